@@ -1,0 +1,44 @@
+# Corvanta desktop client. `make run` builds and starts the app against the local service double;
+# `make test` runs every test. Both install what they need first (Debian 12, as root).
+SHELL := /bin/bash
+BUILD ?= build
+PROFILE ?= local
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps npm web build run test test-unit test-web test-e2e bench clean
+
+all: build
+
+deps:
+	bash tools/install-deps.sh
+
+npm:
+	cd web && npm ci --no-audit --no-fund
+	cd testing/service && npm ci --no-audit --no-fund
+	cd e2e && npm ci --no-audit --no-fund
+
+web:
+	cd web && CORVANTA_PROFILE=$(PROFILE) npm run build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCORVANTA_PROFILE=$(PROFILE) $(CMAKE_FLAGS)
+
+cpp: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+build: deps npm web cpp
+
+run: build
+	bash tools/run-local.sh $(BUILD)/corvanta
+
+# Every test: host unit and integration tests (CTest), interface tests (vitest) and the full-stack
+# tests of the real app (Playwright over the test mode's DevTools port).
+test: build
+	bash tools/with-test-env.sh bash tools/test-all.sh $(BUILD)
+
+bench: build
+	bash tools/with-test-env.sh bash bench/run.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD) dist

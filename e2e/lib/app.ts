@@ -1,0 +1,82 @@
+// Starts the real executable in test mode and attaches Playwright to its browser over the
+// DevTools port that test mode opens on 127.0.0.1.
+import { spawn, type ChildProcess } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, mkdirSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+import { chromium, type Browser, type Page } from "playwright-core";
+
+export const EXE = process.env.CORVANTA_EXE ?? join(import.meta.dirname, "../../build/corvanta");
+
+export interface AppHome {
+  root: string;
+  env: NodeJS.ProcessEnv;
+}
+
+// A private HOME with XDG folders, so every test starts from a fresh profile (or reuses one to
+// test what survives a restart).
+export function newHome(): AppHome {
+  const root = mkdtempSync(join(tmpdir(), "corvanta-e2e-"));
+  const env: NodeJS.ProcessEnv = {
+    ...process.env,
+    HOME: root,
+    XDG_CONFIG_HOME: join(root, ".config"),
+    XDG_DATA_HOME: join(root, ".local/share"),
+    XDG_CACHE_HOME: join(root, ".cache"),
+  };
+  for (const k of ["XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"]) mkdirSync(env[k]!, { recursive: true });
+  return { root, env };
+}
+
+export interface RunningApp {
+  proc: ChildProcess;
+  browser: Browser;
+  page: Page;
+  home: AppHome;
+  stdout: () => string;
+  stderr: () => string;
+  exited: Promise<number | null>;
+  close: () => Promise<void>;
+}
+
+export function profileDir(home: AppHome): string {
+  return join(home.env.XDG_DATA_HOME!, "com.vorlumex.corvanta", "webview");
+}
+
+export async function launchApp(opts: { home?: AppHome; args?: string[]; env?: NodeJS.ProcessEnv } = {}): Promise<RunningApp> {
+  const home = opts.home ?? newHome();
+  const portFile = join(profileDir(home), "DevToolsActivePort");
+  let out = "";
+  let err = "";
+  const proc = spawn(EXE, ["--test-mode", ...(opts.args ?? [])], {
+    env: { ...home.env, ...(opts.env ?? {}) },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  proc.stdout!.on("data", (d) => (out += d));
+  proc.stderr!.on("data", (d) => (err += d));
+  const exited = new Promise<number | null>((resolve) => proc.on("exit", (code) => resolve(code)));
+  let port = 0;
+  for (let i = 0; i < 300 && !port; i++) {
+    if (proc.exitCode !== null) throw new Error(`corvanta exited early (${proc.exitCode}):\n${err}`);
+    if (existsSync(portFile)) port = Number(readFileSync(portFile, "utf8").split("\n")[0]) || 0;
+    if (!port) await sleep(50);
+  }
+  if (!port) throw new Error(`no DevTools port after 15 s:\n${err}`);
+  const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
+  let page: Page | undefined;
+  for (let i = 0; i < 200 && !page; i++) {
+    page = browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().startsWith("http://localhost:"));
+    if (!page) await sleep(50);
+  }
+  if (!page) throw new Error("the app's page did not appear");
+  const close = async () => {
+    await browser.close().catch(() => {});
+    if (proc.exitCode === null) {
+      proc.kill("SIGTERM");
+      await Promise.race([exited, sleep(5000)]);
+      if (proc.exitCode === null) proc.kill("SIGKILL");
+    }
+  };
+  return { proc, browser, page, home, stdout: () => out, stderr: () => err, exited, close };
+}

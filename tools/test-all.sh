@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs every test suite in turn (inside tools/with-test-env.sh) and fails if any failed.
+set -uo pipefail
+BUILD=${1:-build}
+failed=()
+step() {
+  local name=$1; shift
+  echo "=== $name"
+  if ! "$@"; then failed+=("$name"); fi
+}
+step "host tests (ctest)" ctest --test-dir "$BUILD" --output-on-failure
+step "interface tests (vitest)" bash -c 'cd web && npx vitest run'
+if [ -d testing/service ] && [ -f testing/service/package.json ] && grep -q '"test"' testing/service/package.json; then
+  step "service double tests" bash -c 'cd testing/service && npm test --silent'
+fi
+if [ -f e2e/package.json ]; then
+  step "end-to-end tests (playwright)" bash -c "cd e2e && CORVANTA_EXE=$(realpath "$BUILD")/corvanta npm test --silent"
+fi
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "all suites passed"

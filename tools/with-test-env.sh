@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Runs a command inside the environment the tests need: a private HOME and XDG folders, an X
+# display (Xvfb) with a window manager, a D-Bus session bus, an unlocked gnome-keyring and a
+# PulseAudio daemon whose default source is a 440 Hz sine wave. Everything started here is
+# stopped when the command ends.
+set -euo pipefail
+
+if [ -z "${CORVANTA_TEST_ENV_INNER:-}" ]; then
+  export CORVANTA_TEST_ENV_INNER=1
+  export CORVANTA_TEST_ROOT="$(mktemp -d /tmp/corvanta-test.XXXXXX)"
+  export HOME="$CORVANTA_TEST_ROOT/home"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+  export XDG_RUNTIME_DIR="$CORVANTA_TEST_ROOT/run"
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  # Keep npm's cache where it was, so the private HOME does not force downloads.
+  export npm_config_cache="${npm_config_cache:-/root/.npm}"
+  exec dbus-run-session -- "$0" "$@"
+fi
+
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$CORVANTA_TEST_ROOT" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# X display: pick a free number.
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { disp=$n; break; }
+done
+Xvfb ":$disp" -screen 0 1920x1080x24 -nolisten tcp -ac >"$CORVANTA_TEST_ROOT/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=":$disp"
+for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.05; done
+if [ -z "${CORVANTA_NO_WM:-}" ] && command -v openbox >/dev/null; then
+  openbox --sm-disable >"$CORVANTA_TEST_ROOT/openbox.log" 2>&1 &
+  pids+=($!)
+fi
+
+# Keyring, unlocked with a non-empty password.
+eval "$(printf 'corvanta-test\n' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
+for _ in $(seq 1 50); do
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' && break
+  sleep 0.1
+done
+
+# PulseAudio with a real source: a 48 kHz mono 440 Hz sine.
+if [ -z "${CORVANTA_NO_PULSE:-}" ]; then
+  cat >"$CORVANTA_TEST_ROOT/pulse.pa" <<'PA'
+load-module module-native-protocol-unix
+load-module module-null-sink sink_name=speakers
+load-module module-sine-source source_name=sine rate=48000 frequency=440
+set-default-source sine
+set-default-sink speakers
+PA
+  pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n -F "$CORVANTA_TEST_ROOT/pulse.pa" \
+    --system=false >"$CORVANTA_TEST_ROOT/pulse.log" 2>&1 &
+  pids+=($!)
+  export CORVANTA_PULSE_PID=$!
+  for _ in $(seq 1 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+fi
+
+"$@"

@@ -1,0 +1,20 @@
+/// <reference types="vite/client" />
+
+interface CorvantaProfile {
+  name: string;
+  appHttpOrigin: string;
+  appWsOrigin: string;
+  apiHttpOrigin: string;
+  realtimeWsOrigin: string;
+  realtimeHttpOrigin: string;
+  mediaWsOrigin: string;
+  storageHttpOrigin: string;
+  webAppOrigin: string;
+  careersOrigin: string;
+  publicWebOrigin: string;
+  serviceDomain: string;
+  stunServer: string;
+  allowInsecureTransport: boolean;
+}
+
+declare const __CORVANTA_PROFILE__: CorvantaProfile;
