@@ -48,6 +48,18 @@ class Window {
   virtual std::uint64_t native_handle() = 0;
 };
 
+// The one window the setup hook opens.
+struct WindowSpec {
+  std::string label = "main";
+  std::string url;
+  std::string title;
+  bool maximized = true;
+  Size inner{1200, 800};
+  Size min_inner{800, 600};
+  bool devtools = false;
+  bool native_drag_drop = false;
+};
+
 struct AppPaths {
   std::string config_dir;  // $XDG_CONFIG_HOME/com.vorlumex.corvanta (database lives here)
   std::string data_dir;    // $XDG_DATA_HOME/com.vorlumex.corvanta (browser profile)
@@ -67,6 +79,8 @@ class App {
   virtual void emit_latest(const std::string& event, const Json& payload) = 0;
 
   virtual Window* window(const std::string& label) = 0;
+  // Opens a browser window on spec.url (main thread only).
+  virtual Result<Window*> create_window(const WindowSpec& spec) = 0;
 
   // Runs fn on the main thread (the event loop). Safe from any thread.
   virtual void post(std::function<void()> fn) = 0;
