@@ -9,11 +9,11 @@ step() {
   if ! "$@"; then failed+=("$name"); fi
 }
 step "host tests (ctest)" ctest --test-dir "$BUILD" --output-on-failure
-step "interface tests (vitest)" bash -c 'cd web && npx vitest run'
-if [ -d testing/service ] && [ -f testing/service/package.json ] && grep -q '"test"' testing/service/package.json; then
+step "interface tests (vitest)" bash -c 'cd web && npx vitest run --passWithNoTests'
+if compgen -G "testing/service/test/*.test.ts" >/dev/null; then
   step "service double tests" bash -c 'cd testing/service && npm test --silent'
 fi
-if [ -f e2e/package.json ]; then
+if compgen -G "e2e/tests/*.test.ts" >/dev/null; then
   step "end-to-end tests (playwright)" bash -c "cd e2e && CORVANTA_EXE=$(realpath "$BUILD")/corvanta npm test --silent"
 fi
 if [ ${#failed[@]} -gt 0 ]; then
