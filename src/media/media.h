@@ -22,4 +22,12 @@ Result<MicrophoneFormat> start_microphone(MicrophoneState& state, std::size_t in
 void stop_microphone(MicrophoneState& state);
 Result<std::string> get_microphone_chunk(MicrophoneState& state, std::optional<std::uint64_t> chunk_size);
 
+// The stops with their one failure: a handle or data slot whose poisoned mark is set answers
+// "poisoned lock: another task failed inside". The void forms above drop that answer.
+Status stop_camera_checked(CameraState& state);
+Status stop_microphone_checked(MicrophoneState& state);
+// The microphone list with the sound server's error when the devices cannot be listed; the plain
+// form answers an empty list then.
+Result<std::vector<CaptureDeviceInfo>> list_microphones_checked();
+
 }  // namespace corvanta::media

@@ -1,5 +1,6 @@
 #pragma once
-// Managed capture states shared by the media commands and their capture threads.
+// Managed capture states shared by the media commands and their capture threads, and the records
+// the media commands answer with.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -9,7 +10,19 @@
 #include <thread>
 #include <vector>
 
+#include "media/slot.h"
+
 namespace corvanta::media {
+
+inline constexpr char kPoisonedLock[] = "poisoned lock: another task failed inside";
+
+// Raised (true) means no capture is wanted and a running capture thread must end.
+using StopFlag = std::shared_ptr<std::atomic<bool>>;
+inline StopFlag make_stop_flag(bool raised) { return std::make_shared<std::atomic<bool>>(raised); }
+
+using FrameSlot = Slot<std::optional<std::vector<std::uint8_t>>>;  // one whole JPEG image or none
+using SampleSlot = Slot<std::vector<float>>;                        // interleaved f32 samples
+using ThreadSlot = Slot<std::optional<std::thread>>;                // commands only
 
 struct CaptureDeviceInfo {
   std::string id;
@@ -22,30 +35,46 @@ struct MicrophoneFormat {
   std::uint16_t channels = 0;
 };
 
-struct CameraState {
-  std::shared_ptr<std::mutex> frame_mutex = std::make_shared<std::mutex>();
-  std::shared_ptr<std::optional<std::vector<std::uint8_t>>> latest_frame =
-      std::make_shared<std::optional<std::vector<std::uint8_t>>>();
-  std::shared_ptr<std::atomic<bool>> stop_flag = std::make_shared<std::atomic<bool>>(true);
-  std::mutex thread_mutex;
-  std::optional<std::thread> capture_thread;
-};
+// A running thread left in a handle slot is stopped and waited for when its state goes away.
+inline void end_capture_thread(const StopFlag& flag, ThreadSlot& slot) {
+  flag->store(true);
+  auto handle = slot.lock();
+  if (*handle && (*handle)->joinable()) (*handle)->join();
+}
 
-struct ScreenShareState {
-  std::shared_ptr<std::mutex> frame_mutex = std::make_shared<std::mutex>();
-  std::shared_ptr<std::optional<std::vector<std::uint8_t>>> latest_frame =
-      std::make_shared<std::optional<std::vector<std::uint8_t>>>();
-  std::shared_ptr<std::atomic<bool>> stop_flag = std::make_shared<std::atomic<bool>>(true);
-  std::mutex thread_mutex;
-  std::optional<std::thread> capture_thread;
+struct CameraState {
+  ~CameraState() { end_capture_thread(stop_flag, capture_thread); }
+  std::shared_ptr<FrameSlot> latest_frame = std::make_shared<FrameSlot>();
+  StopFlag stop_flag = make_stop_flag(true);  // one flag for the whole run
+  ThreadSlot capture_thread;
 };
 
 struct MicrophoneState {
-  std::shared_ptr<std::mutex> buffer_mutex = std::make_shared<std::mutex>();
-  std::shared_ptr<std::vector<float>> sample_buffer = std::make_shared<std::vector<float>>();
-  std::shared_ptr<std::atomic<bool>> stop_flag = std::make_shared<std::atomic<bool>>(true);
-  std::mutex thread_mutex;
-  std::optional<std::thread> capture_thread;
+  ~MicrophoneState() { end_capture_thread(stop_flag, capture_thread); }
+  std::shared_ptr<SampleSlot> sample_buffer = std::make_shared<SampleSlot>();
+  StopFlag stop_flag = make_stop_flag(true);  // one flag for the whole run
+  ThreadSlot capture_thread;
+};
+
+// Screen pictures go out only as events, so there is no frame slot. Every capture thread gets a
+// stop request of its own; the state points at the current thread's, so a restart can never take
+// back the stop of an earlier thread that is still finishing a frame.
+struct ScreenShareState {
+  ~ScreenShareState() { end_capture_thread(stop_flag(), capture_thread); }
+  StopFlag stop_flag() const {
+    std::lock_guard l(flag_mutex_);
+    return stop_flag_;
+  }
+  void set_stop_flag(StopFlag flag) {
+    std::lock_guard l(flag_mutex_);
+    stop_flag_ = std::move(flag);
+  }
+
+  ThreadSlot capture_thread;
+
+ private:
+  mutable std::mutex flag_mutex_;
+  StopFlag stop_flag_ = make_stop_flag(true);
 };
 
 }  // namespace corvanta::media

@@ -1,8 +1,26 @@
 import { createRoot } from "react-dom/client";
+import { QueryClientProvider } from "@tanstack/react-query";
 import "./theme.css";
+import { createQueryClient } from "@/api/query";
+import { useMainStore } from "@/store/main";
+import { Root } from "./Root";
 
-function App() {
-  return <div className="splash-screen">Corvanta</div>;
+const queryClient = createQueryClient();
+
+// Dark palette for `dark`, or `system` while the system prefers dark.
+function applyTheme(): void {
+  const theme = useMainStore.getState().theme;
+  const dark = theme === "dark" || (theme === "system" && window.matchMedia?.("(prefers-color-scheme: dark)").matches);
+  document.documentElement.classList.toggle("dark", !!dark);
 }
+applyTheme();
+useMainStore.subscribe((s, prev) => {
+  if (s.theme !== prev.theme) applyTheme();
+});
+window.matchMedia?.("(prefers-color-scheme: dark)").addEventListener?.("change", applyTheme);
 
-createRoot(document.getElementById("root")!).render(<App />);
+createRoot(document.getElementById("root")!).render(
+  <QueryClientProvider client={queryClient}>
+    <Root />
+  </QueryClientProvider>,
+);

@@ -1,11 +1,76 @@
-// Placeholder until the service is built; replace this file.
+// Single-instance guard: registered first, so a second launch hands its command line to the
+// running instance and ends before any other service starts.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
+#include "lib/second_instance.h"
+#include "platform/instance_guard.h"
+#include "shell/app.h"
 #include "shell/services/factories.h"
-#include "shell/services/stub_service.h"
 
 namespace corvanta::shell {
 
-ServicePtr make_single_instance_service(int, char**) { return std::make_unique<StubService>("single-instance"); }
+namespace {
+
+// Test runs get their own socket per private data folder so parallel test apps never meet.
+std::string socket_name(const std::vector<std::string>& args) {
+  std::string name = "corvanta-" + std::to_string(::getuid());
+  bool test_mode = false;
+  for (const auto& a : args) test_mode = test_mode || a == "--test-mode";
+  if (!test_mode) return name;
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string key = data ? data : (std::getenv("HOME") ? std::getenv("HOME") : "");
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "-%016llx", static_cast<unsigned long long>(h));
+  return name + buf;
+}
+
+class SingleInstanceService : public Service {
+ public:
+  SingleInstanceService(int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) args_.emplace_back(argv[i]);
+  }
+  std::string name() const override { return "single-instance"; }
+
+  Status init(App& app) override {
+    platform::LaunchRequest request;
+    request.args = args_;
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd)) request.cwd = cwd;
+    auto claim = platform::claim_instance(socket_name(args_), request);
+    if (!claim) return std::move(claim).take_error();
+    if (claim->handed_over) {
+      // The running instance has the launch; end here without running anything else.
+      std::fflush(nullptr);
+      std::_Exit(0);
+    }
+    listener_ = std::move(claim->listener);
+    listener_->start([&app](platform::LaunchRequest launch) {
+      app.post([&app, launch = std::move(launch)] { lib::on_second_instance(app, launch.args, launch.cwd); });
+    });
+    return {};
+  }
+
+  bool handle(App&, const std::string&, Invoke&, Responder) override { return false; }
+
+  void shutdown() override {
+    if (listener_) listener_->close();
+  }
+
+ private:
+  std::vector<std::string> args_;
+  std::unique_ptr<platform::InstanceListener> listener_;
+};
+
+}  // namespace
+
+ServicePtr make_single_instance_service(int argc, char** argv) {
+  return std::make_unique<SingleInstanceService>(argc, argv);
+}
 
 }  // namespace corvanta::shell

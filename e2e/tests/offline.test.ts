@@ -1,0 +1,84 @@
+// The offline queue in the real app: a message queued in the local database is sent once after the
+// realtime connection comes back, and leaves the database.
+import { after, afterEach, before, beforeEach, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+import { randomUUID } from "node:crypto";
+import { setTimeout as sleep } from "node:timers/promises";
+import { launchApp, newHome, type RunningApp } from "../lib/app.js";
+import { double, DOUBLE_URL, startServiceDouble } from "../lib/double.js";
+import { signIn } from "../lib/signin.js";
+
+let stop: () => Promise<void>;
+let app: RunningApp | undefined;
+before(async () => {
+  const d = await startServiceDouble();
+  stop = () => d.close();
+});
+after(() => stop());
+beforeEach(() => double.reset());
+afterEach(async () => {
+  await app?.close();
+  app = undefined;
+});
+
+const realtime = (path: string, body: unknown) =>
+  fetch(DOUBLE_URL + "/__control/realtime/" + path, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) });
+
+function sql(dbFile: string, statement: string): string {
+  return execFileSync("sqlite3", [dbFile, statement], { encoding: "utf8" }).trim();
+}
+
+async function until<T>(what: string, fn: () => Promise<T | undefined> | T | undefined, ms = 20_000): Promise<T> {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error("timed out waiting for " + what);
+    await sleep(100);
+  }
+}
+
+test("a message queued while connections drop is sent once after reconnect and leaves the database", async () => {
+  const seed = await double.seed();
+  const orgId: string = seed.ids.orgMain;
+  const channelId: string = seed.ids.channelGeneral;
+  const home = newHome();
+  // First run: sign in (creates the database through the host's migrations and keeps the session).
+  app = await launchApp({ home });
+  await signIn(app.page, "ada@corvanta.test");
+  await app.page.getByTestId("layout").waitFor({ timeout: 20_000 });
+  const selected = await app.page.evaluate(() => localStorage.getItem("corvanta:organisationId"));
+  await app.close();
+  app = undefined;
+
+  const dbFile = join(home.env.XDG_CONFIG_HOME!, "com.vorlumex.corvanta", "corvanta.db");
+  const id = randomUUID();
+  const payload = JSON.stringify({ channelId, content: "queued while offline", attachmentIds: [], parentMessageId: null, replyToMessageId: null });
+  sql(
+    dbFile,
+    `INSERT INTO offline_queue (id, type, payload, organisation_id, retry_count, created_at) VALUES ('${id}', 'message', '${payload.replace(/'/g, "''")}', '${selected ?? orgId}', 0, '${new Date().toISOString()}')`,
+  );
+
+  // Second run with the realtime host refusing: nothing may be sent.
+  await realtime("refuse", { on: true });
+  app = await launchApp({ home });
+  await app.page.getByTestId("layout").waitFor({ timeout: 20_000 });
+  await sleep(1500);
+  assert.equal((await double.requests("/messages")).filter((r) => r.method === "POST").length, 0);
+
+  // The connection comes back: the record is replayed exactly once and removed.
+  await realtime("refuse", { on: false });
+  await until("the replay", async () => (await double.requests("/messages")).find((r) => r.method === "POST" && r.status === 201));
+  // Force a few more connects: the record must not be sent again.
+  for (let i = 0; i < 3; i++) {
+    await realtime("disconnect", {});
+    await sleep(1300);
+  }
+  const posts = (await double.requests("/messages")).filter((r) => r.method === "POST");
+  assert.equal(posts.length, 1);
+  const stored = await (await fetch(DOUBLE_URL + "/__control/messages?channelId=" + channelId)).json();
+  assert.deepEqual(stored.map((m: { content: string }) => m.content), ["queued while offline"]);
+  assert.equal(sql(dbFile, `SELECT COUNT(*) FROM offline_queue WHERE id = '${id}'`), "0");
+});

@@ -1,0 +1,225 @@
+// The shell end to end: the real executable in test mode, its window and the page's road to the
+// host, driven over the test DevTools port.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { createServer, type Server } from "node:http";
+import type { AddressInfo } from "node:net";
+import type { CDPSession, Page } from "playwright-core";
+import { launchApp, type RunningApp } from "../lib/app.js";
+
+type HostWindow = Window & {
+  __CORVANTA_HOST__?: {
+    invoke: (cmd: string, args?: unknown, options?: { headers?: Record<string, string> }) => Promise<unknown>;
+    listen: (event: string, handler: (payload: unknown) => void) => Promise<() => void>;
+  };
+};
+
+// Settles an invoke in the page and reports how: {ok, value}.
+async function invokeInPage(page: Page, cmd: string, args?: unknown): Promise<{ ok: boolean; value: unknown }> {
+  return page.evaluate(
+    async ([c, a]) => {
+      try {
+        return { ok: true, value: await (window as HostWindow).__CORVANTA_HOST__!.invoke(c as string, a) };
+      } catch (e) {
+        return { ok: false, value: e };
+      }
+    },
+    [cmd, args] as const,
+  );
+}
+
+async function windowState(cdp: CDPSession, page: Page) {
+  const session = await page.context().newCDPSession(page);
+  const { targetInfo } = (await session.send("Target.getTargetInfo")) as { targetInfo: { targetId: string } };
+  await session.detach();
+  const { windowId, bounds } = (await cdp.send("Browser.getWindowForTarget", { targetId: targetInfo.targetId })) as {
+    windowId: number;
+    bounds: { windowState: string; width: number; height: number };
+  };
+  return { windowId, bounds };
+}
+
+async function pageTargets(cdp: CDPSession): Promise<string[]> {
+  const { targetInfos } = (await cdp.send("Target.getTargets")) as { targetInfos: { type: string; url: string }[] };
+  return targetInfos.filter((t) => t.type === "page").map((t) => t.url);
+}
+
+function serve(html: string): Promise<Server> {
+  const server = createServer((_req, res) => {
+    res.writeHead(200, { "content-type": "text/html" });
+    res.end(html);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+test("the shell: window, bridge, commands, events and guards", async (t) => {
+  const app: RunningApp = await launchApp();
+  const cdp = await app.browser.newBrowserCDPSession();
+  const page = app.page;
+  await page.waitForFunction(() => !!(window as HostWindow).__CORVANTA_HOST__);
+  try {
+    await t.test("the bridge is present and the binding is not reachable from the page", async () => {
+      const leaked = await page.evaluate(() => Object.getOwnPropertyNames(window).filter((n) => n.startsWith("__cvb_")));
+      assert.deepEqual(leaked, []);
+      assert.equal(await page.title(), "Corvanta");
+    });
+
+    await t.test("commands from the page are answered", async () => {
+      // Every road ends in an answer: the dispatcher's reply, or the shell's rejection text.
+      const cases: { cmd: string; args?: unknown; check: (r: { ok: boolean; value: unknown }) => void }[] = [
+        {
+          cmd: "greet",
+          args: { name: "Ada" },
+          check: (r) => {
+            assert.equal(r.ok, true, JSON.stringify(r));
+            assert.match(String(r.value), /Ada/);
+          },
+        },
+        { cmd: "no_such_command", check: (r) => assert.deepEqual(r, { ok: false, value: "Command no_such_command not allowed by ACL" }) },
+        { cmd: "plugin:window|is_maximized", check: (r) => assert.deepEqual(r, { ok: true, value: true }) },
+        { cmd: "plugin:window|title", check: (r) => assert.deepEqual(r, { ok: true, value: "Corvanta" }) },
+        {
+          cmd: "plugin:window|minimize",
+          check: (r) => assert.deepEqual(r, { ok: false, value: "Command plugin:window|minimize not allowed by ACL" }),
+        },
+      ];
+      for (const c of cases) c.check(await invokeInPage(page, c.cmd, c.args));
+    });
+
+    await t.test("many commands in flight each get their own answer", async () => {
+      const names = await page.evaluate(async () => {
+        const host = (window as HostWindow).__CORVANTA_HOST__!;
+        return Promise.all(Array.from({ length: 50 }, (_, i) => host.invoke("greet", { name: `n${i}` })));
+      });
+      names.forEach((v, i) => assert.match(String(v), new RegExp(`n${i}\\b`)));
+    });
+
+    await t.test("events reach the page's listeners and stop after unlisten", async () => {
+      const got = await page.evaluate(async () => {
+        const host = (window as HostWindow).__CORVANTA_HOST__!;
+        const seen: unknown[] = [];
+        const unlisten = await host.listen("shell-test", (p) => seen.push(p));
+        await host.invoke("plugin:event|emit", { event: "shell-test", payload: { n: 1 } });
+        await host.invoke("plugin:event|emit", { event: "shell-test", payload: "two" });
+        // Replies and events share the pipe in order: one more round trip delivers what was sent.
+        await host.invoke("plugin:window|is_fullscreen");
+        unlisten();
+        await host.invoke("plugin:event|emit", { event: "shell-test", payload: "late" });
+        await host.invoke("plugin:window|is_fullscreen");
+        const bad = await host.invoke("plugin:event|emit", { event: "bad name!", payload: 1 }).then(
+          () => "resolved",
+          (e) => String(e),
+        );
+        return { seen, bad };
+      });
+      assert.deepEqual(got.seen, [{ n: 1 }, "two"]);
+      assert.match(got.bad, /alphanumeric/);
+    });
+
+    await t.test("raw-body commands need the run's secret", async () => {
+      const r = await page.evaluate(async () => {
+        const host = (window as HostWindow).__CORVANTA_HOST__!;
+        const viaBridge = await host.invoke("no_such_raw", new Uint8Array([1, 2, 3]), { headers: { "x-file-name": "a.bin" } }).then(
+          (v) => ({ ok: true, v }),
+          (e) => ({ ok: false, v: e }),
+        );
+        const direct = await fetch("/__ipc/greet", { method: "POST", body: new Uint8Array([1]) });
+        const wrong = await fetch("/__ipc/greet", { method: "POST", body: new Uint8Array([1]), headers: { "x-corvanta-ipc-secret": "0".repeat(64) } });
+        return { viaBridge, direct: direct.status, wrong: wrong.status };
+      });
+      assert.deepEqual(r.viaBridge, { ok: false, v: "Command no_such_raw not allowed by ACL" });
+      assert.equal(r.direct, 403);
+      assert.equal(r.wrong, 403);
+    });
+
+    await t.test("a frame of another localhost port gets no host", async () => {
+      const other = await serve("<!doctype html><title>other</title><p>other</p>");
+      const port = (other.address() as AddressInfo).port;
+      try {
+        // The served policy allows no foreign frame; lift it for this page so the frame loads.
+        const session = await page.context().newCDPSession(page);
+        await session.send("Page.setBypassCSP", { enabled: true });
+        await page.reload();
+        await page.waitForFunction(() => !!(window as HostWindow).__CORVANTA_HOST__);
+        await page.evaluate((p) => {
+          const f = document.createElement("iframe");
+          f.src = `http://localhost:${p}/`;
+          document.body.appendChild(f);
+        }, port);
+        const frameHandle = await page.waitForSelector(`iframe[src*=":${port}/"]`);
+        const frame = (await frameHandle.contentFrame())!;
+        await frame.waitForLoadState();
+        const seen = await frame.evaluate(() => ({
+          host: typeof (window as HostWindow).__CORVANTA_HOST__,
+          hidden: Object.getOwnPropertyNames(window).filter((n) => n.startsWith("__cv")),
+          parent: (() => {
+            try {
+              return typeof (window.parent as HostWindow).__CORVANTA_HOST__;
+            } catch (e) {
+              return (e as Error).name;
+            }
+          })(),
+        }));
+        assert.deepEqual(seen, { host: "undefined", hidden: [], parent: "SecurityError" });
+        await session.send("Page.setBypassCSP", { enabled: false });
+        await session.detach();
+        await page.reload();
+        await page.waitForFunction(() => !!(window as HostWindow).__CORVANTA_HOST__);
+      } finally {
+        other.close();
+      }
+    });
+
+    await t.test("browser shortcuts and the context menu are cancelled and open no page", async () => {
+      await page.evaluate(() => {
+        (window as unknown as { __keys: string[] }).__keys = [];
+        window.addEventListener("keydown", (e) => (window as unknown as { __keys: string[] }).__keys.push(`${e.key}:${e.defaultPrevented}`));
+        window.addEventListener("contextmenu", (e) => (window as unknown as { __keys: string[] }).__keys.push(`menu:${e.defaultPrevented}`));
+      });
+      const combos = ["F12", "Control+Shift+I", "Control+Shift+J", "Control+N", "Control+T", "Control+W", "Control+P", "Control+S", "Control+U", "Control+H", "Control+J"];
+      for (const k of combos) await page.keyboard.press(k);
+      await page.mouse.click(200, 200, { button: "right" });
+      const keys = await page.evaluate(() => (window as unknown as { __keys: string[] }).__keys);
+      const prevented = keys.filter((k) => !/^(Control|Shift):/.test(k));
+      assert.equal(prevented.length, combos.length + 1, keys.join(","));
+      for (const k of prevented) assert.match(k, /:true$/);
+      await invokeInPage(page, "plugin:window|is_fullscreen");
+      assert.deepEqual(await pageTargets(cdp), [page.url()]);
+    });
+
+    await t.test("a popup is closed and not kept as a browser page", async () => {
+      const other = await serve("<!doctype html><title>popup</title>");
+      const port = (other.address() as AddressInfo).port;
+      try {
+        const gone = new Promise<void>((resolve) => {
+          cdp.on("Target.targetDestroyed", () => resolve());
+        });
+        await cdp.send("Target.setDiscoverTargets", { discover: true });
+        await page.evaluate((p) => window.open(`http://127.0.0.1:${p}/`, "_blank"), port);
+        await gone;
+        assert.deepEqual(await pageTargets(cdp), [page.url()]);
+      } finally {
+        other.close();
+      }
+    });
+
+    await t.test("the window opens maximized and restores to 1200x800 inside", async () => {
+      const { windowId, bounds } = await windowState(cdp, page);
+      assert.equal(bounds.windowState, "maximized");
+      await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
+      await page.waitForFunction(() => innerWidth === 1200 && innerHeight === 800);
+      // Smaller than the minimum is taken back to it.
+      const normal = (await windowState(cdp, page)).bounds;
+      await cdp.send("Browser.setWindowBounds", { windowId, bounds: { width: normal.width - 600, height: normal.height - 400 } });
+      await page.waitForFunction(() => innerWidth >= 800 && innerHeight >= 600 && innerWidth < 1200);
+      assert.deepEqual(await invokeInPage(page, "plugin:window|is_maximized"), { ok: true, value: false });
+    });
+
+    await t.test("closing the window ends the app with 0", async () => {
+      await page.close();
+      assert.equal(await app.exited, 0);
+    });
+  } finally {
+    await app.close();
+  }
+});

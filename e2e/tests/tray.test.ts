@@ -1,0 +1,52 @@
+// The tray icon end to end: a stand-in panel (a StatusNotifierWatcher on the test's session bus)
+// receives the item, finds exactly one entry "Quit" and clicks it; the program ends with 0.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { setTimeout as sleep } from "node:timers/promises";
+import { launchApp } from "../lib/app.js";
+
+function buildWatcher(): string {
+  const out = join(mkdtempSync(join(tmpdir(), "corvanta-watcher-")), "fake_sni_watcher");
+  const src = join(import.meta.dirname, "../lib/fake_sni_watcher.c");
+  const flags = execFileSync("pkg-config", ["--cflags", "--libs", "gio-2.0"], { encoding: "utf8" }).trim().split(/\s+/);
+  execFileSync("cc", [src, ...flags, "-o", out]);
+  return out;
+}
+
+test("tray Quit exits with code 0", async () => {
+  const watcher = spawn(buildWatcher(), ["Quit"], { stdio: ["ignore", "pipe", "inherit"] });
+  const lines: Record<string, unknown>[] = [];
+  createInterface({ input: watcher.stdout! }).on("line", (l) => lines.push(JSON.parse(l)));
+  const waitFor = async (key: string) => {
+    for (let i = 0; i < 300; i++) {
+      const hit = lines.find((l) => key in l);
+      if (hit) return hit;
+      if (lines.some((l) => "error" in l)) break;
+      await sleep(50);
+    }
+    throw new Error(`watcher never reported ${key}: ${JSON.stringify(lines)}`);
+  };
+  try {
+    await waitFor("ready");
+    const app = await launchApp();
+    try {
+      const item = await waitFor("registered");
+      assert.equal(item.title, "Corvanta");
+      assert.deepEqual((await waitFor("labels")).labels, ["Quit"]);
+      assert.equal(app.proc.exitCode, null);
+      watcher.kill("SIGUSR1");
+      await waitFor("clicked");
+      const code = await Promise.race([app.exited, sleep(15000).then(() => "still running")]);
+      assert.equal(code, 0);
+    } finally {
+      await app.close();
+    }
+  } finally {
+    watcher.kill();
+  }
+});

@@ -1,0 +1,101 @@
+#include "desktop/dialog_host.h"
+
+#include <glib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <mutex>
+
+namespace corvanta::desktop {
+namespace {
+
+std::mutex g_hook_mutex;
+DialogHook g_hook;
+
+DialogHook current_hook() {
+  std::lock_guard l(g_hook_mutex);
+  return g_hook;
+}
+
+std::uint64_t main_window_handle(shell::App& app) {
+  shell::Window* w = app.window("main");
+  return w ? w->native_handle() : 0;
+}
+
+// With --test-mode, CORVANTA_TEST_SAVE_PATH answers the Save dialog ("cancel" cancels), so
+// end-to-end tests can save without a person at the screen.
+std::optional<platform::DialogChoice> test_save_choice() {
+  const char* path = std::getenv("CORVANTA_TEST_SAVE_PATH");
+  if (!path || !running_in_test_mode()) return std::nullopt;
+  platform::DialogChoice c;
+  if (std::string(path) != "cancel") {
+    c.kind = platform::DialogChoice::Kind::Path;
+    c.path = path;
+  }
+  return c;
+}
+
+}  // namespace
+
+bool running_in_test_mode() {
+  static const bool on = [] {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t start = 0;
+    while (start < all.size()) {
+      size_t end = all.find('\0', start);
+      if (end == std::string::npos) end = all.size();
+      if (all.compare(start, end - start, "--test-mode") == 0) return true;
+      start = end + 1;
+    }
+    return false;
+  }();
+  return on;
+}
+
+void set_dialog_hook(DialogHook hook) {
+  std::lock_guard l(g_hook_mutex);
+  g_hook = std::move(hook);
+}
+
+void run_on_main_and_wait(shell::App& app, const std::function<void()>& fn) {
+  if (g_main_context_is_owner(g_main_context_default())) {
+    fn();
+    return;
+  }
+  auto done = std::make_shared<std::promise<void>>();
+  auto finished = done->get_future();
+  app.post([fn, done] {
+    fn();
+    done->set_value();
+  });
+  finished.wait();
+}
+
+platform::DialogChoice choose_save_location(shell::App& app, const std::string& suggested_name) {
+  if (auto hook = current_hook()) return hook(true, suggested_name);
+  if (auto seam = test_save_choice()) return *seam;
+  platform::DialogChoice choice;
+  run_on_main_and_wait(app, [&] {
+    platform::FileDialogOptions o;
+    o.file_name = suggested_name;
+    o.parent = main_window_handle(app);
+    choice = platform::save_file_dialog(o);
+  });
+  return choice;
+}
+
+platform::DialogChoice choose_file_to_open(shell::App& app) {
+  if (auto hook = current_hook()) return hook(false, "");
+  platform::DialogChoice choice;
+  run_on_main_and_wait(app, [&] {
+    platform::FileDialogOptions o;
+    o.parent = main_window_handle(app);
+    choice = platform::open_file_dialog(o).front();
+  });
+  return choice;
+}
+
+}  // namespace corvanta::desktop

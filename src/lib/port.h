@@ -1,0 +1,39 @@
+#pragma once
+// Choice of the asset server's loopback port: a new one at every start.
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "common/result.h"
+
+namespace corvanta::lib {
+
+// The socket probes the choice needs; tests replace them.
+class PortBinder {
+ public:
+  virtual ~PortBinder() = default;
+  // A TCP listener can be bound on the IPv6 and on the IPv4 wildcard address with `port`.
+  virtual bool tcp_free(std::uint16_t port) = 0;
+  // Likewise for a UDP socket.
+  virtual bool udp_free(std::uint16_t port) = 0;
+  // A port the system assigns to a TCP listener on the IPv6 wildcard (else the IPv4 one).
+  virtual std::optional<std::uint16_t> os_assigned_tcp() = 0;
+};
+
+class SystemPortBinder : public PortBinder {
+ public:
+  bool tcp_free(std::uint16_t port) override;
+  bool udp_free(std::uint16_t port) override;
+  std::optional<std::uint16_t> os_assigned_tcp() override;
+};
+
+inline constexpr std::uint16_t kPortRangeFirst = 15000;
+inline constexpr std::uint16_t kPortRangeLast = 24999;
+
+// Up to 10 candidates from `candidate` (uniform in 15000-24999 by default), then up to 10 ports
+// the system assigns; a port counts when both the TCP and the UDP test pass.
+// Error: "failed to find unused port".
+Result<std::uint16_t> pick_unused_port(PortBinder& binder, const std::function<std::uint16_t()>& candidate);
+Result<std::uint16_t> pick_unused_port();
+
+}  // namespace corvanta::lib

@@ -1,0 +1,17 @@
+#include "lib/second_instance.h"
+
+#include "lib/deep_links.h"
+
+namespace corvanta::lib {
+
+void on_second_instance(shell::App& app, const std::vector<std::string>& args, const std::string&) {
+  if (auto* w = app.window("main")) {
+    (void)w->unminimize();
+    (void)w->show();
+    (void)w->set_focus();
+  }
+  auto links = deep_link_args(args);
+  if (!links.empty()) app.emit("deep-link://new-url", shell::Json(links));
+}
+
+}  // namespace corvanta::lib

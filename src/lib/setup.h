@@ -1,0 +1,21 @@
+#pragma once
+// The setup hook: tray icon with its Quit item, registration of the "corvanta" scheme for the
+// current user, and the main window on the local asset server.
+#include <cstdint>
+#include <string>
+
+#include "common/result.h"
+#include "shell/app.h"
+
+namespace corvanta::lib {
+
+Status setup_app(shell::App& app, std::uint16_t port);
+
+}  // namespace corvanta::lib
+
+namespace corvanta::lib {
+
+// The tray menu's handler: "quit" exits with code 0; other ids are ignored.
+void on_tray_menu_event(shell::App& app, const std::string& id);
+
+}  // namespace corvanta::lib

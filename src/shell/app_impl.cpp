@@ -1,0 +1,206 @@
+#include "shell/app_impl.h"
+
+#include <cerrno>
+#include <csignal>
+
+#include <glib-unix.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/os_error.h"
+#include "lib/asset_hooks.h"
+#include "shell/authority.h"
+#include "lib/deep_links.h"
+#include "shell/bridge/bridge_message.h"
+
+namespace corvanta::shell {
+
+namespace {
+
+std::string env_or(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return v && *v == '/' ? std::string(v) : fallback;
+}
+
+Status make_dir(const std::string& path, mode_t mode) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec) return err("cannot create " + path + ": " + ec.message());
+  if (mode && chmod(path.c_str(), mode) != 0) return err("cannot protect " + path + ": " + last_os_error_text());
+  return {};
+}
+
+}  // namespace
+
+Result<AppPaths> resolve_app_paths(const std::string& identifier) {
+  const char* home_env = std::getenv("HOME");
+  std::string home = home_env && *home_env ? home_env : "/tmp";
+  AppPaths p;
+  p.config_dir = env_or("XDG_CONFIG_HOME", home + "/.config") + "/" + identifier;
+  p.data_dir = env_or("XDG_DATA_HOME", home + "/.local/share") + "/" + identifier;
+  p.cache_dir = env_or("XDG_CACHE_HOME", home + "/.cache") + "/" + identifier;
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  p.executable = ec ? std::string() : exe.string();
+  if (auto st = make_dir(p.config_dir, 0700); !st) return std::move(st).take_error();
+  if (auto st = make_dir(p.data_dir, 0); !st) return std::move(st).take_error();
+  if (auto st = make_dir(p.cache_dir, 0); !st) return std::move(st).take_error();
+  return p;
+}
+
+AppImpl::AppImpl(Context context, AppPaths paths, std::vector<std::string> argv, InvokeHandler handler)
+    : context_(std::move(context)), paths_(std::move(paths)), argv_(std::move(argv)), router_(*this, std::move(handler)) {
+  loop_ = g_main_loop_new(nullptr, FALSE);
+  states().manage<bridge::EventHub>(hub_);
+  // Asked to stop from outside: leave the loop so the browser and the services close properly.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    signal_sources_.push_back(g_unix_signal_add(sig, &AppImpl::on_stop_signal, this));
+}
+
+gboolean AppImpl::on_stop_signal(gpointer self) {
+  static_cast<AppImpl*>(self)->exit(0);
+  return G_SOURCE_CONTINUE;
+}
+
+AppImpl::~AppImpl() {
+  close_window();
+  pool_.reset();
+  host_.reset();
+  for (guint id : signal_sources_) g_source_remove(id);
+  if (loop_) g_main_loop_unref(loop_);
+}
+
+bool AppImpl::test_mode() const {
+  for (auto& a : argv_)
+    if (a == "--test-mode") return true;
+  return false;
+}
+
+void AppImpl::add_service(Service* service) {
+  services_.push_back(service);
+  router_.add_service(service);
+}
+
+void AppImpl::emit(const std::string& event, const Json& payload) { hub_->emit(event, payload, false); }
+void AppImpl::emit_latest(const std::string& event, const Json& payload) { hub_->emit(event, payload, true); }
+
+Window* AppImpl::window(const std::string& label) {
+  if (!host_ || label != "main") return nullptr;
+  return host_->window();
+}
+
+std::vector<std::string> AppImpl::deep_links() const { return lib::current_deep_links(); }
+
+void AppImpl::post(std::function<void()> fn) {
+  std::lock_guard l(post_m_);
+  posted_.push_back(std::move(fn));
+  if (!post_scheduled_) {
+    post_scheduled_ = true;
+    g_idle_add_full(G_PRIORITY_DEFAULT, &AppImpl::run_posted, this, nullptr);
+  }
+}
+
+gboolean AppImpl::run_posted(gpointer self_ptr) {
+  auto* self = static_cast<AppImpl*>(self_ptr);
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard l(self->post_m_);
+    batch.swap(self->posted_);
+    self->post_scheduled_ = false;
+  }
+  for (auto& fn : batch)
+    if (fn) fn();
+  return G_SOURCE_REMOVE;
+}
+
+void AppImpl::exit(int code) {
+  exit_code_ = code;
+  exit_requested_ = true;
+  if (loop_) g_main_loop_quit(loop_);
+}
+
+void AppImpl::restart() {
+  restart_requested_ = true;
+  exit(0);
+}
+
+void AppImpl::run_loop() {
+  if (exit_requested_) return;
+  g_main_loop_run(loop_);
+}
+
+void AppImpl::open_url_externally(const std::string& url) {
+  Service* opener = router_.service("opener");
+  if (!opener) return;
+  Invoke invoke;
+  invoke.command = "plugin:opener|open_url";
+  invoke.body.json = Json{{"url", url}};
+  invoke.page_url = router_.app_origin() + "/";
+  if (context_.authority) {
+    auto scope = context_.authority->check(
+        AccessRequest{invoke.command, invoke.window_label, invoke.webview_label, invoke.page_url, router_.app_origin()});
+    if (scope) invoke.scope = std::move(*scope);
+  }
+  auto sink = std::make_shared<RecordingSink>();
+  opener->handle(*this, "open_url", invoke, Responder(sink));
+}
+
+Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
+  if (host_) return err("a window labelled " + spec.label + " already exists");
+  const std::string origin = bridge::origin_of(spec.url);
+  if (origin.empty()) return err("invalid window address " + spec.url);
+  router_.set_app_origin(origin);
+
+  browser::HostConfig cfg;
+  cfg.label = spec.label;
+  cfg.spec = spec;
+  cfg.app_origin = origin;
+  cfg.names = bridge::make_bridge_names(origin);
+  std::vector<std::string> scripts;
+  for (auto* s : services_) scripts.push_back(s->page_script());
+  cfg.document_script = bridge::bridge_script(cfg.names, scripts);
+  cfg.launch.url = spec.url;
+  cfg.launch.profile_dir = paths_.data_dir + "/webview";
+  cfg.launch.as_root = geteuid() == 0;
+  cfg.launch.test_mode = test_mode();
+  std::error_code ec;
+  std::filesystem::create_directories(cfg.launch.profile_dir, ec);
+  // A port file left by an earlier run would point test tools at a dead port.
+  std::filesystem::remove(cfg.launch.profile_dir + "/DevToolsActivePort", ec);
+
+  browser::HostHooks hooks;
+  hooks.post = [this](std::function<void()> fn) { post(std::move(fn)); };
+  hooks.invoke = [this](Invoke inv, Responder reply) { router_.dispatch(std::move(inv), std::move(reply)); };
+  hooks.page_reset = [hub = hub_] { hub->page_reset(); };
+  hooks.page_ready = [hub = hub_](bridge::EventHub::Sender send) { hub->page_ready(std::move(send)); };
+  hooks.open_url = [this](const std::string& url) { open_url_externally(url); };
+  hooks.closed = [this] { exit(0); };
+
+  raw_ = std::make_shared<bridge::RawEndpoint>(cfg.names.secret, origin, [this](Invoke inv, Responder reply) {
+    post([this, inv = std::move(inv), reply]() mutable { router_.dispatch(std::move(inv), reply); });
+  });
+
+  // The hooks are in place before the browser can ask for the first page.
+  auto latch = std::make_shared<browser::Latch>();
+  cfg.installed = latch;
+  auto& hooks_slot = lib::asset_hooks();
+  hooks_slot.ipc = [raw = raw_](const lib::RawRequest& r) { return raw->handle(r); };
+  hooks_slot.html_gate = [latch] { latch->wait(15000); };
+  auto host = browser::BrowserHost::start(std::move(cfg), std::move(hooks));
+  if (!host) {
+    latch->open();
+    return std::move(host).take_error();
+  }
+  host_ = std::move(*host);
+  return static_cast<Window*>(host_->window());
+}
+
+void AppImpl::close_window() {
+  if (raw_) raw_->close();
+  if (host_) host_->shutdown();
+}
+
+}  // namespace corvanta::shell

@@ -1,0 +1,57 @@
+#pragma once
+// What the page's bridge sends over the binding, and the expressions the host evaluates in the
+// page to answer it.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "common/result.h"
+#include "shell/ipc.h"
+
+namespace corvanta::shell::bridge {
+
+struct InvokeMessage {
+  std::int64_t id = 0;
+  std::string command;
+  Json args = Json::object();
+  std::map<std::string, std::string> headers;  // names lower-cased
+};
+struct ReadyMessage {
+  int width = 0, height = 0;
+};
+struct ResizeMessage {
+  int width = 0, height = 0;
+};
+using BridgeMessage = std::variant<InvokeMessage, ReadyMessage, ResizeMessage>;
+
+// Parses one binding payload. Anything malformed is an error (the host drops it: without a valid
+// id there is nobody to answer).
+Result<BridgeMessage> parse_bridge_message(const std::string& payload);
+
+// JSON text safe to embed in a script (invalid UTF-8 replaced).
+std::string to_script_json(const Json& value);
+
+// Expressions run in the page: a reply (kind 0 reject, 1 JSON value, 2 Base64 bytes) and an event.
+std::string reply_expression(const std::string& reply_fn, std::int64_t id, int kind, const Json& value);
+std::string event_expression(const std::string& reply_fn, const std::string& event, const Json& payload);
+
+// One execution context as the browser reports it.
+struct ExecutionContext {
+  int id = 0;
+  std::string origin;
+  std::string frame_id;
+  bool is_default = false;
+};
+
+// Only the top frame's default context of the app's own origin may call the host. In a page
+// target, the top frame's id is the target's id.
+bool may_invoke(const ExecutionContext& ctx, const std::string& target_id, const std::string& app_origin);
+
+// "scheme://host[:port]" of an absolute URL, lower-cased scheme and host; empty when not one.
+std::string origin_of(const std::string& url);
+
+}  // namespace corvanta::shell::bridge

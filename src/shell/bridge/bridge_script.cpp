@@ -1,0 +1,200 @@
+#include "shell/bridge/bridge_script.h"
+
+#include <cstdio>
+#include <sys/random.h>
+
+#include <nlohmann/json.hpp>
+
+namespace corvanta::shell::bridge {
+
+namespace {
+
+std::string random_hex(size_t bytes) {
+  std::string raw(bytes, '\0');
+  size_t got = 0;
+  while (got < bytes) {
+    ssize_t n = getrandom(raw.data() + got, bytes - got, 0);
+    if (n > 0) got += static_cast<size_t>(n);
+  }
+  static const char* d = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : raw) {
+    out.push_back(d[c >> 4]);
+    out.push_back(d[c & 15]);
+  }
+  return out;
+}
+
+std::string js_string(const std::string& s) { return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+void replace_all(std::string& s, const std::string& from, const std::string& to) {
+  for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+}
+
+// Placeholders @BINDING@, @REPLY@, @ORIGIN@, @HEADER@, @SECRET@ are JSON string literals.
+constexpr const char* kBridge = R"js((() => {
+  "use strict";
+  const BINDING = @BINDING@;
+  const send = window[BINDING];
+  try { delete window[BINDING]; } catch (_) {}
+  if (typeof send !== "function" || window.top !== window || location.origin !== @ORIGIN@) return;
+  if (Object.prototype.hasOwnProperty.call(window, "__CORVANTA_HOST__")) return;
+  const ORIGIN = @ORIGIN@;
+  const fetchRef = window.fetch.bind(window);
+  const post = (msg) => send(JSON.stringify(msg));
+
+  // The browser's own shortcuts would open browser windows, print, save pages or show developer
+  // tools; only their default action is cancelled so the interface still sees the keys.
+  const ctrlKeys = new Set(["n", "t", "w", "p", "s", "u", "h", "j", "o"]);
+  const ctrlShiftKeys = new Set(["i", "j", "c", "n", "t", "w", "p", "s", "b", "m", "delete"]);
+  window.addEventListener("keydown", (e) => {
+    const k = String(e.key || "").toLowerCase();
+    const ctrl = e.ctrlKey || e.metaKey;
+    if (k === "f12" || (ctrl && (e.shiftKey ? ctrlShiftKeys : ctrlKeys).has(k))) e.preventDefault();
+  }, true);
+  window.addEventListener("contextmenu", (e) => e.preventDefault(), true);
+
+  const fromBase64 = (s) => {
+    if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(s);
+    const bin = atob(s);
+    const out = new Uint8Array(bin.length);
+    for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
+    return out;
+  };
+
+  let seq = 0;
+  const pending = new Map();
+  const listeners = new Map();
+  const backlog = new Map();
+  let listenerSeq = 0;
+
+  const deliver = (event, payload) => {
+    const set = listeners.get(event);
+    if (!set || set.size === 0) {
+      let list = backlog.get(event);
+      if (!list) backlog.set(event, (list = []));
+      list.push(payload);
+      if (list.length > 32) list.shift();
+      return;
+    }
+    for (const fn of Array.from(set.values())) {
+      try { fn(payload); } catch (err) { setTimeout(() => { throw err; }); }
+    }
+  };
+
+  Object.defineProperty(window, @REPLY@, {
+    value: (id, kind, value) => {
+      if (id === 0) { deliver(kind, value); return; }
+      const p = pending.get(id);
+      if (!p) return;
+      pending.delete(id);
+      if (kind === 0) p.reject(value);
+      else if (kind === 2) p.resolve(fromBase64(value));
+      else p.resolve(value);
+    },
+    enumerable: false, configurable: false, writable: false,
+  });
+
+  const isBytes = (v) => v instanceof ArrayBuffer || ArrayBuffer.isView(v);
+
+  const invokeRaw = async (cmd, body, headers) => {
+    const h = new Headers();
+    for (const [k, v] of Object.entries(headers || {})) h.set(k, String(v));
+    h.set(@HEADER@, @SECRET@);
+    h.set("content-type", "application/octet-stream");
+    let res;
+    try {
+      res = await fetchRef(ORIGIN + "/__ipc/" + encodeURIComponent(cmd), { method: "POST", body, headers: h, cache: "no-store", credentials: "omit" });
+    } catch (err) {
+      throw "Command " + cmd + " could not be sent: " + String(err);
+    }
+    let out;
+    try { out = await res.json(); } catch (_) { throw "Command " + cmd + " failed with status " + res.status; }
+    if (out && out.ok) return out.bytes !== undefined ? fromBase64(out.bytes) : out.value;
+    throw out ? out.value : "Command " + cmd + " failed";
+  };
+
+  const invoke = (cmd, args, options) => {
+    if (typeof cmd !== "string") return Promise.reject("invalid command name");
+    const headers = options && options.headers;
+    if (isBytes(args)) return invokeRaw(cmd, args, headers);
+    return new Promise((resolve, reject) => {
+      const id = ++seq;
+      pending.set(id, { resolve, reject });
+      try {
+        post({ kind: "invoke", id, cmd, args: args === undefined || args === null ? {} : args, headers: headers || {} });
+      } catch (err) {
+        pending.delete(id);
+        reject(String(err));
+      }
+    });
+  };
+
+  const listen = async (event, handler) => {
+    if (typeof handler !== "function") throw "listen needs a handler function";
+    const id = ++listenerSeq;
+    let set = listeners.get(event);
+    if (!set) listeners.set(event, (set = new Map()));
+    set.set(id, handler);
+    try {
+      await invoke("plugin:event|listen", { event, target: { kind: "Any" }, handler: id });
+    } catch (err) {
+      set.delete(id);
+      throw err;
+    }
+    const waiting = backlog.get(event);
+    if (waiting) {
+      backlog.delete(event);
+      for (const payload of waiting) deliver(event, payload);
+    }
+    let active = true;
+    return () => {
+      if (!active) return;
+      active = false;
+      set.delete(id);
+      invoke("plugin:event|unlisten", { event, eventId: id }).catch(() => {});
+    };
+  };
+
+  Object.defineProperty(window, "__CORVANTA_HOST__", {
+    value: Object.freeze({ invoke, listen }),
+    enumerable: true, configurable: false, writable: false,
+  });
+
+  // The host keeps the window at least its minimum size; it learns the size from here.
+  let resizeQueued = false;
+  window.addEventListener("resize", () => {
+    if (resizeQueued) return;
+    resizeQueued = true;
+    requestAnimationFrame(() => {
+      resizeQueued = false;
+      try { post({ kind: "resize", width: innerWidth, height: innerHeight }); } catch (_) {}
+    });
+  });
+  post({ kind: "ready", width: innerWidth, height: innerHeight });
+})();
+)js";
+
+}  // namespace
+
+BridgeNames make_bridge_names(std::string origin) {
+  return BridgeNames{"__cvb_" + random_hex(8), "__cvr_" + random_hex(8), std::move(origin), random_hex(32)};
+}
+
+std::string bridge_script(const BridgeNames& n, const std::vector<std::string>& service_scripts) {
+  std::string s = kBridge;
+  replace_all(s, "@BINDING@", js_string(n.binding));
+  replace_all(s, "@REPLY@", js_string(n.reply));
+  replace_all(s, "@ORIGIN@", js_string(n.origin));
+  replace_all(s, "@HEADER@", js_string(kSecretHeader));
+  replace_all(s, "@SECRET@", js_string(n.secret));
+  for (auto& extra : service_scripts) {
+    if (extra.empty()) continue;
+    s += "\n;(() => { try {\n";
+    s += extra;
+    s += "\n} catch (err) { console.error(err); } })();\n";
+  }
+  return s;
+}
+
+}  // namespace corvanta::shell::bridge

@@ -1,0 +1,51 @@
+#pragma once
+// Events for the page: which events the current document listens to, and the events emitted while
+// no document is ready to take them. Thread-safe: capture threads emit from their own threads.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "shell/ipc.h"
+
+namespace corvanta::shell::bridge {
+
+class EventHub {
+ public:
+  using Sender = std::function<void(const std::string& event, const Json& payload)>;
+
+  explicit EventHub(size_t max_pending = 256) : max_pending_(max_pending) {}
+
+  // Delivers to the page now when it is ready and listens to `event`; queues while the page is not
+  // ready. `latest` keeps at most one queued payload of this event (the newest).
+  void emit(const std::string& event, const Json& payload, bool latest = false);
+
+  void listen(const std::string& event, std::int64_t handler);
+  void unlisten(const std::string& event, std::int64_t handler);
+
+  // A new document is starting: its listeners are not known yet and it cannot take events.
+  void page_reset();
+  // The document's bridge is running: `send` reaches it; queued events are flushed to it (the
+  // bridge keeps those nobody listens to yet until the first listener of their name).
+  void page_ready(Sender send);
+
+  bool ready() const;
+  size_t pending() const;
+
+ private:
+  struct Pending {
+    std::string event;
+    Json payload;
+  };
+  mutable std::mutex m_;
+  size_t max_pending_;
+  Sender send_;
+  bool ready_ = false;
+  std::map<std::string, std::set<std::int64_t>> listeners_;
+  std::deque<Pending> queue_;
+};
+
+}  // namespace corvanta::shell::bridge

@@ -1,0 +1,310 @@
+#include "shell/browser/browser_host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "common/base64.h"
+
+namespace corvanta::shell::browser {
+
+void Latch::open() {
+  std::lock_guard l(m_);
+  open_ = true;
+  cv_.notify_all();
+}
+
+bool Latch::wait(int timeout_ms) {
+  std::unique_lock l(m_);
+  return cv_.wait_for(l, std::chrono::milliseconds(timeout_ms), [&] { return open_; });
+}
+
+namespace {
+
+// Answers one invocation by evaluating the reply in the calling document.
+class PageReplySink : public ReplySink {
+ public:
+  PageReplySink(std::weak_ptr<CdpPipe> pipe, std::string session, int context, std::string reply_fn, std::int64_t id)
+      : pipe_(std::move(pipe)), session_(std::move(session)), context_(context), fn_(std::move(reply_fn)), id_(id) {}
+  void resolve(Json value) override { send(1, value); }
+  void resolve_bytes(std::string bytes) override { send(2, Json(base64_encode(bytes))); }
+  void reject(Json error) override { send(0, error); }
+
+ private:
+  void send(int kind, const Json& value) {
+    auto pipe = pipe_.lock();
+    if (!pipe) return;
+    pipe->send("Runtime.evaluate",
+               Json{{"expression", bridge::reply_expression(fn_, id_, kind, value)},
+                    {"contextId", context_},
+                    {"allowUnsafeEvalBlockedByCSP", false}},
+               session_);
+  }
+  std::weak_ptr<CdpPipe> pipe_;
+  std::string session_;
+  int context_;
+  std::string fn_;
+  std::int64_t id_;
+};
+
+bool is_real_url(const std::string& url) {
+  return !url.empty() && url != "about:blank" && url.rfind("about:", 0) != 0;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<BrowserHost>> BrowserHost::start(HostConfig config, HostHooks hooks) {
+  std::unique_ptr<BrowserHost> host(new BrowserHost(std::move(config), std::move(hooks)));
+  if (host->cfg_.installed) host->installed_ = host->cfg_.installed;
+  auto child = spawn_with_pipe(chromium_args(host->cfg_.launch));
+  if (!child) return std::move(child).take_error();
+  host->child_ = *child;
+  BrowserHost* self = host.get();
+  CdpPipe::Handlers h;
+  h.deliver = host->hooks_.post;
+  h.event = [self](const Json& msg) { self->on_event(msg); };
+  h.closed = [self] { self->report_closed(); };
+  host->pipe_ = std::make_shared<CdpPipe>(child->to_child, child->from_child, std::move(h));
+  host->window_ = std::make_unique<window::BrowserWindow>(host->cfg_.label, *host->pipe_, child->pid);
+  host->pipe_->start();
+  host->pipe_->send("Target.setDiscoverTargets", Json{{"discover", true}});
+  host->pipe_->send("Browser.grantPermissions",
+                    Json{{"origin", host->cfg_.app_origin},
+                         {"permissions", {"videoCapture", "audioCapture", "notifications", "displayCapture"}}});
+  return host;
+}
+
+BrowserHost::~BrowserHost() {
+  shutdown();
+  pipe_.reset();
+}
+
+void BrowserHost::shutdown() {
+  if (shutting_down_) return;
+  shutting_down_ = true;
+  closed_reported_ = true;
+  installed_->open();
+  if (pipe_ && pipe_->is_open()) (void)pipe_->call("Browser.close", Json::object(), {}, 2000);
+  reap_child(child_.pid, 3000);
+  child_.pid = -1;
+}
+
+void BrowserHost::report_closed() {
+  installed_->open();
+  if (closed_reported_) return;
+  closed_reported_ = true;
+  if (hooks_.closed) hooks_.closed();
+}
+
+void BrowserHost::on_event(const Json& msg) {
+  if (shutting_down_) return;
+  const std::string method = msg.value("method", std::string());
+  const Json params = msg.value("params", Json::object());
+  const std::string session = msg.value("sessionId", std::string());
+  if (!session.empty()) {
+    if (session == main_session_) on_session_event(method, params);
+    return;
+  }
+  if (method == "Target.targetCreated") {
+    on_target(params.value("targetInfo", Json::object()), true);
+  } else if (method == "Target.targetInfoChanged") {
+    on_target(params.value("targetInfo", Json::object()), false);
+  } else if (method == "Target.targetDestroyed") {
+    const std::string id = params.value("targetId", std::string());
+    waiting_popups_.erase(id);
+    if (!main_target_.empty() && id == main_target_) report_closed();
+  } else if (method == "Target.detachedFromTarget") {
+    if (params.value("sessionId", std::string()) == main_session_ && !main_session_.empty()) {
+      // The page went away under us (crash or close); without it the app has no window.
+      report_closed();
+    }
+  }
+}
+
+void BrowserHost::on_target(const Json& info, bool created) {
+  if (info.value("type", std::string()) != "page") return;
+  const std::string id = info.value("targetId", std::string());
+  const std::string url = info.value("url", std::string());
+  const std::string opener = info.value("openerId", std::string());
+  if (id.empty() || id == main_target_) return;
+
+  if (main_target_.empty() && created && opener.empty() && url.rfind("devtools://", 0) != 0) {
+    main_target_ = id;
+    browser_context_ = info.value("browserContextId", std::string());
+    attach_main(id);
+    return;
+  }
+  // Pages in other browser contexts belong to test tooling, not to the user.
+  if (!browser_context_.empty() && info.value("browserContextId", browser_context_) != browser_context_ &&
+      url.rfind("devtools://", 0) != 0)
+    return;
+
+  const bool popup = !opener.empty() || waiting_popups_.count(id);
+  if (popup && !is_real_url(url)) {
+    waiting_popups_.insert(id);  // its address comes with a later change
+    return;
+  }
+  if (!created && !popup) return;  // already closed when it was created
+  waiting_popups_.erase(id);
+  if (popup && (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 || url.rfind("mailto:", 0) == 0 ||
+                url.rfind("tel:", 0) == 0))
+    hand_off_popup(id, url);
+  else
+    close_target(id);
+}
+
+void BrowserHost::hand_off_popup(const std::string& target_id, const std::string& url) {
+  close_target(target_id);
+  if (hooks_.open_url) hooks_.open_url(url);
+}
+
+void BrowserHost::close_target(const std::string& target_id) {
+  pipe_->send("Target.closeTarget", Json{{"targetId", target_id}});
+}
+
+void BrowserHost::attach_main(const std::string& target_id) {
+  pipe_->send("Target.attachToTarget", Json{{"targetId", target_id}, {"flatten", true}}, {}, [this, target_id](CdpAnswer a) {
+    if (!a) {
+      std::fprintf(stderr, "corvanta: cannot attach to the window's page: %s\n", a.error().c_str());
+      installed_->open();
+      return;
+    }
+    main_session_ = a->value("sessionId", std::string());
+    const auto& s = main_session_;
+    pipe_->send("Runtime.addBinding", Json{{"name", cfg_.names.binding}}, s);
+    pipe_->send("Page.enable", Json::object(), s);
+    pipe_->send("Page.addScriptToEvaluateOnNewDocument", Json{{"source", cfg_.document_script}}, s);
+    pipe_->send("Runtime.enable", Json::object(), s, [this](CdpAnswer) {
+      installed_->open();
+      // A document that committed before the script was registered has no bridge: load it again.
+      pipe_->send("Runtime.evaluate",
+                  Json{{"expression", "location.origin + '|' + typeof window.__CORVANTA_HOST__"}, {"returnByValue", true}},
+                  main_session_, [this](CdpAnswer r) {
+                    if (!r) return;
+                    auto v = r->value("result", Json::object()).value("value", std::string());
+                    if (v == cfg_.app_origin + "|undefined") pipe_->send("Page.reload", Json::object(), main_session_);
+                  });
+    });
+    pipe_->send("Browser.getWindowForTarget", Json{{"targetId", target_id}}, {}, [this, target_id](CdpAnswer w) {
+      if (!w) return;
+      window_id_ = w->value("windowId", -1);
+      window_->attach(target_id, main_session_, window_id_);
+      if (pending_place_.first >= 0) place_window(pending_place_.first, pending_place_.second);
+    });
+  });
+}
+
+void BrowserHost::on_session_event(const std::string& method, const Json& params) {
+  if (method == "Runtime.bindingCalled") {
+    on_binding(params);
+  } else if (method == "Runtime.executionContextCreated") {
+    const Json c = params.value("context", Json::object());
+    const Json aux = c.value("auxData", Json::object());
+    bridge::ExecutionContext ctx{c.value("id", 0), c.value("origin", std::string()), aux.value("frameId", std::string()),
+                                 aux.value("isDefault", false)};
+    contexts_[ctx.id] = ctx;
+  } else if (method == "Runtime.executionContextDestroyed") {
+    int id = params.value("executionContextId", 0);
+    contexts_.erase(id);
+    if (id == ready_context_) {
+      ready_context_ = 0;
+      if (hooks_.page_reset) hooks_.page_reset();
+    }
+  } else if (method == "Runtime.executionContextsCleared") {
+    contexts_.clear();
+    if (ready_context_) {
+      ready_context_ = 0;
+      if (hooks_.page_reset) hooks_.page_reset();
+    }
+  }
+}
+
+void BrowserHost::on_binding(const Json& params) {
+  if (params.value("name", std::string()) != cfg_.names.binding) return;
+  auto it = contexts_.find(params.value("executionContextId", 0));
+  // Calls from any other frame or origin are dropped unanswered: they never get a reply channel.
+  if (it == contexts_.end() || !bridge::may_invoke(it->second, main_target_, cfg_.app_origin)) return;
+  auto msg = bridge::parse_bridge_message(params.value("payload", std::string()));
+  if (!msg) return;
+  on_bridge_message(it->second, std::move(*msg));
+}
+
+void BrowserHost::on_bridge_message(const bridge::ExecutionContext& ctx, bridge::BridgeMessage msg) {
+  if (auto* inv = std::get_if<bridge::InvokeMessage>(&msg)) {
+    Invoke invoke;
+    invoke.command = inv->command;
+    invoke.body.raw = false;
+    invoke.body.json = std::move(inv->args);
+    invoke.headers = std::move(inv->headers);
+    invoke.window_label = cfg_.label;
+    invoke.webview_label = cfg_.label;
+    invoke.page_url = ctx.origin + "/";
+    Responder reply(std::make_shared<PageReplySink>(pipe_, main_session_, ctx.id, cfg_.names.reply, inv->id));
+    if (hooks_.invoke) hooks_.invoke(std::move(invoke), reply);
+    else reply.reject_text("Command " + invoke.command + " not found");
+    return;
+  }
+  if (auto* ready = std::get_if<bridge::ReadyMessage>(&msg)) {
+    if (ready_context_ && ready_context_ != ctx.id && hooks_.page_reset) hooks_.page_reset();
+    ready_context_ = ctx.id;
+    if (hooks_.page_ready) {
+      std::weak_ptr<CdpPipe> weak = pipe_;
+      hooks_.page_ready([weak, session = main_session_, id = ctx.id, fn = cfg_.names.reply](const std::string& event,
+                                                                                          const Json& payload) {
+        if (auto p = weak.lock())
+          p->send("Runtime.evaluate",
+                  Json{{"expression", bridge::event_expression(fn, event, payload)},
+                       {"contextId", id},
+                       {"allowUnsafeEvalBlockedByCSP", false}},
+                  session);
+      });
+    }
+    if (!placed_) place_window(ready->width, ready->height);
+    else enforce_min_size(ready->width, ready->height);
+    return;
+  }
+  if (auto* resize = std::get_if<bridge::ResizeMessage>(&msg)) enforce_min_size(resize->width, resize->height);
+}
+
+void BrowserHost::place_window(int inner_width, int inner_height) {
+  if (placed_) return;
+  if (window_id_ < 0) {
+    pending_place_ = {inner_width, inner_height};
+    return;
+  }
+  placed_ = true;
+  pipe_->send("Browser.getWindowBounds", Json{{"windowId", window_id_}}, {}, [this, inner_width, inner_height](CdpAnswer a) {
+    if (!a) return;
+    const Json b = a->value("bounds", Json::object());
+    if (b.value("windowState", std::string("normal")) == "normal" && inner_width > 0 && inner_height > 0) {
+      frame_dw_ = std::max(0, b.value("width", 0) - inner_width);
+      frame_dh_ = std::max(0, b.value("height", 0) - inner_height);
+    }
+    const auto& spec = cfg_.spec;
+    pipe_->send("Browser.setWindowBounds",
+                Json{{"windowId", window_id_},
+                     {"bounds", {{"width", spec.inner.width + frame_dw_}, {"height", spec.inner.height + frame_dh_}}}});
+    if (spec.maximized)
+      pipe_->send("Browser.setWindowBounds", Json{{"windowId", window_id_}, {"bounds", {{"windowState", "maximized"}}}});
+  });
+}
+
+void BrowserHost::enforce_min_size(int inner_width, int inner_height) {
+  const auto& min = cfg_.spec.min_inner;
+  if (window_id_ < 0 || inner_width <= 0 || inner_height <= 0) return;
+  if (inner_width >= min.width && inner_height >= min.height) return;
+  pipe_->send("Browser.getWindowBounds", Json{{"windowId", window_id_}}, {}, [this, inner_width, inner_height](CdpAnswer a) {
+    if (!a) return;
+    const Json b = a->value("bounds", Json::object());
+    if (b.value("windowState", std::string("normal")) != "normal") return;
+    const auto& min = cfg_.spec.min_inner;
+    int dw = std::max(0, b.value("width", 0) - inner_width);
+    int dh = std::max(0, b.value("height", 0) - inner_height);
+    pipe_->send("Browser.setWindowBounds",
+                Json{{"windowId", window_id_},
+                     {"bounds",
+                      {{"width", std::max(inner_width, min.width) + dw}, {"height", std::max(inner_height, min.height) + dh}}}});
+  });
+}
+
+}  // namespace corvanta::shell::browser

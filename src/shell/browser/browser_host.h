@@ -1,0 +1,105 @@
+#pragma once
+// The browser behind the main window: starts it, finds and attaches to the app's page, installs
+// the bridge in every document, tracks the page's execution contexts, turns binding calls from
+// the app's own top frame into invocations, closes every other page the browser opens, and stops
+// the browser on the way out.
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "common/result.h"
+#include "shell/app.h"
+#include "shell/bridge/bridge_message.h"
+#include "shell/bridge/bridge_script.h"
+#include "shell/bridge/event_hub.h"
+#include "shell/browser/cdp_pipe.h"
+#include "shell/browser/chromium_process.h"
+#include "shell/ipc.h"
+#include "shell/window/browser_window.h"
+
+namespace corvanta::shell::browser {
+
+struct HostConfig {
+  LaunchOptions launch;
+  std::string label = "main";
+  std::string app_origin;  // "http://localhost:<port>"
+  bridge::BridgeNames names;
+  std::string document_script;
+  WindowSpec spec;
+  std::shared_ptr<class Latch> installed;  // opened once the bridge is in place (made when null)
+};
+
+struct HostHooks {
+  std::function<void(std::function<void()>)> post;   // run on the main thread, in order
+  std::function<void(Invoke, Responder)> invoke;     // main thread
+  std::function<void()> page_reset;                  // a new document replaces the old one
+  std::function<void(bridge::EventHub::Sender)> page_ready;
+  std::function<void(const std::string& url)> open_url;  // links meant for the system browser
+  std::function<void()> closed;                      // the window or the browser went away
+};
+
+// Opens once: true after the bridge is installed in the page (or the browser went away), so the
+// first HTML page can be served with the bridge already in place.
+class Latch {
+ public:
+  void open();
+  bool wait(int timeout_ms);
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
+
+class BrowserHost {
+ public:
+  static Result<std::unique_ptr<BrowserHost>> start(HostConfig config, HostHooks hooks);
+  ~BrowserHost();
+
+  window::BrowserWindow* window() { return window_.get(); }
+  std::shared_ptr<Latch> bridge_installed() const { return installed_; }
+  pid_t pid() const { return child_.pid; }
+  // Asks the browser to close, waits for it, then makes sure its whole process group is gone.
+  void shutdown();
+
+ private:
+  BrowserHost(HostConfig config, HostHooks hooks) : cfg_(std::move(config)), hooks_(std::move(hooks)) {}
+  void on_event(const Json& msg);
+  void on_target(const Json& info, bool created);
+  void attach_main(const std::string& target_id);
+  void on_session_event(const std::string& method, const Json& params);
+  void on_binding(const Json& params);
+  void on_bridge_message(const bridge::ExecutionContext& ctx, bridge::BridgeMessage msg);
+  void place_window(int inner_width, int inner_height);
+  void enforce_min_size(int inner_width, int inner_height);
+  void hand_off_popup(const std::string& target_id, const std::string& url);
+  void close_target(const std::string& target_id);
+  void report_closed();
+
+  HostConfig cfg_;
+  HostHooks hooks_;
+  ChildProcess child_;
+  std::shared_ptr<CdpPipe> pipe_;
+  std::unique_ptr<window::BrowserWindow> window_;
+  std::shared_ptr<Latch> installed_ = std::make_shared<Latch>();
+
+  // Main thread only.
+  std::string main_target_;
+  std::string main_session_;
+  std::string browser_context_;
+  int window_id_ = -1;
+  std::map<int, bridge::ExecutionContext> contexts_;
+  int ready_context_ = 0;
+  bool placed_ = false;
+  int frame_dw_ = 0, frame_dh_ = 0;
+  std::pair<int, int> pending_place_{-1, -1};
+  std::set<std::string> waiting_popups_;
+  bool closed_reported_ = false;
+  bool shutting_down_ = false;
+};
+
+}  // namespace corvanta::shell::browser

@@ -1,0 +1,182 @@
+#include "shell/browser/cdp_pipe.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "shell/browser/cdp_frame.h"
+
+namespace corvanta::shell::browser {
+
+struct CdpPipe::Waiter {
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  CdpAnswer answer{Json()};
+};
+
+namespace {
+CdpAnswer answer_of(const Json& msg) {
+  if (auto e = msg.find("error"); e != msg.end()) {
+    std::string text = e->is_object() ? e->value("message", std::string("protocol error")) : e->dump();
+    return err(text);
+  }
+  auto r = msg.find("result");
+  return r == msg.end() ? Json::object() : *r;
+}
+}  // namespace
+
+CdpPipe::CdpPipe(int write_fd, int read_fd, Handlers handlers) : wfd_(write_fd), rfd_(read_fd), h_(std::move(handlers)) {
+  if (pipe2(stop_pipe_, O_CLOEXEC) != 0) stop_pipe_[0] = stop_pipe_[1] = -1;
+}
+
+CdpPipe::~CdpPipe() {
+  open_ = false;
+  if (stop_pipe_[1] >= 0) {
+    char c = 1;
+    (void)!write(stop_pipe_[1], &c, 1);
+  }
+  if (reader_.joinable()) reader_.join();
+  for (int fd : {wfd_, rfd_, stop_pipe_[0], stop_pipe_[1]})
+    if (fd >= 0) close(fd);
+  fail_all("the browser connection is closed");
+}
+
+void CdpPipe::start() { reader_ = std::thread([this] { reader(); }); }
+
+bool CdpPipe::write_message(const Json& message) {
+  std::string frame;
+  if (!encode_frame(message.dump(-1, ' ', false, Json::error_handler_t::replace), frame)) return false;
+  std::lock_guard l(write_m_);
+  size_t off = 0;
+  while (off < frame.size()) {
+    ssize_t n = ::write(wfd_, frame.data() + off, frame.size() - off);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    off += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void CdpPipe::send(const std::string& method, Json params, const std::string& session, CdpCallback done) {
+  auto id = next_id();
+  Json msg{{"id", id}, {"method", method}, {"params", std::move(params)}};
+  if (!session.empty()) msg["sessionId"] = session;
+  if (done) {
+    std::lock_guard l(pending_m_);
+    callbacks_[id] = std::move(done);
+  }
+  if (!open_ || !write_message(msg)) {
+    CdpCallback cb;
+    {
+      std::lock_guard l(pending_m_);
+      if (auto it = callbacks_.find(id); it != callbacks_.end()) {
+        cb = std::move(it->second);
+        callbacks_.erase(it);
+      }
+    }
+    if (cb && h_.deliver) h_.deliver([cb] { cb(err("the browser connection is closed")); });
+  }
+}
+
+CdpAnswer CdpPipe::call(const std::string& method, Json params, const std::string& session, int timeout_ms) {
+  auto id = next_id();
+  auto w = std::make_shared<Waiter>();
+  {
+    std::lock_guard l(pending_m_);
+    waiters_[id] = w;
+  }
+  Json msg{{"id", id}, {"method", method}, {"params", std::move(params)}};
+  if (!session.empty()) msg["sessionId"] = session;
+  if (!open_ || !write_message(msg)) {
+    std::lock_guard l(pending_m_);
+    waiters_.erase(id);
+    return err("the browser connection is closed");
+  }
+  std::unique_lock l(w->m);
+  if (!w->cv.wait_for(l, std::chrono::milliseconds(timeout_ms), [&] { return w->done; })) {
+    std::lock_guard pl(pending_m_);
+    waiters_.erase(id);
+    return err("the browser did not answer " + method);
+  }
+  return w->answer;
+}
+
+void CdpPipe::reader() {
+  FrameDecoder dec;
+  std::string buf(1 << 16, '\0');
+  for (;;) {
+    pollfd fds[2] = {{rfd_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
+    int n = poll(fds, stop_pipe_[0] >= 0 ? 2 : 1, -1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[1].revents) return;  // shutting down; the owner reports nothing more
+    if (!fds[0].revents) continue;
+    ssize_t r = ::read(rfd_, buf.data(), buf.size());
+    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (r <= 0) break;
+    for (auto& m : dec.feed(std::string_view(buf.data(), static_cast<size_t>(r)))) handle(std::move(m));
+  }
+  open_ = false;
+  fail_all("the browser connection is closed");
+  if (h_.closed && h_.deliver) h_.deliver(h_.closed);
+}
+
+void CdpPipe::handle(std::string text) {
+  Json msg = Json::parse(text, nullptr, false);
+  if (msg.is_discarded() || !msg.is_object()) return;
+  auto idit = msg.find("id");
+  if (idit != msg.end() && idit->is_number_integer()) {
+    auto id = idit->get<std::int64_t>();
+    std::shared_ptr<Waiter> w;
+    CdpCallback cb;
+    {
+      std::lock_guard l(pending_m_);
+      if (auto it = waiters_.find(id); it != waiters_.end()) {
+        w = it->second;
+        waiters_.erase(it);
+      } else if (auto ct = callbacks_.find(id); ct != callbacks_.end()) {
+        cb = std::move(ct->second);
+        callbacks_.erase(ct);
+      }
+    }
+    if (w) {
+      std::lock_guard l(w->m);
+      w->answer = answer_of(msg);
+      w->done = true;
+      w->cv.notify_all();
+    } else if (cb && h_.deliver) {
+      h_.deliver([cb = std::move(cb), a = answer_of(msg)]() mutable { cb(std::move(a)); });
+    }
+    return;
+  }
+  if (msg.contains("method") && h_.event && h_.deliver) {
+    auto shared = std::make_shared<Json>(std::move(msg));
+    h_.deliver([ev = h_.event, shared] { ev(*shared); });
+  }
+}
+
+void CdpPipe::fail_all(const std::string& why) {
+  std::map<std::int64_t, CdpCallback> cbs;
+  std::map<std::int64_t, std::shared_ptr<Waiter>> ws;
+  {
+    std::lock_guard l(pending_m_);
+    cbs.swap(callbacks_);
+    ws.swap(waiters_);
+  }
+  for (auto& [id, w] : ws) {
+    std::lock_guard l(w->m);
+    w->answer = err(why);
+    w->done = true;
+    w->cv.notify_all();
+  }
+  if (h_.deliver)
+    for (auto& [id, cb] : cbs) h_.deliver([cb = std::move(cb), why] { cb(err(why)); });
+}
+
+}  // namespace corvanta::shell::browser

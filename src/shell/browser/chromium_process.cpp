@@ -1,0 +1,117 @@
+#include "shell/browser/chromium_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "common/os_error.h"
+
+namespace corvanta::shell::browser {
+
+std::vector<std::string> chromium_args(const LaunchOptions& o) {
+  std::vector<std::string> a{
+      o.binary,
+      "--app=" + o.url,
+      "--user-data-dir=" + o.profile_dir,
+      "--remote-debugging-pipe",
+      "--class=corvanta",
+      "--no-first-run",
+      "--no-default-browser-check",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--password-store=basic",
+      "--autoplay-policy=no-user-gesture-required",
+  };
+  if (o.as_root) {
+    a.push_back("--no-sandbox");
+    a.push_back("--test-type");
+  }
+  if (o.test_mode) {
+    a.push_back("--remote-debugging-address=127.0.0.1");
+    a.push_back("--remote-debugging-port=0");
+    a.push_back("--use-fake-device-for-media-stream");
+    a.push_back("--use-fake-ui-for-media-stream");
+    a.push_back("--auto-select-desktop-capture-source=Entire screen");
+    a.push_back("--enable-unsafe-swiftshader");
+  }
+  return a;
+}
+
+Result<ChildProcess> spawn_with_pipe(const std::vector<std::string>& args) {
+  int to[2], from[2];
+  if (pipe2(to, O_CLOEXEC) != 0) return err("cannot create the browser pipe: " + os_error_text(errno));
+  if (pipe2(from, O_CLOEXEC) != 0) {
+    int e = errno;
+    close(to[0]);
+    close(to[1]);
+    return err("cannot create the browser pipe: " + os_error_text(e));
+  }
+  // Everything the child needs is prepared before fork: no allocation after it.
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (auto& s : args) argv.push_back(const_cast<char*>(s.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid < 0) {
+    int e = errno;
+    for (int fd : {to[0], to[1], from[0], from[1]}) close(fd);
+    return err("cannot start the browser: " + os_error_text(e));
+  }
+  if (pid == 0) {
+    setpgid(0, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    // Move the child's ends out of the way before placing them on 3 and 4.
+    int rd = fcntl(to[0], F_DUPFD_CLOEXEC, 10);
+    int wr = fcntl(from[1], F_DUPFD_CLOEXEC, 10);
+    if (rd < 0 || wr < 0 || dup2(rd, 3) < 0 || dup2(wr, 4) < 0) _exit(127);
+    syscall(SYS_close_range, 5u, ~0u, 0u);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  setpgid(pid, pid);  // also from the parent, so the group exists before we might signal it
+  close(to[0]);
+  close(from[1]);
+  return ChildProcess{pid, to[1], from[0]};
+}
+
+namespace {
+bool wait_for(pid_t pid, int ms, int& status) {
+  for (int waited = 0;; waited += 20) {
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno == ECHILD)) return true;
+    if (waited >= ms) return false;
+    struct timespec ts{0, 20 * 1000 * 1000};
+    nanosleep(&ts, nullptr);
+  }
+}
+}  // namespace
+
+int reap_child(pid_t pid, int grace_ms) {
+  if (pid <= 0) return -1;
+  int status = -1;
+  if (wait_for(pid, grace_ms, status)) {
+    kill(-pid, SIGKILL);  // helpers left in the group (renderers, GPU) go too
+    return status;
+  }
+  kill(-pid, SIGTERM);
+  if (wait_for(pid, 2000, status)) {
+    kill(-pid, SIGKILL);
+    return status;
+  }
+  kill(-pid, SIGKILL);
+  wait_for(pid, 2000, status);
+  return status;
+}
+
+}  // namespace corvanta::shell::browser

@@ -1,0 +1,39 @@
+#pragma once
+// The browser child process: its command line, its start with the control pipe on fds 3 and 4,
+// and its stop.
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "common/result.h"
+
+namespace corvanta::shell::browser {
+
+inline constexpr const char* kChromiumBinary = "/usr/lib/chromium/chromium";
+
+struct LaunchOptions {
+  std::string binary = kChromiumBinary;
+  std::string url;          // the app page
+  std::string profile_dir;  // private user-data dir
+  bool as_root = false;     // the sandbox cannot run as root
+  bool test_mode = false;   // debugging port on 127.0.0.1 and fake capture devices
+};
+
+// The full argument vector (argv[0] first).
+std::vector<std::string> chromium_args(const LaunchOptions& options);
+
+struct ChildProcess {
+  pid_t pid = -1;
+  int to_child = -1;    // our end of the host→browser pipe
+  int from_child = -1;  // our end of the browser→host pipe
+};
+
+// Forks and execs `args`, with the pipe ends on the child's fds 3 (reads) and 4 (writes) and the
+// child leading its own process group.
+Result<ChildProcess> spawn_with_pipe(const std::vector<std::string>& args);
+
+// Waits up to `grace_ms` for the child to end by itself, then SIGTERMs its process group, then
+// SIGKILLs it. Returns the exit status (as from waitpid) or -1.
+int reap_child(pid_t pid, int grace_ms);
+
+}  // namespace corvanta::shell::browser

@@ -1,0 +1,237 @@
+#include "shell/http/fetch.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "shell/http/curl_support.h"
+#include "shell/url_pattern.h"
+
+namespace corvanta::shell::http {
+
+struct Fetch::Hop {
+  int status = 0;
+  std::string reason;
+  std::vector<std::pair<std::string, std::string>> headers;
+  bool redirecting = false;
+  std::string location;
+  bool published = false;
+};
+
+namespace {
+
+bool is_redirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string trim(std::string s) {
+  auto sp = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && sp(s.back())) s.pop_back();
+  size_t i = 0;
+  while (i < s.size() && sp(s[i])) ++i;
+  return s.substr(i);
+}
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void drop_headers(std::vector<std::pair<std::string, std::string>>& h, std::initializer_list<const char*> names) {
+  h.erase(std::remove_if(h.begin(), h.end(),
+                         [&](const auto& kv) {
+                           auto n = lower(kv.first);
+                           for (const char* x : names)
+                             if (n == x) return true;
+                           return false;
+                         }),
+          h.end());
+}
+
+}  // namespace
+
+Status check_target(const CommandScope& scope, const std::string& url) {
+  auto parts = parse_url_parts(url);
+  if (!parts) return err("invalid url: " + url_for_display(url));
+  if (parts->scheme != "http" && parts->scheme != "https")
+    return err("url scheme not supported: " + parts->scheme + " (only http and https)");
+  if (!scope_allows(scope, url)) return err("url not allowed on the configured scope: " + url_for_display(url));
+  return {};
+}
+
+void Fetch::publish(Result<ResponseHead> head) {
+  HeadHandler handler;
+  {
+    std::lock_guard l(m_);
+    if (head_) return;
+    head_ = std::move(head);
+    handler = std::move(waiting_);
+    waiting_ = nullptr;
+  }
+  if (handler) handler(*head_);
+}
+
+void Fetch::on_head(HeadHandler handler) {
+  {
+    std::lock_guard l(m_);
+    if (!head_) {
+      waiting_ = std::move(handler);
+      return;
+    }
+  }
+  handler(*head_);
+}
+
+void Fetch::cancel(const std::string& why) {
+  cancelled_ = true;
+  body_.cancel(why);
+  publish(err(why));
+}
+
+std::size_t Fetch::on_header(char* data, std::size_t size, std::size_t n, void* p) {
+  auto* self = static_cast<Fetch*>(p);
+  Hop& hop = *self->hop_;
+  const std::size_t len = size * n;
+  if (hop.published) return len;  // trailers
+  std::string line(data, len);
+  if (line.rfind("HTTP/", 0) == 0) {
+    hop.headers.clear();
+    hop.reason.clear();
+    auto sp = line.find(' ');
+    hop.status = sp == std::string::npos ? 0 : std::atoi(line.c_str() + sp + 1);
+    auto sp2 = sp == std::string::npos ? std::string::npos : line.find(' ', sp + 1);
+    if (sp2 != std::string::npos) hop.reason = trim(line.substr(sp2 + 1));
+    return len;
+  }
+  if (trim(line).empty()) {
+    if (hop.status >= 100 && hop.status < 200) return len;  // interim response; the real one follows
+    const auto limit = self->cfg_.max_redirections.value_or(kDefaultMaxRedirections);
+    if (is_redirect(hop.status) && !hop.location.empty() && limit > 0) {
+      hop.redirecting = true;
+      return len;
+    }
+    hop.published = true;
+    ResponseHead head;
+    head.status = hop.status;
+    head.status_text = reason_phrase(hop.status, hop.reason);
+    head.url = self->current_url_;
+    head.headers = hop.headers;
+    self->publish(std::move(head));
+    return len;
+  }
+  auto colon = line.find(':');
+  if (colon == std::string::npos) return len;
+  auto name = lower(trim(line.substr(0, colon)));
+  auto value = trim(line.substr(colon + 1));
+  if (name == "location") hop.location = value;
+  hop.headers.emplace_back(std::move(name), std::move(value));
+  return len;
+}
+
+std::size_t Fetch::on_write(char* data, std::size_t size, std::size_t n, void* p) {
+  auto* self = static_cast<Fetch*>(p);
+  const std::size_t len = size * n;
+  if (!self->hop_->published) return len;  // body of a redirect
+  return self->body_.push(data, len) ? len : 0;
+}
+
+int Fetch::on_progress(void* p, long long, long long, long long, long long) {
+  return static_cast<Fetch*>(p)->cancelled_.load() ? 1 : 0;
+}
+
+void Fetch::run() {
+  ensure_curl();
+  std::string method = cfg_.method;
+  std::optional<std::string> body = cfg_.body;
+  auto headers = cfg_.headers;
+  // libcurl derives these from the body it sends; a page's own values could contradict it.
+  drop_headers(headers, {"content-length", "transfer-encoding"});
+  current_url_ = cfg_.url;
+  const auto limit = cfg_.max_redirections.value_or(kDefaultMaxRedirections);
+  std::uint32_t followed = 0;
+
+  for (;;) {
+    Hop hop;
+    hop_ = &hop;
+    CURL* h = curl_easy_init();
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    curl_slist* list = nullptr;
+    for (const auto& [k, v] : headers) list = curl_slist_append(list, (v.empty() ? k + ";" : k + ": " + v).c_str());
+    list = curl_slist_append(list, "Expect:");
+
+    curl_easy_setopt(h, CURLOPT_URL, current_url_.c_str());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_SHARE, shared_connections());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Fetch::on_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Fetch::on_write);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Fetch::on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+    if (cfg_.connect_timeout_ms) curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(*cfg_.connect_timeout_ms));
+    if (method == "HEAD") {
+      curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    } else if (method != "GET" || body) {
+      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+    if (body || method == "POST" || method == "PUT" || method == "PATCH") {
+      const std::string& b = body ? *body : std::string();
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(b.size()));
+      curl_easy_setopt(h, CURLOPT_POSTFIELDS, body ? body->data() : "");
+    }
+
+    CURLcode rc = cancelled_ ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
+    curl_easy_cleanup(h);
+    curl_slist_free_all(list);
+    hop_ = nullptr;
+
+    std::optional<std::string> failure;
+    if (cancelled_) {
+      failure = kCancelled;
+    } else if (rc != CURLE_OK) {
+      failure = std::string(curl_easy_strerror(rc)) + (errbuf[0] ? std::string(": ") + errbuf : "");
+    }
+    if (hop.published || failure) {
+      if (!hop.published) publish(err(*failure));
+      body_.finish(failure);
+      finished_ = true;
+      return;
+    }
+    if (!hop.redirecting) {  // an answer without a header block (should not happen)
+      publish(err("the server sent no response"));
+      body_.finish(std::string("the server sent no response"));
+      finished_ = true;
+      return;
+    }
+
+    // Follow the redirect ourselves so each hop passes the same checks as the first URL.
+    auto next = resolve_location(current_url_, hop.location);
+    Status allowed = next ? check_target(scope_, *next) : Status(err(next.error()));
+    if (allowed && ++followed > limit) allowed = err("too many redirects");
+    if (!allowed) {
+      publish(err("redirect refused: " + allowed.error()));
+      body_.finish(allowed.error());
+      finished_ = true;
+      return;
+    }
+    if (hop.status == 303 ? method != "HEAD" : ((hop.status == 301 || hop.status == 302) && method == "POST")) {
+      method = "GET";
+      body.reset();
+      drop_headers(headers, {"content-type", "content-encoding", "content-language", "content-location"});
+    }
+    if (url_origin(*next) != url_origin(current_url_))
+      drop_headers(headers, {"authorization", "cookie", "proxy-authorization"});
+    current_url_ = *next;
+  }
+}
+
+}  // namespace corvanta::shell::http

@@ -1,0 +1,67 @@
+#pragma once
+// One request of the page's HTTP bridge: sends it with libcurl (on the calling worker thread),
+// follows redirects itself so every hop is checked against the scope, hands the response head to
+// whoever waits for it and streams the body through a bounded buffer.
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/result.h"
+#include "shell/http/body_buffer.h"
+#include "shell/http/fetch_config.h"
+#include "shell/ipc.h"
+
+namespace corvanta::shell::http {
+
+struct ResponseHead {
+  int status = 0;
+  std::string status_text;
+  std::string url;  // after redirects
+  std::vector<std::pair<std::string, std::string>> headers;  // names lower-case, in arrival order
+};
+
+inline constexpr const char* kCancelled = "Request cancelled";
+
+class Fetch {
+ public:
+  using HeadHandler = std::function<void(Result<ResponseHead>)>;
+
+  Fetch(FetchConfig config, CommandScope scope) : cfg_(std::move(config)), scope_(std::move(scope)) {}
+
+  // Performs the request; returns when the body has ended, failed or was cancelled.
+  void run();
+  // Calls `handler` once with the response head or the failure, now or when known.
+  void on_head(HeadHandler handler);
+  // Stops the request or its body; waiting and later callers get `why`.
+  void cancel(const std::string& why = kCancelled);
+
+  BodyBuffer& body() { return body_; }
+  bool finished() const { return finished_.load(); }
+
+ private:
+  struct Hop;
+  void publish(Result<ResponseHead> head);
+  static std::size_t on_header(char* data, std::size_t size, std::size_t n, void* self);
+  static std::size_t on_write(char* data, std::size_t size, std::size_t n, void* self);
+  static int on_progress(void* self, long long, long long, long long, long long);
+
+  FetchConfig cfg_;
+  CommandScope scope_;
+  BodyBuffer body_;
+  std::atomic<bool> cancelled_{false};
+  std::atomic<bool> finished_{false};
+  std::mutex m_;
+  std::optional<Result<ResponseHead>> head_;
+  HeadHandler waiting_;
+  Hop* hop_ = nullptr;        // current hop, touched by the transfer thread only
+  std::string current_url_;  // likewise
+};
+
+// Checks a URL the page (or a redirect) wants to reach: http/https only, allowed by the scope.
+Status check_target(const CommandScope& scope, const std::string& url);
+
+}  // namespace corvanta::shell::http

@@ -1,0 +1,34 @@
+#pragma once
+// The page's request description ("clientConfig" of "plugin:http|fetch").
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "common/result.h"
+
+namespace corvanta::shell::http {
+
+struct FetchConfig {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<std::string> body;        // bytes; none when `data` was null or empty
+  std::optional<std::uint32_t> max_redirections;  // none: the default limit
+  std::optional<std::uint64_t> connect_timeout_ms;
+};
+
+inline constexpr std::uint32_t kDefaultMaxRedirections = 10;
+
+// Parses clientConfig. `danger` (switching off TLS checks) is accepted and ignored: certificates
+// and host names are always verified. A proxy is refused: connections go only where the scope
+// allows.
+Result<FetchConfig> parse_fetch_config(const nlohmann::json& client_config);
+
+// The URL without its query and fragment, for error texts and logs.
+std::string url_for_display(const std::string& url);
+
+}  // namespace corvanta::shell::http

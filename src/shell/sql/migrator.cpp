@@ -1,0 +1,126 @@
+#include "shell/sql/migrator.h"
+
+#include <openssl/evp.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+namespace corvanta::shell::sql {
+
+namespace {
+
+struct Recorded {
+  std::string checksum;
+  bool success = false;
+};
+
+Status exec(sqlite3* db, const std::string& sql) {
+  char* msg = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
+    std::string text = msg ? msg : error_text(db);
+    sqlite3_free(msg);
+    return err(text);
+  }
+  return {};
+}
+
+Result<std::map<std::int64_t, Recorded>> read_recorded(sqlite3* db) {
+  std::map<std::int64_t, Recorded> out;
+  sqlite3_stmt* st = nullptr;
+  std::string q = std::string("SELECT version, checksum, success FROM ") + kMigrationsTable + " ORDER BY version";
+  if (sqlite3_prepare_v2(db, q.c_str(), -1, &st, nullptr) != SQLITE_OK) return err(error_text(db));
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    Recorded r;
+    auto* p = static_cast<const char*>(sqlite3_column_blob(st, 1));
+    r.checksum.assign(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, 1)));
+    r.success = sqlite3_column_int(st, 2) != 0;
+    out[sqlite3_column_int64(st, 0)] = std::move(r);
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) return err(error_text(db));
+  return out;
+}
+
+Status apply_one(sqlite3* db, const SqlMigration& m) {
+  const auto started = std::chrono::steady_clock::now();
+  if (auto s = exec(db, "BEGIN IMMEDIATE"); !s) return s;
+  auto fail = [&](const std::string& text) -> Status {
+    (void)exec(db, "ROLLBACK");
+    return err("while executing migration " + std::to_string(m.version) + ": " + text);
+  };
+  if (auto s = exec(db, m.sql); !s) return fail(s.error());
+
+  sqlite3_stmt* st = nullptr;
+  std::string q = std::string("INSERT INTO ") + kMigrationsTable +
+                  " (version, description, success, checksum, execution_time) VALUES (?, ?, 1, ?, -1)";
+  if (sqlite3_prepare_v2(db, q.c_str(), -1, &st, nullptr) != SQLITE_OK) return fail(error_text(db));
+  const std::string sum = migration_checksum(m.sql);
+  sqlite3_bind_int64(st, 1, m.version);
+  sqlite3_bind_text64(st, 2, m.description.data(), m.description.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  sqlite3_bind_blob64(st, 3, sum.data(), sum.size(), SQLITE_TRANSIENT);
+  int rc = sqlite3_step(st);
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) return fail(error_text(db));
+  if (auto s = exec(db, "COMMIT"); !s) return fail(s.error());
+
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
+  std::string u = std::string("UPDATE ") + kMigrationsTable + " SET execution_time = " + std::to_string(elapsed) +
+                  " WHERE version = " + std::to_string(m.version);
+  return exec(db, u);
+}
+
+}  // namespace
+
+std::string migration_checksum(const std::string& sql) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(sql.data(), sql.size(), md, &n, EVP_sha384(), nullptr);
+  return std::string(reinterpret_cast<const char*>(md), n);
+}
+
+Status apply_migrations(Connection& conn, std::vector<SqlMigration> declared) {
+  auto lock = conn.lock();
+  sqlite3* db = conn.raw();
+  if (auto s = exec(db, std::string("CREATE TABLE IF NOT EXISTS ") + kMigrationsTable +
+                            " (\n"
+                            "    version BIGINT PRIMARY KEY,\n"
+                            "    description TEXT NOT NULL,\n"
+                            "    installed_on TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,\n"
+                            "    success BOOLEAN NOT NULL,\n"
+                            "    checksum BLOB NOT NULL,\n"
+                            "    execution_time BIGINT NOT NULL\n"
+                            ")");
+      !s)
+    return s;
+
+  auto recorded = read_recorded(db);
+  if (!recorded) return std::move(recorded).take_error();
+
+  std::stable_sort(declared.begin(), declared.end(),
+                   [](const SqlMigration& a, const SqlMigration& b) { return a.version < b.version; });
+  std::map<std::int64_t, const SqlMigration*> by_version;
+  for (const auto& m : declared) by_version[m.version] = &m;
+
+  for (const auto& [version, row] : *recorded) {
+    if (!row.success)
+      return err("migration " + std::to_string(version) +
+                 " is partially applied; fix and remove its row from the " + kMigrationsTable + " table");
+    auto it = by_version.find(version);
+    if (it == by_version.end())
+      return err("migration " + std::to_string(version) +
+                 " was previously applied but is missing in the resolved migrations");
+    if (row.checksum != migration_checksum(it->second->sql))
+      return err("migration " + std::to_string(version) + " was previously applied but has been modified");
+  }
+  for (const auto& m : declared) {
+    if (recorded->count(m.version)) continue;
+    if (auto s = apply_one(db, m); !s) return s;
+  }
+  return {};
+}
+
+}  // namespace corvanta::shell::sql

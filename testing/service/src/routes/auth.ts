@@ -1,0 +1,198 @@
+// /auth/*: sign-in with optional TOTP, enrolment with recovery codes, rotation of refresh tokens,
+// registration, password reset by e-mailed code (kept for the control API), forced change.
+import { randomBytes, randomInt } from "node:crypto";
+import type { Ctx, Reply, Request } from "../context.ts";
+import { checkSecret, findUserByEmail, hashSecret, newId, now, publicUser, organisationsOf, type User } from "../store.ts";
+import { newTotpSecret, otpauthUrl, verifyTotp } from "../lib/totp.ts";
+
+const EMAIL_RE = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
+const MIN_PASSWORD = 12;
+
+export function register(ctx: Ctx): void {
+  const r = ctx.router;
+  const { store, sessions } = ctx;
+  const device = (req: Request) => String(req.headers["x-device-name"] ?? "");
+  const signedIn = (req: Request, u: User) => ({ tokens: sessions.issue(u.id, device(req)), user: publicUser(u) });
+  const str = (v: unknown) => (typeof v === "string" ? v : "");
+
+  r.post("/auth/login", (req, res) => {
+    const email = str(req.body?.email);
+    const password = str(req.body?.password);
+    const u = findUserByEmail(store, email);
+    if (!u || !checkSecret(password, u.passwordHash)) return res.error(401, "Invalid credentials", "INVALID_CREDENTIALS");
+    if (!u.active) return res.error(403, "Your access has been revoked", "ACCESS_REVOKED");
+    if (u.mfaEnabled) return res.json({ mfaRequired: true, mfaToken: sessions.challenge(u.id, "verify") });
+    if (u.mfaEnrollRequired) return res.json({ mfaEnrollRequired: true, mfaToken: sessions.challenge(u.id, "enroll") });
+    res.json(signedIn(req, u));
+  });
+
+  r.post("/auth/register", (req, res) => {
+    const email = str(req.body?.email).trim();
+    const password = str(req.body?.password);
+    const problems: string[] = [];
+    if (!email) problems.push("email should not be empty");
+    else if (!EMAIL_RE.test(email)) problems.push("email must be an email");
+    if (password.length < MIN_PASSWORD) problems.push(`password must be longer than or equal to ${MIN_PASSWORD} characters`);
+    if (!str(req.body?.firstName).trim()) problems.push("firstName should not be empty");
+    if (problems.length) return res.error(400, problems, "VALIDATION_FAILED");
+    if (findUserByEmail(store, email)) return res.error(409, "Email already in use", "EMAIL_IN_USE");
+    const u: User = {
+      id: newId(),
+      email,
+      passwordHash: hashSecret(password),
+      firstName: str(req.body?.firstName).trim(),
+      lastName: str(req.body?.lastName).trim(),
+      avatarFileId: null,
+      mustChangePassword: false,
+      mfaEnabled: false,
+      mfaSecret: null,
+      pendingMfaSecret: null,
+      mfaEnrollRequired: false,
+      recoveryCodeHashes: [],
+      active: true,
+      isPlatformAdmin: false,
+      preferences: {},
+      createdAt: now(),
+    };
+    store.users.set(u.id, u);
+    res.json(signedIn(req, u), 201);
+  });
+
+  const challengeGone = (res: Reply) => res.error(401, "Invalid or expired authentication challenge", "MFA_CHALLENGE_INVALID");
+
+  r.post("/auth/mfa/verify", (req, res) => {
+    const c = sessions.takeChallenge(req.body?.mfaToken, "verify", false);
+    const u = c && store.users.get(c.userId);
+    if (!c || !u || !u.mfaSecret) return challengeGone(res);
+    const code = str(req.body?.code).trim();
+    if (!(verifyTotp(u.mfaSecret, code) || useRecoveryCode(u, code))) return res.error(400, "Invalid or expired code", "MFA_CODE_INVALID");
+    sessions.takeChallenge(req.body?.mfaToken, "verify", true);
+    res.json(signedIn(req, u));
+  });
+
+  r.post("/auth/mfa/enroll/setup", (req, res) => {
+    const c = sessions.takeChallenge(req.body?.mfaToken, "enroll", false);
+    const u = c && store.users.get(c.userId);
+    if (!c || !u) return challengeGone(res);
+    if (!checkSecret(str(req.body?.password), u.passwordHash)) return res.error(401, "Invalid credentials", "INVALID_CREDENTIALS");
+    u.pendingMfaSecret = newTotpSecret();
+    res.json({ manualSetupKey: u.pendingMfaSecret, otpauthUrl: otpauthUrl("Corvanta", u.email, u.pendingMfaSecret) });
+  });
+
+  r.post("/auth/mfa/enroll/verify", (req, res) => {
+    const c = sessions.takeChallenge(req.body?.mfaToken, "enroll", false);
+    const u = c && store.users.get(c.userId);
+    if (!c || !u) return challengeGone(res);
+    if (!checkSecret(str(req.body?.password), u.passwordHash)) return res.error(401, "Invalid credentials", "INVALID_CREDENTIALS");
+    if (!u.pendingMfaSecret) return res.error(400, "Start the authenticator setup first", "MFA_NOT_STARTED");
+    if (!verifyTotp(u.pendingMfaSecret, str(req.body?.code).trim())) return res.error(400, "Invalid or expired code", "MFA_CODE_INVALID");
+    sessions.takeChallenge(req.body?.mfaToken, "enroll", true);
+    u.mfaSecret = u.pendingMfaSecret;
+    u.pendingMfaSecret = null;
+    u.mfaEnabled = true;
+    u.mfaEnrollRequired = false;
+    const recoveryCodes = Array.from({ length: 10 }, newRecoveryCode);
+    u.recoveryCodeHashes = recoveryCodes.map(hashSecret);
+    res.json({ ...signedIn(req, u), recoveryCodes });
+  });
+
+  r.post("/auth/refresh", (req, res) => {
+    const pair = sessions.refresh(str(req.body?.refreshToken));
+    if (!pair) return res.error(401, "Invalid refresh token", "INVALID_REFRESH_TOKEN");
+    res.json(pair);
+  });
+
+  r.post("/auth/logout", (req, res) => {
+    sessions.revoke(str(req.body?.refreshToken));
+    res.empty(204);
+  });
+
+  r.get("/auth/me", (req, res) => {
+    const u = ctx.auth.require(req, res);
+    if (u) res.json(publicUser(u));
+  });
+
+  // Users who share an organisation with the caller; unknown or foreign ids are left out.
+  r.get("/auth/users", (req, res) => {
+    const u = ctx.auth.require(req, res);
+    if (!u) return;
+    const mine = new Set(organisationsOf(store, u.id).map((o) => o.id));
+    const visible = (other: User) => other.id === u.id || organisationsOf(store, other.id).some((o) => mine.has(o.id));
+    const ids = req.query.getAll("ids");
+    const list = ids.length ? ids.map((id) => store.users.get(id)).filter((x): x is User => !!x) : [...store.users.values()];
+    res.json(list.filter(visible).map(publicUser));
+  });
+
+  r.get("/auth/sessions", (req, res) => {
+    const u = ctx.auth.require(req, res);
+    if (!u) return;
+    res.json(
+      [...sessions.sessions.values()]
+        .filter((s) => s.userId === u.id)
+        .map((s) => ({ id: s.id, deviceName: s.deviceName, createdAt: s.createdAt, lastUsedAt: s.lastUsedAt })),
+    );
+  });
+
+  r.get("/auth/preferences", (req, res) => {
+    const u = ctx.auth.require(req, res);
+    if (u) res.json(u.preferences);
+  });
+  const setPrefs = (req: Request, res: Reply) => {
+    const u = ctx.auth.require(req, res);
+    if (!u) return;
+    if (!req.body || typeof req.body !== "object" || Array.isArray(req.body)) return res.error(400, "preferences must be an object", "VALIDATION_FAILED");
+    u.preferences = { ...u.preferences, ...req.body };
+    res.json(u.preferences);
+  };
+  r.patch("/auth/preferences", setPrefs);
+  r.put("/auth/preferences", setPrefs);
+
+  r.post("/auth/forgot-password", (req, res) => {
+    const u = findUserByEmail(store, str(req.body?.email));
+    if (u) store.resetCodes.set(u.email.toLowerCase(), randomInt(0, 1_000_000).toString().padStart(6, "0"));
+    res.json({ ok: true });
+  });
+
+  r.post("/auth/reset-password", (req, res) => {
+    const email = str(req.body?.email).toLowerCase().trim();
+    const code = store.resetCodes.get(email);
+    const u = findUserByEmail(store, email);
+    if (!u || !code || code !== str(req.body?.code)) return res.error(400, "Invalid or expired reset code", "RESET_CODE_INVALID");
+    const pw = str(req.body?.newPassword);
+    if (pw.length < MIN_PASSWORD) return res.error(400, [`newPassword must be longer than or equal to ${MIN_PASSWORD} characters`], "VALIDATION_FAILED");
+    store.resetCodes.delete(email);
+    u.passwordHash = hashSecret(pw);
+    u.mustChangePassword = false;
+    res.json({ ok: true });
+  });
+
+  r.post("/auth/change-password", (req, res) => {
+    const u = ctx.auth.require(req, res);
+    if (!u) return;
+    if (!checkSecret(str(req.body?.currentPassword), u.passwordHash)) return res.error(400, "Current password is incorrect", "WRONG_PASSWORD");
+    const pw = str(req.body?.newPassword);
+    if (pw.length < MIN_PASSWORD) return res.error(400, [`newPassword must be longer than or equal to ${MIN_PASSWORD} characters`], "VALIDATION_FAILED");
+    if (u.mfaEnabled && u.mfaSecret && !verifyTotp(u.mfaSecret, str(req.body?.mfaCode).trim())) return res.error(400, "Invalid or expired code", "MFA_CODE_INVALID");
+    u.passwordHash = hashSecret(pw);
+    u.mustChangePassword = false;
+    res.json({ ok: true });
+  });
+}
+
+function newRecoveryCode(): string {
+  const alphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  const bytes = randomBytes(12);
+  const chars = [...bytes].map((b) => alphabet[b % alphabet.length]).join("");
+  return `${chars.slice(0, 4)}-${chars.slice(4, 8)}-${chars.slice(8, 12)}`;
+}
+
+/** Spends a matching unused recovery code (case-insensitive). */
+function useRecoveryCode(u: User, code: string): boolean {
+  const want = code.toUpperCase();
+  if (!/^[A-Z0-9]{4}-?[A-Z0-9]{4}-?[A-Z0-9]{4}$/.test(want)) return false;
+  const normal = want.includes("-") ? want : `${want.slice(0, 4)}-${want.slice(4, 8)}-${want.slice(8)}`;
+  const i = u.recoveryCodeHashes.findIndex((h) => checkSecret(normal, h));
+  if (i < 0) return false;
+  u.recoveryCodeHashes.splice(i, 1);
+  return true;
+}

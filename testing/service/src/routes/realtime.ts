@@ -1,0 +1,144 @@
+// The realtime host: Socket.IO namespace "/realtime" on the double's own server. Clients
+// authenticate with an access token in the handshake, join rooms, and relay typing, presence,
+// read receipts and call signalling. Tests drive it through /__control/realtime/*.
+import { Server, type Namespace, type Socket } from "socket.io";
+import type { Ctx } from "../context.ts";
+import { membershipOf } from "../store.ts";
+
+export interface RealtimeApi {
+  /** Emits to rooms ("organisation:…", "user:…", "channel:…"; a socket in several gets it once), or to every client. */
+  emit(event: string, payload: unknown, room?: string | string[]): void;
+}
+
+/** The namespace, for other route modules (messages) that push events. */
+export function realtimeOf(ctx: Ctx): RealtimeApi {
+  const api = ctx.store.ext.get("realtime") as RealtimeApi | undefined;
+  return api ?? { emit() {} };
+}
+
+interface ClientInfo {
+  userId: string;
+  organisationId: string | null;
+}
+
+export function register(ctx: Ctx): void {
+  const io = new Server(ctx.server, { cors: { origin: true, credentials: true }, serveClient: false });
+  const nsp: Namespace = io.of("/realtime");
+  // While refusing, handshakes fail and connected clients are dropped: the network is "down".
+  let refusing = false;
+  const received: Array<{ userId: string; event: string; payload: unknown }> = [];
+
+  nsp.use((socket, next) => {
+    if (refusing) return next(new Error("service unavailable"));
+    const token = (socket.handshake.auth as { token?: unknown } | undefined)?.token;
+    const user = ctx.auth.verify(typeof token === "string" ? token : undefined);
+    if (!user) return next(new Error(token ? "unauthorized: token expired or revoked" : "unauthorized"));
+    (socket.data as ClientInfo) = { userId: user.id, organisationId: null };
+    next();
+  });
+
+  const relay = (socket: Socket, event: string, payload: any) => {
+    const room = typeof payload?.room === "string" ? payload.room : null;
+    if (!room || !socket.rooms.has(room)) return;
+    socket.to(room).emit(event, { ...payload, userId: (socket.data as ClientInfo).userId });
+  };
+
+  nsp.on("connection", (socket) => {
+    const info = socket.data as ClientInfo;
+    socket.onAny((event: string, payload: unknown) => {
+      received.push({ userId: info.userId, event, payload });
+      if (received.length > 2000) received.splice(0, received.length - 2000);
+    });
+    socket.on("join-organisation", (orgId: unknown) => {
+      if (typeof orgId !== "string" || !membershipOf(ctx.store, orgId, info.userId)) return;
+      info.organisationId = orgId;
+      void socket.join("organisation:" + orgId);
+    });
+    socket.on("join-user", () => void socket.join("user:" + info.userId));
+    const joinChannel = (id: unknown) => {
+      const ch = typeof id === "string" ? ctx.store.channels.get(id) : undefined;
+      if (!ch || !membershipOf(ctx.store, ch.organisationId, info.userId)) return;
+      if (ch.type !== "public" && !ch.memberIds.includes(info.userId)) return;
+      void socket.join("channel:" + ch.id);
+    };
+    socket.on("join", joinChannel);
+    socket.on("join-project", (id: unknown) => typeof id === "string" && void socket.join("project:" + id));
+    socket.on("join-meeting", (id: unknown) => typeof id === "string" && void socket.join("meeting:" + id));
+    socket.on("leave", (room: unknown) => {
+      if (typeof room === "string" && /^(channel|project|meeting):/.test(room)) void socket.leave(room);
+    });
+    for (const ev of ["typing", "presence", "message.read"]) {
+      socket.on(ev, (payload: any) => {
+        const out = ev === "message.read" ? "read-receipt" : ev;
+        relay(socket, out, ev === "message.read" ? { ...payload, readAt: new Date().toISOString() } : payload);
+      });
+    }
+    socket.on("call.ring", (p: any) => {
+      for (const uid of Array.isArray(p?.userIds) ? p.userIds : []) {
+        nsp.to("user:" + uid).emit("call.incoming", { ...p, callerId: info.userId });
+      }
+    });
+    socket.on("call.cancel", (p: any) => {
+      for (const uid of Array.isArray(p?.userIds) ? p.userIds : []) nsp.to("user:" + uid).emit("call.ended", p);
+    });
+    socket.on("call.response", (p: any) => {
+      if (typeof p?.callerId === "string") nsp.to("user:" + p.callerId).emit("call.response", { ...p, userId: info.userId });
+    });
+  });
+
+  const api: RealtimeApi = {
+    emit(event, payload, room) {
+      if (room && room.length) nsp.to(room).emit(event, payload);
+      else nsp.emit(event, payload);
+    },
+  };
+  ctx.store.ext.set("realtime", api);
+  ctx.onReset(() => {
+    refusing = false;
+    received.length = 0;
+    ctx.store.ext.set("realtime", api);
+    nsp.disconnectSockets(true);
+  });
+  ctx.onClose(
+    () =>
+      new Promise<void>((resolve) => {
+        nsp.disconnectSockets(true);
+        io.close(() => resolve());
+      }),
+  );
+
+  const r = ctx.router;
+  // {event, payload, room?}: push an event as the service would.
+  r.post("/__control/realtime/emit", (req, res) => {
+    const b = req.body ?? {};
+    if (typeof b.event !== "string") return res.error(400, "event is required");
+    api.emit(b.event, b.payload ?? null, typeof b.room === "string" ? b.room : undefined);
+    res.json({ ok: true });
+  });
+  // {userId?}: the server closes the matching sockets ("io server disconnect" on the client).
+  r.post("/__control/realtime/disconnect", async (req, res) => {
+    const userId = req.body?.userId;
+    const sockets = await nsp.fetchSockets();
+    let n = 0;
+    for (const s of sockets) {
+      if (!userId || (s.data as ClientInfo).userId === userId) {
+        s.disconnect(true);
+        n++;
+      }
+    }
+    res.json({ disconnected: n });
+  });
+  // {on}: refuse every handshake (and drop the connected clients) until turned off.
+  r.post("/__control/realtime/refuse", (req, res) => {
+    refusing = !!req.body?.on;
+    if (refusing) {
+      for (const s of nsp.sockets.values()) s.conn.close();
+    }
+    res.json({ refusing });
+  });
+  r.get("/__control/realtime/clients", async (_req, res) => {
+    const sockets = await nsp.fetchSockets();
+    res.json(sockets.map((s) => ({ id: s.id, userId: (s.data as ClientInfo).userId, rooms: [...s.rooms].filter((x) => x !== s.id) })));
+  });
+  r.get("/__control/realtime/received", (_req, res) => res.json(received));
+}

@@ -1,0 +1,178 @@
+// Seed data: two organisations, members in several roles, a workspace with channels, a few
+// notifications, and sign-ins covering every path of the sign-in screen. Ids are fixed so tests
+// and links can name them.
+import { hashSecret, now, type DataScope, type Role, type Store, type User } from "./store.ts";
+
+export const SEED_PASSWORD = "Corvanta-Demo-2024";
+/** Fixed TOTP secret of the seeded MFA user (base32), so tests can compute codes. */
+export const SEED_MFA_SECRET = "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP";
+export const SEED_RECOVERY_CODES = ["AAAA-BBBB-CCCC", "DDDD-EEEE-FFFF", "GGGG-HHHH-JJJJ"];
+
+const id = (kind: number, n: number) => `${kind.toString(16).padStart(8, "0")}-0000-4000-8000-${n.toString().padStart(12, "0")}`;
+
+export const IDS = {
+  orgMain: id(0xa1, 1),
+  orgSecond: id(0xa1, 2),
+  orgOther: id(0xa1, 3),
+  workspaceMain: id(0xb1, 1),
+  workspaceSecond: id(0xb1, 2),
+  channelGeneral: id(0xc1, 1),
+  channelRandom: id(0xc1, 2),
+  channelEngineering: id(0xc1, 3),
+  channelDm: id(0xc1, 4),
+  users: {
+    admin: id(0xd1, 1),
+    mfa: id(0xd1, 2),
+    enroll: id(0xd1, 3),
+    temp: id(0xd1, 4),
+    hr: id(0xd1, 5),
+    member: id(0xd1, 6),
+    recruiter: id(0xd1, 7),
+    guest: id(0xd1, 8),
+    noorg: id(0xd1, 9),
+    outsider: id(0xd1, 10),
+  },
+};
+
+export interface SeedInfo {
+  password: string;
+  mfaSecret: string;
+  recoveryCodes: string[];
+  ids: typeof IDS;
+  users: Record<keyof typeof IDS.users, string>;
+  invitationToken: string;
+}
+
+const EMAIL: Record<keyof typeof IDS.users, string> = {
+  admin: "ada@corvanta.test",
+  mfa: "mira@corvanta.test",
+  enroll: "enzo@corvanta.test",
+  temp: "tara@corvanta.test",
+  hr: "hana@corvanta.test",
+  member: "milo@corvanta.test",
+  recruiter: "rhea@corvanta.test",
+  guest: "gus@corvanta.test",
+  noorg: "nora@corvanta.test",
+  outsider: "otto@corvanta.test",
+};
+
+const NAMES: Record<keyof typeof IDS.users, [string, string]> = {
+  admin: ["Ada", "Lindqvist"],
+  mfa: ["Mira", "Okafor"],
+  enroll: ["Enzo", "Marchetti"],
+  temp: ["Tara", "Byrne"],
+  hr: ["Hana", "Sato"],
+  member: ["Milo", "Fischer"],
+  recruiter: ["Rhea", "Das"],
+  guest: ["Gus", "Porter"],
+  noorg: ["Nora", "Quinn"],
+  outsider: ["Otto", "Kranz"],
+};
+
+export function seed(s: Store): SeedInfo {
+  const created = now();
+  const pw = hashSecret(SEED_PASSWORD);
+  for (const key of Object.keys(IDS.users) as Array<keyof typeof IDS.users>) {
+    const [firstName, lastName] = NAMES[key];
+    const u: User = {
+      id: IDS.users[key],
+      email: EMAIL[key],
+      passwordHash: pw,
+      firstName,
+      lastName,
+      avatarFileId: null,
+      mustChangePassword: key === "temp",
+      mfaEnabled: key === "mfa",
+      mfaSecret: key === "mfa" ? SEED_MFA_SECRET : null,
+      pendingMfaSecret: null,
+      mfaEnrollRequired: key === "enroll",
+      recoveryCodeHashes: key === "mfa" ? SEED_RECOVERY_CODES.map(hashSecret) : [],
+      active: true,
+      isPlatformAdmin: key === "admin",
+      preferences: {},
+      createdAt: created,
+    };
+    s.users.set(u.id, u);
+  }
+
+  const org = (oid: string, name: string, slug: string, timezone: string | null, platform = false) =>
+    s.organisations.set(oid, {
+      id: oid,
+      name,
+      slug,
+      companyName: name,
+      cin: null,
+      gstin: null,
+      address: null,
+      timezone,
+      isPlatformOrganisation: platform,
+      aiPolicy: null,
+      emailProvider: { host: "smtp.example.com", port: 587, secure: false, from: "noreply@example.com", enabled: true, user: "mailer" },
+      createdAt: created,
+    });
+  org(IDS.orgMain, "Vorlumex Demo", "vorlumex-demo", "Europe/Berlin", true);
+  org(IDS.orgSecond, "Northwind Labs", "northwind-labs", "America/New_York");
+  org(IDS.orgOther, "Elsewhere Inc", "elsewhere-inc", "UTC");
+
+  let roleN = 0;
+  const role = (orgId: string, name: string, roleCategory: string, permissions: string[], dataScopes: DataScope[] = [], isSuperAdmin = false): Role => {
+    const r: Role = { id: id(0xe1, ++roleN), organisationId: orgId, name, description: `${name} role`, roleCategory, permissions, dataScopes, isSuperAdmin };
+    s.roles.set(r.id, r);
+    return r;
+  };
+  const main = {
+    owner: role(IDS.orgMain, "Owner", "administrative", ["*"], [{ module: "*", scope: "organisation" }], true),
+    hr: role(IDS.orgMain, "HR Manager", "managerial", ["hrms.*", "dashboard.*", "collaboration.access", "collaboration.channel.view", "collaboration.message.*"], [{ module: "hrms", scope: "organisation" }]),
+    member: role(IDS.orgMain, "Member", "managerial", ["dashboard.view", "collaboration.*", "office.*", "interview.access"], [{ module: "collaboration", scope: "own" }]),
+    recruiter: role(IDS.orgMain, "Recruiter", "managerial", ["dashboard.view", "interview.*", "collaboration.access", "collaboration.channel.view", "collaboration.message.*"]),
+    guest: role(IDS.orgMain, "Guest", "guest", ["collaboration.access", "collaboration.channel.view", "collaboration.message.view"]),
+  };
+  const second = {
+    owner: role(IDS.orgSecond, "Owner", "administrative", ["*"], [], true),
+    member: role(IDS.orgSecond, "Member", "managerial", ["dashboard.view", "collaboration.*"]),
+  };
+  const other = role(IDS.orgOther, "Owner", "administrative", ["*"], [], true);
+
+  let memberN = 0;
+  const member = (orgId: string, userId: string, roleId: string) => {
+    const m = { id: id(0xf1, ++memberN), organisationId: orgId, userId, roleId, createdAt: created };
+    s.memberships.set(m.id, m);
+  };
+  const U = IDS.users;
+  member(IDS.orgMain, U.admin, main.owner.id);
+  member(IDS.orgMain, U.mfa, main.member.id);
+  member(IDS.orgMain, U.enroll, main.member.id);
+  member(IDS.orgMain, U.temp, main.member.id);
+  member(IDS.orgMain, U.hr, main.hr.id);
+  member(IDS.orgMain, U.member, main.member.id);
+  member(IDS.orgMain, U.recruiter, main.recruiter.id);
+  member(IDS.orgMain, U.guest, main.guest.id);
+  member(IDS.orgSecond, U.admin, second.owner.id);
+  member(IDS.orgSecond, U.member, second.member.id);
+  member(IDS.orgOther, U.outsider, other.id);
+
+  s.workspaces.set(IDS.workspaceMain, { id: IDS.workspaceMain, organisationId: IDS.orgMain, name: "Headquarters", createdAt: created });
+  s.workspaces.set(IDS.workspaceSecond, { id: IDS.workspaceSecond, organisationId: IDS.orgSecond, name: "Northwind", createdAt: created });
+
+  const everyone = [U.admin, U.mfa, U.enroll, U.temp, U.hr, U.member, U.recruiter, U.guest];
+  const channel = (cid: string, name: string, type: "public" | "private" | "direct", memberIds: string[]) =>
+    s.channels.set(cid, { id: cid, organisationId: IDS.orgMain, workspaceId: IDS.workspaceMain, name, type, memberIds, createdAt: created });
+  channel(IDS.channelGeneral, "general", "public", everyone);
+  channel(IDS.channelRandom, "random", "public", everyone);
+  channel(IDS.channelEngineering, "engineering", "private", [U.admin, U.member, U.mfa]);
+  channel(IDS.channelDm, "", "direct", [U.admin, U.member]);
+
+  let noteN = 0;
+  const note = (userId: string, title: string, body: string) => {
+    const n = { id: id(0x9a, ++noteN), userId, organisationId: IDS.orgMain, type: "mention", title, body, link: null, read: false, createdAt: created };
+    s.notifications.set(n.id, n);
+  };
+  note(U.admin, "Milo mentioned you", "Can you look at the roadmap?");
+  note(U.admin, "New member", "Rhea joined Headquarters");
+  note(U.member, "Ada mentioned you", "Welcome aboard!");
+
+  const invitationToken = "invite-northwind-0001";
+  s.invitations.set(invitationToken, { token: invitationToken, organisationId: IDS.orgSecond, roleId: second.member.id, email: null, accepted: false });
+
+  return { password: SEED_PASSWORD, mfaSecret: SEED_MFA_SECRET, recoveryCodes: [...SEED_RECOVERY_CODES], ids: IDS, users: { ...EMAIL }, invitationToken };
+}

@@ -1,0 +1,249 @@
+// Builds the double: an http.Server, the router, the shared context, every module of src/routes/,
+// the fault layer and the request log. Used by main.ts and by the tests (port 0).
+import { createServer, type IncomingMessage, type ServerResponse } from "node:http";
+import { readdirSync } from "node:fs";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { join } from "node:path";
+import type { AddressInfo } from "node:net";
+import type { Ctx, Reply, Request } from "./context.ts";
+import { SimpleRouter } from "./router.ts";
+import { clearStore, newStore } from "./store.ts";
+import { Control, loggableHeaders } from "./control.ts";
+import { Sessions, makeAuth, bearer } from "./sessions.ts";
+import { seed, type SeedInfo } from "./seed.ts";
+
+export interface Double {
+  ctx: Ctx;
+  url: string;
+  port: number;
+  seed: SeedInfo;
+  close(): Promise<void>;
+}
+
+const ROUTES_DIR = fileURLToPath(new URL("./routes/", import.meta.url));
+const MAX_BODY = 64 * 1024 * 1024;
+
+export async function startDouble(opts: { port?: number; host?: string } = {}): Promise<Double> {
+  const store = newStore();
+  const router = new SimpleRouter();
+  const control = new Control();
+  const sessions = new Sessions(store);
+  const auth = makeAuth(store, sessions);
+  const resetHooks: Array<() => void> = [];
+  const closeHooks: Array<() => void | Promise<void>> = [];
+  let seedInfo = seed(store);
+
+  const server = createServer((req, res) => {
+    handle(req, res).catch((e) => {
+      console.error("double: handler failed:", e);
+      if (!res.headersSent) {
+        res.writeHead(500, { "content-type": "application/json" });
+        res.end(JSON.stringify({ message: "Internal server error", code: "INTERNAL" }));
+      } else res.destroy();
+    });
+  });
+  // Sockets of long-lived connections must not keep close() waiting.
+  const sockets = new Set<import("node:net").Socket>();
+  server.on("connection", (s) => {
+    sockets.add(s);
+    s.on("close", () => sockets.delete(s));
+  });
+
+  const ctx: Ctx = {
+    router,
+    store,
+    auth,
+    control,
+    sessions,
+    server,
+    port: () => (server.address() as AddressInfo | null)?.port ?? 0,
+    origin: () => `http://localhost:${ctx.port()}`,
+    reset() {
+      clearStore(store);
+      sessions.reset();
+      control.reset();
+      seedInfo = seed(store);
+      double.seed = seedInfo;
+      for (const fn of resetHooks) fn();
+    },
+    onReset: (fn) => resetHooks.push(fn),
+    onClose: (fn) => closeHooks.push(fn),
+  };
+
+  async function handle(req: IncomingMessage, res: ServerResponse): Promise<void> {
+    const url = new URL(req.url ?? "/", "http://localhost");
+    const method = (req.method ?? "GET").toUpperCase();
+    const path = url.pathname;
+    cors(req, res);
+    if (method === "OPTIONS") {
+      res.writeHead(204);
+      res.end();
+      return;
+    }
+    const raw = await readBody(req);
+    const isControl = path.startsWith("/__control");
+    const fault = isControl || path === "/health" ? undefined : control.take(method, path);
+    const logEntry = () => {
+      const u = auth.verify(bearer(request));
+      const authz = req.headers.authorization;
+      control.record({
+        method,
+        path,
+        query: url.search,
+        headers: loggableHeaders(req.headers),
+        auth: { scheme: typeof authz === "string" ? authz.split(/\s+/)[0] ?? null : null, userId: u?.id ?? null },
+        status: res.statusCode,
+        fault: fault ? fault.kind : null,
+      });
+    };
+    const request: Request = {
+      method,
+      path,
+      query: url.searchParams,
+      params: {},
+      headers: req.headers,
+      raw,
+      body: parseJson(req, raw),
+      node: req,
+    };
+    if (!isControl) res.on("finish", logEntry);
+    if (fault) {
+      if (fault.delayMs) await new Promise((r) => setTimeout(r, fault.delayMs));
+      if (fault.kind === "drop") {
+        // A dropped connection: no status line at all.
+        logEntry();
+        req.socket.destroy();
+        return;
+      }
+      if (fault.kind === "status") {
+        const status = fault.status ?? 500;
+        const headers: Record<string, string> = { ...(fault.headers ?? {}) };
+        let body = "";
+        if (fault.body !== undefined) {
+          body = typeof fault.body === "string" ? fault.body : JSON.stringify(fault.body);
+          headers["content-type"] ??= typeof fault.body === "string" ? "text/plain" : "application/json";
+        } else if (status !== 204) {
+          body = JSON.stringify({ message: defaultFaultMessage(status), code: `HTTP_${status}` });
+          headers["content-type"] = "application/json";
+        }
+        res.writeHead(status, headers);
+        res.end(body);
+        return;
+      }
+    }
+    const reply = makeReply(res);
+    const found = router.find(method, path);
+    if (found === "method") return reply.error(405, `Cannot ${method} ${path}`, "METHOD_NOT_ALLOWED");
+    if (!found) return reply.error(404, `Cannot ${method} ${path}`, "NOT_FOUND");
+    request.params = found.params;
+    await found.handler(request, reply);
+    if (!reply.sent) reply.empty(204);
+  }
+
+  const files = readdirSync(ROUTES_DIR)
+    .filter((f) => f.endsWith(".ts") && !f.endsWith(".test.ts") && !f.endsWith(".d.ts"))
+    .sort();
+  for (const f of files) {
+    const mod = await import(pathToFileURL(join(ROUTES_DIR, f)).href);
+    if (typeof mod.register !== "function") throw new Error(`routes/${f} exports no register(ctx)`);
+    await mod.register(ctx);
+  }
+
+  await new Promise<void>((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(opts.port ?? 3000, opts.host ?? "127.0.0.1", () => resolve());
+  });
+
+  const double: Double = {
+    ctx,
+    url: `http://127.0.0.1:${ctx.port()}`,
+    port: ctx.port(),
+    seed: seedInfo,
+    async close() {
+      for (const fn of closeHooks) await fn();
+      for (const s of sockets) s.destroy();
+      await new Promise<void>((r) => server.close(() => r()));
+    },
+  };
+  return double;
+}
+
+function cors(req: IncomingMessage, res: ServerResponse): void {
+  res.setHeader("access-control-allow-origin", (req.headers.origin as string | undefined) ?? "*");
+  res.setHeader("vary", "origin");
+  res.setHeader("access-control-allow-methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS");
+  res.setHeader(
+    "access-control-allow-headers",
+    (req.headers["access-control-request-headers"] as string | undefined) ?? "authorization, content-type, x-organisation-id",
+  );
+  res.setHeader("access-control-expose-headers", "retry-after, etag, content-disposition");
+}
+
+function readBody(req: IncomingMessage): Promise<Buffer> {
+  return new Promise((resolve, reject) => {
+    const chunks: Buffer[] = [];
+    let size = 0;
+    req.on("data", (c: Buffer) => {
+      size += c.length;
+      if (size > MAX_BODY) {
+        reject(new Error("body too large"));
+        req.destroy();
+        return;
+      }
+      chunks.push(c);
+    });
+    req.on("end", () => resolve(Buffer.concat(chunks)));
+    req.on("error", reject);
+  });
+}
+
+function parseJson(req: IncomingMessage, raw: Buffer): unknown {
+  const type = String(req.headers["content-type"] ?? "");
+  if (!raw.length || !type.includes("json")) return undefined;
+  try {
+    return JSON.parse(raw.toString("utf8"));
+  } catch {
+    return undefined;
+  }
+}
+
+function makeReply(res: ServerResponse): Reply {
+  let sent = false;
+  const reply: Reply = {
+    get sent() {
+      return sent;
+    },
+    node: res,
+    header(name, value) {
+      res.setHeader(name, value);
+      return reply;
+    },
+    json(value, status = 200) {
+      sent = true;
+      res.writeHead(status, { "content-type": "application/json; charset=utf-8" });
+      res.end(JSON.stringify(value));
+    },
+    send(body, contentType = "application/octet-stream", status = 200) {
+      sent = true;
+      res.writeHead(status, { "content-type": contentType });
+      res.end(body);
+    },
+    error(status, message, code) {
+      reply.json(code ? { message, code, statusCode: status } : { message, statusCode: status }, status);
+    },
+    empty(status = 204) {
+      sent = true;
+      res.writeHead(status);
+      res.end();
+    },
+  };
+  return reply;
+}
+
+function defaultFaultMessage(status: number): string {
+  if (status === 401) return "Unauthorized";
+  if (status === 403) return "Forbidden";
+  if (status === 429) return "Too many requests";
+  if (status >= 500) return "Internal server error";
+  return `Request failed with status ${status}`;
+}

@@ -1,0 +1,236 @@
+// The asset server on a real loopback port, fetched over HTTP like the window fetches it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include <httplib.h>
+
+#include "config/profile.h"
+#include "lib/asset_hooks.h"
+#include "lib/asset_server.h"
+#include "lib/asset_table.h"
+#include "lib/csp.h"
+#include "lib/port.h"
+
+namespace corvanta::lib {
+namespace {
+
+std::string read_dist(std::string_view path) {
+  std::ifstream in(std::string(CORVANTA_SOURCE_DIR "/dist") + std::string(path), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string url_path(std::string_view path) {
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || std::string_view("/-_.~@").find(char(c)) != std::string_view::npos) {
+      out += char(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+class AssetServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto port = pick_unused_port();
+    ASSERT_TRUE(port.ok()) << port.error();
+    auto s = AssetServer::bind(*port);
+    ASSERT_TRUE(s.ok()) << s.error();
+    server = *s;
+    assets = make_table_asset_provider(embedded_asset_table());
+    policy = build_csp(config::profile());
+    ASSERT_TRUE(server->start(assets, policy).ok());
+    host = "localhost:" + std::to_string(server->port());
+  }
+  void TearDown() override {
+    if (server) server->stop();
+    asset_hooks() = {};
+  }
+  httplib::Client client(const std::string& host_header = "") {
+    httplib::Client c("127.0.0.1", server->port());
+    c.set_read_timeout(20, 0);
+    if (!host_header.empty()) c.set_default_headers({{"Host", host_header}});
+    return c;
+  }
+
+  std::shared_ptr<AssetServer> server;
+  std::shared_ptr<shell::AssetProvider> assets;
+  std::string policy;
+  std::string host;
+};
+
+TEST_F(AssetServerTest, ServesEveryEmbeddedFileAsInDist) {
+  auto c = client(host);
+  std::size_t files = 0;
+  assets->for_each([&](std::string_view path, std::string_view) {
+    ++files;
+    auto res = c.Get(url_path(path).c_str(), {{"Accept-Encoding", "gzip, deflate, br"}});
+    ASSERT_TRUE(res) << path << ": " << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 200) << path;
+    EXPECT_EQ(res->get_header_value("Cache-Control"), "no-cache") << path;
+    // Sent as decoded bytes, never re-compressed on the way.
+    EXPECT_FALSE(res->has_header("Content-Encoding")) << path;
+    std::string want = read_dist(path);
+    if (path.ends_with(".html")) {
+      std::string csp = res->get_header_value("Content-Security-Policy");
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(csp, m, std::regex("'nonce-([0-9]+)'"))) << csp;
+      std::size_t at = want.find(kStyleNonceToken);
+      ASSERT_NE(at, std::string::npos);
+      want.replace(at, kStyleNonceToken.size(), m[1].str());
+      EXPECT_EQ(res->get_header_value("Content-Type"), "text/html");
+    } else {
+      EXPECT_FALSE(res->has_header("Content-Security-Policy")) << path;
+    }
+    EXPECT_EQ(res->body.size(), want.size()) << path;
+    EXPECT_TRUE(res->body == want) << path;
+  });
+  EXPECT_EQ(files, embedded_asset_table().entries.size());
+  std::size_t on_disk = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(CORVANTA_SOURCE_DIR "/dist"))
+    on_disk += e.is_regular_file();
+  EXPECT_EQ(files, on_disk) << "dist/ changed since the build";
+}
+
+TEST_F(AssetServerTest, BootPageGetsAFreshNonceAndTheScriptHashes) {
+  auto c = client(host);
+  auto a = c.Get("/");
+  auto b = c.Get("/some/deep/link?x=1");
+  ASSERT_TRUE(a && b);
+  std::string ca = a->get_header_value("Content-Security-Policy"), cb = b->get_header_value("Content-Security-Policy");
+  std::smatch ma, mb;
+  ASSERT_TRUE(std::regex_search(ca, ma, std::regex("'nonce-([0-9]+)'")));
+  ASSERT_TRUE(std::regex_search(cb, mb, std::regex("'nonce-([0-9]+)'")));
+  EXPECT_NE(ma[1].str(), mb[1].str());
+  EXPECT_THAT(a->body, ::testing::HasSubstr("nonce=\"" + ma[1].str() + "\""));
+  for (const auto& h : assets->csp_hashes("/index.html")) EXPECT_THAT(ca, ::testing::HasSubstr(h.source));
+}
+
+TEST_F(AssetServerTest, HostMustBeThisServer) {
+  struct Case {
+    std::string host;
+    int status;
+  } cases[] = {
+      {"localhost:" + std::to_string(server->port()), 200},
+      {"127.0.0.1:" + std::to_string(server->port()), 200},
+      {"LOCALHOST:" + std::to_string(server->port()), 200},
+      {"evil.example:" + std::to_string(server->port()), 403},
+      {"localhost", 403},
+      {"localhost:" + std::to_string(server->port() + 1), 403},
+      {"localhost.evil.example:" + std::to_string(server->port()), 403},
+  };
+  for (const auto& c : cases) {
+    auto res = client(c.host).Get("/");
+    ASSERT_TRUE(res) << c.host;
+    EXPECT_EQ(res->status, c.status) << c.host;
+    if (c.status != 200) EXPECT_EQ(res->body.find("<html"), std::string::npos);
+  }
+}
+
+TEST_F(AssetServerTest, RawCommandEndpointAndHtmlGate) {
+  auto c = client(host);
+  auto none = c.Post("/__ipc/save_blob", "abc", "application/octet-stream");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->status, 404);
+
+  RawRequest seen;
+  asset_hooks().ipc = [&](const RawRequest& r) {
+    seen = r;
+    return RawResponse{200, "application/json", R"({"ok":true,"value":null})"};
+  };
+  int gates = 0;
+  asset_hooks().html_gate = [&] { ++gates; };
+  std::string body(1 << 20, 'x');
+  // Header values reach the hook percent-decoded once (cpp-httplib decodes them), so callers send
+  // each value encoded once more; "a%2520b.txt" arrives as the caller's "a%20b.txt".
+  auto res = c.Post("/__ipc/save_blob?q=1", {{"X-File-Name", "a%2520b.txt"}}, body, "application/octet-stream");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, R"({"ok":true,"value":null})");
+  EXPECT_EQ(seen.method, "POST");
+  EXPECT_EQ(seen.path, "/__ipc/save_blob");
+  EXPECT_EQ(seen.headers["x-file-name"], "a%20b.txt");
+  EXPECT_TRUE(seen.body == body);
+  EXPECT_EQ(gates, 0);
+
+  ASSERT_TRUE(c.Get("/assets/../index.html"));
+  EXPECT_EQ(gates, 1);
+  std::string script;
+  assets->for_each([&](std::string_view p, std::string_view) {
+    if (script.empty() && p.ends_with(".js")) script = p;
+  });
+  ASSERT_TRUE(c.Get(url_path(script).c_str()));
+  EXPECT_EQ(gates, 1);
+}
+
+int connect_to(std::uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Stalled and idle clients each hold only their own connection. The window's request must be
+// answered while they wait (the server's read time-out, 5 s, is well beyond the client's 2 s).
+TEST_F(AssetServerTest, StalledClientsDoNotHoldOthers) {
+  std::vector<int> stalled;
+  for (int i = 0; i < 24; ++i) {
+    auto t1 = std::chrono::steady_clock::now();
+    int fd = connect_to(server->port());
+    ASSERT_GE(fd, 0);
+    std::fprintf(stderr, "c%d %lld ms\n", i, (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-t1).count());
+    if (i % 2) {
+      std::string half = "GET / HTTP/1.1\r\nHo";
+      ASSERT_EQ(::send(fd, half.data(), half.size(), 0), static_cast<ssize_t>(half.size()));
+    }
+    stalled.push_back(fd);
+  }
+  auto c = client(host);
+  c.set_connection_timeout(2, 0);
+  c.set_read_timeout(2, 0);
+  auto t0 = std::chrono::steady_clock::now();
+  auto res = c.Get("/index.html");
+  ASSERT_TRUE(res) << httplib::to_string(res.error());
+  EXPECT_EQ(res->status, 200);
+  std::fprintf(stderr, "get %lld ms\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-t0).count());
+  for (int fd : stalled) ::close(fd);
+  t0 = std::chrono::steady_clock::now();
+  server->stop();
+  std::fprintf(stderr, "stop %lld ms\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-t0).count());
+}
+
+TEST(AssetServerBind, PortInUseIsAnError) {
+  auto port = pick_unused_port();
+  ASSERT_TRUE(port.ok());
+  auto first = AssetServer::bind(*port);
+  ASSERT_TRUE(first.ok());
+  auto second = AssetServer::bind(*port);
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.error(), "failed to bind the asset server to 127.0.0.1:" + std::to_string(*port));
+  // A bound server that never started gives its port back.
+  (*first)->stop();
+  EXPECT_TRUE(AssetServer::bind(*port).ok());
+}
+
+}  // namespace
+}  // namespace corvanta::lib

@@ -1,0 +1,184 @@
+// pick_file and save_blob through the real GTK file chooser (under Xvfb), with a timer playing
+// the user; and their handling of every dialog outcome through the dialog hook.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "desktop/desktop.h"
+#include "desktop/dialog_host.h"
+#include "support/fake_app.h"
+
+namespace corvanta::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+shell::Invoke raw_request(std::string bytes, std::optional<std::string> name) {
+  shell::Invoke inv;
+  inv.command = "save_blob";
+  inv.body.raw = true;
+  inv.body.bytes = std::move(bytes);
+  if (name) inv.headers["x-file-name"] = *name;
+  return inv;
+}
+
+// Plays the user of the next file chooser that appears.
+struct User {
+  enum class Action { Cancel, SaveIn, Pick } action;
+  std::string folder_or_file;
+  std::string seen_name;  // the name the Save dialog suggested
+  bool acted = false;
+};
+
+gboolean act(gpointer data) {
+  auto* user = static_cast<User*>(data);
+  GList* tops = gtk_window_list_toplevels();
+  GtkWidget* dialog = nullptr;
+  for (GList* l = tops; l; l = l->next)
+    if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) dialog = GTK_WIDGET(l->data);
+  g_list_free(tops);
+  if (!dialog) return G_SOURCE_CONTINUE;
+  auto* chooser = GTK_FILE_CHOOSER(dialog);
+  if (user->action == User::Action::Cancel) {
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  } else if (user->action == User::Action::SaveIn) {
+    char* name = gtk_file_chooser_get_current_name(chooser);
+    user->seen_name = name ? name : "";
+    g_free(name);
+    std::string target = user->folder_or_file + "/" + user->seen_name;
+    gtk_file_chooser_set_filename(chooser, target.c_str());
+    gtk_file_chooser_set_current_name(chooser, user->seen_name.c_str());
+    gtk_file_chooser_set_current_folder(chooser, user->folder_or_file.c_str());
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  } else {
+    gtk_file_chooser_select_filename(chooser, user->folder_or_file.c_str());
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  }
+  user->acted = true;
+  return G_SOURCE_REMOVE;
+}
+
+class GtkDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY") || !gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "needs an X display";
+    unsetenv("GTK_USE_PORTAL");
+    dir_ = fs::path(app_.root()) / "saves";
+    fs::create_directories(dir_);
+  }
+  testing::FakeApp app_;
+  fs::path dir_;
+};
+
+TEST_F(GtkDialogTest, SaveBlobWritesWhereTheUserSaves) {
+  User user{User::Action::SaveIn, dir_.string()};
+  g_timeout_add(50, act, &user);
+  auto r = save_blob(app_, raw_request(std::string("a\0b", 3), "Quarterly%20report+(final).txt"));
+  ASSERT_TRUE(user.acted);
+  EXPECT_EQ(user.seen_name, "Quarterly report (final).txt");
+  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r->has_value());
+  EXPECT_EQ(**r, (dir_ / "Quarterly report (final).txt").string());
+  EXPECT_EQ(read_file(**r), std::string("a\0b", 3));
+}
+
+TEST_F(GtkDialogTest, CancellingEitherDialogAnswersNull) {
+  User user{User::Action::Cancel, ""};
+  g_timeout_add(50, act, &user);
+  auto r = save_blob(app_, raw_request("data", std::nullopt));
+  ASSERT_TRUE(r.ok());
+  EXPECT_FALSE(r->has_value());
+  EXPECT_TRUE(fs::is_empty(dir_));
+
+  User again{User::Action::Cancel, ""};
+  g_timeout_add(50, act, &again);
+  EXPECT_FALSE(pick_file(app_).has_value());
+}
+
+TEST_F(GtkDialogTest, PickFileAnswersThePickedPath) {
+  auto file = dir_ / "picked.txt";
+  std::ofstream(file) << "x";
+  User user{User::Action::Pick, file.string()};
+  g_timeout_add(50, act, &user);
+  EXPECT_EQ(pick_file(app_), file.string());
+}
+
+// Outcomes the toolkit rarely produces, through the hook.
+class DialogOutcomeTest : public ::testing::Test {
+ protected:
+  void TearDown() override { set_dialog_hook(nullptr); }
+  void answer(platform::DialogChoice::Kind kind, std::string path = "") {
+    set_dialog_hook([this, kind, path](bool, const std::string& name) {
+      ++shown_;
+      suggested_ = name;
+      return platform::DialogChoice{kind, path};
+    });
+  }
+  testing::FakeApp app_;
+  int shown_ = 0;
+  std::string suggested_;
+};
+
+TEST_F(DialogOutcomeTest, SaveBlobOutcomes) {
+  auto target = fs::path(app_.root()) / "existing.bin";
+  struct Case {
+    const char* what;
+    platform::DialogChoice::Kind kind;
+    std::string path;
+    std::string body;
+    std::optional<std::string> expect;  // path answer, or nullopt for null
+    std::string error;
+  } cases[] = {
+      {"existing file is truncated", platform::DialogChoice::Kind::Path, target.string(), "new", target.string(), ""},
+      {"empty body empties it", platform::DialogChoice::Kind::Path, target.string(), "", target.string(), ""},
+      {"not a path", platform::DialogChoice::Kind::NotPath, "sftp://host/f", "x", std::nullopt,
+       "Picked location is not a filesystem path"},
+      {"missing folder", platform::DialogChoice::Kind::Path, app_.root() + "/no/such/dir/f", "x", std::nullopt,
+       "No such file or directory (os error 2)"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(target) << "a much longer earlier content";
+    answer(c.kind, c.path);
+    auto r = save_blob(app_, raw_request(c.body, "f.bin"));
+    if (!c.error.empty()) {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error(), c.error);
+      EXPECT_EQ(read_file(target), "a much longer earlier content");
+    } else {
+      ASSERT_TRUE(r.ok()) << r.error();
+      EXPECT_EQ(*r, c.expect);
+      EXPECT_EQ(read_file(target), c.body);
+    }
+  }
+}
+
+TEST_F(DialogOutcomeTest, JsonBodyIsRefusedBeforeAnyDialog) {
+  answer(platform::DialogChoice::Kind::Cancelled);
+  for (shell::Json body : {shell::Json::object(), shell::Json::array({1, 2, 3})}) {
+    shell::Invoke inv;
+    inv.body.json = body;
+    inv.headers["x-file-name"] = "a.txt";
+    auto r = save_blob(app_, inv);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "expected a raw body");
+  }
+  EXPECT_EQ(shown_, 0);
+}
+
+TEST_F(DialogOutcomeTest, PickFileTreatsANonPathAsNull) {
+  answer(platform::DialogChoice::Kind::NotPath, "https://example.com/f");
+  EXPECT_FALSE(pick_file(app_).has_value());
+  answer(platform::DialogChoice::Kind::Path, "/tmp/x\xFF");
+  EXPECT_EQ(pick_file(app_), "/tmp/x\xEF\xBF\xBD");
+}
+
+}  // namespace
+}  // namespace corvanta::desktop

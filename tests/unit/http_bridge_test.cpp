@@ -1,0 +1,378 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "shell/services/factories.h"
+#include "support/fake_app.h"
+
+namespace {
+
+using corvanta::shell::CommandScope;
+using corvanta::shell::Invoke;
+using corvanta::shell::Json;
+using corvanta::shell::RecordingSink;
+using corvanta::shell::Responder;
+
+// A listening socket nobody serves: a connection to it stays pending, so the test can tell
+// whether the bridge connected at all.
+class Tripwire {
+ public:
+  Tripwire() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 16);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~Tripwire() { ::close(fd_); }
+  int port() const { return port_; }
+  bool touched() {
+    int c = ::accept(fd_, nullptr, nullptr);
+    if (c >= 0) ::close(c);
+    return c >= 0;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+std::string pattern_bytes(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + i / 997) & 0xff);
+  return s;
+}
+
+class HttpBridge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_.Get("/ok", [](const httplib::Request&, httplib::Response& r) { r.set_content("ok", "text/plain"); });
+    server_.Get("/big", [this](const httplib::Request&, httplib::Response& r) {
+      r.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
+        if (offset >= big_.size()) {
+          sink.done();
+          return true;
+        }
+        size_t n = std::min<size_t>(100'000, big_.size() - offset);
+        return sink.write(big_.data() + offset, n);
+      });
+    });
+    server_.Get("/endless", [this](const httplib::Request&, httplib::Response& r) {
+      r.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+        static const std::string piece(64 * 1024, 'x');
+        if (!sink.write(piece.data(), piece.size())) {
+          endless_stopped_ = true;
+          return false;
+        }
+        return true;
+      });
+    });
+    server_.Get("/held", [this](const httplib::Request&, httplib::Response& r) {
+      std::unique_lock l(m_);
+      held_cv_.wait(l, [&] { return release_; });
+      r.set_content("late", "text/plain");
+    });
+    for (int code : {204, 205, 304})
+      server_.Get("/status/" + std::to_string(code), [code](const httplib::Request&, httplib::Response& r) {
+        r.status = code;
+      });
+    server_.Get("/head", [](const httplib::Request&, httplib::Response& r) { r.set_content("body", "text/plain"); });
+    server_.Post("/echo", [](const httplib::Request& q, httplib::Response& r) {
+      r.set_header("x-method", q.method);
+      r.set_header("x-test", q.get_header_value("x-test"));
+      r.set_content(q.body, "application/octet-stream");
+    });
+    server_.Get("/echo", [](const httplib::Request& q, httplib::Response& r) {
+      r.set_header("x-method", q.method);
+      r.set_content(q.get_header_value("authorization") + "|" + q.body, "text/plain");
+    });
+    server_.Get("/redirect", [this](const httplib::Request& q, httplib::Response& r) {
+      std::string to = q.get_param_value("to");
+      r.status = q.has_param("code") ? std::stoi(q.get_param_value("code")) : 302;
+      r.set_header("Location", to);
+    });
+    server_.Post("/redirect", [](const httplib::Request& q, httplib::Response& r) {
+      r.status = std::stoi(q.get_param_value("code"));
+      r.set_header("Location", q.get_param_value("to"));
+    });
+    server_.Get("/loop", [](const httplib::Request&, httplib::Response& r) {
+      r.status = 302;
+      r.set_header("Location", "/loop");
+    });
+    server_.set_keep_alive_max_count(1);  // so stop() does not wait for idle connections
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() only works once the accept loop runs.
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    scope_.allow.push_back({{"url", base() + "/*"}});
+    scope_.allow.push_back({{"url", "http://localhost:" + std::to_string(port_) + "/*"}});
+  }
+  void TearDown() override {
+    {
+      std::lock_guard l(m_);
+      release_ = true;
+    }
+    held_cv_.notify_all();
+    svc_->shutdown();
+    server_.stop();
+    thread_.join();
+  }
+
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  std::shared_ptr<RecordingSink> start(const std::string& cmd, Json args) {
+    Invoke inv;
+    inv.command = "plugin:http|" + cmd;
+    inv.body.json = std::move(args);
+    inv.scope = scope_;
+    auto sink = std::make_shared<RecordingSink>();
+    EXPECT_TRUE(svc_->handle(app_, cmd, inv, Responder(sink)));
+    return sink;
+  }
+  static RecordingSink::Answer await(const std::shared_ptr<RecordingSink>& sink) {
+    for (int i = 0; i < 2000 && !sink->has_answer(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!sink->has_answer()) {
+      ADD_FAILURE() << "no answer";
+      return {};
+    }
+    return sink->wait();
+  }
+  RecordingSink::Answer call(const std::string& cmd, Json args) { return await(start(cmd, std::move(args))); }
+
+  Json client(const std::string& url, Json extra = Json::object()) {
+    Json c = {{"method", "GET"}, {"url", url}, {"headers", Json::array()}, {"data", nullptr},
+              {"maxRedirections", nullptr}, {"connectTimeout", nullptr}, {"proxy", nullptr}, {"danger", nullptr}};
+    c.update(extra);
+    return {{"clientConfig", c}};
+  }
+  // fetch + fetch_send; the response JSON or the rejection text.
+  RecordingSink::Answer send(const std::string& url, Json extra = Json::object()) {
+    auto rid = call("fetch", client(url, std::move(extra)));
+    if (!rid.ok) return rid;
+    return call("fetch_send", {{"rid", rid.value}});
+  }
+  // Reads the whole body; records each chunk's size.
+  std::string read_all(const Json& response_rid, std::vector<size_t>* chunks = nullptr) {
+    std::string body;
+    for (;;) {
+      auto a = call("fetch_read_body", {{"rid", response_rid}});
+      EXPECT_TRUE(a.ok && a.bytes) << a.value;
+      if (!a.ok || a.raw.empty()) return body;
+      char flag = a.raw.back();
+      if (flag == 1) {
+        EXPECT_EQ(a.raw.size(), 1u);
+        return body;
+      }
+      EXPECT_EQ(flag, 0);
+      body.append(a.raw, 0, a.raw.size() - 1);
+      if (chunks) chunks->push_back(a.raw.size() - 1);
+    }
+  }
+  static Json header(const Json& response, const std::string& name) {
+    for (const auto& h : response["headers"])
+      if (h[0] == name) return h[1];
+    return nullptr;
+  }
+
+  corvanta::testing::FakeApp app_;
+  corvanta::shell::ServicePtr svc_ = corvanta::shell::make_http_service();
+  CommandScope scope_;
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::string big_ = pattern_bytes(3 * 1024 * 1024 + 17);
+  std::atomic<bool> endless_stopped_{false};
+  std::mutex m_;
+  std::condition_variable held_cv_;
+  bool release_ = false;
+};
+
+TEST_F(HttpBridge, StreamsTheBodyInChunksEndingWithTheEndFlag) {
+  auto res = send(base() + "/big");
+  ASSERT_TRUE(res.ok) << res.value;
+  EXPECT_EQ(res.value["status"], 200);
+  EXPECT_EQ(res.value["statusText"], "OK");
+  EXPECT_EQ(res.value["url"], base() + "/big");
+  EXPECT_EQ(header(res.value, "content-type"), "application/octet-stream");
+  EXPECT_EQ(header(res.value, "transfer-encoding"), "chunked");
+  std::vector<size_t> chunks;
+  auto body = read_all(res.value["rid"], &chunks);
+  EXPECT_TRUE(body == big_) << body.size() << " bytes";
+  for (size_t c : chunks) EXPECT_LE(c, 1u << 20);
+  // The finished body is forgotten.
+  EXPECT_FALSE(call("fetch_read_body", {{"rid", res.value["rid"]}}).ok);
+}
+
+TEST_F(HttpBridge, ResponsesWithoutBodyAnswerOnlyTheHead) {
+  struct Case {
+    std::string path;
+    std::string method;
+    int status;
+    const char* text;
+  };
+  const std::vector<Case> cases = {{"/status/204", "GET", 204, "No Content"},
+                                   {"/status/205", "GET", 205, "Reset Content"},
+                                   {"/status/304", "GET", 304, "Not Modified"},
+                                   {"/head", "HEAD", 200, "OK"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto res = send(base() + c.path, {{"method", c.method}});
+    ASSERT_TRUE(res.ok) << res.value;
+    EXPECT_EQ(res.value["status"], c.status);
+    EXPECT_EQ(res.value["statusText"], c.text);
+    if (c.method == "HEAD") EXPECT_EQ(read_all(res.value["rid"]), "");
+  }
+}
+
+TEST_F(HttpBridge, CancellingStopsTheTransfer) {
+  // Mid-body: the server sees its writes fail once the body is cancelled.
+  auto res = send(base() + "/endless");
+  ASSERT_TRUE(res.ok);
+  auto first = call("fetch_read_body", {{"rid", res.value["rid"]}});
+  ASSERT_TRUE(first.ok && first.bytes);
+  EXPECT_EQ(first.raw.back(), 0);
+  EXPECT_TRUE(call("fetch_cancel_body", {{"rid", res.value["rid"]}}).ok);
+  EXPECT_FALSE(call("fetch_read_body", {{"rid", res.value["rid"]}}).ok);
+  for (int i = 0; i < 2000 && !endless_stopped_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(endless_stopped_);
+
+  // Before the head: the waiting fetch_send is answered at once.
+  auto rid = call("fetch", client(base() + "/held"));
+  ASSERT_TRUE(rid.ok);
+  auto pending = start("fetch_send", {{"rid", rid.value}});
+  EXPECT_TRUE(call("fetch_cancel", {{"rid", rid.value}}).ok);
+  auto cancelled = await(pending);
+  EXPECT_FALSE(cancelled.ok);
+  EXPECT_EQ(cancelled.value, "Request cancelled");
+}
+
+TEST_F(HttpBridge, RefusedTargetsNeverConnect) {
+  Tripwire other;
+  const std::string other_port = std::to_string(other.port());
+  struct Case {
+    std::string url;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"http://127.0.0.1:" + other_port + "/api?token=secret",
+       "url not allowed on the configured scope: http://127.0.0.1:" + other_port + "/api"},
+      {"https://127.0.0.1:" + other_port + "/x", "url not allowed on the configured scope: https://127.0.0.1:" + other_port + "/x"},
+      {"ftp://127.0.0.1:" + other_port + "/x", "url scheme not supported: ftp (only http and https)"},
+      {"file:///etc/passwd", "url scheme not supported: file (only http and https)"},
+      {"not a url", "invalid url: not a url"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    auto a = call("fetch", client(c.url));
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.value, c.error);
+  }
+  EXPECT_FALSE(other.touched());
+}
+
+TEST_F(HttpBridge, RedirectsAreFollowedOnlyWithinTheScope) {
+  Tripwire other;
+  const std::string off = "http://127.0.0.1:" + std::to_string(other.port()) + "/stolen";
+  struct Case {
+    std::string name;
+    std::string url;
+    Json extra;
+    int status;  // 0: refused
+    std::string final_url_or_error;
+  };
+  const std::vector<Case> cases = {
+      {"relative", base() + "/redirect?to=/ok", Json::object(), 200, base() + "/ok"},
+      {"absolute 307", base() + "/redirect?code=307&to=" + base() + "/ok", Json::object(), 200, base() + "/ok"},
+      {"not followed when disabled", base() + "/redirect?to=/ok", {{"maxRedirections", 0}}, 302,
+       base() + "/redirect?to=/ok"},
+      {"off scope", base() + "/redirect?to=" + off, Json::object(), 0,
+       "redirect refused: url not allowed on the configured scope: " + off},
+      {"to ftp", base() + "/redirect?to=ftp://127.0.0.1/x", Json::object(), 0,
+       "redirect refused: url scheme not supported: ftp (only http and https)"},
+      {"loop", base() + "/loop", {{"maxRedirections", 3}}, 0, "redirect refused: too many redirects"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto res = send(c.url, c.extra);
+    if (c.status == 0) {
+      EXPECT_FALSE(res.ok);
+      EXPECT_EQ(res.value, c.final_url_or_error);
+      continue;
+    }
+    ASSERT_TRUE(res.ok) << res.value;
+    EXPECT_EQ(res.value["status"], c.status);
+    EXPECT_EQ(res.value["url"], c.final_url_or_error);
+    read_all(res.value["rid"]);
+  }
+  EXPECT_FALSE(other.touched());
+}
+
+TEST_F(HttpBridge, SendsMethodHeadersAndBytesAndAdjustsThemOnRedirect) {
+  Json bytes = Json::array();
+  std::string expected;
+  for (int i = 0; i < 256; ++i) {
+    bytes.push_back(i);
+    expected.push_back(static_cast<char>(i));
+  }
+  auto res = send(base() + "/echo", {{"method", "POST"}, {"data", bytes}, {"headers", Json::array({Json::array({"x-test", "yes"})})}});
+  ASSERT_TRUE(res.ok) << res.value;
+  EXPECT_EQ(header(res.value, "x-method"), "POST");
+  EXPECT_EQ(header(res.value, "x-test"), "yes");
+  EXPECT_TRUE(read_all(res.value["rid"]) == expected);
+
+  // 303 after a POST continues as a GET without the body; a hop to another origin (localhost
+  // instead of 127.0.0.1) loses the credentials.
+  const std::string other_origin = "http://localhost:" + std::to_string(port_) + "/echo";
+  struct Case {
+    std::string to;
+    std::string body;
+  };
+  for (const auto& c : std::vector<Case>{{"/echo", "Bearer t|"}, {other_origin, "|"}}) {
+    SCOPED_TRACE(c.to);
+    auto r = send(base() + "/redirect?code=303&to=" + c.to,
+                  {{"method", "POST"}, {"data", {1, 2, 3}}, {"headers", Json::array({Json::array({"authorization", "Bearer t"})})}});
+    ASSERT_TRUE(r.ok) << r.value;
+    EXPECT_EQ(header(r.value, "x-method"), "GET");
+    EXPECT_EQ(read_all(r.value["rid"]), c.body);
+  }
+}
+
+TEST_F(HttpBridge, MalformedCallsAreRejected) {
+  struct Case {
+    std::string cmd;
+    Json args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"fetch", Json::object(), "command fetch missing required key clientConfig"},
+      {"fetch", client(base() + "/ok", {{"proxy", {{"all", "http://evil:8080"}}}}),
+       "proxy settings are not supported: requests go directly to the allowed hosts"},
+      {"fetch", client(base() + "/ok", {{"headers", Json::array({Json::array({"x-a", "1\r\nInjected: yes"})})}}), "invalid header value for x-a"},
+      {"fetch", client(base() + "/ok", {{"headers", Json::array({Json::array({"bad name", "1"})})}}), "invalid header name: bad name"},
+      {"fetch", client(base() + "/ok", {{"data", {1, 256}}}),
+       "invalid args for command fetch: data must be a list of byte values"},
+      {"fetch", client(base() + "/ok", {{"method", "GET /x HTTP/1.1"}}), "invalid HTTP method"},
+      {"fetch_send", {{"rid", 999999}}, "resource id 999999 is invalid"},
+      {"fetch_read_body", Json::object(), "command fetch_read_body missing required key rid"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cmd + " " + c.args.dump());
+    auto a = call(c.cmd, c.args);
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.value, c.error);
+  }
+}
+
+}  // namespace

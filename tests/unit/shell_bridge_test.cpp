@@ -1,0 +1,105 @@
+// The page's messages over the binding, who may send them, and the expressions that answer.
+#include <gtest/gtest.h>
+
+#include "shell/bridge/bridge_message.h"
+#include "shell/bridge/bridge_script.h"
+
+using namespace corvanta::shell::bridge;
+using Json = nlohmann::json;
+
+TEST(BridgeMessage, ParsesInvocations) {
+  auto m = parse_bridge_message(
+      R"({"kind":"invoke","id":7,"cmd":"plugin:sql|load","args":{"db":"sqlite:corvanta.db"},"headers":{"X-File-Name":"a%20b","n":1}})");
+  ASSERT_TRUE(m.ok()) << m.error();
+  auto& inv = std::get<InvokeMessage>(*m);
+  EXPECT_EQ(inv.id, 7);
+  EXPECT_EQ(inv.command, "plugin:sql|load");
+  EXPECT_EQ(inv.args, Json({{"db", "sqlite:corvanta.db"}}));
+  // Header names are lower-cased; values that are not text are dropped.
+  EXPECT_EQ(inv.headers, (std::map<std::string, std::string>{{"x-file-name", "a%20b"}}));
+
+  auto no_args = parse_bridge_message(R"({"kind":"invoke","id":1,"cmd":"list-microphones","args":null})");
+  ASSERT_TRUE(no_args.ok());
+  EXPECT_EQ(std::get<InvokeMessage>(*no_args).args, Json::object());
+}
+
+TEST(BridgeMessage, ReadsSizeReports) {
+  auto r = parse_bridge_message(R"({"kind":"resize","width":640,"height":480})");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(std::get<ResizeMessage>(*r).width, 640);
+  EXPECT_EQ(std::get<ResizeMessage>(*r).height, 480);
+  auto ready = parse_bridge_message(R"({"kind":"ready","width":-5,"height":"x"})");
+  ASSERT_TRUE(ready.ok());
+  EXPECT_EQ(std::get<ReadyMessage>(*ready).width, 0);
+  EXPECT_EQ(std::get<ReadyMessage>(*ready).height, 0);
+}
+
+TEST(BridgeMessage, RejectsWhatCannotBeAnswered) {
+  for (const char* bad : {"", "not json", "[1]", R"({"id":1,"cmd":"x"})", R"({"kind":"other"})",
+                          R"({"kind":"invoke","cmd":"x"})", R"({"kind":"invoke","id":0,"cmd":"x"})",
+                          R"({"kind":"invoke","id":-3,"cmd":"x"})", R"({"kind":"invoke","id":1.5,"cmd":"x"})",
+                          R"({"kind":"invoke","id":"1","cmd":"x"})", R"({"kind":"invoke","id":1})",
+                          R"({"kind":"invoke","id":1,"cmd":""})", R"({"kind":"invoke","id":1,"cmd":5})"})
+    EXPECT_FALSE(parse_bridge_message(bad).ok()) << bad;
+}
+
+TEST(BridgeMessage, OnlyTheAppsTopFrameDefaultContextMayInvoke) {
+  const std::string target = "TARGET1";
+  const std::string app = "http://localhost:15001";
+  struct Case {
+    const char* name;
+    ExecutionContext ctx;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"app top frame", {1, app, target, true}, true},
+      {"another localhost port in a frame", {2, "http://localhost:15002", "FRAME2", true}, false},
+      {"the app's origin in a child frame", {3, app, "FRAME3", true}, false},
+      {"an isolated world of the top frame", {4, app, target, false}, false},
+      {"another origin navigated in the top frame", {5, "http://localhost:15002", target, true}, false},
+      {"no origin", {6, "", target, true}, false},
+      {"127.0.0.1 is not the app's origin", {7, "http://127.0.0.1:15001", target, true}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(may_invoke(c.ctx, target, app), c.allowed) << c.name;
+  EXPECT_FALSE(may_invoke({1, app, target, true}, "", app)) << "before the page is known";
+  EXPECT_FALSE(may_invoke({1, "", "", true}, "", "")) << "nothing known at all";
+}
+
+TEST(BridgeMessage, OriginOfAddresses) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://localhost:15001", "http://localhost:15001"},
+      {"http://localhost:15001/", "http://localhost:15001"},
+      {"HTTP://LocalHost:15001/a?b#c", "http://localhost:15001"},
+      {"http://user@localhost:1/x", "http://localhost:1"},
+      {"https://x.example/?q=http://y", "https://x.example"},
+      {"localhost:15001", ""},
+      {"://x", ""},
+      {"http://", ""},
+      {"", ""},
+  };
+  for (auto& [url, want] : cases) EXPECT_EQ(origin_of(url), want) << url;
+}
+
+TEST(BridgeMessage, ReplyAndEventExpressionsCarryTheValueAsJson) {
+  EXPECT_EQ(reply_expression("__cvr_1", 12, 1, Json({{"a", "x\"y</script>"}})),
+            R"(window["__cvr_1"](12,1,{"a":"x\"y</script>"}))");
+  EXPECT_EQ(reply_expression("__cvr_1", 3, 0, Json("Command x not found")), R"(window["__cvr_1"](3,0,"Command x not found"))");
+  EXPECT_EQ(event_expression("__cvr_1", "deep-link://new-url", Json::array({"corvanta://a"})),
+            R"(window["__cvr_1"](0,"deep-link://new-url",["corvanta://a"]))");
+  // Invalid UTF-8 from a device name must not throw; it is replaced.
+  EXPECT_NO_THROW(reply_expression("f", 1, 1, Json(std::string("\xff\xfe"))));
+}
+
+TEST(BridgeScript, NamesAreFreshAndEveryPlaceholderIsFilled) {
+  auto a = make_bridge_names("http://localhost:15001");
+  auto b = make_bridge_names("http://localhost:15001");
+  EXPECT_NE(a.binding, b.binding);
+  EXPECT_NE(a.secret, b.secret);
+  EXPECT_EQ(a.secret.size(), 64u);
+  std::string s = bridge_script(a, {"window.__svc = 1;", ""});
+  EXPECT_EQ(s.find('@' + std::string("BINDING@")), std::string::npos);
+  for (const std::string& part : {a.binding, a.reply, a.secret, std::string("\"http://localhost:15001\""),
+                                  std::string("__CORVANTA_HOST__"), std::string("window.__svc = 1;")})
+    EXPECT_NE(s.find(part), std::string::npos) << part;
+  EXPECT_EQ(s.find("@"), std::string::npos);
+}

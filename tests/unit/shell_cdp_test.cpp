@@ -1,0 +1,209 @@
+// The DevTools pipe: message framing, answers matched to calls, events kept in arrival order, and
+// what happens when the browser goes away.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "shell/browser/cdp_frame.h"
+#include "shell/browser/cdp_pipe.h"
+#include "shell/browser/chromium_process.h"
+
+using corvanta::shell::browser::CdpPipe;
+using corvanta::shell::browser::FrameDecoder;
+using Json = nlohmann::json;
+
+TEST(CdpFrame, SplitsMessagesWhateverTheChunking) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::vector<std::string> want;
+    size_t left;
+  };
+  using namespace std::string_literals;
+  const std::vector<Case> cases{
+      {"one whole", {"{\"a\":1}\0"s}, {"{\"a\":1}"}, 0},
+      {"two in one read", {"A\0B\0"s}, {"A", "B"}, 0},
+      {"split across reads", {"{\"a\"", ":1", "}\0"s}, {"{\"a\":1}"}, 0},
+      {"end and start in one read", {"AB", "C\0DE"s, "F\0"s}, {"ABC", "DEF"}, 0},
+      {"unfinished tail kept", {"X\0YZ"s}, {"X"}, 2},
+      {"empty message", {"\0"s}, {""}, 0},
+  };
+  for (const auto& c : cases) {
+    FrameDecoder d;
+    std::vector<std::string> got;
+    for (auto& ch : c.chunks)
+      for (auto& m : d.feed(ch)) got.push_back(m);
+    EXPECT_EQ(got, c.want) << c.name;
+    EXPECT_EQ(d.pending(), c.left) << c.name;
+  }
+}
+
+TEST(CdpFrame, RefusesATextThatWouldSplit) {
+  std::string out;
+  EXPECT_TRUE(corvanta::shell::browser::encode_frame("{}", out));
+  EXPECT_EQ(out, std::string("{}\0", 3));
+  EXPECT_FALSE(corvanta::shell::browser::encode_frame(std::string("a\0b", 3), out));
+}
+
+namespace {
+
+// A scripted browser on the other end of two pipes.
+struct FakeBrowser {
+  int host_to_browser[2];
+  int browser_to_host[2];
+  FakeBrowser() {
+    EXPECT_EQ(pipe(host_to_browser), 0);
+    EXPECT_EQ(pipe(browser_to_host), 0);
+  }
+  ~FakeBrowser() {
+    close(host_to_browser[0]);
+    if (browser_to_host[1] >= 0) close(browser_to_host[1]);
+  }
+  Json next() {
+    while (pending.empty()) {
+      char buf[4096];
+      ssize_t n = read(host_to_browser[0], buf, sizeof buf);
+      if (n <= 0) return Json();
+      for (auto& m : dec.feed(std::string_view(buf, n))) pending.push_back(Json::parse(m));
+    }
+    Json j = pending.front();
+    pending.pop_front();
+    return j;
+  }
+  void write_raw(const std::string& bytes) { ASSERT_EQ(write(browser_to_host[1], bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
+  void send(const Json& j) { write_raw(j.dump() + std::string(1, '\0')); }
+  void hang_up() {
+    close(browser_to_host[1]);
+    browser_to_host[1] = -1;
+  }
+  FrameDecoder dec;
+  std::deque<Json> pending;
+};
+
+// Stands in for the main thread: delivered work waits until the test runs it.
+struct MainQueue {
+  std::mutex m;
+  std::vector<std::function<void()>> q;
+  void post(std::function<void()> f) {
+    std::lock_guard l(m);
+    q.push_back(std::move(f));
+  }
+  size_t drain() {
+    std::vector<std::function<void()>> now;
+    {
+      std::lock_guard l(m);
+      now.swap(q);
+    }
+    for (auto& f : now) f();
+    return now.size();
+  }
+};
+
+}  // namespace
+
+TEST(CdpPipe, BlockingCallIsAnsweredWithoutTheMainThread) {
+  FakeBrowser b;
+  MainQueue main;
+  CdpPipe pipe(b.host_to_browser[1], b.browser_to_host[0], {[&](auto f) { main.post(std::move(f)); }, nullptr, nullptr});
+  pipe.start();
+  std::thread browser([&] {
+    Json call = b.next();
+    // An event first: it must not be mistaken for the answer.
+    b.send({{"method", "Page.loadEventFired"}, {"params", Json::object()}});
+    if (call["method"] == "Browser.getVersion") b.send({{"id", call["id"]}, {"result", {{"product", "X/1"}}}});
+    Json bad = b.next();
+    b.send({{"id", bad["id"]}, {"error", {{"code", -32000}, {"message", "No window with given id found"}}}});
+  });
+  auto ok = pipe.call("Browser.getVersion");
+  ASSERT_TRUE(ok.ok()) << ok.error();
+  EXPECT_EQ((*ok)["product"], "X/1");
+  auto failed = pipe.call("Browser.getWindowBounds", {{"windowId", 9}}, "S1");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), "No window with given id found");
+  browser.join();
+}
+
+TEST(CdpPipe, CallbacksAndEventsArriveInOrderWithTheirSession) {
+  FakeBrowser b;
+  MainQueue main;
+  std::vector<std::string> seen;
+  CdpPipe::Handlers h;
+  h.deliver = [&](auto f) { main.post(std::move(f)); };
+  h.event = [&](const Json& m) { seen.push_back("event " + m["method"].get<std::string>() + " " + m.value("sessionId", "")); };
+  CdpPipe pipe(b.host_to_browser[1], b.browser_to_host[0], h);
+  pipe.start();
+  pipe.send("Runtime.enable", Json::object(), "S1", [&](corvanta::Result<Json> a) { seen.push_back(a ? "answer" : a.error()); });
+  Json sent = b.next();
+  EXPECT_EQ(sent["sessionId"], "S1");
+  EXPECT_EQ(sent["method"], "Runtime.enable");
+  // The context event comes before the answer, as the browser sends it; one write carries both.
+  b.write_raw(Json{{"method", "Runtime.executionContextCreated"}, {"sessionId", "S1"}, {"params", Json::object()}}.dump() +
+              std::string(1, '\0') + Json{{"id", sent["id"]}, {"result", Json::object()}}.dump() + std::string(1, '\0'));
+  b.hang_up();
+  while (seen.size() < 2) main.drain();
+  EXPECT_EQ(seen, (std::vector<std::string>{"event Runtime.executionContextCreated S1", "answer"}));
+}
+
+TEST(CdpPipe, BrowserGoingAwayFailsWhatIsWaitingAndIsReportedOnce) {
+  FakeBrowser b;
+  MainQueue main;
+  int closed = 0;
+  std::string callback_error;
+  CdpPipe pipe(b.host_to_browser[1], b.browser_to_host[0],
+               {[&](auto f) { main.post(std::move(f)); }, nullptr, [&] { ++closed; }});
+  pipe.start();
+  pipe.send("Page.enable", Json::object(), "S", [&](corvanta::Result<Json> a) { callback_error = a ? "" : a.error(); });
+  std::thread browser([&] {
+    b.next();
+    b.next();  // the blocking call below
+    b.hang_up();
+  });
+  auto r = pipe.call("Browser.close");
+  browser.join();
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "the browser connection is closed");
+  while (closed == 0) main.drain();
+  main.drain();
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(callback_error, "the browser connection is closed");
+  EXPECT_FALSE(pipe.is_open());
+  EXPECT_FALSE(pipe.call("Browser.getVersion").ok());
+}
+
+TEST(ChromiumArgs, TestOnlyAndRootOnlyFlagsAppearOnlyThere) {
+  using corvanta::shell::browser::chromium_args;
+  using corvanta::shell::browser::LaunchOptions;
+  auto has = [](const std::vector<std::string>& a, const std::string& f) {
+    for (auto& x : a)
+      if (x == f) return true;
+    return false;
+  };
+  struct Case {
+    bool root, test;
+  };
+  for (auto c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    LaunchOptions o;
+    o.url = "http://localhost:15001";
+    o.profile_dir = "/p/webview";
+    o.as_root = c.root;
+    o.test_mode = c.test;
+    auto a = chromium_args(o);
+    EXPECT_EQ(a.front(), "/usr/lib/chromium/chromium");
+    EXPECT_TRUE(has(a, "--app=http://localhost:15001"));
+    EXPECT_TRUE(has(a, "--user-data-dir=/p/webview"));
+    EXPECT_TRUE(has(a, "--remote-debugging-pipe"));
+    EXPECT_TRUE(has(a, "--class=corvanta"));
+    EXPECT_EQ(has(a, "--no-sandbox"), c.root);
+    EXPECT_EQ(has(a, "--test-type"), c.root);
+    for (const char* f : {"--remote-debugging-port=0", "--remote-debugging-address=127.0.0.1",
+                          "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
+                          "--auto-select-desktop-capture-source=Entire screen", "--enable-unsafe-swiftshader"})
+      EXPECT_EQ(has(a, f), c.test) << f;
+  }
+}

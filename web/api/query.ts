@@ -1,0 +1,39 @@
+// The data cache: no refetch on focus, no retry unless a query asks; failures become toasts.
+import { MutationCache, QueryCache, QueryClient } from "@tanstack/react-query";
+import { errorToast, throttledErrorToast } from "@/store/toasts";
+
+export function createQueryClient(): QueryClient {
+  return new QueryClient({
+    defaultOptions: { queries: { refetchOnWindowFocus: false, retry: false } },
+    queryCache: new QueryCache({
+      onError: (error, query) => {
+        if (query.meta?.suppressErrorToast) return;
+        throttledErrorToast(error);
+      },
+    }),
+    mutationCache: new MutationCache({
+      onError: (error, _v, _c, mutation) => {
+        if (mutation.meta?.suppressErrorToast) return;
+        errorToast(error);
+      },
+    }),
+  });
+}
+
+/** Organisation part of a cache key. */
+export const orgKey = (orgId: string | null | undefined) => orgId ?? "none";
+
+export const queryKeys = {
+  accessToken: ["access-token"] as const,
+  storedSession: ["stored-session"] as const,
+  organisations: ["organisations"] as const,
+  me: ["me"] as const,
+  meContext: (org: string | null) => ["me-context", orgKey(org)] as const,
+  workspaces: (org: string | null) => ["workspaces", orgKey(org)] as const,
+  members: (org: string | null) => ["members", orgKey(org)] as const,
+  users: (ids: string[]) => ["users", [...ids].sort()] as const,
+  emailProvider: (org: string | null) => ["email-provider", orgKey(org)] as const,
+  preferences: ["preferences"] as const,
+  unreadCount: (org: string | null) => ["unread-count", orgKey(org)] as const,
+  notificationCounts: (org: string | null) => ["notification-counts", orgKey(org)] as const,
+};

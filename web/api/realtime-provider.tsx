@@ -1,0 +1,117 @@
+// The realtime provider: one connection per selected organisation, offered to pages through
+// `useRealtime()`. The shell mounts it inside the member gate, after sign-in.
+import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
+import { useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { RealtimeConnection, type RealtimeStore } from "./realtime";
+import { playSound } from "./realtime-sounds";
+import * as queue from "../native/db/offline-queue";
+import {
+  apiRequest,
+  getValidAccessToken,
+  mainStore,
+  refreshSession,
+  signOut,
+  userDisplayName,
+} from "../native/app-core";
+
+/** Starts the realtime connection of the selected organisation; call `close()` to end it. */
+export function startRealtime(queryClient: QueryClient, store: RealtimeStore = mainStore()): RealtimeConnection {
+  const conn = new RealtimeConnection({
+    queryClient,
+    store,
+    getValidAccessToken,
+    refreshSession,
+    signOut,
+    fetchMe: () => apiRequest("/auth/me"),
+    markNotificationRead: (id) => apiRequest(`/notifications/${encodeURIComponent(id)}/read`, { method: "PATCH" }),
+    sendQueuedMessage: (payload) => apiRequest("/messages", { method: "POST", body: payload }),
+    userName: userDisplayName,
+    playSound,
+    queue,
+  });
+  void conn.start();
+  return conn;
+}
+
+export interface RealtimeHandle {
+  socket: RealtimeConnection["socket"];
+  connected: boolean;
+  outgoingCall: unknown;
+  joinRealtimeChannel: RealtimeConnection["joinRealtimeChannel"];
+  leaveRealtimeChannel: RealtimeConnection["leaveRealtimeChannel"];
+  joinRealtimeProject: RealtimeConnection["joinRealtimeProject"];
+  leaveRealtimeProject: RealtimeConnection["leaveRealtimeProject"];
+  joinRealtimeMeeting: RealtimeConnection["joinRealtimeMeeting"];
+  leaveRealtimeMeeting: RealtimeConnection["leaveRealtimeMeeting"];
+  sendTyping: RealtimeConnection["sendTyping"];
+  sendPresence: RealtimeConnection["sendPresence"];
+  sendReadReceipt: RealtimeConnection["sendReadReceipt"];
+  sendCallRing: RealtimeConnection["sendCallRing"];
+  sendCallCancel: RealtimeConnection["sendCallCancel"];
+  sendCallResponse: RealtimeConnection["sendCallResponse"];
+  reconnect: RealtimeConnection["reconnect"];
+  onRealtimeEvent: RealtimeConnection["onRealtimeEvent"];
+  emitLocal: RealtimeConnection["emitLocal"];
+  connection: RealtimeConnection;
+}
+
+const RealtimeContext = createContext<RealtimeHandle | null>(null);
+
+function handleOf(conn: RealtimeConnection, outgoingCall: unknown): RealtimeHandle {
+  return {
+    socket: conn.socket,
+    connected: conn.connected,
+    outgoingCall,
+    joinRealtimeChannel: conn.joinRealtimeChannel,
+    leaveRealtimeChannel: conn.leaveRealtimeChannel,
+    joinRealtimeProject: conn.joinRealtimeProject,
+    leaveRealtimeProject: conn.leaveRealtimeProject,
+    joinRealtimeMeeting: conn.joinRealtimeMeeting,
+    leaveRealtimeMeeting: conn.leaveRealtimeMeeting,
+    sendTyping: conn.sendTyping,
+    sendPresence: conn.sendPresence,
+    sendReadReceipt: conn.sendReadReceipt,
+    sendCallRing: conn.sendCallRing,
+    sendCallCancel: conn.sendCallCancel,
+    sendCallResponse: conn.sendCallResponse,
+    reconnect: conn.reconnect,
+    onRealtimeEvent: (event, handler) => conn.onRealtimeEvent(event, handler),
+    emitLocal: (event, payload) => conn.emitLocal(event, payload),
+    connection: conn,
+  };
+}
+
+/**
+ * Owns the connection while mounted. Give it `key={organisationId}` (or let it follow the store's
+ * organisation) so a new organisation starts a new socket with empty bookkeeping.
+ */
+export function RealtimeProvider({ children, outgoingCall = null }: { children: ReactNode; outgoingCall?: unknown }) {
+  const queryClient = useQueryClient();
+  const store = useMemo(() => mainStore(), []);
+  const organisationId = useSyncExternalStore(
+    (fn) => store.subscribe(() => fn()),
+    () => store.getState().organisationId,
+  );
+  const [conn, setConn] = useState<RealtimeConnection | null>(null);
+  const [, setTick] = useState(0);
+
+  useEffect(() => {
+    const c = startRealtime(queryClient, store);
+    const off = c.onChange(() => setTick((t) => t + 1));
+    setConn(c);
+    return () => {
+      off();
+      c.close();
+      setConn(null);
+    };
+  }, [queryClient, store, organisationId]);
+
+  const handle = conn ? handleOf(conn, outgoingCall) : null;
+  return <RealtimeContext.Provider value={handle}>{handle ? children : null}</RealtimeContext.Provider>;
+}
+
+export function useRealtime(): RealtimeHandle {
+  const h = useContext(RealtimeContext);
+  if (!h) throw new Error("useRealtime must be used inside RealtimeProvider");
+  return h;
+}

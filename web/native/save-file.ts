@@ -1,0 +1,56 @@
+// Saving generated files and downloading stored ones through the host's Save dialog, or as a
+// download of the window outside the host.
+import { invoke, invokeRaw, isNativeHost } from "./ipc";
+import { apiRequest, downloadBinary, showErrorToast, showSuccessToast } from "./app-core";
+
+function browserSave(blob: Blob, fileName: string): string {
+  const url = URL.createObjectURL(blob);
+  const a = document.createElement("a");
+  a.href = url;
+  a.download = fileName;
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  URL.revokeObjectURL(url);
+  return fileName;
+}
+
+/** Saves a blob: the saved path inside the host, the name in a browser, null when cancelled or failed. */
+export async function saveFile(blob: Blob, fileName: string): Promise<string | null> {
+  if (!isNativeHost()) return browserSave(blob, fileName);
+  try {
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    const path = await invokeRaw<string | null>("save_blob", bytes, { "x-file-name": encodeURIComponent(fileName) });
+    if (path == null) return null;
+    showSuccessToast("Saved to " + path);
+    return path;
+  } catch (e) {
+    showErrorToast(e, "Couldn't save file");
+    return null;
+  }
+}
+
+/** Downloads a stored file by its id into a place the user picks. */
+export async function downloadStoredFile(fileId: string, fileName: string): Promise<string | null> {
+  if (!isNativeHost()) {
+    try {
+      const blob = await downloadBinary(`/files/${encodeURIComponent(fileId)}/download?stream=true`, "Download");
+      return browserSave(blob, fileName);
+    } catch (e) {
+      showErrorToast(e, "Couldn't save file");
+      return null;
+    }
+  }
+  try {
+    const file = await apiRequest<{ downloadUrl?: string | null }>(`/files/${encodeURIComponent(fileId)}`);
+    const url = file?.downloadUrl;
+    if (!url) throw new Error("Download link unavailable");
+    const path = await invoke<string | null>("download_file", { url, fileName });
+    if (path == null) return null;
+    showSuccessToast("Saved to " + path);
+    return path;
+  } catch (e) {
+    showErrorToast(e, "Couldn't save file");
+    return null;
+  }
+}

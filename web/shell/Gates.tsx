@@ -1,0 +1,119 @@
+// The gates between start and the layout: session, organisation, member context.
+import { useEffect, useState } from "react";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { getMe } from "@/api/auth";
+import { friendlyAuthMessage } from "@/api/errors";
+import { getMyContext, getOrganisations, getActiveOrganisation, setActiveOrganisation, type Organisation } from "@/api/orgs";
+import { queryKeys } from "@/api/query";
+import { getValidAccessToken, hasStoredSession } from "@/api/session";
+import { applyOrganisationTimeZone } from "@/api/timezone";
+import { RealtimeProvider } from "@/api/realtime-provider";
+import { useMainStore } from "@/store/main";
+import { Button } from "@/ui/button";
+import { ErrorPanel, Spinner } from "@/ui/misc";
+import { Layout } from "./Layout";
+import { MemberContextProvider } from "./member-context";
+import { OrgSetup } from "./OrgSetup";
+import { PasswordChange } from "./PasswordChange";
+import { SignIn } from "./SignIn";
+import { signOutAndReload } from "./TopBar";
+
+export function SessionGate({ onSignedIn }: { onSignedIn: () => void }) {
+  const token = useQuery({ queryKey: queryKeys.accessToken, queryFn: getValidAccessToken, staleTime: Infinity, retry: false, meta: { suppressErrorToast: true } });
+  const stored = useQuery({ queryKey: queryKeys.storedSession, queryFn: hasStoredSession, enabled: token.isSuccess && !token.data, meta: { suppressErrorToast: true } });
+
+  useEffect(() => {
+    const online = () => void token.refetch();
+    window.addEventListener("online", online);
+    return () => window.removeEventListener("online", online);
+  }, [token]);
+
+  if (token.isLoading) return <Spinner />;
+  if (!token.data) {
+    if (stored.isLoading) return <Spinner />;
+    if (stored.data) {
+      return (
+        <ErrorPanel title="Couldn't restore your session" message="Check your connection and try again — you are still signed in on this device." onRetry={() => void token.refetch()}>
+          <Button variant="secondary" onClick={() => void signOutAndReload()}>Sign out</Button>
+        </ErrorPanel>
+      );
+    }
+    return <SignIn onSignedIn={onSignedIn} />;
+  }
+  return <OrgGate />;
+}
+
+function OrgGate() {
+  const orgId = useMainStore((s) => s.organisationId);
+  const setOrganisation = useMainStore((s) => s.setOrganisation);
+  const [settingUp, setSettingUp] = useState(false);
+  const orgs = useQuery({ queryKey: queryKeys.organisations, queryFn: getOrganisations, staleTime: 60_000, retry: false });
+  const me = useQuery({ queryKey: queryKeys.me, queryFn: getMe, staleTime: 60_000, retry: false });
+
+  useEffect(() => {
+    const list = orgs.data;
+    if (!list) return;
+    const storedId = getActiveOrganisation();
+    if (list.length === 0) {
+      if (storedId || orgId) {
+        setActiveOrganisation(null);
+        setOrganisation(null);
+      }
+    } else if (!storedId || !list.some((o) => o.id === storedId)) {
+      setActiveOrganisation(list[0]!.id);
+      setOrganisation(list[0]!.id);
+    } else if (orgId !== storedId) {
+      setOrganisation(storedId);
+    }
+  }, [orgs.data, orgId, setOrganisation]);
+
+  const current = orgs.data?.find((o) => o.id === orgId);
+  useEffect(() => applyOrganisationTimeZone(current?.timezone), [current?.timezone]);
+
+  if (orgs.isLoading) return <Spinner />;
+  if (orgs.isError) {
+    return (
+      <ErrorPanel title="Couldn't load your organisations" message={friendlyAuthMessage(orgs.error, "Check your connection and try again.")} onRetry={() => void orgs.refetch()}>
+        <Button variant="secondary" onClick={() => void signOutAndReload()}>Sign out</Button>
+      </ErrorPanel>
+    );
+  }
+  const forced = me.data?.mustChangePassword ? <PasswordChange me={me.data} /> : null;
+  if ((orgs.data ?? []).length === 0 || settingUp) {
+    return (
+      <>
+        <OrgSetup me={me.data} onBusy={setSettingUp} />
+        {forced}
+      </>
+    );
+  }
+  return (
+    <>
+      <RealtimeProvider key={orgId ?? "none"}>
+        <MemberGate organisation={current} />
+      </RealtimeProvider>
+      {forced}
+    </>
+  );
+}
+
+function MemberGate({ organisation }: { organisation?: Organisation }) {
+  const orgId = useMainStore((s) => s.organisationId);
+  const ctx = useQuery({ queryKey: queryKeys.meContext(orgId), queryFn: () => getMyContext(orgId!), enabled: !!orgId, staleTime: 5 * 60_000, retry: 1 });
+  if (!orgId) return <ErrorPanel title="No organisation selected" message="Select or create an organisation to continue." />;
+  if (ctx.isLoading) return <Spinner />;
+  if (ctx.isError || !ctx.data) {
+    return <ErrorPanel title="Couldn't load your permissions" message={friendlyAuthMessage(ctx.error, "Check your connection and try again.")} onRetry={() => void ctx.refetch()} />;
+  }
+  const { id, organisationId, permissions, dataScopes, isSuperAdmin, roleName, roleCategory } = ctx.data;
+  return (
+    <MemberContextProvider member={{ id, organisationId, permissions: permissions ?? [], dataScopes: dataScopes ?? [], isSuperAdmin: !!isSuperAdmin, roleName: roleName ?? "", roleCategory: roleCategory ?? "" }}>
+      <Layout organisation={organisation} isPlatformOrganisation={!!ctx.data.isPlatformOrganisation} />
+    </MemberContextProvider>
+  );
+}
+
+export function useSignedInReset() {
+  const qc = useQueryClient();
+  return () => qc.clear();
+}

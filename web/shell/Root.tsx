@@ -1,0 +1,63 @@
+// The root: guest page when a guest token is set, deep links, the message toasts, the splash for
+// four seconds, then the gates. When the session is cleared everything below is rebuilt.
+import { useEffect, useState } from "react";
+import { useQueryClient } from "@tanstack/react-query";
+import { setOnSessionCleared } from "@/api/session";
+import { watchDeepLinks } from "@/native/deep-links";
+import { useMainStore } from "@/store/main";
+import { EmptyState } from "@/ui/misc";
+import { Button } from "@/ui/button";
+import { SessionGate } from "./Gates";
+import { Splash, SPLASH_MS } from "./Splash";
+import { Toasts } from "./Toasts";
+import { receiveLinks, setGuestHandler } from "./link-routing";
+
+export function Root() {
+  const qc = useQueryClient();
+  const [splash, setSplash] = useState(true);
+  const [generation, setGeneration] = useState(0);
+  const guestToken = useMainStore((s) => s.guestMeetingToken);
+  const setGuestToken = useMainStore((s) => s.setGuestMeetingToken);
+
+  useEffect(() => {
+    const t = setTimeout(() => setSplash(false), SPLASH_MS);
+    return () => clearTimeout(t);
+  }, []);
+
+  useEffect(() => {
+    setOnSessionCleared(() => {
+      qc.clear();
+      setGeneration((g) => g + 1);
+    });
+    return () => setOnSessionCleared(null);
+  }, [qc]);
+
+  useEffect(() => {
+    setGuestHandler((token) => setGuestToken(token));
+    const stop = watchDeepLinks(receiveLinks);
+    return () => {
+      stop();
+      setGuestHandler(null);
+    };
+  }, [setGuestToken]);
+
+  const rebuild = () => {
+    qc.clear();
+    setGeneration((g) => g + 1);
+  };
+
+  let body;
+  if (guestToken) {
+    body = <EmptyState title="Join as guest" description="Guest join is not available yet." action={<Button onClick={() => setGuestToken(null)}>Back</Button>} />;
+  } else if (splash) {
+    body = <Splash />;
+  } else {
+    body = <SessionGate key={generation} onSignedIn={rebuild} />;
+  }
+  return (
+    <>
+      {body}
+      <Toasts />
+    </>
+  );
+}

@@ -1,0 +1,17 @@
+// Page map: view key → page. Areas are split into their own chunks so the sign-in screen loads
+// only the shell; a view whose area is not built shows the empty page.
+import { lazy, type ComponentType, type LazyExoticComponent } from "react";
+import { VIEW_KEYS } from "@/store/views";
+
+type Page = LazyExoticComponent<ComponentType>;
+
+const empty: Page = lazy(() => import("./pages/EmptyPage"));
+
+// Areas register their page here as they are built, e.g. channel: lazy(() => import("@/chat/ChatPage")).
+const BUILT: Partial<Record<string, Page>> = {};
+
+export const PAGES: Record<string, Page> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));
+
+export function pageFor(view: string): Page {
+  return PAGES[view] ?? PAGES.home!;
+}

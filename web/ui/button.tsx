@@ -1,0 +1,25 @@
+import type { ButtonHTMLAttributes } from "react";
+
+type Variant = "default" | "secondary" | "ghost";
+type Size = "default" | "sm" | "icon";
+
+const VARIANTS: Record<Variant, string> = {
+  default: "bg-primary text-primary-foreground hover:opacity-90",
+  secondary: "bg-secondary text-secondary-foreground hover:opacity-90",
+  ghost: "bg-transparent hover:bg-muted",
+};
+const SIZES: Record<Size, string> = {
+  default: "h-9 px-4 text-sm",
+  sm: "h-8 px-3 text-xs",
+  icon: "h-9 w-9 p-0",
+};
+
+export function Button({ variant = "default", size = "default", className = "", type = "button", ...rest }: ButtonHTMLAttributes<HTMLButtonElement> & { variant?: Variant; size?: Size }) {
+  return (
+    <button
+      type={type}
+      className={`inline-flex items-center justify-center gap-2 rounded-md font-medium disabled:opacity-50 disabled:pointer-events-none ${VARIANTS[variant]} ${SIZES[size]} ${className}`}
+      {...rest}
+    />
+  );
+}

@@ -1,0 +1,90 @@
+// Small pieces of the interface kit: spinner, badge, card, empty state, skeleton rows, error panel,
+// avatar and tooltip.
+import type { ReactNode } from "react";
+import * as Tip from "@radix-ui/react-tooltip";
+import * as Av from "@radix-ui/react-avatar";
+import { Loader2 } from "lucide-react";
+import { Button } from "./button";
+
+export function Spinner({ label = "Loading" }: { label?: string }) {
+  return (
+    <div role="status" aria-label={label} className="flex h-full w-full items-center justify-center p-8">
+      <Loader2 className="animate-spin text-muted-foreground" size={28} />
+    </div>
+  );
+}
+
+type BadgeVariant = "default" | "secondary" | "success" | "warning" | "error" | "mention";
+const BADGE: Record<BadgeVariant, string> = {
+  default: "bg-primary text-primary-foreground",
+  secondary: "bg-secondary text-secondary-foreground",
+  success: "bg-green-600 text-white",
+  warning: "bg-amber-500 text-black",
+  error: "bg-red-600 text-white",
+  mention: "bg-red-500 text-white",
+};
+export function Badge({ variant = "default", children }: { variant?: BadgeVariant; children: ReactNode }) {
+  return <span className={`inline-flex items-center rounded-full px-2 py-0.5 text-xs font-medium ${BADGE[variant]}`}>{children}</span>;
+}
+
+export function Card({ children, className = "" }: { children: ReactNode; className?: string }) {
+  return <div className={`rounded-lg border border-border bg-card p-4 text-card-foreground ${className}`}>{children}</div>;
+}
+
+export function EmptyState({ icon, title, description, action }: { icon?: ReactNode; title: string; description?: string; action?: ReactNode }) {
+  return (
+    <div className="flex flex-col items-center justify-center gap-2 p-10 text-center">
+      {icon ? <div className="text-muted-foreground">{icon}</div> : null}
+      <h2 className="text-base font-semibold">{title}</h2>
+      {description ? <p className="max-w-md text-sm text-muted-foreground">{description}</p> : null}
+      {action}
+    </div>
+  );
+}
+
+export function SkeletonRows({ rows = 3 }: { rows?: number }) {
+  return (
+    <div className="flex flex-col gap-2 p-4" aria-hidden>
+      {Array.from({ length: rows }, (_, i) => (
+        <div key={i} className="h-4 animate-pulse rounded bg-muted" />
+      ))}
+    </div>
+  );
+}
+
+export function ErrorPanel({ message = "Check your connection and try again.", onRetry, title = "Something went wrong", children }: { message?: string; onRetry?: () => void; title?: string; children?: ReactNode }) {
+  return (
+    <div role="alert" className="flex flex-col items-center justify-center gap-3 p-10 text-center">
+      <h2 className="text-base font-semibold">{title}</h2>
+      <p className="max-w-md text-sm text-muted-foreground">{message}</p>
+      <div className="flex gap-2">
+        {onRetry ? <Button onClick={onRetry}>Retry</Button> : null}
+        {children}
+      </div>
+    </div>
+  );
+}
+
+export function Avatar({ name, src, size = 32 }: { name: string; src?: string | null; size?: number }) {
+  return (
+    <Av.Root className="inline-flex items-center justify-center overflow-hidden rounded-full bg-muted" style={{ width: size, height: size }}>
+      {src ? <Av.Image src={src} alt={name} className="h-full w-full object-cover" /> : null}
+      <Av.Fallback className="text-sm font-medium">{(name.trim()[0] ?? "?").toUpperCase()}</Av.Fallback>
+    </Av.Root>
+  );
+}
+
+export function Tooltip({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <Tip.Provider delayDuration={300}>
+      <Tip.Root>
+        <Tip.Trigger asChild>{children}</Tip.Trigger>
+        <Tip.Portal>
+          <Tip.Content side="right" className="z-50 rounded bg-foreground px-2 py-1 text-xs text-background">
+            {label}
+          </Tip.Content>
+        </Tip.Portal>
+      </Tip.Root>
+    </Tip.Provider>
+  );
+}
