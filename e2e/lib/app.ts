@@ -1,7 +1,7 @@
 // Starts the real executable in test mode and attaches Playwright to its browser over the
 // DevTools port that test mode opens on 127.0.0.1.
 import { spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, mkdirSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, mkdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -47,6 +47,8 @@ export function profileDir(home: AppHome): string {
 export async function launchApp(opts: { home?: AppHome; args?: string[]; env?: NodeJS.ProcessEnv } = {}): Promise<RunningApp> {
   const home = opts.home ?? newHome();
   const portFile = join(profileDir(home), "DevToolsActivePort");
+  // A port file left by an earlier run on this home would point at a dead port.
+  rmSync(portFile, { force: true });
   let out = "";
   let err = "";
   const proc = spawn(EXE, ["--test-mode", ...(opts.args ?? [])], {
@@ -70,6 +72,8 @@ export async function launchApp(opts: { home?: AppHome; args?: string[]; env?: N
     if (!page) await sleep(50);
   }
   if (!page) throw new Error("the app's page did not appear");
+  // The bridge is installed before the first document runs; wait for the document itself.
+  await page.waitForFunction(() => "__CORVANTA_HOST__" in window, undefined, { timeout: 15000 });
   const close = async () => {
     await browser.close().catch(() => {});
     if (proc.exitCode === null) {

@@ -2,6 +2,7 @@
 // host, driven over the test DevTools port.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import type { CDPSession, Page } from "playwright-core";
@@ -206,8 +207,18 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
     await t.test("the window opens maximized and restores to 1200x800 inside", async () => {
       const { windowId, bounds } = await windowState(cdp, page);
       assert.equal(bounds.windowState, "maximized");
+      // Full screen from the page, and back to how the window was.
+      const steps: [string, unknown, unknown][] = [
+        ["plugin:window|set_fullscreen", { value: true }, null],
+        ["plugin:window|is_fullscreen", undefined, true],
+        ["plugin:window|set_fullscreen", { value: false }, null],
+        ["plugin:window|is_fullscreen", undefined, false],
+        ["plugin:window|is_maximized", undefined, true],
+      ];
+      for (const [cmd, args, want] of steps) assert.deepEqual(await invokeInPage(page, cmd, args), { ok: true, value: want }, cmd);
       await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
       await page.waitForFunction(() => innerWidth === 1200 && innerHeight === 800);
+      assert.deepEqual(await invokeInPage(page, "plugin:window|inner_size"), { ok: true, value: { width: 1200, height: 800 } });
       // Smaller than the minimum is taken back to it.
       const normal = (await windowState(cdp, page)).bounds;
       await cdp.send("Browser.setWindowBounds", { windowId, bounds: { width: normal.width - 600, height: normal.height - 400 } });
@@ -215,8 +226,12 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
       assert.deepEqual(await invokeInPage(page, "plugin:window|is_maximized"), { ok: true, value: false });
     });
 
-    await t.test("closing the window ends the app with 0", async () => {
-      await page.close();
+    await t.test("the window carries the app's class and title, and closing it ends the app with 0", async () => {
+      const ids = execFileSync("xdotool", ["search", "--onlyvisible", "--class", "corvanta"], { encoding: "utf8" }).trim().split("\n");
+      const named = ids.filter((id) => execFileSync("xprop", ["-id", id, "_NET_WM_NAME"], { encoding: "utf8" }).includes('"Corvanta"'));
+      assert.equal(named.length, 1, `windows of class corvanta: ${ids.join(" ")}`);
+      // As a user would: the window manager's close.
+      execFileSync("xdotool", ["windowactivate", "--sync", named[0], "key", "--clearmodifiers", "alt+F4"]);
       assert.equal(await app.exited, 0);
     });
   } finally {

@@ -87,6 +87,12 @@ std::string lower(std::string s) {
 // never started must still give its port back.
 class Listener : public httplib::Server {
  public:
+  // httplib listens with a backlog of 5: a burst of connections (a page load opens several) would
+  // see dropped SYNs and a one-second retransmit. Listening again on the socket widens the queue.
+  bool widen_backlog() {
+    socket_t s = svr_sock_;
+    return s != INVALID_SOCKET && ::listen(s, SOMAXCONN) == 0;
+  }
   void close_unstarted() {
     socket_t s = svr_sock_.exchange(INVALID_SOCKET);
     if (s != INVALID_SOCKET) ::close(s);
@@ -141,6 +147,10 @@ struct AssetServer::Impl {
     }
     res.status = 200;
     res.set_header("Cache-Control", "no-cache");
+    if (asset->bytes.empty()) {
+      res.set_content("", asset->content_type.c_str());
+      return;
+    }
     // A sized provider: httplib sends it as is (no on-the-fly compression of large scripts).
     auto body = std::make_shared<std::string>(std::move(asset->bytes));
     res.set_content_provider(
@@ -182,11 +192,13 @@ Result<std::shared_ptr<AssetServer>> AssetServer::bind(std::uint16_t port) {
   });
   d.http.set_tcp_nodelay(true);
   d.http.set_keep_alive_timeout(5);
+  d.http.set_keep_alive_max_count(1000);
   d.http.set_read_timeout(5, 0);
   d.http.set_write_timeout(5, 0);
   d.http.new_task_queue = [] { return new ConnectionThreads(64); };
   if (!d.http.bind_to_port("127.0.0.1", port))
     return err("failed to bind the asset server to 127.0.0.1:" + std::to_string(port));
+  d.http.widen_backlog();
   return s;
 }
 

@@ -195,10 +195,8 @@ int connect_to(std::uint16_t port) {
 TEST_F(AssetServerTest, StalledClientsDoNotHoldOthers) {
   std::vector<int> stalled;
   for (int i = 0; i < 24; ++i) {
-    auto t1 = std::chrono::steady_clock::now();
     int fd = connect_to(server->port());
     ASSERT_GE(fd, 0);
-    std::fprintf(stderr, "c%d %lld ms\n", i, (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-t1).count());
     if (i % 2) {
       std::string half = "GET / HTTP/1.1\r\nHo";
       ASSERT_EQ(::send(fd, half.data(), half.size(), 0), static_cast<ssize_t>(half.size()));
@@ -208,15 +206,10 @@ TEST_F(AssetServerTest, StalledClientsDoNotHoldOthers) {
   auto c = client(host);
   c.set_connection_timeout(2, 0);
   c.set_read_timeout(2, 0);
-  auto t0 = std::chrono::steady_clock::now();
   auto res = c.Get("/index.html");
   ASSERT_TRUE(res) << httplib::to_string(res.error());
   EXPECT_EQ(res->status, 200);
-  std::fprintf(stderr, "get %lld ms\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-t0).count());
   for (int fd : stalled) ::close(fd);
-  t0 = std::chrono::steady_clock::now();
-  server->stop();
-  std::fprintf(stderr, "stop %lld ms\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-t0).count());
 }
 
 TEST(AssetServerBind, PortInUseIsAnError) {

@@ -45,6 +45,7 @@ gboolean act(gpointer data) {
     if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) dialog = GTK_WIDGET(l->data);
   g_list_free(tops);
   if (!dialog) return G_SOURCE_CONTINUE;
+  fprintf(stderr, "dialog found action=%d\n", int(user->action));
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   if (user->action == User::Action::Cancel) {
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);

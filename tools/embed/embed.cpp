@@ -2,7 +2,9 @@
 //   <out>/assets.S          one .incbin per compressed file, all inside one read-only blob
 //   <out>/asset_table.cpp   path -> (offset, length), the script hash list and the page hash map
 // Compressed files are cached under <out>/cache by content hash, so a rebuild only recompresses
-// what changed. Usage: corvanta_embed <dist-dir> <out-dir> [--quality N] [--jobs N]
+// what changed. Quality 11 runs at about 1-2 MB/s per core, so files over 8 MiB (images, the 3-D
+// model) use quality 9: ten times faster for a few per cent of size.
+// Usage: corvanta_embed <dist-dir> <out-dir> [--quality N] [--large-quality N] [--jobs N]
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -144,11 +146,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   fs::path dist = argv[1], out = argv[2];
-  int quality = 11;
+  int quality = 11, large_quality = 9;
+  constexpr std::uintmax_t kLarge = 8u << 20;
   unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
   for (int i = 3; i + 1 < argc; i += 2) {
     std::string k = argv[i];
     if (k == "--quality") quality = std::clamp(std::atoi(argv[i + 1]), 0, 11);
+    if (k == "--large-quality") large_quality = std::clamp(std::atoi(argv[i + 1]), 0, 11);
     if (k == "--jobs") jobs = std::max(1, std::atoi(argv[i + 1]));
   }
   if (!fs::is_directory(dist)) {
@@ -172,20 +176,28 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Largest first, so the slowest file does not start last.
+  std::vector<std::size_t> order(files.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return fs::file_size(files[a].source) > fs::file_size(files[b].source); });
+
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   std::mutex log_mutex;
   std::vector<std::string> script_hashes(files.size());
   auto worker = [&] {
-    for (std::size_t i; (i = next++) < files.size();) {
+    for (std::size_t n; (n = next++) < files.size();) {
+      std::size_t i = order[n];
       File& f = files[i];
       std::string data = read_file(f.source);
+      int q = data.size() > kLarge ? std::min(quality, large_quality) : quality;
       f.sha256 = sha256(data);
       if (ends_with(f.path, ".js")) script_hashes[i] = "'sha256-" + base64(f.sha256) + "'";
-      f.blob = cache / (hex(f.sha256) + "-q" + std::to_string(quality) + ".br");
+      f.blob = cache / (hex(f.sha256) + "-q" + std::to_string(q) + ".br");
       if (!fs::exists(f.blob)) {
         std::string packed;
-        if (!compress(data, quality, packed) || !write_if_changed(f.blob, packed)) {
+        if (!compress(data, q, packed) || !write_if_changed(f.blob, packed)) {
           std::lock_guard l(log_mutex);
           std::fprintf(stderr, "corvanta_embed: cannot compress %s\n", f.path.c_str());
           failed = true;

@@ -97,10 +97,24 @@ Result<bool> BrowserWindow::is_fullscreen() {
 }
 
 Status BrowserWindow::set_fullscreen(bool on) {
-  if (on) return set_state("fullscreen");
   auto b = bounds();
   if (!b) return std::move(b).take_error();
-  return b->state == "fullscreen" ? set_state("normal") : Status{};
+  if (on) {
+    if (b->state == "fullscreen") return {};
+    {
+      std::lock_guard l(m_);
+      before_fullscreen_ = b->state == "minimized" ? "normal" : b->state;
+    }
+    return set_state("fullscreen");
+  }
+  if (b->state != "fullscreen") return {};
+  std::string back;
+  {
+    std::lock_guard l(m_);
+    back = before_fullscreen_.empty() ? "normal" : before_fullscreen_;
+  }
+  // Leaving full screen returns the window to how it was (maximized, usually).
+  return set_state(back);
 }
 
 Result<bool> BrowserWindow::is_maximized() {

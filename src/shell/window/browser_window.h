@@ -63,6 +63,7 @@ class BrowserWindow : public Window {
   pid_t browser_pid_;
   mutable std::mutex m_;
   Ids ids_;
+  std::string before_fullscreen_;
   std::atomic<std::uint64_t> xid_{0};
 };
 
