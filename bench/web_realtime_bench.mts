@@ -11,6 +11,9 @@ const webRequire = createRequire(fileURLToPath(new URL("../web/package.json", im
 const { io } = webRequire("socket.io-client");
 const { QueryClient } = webRequire("@tanstack/react-query");
 (globalThis as any).__CORVANTA_PROFILE__ = { realtimeWsOrigin: "" };
+// The connection watches the window and document; plain event targets stand in for them here.
+(globalThis as any).window = new EventTarget();
+(globalThis as any).document = new EventTarget();
 const { RealtimeConnection } = await import("../web/api/realtime.ts");
 
 const N = Number(process.env.EVENTS ?? 20_000);
@@ -38,7 +41,6 @@ const conn = new RealtimeConnection({
   url: d.url,
   createSocket: (url: string, opts: any) => io(url, { ...opts, transports: ["websocket"] }),
 });
-(globalThis as any).window = undefined;
 await conn.start();
 await new Promise<void>((r) => conn.socket!.on("connect", () => setTimeout(r, 100)));
 

@@ -1,7 +1,8 @@
 // Upload throughput to the double's storage: the interface's slice-wise SHA-256 plus a presigned
 // PUT, against curl doing the same PUT. Prints figures; never fails on time.
 // Run: cd testing/service && node --import tsx ../../bench/web_upload_bench.mts
-import { execFileSync } from "node:child_process";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
 import { writeFileSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -39,7 +40,8 @@ const file = join(mkdtempSync(join(tmpdir(), "corvanta-bench-")), "bench.bin");
 writeFileSync(file, bytes);
 const b = await presign(digest);
 t = performance.now();
-execFileSync("curl", ["-s", "-o", "/dev/null", "-X", "PUT", "-H", "content-type: application/octet-stream", "--data-binary", "@" + file, b.uploadUrl]);
+// curl must not block this process: the double answers from the same event loop.
+await promisify(execFile)("curl", ["-s", "-o", "/dev/null", "-X", "PUT", "-H", "content-type: application/octet-stream", "--data-binary", "@" + file, b.uploadUrl]);
 const curlSecs = (performance.now() - t) / 1000;
 
 const rate = (s: number) => (MB / s).toFixed(0) + " MB/s";

@@ -36,6 +36,7 @@ test("enrolment shows a key and QR code, then recovery codes, then signs in", as
   assert.match(key, /^[A-Z2-7]{32}$/);
   await app.page.getByLabel("6-digit authenticator code").fill(await double.totp("enzo@corvanta.test"));
   await app.page.getByRole("button", { name: "Verify and sign in" }).click();
+  await app.page.getByTestId("recovery-codes").locator("li").first().waitFor();
   const codes = await app.page.getByTestId("recovery-codes").locator("li").allTextContents();
   assert.equal(codes.length, 10);
   await app.page.getByRole("button", { name: "I saved my recovery codes" }).click();

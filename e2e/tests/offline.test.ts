@@ -9,6 +9,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { launchApp, newHome, type RunningApp } from "../lib/app.js";
 import { double, DOUBLE_URL, startServiceDouble } from "../lib/double.js";
 import { signIn } from "../lib/signin.js";
+import { IDS } from "../../testing/service/src/seed.js";
 
 let stop: () => Promise<void>;
 let app: RunningApp | undefined;
@@ -41,9 +42,8 @@ async function until<T>(what: string, fn: () => Promise<T | undefined> | T | und
 }
 
 test("a message queued while connections drop is sent once after reconnect and leaves the database", async () => {
-  const seed = await double.seed();
-  const orgId: string = seed.ids.orgMain;
-  const channelId: string = seed.ids.channelGeneral;
+  const orgId: string = IDS.orgMain;
+  const channelId: string = IDS.channelGeneral;
   const home = newHome();
   // First run: sign in (creates the database through the host's migrations and keeps the session).
   app = await launchApp({ home });

@@ -33,7 +33,7 @@ test("a forced password change blocks the layout until saved", async () => {
   await signIn(app.page, "tara@corvanta.test");
   const dialog = app.page.getByRole("dialog", { name: "Set a new password" });
   await dialog.waitFor();
-  await dialog.getByLabel("Temporary password").fill("Corvanta-Demo-2024");
+  await dialog.getByLabel("Temporary password", { exact: true }).fill("Corvanta-Demo-2024");
   await dialog.getByLabel("New password", { exact: true }).fill("a-brand-new-password");
   await dialog.getByLabel("Confirm new password").fill("a-brand-new-password");
   await dialog.getByRole("button", { name: "Save password" }).click();

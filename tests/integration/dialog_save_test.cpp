@@ -45,25 +45,42 @@ gboolean act(gpointer data) {
     if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) dialog = GTK_WIDGET(l->data);
   g_list_free(tops);
   if (!dialog) return G_SOURCE_CONTINUE;
-  fprintf(stderr, "dialog found action=%d\n", int(user->action));
   auto* chooser = GTK_FILE_CHOOSER(dialog);
+  // The chooser checks a typed name asynchronously and may swallow the first response: set the
+  // choice once, then keep answering until the dialog is gone.
+  if (user->acted) {
+    gtk_dialog_response(GTK_DIALOG(dialog), user->action == User::Action::Cancel ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_ACCEPT);
+    return G_SOURCE_CONTINUE;
+  }
   if (user->action == User::Action::Cancel) {
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   } else if (user->action == User::Action::SaveIn) {
     char* name = gtk_file_chooser_get_current_name(chooser);
     user->seen_name = name ? name : "";
     g_free(name);
-    std::string target = user->folder_or_file + "/" + user->seen_name;
-    gtk_file_chooser_set_filename(chooser, target.c_str());
-    gtk_file_chooser_set_current_name(chooser, user->seen_name.c_str());
     gtk_file_chooser_set_current_folder(chooser, user->folder_or_file.c_str());
+    gtk_file_chooser_set_current_name(chooser, user->seen_name.c_str());
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   } else {
+    // Selecting waits for the folder to load: try again on the next tick until it took.
     gtk_file_chooser_select_filename(chooser, user->folder_or_file.c_str());
+    char* selected = gtk_file_chooser_get_filename(chooser);
+    bool ready = selected && user->folder_or_file == selected;
+    g_free(selected);
+    if (!ready) return G_SOURCE_CONTINUE;
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   }
   user->acted = true;
-  return G_SOURCE_REMOVE;
+  return G_SOURCE_CONTINUE;
+}
+
+// Runs fn while `user` answers the dialogs it opens.
+template <class Fn>
+auto with_user(User& user, Fn fn) {
+  guint timer = g_timeout_add(50, act, &user);
+  auto result = fn();
+  g_source_remove(timer);
+  return result;
 }
 
 class GtkDialogTest : public ::testing::Test {
@@ -80,8 +97,7 @@ class GtkDialogTest : public ::testing::Test {
 
 TEST_F(GtkDialogTest, SaveBlobWritesWhereTheUserSaves) {
   User user{User::Action::SaveIn, dir_.string()};
-  g_timeout_add(50, act, &user);
-  auto r = save_blob(app_, raw_request(std::string("a\0b", 3), "Quarterly%20report+(final).txt"));
+  auto r = with_user(user, [&] { return save_blob(app_, raw_request(std::string("a\0b", 3), "Quarterly%20report+(final).txt")); });
   ASSERT_TRUE(user.acted);
   EXPECT_EQ(user.seen_name, "Quarterly report (final).txt");
   ASSERT_TRUE(r.ok()) << r.error();
@@ -92,23 +108,20 @@ TEST_F(GtkDialogTest, SaveBlobWritesWhereTheUserSaves) {
 
 TEST_F(GtkDialogTest, CancellingEitherDialogAnswersNull) {
   User user{User::Action::Cancel, ""};
-  g_timeout_add(50, act, &user);
-  auto r = save_blob(app_, raw_request("data", std::nullopt));
+  auto r = with_user(user, [&] { return save_blob(app_, raw_request("data", std::nullopt)); });
   ASSERT_TRUE(r.ok());
   EXPECT_FALSE(r->has_value());
   EXPECT_TRUE(fs::is_empty(dir_));
 
   User again{User::Action::Cancel, ""};
-  g_timeout_add(50, act, &again);
-  EXPECT_FALSE(pick_file(app_).has_value());
+  EXPECT_FALSE(with_user(again, [&] { return pick_file(app_); }).has_value());
 }
 
 TEST_F(GtkDialogTest, PickFileAnswersThePickedPath) {
   auto file = dir_ / "picked.txt";
   std::ofstream(file) << "x";
   User user{User::Action::Pick, file.string()};
-  g_timeout_add(50, act, &user);
-  EXPECT_EQ(pick_file(app_), file.string());
+  EXPECT_EQ(with_user(user, [&] { return pick_file(app_); }), file.string());
 }
 
 // Outcomes the toolkit rarely produces, through the hook.

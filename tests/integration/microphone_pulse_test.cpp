@@ -93,14 +93,22 @@ TEST(MicrophonePulse, ServerGoingAwayGivesOneStreamErrorLine) {
        << "set-default-source tone\n";
   }
   pid_t daemon = fork();
+  ASSERT_GE(daemon, 0);
   if (daemon == 0) {
     setenv("PULSE_RUNTIME_PATH", dir.c_str(), 1);
     setenv("PULSE_STATE_PATH", dir.c_str(), 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");  // the shared server already owns the bus name
     execlp("pulseaudio", "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "-F",
            (dir / "server.pa").c_str(), "--system=false", "--use-pid-file=no", "--log-target=stderr",
            "--log-level=0", static_cast<char*>(nullptr));
     _exit(127);
   }
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+    }
+  } reaper{daemon};
   for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(20ms);
   ASSERT_TRUE(std::filesystem::exists(socket));
 
@@ -117,6 +125,7 @@ TEST(MicrophonePulse, ServerGoingAwayGivesOneStreamErrorLine) {
   ::testing::internal::CaptureStderr();
   kill(daemon, SIGKILL);
   waitpid(daemon, nullptr, 0);
+  reaper.pid = 0;
   std::this_thread::sleep_for(300ms);  // the client notices the closed socket
   ASSERT_TRUE(stop_microphone_checked(state));
   auto lines = ::testing::internal::GetCapturedStderr();

@@ -417,9 +417,11 @@ TEST(MicrophoneList, NamesAndDefaultMark) {
   EXPECT_TRUE(list_microphones_with(host).value()[2].is_default);
   def.name = err("unreadable");
   host.default_device = def;
-  for (auto& d : list_microphones_with(host).value()) EXPECT_FALSE(d.is_default);
+  auto unreadable_default = list_microphones_with(host);
+  for (auto& d : unreadable_default.value()) EXPECT_FALSE(d.is_default);
   host.default_device.reset();
-  for (auto& d : list_microphones_with(host).value()) EXPECT_FALSE(d.is_default);
+  auto no_default = list_microphones_with(host);
+  for (auto& d : no_default.value()) EXPECT_FALSE(d.is_default);
 
   host.listing_fails = true;
   auto failed = list_microphones_with(host);

@@ -32,6 +32,11 @@ export const queryKeys = {
   workspaces: (org: string | null) => ["workspaces", orgKey(org)] as const,
   members: (org: string | null) => ["members", orgKey(org)] as const,
   users: (ids: string[]) => ["users", [...ids].sort()] as const,
+  // Lists the area pages cache; the shell reads them (search, details) without fetching.
+  channels: (org: string | null) => ["channels", orgKey(org)] as const,
+  projects: (org: string | null) => ["projects", orgKey(org)] as const,
+  meetings: (org: string | null) => ["meetings", orgKey(org)] as const,
+  files: (org: string | null) => ["files", orgKey(org)] as const,
   emailProvider: (org: string | null) => ["email-provider", orgKey(org)] as const,
   preferences: ["preferences"] as const,
   unreadCount: (org: string | null) => ["unread-count", orgKey(org)] as const,

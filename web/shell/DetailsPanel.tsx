@@ -17,7 +17,7 @@ export function DetailsPanel() {
     window.addEventListener("pointerup", up);
   };
   return (
-    <aside className="relative flex h-full shrink-0 flex-col border-l border-border bg-card" style={{ width }}>
+    <aside className="relative flex h-full shrink-0 flex-col border-l border-border bg-surface" style={{ width }}>
       <div role="separator" aria-orientation="vertical" onPointerDown={startResize} className="absolute left-0 top-0 h-full w-1 cursor-col-resize" />
       <h2 className="p-3 text-sm font-semibold">Details</h2>
       <EmptyState icon={<Info size={24} />} title="No details" description="Open a channel, conversation, project, or meeting to see context here." />

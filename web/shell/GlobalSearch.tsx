@@ -1,15 +1,31 @@
-// Global search: local members, server results and recent searches. Every text from the service
-// is rendered as text, never as markup.
+// Global search: cached lists, members, administration sections, server results and recent
+// searches. Every text from the service is rendered as text, never as markup.
 import { useEffect, useMemo, useRef, useState } from "react";
 import * as D from "@radix-ui/react-dialog";
-import { useQuery } from "@tanstack/react-query";
+import { skipToken, useQuery, useQueryClient } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
 import { getMembers } from "@/api/members";
 import { queryKeys } from "@/api/query";
 import { displayName } from "@/api/users";
+import type { Workspace } from "@/api/orgs";
 import { useMainStore } from "@/store/main";
-import { CHIPS, chipType, mapServerResult, readRecent, saveRecent, type Chip, type SearchEntry, type ServerResult } from "./search-results";
+import { isViewAllowed } from "@/store/views";
+import { errorToast } from "@/store/toasts";
+import { CHIPS, mapServerResult, readRecent, saveRecent, type Chip, type SearchEntry, type ServerResult } from "./search-results";
+import { adminEntries, localEntries, mergeAndFilter, searchQuery, type CachedChannel, type CachedFile, type CachedMeeting, type CachedProject, type SearchFilters } from "./search-local";
 import { useMemberContext } from "./member-context";
+
+// Reads a list another page cached, following its updates, without ever fetching it here.
+function useCached<T>(key: readonly unknown[]): T[] | undefined {
+  const q = useQuery<T[]>({ queryKey: key, queryFn: skipToken });
+  return Array.isArray(q.data) ? q.data : undefined;
+}
+
+/** Opens the direct conversation with a user, creating it when there is none. */
+async function openDirect(userId: string): Promise<string> {
+  const ch = await apiRequest<{ id: string }>("/channels/direct", { method: "POST", body: { memberIds: [userId] } });
+  return ch.id;
+}
 
 export function GlobalSearch() {
   const open = useMainStore((s) => s.searchOpen);
@@ -17,7 +33,10 @@ export function GlobalSearch() {
   const orgId = useMainStore((s) => s.organisationId);
   const setActiveView = useMainStore((s) => s.setActiveView);
   const setActiveWorkspace = useMainStore((s) => s.setActiveWorkspace);
-  const me = useMemberContext()?.member.id;
+  const ctx = useMemberContext()?.member ?? null;
+  const meUserId = useQuery<{ id?: string } | null>({ queryKey: queryKeys.me, queryFn: skipToken }).data?.id ?? null;
+  const qc = useQueryClient();
+  const [filters, setFilters] = useState<SearchFilters>({});
   const [text, setText] = useState("");
   const [chip, setChip] = useState<Chip>("All");
   const [server, setServer] = useState<SearchEntry[]>([]);
@@ -26,6 +45,11 @@ export function GlobalSearch() {
   const [recent, setRecent] = useState<string[]>([]);
   const latest = useRef(0);
   const members = useQuery({ queryKey: queryKeys.members(orgId), queryFn: () => getMembers(orgId!), enabled: open && !!orgId, staleTime: 60_000 });
+  const workspaces = useCached<Workspace>(queryKeys.workspaces(orgId));
+  const channels = useCached<CachedChannel>(queryKeys.channels(orgId));
+  const projects = useCached<CachedProject>(queryKeys.projects(orgId));
+  const meetings = useCached<CachedMeeting>(queryKeys.meetings(orgId));
+  const files = useCached<CachedFile>(queryKeys.files(orgId));
 
   useEffect(() => {
     if (open) setRecent(readRecent(orgId));
@@ -33,21 +57,21 @@ export function GlobalSearch() {
   useEffect(() => {
     setServer([]);
     setHighlight(0);
+    setFilters({});
   }, [orgId]);
 
   useEffect(() => {
-    const type = chipType(chip);
-    if (!open || (!text.trim() && !type) || chip === "Members" || chip === "Admin") {
+    const query = open ? searchQuery(text, chip, filters) : null;
+    const n = ++latest.current;
+    if (query === null) {
       setServer([]);
+      setSearching(false);
       return;
     }
-    const n = ++latest.current;
     const t = setTimeout(async () => {
       setSearching(true);
       try {
-        const q = new URLSearchParams({ q: text.trim() });
-        if (type) q.append("type", type);
-        const a = await apiRequest<ServerResult[] | { results: ServerResult[] }>("/search?" + q.toString());
+        const a = await apiRequest<ServerResult[] | { results: ServerResult[] }>("/search?" + query);
         if (n === latest.current) setServer((Array.isArray(a) ? a : (a?.results ?? [])).map(mapServerResult));
       } catch {
         if (n === latest.current) setServer([]);
@@ -56,29 +80,28 @@ export function GlobalSearch() {
       }
     }, 300);
     return () => clearTimeout(t);
-  }, [text, chip, open]);
+  }, [text, chip, open, filters]);
 
+  const adminAllowed = isViewAllowed("admin", ctx);
   const entries = useMemo(() => {
-    const local: SearchEntry[] = (members.data ?? [])
-      .filter((m) => m.userId !== me)
-      .map((m) => ({ key: `user:${m.userId}`, type: "member", title: displayName(m.user ?? null), subtitle: m.role?.name ?? "", preview: m.user?.email ?? "", view: "dm", params: {} }));
-    const merged = new Map<string, SearchEntry>();
-    for (const e of [...local, ...server]) merged.set(e.key, e);
-    const needle = text.trim().toLowerCase();
-    const type = chipType(chip);
-    return [...merged.values()].filter((e) => {
-      if (needle && ![e.title, e.subtitle, e.preview].some((f) => f.toLowerCase().includes(needle))) return false;
-      if (chip === "Members") return e.type === "member";
-      if (type && e.type !== type) return false;
-      return true;
-    });
-  }, [members.data, server, text, chip, me]);
+    const local = localEntries({ channels, projects, meetings, files, members: members.data, meUserId });
+    return mergeAndFilter([local, server, adminEntries(ctx, adminAllowed)], text, chip);
+  }, [channels, projects, meetings, files, members.data, meUserId, server, ctx, adminAllowed, text, chip]);
 
   const openEntry = (e: SearchEntry) => {
     if (text.trim()) setRecent(saveRecent(orgId, text.trim()));
+    setOpen(false);
+    if (e.memberUserId) {
+      openDirect(e.memberUserId)
+        .then((channelId) => {
+          void qc.invalidateQueries({ queryKey: queryKeys.channels(orgId) });
+          setActiveView("dm", { channelId });
+        })
+        .catch((err) => errorToast(err));
+      return;
+    }
     if (e.workspaceId) setActiveWorkspace(e.workspaceId);
     setActiveView(e.view, e.params);
-    setOpen(false);
   };
 
   const onKey = (ev: React.KeyboardEvent) => {
@@ -101,42 +124,69 @@ export function GlobalSearch() {
     <D.Root open={open} onOpenChange={setOpen}>
       <D.Portal>
         <D.Overlay className="fixed inset-0 z-40 bg-black/40" />
-        <D.Content aria-label="Search" className="fixed left-1/2 top-24 z-50 flex w-[min(92vw,48rem)] -translate-x-1/2 flex-col rounded-lg border border-border bg-card text-sm shadow-xl" onKeyDown={onKey}>
+        <D.Content aria-label="Search" className="fixed left-1/2 top-24 z-50 flex w-[min(92vw,48rem)] -translate-x-1/2 flex-col rounded-lg border border-border bg-surface text-sm shadow-xl" onKeyDown={onKey}>
           <D.Title className="sr-only">Search</D.Title>
           <D.Description className="sr-only">Search the organisation</D.Description>
           <input autoFocus value={text} onChange={(e) => { setText(e.target.value); setHighlight(0); }} placeholder="Search" className="h-11 border-b border-border bg-transparent px-4 outline-none" />
           <div className="flex gap-1 border-b border-border p-2">
             {CHIPS.map((c) => (
-              <button key={c} type="button" aria-pressed={chip === c} onClick={() => setChip(c)} className={`rounded-full px-2 py-0.5 text-xs ${chip === c ? "bg-primary text-primary-foreground" : "bg-muted"}`}>
+              <button key={c} type="button" aria-pressed={chip === c} onClick={() => setChip(c)} className={`rounded-full px-2 py-0.5 text-xs ${chip === c ? "bg-primary text-white" : "bg-surface-elevated"}`}>
                 {c}
               </button>
             ))}
+          </div>
+          <div className="flex flex-wrap items-center gap-2 border-b border-border px-2 py-1.5 text-xs">
+            <label className="flex items-center gap-1">
+              Workspace
+              <select aria-label="Workspace" value={filters.workspaceId ?? ""} onChange={(e) => setFilters((f) => ({ ...f, workspaceId: e.target.value || undefined }))} className="rounded border border-border bg-background px-1 py-0.5">
+                <option value="">Any</option>
+                {(workspaces ?? []).map((w) => (
+                  <option key={w.id} value={w.id}>{w.name}</option>
+                ))}
+              </select>
+            </label>
+            <label className="flex items-center gap-1">
+              From
+              <select aria-label="Author" value={filters.authorId ?? ""} onChange={(e) => setFilters((f) => ({ ...f, authorId: e.target.value || undefined }))} className="rounded border border-border bg-background px-1 py-0.5">
+                <option value="">Anyone</option>
+                {(members.data ?? []).map((m) => (
+                  <option key={m.userId} value={m.userId}>{displayName(m.user ?? null)}</option>
+                ))}
+              </select>
+            </label>
+            <label className="flex items-center gap-1">
+              Date
+              <input aria-label="Date" type="date" value={filters.day ?? ""} onChange={(e) => setFilters((f) => ({ ...f, day: e.target.value || undefined }))} className="rounded border border-border bg-background px-1 py-0.5" />
+            </label>
+            {filters.workspaceId || filters.authorId || filters.day ? (
+              <button type="button" className="text-primary underline" onClick={() => setFilters({})}>Clear filters</button>
+            ) : null}
           </div>
           <div className="flex min-h-48">
             <ul className="max-h-80 flex-1 overflow-y-auto p-1">
               {entries.map((e, i) => (
                 <li key={e.key}>
-                  <button type="button" onClick={() => openEntry(e)} className={`flex w-full flex-col rounded px-2 py-1.5 text-left ${i === highlight ? "bg-muted" : ""}`}>
+                  <button type="button" onClick={() => openEntry(e)} className={`flex w-full flex-col rounded px-2 py-1.5 text-left ${i === highlight ? "bg-surface-elevated" : ""}`}>
                     <span className="font-medium">{e.title}</span>
-                    <span className="text-xs text-muted-foreground">{e.subtitle}</span>
+                    <span className="text-xs text-text-muted">{e.subtitle}</span>
                   </button>
                 </li>
               ))}
               {!entries.length && !text.trim() && recent.length
                 ? recent.map((r) => (
                     <li key={r}>
-                      <button type="button" className="w-full rounded px-2 py-1.5 text-left hover:bg-muted" onClick={() => setText(r)}>
+                      <button type="button" className="w-full rounded px-2 py-1.5 text-left hover:bg-surface-elevated" onClick={() => setText(r)}>
                         {r}
                       </button>
                     </li>
                   ))
                 : null}
-              {!entries.length && !text.trim() && !recent.length ? <li className="p-4 text-muted-foreground">Type to search</li> : null}
-              {!entries.length && text.trim() ? <li className="p-4 text-muted-foreground">No results found for “{text.trim()}”</li> : null}
+              {!entries.length && !text.trim() && !recent.length ? <li className="p-4 text-text-muted">Type to search</li> : null}
+              {!entries.length && text.trim() ? <li className="p-4 text-text-muted">No results found for “{text.trim()}”</li> : null}
             </ul>
             <div className="hidden w-64 border-l border-border p-3 text-xs whitespace-pre-wrap md:block">{current?.preview}</div>
           </div>
-          <div className="flex gap-3 border-t border-border px-3 py-1.5 text-xs text-muted-foreground">
+          <div className="flex gap-3 border-t border-border px-3 py-1.5 text-xs text-text-muted">
             <span>
               {entries.length} results{searching ? " · searching…" : ""}
             </span>

@@ -57,7 +57,7 @@ export function CompanyDetailsDialog({ open, organisation, onSaved }: { open: bo
               <option key={z} value={z}>{z.replace(/_/g, " ")}</option>
             ))}
           </select>
-          <span className="text-xs font-normal text-muted-foreground">Dates and times across the app — including MOM emails — are shown in this zone for everyone in the organisation.</span>
+          <span className="text-xs font-normal text-text-muted">Dates and times across the app — including MOM emails — are shown in this zone for everyone in the organisation.</span>
         </label>
         <Button disabled={busy} onClick={() => void save()}>{busy ? "Saving company details…" : "Save and continue"}</Button>
       </div>

@@ -61,19 +61,19 @@ export function OrgSetup({ me, onBusy }: { me?: User; onBusy: (busy: boolean) =>
 
   const name = displayName(me, "there");
   return (
-    <div className="flex min-h-screen items-center justify-center bg-background p-6 text-foreground">
-      <div className="flex w-full max-w-lg flex-col gap-4 rounded-xl border border-border bg-card p-8">
+    <div className="flex min-h-screen items-center justify-center bg-background p-6 text-text">
+      <div className="flex w-full max-w-lg flex-col gap-4 rounded-xl border border-border bg-surface p-8">
         <h1 className="text-2xl font-semibold">Welcome, {name}</h1>
         {step === "choose" || step === "details" || step === "email" ? (
           <>
-            <p className="text-sm text-muted-foreground">To get started, create an organisation or join an existing one with an invitation.</p>
-            <button type="button" onClick={() => { setStep("create"); setValue(""); }} className="rounded-lg border border-border p-4 text-left hover:bg-muted">
+            <p className="text-sm text-text-muted">To get started, create an organisation or join an existing one with an invitation.</p>
+            <button type="button" onClick={() => { setStep("create"); setValue(""); }} className="rounded-lg border border-border p-4 text-left hover:bg-surface-elevated">
               <div className="font-medium">Create an organisation</div>
-              <div className="text-sm text-muted-foreground">Set up a new workspace for your team.</div>
+              <div className="text-sm text-text-muted">Set up a new workspace for your team.</div>
             </button>
-            <button type="button" onClick={() => { setStep("join"); setValue(""); }} className="rounded-lg border border-border p-4 text-left hover:bg-muted">
+            <button type="button" onClick={() => { setStep("join"); setValue(""); }} className="rounded-lg border border-border p-4 text-left hover:bg-surface-elevated">
               <div className="font-medium">Join an organisation</div>
-              <div className="text-sm text-muted-foreground">Use an invitation token you received.</div>
+              <div className="text-sm text-text-muted">Use an invitation token you received.</div>
             </button>
           </>
         ) : (
@@ -92,7 +92,7 @@ export function OrgSetup({ me, onBusy }: { me?: User; onBusy: (busy: boolean) =>
             </div>
           </form>
         )}
-        <p className="text-sm text-muted-foreground">
+        <p className="text-sm text-text-muted">
           Signed in as {displayName(me, "…")} ·{" "}
           <button type="button" className="text-primary underline" onClick={() => void signOutAndReload()}>Sign out</button>
         </p>

@@ -36,7 +36,7 @@ export function Sidebar({ windowWidth, isPlatformOrganisation }: { windowWidth: 
         aria-current={active ? "page" : undefined}
         aria-label={item.label}
         onClick={() => setActiveView(item.view)}
-        className={`flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-left text-sm ${active ? "bg-primary/15 font-medium text-primary" : "hover:bg-muted"}`}
+        className={`flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-left text-sm ${active ? "bg-primary/15 font-medium text-primary" : "hover:bg-surface-elevated"}`}
       >
         <Circle size={14} className="shrink-0" />
         {collapsed ? null : <span className="truncate">{item.label}</span>}
@@ -52,7 +52,7 @@ export function Sidebar({ windowWidth, isPlatformOrganisation }: { windowWidth: 
     ));
 
   return (
-    <nav aria-label="Navigation" className="flex h-full shrink-0 flex-col border-r border-border bg-card" style={{ width: sidebarWidthFor(collapsed, windowWidth) }}>
+    <nav aria-label="Navigation" className="flex h-full shrink-0 flex-col border-r border-border bg-surface" style={{ width: sidebarWidthFor(collapsed, windowWidth) }}>
       <div className="flex h-12 items-center gap-2 px-3 font-semibold">
         <img src="/favicon.png" alt="" width={24} height={24} onError={(e) => (e.currentTarget.style.display = "none")} />
         {collapsed ? null : <span>Corvanta</span>}
@@ -62,16 +62,16 @@ export function Sidebar({ windowWidth, isPlatformOrganisation }: { windowWidth: 
       <div className="flex flex-col gap-0.5 border-t border-border p-2">
         {isViewAllowed("members", member) ? entry({ view: "members", label: "Users" }, "b-members") : null}
         {isViewAllowed("dm", member) ? (
-          <button type="button" onClick={() => setActiveView("dm")} className="flex items-center gap-2 rounded-md px-2 py-1.5 text-sm hover:bg-muted" aria-label="New message">
+          <button type="button" onClick={() => setActiveView("dm")} className="flex items-center gap-2 rounded-md px-2 py-1.5 text-sm hover:bg-surface-elevated" aria-label="New message">
             <MessageSquarePlus size={14} />
             {collapsed ? null : "New message"}
           </button>
         ) : null}
-        <button type="button" onClick={() => setTheme(theme === "dark" ? "light" : "dark")} className="flex items-center gap-2 rounded-md px-2 py-1.5 text-sm hover:bg-muted" aria-label="Toggle theme">
+        <button type="button" onClick={() => setTheme(theme === "dark" ? "light" : "dark")} className="flex items-center gap-2 rounded-md px-2 py-1.5 text-sm hover:bg-surface-elevated" aria-label="Toggle theme">
           <Moon size={14} />
           {collapsed ? null : "Toggle theme"}
         </button>
-        <button type="button" onClick={toggleSidebar} className="flex items-center gap-2 rounded-md px-2 py-1.5 text-sm hover:bg-muted" aria-label={collapsed ? "Expand sidebar" : "Collapse sidebar"}>
+        <button type="button" onClick={toggleSidebar} className="flex items-center gap-2 rounded-md px-2 py-1.5 text-sm hover:bg-surface-elevated" aria-label={collapsed ? "Expand sidebar" : "Collapse sidebar"}>
           {collapsed ? <ChevronsRight size={14} /> : <ChevronsLeft size={14} />}
           {collapsed ? null : "Collapse sidebar"}
         </button>

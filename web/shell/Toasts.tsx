@@ -12,7 +12,7 @@ export function Toasts() {
           key={t.id}
           role={t.kind === "error" ? "alert" : "status"}
           data-kind={t.kind}
-          className={`pointer-events-auto flex w-[320px] items-start gap-2 rounded-md border border-border bg-card p-3 text-sm shadow-lg transition-opacity duration-300 ${t.leaving ? "opacity-0" : "opacity-100"} ${t.kind === "error" ? "border-red-500" : t.kind === "success" ? "border-green-600" : ""}`}
+          className={`pointer-events-auto flex w-[320px] items-start gap-2 rounded-md border border-border bg-surface p-3 text-sm shadow-lg transition-opacity duration-300 ${t.leaving ? "opacity-0" : "opacity-100"} ${t.kind === "error" ? "border-red-500" : t.kind === "success" ? "border-green-600" : ""}`}
         >
           <span className="flex-1">{t.message}</span>
           <button type="button" aria-label="Dismiss" onClick={() => dismiss(t.id)}>

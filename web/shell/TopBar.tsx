@@ -31,7 +31,7 @@ export function TopBar() {
   const name = displayName(me.data, "…");
   return (
     <header className="flex h-12 shrink-0 items-center gap-2 border-b border-border px-3">
-      <button type="button" onClick={() => setSearchOpen(true)} className="flex h-8 w-72 items-center gap-2 rounded-md border border-border px-2 text-sm text-muted-foreground">
+      <button type="button" onClick={() => setSearchOpen(true)} className="flex h-8 w-72 items-center gap-2 rounded-md border border-border px-2 text-sm text-text-muted">
         <Search size={14} />
         <span className="flex-1 text-left">Search</span>
         <kbd className="text-xs">{isMac() ? "⌘ K" : "Ctrl + K"}</kbd>
@@ -52,12 +52,12 @@ export function TopBar() {
           <Avatar name={name} />
         </Menu.Trigger>
         <Menu.Portal>
-          <Menu.Content align="end" className="z-50 min-w-48 rounded-md border border-border bg-card p-1 text-sm shadow-lg">
-            <div className="px-2 py-1.5 text-muted-foreground">{name}</div>
-            <Menu.Item className="cursor-pointer rounded px-2 py-1.5 outline-none hover:bg-muted" onSelect={() => setActiveView("settings")}>
+          <Menu.Content align="end" className="z-50 min-w-48 rounded-md border border-border bg-surface p-1 text-sm shadow-lg">
+            <div className="px-2 py-1.5 text-text-muted">{name}</div>
+            <Menu.Item className="cursor-pointer rounded px-2 py-1.5 outline-none hover:bg-surface-elevated" onSelect={() => setActiveView("settings")}>
               Profile &amp; settings
             </Menu.Item>
-            <Menu.Item className="cursor-pointer rounded px-2 py-1.5 outline-none hover:bg-muted" onSelect={() => void signOutAndReload()}>
+            <Menu.Item className="cursor-pointer rounded px-2 py-1.5 outline-none hover:bg-surface-elevated" onSelect={() => void signOutAndReload()}>
               Sign out
             </Menu.Item>
           </Menu.Content>

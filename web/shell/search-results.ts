@@ -10,6 +10,8 @@ export interface SearchEntry {
   view: string;
   params: ViewParams;
   workspaceId?: string;
+  /** A member entry: selecting it opens (or creates) the direct conversation with this user. */
+  memberUserId?: string;
 }
 
 export interface ServerResult {
@@ -22,6 +24,12 @@ export interface ServerResult {
 }
 
 const meta = (r: ServerResult, k: string) => (typeof r.metadata?.[k] === "string" ? (r.metadata[k] as string) : undefined);
+
+/** "voice-room" → "Voice room". */
+export function typeLabel(type: string): string {
+  const s = type.replace(/[-_]/g, " ");
+  return s.charAt(0).toUpperCase() + s.slice(1);
+}
 
 export function mapServerResult(r: ServerResult): SearchEntry {
   const t = r.resourceType;
@@ -88,7 +96,7 @@ export function mapServerResult(r: ServerResult): SearchEntry {
     key: `${t}:${r.id}`,
     type: t,
     title: r.title || (r.content ?? "").slice(0, 60) || r.id,
-    subtitle: date ? `${t} · ${date}` : t,
+    subtitle: date ? `${typeLabel(t)} · ${date}` : typeLabel(t),
     preview: r.content ?? "",
     view,
     params,

@@ -4,9 +4,9 @@ type Variant = "default" | "secondary" | "ghost";
 type Size = "default" | "sm" | "icon";
 
 const VARIANTS: Record<Variant, string> = {
-  default: "bg-primary text-primary-foreground hover:opacity-90",
-  secondary: "bg-secondary text-secondary-foreground hover:opacity-90",
-  ghost: "bg-transparent hover:bg-muted",
+  default: "bg-primary text-white hover:opacity-90",
+  secondary: "bg-surface-elevated text-text hover:opacity-90",
+  ghost: "bg-transparent hover:bg-surface-elevated",
 };
 const SIZES: Record<Size, string> = {
   default: "h-9 px-4 text-sm",

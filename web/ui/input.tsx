@@ -20,12 +20,12 @@ export function Field({
     <div className="flex flex-col gap-1">
       <label htmlFor={id} className="text-sm font-medium">
         {label}
-        {note ? <span className="ml-1 text-muted-foreground font-normal">{note}</span> : null}
+        {note ? <span className="ml-1 text-text-muted font-normal">{note}</span> : null}
       </label>
       <div className="relative">
         <Input id={id} {...rest} type={secret ? (shown ? "text" : "password") : rest.type} />
         {secret ? (
-          <button type="button" aria-label={shown ? hideLabel : showLabel} className="absolute right-2 top-2 text-muted-foreground" onClick={() => setShown((s) => !s)}>
+          <button type="button" aria-label={shown ? hideLabel : showLabel} className="absolute right-2 top-2 text-text-muted" onClick={() => setShown((s) => !s)}>
             {shown ? <EyeOff size={16} /> : <Eye size={16} />}
           </button>
         ) : null}

@@ -9,15 +9,15 @@ import { Button } from "./button";
 export function Spinner({ label = "Loading" }: { label?: string }) {
   return (
     <div role="status" aria-label={label} className="flex h-full w-full items-center justify-center p-8">
-      <Loader2 className="animate-spin text-muted-foreground" size={28} />
+      <Loader2 className="animate-spin text-text-muted" size={28} />
     </div>
   );
 }
 
 type BadgeVariant = "default" | "secondary" | "success" | "warning" | "error" | "mention";
 const BADGE: Record<BadgeVariant, string> = {
-  default: "bg-primary text-primary-foreground",
-  secondary: "bg-secondary text-secondary-foreground",
+  default: "bg-primary text-white",
+  secondary: "bg-surface-elevated text-text",
   success: "bg-green-600 text-white",
   warning: "bg-amber-500 text-black",
   error: "bg-red-600 text-white",
@@ -28,15 +28,15 @@ export function Badge({ variant = "default", children }: { variant?: BadgeVarian
 }
 
 export function Card({ children, className = "" }: { children: ReactNode; className?: string }) {
-  return <div className={`rounded-lg border border-border bg-card p-4 text-card-foreground ${className}`}>{children}</div>;
+  return <div className={`rounded-lg border border-border bg-surface p-4 text-text ${className}`}>{children}</div>;
 }
 
 export function EmptyState({ icon, title, description, action }: { icon?: ReactNode; title: string; description?: string; action?: ReactNode }) {
   return (
     <div className="flex flex-col items-center justify-center gap-2 p-10 text-center">
-      {icon ? <div className="text-muted-foreground">{icon}</div> : null}
+      {icon ? <div className="text-text-muted">{icon}</div> : null}
       <h2 className="text-base font-semibold">{title}</h2>
-      {description ? <p className="max-w-md text-sm text-muted-foreground">{description}</p> : null}
+      {description ? <p className="max-w-md text-sm text-text-muted">{description}</p> : null}
       {action}
     </div>
   );
@@ -46,7 +46,7 @@ export function SkeletonRows({ rows = 3 }: { rows?: number }) {
   return (
     <div className="flex flex-col gap-2 p-4" aria-hidden>
       {Array.from({ length: rows }, (_, i) => (
-        <div key={i} className="h-4 animate-pulse rounded bg-muted" />
+        <div key={i} className="h-4 animate-pulse rounded bg-surface-elevated" />
       ))}
     </div>
   );
@@ -56,7 +56,7 @@ export function ErrorPanel({ message = "Check your connection and try again.", o
   return (
     <div role="alert" className="flex flex-col items-center justify-center gap-3 p-10 text-center">
       <h2 className="text-base font-semibold">{title}</h2>
-      <p className="max-w-md text-sm text-muted-foreground">{message}</p>
+      <p className="max-w-md text-sm text-text-muted">{message}</p>
       <div className="flex gap-2">
         {onRetry ? <Button onClick={onRetry}>Retry</Button> : null}
         {children}
@@ -67,7 +67,7 @@ export function ErrorPanel({ message = "Check your connection and try again.", o
 
 export function Avatar({ name, src, size = 32 }: { name: string; src?: string | null; size?: number }) {
   return (
-    <Av.Root className="inline-flex items-center justify-center overflow-hidden rounded-full bg-muted" style={{ width: size, height: size }}>
+    <Av.Root className="inline-flex items-center justify-center overflow-hidden rounded-full bg-surface-elevated" style={{ width: size, height: size }}>
       {src ? <Av.Image src={src} alt={name} className="h-full w-full object-cover" /> : null}
       <Av.Fallback className="text-sm font-medium">{(name.trim()[0] ?? "?").toUpperCase()}</Av.Fallback>
     </Av.Root>
@@ -80,7 +80,7 @@ export function Tooltip({ label, children }: { label: string; children: ReactNod
       <Tip.Root>
         <Tip.Trigger asChild>{children}</Tip.Trigger>
         <Tip.Portal>
-          <Tip.Content side="right" className="z-50 rounded bg-foreground px-2 py-1 text-xs text-background">
+          <Tip.Content side="right" className="z-50 rounded bg-text px-2 py-1 text-xs text-background">
             {label}
           </Tip.Content>
         </Tip.Portal>

@@ -9,6 +9,7 @@ std::optional<BodyRead> BodyBuffer::take_locked() {
   if (avail > 0 && !cancelled_) {
     const std::size_t n = std::min(avail, max_chunk_);
     BodyRead r;
+    r.bytes.reserve(n + 1);  // room for the bridge's end flag without another copy
     r.bytes.assign(buf_, off_, n);
     off_ += n;
     if (off_ == buf_.size()) {

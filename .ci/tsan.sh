@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Media capture under ThreadSanitizer: builds only the media library and its tests in build-tsan,
+# then runs the unit tests and (inside the test environment) the microphone and screen tests.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-tsan"
+cmake -S "$root" -B "$build" -DCORVANTA_TSAN=ON -DCORVANTA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target media_unit_tests media_integration_tests
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+"$build/media_unit_tests"
+"$root/tools/with-test-env.sh" "$build/media_integration_tests"
