@@ -7,7 +7,7 @@ PKGS=(
   libssl-dev libbrotli-dev libjpeg62-turbo-dev libpulse-dev libx11-dev libxext-dev libxfixes-dev
   libxrandr-dev nlohmann-json3-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   chromium xvfb xauth x11-utils x11-xserver-utils dbus dbus-x11 gnome-keyring libsecret-tools pulseaudio pulseaudio-utils
-  openbox xclip xdotool minisign brotli imagemagick
+  openbox xclip xdotool minisign brotli imagemagick libjpeg-turbo-progs sqlite3
 )
 missing=()
 for p in "${PKGS[@]}"; do

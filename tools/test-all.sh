@@ -9,6 +9,7 @@ step() {
   if ! "$@"; then failed+=("$name"); fi
 }
 step "host tests (ctest)" ctest --test-dir "$BUILD" --output-on-failure
+step "media capture under ThreadSanitizer" bash .ci/tsan.sh
 step "interface tests (vitest)" bash -c 'cd web && npx vitest run --passWithNoTests'
 if compgen -G "testing/service/test/*.test.ts" >/dev/null; then
   step "service double tests" bash -c 'cd testing/service && npm test --silent'

@@ -12,6 +12,7 @@ import { StatusBar } from "./StatusBar";
 import { DetailsPanel } from "./DetailsPanel";
 import { PageArea } from "./PageArea";
 import { GlobalSearch } from "./GlobalSearch";
+import { EmailPrompt } from "./EmailPrompt";
 import { applyUnreadBadge } from "./title-badge";
 import { flushPendingLinks } from "./link-routing";
 
@@ -100,6 +101,7 @@ export function Layout({ organisation, isPlatformOrganisation }: { organisation?
       </div>
       <StatusBar organisation={organisation} workspaces={(workspaces.data as Workspace[] | undefined) ?? []} />
       <GlobalSearch />
+      <EmailPrompt />
     </div>
   );
 }

@@ -1,16 +1,18 @@
 // The root: guest page when a guest token is set, deep links, the message toasts, the splash for
 // four seconds, then the gates. When the session is cleared everything below is rebuilt.
-import { useEffect, useState } from "react";
+import { lazy, Suspense, useEffect, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { setOnSessionCleared } from "@/api/session";
 import { watchDeepLinks } from "@/native/deep-links";
 import { useMainStore } from "@/store/main";
-import { EmptyState } from "@/ui/misc";
-import { Button } from "@/ui/button";
+import { Spinner } from "@/ui/misc";
 import { SessionGate } from "./Gates";
 import { Splash, SPLASH_MS } from "./Splash";
 import { Toasts } from "./Toasts";
 import { receiveLinks, setGuestHandler } from "./link-routing";
+
+// The guest join page lives in its own chunk; its area replaces the placeholder file.
+const GuestJoinPage = lazy(() => import("./pages/GuestJoinPage"));
 
 export function Root() {
   const qc = useQueryClient();
@@ -48,7 +50,11 @@ export function Root() {
 
   let body;
   if (guestToken) {
-    body = <EmptyState title="Join as guest" description="Guest join is not available yet." action={<Button onClick={() => setGuestToken(null)}>Back</Button>} />;
+    body = (
+      <Suspense fallback={<Spinner />}>
+        <GuestJoinPage token={guestToken} onLeave={() => setGuestToken(null)} />
+      </Suspense>
+    );
   } else if (splash) {
     body = <Splash />;
   } else {

@@ -45,14 +45,14 @@ describe("local entries", () => {
     ["meeting:mt3", "Later", "Upcoming", "meeting", { meetingId: "mt3" }],
     ["voice-room:v1", "Lounge", "Upcoming", "voice", { meetingId: "v1" }],
     ["file:f1", "plan.pdf", "Shared file", "files", {}],
-    ["user:u-2", "Hana Ito", "HR Lead", "dm", {}],
+    ["member:u-2", "Hana Ito", "HR Lead", "dm", {}],
   ])("%s → %s / %s opens %s", (key, title, subtitle, view, params) => {
     expect(byKey[key]).toMatchObject({ title, subtitle, view, params });
   });
 
   it("leaves the signer out and marks members for a direct conversation", () => {
-    expect(byKey["user:u-me"]).toBeUndefined();
-    expect(byKey["user:u-2"]!.memberUserId).toBe("u-2");
+    expect(byKey["member:u-me"]).toBeUndefined();
+    expect(byKey["member:u-2"]!.memberUserId).toBe("u-2");
   });
 
   it("shows a scheduled time when the meeting has one", () => {

@@ -80,7 +80,7 @@ export function localEntries(l: LocalLists): SearchEntry[] {
   }
   for (const m of l.members ?? []) {
     if (!m.userId || m.userId === l.meUserId) continue;
-    out.push({ key: `user:${m.userId}`, type: "member", title: displayName(m.user ?? null), subtitle: m.role?.name ?? "", preview: m.user?.email ?? "", view: "dm", params: {}, memberUserId: m.userId });
+    out.push({ key: `member:${m.userId}`, type: "member", title: displayName(m.user ?? null), subtitle: m.role?.name ?? "", preview: m.user?.email ?? "", view: "dm", params: {}, memberUserId: m.userId });
   }
   return out;
 }
