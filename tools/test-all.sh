@@ -3,19 +3,20 @@
 set -uo pipefail
 BUILD=${1:-build}
 failed=()
+# Each suite has a ceiling, so a hung test fails the run instead of eating the CI budget.
 step() {
-  local name=$1; shift
+  local name=$1 limit=$2; shift 2
   echo "=== $name"
-  if ! "$@"; then failed+=("$name"); fi
+  if ! timeout --kill-after=30 "$limit" "$@"; then failed+=("$name"); fi
 }
-step "host tests (ctest)" ctest --test-dir "$BUILD" --output-on-failure
-step "media capture under ThreadSanitizer" bash .ci/tsan.sh
-step "interface tests (vitest)" bash -c 'cd web && npx vitest run --passWithNoTests'
+step "host tests (ctest)" 900 ctest --test-dir "$BUILD" --output-on-failure --timeout 600
+step "media capture under ThreadSanitizer" 900 bash .ci/tsan.sh
+step "interface tests (vitest)" 600 bash -c 'cd web && npx vitest run --passWithNoTests'
 if compgen -G "testing/service/test/*.test.ts" >/dev/null; then
-  step "service double tests" bash -c 'cd testing/service && npm test --silent'
+  step "service double tests" 300 bash -c 'cd testing/service && npm test --silent'
 fi
 if compgen -G "e2e/tests/*.test.ts" >/dev/null; then
-  step "end-to-end tests (playwright)" bash -c "cd e2e && CORVANTA_EXE=$(realpath "$BUILD")/corvanta npm test --silent"
+  step "end-to-end tests (playwright)" 1500 bash -c "cd e2e && CORVANTA_EXE=$(realpath "$BUILD")/corvanta npm test --silent"
 fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}"

@@ -15,6 +15,8 @@ import { GlobalSearch } from "./GlobalSearch";
 import { EmailPrompt } from "./EmailPrompt";
 import { applyUnreadBadge } from "./title-badge";
 import { flushPendingLinks } from "./link-routing";
+import { NotificationToasts } from "@/api/realtime-toasts";
+import { UpdateDialog } from "@/native/update/UpdateDialog";
 
 export function Layout({ organisation, isPlatformOrganisation }: { organisation?: Organisation; isPlatformOrganisation: boolean }) {
   const orgId = useMainStore((s) => s.organisationId);
@@ -102,6 +104,8 @@ export function Layout({ organisation, isPlatformOrganisation }: { organisation?
       <StatusBar organisation={organisation} workspaces={(workspaces.data as Workspace[] | undefined) ?? []} />
       <GlobalSearch />
       <EmailPrompt />
+      <NotificationToasts />
+      <UpdateDialog />
     </div>
   );
 }

@@ -57,8 +57,8 @@ export function Sidebar({ windowWidth, isPlatformOrganisation }: { windowWidth: 
         <img src="/favicon.png" alt="" width={24} height={24} onError={(e) => (e.currentTarget.style.display = "none")} />
         {collapsed ? null : <span>Corvanta</span>}
       </div>
-      <div className="flex-1 overflow-y-auto px-2">{groups(top)}</div>
-      <div className="max-h-[35%] overflow-y-auto px-2">{groups(bottom)}</div>
+      <div className="min-h-0 flex-1 overflow-y-auto px-2">{groups(top)}</div>
+      {bottom.length ? <div className="max-h-[35%] overflow-y-auto border-t border-border px-2 pt-2">{groups(bottom)}</div> : null}
       <div className="flex flex-col gap-0.5 border-t border-border p-2">
         {isViewAllowed("members", member) ? entry({ view: "members", label: "Users" }, "b-members") : null}
         {isViewAllowed("dm", member) ? (
