@@ -1,15 +1,17 @@
-// The offline queue in the real app: a message queued in the local database is sent once after the
-// realtime connection comes back, and leaves the database.
+// The offline queue in the real app: a message queued while the realtime host is unreachable is kept
+// in the local database across a restart, sent once after the connection comes back, and removed.
 import { after, afterEach, before, beforeEach, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { randomUUID } from "node:crypto";
 import { setTimeout as sleep } from "node:timers/promises";
 import { launchApp, newHome, type RunningApp } from "../lib/app.js";
 import { double, DOUBLE_URL, startServiceDouble } from "../lib/double.js";
 import { signIn } from "../lib/signin.js";
 import { IDS } from "../../testing/service/src/seed.js";
+
+// The part of the page's test hooks (window.__corvantaTest) used here.
+type Hooks = { __corvantaTest: { enqueueMessage(payload: object): Promise<{ id: string; organisationId: string }> } };
 
 let stop: () => Promise<void>;
 let app: RunningApp | undefined;
@@ -41,28 +43,34 @@ async function until<T>(what: string, fn: () => Promise<T | undefined> | T | und
   }
 }
 
-test("a message queued while connections drop is sent once after reconnect and leaves the database", async () => {
-  const orgId: string = IDS.orgMain;
+test("a message queued while connections drop survives a restart and is sent once after reconnect", async () => {
   const channelId: string = IDS.channelGeneral;
   const home = newHome();
-  // First run: sign in (creates the database through the host's migrations and keeps the session).
+  const dbFile = join(home.env.XDG_CONFIG_HOME!, "com.vorlumex.corvanta", "corvanta.db");
+
+  // First run: signed in, then the realtime host goes away and a message is queued through the
+  // app's own queue, which must land in the local database file.
   app = await launchApp({ home });
   await signIn(app.page, "ada@corvanta.test");
-  await app.page.getByTestId("layout").waitFor({ timeout: 20_000 });
+  await realtime("refuse", { on: true });
+  const record = await app.page.evaluate(
+    (channelId) =>
+      (window as unknown as Hooks).__corvantaTest.enqueueMessage({
+        channelId,
+        content: "queued while offline",
+        attachmentIds: [],
+        parentMessageId: null,
+        replyToMessageId: null,
+      }),
+    channelId,
+  );
   const selected = await app.page.evaluate(() => localStorage.getItem("corvanta:organisationId"));
+  assert.equal(record.organisationId, selected);
+  assert.equal(sql(dbFile, `SELECT organisation_id FROM offline_queue WHERE id = '${record.id}'`), selected);
   await app.close();
   app = undefined;
 
-  const dbFile = join(home.env.XDG_CONFIG_HOME!, "com.vorlumex.corvanta", "corvanta.db");
-  const id = randomUUID();
-  const payload = JSON.stringify({ channelId, content: "queued while offline", attachmentIds: [], parentMessageId: null, replyToMessageId: null });
-  sql(
-    dbFile,
-    `INSERT INTO offline_queue (id, type, payload, organisation_id, retry_count, created_at) VALUES ('${id}', 'message', '${payload.replace(/'/g, "''")}', '${selected ?? orgId}', 0, '${new Date().toISOString()}')`,
-  );
-
-  // Second run with the realtime host refusing: nothing may be sent.
-  await realtime("refuse", { on: true });
+  // Second run while the realtime host still refuses: nothing may be sent.
   app = await launchApp({ home });
   await app.page.getByTestId("layout").waitFor({ timeout: 20_000 });
   await sleep(1500);
@@ -80,5 +88,5 @@ test("a message queued while connections drop is sent once after reconnect and l
   assert.equal(posts.length, 1);
   const stored = await (await fetch(DOUBLE_URL + "/__control/messages?channelId=" + channelId)).json();
   assert.deepEqual(stored.map((m: { content: string }) => m.content), ["queued while offline"]);
-  assert.equal(sql(dbFile, `SELECT COUNT(*) FROM offline_queue WHERE id = '${id}'`), "0");
+  assert.equal(sql(dbFile, `SELECT COUNT(*) FROM offline_queue WHERE id = '${record.id}'`), "0");
 });

@@ -569,4 +569,6 @@ Result<Url> parse_url(std::string_view raw) {
   return url;
 }
 
+std::string_view strip_query(std::string_view address) { return address.substr(0, address.find_first_of("?#")); }
+
 }  // namespace corvanta

@@ -37,6 +37,10 @@ struct Url {
 
 Result<Url> parse_url(std::string_view input);
 
+// The text before the first '?' or '#': a request target's path, or an address as error texts
+// and logs may show it (queries can carry credentials).
+std::string_view strip_query(std::string_view address);
+
 // Default port of a special scheme, or nullopt.
 std::optional<std::uint16_t> default_port(std::string_view scheme);
 

@@ -7,16 +7,16 @@ namespace corvanta::desktop {
 // Version of the desktop shell this host is built on.
 inline constexpr char kShellVersion[] = "2.12.5";
 
-nlohmann::json get_app_info(shell::App& app) {
+shell::Json get_app_info(shell::App& app) {
   const auto& pkg = app.context().package;
   std::string version = pkg.version;
   if (version.empty())
     version = std::to_string(pkg.major) + "." + std::to_string(pkg.minor) + "." + std::to_string(pkg.patch);
-  // nlohmann::json objects are key-ordered maps, so the members come out sorted.
-  nlohmann::json info = nlohmann::json::object();
+  // Replies keep insertion order: the members are written in sorted key order.
+  shell::Json info = shell::Json::object();
   info["name"] = pkg.name;
-  info["version"] = version;
   info["shellVersion"] = kShellVersion;
+  info["version"] = version;
   return info;
 }
 

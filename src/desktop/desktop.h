@@ -14,7 +14,7 @@
 namespace corvanta::desktop {
 
 // {"name", "version", shell-version key}, keys in sorted order. Never fails.
-nlohmann::json get_app_info(shell::App& app);
+shell::Json get_app_info(shell::App& app);
 Result<std::vector<std::string>> get_deep_link(shell::App& app);
 
 Status store_secure_token(const std::string& service, const std::string& account, const std::string& token);

@@ -1,6 +1,6 @@
 #include "desktop/dialog_host.h"
+#include "desktop/file_names.h"
 
-#include <glib.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -24,15 +24,17 @@ std::uint64_t main_window_handle(shell::App& app) {
   return w ? w->native_handle() : 0;
 }
 
-// With --test-mode, CORVANTA_TEST_SAVE_PATH answers the Save dialog ("cancel" cancels), so
-// end-to-end tests can save without a person at the screen.
-std::optional<platform::DialogChoice> test_save_choice() {
+// With --test-mode, CORVANTA_TEST_SAVE_PATH answers the Save dialog ("cancel" cancels; a path
+// ending in "/" is a folder where the suggested name is taken), so end-to-end tests can save
+// without a person at the screen.
+std::optional<platform::DialogChoice> test_save_choice(const std::string& suggested_name) {
   const char* path = std::getenv("CORVANTA_TEST_SAVE_PATH");
   if (!path || !running_in_test_mode()) return std::nullopt;
   platform::DialogChoice c;
-  if (std::string(path) != "cancel") {
+  std::string answer = path;
+  if (answer != "cancel") {
     c.kind = platform::DialogChoice::Kind::Path;
-    c.path = path;
+    c.path = answer.ends_with('/') ? answer + std::string(split_last_path_segment(suggested_name)) : answer;
   }
   return c;
 }
@@ -61,10 +63,7 @@ void set_dialog_hook(DialogHook hook) {
 }
 
 void run_on_main_and_wait(shell::App& app, const std::function<void()>& fn) {
-  if (g_main_context_is_owner(g_main_context_default())) {
-    fn();
-    return;
-  }
+  // On the main thread itself App::post runs fn at once, so the wait below ends at once too.
   auto done = std::make_shared<std::promise<void>>();
   auto finished = done->get_future();
   app.post([fn, done] {
@@ -76,7 +75,7 @@ void run_on_main_and_wait(shell::App& app, const std::function<void()>& fn) {
 
 platform::DialogChoice choose_save_location(shell::App& app, const std::string& suggested_name) {
   if (auto hook = current_hook()) return hook(true, suggested_name);
-  if (auto seam = test_save_choice()) return *seam;
+  if (auto seam = test_save_choice(suggested_name)) return *seam;
   platform::DialogChoice choice;
   run_on_main_and_wait(app, [&] {
     platform::FileDialogOptions o;

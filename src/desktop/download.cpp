@@ -16,14 +16,10 @@
 #include "desktop/dialog_host.h"
 #include "desktop/file_names.h"
 #include "desktop/http_status.h"
+#include "shell/http/curl_support.h"
 
 namespace corvanta::desktop {
 namespace {
-
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The partially received body: a hidden file beside the target.
 class PartFile {
@@ -159,7 +155,7 @@ Result<std::optional<std::string>> download_with(shell::App& app, const std::str
 
   // Error texts name the address without its query: signed URLs carry credentials there.
   const std::string shown_url = url->without_query();
-  init_curl_once();
+  shell::http::ensure_curl();
   CURL* curl = curl_easy_init();
   if (!curl) return err("builder error");
   PartFile file(choice.path);

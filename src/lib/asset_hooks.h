@@ -22,7 +22,7 @@ struct RawResponse {
 
 // Handles requests whose path begins with "/__ipc/". Runs on the server's connection thread and
 // may block until the command has answered.
-using RawHandler = std::function<RawResponse(const RawRequest&)>;
+using RawHandler = std::function<RawResponse(RawRequest)>;
 
 struct AssetHooks {
   RawHandler ipc;

@@ -17,9 +17,6 @@ struct ResolvedAsset {
   bool html = false;         // the found path ends in ".html": the policy applies
 };
 
-// The target's path: everything before the first "?" (and "#").
-std::string_view target_path(std::string_view target);
-
 // Percent-decodes; bytes that do not form UTF-8 become U+FFFD.
 std::string percent_decode_lossy(std::string_view s);
 

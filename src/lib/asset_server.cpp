@@ -16,6 +16,7 @@
 
 #include <httplib.h>
 
+#include "common/url.h"
 #include "lib/asset_hooks.h"
 #include "lib/asset_resolve.h"
 #include "lib/csp.h"
@@ -126,7 +127,7 @@ struct AssetServer::Impl {
       return;
     }
     // httplib has already decoded req.path; resolution works on the raw target.
-    std::string_view path = target_path(req.target.empty() ? std::string_view(req.path) : req.target);
+    std::string_view path = strip_query(req.target.empty() ? std::string_view(req.path) : req.target);
     if (path.starts_with("/__ipc/")) {
       serve_ipc(req, res, std::string(path));
       return;
@@ -172,7 +173,7 @@ struct AssetServer::Impl {
     raw.path = std::move(path);
     for (const auto& [k, v] : req.headers) raw.headers.emplace(lower(k), v);
     raw.body = req.body;
-    RawResponse answer = hook(raw);
+    RawResponse answer = hook(std::move(raw));
     res.status = answer.status;
     res.set_header("Cache-Control", "no-cache");
     res.set_content(std::move(answer.body), answer.content_type.c_str());

@@ -8,6 +8,7 @@
 #include "desktop/desktop.h"
 #include "lib/command_args.h"
 #include "media/media.h"
+#include "media/records_json.h"
 #include "media/states.h"
 #include "screen_share/screen_share.h"
 
@@ -20,15 +21,8 @@ using shell::Invoke;
 using shell::Json;
 using shell::Responder;
 
-Json to_json(const media::CaptureDeviceInfo& d) {
-  return Json{{"id", d.id}, {"name", d.name}, {"isDefault", d.is_default}};
-}
-
-Json to_json(const std::vector<media::CaptureDeviceInfo>& list) {
-  Json out = Json::array();
-  for (const auto& d : list) out.push_back(to_json(d));
-  return out;
-}
+// Device lists and the microphone format keep the key order of media/records_json.h.
+Json to_json(const std::vector<media::CaptureDeviceInfo>& list) { return Json(list); }
 
 Json to_json(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
 
@@ -92,8 +86,7 @@ const std::unordered_map<std::string, Handler>& table() {
        [](App& app, Invoke& invoke, const Responder& reply) {
          auto s = state_or_reject<media::CameraState>(app, invoke, reply, "CameraState");
          if (!s) return;
-         media::stop_camera(*s);
-         reply.resolve(nullptr);
+         answer(reply, media::stop_camera_checked(*s));
        }},
       {"get_app_info", [](App& app, Invoke&, const Responder& reply) { reply.resolve(desktop::get_app_info(app)); }},
       {"list-cameras",
@@ -116,8 +109,7 @@ const std::unordered_map<std::string, Handler>& table() {
        [](App& app, Invoke& invoke, const Responder& reply) {
          auto s = state_or_reject<media::MicrophoneState>(app, invoke, reply, "MicrophoneState");
          if (!s) return;
-         media::stop_microphone(*s);
-         reply.resolve(nullptr);
+         answer(reply, media::stop_microphone_checked(*s));
        }},
       {"get_secure_token",
        [](App&, Invoke& invoke, const Responder& reply) {
@@ -138,9 +130,8 @@ const std::unordered_map<std::string, Handler>& table() {
          auto s = state_or_reject<media::MicrophoneState>(app, invoke, reply, "MicrophoneState");
          if (!s) return;
          ARG_OR_REJECT(index, arg_usize(invoke, "index"));
-         answer(reply, media::start_microphone(*s, static_cast<std::size_t>(*index)), [](const auto& f) {
-           return Json{{"sample_rate", f.sample_rate}, {"channels", f.channels}};
-         });
+         answer(reply, media::start_microphone(*s, static_cast<std::size_t>(*index)),
+                [](const auto& f) { return Json(f); });
        }},
       {"show_notification",
        [](App& app, Invoke& invoke, const Responder& reply) {

@@ -20,6 +20,7 @@
 #include "lib/migrations.h"
 #include "lib/port.h"
 #include "lib/setup.h"
+#include "lib/stop_captures.h"
 #include "media/states.h"
 #include "shell/builder.h"
 #include "shell/services/factories.h"
@@ -108,6 +109,7 @@ int run(int argc, char** argv) {
   // 7. Dispatcher, then the setup hook (it keeps only the port).
   builder.invoke_handler(lib::invoke_handler);
   builder.setup([p = *port](shell::App& app) { return lib::setup_app(app, p); });
+  builder.on_exit(lib::stop_captures);
 
   // 8. The compiled-in context, on its own thread.
   auto context = build_context_on_own_thread(lib::make_table_asset_provider(lib::embedded_asset_table()));

@@ -22,14 +22,7 @@ const std::vector<platform::FrameFormat>& accepted_camera_formats() {
 }
 
 Status stop_camera_checked(CameraState& state) {
-  state.stop_flag->store(true);
-  {
-    auto handle = state.capture_thread.lock();
-    if (handle.poisoned()) return err(kPoisonedLock);
-    std::optional<std::thread> previous = std::exchange(*handle, std::nullopt);
-    // Joined while the handle slot is held; the capture thread never takes it.
-    if (previous && previous->joinable()) previous->join();
-  }
+  if (!stop_and_join_capture_thread(state.capture_thread, state.stop_flag)) return err(kPoisonedLock);
   {
     auto frame = state.latest_frame->lock();
     if (frame.poisoned()) return err(kPoisonedLock);
@@ -51,17 +44,7 @@ Status start_camera_with(shell::App& app, CameraState& state, std::uint32_t inde
   } catch (const std::system_error& e) {
     return err(std::string("Failed to start the camera thread: ") + e.what());
   }
-  auto handle = state.capture_thread.lock();
-  if (handle.poisoned()) {
-    // A thread whose handle cannot be kept could never be joined: stop it now.
-    state.stop_flag->store(true);
-    thread.join();
-    return err(kPoisonedLock);
-  }
-  // Commands run one at a time, so the slot is empty here; a handle that got in anyway shares the
-  // stop flag and ends with the next stop.
-  if (*handle && (*handle)->joinable()) (*handle)->detach();
-  *handle = std::move(thread);
+  if (!keep_capture_thread(state.capture_thread, state.stop_flag, std::move(thread))) return err(kPoisonedLock);
   return {};
 }
 

@@ -9,13 +9,7 @@
 namespace corvanta::media {
 
 Status stop_microphone_checked(MicrophoneState& state) {
-  state.stop_flag->store(true);
-  {
-    auto handle = state.capture_thread.lock();
-    if (handle.poisoned()) return err(kPoisonedLock);
-    std::optional<std::thread> previous = std::exchange(*handle, std::nullopt);
-    if (previous && previous->joinable()) previous->join();
-  }
+  if (!stop_and_join_capture_thread(state.capture_thread, state.stop_flag)) return err(kPoisonedLock);
   {
     auto samples = state.sample_buffer->lock();
     if (samples.poisoned()) return err(kPoisonedLock);
@@ -40,17 +34,7 @@ Result<MicrophoneFormat> start_microphone_with(MicrophoneState& state, std::size
   } catch (const std::system_error& e) {
     return err(std::string("Failed to start the microphone thread: ") + e.what());
   }
-  {
-    auto handle = state.capture_thread.lock();
-    if (handle.poisoned()) {
-      // A thread whose handle cannot be kept could never be joined: stop it now.
-      state.stop_flag->store(true);
-      thread.join();
-      return err(kPoisonedLock);
-    }
-    if (*handle && (*handle)->joinable()) (*handle)->detach();
-    *handle = std::move(thread);
-  }
+  if (!keep_capture_thread(state.capture_thread, state.stop_flag, std::move(thread))) return err(kPoisonedLock);
   auto [outcome, format] = receiver.wait(report_wait);
   if (outcome == OneShot<MicrophoneFormat>::Outcome::kMessage) return *format;
   // The thread may still be opening the device; it must not start capturing after this answer.

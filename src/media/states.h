@@ -2,12 +2,14 @@
 // Managed capture states shared by the media commands and their capture threads, and the records
 // the media commands answer with.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "media/slot.h"
@@ -42,6 +44,33 @@ inline void end_capture_thread(const StopFlag& flag, ThreadSlot& slot) {
   if (*handle && (*handle)->joinable()) (*handle)->join();
 }
 
+// Raises the stop request and joins the thread in the handle slot while holding the slot (the
+// capture thread never takes it). False when the slot is poisoned; the thread is then left alone.
+inline bool stop_and_join_capture_thread(ThreadSlot& slot, const StopFlag& flag) {
+  flag->store(true);
+  auto handle = slot.lock();
+  if (handle.poisoned()) return false;
+  std::optional<std::thread> previous = std::exchange(*handle, std::nullopt);
+  if (previous && previous->joinable()) previous->join();
+  return true;
+}
+
+// Stores a freshly started capture thread in its handle slot. A poisoned slot could never give the
+// thread back to be joined, so the thread is stopped and joined at once and the answer is the
+// poisoned-lock text. Commands run one at a time, so the slot is empty here; a handle that got in
+// anyway shares the stop request of its kind and ends with the next stop.
+inline bool keep_capture_thread(ThreadSlot& slot, const StopFlag& flag, std::thread thread) {
+  auto handle = slot.lock();
+  if (handle.poisoned()) {
+    flag->store(true);
+    thread.join();
+    return false;
+  }
+  if (*handle && (*handle)->joinable()) (*handle)->detach();
+  *handle = std::move(thread);
+  return true;
+}
+
 struct CameraState {
   ~CameraState() { end_capture_thread(stop_flag, capture_thread); }
   std::shared_ptr<FrameSlot> latest_frame = std::make_shared<FrameSlot>();
@@ -54,6 +83,32 @@ struct MicrophoneState {
   std::shared_ptr<SampleSlot> sample_buffer = std::make_shared<SampleSlot>();
   StopFlag stop_flag = make_stop_flag(true);  // one flag for the whole run
   ThreadSlot capture_thread;
+};
+
+// Counts the capture threads still running, including those whose join was handed to a helper
+// thread, so the end of the run can wait until none of them can reach the application any more.
+class RunningThreads {
+ public:
+  // Held by one thread for as long as it runs; dropping it counts the thread out.
+  std::shared_ptr<void> enter(const std::shared_ptr<RunningThreads>& self) {
+    {
+      std::lock_guard l(m_);
+      ++count_;
+    }
+    return std::shared_ptr<void>(nullptr, [self](void*) {
+      std::lock_guard l(self->m_);
+      if (--self->count_ == 0) self->cv_.notify_all();
+    });
+  }
+  void wait_none() {
+    std::unique_lock l(m_);
+    cv_.wait(l, [&] { return count_ == 0; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  int count_ = 0;
 };
 
 // Screen pictures go out only as events, so there is no frame slot. Every capture thread gets a
@@ -71,6 +126,7 @@ struct ScreenShareState {
   }
 
   ThreadSlot capture_thread;
+  std::shared_ptr<RunningThreads> running = std::make_shared<RunningThreads>();
 
  private:
   mutable std::mutex flag_mutex_;

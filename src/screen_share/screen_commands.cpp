@@ -26,6 +26,11 @@ void stop_screen_share(media::ScreenShareState& state) {
   }
 }
 
+void stop_screen_share_and_wait(media::ScreenShareState& state) {
+  stop_screen_share(state);
+  state.running->wait_none();
+}
+
 Status start_screen_share_with(shell::App& app, media::ScreenShareState& state,
                                std::shared_ptr<platform::ScreenCaptureBackend> backend,
                                std::chrono::milliseconds fetch_timeout) {
@@ -44,20 +49,13 @@ Status start_screen_share_with(shell::App& app, media::ScreenShareState& state,
   state.set_stop_flag(flag);
   std::thread thread;
   try {
-    thread = std::thread(screen_capture_thread, ScreenCapture{&app, flag, std::move(backend), fetch_timeout});
+    thread = std::thread(screen_capture_thread, ScreenCapture{&app, flag, std::move(backend), fetch_timeout,
+                                                              state.running->enter(state.running)});
   } catch (const std::system_error& e) {
     flag->store(true);
     return err(std::string("Failed to start screen capture: ") + e.what());
   }
-  auto handle = state.capture_thread.lock();
-  if (handle.poisoned()) {
-    // A thread whose handle cannot be kept could never be joined: stop it now.
-    flag->store(true);
-    thread.join();
-    return err(media::kPoisonedLock);
-  }
-  if (*handle && (*handle)->joinable()) (*handle)->detach();
-  *handle = std::move(thread);
+  if (!media::keep_capture_thread(state.capture_thread, flag, std::move(thread))) return err(media::kPoisonedLock);
   return {};
 }
 

@@ -38,6 +38,8 @@ void run(ScreenCapture& c) {
     auto jpeg = encode_rgb_jpeg(rgb, frame.width, frame.height, kScreenJpegQuality);
     rgb = {};
     if (!jpeg) continue;
+    // A stop that came while this frame was fetched or encoded: nothing more goes out.
+    if (c.stop_flag->load()) break;
     if (auto sent = media::emit_frame(*c.app, kScreenFrameEvent, media::make_frame_payload(*jpeg)); !sent)
       print_error_line("Failed to emit screen frame: " + sent.error());
   }

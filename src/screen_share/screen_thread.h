@@ -18,6 +18,8 @@ struct ScreenCapture {
   std::shared_ptr<platform::ScreenCaptureBackend> backend;
   // How long one fetch may wait before the stop request is looked at again.
   std::chrono::milliseconds fetch_timeout{200};
+  // Counts this thread as running until it ends (see media::RunningThreads); may be empty.
+  std::shared_ptr<void> running;
 };
 
 // Captures the primary display until its stop request is raised or the capture fails, emitting

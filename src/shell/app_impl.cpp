@@ -95,6 +95,12 @@ Window* AppImpl::window(const std::string& label) {
 std::vector<std::string> AppImpl::deep_links() const { return lib::current_deep_links(); }
 
 void AppImpl::post(std::function<void()> fn) {
+  // Already on the running loop's thread: run now. A caller there that waits for its posted work
+  // (list-cameras' access gate, dialogs) would otherwise wait for itself.
+  if (g_main_context_is_owner(g_main_context_default())) {
+    if (fn) fn();
+    return;
+  }
   std::lock_guard l(post_m_);
   posted_.push_back(std::move(fn));
   if (!post_scheduled_) {
@@ -161,6 +167,8 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   cfg.names = bridge::make_bridge_names(origin);
   std::vector<std::string> scripts;
   for (auto* s : services_) scripts.push_back(s->page_script());
+  // The page offers its end-to-end test hooks only when it sees this mark, set in test mode alone.
+  if (test_mode()) scripts.push_back(R"(Object.defineProperty(window, "__CORVANTA_TEST_MODE__", { value: true });)");
   cfg.document_script = bridge::bridge_script(cfg.names, scripts);
   cfg.launch.url = spec.url;
   cfg.launch.profile_dir = paths_.data_dir + "/webview";
@@ -187,7 +195,7 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   auto latch = std::make_shared<browser::Latch>();
   cfg.installed = latch;
   auto& hooks_slot = lib::asset_hooks();
-  hooks_slot.ipc = [raw = raw_](const lib::RawRequest& r) { return raw->handle(r); };
+  hooks_slot.ipc = [raw = raw_](lib::RawRequest r) { return raw->handle(std::move(r)); };
   hooks_slot.html_gate = [latch] { latch->wait(15000); };
   auto host = browser::BrowserHost::start(std::move(cfg), std::move(hooks));
   if (!host) {

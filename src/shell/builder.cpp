@@ -21,6 +21,7 @@ struct Builder::Impl {
   std::vector<ServicePtr> services;
   InvokeHandler handler;
   SetupHook setup;
+  ExitHook on_exit;
 };
 
 Builder::Builder() : impl_(std::make_unique<Impl>()) {}
@@ -36,6 +37,10 @@ Builder& Builder::invoke_handler(InvokeHandler handler) {
 }
 Builder& Builder::setup(SetupHook hook) {
   impl_->setup = std::move(hook);
+  return *this;
+}
+Builder& Builder::on_exit(ExitHook hook) {
+  impl_->on_exit = std::move(hook);
   return *this;
 }
 
@@ -85,6 +90,7 @@ int Builder::run(Context context) {
 
   size_t started = 0;
   auto stop_services = [&] {
+    if (impl_->on_exit) impl_->on_exit(*app);
     app->close_window();
     while (started > 0) services[--started]->shutdown();
   };

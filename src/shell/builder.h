@@ -17,6 +17,7 @@ namespace corvanta::shell {
 // with "Command {} not found"); otherwise answers through `reply` exactly once.
 using InvokeHandler = std::function<bool(App& app, Invoke& invoke, Responder reply)>;
 using SetupHook = std::function<Status(App& app)>;
+using ExitHook = std::function<void(App& app)>;
 
 class Builder {
  public:
@@ -33,6 +34,9 @@ class Builder {
   }
   Builder& invoke_handler(InvokeHandler handler);
   Builder& setup(SetupHook hook);
+  // Runs once when the application ends (also after a failed start), before the window closes,
+  // the services shut down and the App is destroyed: threads that hold the App end here.
+  Builder& on_exit(ExitHook hook);
 
   // Initialises the services in order, runs the setup hook and the event loop until the
   // application exits. Start-up failures print their fatal message and return non-zero.

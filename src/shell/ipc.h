@@ -11,7 +11,7 @@
 
 namespace corvanta::shell {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 // The body is either a JSON object of named arguments or a raw byte payload (save_blob).
 struct InvokeBody {

@@ -25,7 +25,7 @@ namespace corvanta::lib {
 namespace {
 
 std::string read_dist(std::string_view path) {
-  std::ifstream in(std::string(CORVANTA_SOURCE_DIR "/dist") + std::string(path), std::ios::binary);
+  std::ifstream in(std::string(CORVANTA_DIST_DIR) + std::string(path), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
@@ -101,7 +101,7 @@ TEST_F(AssetServerTest, ServesEveryEmbeddedFileAsInDist) {
   });
   EXPECT_EQ(files, embedded_asset_table().entries.size());
   std::size_t on_disk = 0;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(CORVANTA_SOURCE_DIR "/dist"))
+  for (const auto& e : std::filesystem::recursive_directory_iterator(CORVANTA_DIST_DIR))
     on_disk += e.is_regular_file();
   EXPECT_EQ(files, on_disk) << "dist/ changed since the build";
 }

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "common/url.h"
 #include "lib/asset_resolve.h"
 #include "lib/asset_table.h"
 #include "lib/content_type.h"
@@ -99,7 +100,7 @@ TEST(AssetResolve, PathResolutionTable) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> log;
-    auto r = resolve_asset(fixture().provider(), target_path(c.target), [&](const std::string& l) { log.push_back(l); });
+    auto r = resolve_asset(fixture().provider(), strip_query(c.target), [&](const std::string& l) { log.push_back(l); });
     ASSERT_TRUE(r.has_value()) << c.target;
     EXPECT_EQ(r->path, c.found) << c.target;
     EXPECT_EQ(r->content_type, c.type) << c.target;

@@ -268,5 +268,20 @@ TEST_F(ScreenShare, PoisonedHandleSlot) {
   stop_screen_share(state);  // passes over the poisoned slot
 }
 
+// The end of the run waits for every screen thread, also one whose join went to a helper thread
+// while it was still waiting for a frame.
+TEST_F(ScreenShare, StopAndWaitOutlastsHandedOffThreads) {
+  ASSERT_TRUE(start_screen_share_with(app, state, backend, 500ms));
+  auto first = backend->wait_capturer(1);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(start_screen_share_with(app, state, backend, 500ms));  // hands the first one off
+  auto second = backend->wait_capturer(2);
+  ASSERT_TRUE(second);
+  stop_screen_share_and_wait(state);
+  EXPECT_TRUE(first->stopped);
+  EXPECT_TRUE(second->stopped);
+  EXPECT_TRUE(app.events().empty());
+}
+
 }  // namespace
 }  // namespace corvanta::screen_share

@@ -5,7 +5,7 @@
 #include "shell/bridge/bridge_script.h"
 
 using namespace corvanta::shell::bridge;
-using Json = nlohmann::json;
+using Json = corvanta::shell::Json;
 
 TEST(BridgeMessage, ParsesInvocations) {
   auto m = parse_bridge_message(

@@ -16,7 +16,7 @@
 
 using corvanta::shell::browser::CdpPipe;
 using corvanta::shell::browser::FrameDecoder;
-using Json = nlohmann::json;
+using Json = corvanta::shell::browser::Json;
 
 TEST(CdpFrame, SplitsMessagesWhateverTheChunking) {
   struct Case {

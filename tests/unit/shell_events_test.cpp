@@ -10,7 +10,7 @@
 #include "support/fake_app.h"
 
 using corvanta::shell::bridge::EventHub;
-using Json = nlohmann::json;
+using Json = corvanta::shell::Json;
 
 namespace {
 struct Sent {

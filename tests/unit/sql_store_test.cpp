@@ -200,6 +200,10 @@ TEST_F(SqlStore, InterfaceStatementsRoundTrip) {
   }
   EXPECT_EQ(execute(*svc, "SELECT 1")[0], 0);  // nothing changed by a read
   EXPECT_EQ(execute(*svc, "INSERT INTO drafts VALUES ('d', 'o', NULL, 't', 'c', 'x', 'y')")[1], 1);
+  // The page reads rows as text: keys in the statement's column order, not sorted.
+  EXPECT_EQ(select(*svc, "SELECT * FROM drafts").dump(),
+            R"([{"id":"d","organisation_id":"o","workspace_id":null,"type":"t","content":"c","created_at":"x",)"
+            R"("updated_at":"y"}])");
 
   const std::string list =
       "SELECT id, type, payload, organisation_id, created_at FROM offline_queue WHERE organisation_id = ? "

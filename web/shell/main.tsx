@@ -4,8 +4,10 @@ import "./theme.css";
 import { createQueryClient } from "@/api/query";
 import { useMainStore } from "@/store/main";
 import { Root } from "./Root";
+import { installTestHooks } from "@/native/test-hooks";
 
 const queryClient = createQueryClient();
+installTestHooks();
 
 // Dark palette for `dark`, or `system` while the system prefers dark.
 function applyTheme(): void {

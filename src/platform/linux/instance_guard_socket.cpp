@@ -94,7 +94,12 @@ class SocketListener : public InstanceListener {
       if (!(fds[0].revents & POLLIN)) continue;
       int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
-      if (auto req = receive(client)) on_launch(std::move(*req));
+      // Confirmed only once the launch has been taken in: a second launch that saw the
+      // confirmation may end, so its arguments must not be lost after it.
+      if (auto req = receive(client)) {
+        on_launch(std::move(*req));
+        (void)write_all(client, "1", 1);
+      }
       ::close(client);
     }
   }
@@ -111,7 +116,6 @@ class SocketListener : public InstanceListener {
     if (!read_all(client, body.data(), size)) return std::nullopt;
     auto decoded = decode_launch(body);
     if (!decoded) return std::nullopt;
-    (void)write_all(client, "1", 1);
     return std::move(*decoded);
   }
 

@@ -41,6 +41,7 @@ constexpr const char* kBridge = R"js((() => {
   if (Object.prototype.hasOwnProperty.call(window, "__CORVANTA_HOST__")) return;
   const ORIGIN = @ORIGIN@;
   const fetchRef = window.fetch.bind(window);
+  const BlobRef = window.Blob;
   const post = (msg) => send(JSON.stringify(msg));
 
   // The browser's own shortcuts would open browser windows, print, save pages or show developer
@@ -99,12 +100,16 @@ constexpr const char* kBridge = R"js((() => {
 
   const invokeRaw = async (cmd, body, headers) => {
     const h = new Headers();
-    for (const [k, v] of Object.entries(headers || {})) h.set(k, String(v));
+    // The loopback server percent-decodes header values once before the host reads them: encode
+    // once more so the command sees exactly what the caller gave.
+    for (const [k, v] of Object.entries(headers || {})) h.set(k, encodeURIComponent(String(v)));
     h.set(@HEADER@, @SECRET@);
     h.set("content-type", "application/octet-stream");
     let res;
     try {
-      res = await fetchRef(ORIGIN + "/__ipc/" + encodeURIComponent(cmd), { method: "POST", body, headers: h, cache: "no-store", credentials: "omit" });
+      // As a Blob: Chromium uploads an ArrayBuffer body several times slower (10 MB: ~450 ms
+      // against ~55 ms).
+      res = await fetchRef(ORIGIN + "/__ipc/" + encodeURIComponent(cmd), { method: "POST", body: new BlobRef([body]), headers: h, cache: "no-store", credentials: "omit" });
     } catch (err) {
       throw "Command " + cmd + " could not be sent: " + String(err);
     }

@@ -58,7 +58,7 @@ bool same_secret(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
-lib::RawResponse RawEndpoint::handle(const lib::RawRequest& request) {
+lib::RawResponse RawEndpoint::handle(lib::RawRequest request) {
   if (closed_) return json_response(503, Json{{"ok", false}, {"value", "The application is closing"}});
   auto secret = request.headers.find(kSecretHeader);
   if (secret == request.headers.end() || !same_secret(secret->second, secret_))
@@ -72,7 +72,7 @@ lib::RawResponse RawEndpoint::handle(const lib::RawRequest& request) {
   std::string name = request.path.substr(prefix.size());
   invoke.command = name.find('%') == std::string::npos ? name : percent_decode(name);
   invoke.body.raw = true;
-  invoke.body.bytes = request.body;
+  invoke.body.bytes = std::move(request.body);
   for (auto& [k, v] : request.headers)
     if (k != kSecretHeader) invoke.headers[k] = v;
   invoke.page_url = origin_ + "/";

@@ -19,7 +19,7 @@ class RawEndpoint {
   RawEndpoint(std::string secret, std::string app_origin, std::function<void(Invoke, Responder)> dispatch)
       : secret_(std::move(secret)), origin_(std::move(app_origin)), dispatch_(std::move(dispatch)) {}
 
-  lib::RawResponse handle(const lib::RawRequest& request);
+  lib::RawResponse handle(lib::RawRequest request);
   // From now on every request is refused and waiting ones are answered.
   void close();
 

@@ -19,7 +19,7 @@
 
 namespace corvanta::shell::browser {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 // An answer: the "result" object, or the protocol's error message.
 using CdpAnswer = Result<Json>;

@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace corvanta::shell::http {
 
@@ -23,6 +24,9 @@ void share_unlock(CURL*, curl_lock_data data, void*) { g_share_locks[data].unloc
 }  // namespace
 
 CURLSH* shared_connections() {
+  // DNS answers and TLS sessions only: libcurl's shared connection cache is not safe across
+  // threads (transfers on the worker pool then hang or trip over each other). Live connections
+  // are kept per easy handle instead, by reusing handles (EasyHandle).
   static CURLSH* share = [] {
     ensure_curl();
     CURLSH* s = curl_share_init();
@@ -30,10 +34,44 @@ CURLSH* shared_connections() {
     curl_share_setopt(s, CURLSHOPT_UNLOCKFUNC, share_unlock);
     curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     return s;
   }();
   return share;
+}
+
+namespace {
+
+// Idle easy handles; each keeps its own live connections for the next transfer that takes it.
+constexpr std::size_t kIdleHandles = 8;
+std::mutex g_idle_m;
+std::vector<CURL*> g_idle;
+
+}  // namespace
+
+EasyHandle::EasyHandle() {
+  ensure_curl();
+  {
+    std::lock_guard l(g_idle_m);
+    if (!g_idle.empty()) {
+      h_ = g_idle.back();
+      g_idle.pop_back();
+    }
+  }
+  if (h_) curl_easy_reset(h_);  // options go, connections stay
+  else h_ = curl_easy_init();
+  if (h_) curl_easy_setopt(h_, CURLOPT_SHARE, shared_connections());
+}
+
+EasyHandle::~EasyHandle() {
+  if (!h_) return;
+  {
+    std::lock_guard l(g_idle_m);
+    if (g_idle.size() < kIdleHandles) {
+      g_idle.push_back(h_);
+      return;
+    }
+  }
+  curl_easy_cleanup(h_);
 }
 
 std::string reason_phrase(int status, const std::string& fallback) {

@@ -1,6 +1,6 @@
 #pragma once
-// What every libcurl user in the host shares: one-time initialisation, a connection cache shared
-// across threads, reason phrases and redirect resolution.
+// What every libcurl user in the host shares: one-time initialisation, the DNS and TLS-session
+// share, reusable easy handles, reason phrases and redirect resolution.
 #include <string>
 
 #include "common/result.h"
@@ -10,10 +10,26 @@ typedef void CURLSH;
 
 namespace corvanta::shell::http {
 
-// Initialises libcurl once per process.
+// Initialises libcurl once per process (every libcurl user in the host goes through here).
 void ensure_curl();
-// A share handle (DNS, connections, TLS sessions) safe to use from any thread.
+// A share handle (DNS answers, TLS sessions) safe to use from any thread.
 CURLSH* shared_connections();
+
+// An easy handle for one transfer on one thread, attached to shared_connections(). Handles are
+// reused (reset, their live connections kept), so keep-alive works without a shared connection
+// cache.
+class EasyHandle {
+ public:
+  EasyHandle();
+  ~EasyHandle();
+  EasyHandle(const EasyHandle&) = delete;
+  EasyHandle& operator=(const EasyHandle&) = delete;
+  CURL* get() const { return h_; }
+  explicit operator bool() const { return h_ != nullptr; }
+
+ private:
+  CURL* h_ = nullptr;
+};
 
 // The standard reason phrase of `status`, or `fallback` for codes without one.
 std::string reason_phrase(int status, const std::string& fallback);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/url.h"
 #include "shell/http/curl_support.h"
 #include "shell/url_pattern.h"
 
@@ -53,10 +54,10 @@ void drop_headers(std::vector<std::pair<std::string, std::string>>& h, std::init
 
 Status check_target(const CommandScope& scope, const std::string& url) {
   auto parts = parse_url_parts(url);
-  if (!parts) return err("invalid url: " + url_for_display(url));
+  if (!parts) return err("invalid url: " + std::string(strip_query(url)));
   if (parts->scheme != "http" && parts->scheme != "https")
     return err("url scheme not supported: " + parts->scheme + " (only http and https)");
-  if (!scope_allows(scope, url)) return err("url not allowed on the configured scope: " + url_for_display(url));
+  if (!scope_allows(scope, url)) return err("url not allowed on the configured scope: " + std::string(strip_query(url)));
   return {};
 }
 
@@ -154,7 +155,8 @@ void Fetch::run() {
   for (;;) {
     Hop hop;
     hop_ = &hop;
-    CURL* h = curl_easy_init();
+    EasyHandle handle;
+    CURL* h = handle.get();
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_slist* list = nullptr;
     for (const auto& [k, v] : headers) list = curl_slist_append(list, (v.empty() ? k + ";" : k + ": " + v).c_str());
@@ -166,7 +168,6 @@ void Fetch::run() {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_SHARE, shared_connections());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
@@ -189,8 +190,8 @@ void Fetch::run() {
       curl_easy_setopt(h, CURLOPT_POSTFIELDS, body ? body->data() : "");
     }
 
-    CURLcode rc = cancelled_ ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
-    curl_easy_cleanup(h);
+    CURLcode rc = cancelled_ || !h ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
+    if (h) curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);  // the list goes before the handle is reused
     curl_slist_free_all(list);
     hop_ = nullptr;
 

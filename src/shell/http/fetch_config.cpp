@@ -22,12 +22,7 @@ bool is_header_value(const std::string& s) {
 
 }  // namespace
 
-std::string url_for_display(const std::string& url) {
-  auto cut = url.find_first_of("?#");
-  return cut == std::string::npos ? url : url.substr(0, cut);
-}
-
-Result<FetchConfig> parse_fetch_config(const nlohmann::json& c) {
+Result<FetchConfig> parse_fetch_config(const nlohmann::ordered_json& c) {
   if (!c.is_object()) return err("invalid args for command fetch: clientConfig must be an object");
   FetchConfig cfg;
   if (auto m = c.find("method"); m != c.end() && !m->is_null()) {

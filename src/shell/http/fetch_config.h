@@ -26,9 +26,6 @@ inline constexpr std::uint32_t kDefaultMaxRedirections = 10;
 // Parses clientConfig. `danger` (switching off TLS checks) is accepted and ignored: certificates
 // and host names are always verified. A proxy is refused: connections go only where the scope
 // allows.
-Result<FetchConfig> parse_fetch_config(const nlohmann::json& client_config);
-
-// The URL without its query and fragment, for error texts and logs.
-std::string url_for_display(const std::string& url);
+Result<FetchConfig> parse_fetch_config(const nlohmann::ordered_json& client_config);
 
 }  // namespace corvanta::shell::http

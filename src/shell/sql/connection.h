@@ -14,7 +14,7 @@ struct sqlite3;
 
 namespace corvanta::shell::sql {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 struct ExecOutcome {
   std::uint64_t rows_affected = 0;

@@ -3,7 +3,7 @@
 namespace corvanta::shell::updater {
 
 Result<FeedEntry> parse_feed(const std::string& body, const std::string& platform) {
-  auto doc = nlohmann::json::parse(body, nullptr, false);
+  auto doc = nlohmann::ordered_json::parse(body, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return err("the update feed is not a JSON object");
   FeedEntry e;
   e.raw = doc;

@@ -18,7 +18,7 @@ struct FeedEntry {
   std::string pub_date;
   std::string url;
   std::string signature;
-  nlohmann::json raw;
+  nlohmann::ordered_json raw;
 };
 
 Result<FeedEntry> parse_feed(const std::string& body, const std::string& platform = kPlatformKey);

@@ -17,13 +17,13 @@
 
 namespace corvanta::shell::updater {
 
-inline nlohmann::json started_event(std::uint64_t content_length) {
+inline nlohmann::ordered_json started_event(std::uint64_t content_length) {
   return {{"event", "Started"}, {"data", {{"contentLength", content_length}}}};
 }
-inline nlohmann::json progress_event(std::uint64_t chunk_length) {
+inline nlohmann::ordered_json progress_event(std::uint64_t chunk_length) {
   return {{"event", "Progress"}, {"data", {{"chunkLength", chunk_length}}}};
 }
-inline nlohmann::json finished_event() { return {{"event", "Finished"}}; }
+inline nlohmann::ordered_json finished_event() { return {{"event", "Finished"}}; }
 
 // Whether `name` is acceptable as a progress event name.
 inline bool valid_event_name(const std::string& name) {

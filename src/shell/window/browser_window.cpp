@@ -4,7 +4,7 @@
 
 namespace corvanta::shell::window {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 void BrowserWindow::attach(std::string target_id, std::string session_id, int window_id) {
   std::lock_guard l(m_);

@@ -49,7 +49,7 @@ class BrowserWindow : public Window {
   // Normal state with this outer size.
   Status set_outer_size(int width, int height);
   // Evaluates an expression in the page and returns its value.
-  Result<nlohmann::json> evaluate(const std::string& expression);
+  Result<Json> evaluate(const std::string& expression);
 
  private:
   struct Ids {

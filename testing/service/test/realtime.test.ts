@@ -72,15 +72,17 @@ describe("realtime namespace", () => {
     assert.equal(await reason, "io server disconnect");
   });
 
-  it("while refusing, drops connected clients and refuses new handshakes until turned off", async () => {
+  it("while refusing, looks like a network outage: clients are dropped and keep retrying until it ends", async () => {
     const s = client(tokenOf(IDS.users.admin));
     await once(s, "connect");
     const reason = once<string>(s, "disconnect");
     await call("POST", "/__control/realtime/refuse", { body: { on: true } });
     assert.equal(await reason, "transport close");
-    const err = await once<Error>(client(tokenOf(IDS.users.admin)), "connect_error");
-    assert.match(err.message, /unavailable/);
+    const retrying = client(tokenOf(IDS.users.admin), { reconnection: true, reconnectionDelay: 50, reconnectionDelayMax: 50 });
+    await once<Error>(retrying, "connect_error");
+    // A refusal by the namespace would end the client's retries; an outage must not.
+    assert.equal(retrying.active, true);
     await call("POST", "/__control/realtime/refuse", { body: { on: false } });
-    await once(client(tokenOf(IDS.users.admin)), "connect");
+    await once(retrying, "connect");
   });
 });

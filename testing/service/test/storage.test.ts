@@ -14,7 +14,7 @@ beforeEach(() => d.ctx.reset());
 const token = () => d.ctx.auth.issue(IDS.users.admin).accessToken;
 const sha = (b: Buffer) => createHash("sha256").update(b).digest("hex");
 const api = (method: string, path: string, body?: unknown) => call(method, path, { token: token(), org: IDS.orgMain, body });
-const put = (url: string, body: Buffer) => fetch(url, { method: "PUT", body, headers: { "content-type": "application/octet-stream" } });
+const put = (url: string, body: Buffer) => fetch(url, { method: "PUT", body: new Uint8Array(body), headers: { "content-type": "application/octet-stream" } });
 
 describe("presigned upload", () => {
   it("stores the bytes, checks the digest and hands out a download URL", async () => {

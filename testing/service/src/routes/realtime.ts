@@ -22,14 +22,18 @@ interface ClientInfo {
 }
 
 export function register(ctx: Ctx): void {
-  const io = new Server(ctx.server, { cors: { origin: true, credentials: true }, serveClient: false });
-  const nsp: Namespace = io.of("/realtime");
-  // While refusing, handshakes fail and connected clients are dropped: the network is "down".
+  // While refusing, transport requests are turned away before any handshake and connected clients
+  // are dropped: to the client it looks like the network is down, so it keeps retrying.
   let refusing = false;
+  const io = new Server(ctx.server, {
+    cors: { origin: true, credentials: true },
+    serveClient: false,
+    allowRequest: (_req, answer) => answer(refusing ? "service unavailable" : null, !refusing),
+  });
+  const nsp: Namespace = io.of("/realtime");
   const received: Array<{ userId: string; event: string; payload: unknown }> = [];
 
   nsp.use((socket, next) => {
-    if (refusing) return next(new Error("service unavailable"));
     const token = (socket.handshake.auth as { token?: unknown } | undefined)?.token;
     const user = ctx.auth.verify(typeof token === "string" ? token : undefined);
     if (!user) return next(new Error(token ? "unauthorized: token expired or revoked" : "unauthorized"));

@@ -1,0 +1,37 @@
+// Entry points for end-to-end tests into operations that no page reaches yet (uploads, the
+// microphone client, stored-file downloads, the offline queue). They are offered only when the host
+// runs in its test mode, which marks the page with `__CORVANTA_TEST_MODE__` before any page script
+// runs. (navigator.webdriver is no such sign: the host's DevTools pipe turns it on in every run.)
+// The modules load on first use, so a normal start pays nothing for them.
+import type { FileRecord, UploadPlacement, UploadProgress, UploadResource } from "../api/upload";
+import type { MicrophoneClient } from "./microphone";
+import type { QueuedMessagePayload, QueueRecord } from "./db/offline-queue";
+
+export interface TestHooks {
+  uploadFile(file: File, resource?: UploadResource, placement?: UploadPlacement, onProgress?: UploadProgress, signal?: AbortSignal): Promise<FileRecord>;
+  saveFile(blob: Blob, fileName: string): Promise<string | null>;
+  downloadStoredFile(fileId: string, fileName: string): Promise<string | null>;
+  microphoneClient(): Promise<MicrophoneClient>;
+  enqueueMessage(payload: QueuedMessagePayload): Promise<QueueRecord>;
+  queuedMessages(): Promise<QueueRecord[]>;
+}
+
+export const TEST_HOOKS_KEY = "__corvantaTest";
+
+export const testHooks: TestHooks = {
+  uploadFile: async (...a) => (await import("../api/upload")).uploadFile(...a),
+  saveFile: async (...a) => (await import("./save-file")).saveFile(...a),
+  downloadStoredFile: async (...a) => (await import("./save-file")).downloadStoredFile(...a),
+  microphoneClient: async () => (await import("./microphone")).microphoneClient,
+  enqueueMessage: async (p) => (await import("./db/offline-queue")).enqueue(p),
+  queuedMessages: async () => (await import("./db/offline-queue")).list(),
+};
+
+export const TEST_MODE_MARK = "__CORVANTA_TEST_MODE__";
+
+/** Puts the hooks on `target` when, and only when, the host marked it as running in test mode. */
+export function installTestHooks(target: Window = window): boolean {
+  if ((target as unknown as Record<string, unknown>)[TEST_MODE_MARK] !== true) return false;
+  Object.defineProperty(target, TEST_HOOKS_KEY, { value: Object.freeze({ ...testHooks }), configurable: false, enumerable: false });
+  return true;
+}
