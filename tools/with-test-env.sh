@@ -5,6 +5,13 @@
 # stopped when the command ends.
 set -euo pipefail
 
+# Already inside a prepared environment (a suite calling this script again): reuse it. Setting up a
+# second one would tear down the first one's home and keyring when it ends.
+if [ -n "${CORVANTA_TEST_ENV_READY:-}" ]; then
+  exec export CORVANTA_TEST_ENV_READY=1
+"$@"
+fi
+
 if [ -z "${CORVANTA_TEST_ENV_INNER:-}" ]; then
   export CORVANTA_TEST_ENV_INNER=1
   export CORVANTA_TEST_ROOT="$(mktemp -d /tmp/corvanta-test.XXXXXX)"
@@ -15,7 +22,8 @@ if [ -z "${CORVANTA_TEST_ENV_INNER:-}" ]; then
   chmod 700 "$XDG_RUNTIME_DIR"
   # Keep npm's cache where it was, so the private HOME does not force downloads.
   export npm_config_cache="${npm_config_cache:-/root/.npm}"
-  exec dbus-run-session -- "$0" "$@"
+  exec dbus-run-session -- "$0" export CORVANTA_TEST_ENV_READY=1
+"$@"
 fi
 
 pids=()
@@ -64,4 +72,5 @@ PA
   for _ in $(seq 1 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
 fi
 
+export CORVANTA_TEST_ENV_READY=1
 "$@"

@@ -6,6 +6,9 @@
 
 #include "common/base64.h"
 
+#include <time.h>
+static double TT(){timespec t;clock_gettime(CLOCK_REALTIME,&t);return (t.tv_sec%1000)*1e3+t.tv_nsec/1e6;}
+#define TR(x) std::fprintf(stderr,"TRACE %.1f %s\n",TT(),x)
 namespace corvanta::shell::browser {
 
 void Latch::open() {
@@ -56,6 +59,7 @@ bool is_real_url(const std::string& url) {
 Result<std::unique_ptr<BrowserHost>> BrowserHost::start(HostConfig config, HostHooks hooks) {
   std::unique_ptr<BrowserHost> host(new BrowserHost(std::move(config), std::move(hooks)));
   if (host->cfg_.installed) host->installed_ = host->cfg_.installed;
+  TR("spawn");
   auto child = spawn_with_pipe(chromium_args(host->cfg_.launch));
   if (!child) return std::move(child).take_error();
   host->child_ = *child;
@@ -129,7 +133,7 @@ void BrowserHost::on_target(const Json& info, bool created) {
   if (id.empty() || id == main_target_) return;
 
   if (main_target_.empty() && created && opener.empty() && url.rfind("devtools://", 0) != 0) {
-    main_target_ = id;
+    main_target_ = id; TR("targetCreated");
     browser_context_ = info.value("browserContextId", std::string());
     attach_main(id);
     return;
@@ -169,12 +173,12 @@ void BrowserHost::attach_main(const std::string& target_id) {
       installed_->open();
       return;
     }
-    main_session_ = a->value("sessionId", std::string());
+    main_session_ = a->value("sessionId", std::string()); TR("attached");
     const auto& s = main_session_;
     pipe_->send("Runtime.addBinding", Json{{"name", cfg_.names.binding}}, s);
     pipe_->send("Page.enable", Json::object(), s);
     pipe_->send("Page.addScriptToEvaluateOnNewDocument", Json{{"source", cfg_.document_script}}, s);
-    pipe_->send("Runtime.enable", Json::object(), s, [this](CdpAnswer) {
+    pipe_->send("Runtime.enable", Json::object(), s, [this](CdpAnswer) { TR("runtime enabled");
       installed_->open();
       // A document that committed before the script was registered has no bridge: load it again.
       pipe_->send("Runtime.evaluate",
@@ -246,7 +250,7 @@ void BrowserHost::on_bridge_message(const bridge::ExecutionContext& ctx, bridge:
   }
   if (auto* ready = std::get_if<bridge::ReadyMessage>(&msg)) {
     if (ready_context_ && ready_context_ != ctx.id && hooks_.page_reset) hooks_.page_reset();
-    ready_context_ = ctx.id;
+    ready_context_ = ctx.id; TR("ready");
     if (hooks_.page_ready) {
       std::weak_ptr<CdpPipe> weak = pipe_;
       hooks_.page_ready([weak, session = main_session_, id = ctx.id, fn = cfg_.names.reply](const std::string& event,
