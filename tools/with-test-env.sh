@@ -8,8 +8,7 @@ set -euo pipefail
 # Already inside a prepared environment (a suite calling this script again): reuse it. Setting up a
 # second one would tear down the first one's home and keyring when it ends.
 if [ -n "${CORVANTA_TEST_ENV_READY:-}" ]; then
-  exec export CORVANTA_TEST_ENV_READY=1
-"$@"
+  exec "$@"
 fi
 
 if [ -z "${CORVANTA_TEST_ENV_INNER:-}" ]; then
@@ -22,8 +21,7 @@ if [ -z "${CORVANTA_TEST_ENV_INNER:-}" ]; then
   chmod 700 "$XDG_RUNTIME_DIR"
   # Keep npm's cache where it was, so the private HOME does not force downloads.
   export npm_config_cache="${npm_config_cache:-/root/.npm}"
-  exec dbus-run-session -- "$0" export CORVANTA_TEST_ENV_READY=1
-"$@"
+  exec dbus-run-session -- "$0" "$@"
 fi
 
 pids=()

@@ -47,13 +47,36 @@ Result<BridgeMessage> parse_bridge_message(const std::string& payload) {
 
 std::string to_script_json(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
+std::string reply_item(std::int64_t id, int kind, const Json& value) {
+  return std::to_string(id) + "," + std::to_string(kind) + "," + to_script_json(value);
+}
+
+std::string event_item(const std::string& event, const Json& payload) {
+  return "0," + to_script_json(event) + "," + to_script_json(payload);
+}
+
+std::string delivery_expression(const std::string& reply_fn, const std::vector<std::string>& items) {
+  size_t size = reply_fn.size() + 16;
+  for (auto& i : items) size += i.size() + 1;
+  std::string out;
+  out.reserve(size);
+  out += "window[";
+  out += to_script_json(reply_fn);
+  out += "]([";
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ',';
+    out += items[i];
+  }
+  out += "])";
+  return out;
+}
+
 std::string reply_expression(const std::string& reply_fn, std::int64_t id, int kind, const Json& value) {
-  return "window[" + to_script_json(reply_fn) + "](" + std::to_string(id) + "," + std::to_string(kind) + "," +
-         to_script_json(value) + ")";
+  return delivery_expression(reply_fn, {reply_item(id, kind, value)});
 }
 
 std::string event_expression(const std::string& reply_fn, const std::string& event, const Json& payload) {
-  return "window[" + to_script_json(reply_fn) + "](0," + to_script_json(event) + "," + to_script_json(payload) + ")";
+  return delivery_expression(reply_fn, {event_item(event, payload)});
 }
 
 bool may_invoke(const ExecutionContext& ctx, const std::string& target_id, const std::string& app_origin) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,7 +36,13 @@ Result<BridgeMessage> parse_bridge_message(const std::string& payload);
 // JSON text safe to embed in a script (invalid UTF-8 replaced).
 std::string to_script_json(const Json& value);
 
-// Expressions run in the page: a reply (kind 0 reject, 1 JSON value, 2 Base64 bytes) and an event.
+// Items for the page: a reply (kind 0 reject, 1 JSON value, 2 Base64 bytes) and an event. Each is
+// three array elements: id (0 for an event), kind or event name, value.
+std::string reply_item(std::int64_t id, int kind, const Json& value);
+std::string event_item(const std::string& event, const Json& payload);
+// One expression handing the page all `items` in order.
+std::string delivery_expression(const std::string& reply_fn, const std::vector<std::string>& items);
+// Single-item forms of the above.
 std::string reply_expression(const std::string& reply_fn, std::int64_t id, int kind, const Json& value);
 std::string event_expression(const std::string& reply_fn, const std::string& event, const Json& payload);
 

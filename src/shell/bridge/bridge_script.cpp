@@ -83,15 +83,24 @@ constexpr const char* kBridge = R"js((() => {
     }
   };
 
+  const take = (id, kind, value) => {
+    if (id === 0) { deliver(kind, value); return; }
+    const p = pending.get(id);
+    if (!p) return;
+    pending.delete(id);
+    if (kind === 0) p.reject(value);
+    else if (kind === 2) p.resolve(fromBase64(value));
+    else p.resolve(value);
+  };
+
+  // The host hands over everything that is ready at once: [id, kind, value, id, kind, value, ...]
+  // (id 0: an event, kind is its name).
   Object.defineProperty(window, @REPLY@, {
-    value: (id, kind, value) => {
-      if (id === 0) { deliver(kind, value); return; }
-      const p = pending.get(id);
-      if (!p) return;
-      pending.delete(id);
-      if (kind === 0) p.reject(value);
-      else if (kind === 2) p.resolve(fromBase64(value));
-      else p.resolve(value);
+    value: (items) => {
+      if (!Array.isArray(items)) return;
+      for (let i = 0; i + 2 < items.length; i += 3) {
+        try { take(items[i], items[i + 1], items[i + 2]); } catch (err) { setTimeout(() => { throw err; }); }
+      }
     },
     enumerable: false, configurable: false, writable: false,
   });

@@ -6,9 +6,6 @@
 
 #include "common/base64.h"
 
-#include <time.h>
-static double TT(){timespec t;clock_gettime(CLOCK_REALTIME,&t);return (t.tv_sec%1000)*1e3+t.tv_nsec/1e6;}
-#define TR(x) std::fprintf(stderr,"TRACE %.1f %s\n",TT(),x)
 namespace corvanta::shell::browser {
 
 void Latch::open() {
@@ -24,29 +21,20 @@ bool Latch::wait(int timeout_ms) {
 
 namespace {
 
-// Answers one invocation by evaluating the reply in the calling document.
+// Answers one invocation in the calling document.
 class PageReplySink : public ReplySink {
  public:
-  PageReplySink(std::weak_ptr<CdpPipe> pipe, std::string session, int context, std::string reply_fn, std::int64_t id)
-      : pipe_(std::move(pipe)), session_(std::move(session)), context_(context), fn_(std::move(reply_fn)), id_(id) {}
+  PageReplySink(std::shared_ptr<PageDelivery> delivery, std::string session, int context, std::int64_t id)
+      : delivery_(std::move(delivery)), session_(std::move(session)), context_(context), id_(id) {}
   void resolve(Json value) override { send(1, value); }
   void resolve_bytes(std::string bytes) override { send(2, Json(base64_encode(bytes))); }
   void reject(Json error) override { send(0, error); }
 
  private:
-  void send(int kind, const Json& value) {
-    auto pipe = pipe_.lock();
-    if (!pipe) return;
-    pipe->send("Runtime.evaluate",
-               Json{{"expression", bridge::reply_expression(fn_, id_, kind, value)},
-                    {"contextId", context_},
-                    {"allowUnsafeEvalBlockedByCSP", false}},
-               session_);
-  }
-  std::weak_ptr<CdpPipe> pipe_;
+  void send(int kind, const Json& value) { delivery_->post(session_, context_, bridge::reply_item(id_, kind, value)); }
+  std::shared_ptr<PageDelivery> delivery_;
   std::string session_;
   int context_;
-  std::string fn_;
   std::int64_t id_;
 };
 
@@ -59,7 +47,6 @@ bool is_real_url(const std::string& url) {
 Result<std::unique_ptr<BrowserHost>> BrowserHost::start(HostConfig config, HostHooks hooks) {
   std::unique_ptr<BrowserHost> host(new BrowserHost(std::move(config), std::move(hooks)));
   if (host->cfg_.installed) host->installed_ = host->cfg_.installed;
-  TR("spawn");
   auto child = spawn_with_pipe(chromium_args(host->cfg_.launch));
   if (!child) return std::move(child).take_error();
   host->child_ = *child;
@@ -69,6 +56,7 @@ Result<std::unique_ptr<BrowserHost>> BrowserHost::start(HostConfig config, HostH
   h.event = [self](const Json& msg) { self->on_event(msg); };
   h.closed = [self] { self->report_closed(); };
   host->pipe_ = std::make_shared<CdpPipe>(child->to_child, child->from_child, std::move(h));
+  host->delivery_ = std::make_shared<PageDelivery>(host->pipe_, host->cfg_.names.reply);
   host->window_ = std::make_unique<window::BrowserWindow>(host->cfg_.label, *host->pipe_, child->pid);
   host->pipe_->start();
   host->pipe_->send("Target.setDiscoverTargets", Json{{"discover", true}});
@@ -133,7 +121,7 @@ void BrowserHost::on_target(const Json& info, bool created) {
   if (id.empty() || id == main_target_) return;
 
   if (main_target_.empty() && created && opener.empty() && url.rfind("devtools://", 0) != 0) {
-    main_target_ = id; TR("targetCreated");
+    main_target_ = id;
     browser_context_ = info.value("browserContextId", std::string());
     attach_main(id);
     return;
@@ -173,12 +161,12 @@ void BrowserHost::attach_main(const std::string& target_id) {
       installed_->open();
       return;
     }
-    main_session_ = a->value("sessionId", std::string()); TR("attached");
+    main_session_ = a->value("sessionId", std::string());
     const auto& s = main_session_;
     pipe_->send("Runtime.addBinding", Json{{"name", cfg_.names.binding}}, s);
     pipe_->send("Page.enable", Json::object(), s);
     pipe_->send("Page.addScriptToEvaluateOnNewDocument", Json{{"source", cfg_.document_script}}, s);
-    pipe_->send("Runtime.enable", Json::object(), s, [this](CdpAnswer) { TR("runtime enabled");
+    pipe_->send("Runtime.enable", Json::object(), s, [this](CdpAnswer) {
       installed_->open();
       // A document that committed before the script was registered has no bridge: load it again.
       pipe_->send("Runtime.evaluate",
@@ -243,24 +231,18 @@ void BrowserHost::on_bridge_message(const bridge::ExecutionContext& ctx, bridge:
     invoke.window_label = cfg_.label;
     invoke.webview_label = cfg_.label;
     invoke.page_url = ctx.origin + "/";
-    Responder reply(std::make_shared<PageReplySink>(pipe_, main_session_, ctx.id, cfg_.names.reply, inv->id));
+    Responder reply(std::make_shared<PageReplySink>(delivery_, main_session_, ctx.id, inv->id));
     if (hooks_.invoke) hooks_.invoke(std::move(invoke), reply);
     else reply.reject_text("Command " + invoke.command + " not found");
     return;
   }
   if (auto* ready = std::get_if<bridge::ReadyMessage>(&msg)) {
     if (ready_context_ && ready_context_ != ctx.id && hooks_.page_reset) hooks_.page_reset();
-    ready_context_ = ctx.id; TR("ready");
+    ready_context_ = ctx.id;
     if (hooks_.page_ready) {
-      std::weak_ptr<CdpPipe> weak = pipe_;
-      hooks_.page_ready([weak, session = main_session_, id = ctx.id, fn = cfg_.names.reply](const std::string& event,
-                                                                                          const Json& payload) {
-        if (auto p = weak.lock())
-          p->send("Runtime.evaluate",
-                  Json{{"expression", bridge::event_expression(fn, event, payload)},
-                       {"contextId", id},
-                       {"allowUnsafeEvalBlockedByCSP", false}},
-                  session);
+      hooks_.page_ready([delivery = delivery_, session = main_session_, id = ctx.id](const std::string& event,
+                                                                                   const Json& payload) {
+        delivery->post(session, id, bridge::event_item(event, payload));
       });
     }
     if (!placed_) place_window(ready->width, ready->height);

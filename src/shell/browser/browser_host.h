@@ -18,6 +18,7 @@
 #include "shell/bridge/event_hub.h"
 #include "shell/browser/cdp_pipe.h"
 #include "shell/browser/chromium_process.h"
+#include "shell/browser/page_delivery.h"
 #include "shell/ipc.h"
 #include "shell/window/browser_window.h"
 
@@ -84,6 +85,7 @@ class BrowserHost {
   HostHooks hooks_;
   ChildProcess child_;
   std::shared_ptr<CdpPipe> pipe_;
+  std::shared_ptr<PageDelivery> delivery_;
   std::unique_ptr<window::BrowserWindow> window_;
   std::shared_ptr<Latch> installed_ = std::make_shared<Latch>();
 

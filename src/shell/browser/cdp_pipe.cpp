@@ -48,6 +48,10 @@ void CdpPipe::start() { reader_ = std::thread([this] { reader(); }); }
 bool CdpPipe::write_message(const Json& message) {
   std::string frame;
   if (!encode_frame(message.dump(-1, ' ', false, Json::error_handler_t::replace), frame)) return false;
+  return write_frame(frame);
+}
+
+bool CdpPipe::write_frame(const std::string& frame) {
   std::lock_guard l(write_m_);
   size_t off = 0;
   while (off < frame.size()) {
@@ -59,6 +63,19 @@ bool CdpPipe::write_message(const Json& message) {
     off += static_cast<size_t>(n);
   }
   return true;
+}
+
+void CdpPipe::send_raw(const std::string& method, const std::string& params_json, const std::string& session) {
+  if (!open_) return;
+  auto quoted = [](const std::string& s) { return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace); };
+  std::string text;
+  text.reserve(params_json.size() + method.size() + session.size() + 64);
+  text += "{\"id\":" + std::to_string(next_id()) + ",\"method\":" + quoted(method) + ",\"params\":";
+  text += params_json;
+  if (!session.empty()) text += ",\"sessionId\":" + quoted(session);
+  text += '}';
+  std::string frame;
+  if (encode_frame(text, frame)) (void)write_frame(frame);
 }
 
 void CdpPipe::send(const std::string& method, Json params, const std::string& session, CdpCallback done) {
@@ -127,7 +144,22 @@ void CdpPipe::reader() {
   if (h_.closed && h_.deliver) h_.deliver(h_.closed);
 }
 
+// The browser writes an answer's id first. Answers nobody waits for (evaluations that deliver
+// replies into the page) are dropped here without parsing them.
+bool CdpPipe::wanted_answer(std::string_view text) {
+  static constexpr std::string_view head = "{\"id\":";
+  if (text.substr(0, head.size()) != head) return true;
+  std::int64_t id = 0;
+  size_t i = head.size();
+  if (i >= text.size() || text[i] < '0' || text[i] > '9') return true;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && id < (std::int64_t(1) << 53); ++i) id = id * 10 + (text[i] - '0');
+  if (i >= text.size() || text[i] != ',') return true;
+  std::lock_guard l(pending_m_);
+  return waiters_.count(id) || callbacks_.count(id);
+}
+
 void CdpPipe::handle(std::string text) {
+  if (!wanted_answer(text)) return;
   Json msg = Json::parse(text, nullptr, false);
   if (msg.is_discarded() || !msg.is_object()) return;
   auto idit = msg.find("id");

@@ -43,6 +43,9 @@ class CdpPipe {
   // Sends a command; `done` (optional) is delivered with its answer. Thread-safe.
   void send(const std::string& method, Json params = Json::object(), const std::string& session = {},
             CdpCallback done = {});
+  // Sends a command whose parameters are already JSON text (an object); its answer is dropped.
+  // For the hot path into the page, where building a JSON tree would only be thrown away.
+  void send_raw(const std::string& method, const std::string& params_json, const std::string& session = {});
   // Sends a command and waits up to `timeout_ms` for its answer. Thread-safe.
   CdpAnswer call(const std::string& method, Json params = Json::object(), const std::string& session = {},
                  int timeout_ms = 10000);
@@ -53,6 +56,8 @@ class CdpPipe {
   struct Waiter;
   std::int64_t next_id() { return ++id_; }
   bool write_message(const Json& message);
+  bool write_frame(const std::string& frame);
+  bool wanted_answer(std::string_view text);
   void reader();
   void handle(std::string text);
   void fail_all(const std::string& why);

@@ -1,0 +1,63 @@
+#include "shell/browser/page_delivery.h"
+
+#include <glib.h>
+
+#include "shell/bridge/bridge_message.h"
+
+namespace corvanta::shell::browser {
+
+namespace {
+gboolean run_flush(gpointer data) {
+  (*static_cast<std::shared_ptr<PageDelivery>*>(data))->flush();
+  return G_SOURCE_REMOVE;
+}
+void drop_ref(gpointer data) { delete static_cast<std::shared_ptr<PageDelivery>*>(data); }
+}  // namespace
+
+void PageDelivery::post(const std::string& session, int context, std::string item) {
+  std::lock_guard l(m_);
+  if (g_main_context_is_owner(g_main_context_default())) {
+    held_.push_back(Held{session, context, std::move(item)});
+    if (!flush_scheduled_) {
+      flush_scheduled_ = true;
+      // An idle source also runs inside the nested loop of a modal dialog, so nothing waits for it.
+      g_idle_add_full(G_PRIORITY_DEFAULT, &run_flush, new std::shared_ptr<PageDelivery>(shared_from_this()), &drop_ref);
+    }
+    return;
+  }
+  flush_locked();
+  send_locked(session, context, {std::move(item)});
+}
+
+void PageDelivery::flush() {
+  std::lock_guard l(m_);
+  flush_scheduled_ = false;
+  flush_locked();
+}
+
+void PageDelivery::flush_locked() {
+  if (held_.empty()) return;
+  std::vector<Held> now;
+  now.swap(held_);
+  std::vector<std::string> items;
+  for (size_t i = 0; i < now.size(); ++i) {
+    items.push_back(std::move(now[i].item));
+    const bool last = i + 1 == now.size() || now[i + 1].context != now[i].context || now[i + 1].session != now[i].session;
+    if (!last) continue;
+    send_locked(now[i].session, now[i].context, items);
+    items.clear();
+  }
+}
+
+void PageDelivery::send_locked(const std::string& session, int context, const std::vector<std::string>& items) {
+  auto pipe = pipe_.lock();
+  if (!pipe) return;
+  // Built as text: the expression is escaped once, with no intermediate JSON tree. Page code may
+  // not use eval because of this call: allowUnsafeEvalBlockedByCSP stays false.
+  std::string params = "{\"expression\":";
+  params += bridge::to_script_json(Json(bridge::delivery_expression(fn_, items)));
+  params += ",\"contextId\":" + std::to_string(context) + ",\"allowUnsafeEvalBlockedByCSP\":false}";
+  pipe->send_raw("Runtime.evaluate", params, session);
+}
+
+}  // namespace corvanta::shell::browser
