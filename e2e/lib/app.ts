@@ -40,6 +40,15 @@ export interface RunningApp {
   close: () => Promise<void>;
 }
 
+// Every app a test launched, so a suite can close whatever is still running after each test.
+const launched = new Set<RunningApp>();
+
+export async function closeLaunchedApps(): Promise<void> {
+  const apps = [...launched];
+  launched.clear();
+  await Promise.all(apps.map((a) => a.close()));
+}
+
 export function profileDir(home: AppHome): string {
   return join(home.env.XDG_DATA_HOME!, "com.vorlumex.corvanta", "webview");
 }
@@ -82,5 +91,7 @@ export async function launchApp(opts: { home?: AppHome; args?: string[]; env?: N
       if (proc.exitCode === null) proc.kill("SIGKILL");
     }
   };
-  return { proc, browser, page, home, stdout: () => out, stderr: () => err, exited, close };
+  const running: RunningApp = { proc, browser, page, home, stdout: () => out, stderr: () => err, exited, close };
+  launched.add(running);
+  return running;
 }

@@ -1,6 +1,8 @@
 // Starts the service double on port 3000 for a test file (in this process), resets it between
 // tests, and offers the control API.
+import { after, afterEach, before, beforeEach } from "node:test";
 import { startDouble, type Double } from "../../testing/service/src/server.js";
+import { closeLaunchedApps } from "./app.js";
 
 export const DOUBLE_URL = "http://127.0.0.1:3000";
 
@@ -30,3 +32,15 @@ export const double = {
   totp: async (email: string): Promise<string> => (await control("GET", "/__control/totp?email=" + encodeURIComponent(email))).code,
   user: (email: string) => control("GET", "/__control/users?email=" + encodeURIComponent(email)),
 };
+
+// The usual suite set-up: the double runs for the whole file and starts every test from its seed;
+// apps a test launched are closed after it.
+export function useServiceDouble(): void {
+  let running: Double | undefined;
+  before(async () => {
+    running = await startServiceDouble();
+  });
+  after(() => running?.close());
+  beforeEach(() => double.reset());
+  afterEach(() => closeLaunchedApps());
+}

@@ -1,21 +1,11 @@
 import { after, afterEach, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { launchApp, type RunningApp } from "../lib/app.js";
-import { double, startServiceDouble } from "../lib/double.js";
+import { double, useServiceDouble } from "../lib/double.js";
 import { signIn, waitForSignIn } from "../lib/signin.js";
 
-let stop: () => Promise<void>;
 let app: RunningApp | undefined;
-before(async () => {
-  const d = await startServiceDouble();
-  stop = () => d.close();
-  await double.reset();
-});
-after(() => stop());
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
+useServiceDouble();
 
 test("the splash shows first, then the sign-in screen", async () => {
   app = await launchApp();

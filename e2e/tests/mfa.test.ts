@@ -1,21 +1,11 @@
-import { after, afterEach, before, beforeEach, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { launchApp, type RunningApp } from "../lib/app.js";
-import { double, startServiceDouble } from "../lib/double.js";
+import { double, useServiceDouble } from "../lib/double.js";
 import { fillSignIn } from "../lib/signin.js";
 
-let stop: () => Promise<void>;
 let app: RunningApp | undefined;
-before(async () => {
-  const d = await startServiceDouble();
-  stop = () => d.close();
-});
-after(() => stop());
-beforeEach(() => double.reset());
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
+useServiceDouble();
 
 test("the MFA challenge takes a TOTP code", async () => {
   app = await launchApp();

@@ -1,24 +1,14 @@
 // Realtime events in the real app: a notification toast that leads to its view, and a sync event
 // that makes the app fetch the affected list again.
-import { after, afterEach, before, beforeEach, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { setTimeout as sleep } from "node:timers/promises";
 import { launchApp, type RunningApp } from "../lib/app.js";
-import { double, DOUBLE_URL, startServiceDouble } from "../lib/double.js";
+import { double, DOUBLE_URL, useServiceDouble } from "../lib/double.js";
 import { signIn } from "../lib/signin.js";
 
-let stop: () => Promise<void>;
 let app: RunningApp | undefined;
-before(async () => {
-  const d = await startServiceDouble();
-  stop = () => d.close();
-});
-after(() => stop());
-beforeEach(() => double.reset());
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
+useServiceDouble();
 
 async function emit(event: string, payload: unknown, room?: string) {
   await fetch(DOUBLE_URL + "/__control/realtime/emit", {

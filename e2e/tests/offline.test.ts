@@ -1,30 +1,20 @@
 // The offline queue in the real app: a message queued while the realtime host is unreachable is kept
 // in the local database across a restart, sent once after the connection comes back, and removed.
-import { after, afterEach, before, beforeEach, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { launchApp, newHome, type RunningApp } from "../lib/app.js";
-import { double, DOUBLE_URL, startServiceDouble } from "../lib/double.js";
+import { double, DOUBLE_URL, useServiceDouble } from "../lib/double.js";
 import { signIn } from "../lib/signin.js";
 import { IDS } from "../../testing/service/src/seed.js";
 
 // The part of the page's test hooks (window.__corvantaTest) used here.
 type Hooks = { __corvantaTest: { enqueueMessage(payload: object): Promise<{ id: string; organisationId: string }> } };
 
-let stop: () => Promise<void>;
 let app: RunningApp | undefined;
-before(async () => {
-  const d = await startServiceDouble();
-  stop = () => d.close();
-});
-after(() => stop());
-beforeEach(() => double.reset());
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
+useServiceDouble();
 
 const realtime = (path: string, body: unknown) =>
   fetch(DOUBLE_URL + "/__control/realtime/" + path, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) });

@@ -1,26 +1,16 @@
 // Saving and downloading through the host's Save dialog, answered by the test mode's seam
 // (CORVANTA_TEST_SAVE_PATH: a folder ending in "/" takes the suggested name, "cancel" cancels).
-import { after, afterEach, before, beforeEach, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, readdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchApp, type RunningApp } from "../lib/app.js";
-import { double, DOUBLE_URL, startServiceDouble } from "../lib/double.js";
+import { double, DOUBLE_URL, useServiceDouble } from "../lib/double.js";
 import { fillSignIn, signIn } from "../lib/signin.js";
 
-let stop: () => Promise<void>;
 let app: RunningApp | undefined;
-before(async () => {
-  const d = await startServiceDouble();
-  stop = () => d.close();
-});
-after(() => stop());
-beforeEach(() => double.reset());
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
+useServiceDouble();
 
 // The part of the page's test hooks (window.__corvantaTest) used here.
 type Hooks = {

@@ -1,25 +1,15 @@
 // Uploads in the real app: a 100 MB file goes to storage in parts, its progress stays below 100
 // until the service has the whole file, and a cancelled upload is abandoned on the service.
-import { after, afterEach, before, beforeEach, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { launchApp, type RunningApp } from "../lib/app.js";
-import { double, DOUBLE_URL, startServiceDouble } from "../lib/double.js";
+import { double, DOUBLE_URL, useServiceDouble } from "../lib/double.js";
 import { signIn } from "../lib/signin.js";
 
 const SIZE = 100 * 1024 * 1024;
 
-let stop: () => Promise<void>;
 let app: RunningApp | undefined;
-before(async () => {
-  const d = await startServiceDouble();
-  stop = () => d.close();
-});
-after(() => stop());
-beforeEach(() => double.reset());
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-});
+useServiceDouble();
 
 interface StoredFile {
   id: string;
