@@ -1,7 +1,7 @@
 // The camera client: the host captures and sends JPEG frames, which are drawn on a canvas whose
 // captured stream is the camera track the rest of the interface uses.
 import { invoke, listen } from "./ipc";
-import { chooseSelection, Observable, type CaptureDeviceInfo } from "./devices";
+import { CaptureClient, type CaptureDeviceInfo } from "./devices";
 import { wordError } from "./app-core";
 
 export interface CameraState {
@@ -14,43 +14,26 @@ export interface CameraState {
   videoEffect: "none" | "blur";
 }
 
-const STOP_GRACE_MS = 300;
-
-export class CameraClient extends Observable<CameraState> {
+export class CameraClient extends CaptureClient<CameraState> {
   private canvas: HTMLCanvasElement | null = null;
   private unlisten: (() => void) | null = null;
   private decoding = false;
-  private pendingList: Promise<CaptureDeviceInfo[]> | null = null;
-  private stopTimer: ReturnType<typeof setTimeout> | null = null;
   private opSeq = 0;
 
   constructor() {
-    super({ devices: [], selectedIndex: null, error: null, enabled: true, running: false, videoStream: null, videoEffect: "none" });
+    super(
+      { devices: [], selectedIndex: null, error: null, enabled: true, running: false, videoStream: null, videoEffect: "none" },
+      { command: "list-cameras", failure: "Couldn't list cameras.", preferDefault: false },
+    );
   }
 
-  subscribe = (fn: () => void): (() => void) => {
-    const first = this.listenerCount === 0;
-    this.addListener(fn);
-    if (first) {
-      if (this.stopTimer) clearTimeout(this.stopTimer);
-      this.stopTimer = null;
-      this.prepareSurface();
-      void this.listDevices().then(() => {
-        const s = this.state;
-        if (this.listenerCount > 0 && s.enabled && s.selectedIndex !== null && !s.running) void this.start(s.selectedIndex);
-      });
-    }
-    return () => {
-      this.removeListener(fn);
-      if (this.listenerCount === 0) {
-        if (this.stopTimer) clearTimeout(this.stopTimer);
-        this.stopTimer = setTimeout(() => {
-          this.stopTimer = null;
-          if (this.listenerCount === 0) this.stop();
-        }, STOP_GRACE_MS);
-      }
-    };
-  };
+  protected override onFirstSubscriber() {
+    this.prepareSurface();
+  }
+
+  protected capturing() {
+    return this.state.running;
+  }
 
   private prepareSurface() {
     const live = this.state.videoStream?.getVideoTracks().some((t) => t.readyState === "live");
@@ -66,24 +49,6 @@ export class CameraClient extends Observable<CameraState> {
       console.error("Failed to create canvas capture stream:", e);
     }
   }
-
-  listDevices = (): Promise<CaptureDeviceInfo[]> => {
-    if (this.pendingList) return this.pendingList;
-    this.pendingList = (async () => {
-      try {
-        const devices = await invoke<CaptureDeviceInfo[]>("list-cameras");
-        const selectedIndex = chooseSelection(this.state.devices, this.state.selectedIndex, devices, false);
-        this.set({ devices, selectedIndex });
-        return devices;
-      } catch (e) {
-        this.set({ error: wordError(e, "Couldn't list cameras.") });
-        return [];
-      } finally {
-        this.pendingList = null;
-      }
-    })();
-    return this.pendingList;
-  };
 
   start = async (index: number): Promise<void> => {
     if (typeof index !== "number" || !Number.isFinite(index)) return;
@@ -142,26 +107,6 @@ export class CameraClient extends Observable<CameraState> {
     this.canvas = null;
     this.set({ videoStream: null, running: false });
     invoke("stop-camera").catch(() => {});
-  };
-
-  setSelectedIndex = (index: number) => {
-    this.set({ selectedIndex: index, enabled: true });
-    void this.start(index);
-  };
-
-  setEnabled = async (enabled: boolean) => {
-    this.set({ enabled });
-    if (!enabled) {
-      this.stop();
-      return;
-    }
-    if (this.state.selectedIndex !== null) {
-      void this.start(this.state.selectedIndex);
-      return;
-    }
-    await this.listDevices();
-    const s = this.state;
-    if (this.listenerCount > 0 && s.enabled && s.selectedIndex !== null && !s.running) void this.start(s.selectedIndex);
   };
 
   setVideoEffect = (videoEffect: "none" | "blur") => this.set({ videoEffect });

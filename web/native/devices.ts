@@ -1,4 +1,6 @@
 // Device lists shared by the camera and microphone clients.
+import { invoke } from "./ipc";
+import { wordError } from "./app-core";
 
 /** One capture device as the host lists it. */
 export interface CaptureDeviceInfo {
@@ -54,4 +56,98 @@ export class Observable<S extends object> {
   protected get listenerCount() {
     return this.listeners.size;
   }
+}
+
+interface CaptureClientState {
+  devices: CaptureDeviceInfo[];
+  selectedIndex: number | null;
+  enabled: boolean;
+  error: string | null;
+}
+
+const STOP_GRACE_MS = 300;
+
+/**
+ * What the camera and microphone clients share: device listing and selection, and starting on the
+ * first subscriber / stopping 300 ms after the last one leaves (a remount in between keeps it running).
+ */
+export abstract class CaptureClient<S extends CaptureClientState> extends Observable<S> {
+  private pendingList: Promise<CaptureDeviceInfo[]> | null = null;
+  private stopTimer: ReturnType<typeof setTimeout> | null = null;
+
+  constructor(
+    initial: S,
+    private readonly listing: { command: string; failure: string; preferDefault: boolean },
+  ) {
+    super(initial);
+  }
+
+  abstract start: (index: number) => Promise<void>;
+  abstract stop: () => void;
+  protected abstract capturing(): boolean;
+  /** Runs when the first subscriber arrives, before the devices are listed. */
+  protected onFirstSubscriber(): void {}
+
+  private startSelectedIfWanted() {
+    const s = this.state;
+    if (this.listenerCount > 0 && s.enabled && s.selectedIndex !== null && !this.capturing()) void this.start(s.selectedIndex);
+  }
+
+  subscribe = (fn: () => void): (() => void) => {
+    const first = this.listenerCount === 0;
+    this.addListener(fn);
+    if (first) {
+      if (this.stopTimer) clearTimeout(this.stopTimer);
+      this.stopTimer = null;
+      this.onFirstSubscriber();
+      void this.listDevices().then(() => this.startSelectedIfWanted());
+    }
+    return () => {
+      this.removeListener(fn);
+      if (this.listenerCount === 0) {
+        if (this.stopTimer) clearTimeout(this.stopTimer);
+        this.stopTimer = setTimeout(() => {
+          this.stopTimer = null;
+          if (this.listenerCount === 0) this.stop();
+        }, STOP_GRACE_MS);
+      }
+    };
+  };
+
+  listDevices = (): Promise<CaptureDeviceInfo[]> => {
+    if (this.pendingList) return this.pendingList;
+    this.pendingList = (async () => {
+      try {
+        const devices = await invoke<CaptureDeviceInfo[]>(this.listing.command);
+        const selectedIndex = chooseSelection(this.state.devices, this.state.selectedIndex, devices, this.listing.preferDefault);
+        this.set({ devices, selectedIndex } as Partial<S>);
+        return devices;
+      } catch (e) {
+        this.set({ error: wordError(e, this.listing.failure) } as Partial<S>);
+        return [];
+      } finally {
+        this.pendingList = null;
+      }
+    })();
+    return this.pendingList;
+  };
+
+  setSelectedIndex = (index: number) => {
+    this.set({ selectedIndex: index, enabled: true } as Partial<S>);
+    void this.start(index);
+  };
+
+  setEnabled = async (enabled: boolean) => {
+    this.set({ enabled } as Partial<S>);
+    if (!enabled) {
+      this.stop();
+      return;
+    }
+    if (this.state.selectedIndex !== null) {
+      void this.start(this.state.selectedIndex);
+      return;
+    }
+    await this.listDevices();
+    this.startSelectedIfWanted();
+  };
 }

@@ -1,7 +1,7 @@
 // The microphone client: the host buffers samples, the page polls them and plays them through a
 // script processor into a media-stream destination, whose stream is the microphone track.
 import { invoke } from "./ipc";
-import { chooseSelection, Observable, type CaptureDeviceInfo } from "./devices";
+import { CaptureClient, type CaptureDeviceInfo } from "./devices";
 import { wordError } from "./app-core";
 
 export interface MicrophoneState {
@@ -17,7 +17,6 @@ interface MicrophoneFormat {
   channels: number;
 }
 
-const STOP_GRACE_MS = 300;
 const FRAMES = 1024;
 const POLL_MS = 20;
 
@@ -41,7 +40,7 @@ export function appendSamples(queue: Float32Array<ArrayBufferLike>, fresh: Float
   return out;
 }
 
-export class MicrophoneClient extends Observable<MicrophoneState> {
+export class MicrophoneClient extends CaptureClient<MicrophoneState> {
   private context: AudioContext | null = null;
   private processor: ScriptProcessorNode | null = null;
   private destination: MediaStreamAudioDestinationNode | null = null;
@@ -50,15 +49,20 @@ export class MicrophoneClient extends Observable<MicrophoneState> {
   private pollTimer: ReturnType<typeof setInterval> | null = null;
   private polling = false;
   private running = false;
-  private pendingList: Promise<CaptureDeviceInfo[]> | null = null;
-  private stopTimer: ReturnType<typeof setTimeout> | null = null;
   private opSeq = 0;
 
   constructor() {
-    super({ devices: [], selectedIndex: null, enabled: true, audioStream: null, error: null });
+    super(
+      { devices: [], selectedIndex: null, enabled: true, audioStream: null, error: null },
+      { command: "list-microphones", failure: "Couldn't list microphones.", preferDefault: true },
+    );
   }
 
   get isRunning() {
+    return this.running;
+  }
+
+  protected capturing() {
     return this.running;
   }
 
@@ -66,47 +70,6 @@ export class MicrophoneClient extends Observable<MicrophoneState> {
   get queuedSamples() {
     return this.queue.length;
   }
-
-  subscribe = (fn: () => void): (() => void) => {
-    const first = this.listenerCount === 0;
-    this.addListener(fn);
-    if (first) {
-      if (this.stopTimer) clearTimeout(this.stopTimer);
-      this.stopTimer = null;
-      void this.listDevices().then(() => {
-        const s = this.state;
-        if (this.listenerCount > 0 && s.enabled && s.selectedIndex !== null && !this.running) void this.start(s.selectedIndex);
-      });
-    }
-    return () => {
-      this.removeListener(fn);
-      if (this.listenerCount === 0) {
-        if (this.stopTimer) clearTimeout(this.stopTimer);
-        this.stopTimer = setTimeout(() => {
-          this.stopTimer = null;
-          if (this.listenerCount === 0) this.stop();
-        }, STOP_GRACE_MS);
-      }
-    };
-  };
-
-  listDevices = (): Promise<CaptureDeviceInfo[]> => {
-    if (this.pendingList) return this.pendingList;
-    this.pendingList = (async () => {
-      try {
-        const devices = await invoke<CaptureDeviceInfo[]>("list-microphones");
-        const selectedIndex = chooseSelection(this.state.devices, this.state.selectedIndex, devices, true);
-        this.set({ devices, selectedIndex });
-        return devices;
-      } catch (e) {
-        this.set({ error: wordError(e, "Couldn't list microphones.") });
-        return [];
-      } finally {
-        this.pendingList = null;
-      }
-    })();
-    return this.pendingList;
-  };
 
   start = async (index: number): Promise<void> => {
     if (typeof index !== "number" || !Number.isFinite(index)) return;
@@ -201,26 +164,6 @@ export class MicrophoneClient extends Observable<MicrophoneState> {
     this.source = null;
     this.set({ audioStream: null, error: null });
     invoke("stop-microphone").catch(() => {});
-  };
-
-  setSelectedIndex = (index: number) => {
-    this.set({ selectedIndex: index, enabled: true });
-    void this.start(index);
-  };
-
-  setEnabled = async (enabled: boolean) => {
-    this.set({ enabled });
-    if (!enabled) {
-      this.stop();
-      return;
-    }
-    if (this.state.selectedIndex !== null) {
-      void this.start(this.state.selectedIndex);
-      return;
-    }
-    await this.listDevices();
-    const s = this.state;
-    if (this.listenerCount > 0 && s.enabled && s.selectedIndex !== null && !this.running) void this.start(s.selectedIndex);
   };
 
   resumeContext = async () => {
