@@ -15,12 +15,10 @@ function browserSave(blob: Blob, fileName: string): string {
   return fileName;
 }
 
-/** Saves a blob: the saved path inside the host, the name in a browser, null when cancelled or failed. */
-export async function saveFile(blob: Blob, fileName: string): Promise<string | null> {
-  if (!isNativeHost()) return browserSave(blob, fileName);
+/** Runs a host save: "Saved to" + path on success, null when cancelled, the error toast on failure. */
+async function hostSave(save: () => Promise<string | null>): Promise<string | null> {
   try {
-    const bytes = new Uint8Array(await blob.arrayBuffer());
-    const path = await invokeRaw<string | null>("save_blob", bytes, { "x-file-name": encodeURIComponent(fileName) });
+    const path = await save();
     if (path == null) return null;
     showSuccessToast("Saved to " + path);
     return path;
@@ -28,6 +26,15 @@ export async function saveFile(blob: Blob, fileName: string): Promise<string | n
     showErrorToast(e, "Couldn't save file");
     return null;
   }
+}
+
+/** Saves a blob: the saved path inside the host, the name in a browser, null when cancelled or failed. */
+export async function saveFile(blob: Blob, fileName: string): Promise<string | null> {
+  if (!isNativeHost()) return browserSave(blob, fileName);
+  return hostSave(async () => {
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    return invokeRaw<string | null>("save_blob", bytes, { "x-file-name": encodeURIComponent(fileName) });
+  });
 }
 
 /** Downloads a stored file by its id into a place the user picks. */
@@ -41,16 +48,10 @@ export async function downloadStoredFile(fileId: string, fileName: string): Prom
       return null;
     }
   }
-  try {
+  return hostSave(async () => {
     const file = await apiRequest<{ downloadUrl?: string | null }>(`/files/${encodeURIComponent(fileId)}`);
     const url = file?.downloadUrl;
     if (!url) throw new Error("Download link unavailable");
-    const path = await invoke<string | null>("download_file", { url, fileName });
-    if (path == null) return null;
-    showSuccessToast("Saved to " + path);
-    return path;
-  } catch (e) {
-    showErrorToast(e, "Couldn't save file");
-    return null;
-  }
+    return invoke<string | null>("download_file", { url, fileName });
+  });
 }
