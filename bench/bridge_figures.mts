@@ -127,10 +127,12 @@ async function coldStartPlain(): Promise<number> {
 await hostFigures();
 const host: number[] = [];
 const plain: number[] = [];
-for (let i = 0; i < 3; i++) {
+// Interleaved, so a busy moment on the machine hits both alike.
+const starts = 5;
+for (let i = 0; i < starts; i++) {
   host.push(await coldStartHost());
   plain.push(await coldStartPlain());
 }
-const median = (v: number[]) => [...v].sort((a, b) => a - b)[1];
-line("cold start to first paint, the app (median of 3)", `${median(host).toFixed(0)} ms`);
+const median = (v: number[]) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+line(`cold start to first paint, the app (median of ${starts})`, `${median(host).toFixed(0)} ms`);
 line("cold start to first paint, plain chromium --app", `${median(plain).toFixed(0)} ms`);

@@ -119,6 +119,8 @@ gboolean AppImpl::run_posted(gpointer self_ptr) {
   }
   for (auto& fn : batch)
     if (fn) fn();
+  // Replies made by this batch leave together now, in one evaluation.
+  if (self->host_) self->host_->flush_page();
   return G_SOURCE_REMOVE;
 }
 

@@ -80,12 +80,44 @@ TEST(BridgeMessage, OriginOfAddresses) {
   for (auto& [url, want] : cases) EXPECT_EQ(origin_of(url), want) << url;
 }
 
-TEST(BridgeMessage, ReplyAndEventExpressionsCarryTheValueAsJson) {
-  EXPECT_EQ(reply_expression("__cvr_1", 12, 1, Json({{"a", "x\"y</script>"}})),
-            R"(window["__cvr_1"](12,1,{"a":"x\"y</script>"}))");
-  EXPECT_EQ(reply_expression("__cvr_1", 3, 0, Json("Command x not found")), R"(window["__cvr_1"](3,0,"Command x not found"))");
-  EXPECT_EQ(event_expression("__cvr_1", "deep-link://new-url", Json::array({"corvanta://a"})),
-            R"(window["__cvr_1"](0,"deep-link://new-url",["corvanta://a"]))");
+// The page sends what it has ready in one call; a malformed entry costs only itself.
+TEST(BridgeMessage, ABatchYieldsItsValidMessagesInOrder) {
+  auto kinds = [](const std::string& payload) {
+    std::string out;
+    for (auto& m : parse_bridge_messages(payload)) {
+      if (auto* i = std::get_if<InvokeMessage>(&m)) out += "invoke" + std::to_string(i->id) + " ";
+      else if (std::holds_alternative<ReadyMessage>(m)) out += "ready ";
+      else out += "resize ";
+    }
+    return out;
+  };
+  struct Case {
+    const char* payload;
+    std::string want;
+  } cases[] = {
+      {R"([{"kind":"invoke","id":2,"cmd":"a"},{"kind":"ready"},{"kind":"invoke","id":1,"cmd":"b"}])", "invoke2 ready invoke1 "},
+      {R"([{"kind":"invoke","id":0,"cmd":"a"},7,{"kind":"resize","width":5,"height":5},{"kind":"invoke","id":3}])", "resize "},
+      {R"({"kind":"invoke","id":4,"cmd":"a"})", "invoke4 "},
+      {R"([])", ""},
+      {R"([{"kind":"invoke","id":5,"cmd":"a"})", ""},
+  };
+  for (auto& c : cases) EXPECT_EQ(kinds(c.payload), c.want) << c.payload;
+}
+
+TEST(BridgeMessage, DeliveryExpressionsCarryEveryItemInOrderAsJson) {
+  struct Case {
+    std::string got, want;
+  } cases[] = {
+      {reply_expression("__cvr_1", 12, 1, Json({{"a", "x\"y</script>"}})), R"(window["__cvr_1"]([12,1,{"a":"x\"y</script>"}]))"},
+      {reply_expression("__cvr_1", 3, 0, Json("Command x not found")), R"(window["__cvr_1"]([3,0,"Command x not found"]))"},
+      {event_expression("__cvr_1", "deep-link://new-url", Json::array({"corvanta://a"})),
+       R"(window["__cvr_1"]([0,"deep-link://new-url",["corvanta://a"]]))"},
+      // Several ready at once: one call, items flat and in the order given.
+      {delivery_expression("f", {reply_item(2, 1, Json(nullptr)), event_item("tick", Json(1)), reply_item(1, 2, Json("AAE="))}),
+       R"(window["f"]([2,1,null,0,"tick",1,1,2,"AAE="]))"},
+      {delivery_expression("f", {}), R"(window["f"]([]))"},
+  };
+  for (auto& c : cases) EXPECT_EQ(c.got, c.want);
   // Invalid UTF-8 from a device name must not throw; it is replaced.
   EXPECT_NO_THROW(reply_expression("f", 1, 1, Json(std::string("\xff\xfe"))));
 }

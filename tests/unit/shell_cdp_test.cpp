@@ -2,6 +2,7 @@
 // what happens when the browser goes away.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -13,6 +14,11 @@
 #include "shell/browser/cdp_frame.h"
 #include "shell/browser/cdp_pipe.h"
 #include "shell/browser/chromium_process.h"
+#include "shell/browser/page_delivery.h"
+#include "shell/bridge/bridge_message.h"
+
+#include <glib.h>
+#include <poll.h>
 
 using corvanta::shell::browser::CdpPipe;
 using corvanta::shell::browser::FrameDecoder;
@@ -174,6 +180,126 @@ TEST(CdpPipe, BrowserGoingAwayFailsWhatIsWaitingAndIsReportedOnce) {
   EXPECT_EQ(callback_error, "the browser connection is closed");
   EXPECT_FALSE(pipe.is_open());
   EXPECT_FALSE(pipe.call("Browser.getVersion").ok());
+}
+
+TEST(CdpPipe, RawSendsAreWellFormedAndTheirAnswersAreDroppedWithoutDisturbingOthers) {
+  FakeBrowser b;
+  MainQueue main;
+  std::vector<std::string> seen;
+  CdpPipe::Handlers h;
+  h.deliver = [&](auto f) { main.post(std::move(f)); };
+  h.event = [&](const Json& m) { seen.push_back("event " + m["method"].get<std::string>()); };
+  CdpPipe pipe(b.host_to_browser[1], b.browser_to_host[0], h);
+  pipe.start();
+  pipe.send_raw("Runtime.evaluate", R"x({"expression":"f(\"\u0000\")","contextId":7,"allowUnsafeEvalBlockedByCSP":false})x", "S\"1");
+  Json raw = b.next();
+  ASSERT_TRUE(raw.is_object());
+  EXPECT_TRUE(raw["id"].is_number_integer());
+  EXPECT_EQ(raw["method"], "Runtime.evaluate");
+  EXPECT_EQ(raw["sessionId"], "S\"1");
+  EXPECT_EQ(raw["params"]["contextId"], 7);
+  EXPECT_EQ(raw["params"]["expression"], std::string("f(\"\0\")", 6));
+  EXPECT_EQ(raw["params"]["allowUnsafeEvalBlockedByCSP"], false);
+  pipe.send("Page.enable", Json::object(), "S1", [&](corvanta::Result<Json> a) { seen.push_back(a ? "answer" : a.error()); });
+  Json wanted = b.next();
+  auto frame = [](const Json& j) { return j.dump() + std::string(1, '\0'); };
+  // The raw send's answer (nobody waits for it), an event, then the awaited answer, in one write.
+  b.write_raw(frame({{"id", raw["id"]}, {"result", {{"result", {{"type", "undefined"}}}}}, {"sessionId", "S1"}}) +
+              frame({{"method", "Page.loadEventFired"}, {"params", Json::object()}}) +
+              frame({{"id", wanted["id"]}, {"result", Json::object()}, {"sessionId", "S1"}}));
+  b.hang_up();
+  while (seen.size() < 2) main.drain();
+  main.drain();
+  EXPECT_EQ(seen, (std::vector<std::string>{"event Page.loadEventFired", "answer"}));
+}
+
+// With the loop reading for itself, work still arrives in order whichever thread read it, and a
+// blocking call made on the loop's thread is answered while the loop is not running.
+TEST(CdpPipe, LoopReadingKeepsTheOrderAndBlockingCallsStillWork) {
+  FakeBrowser b;
+  MainQueue main;
+  std::vector<std::string> seen;
+  int drained = 0;
+  CdpPipe::Handlers h;
+  h.deliver = [&](auto f) { main.post(std::move(f)); };
+  h.event = [&](const Json& m) { seen.push_back(m["method"].get<std::string>()); };
+  h.loop_reads = true;
+  h.drained = [&] { ++drained; };
+  ASSERT_TRUE(g_main_context_acquire(g_main_context_default()));
+  {
+    CdpPipe pipe(b.host_to_browser[1], b.browser_to_host[0], h);
+    pipe.start();
+    auto event = [](const std::string& name) { return Json{{"method", name}, {"params", Json::object()}}.dump() + std::string(1, '\0'); };
+    // Probably read by the reader thread (the loop is not running), then one the loop reads.
+    b.write_raw(event("A"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    b.write_raw(event("B"));
+    while (seen.size() < 2) {
+      g_main_context_iteration(nullptr, FALSE);
+      main.drain();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"A", "B"}));
+    EXPECT_GE(drained, 1);
+
+    std::thread browser([&] {
+      Json call = b.next();
+      b.send({{"method", "C"}, {"params", Json::object()}});
+      b.send({{"id", call["id"]}, {"result", {{"product", "X/1"}}}});
+    });
+    auto ok = pipe.call("Browser.getVersion", Json::object(), {}, 5000);
+    browser.join();
+    ASSERT_TRUE(ok.ok()) << ok.error();
+    EXPECT_EQ((*ok)["product"], "X/1");
+    while (seen.size() < 3) {
+      g_main_context_iteration(nullptr, FALSE);
+      main.drain();
+    }
+    EXPECT_EQ(seen.back(), "C");
+  }
+  g_main_context_release(g_main_context_default());
+}
+
+// Items made on the loop's own thread are held and leave together, one evaluation per document;
+// an item from another thread sends what is held first, so nothing overtakes.
+TEST(PageDelivery, HeldItemsLeaveTogetherAndNothingOvertakesThem) {
+  using corvanta::shell::bridge::event_item;
+  using corvanta::shell::bridge::reply_item;
+  FakeBrowser b;
+  MainQueue main;
+  auto pipe = std::make_shared<CdpPipe>(b.host_to_browser[1], b.browser_to_host[0],
+                                        CdpPipe::Handlers{[&](auto f) { main.post(std::move(f)); }, nullptr, nullptr});
+  pipe->start();
+  auto delivery = std::make_shared<corvanta::shell::browser::PageDelivery>(pipe, "f");
+  auto nothing_sent = [&] {
+    pollfd p{b.host_to_browser[0], POLLIN, 0};
+    return poll(&p, 1, 0) == 0;
+  };
+  auto sent = [&] {
+    Json m = b.next();
+    EXPECT_EQ(m["method"], "Runtime.evaluate");
+    EXPECT_EQ(m["sessionId"], "S");
+    EXPECT_EQ(m["params"]["allowUnsafeEvalBlockedByCSP"], false);
+    return std::to_string(m["params"]["contextId"].get<int>()) + " " + m["params"]["expression"].get<std::string>();
+  };
+
+  ASSERT_TRUE(g_main_context_acquire(g_main_context_default()));
+  delivery->post("S", 3, reply_item(1, 1, Json("a")));
+  delivery->post("S", 3, event_item("e", Json(2)));
+  delivery->post("S", 4, reply_item(2, 1, Json("b")));
+  EXPECT_TRUE(nothing_sent());
+  std::thread other([&] { delivery->post("S", 3, reply_item(3, 0, Json("c"))); });
+  other.join();
+  EXPECT_EQ(sent(), R"(3 window["f"]([1,1,"a",0,"e",2]))");
+  EXPECT_EQ(sent(), R"(4 window["f"]([2,1,"b"]))");
+  EXPECT_EQ(sent(), R"(3 window["f"]([3,0,"c"]))");
+
+  // Held with nobody else sending: the loop's next idle moment sends it.
+  delivery->post("S", 3, reply_item(4, 1, Json("d")));
+  EXPECT_TRUE(nothing_sent());
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_EQ(sent(), R"(3 window["f"]([4,1,"d"]))");
+  g_main_context_release(g_main_context_default());
 }
 
 TEST(ChromiumArgs, TestOnlyAndRootOnlyFlagsAppearOnlyThere) {

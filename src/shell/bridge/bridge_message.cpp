@@ -20,7 +20,22 @@ std::string lower(std::string s) {
 }  // namespace
 
 Result<BridgeMessage> parse_bridge_message(const std::string& payload) {
+  return parse_bridge_value(Json::parse(payload, nullptr, false));
+}
+
+std::vector<BridgeMessage> parse_bridge_messages(const std::string& payload) {
   Json j = Json::parse(payload, nullptr, false);
+  std::vector<BridgeMessage> out;
+  if (j.is_array()) {
+    for (auto& item : j)
+      if (auto m = parse_bridge_value(item)) out.push_back(std::move(*m));
+  } else if (auto m = parse_bridge_value(j)) {
+    out.push_back(std::move(*m));
+  }
+  return out;
+}
+
+Result<BridgeMessage> parse_bridge_value(const Json& j) {
   if (j.is_discarded() || !j.is_object()) return err("not a JSON object");
   auto kind = j.find("kind");
   if (kind == j.end() || !kind->is_string()) return err("no message kind");

@@ -32,6 +32,10 @@ using BridgeMessage = std::variant<InvokeMessage, ReadyMessage, ResizeMessage>;
 // Parses one binding payload. Anything malformed is an error (the host drops it: without a valid
 // id there is nobody to answer).
 Result<BridgeMessage> parse_bridge_message(const std::string& payload);
+Result<BridgeMessage> parse_bridge_value(const Json& message);
+// A payload is one message or an array of them (the page sends what it has ready in one call).
+// The valid ones, in order; a malformed one is dropped on its own.
+std::vector<BridgeMessage> parse_bridge_messages(const std::string& payload);
 
 // JSON text safe to embed in a script (invalid UTF-8 replaced).
 std::string to_script_json(const Json& value);

@@ -42,7 +42,24 @@ constexpr const char* kBridge = R"js((() => {
   const ORIGIN = @ORIGIN@;
   const fetchRef = window.fetch.bind(window);
   const BlobRef = window.Blob;
-  const post = (msg) => send(JSON.stringify(msg));
+  const microtask = window.queueMicrotask.bind(window);
+  // Messages made in one task leave together in one call when it ends: [msg, msg, ...]. Each is
+  // serialised at once, so a value that cannot be sent fails its own call only.
+  let outbox = null;
+  const post = (msg, onLost) => {
+    const text = JSON.stringify(msg);
+    if (outbox) { outbox.push([text, onLost]); return; }
+    outbox = [[text, onLost]];
+    microtask(() => {
+      const batch = outbox;
+      outbox = null;
+      try {
+        send("[" + batch.map((m) => m[0]).join(",") + "]");
+      } catch (err) {
+        for (const m of batch) if (m[1]) m[1](String(err));
+      }
+    });
+  };
 
   // The browser's own shortcuts would open browser windows, print, save pages or show developer
   // tools; only their default action is cancelled so the interface still sees the keys.
@@ -135,8 +152,11 @@ constexpr const char* kBridge = R"js((() => {
     return new Promise((resolve, reject) => {
       const id = ++seq;
       pending.set(id, { resolve, reject });
+      const lost = (why) => {
+        if (pending.delete(id)) reject(why);
+      };
       try {
-        post({ kind: "invoke", id, cmd, args: args === undefined || args === null ? {} : args, headers: headers || {} });
+        post({ kind: "invoke", id, cmd, args: args === undefined || args === null ? {} : args, headers: headers || {} }, lost);
       } catch (err) {
         pending.delete(id);
         reject(String(err));

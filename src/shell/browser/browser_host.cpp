@@ -55,6 +55,8 @@ Result<std::unique_ptr<BrowserHost>> BrowserHost::start(HostConfig config, HostH
   h.deliver = host->hooks_.post;
   h.event = [self](const Json& msg) { self->on_event(msg); };
   h.closed = [self] { self->report_closed(); };
+  h.loop_reads = true;
+  h.drained = [self] { self->flush_page(); };
   host->pipe_ = std::make_shared<CdpPipe>(child->to_child, child->from_child, std::move(h));
   host->delivery_ = std::make_shared<PageDelivery>(host->pipe_, host->cfg_.names.reply);
   host->window_ = std::make_unique<window::BrowserWindow>(host->cfg_.label, *host->pipe_, child->pid);
@@ -216,9 +218,8 @@ void BrowserHost::on_binding(const Json& params) {
   auto it = contexts_.find(params.value("executionContextId", 0));
   // Calls from any other frame or origin are dropped unanswered: they never get a reply channel.
   if (it == contexts_.end() || !bridge::may_invoke(it->second, main_target_, cfg_.app_origin)) return;
-  auto msg = bridge::parse_bridge_message(params.value("payload", std::string()));
-  if (!msg) return;
-  on_bridge_message(it->second, std::move(*msg));
+  const bridge::ExecutionContext ctx = it->second;
+  for (auto& msg : bridge::parse_bridge_messages(params.value("payload", std::string()))) on_bridge_message(ctx, std::move(msg));
 }
 
 void BrowserHost::on_bridge_message(const bridge::ExecutionContext& ctx, bridge::BridgeMessage msg) {

@@ -64,6 +64,8 @@ class BrowserHost {
   window::BrowserWindow* window() { return window_.get(); }
   std::shared_ptr<Latch> bridge_installed() const { return installed_; }
   pid_t pid() const { return child_.pid; }
+  // Sends the replies and events held for the page now (after a run of main-thread work).
+  void flush_page() { if (delivery_) delivery_->flush(); }
   // Asks the browser to close, waits for it, then makes sure its whole process group is gone.
   void shutdown();
 

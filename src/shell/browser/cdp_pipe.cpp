@@ -5,6 +5,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <deque>
+#include <glib-unix.h>
+#include <thread>
+
 #include "shell/browser/cdp_frame.h"
 
 namespace corvanta::shell::browser {
@@ -27,8 +32,85 @@ CdpAnswer answer_of(const Json& msg) {
 }
 }  // namespace
 
-CdpPipe::CdpPipe(int write_fd, int read_fd, Handlers handlers) : wfd_(write_fd), rfd_(read_fd), h_(std::move(handlers)) {
+// Work for the loop, in arrival order, whichever thread read it.
+struct CdpPipe::Fifo {
+  std::mutex m;
+  std::deque<std::function<void()>> work;
+  bool drain_posted = false;
+  std::function<void()> drained;
+
+  void drain() {
+    for (;;) {
+      std::function<void()> next;
+      {
+        std::lock_guard l(m);
+        if (work.empty()) {
+          drain_posted = false;
+          break;
+        }
+        next = std::move(work.front());
+        work.pop_front();
+      }
+      if (next) next();
+    }
+    if (drained) drained();
+  }
+};
+
+CdpPipe::CdpPipe(int write_fd, int read_fd, Handlers handlers)
+    : wfd_(write_fd), rfd_(read_fd), h_(std::move(handlers)), fifo_(std::make_shared<Fifo>()) {
   if (pipe2(stop_pipe_, O_CLOEXEC) != 0) stop_pipe_[0] = stop_pipe_[1] = -1;
+  fifo_->drained = h_.drained;
+  if (int fl = fcntl(rfd_, F_GETFL); fl >= 0) fcntl(rfd_, F_SETFL, fl | O_NONBLOCK);
+}
+
+namespace {
+// Set while the loop itself reads: it drains once the read is done, outside the read lock, so a
+// handler that makes a blocking call cannot wait on its own thread.
+thread_local bool loop_is_reading = false;
+}  // namespace
+
+void CdpPipe::queue(std::function<void()> work) {
+  if (!h_.deliver) return;
+  if (!h_.loop_reads) {
+    h_.deliver(std::move(work));
+    return;
+  }
+  bool post = false;
+  {
+    std::lock_guard l(fifo_->m);
+    fifo_->work.push_back(std::move(work));
+    if (!fifo_->drain_posted && !loop_is_reading) post = fifo_->drain_posted = true;
+  }
+  if (post) h_.deliver([f = fifo_] { f->drain(); });
+}
+
+int CdpPipe::read_available() {
+  std::lock_guard l(read_m_);
+  char buf[1 << 16];
+  int got = 0;
+  for (;;) {
+    ssize_t r = ::read(rfd_, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return got;
+    if (r <= 0) return -1;
+    got = 1;
+    for (auto& m : dec_.feed(std::string_view(buf, static_cast<size_t>(r)))) handle(std::move(m));
+  }
+}
+
+int CdpPipe::on_readable(int, unsigned, void* self_ptr) {
+  auto* self = static_cast<CdpPipe*>(self_ptr);
+  loop_is_reading = true;
+  int r = self->read_available();
+  loop_is_reading = false;
+  // What this thread read (and anything the reader thread queued before it) runs now, in order.
+  self->fifo_->drain();
+  if (r < 0) {
+    self->source_ = 0;  // the reader thread sees the end too and reports it
+    return G_SOURCE_REMOVE;
+  }
+  return G_SOURCE_CONTINUE;
 }
 
 CdpPipe::~CdpPipe() {
@@ -37,13 +119,19 @@ CdpPipe::~CdpPipe() {
     char c = 1;
     (void)!write(stop_pipe_[1], &c, 1);
   }
+  if (unsigned id = source_.exchange(0)) g_source_remove(id);
   if (reader_.joinable()) reader_.join();
   for (int fd : {wfd_, rfd_, stop_pipe_[0], stop_pipe_[1]})
     if (fd >= 0) close(fd);
   fail_all("the browser connection is closed");
 }
 
-void CdpPipe::start() { reader_ = std::thread([this] { reader(); }); }
+void CdpPipe::start() {
+  if (h_.loop_reads)
+    source_ = g_unix_fd_add_full(G_PRIORITY_DEFAULT, rfd_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                 reinterpret_cast<GUnixFDSourceFunc>(&CdpPipe::on_readable), this, nullptr);
+  reader_ = std::thread([this] { reader(); });
+}
 
 bool CdpPipe::write_message(const Json& message) {
   std::string frame;
@@ -95,7 +183,7 @@ void CdpPipe::send(const std::string& method, Json params, const std::string& se
         callbacks_.erase(it);
       }
     }
-    if (cb && h_.deliver) h_.deliver([cb] { cb(err("the browser connection is closed")); });
+    if (cb) queue([cb] { cb(err("the browser connection is closed")); });
   }
 }
 
@@ -123,8 +211,6 @@ CdpAnswer CdpPipe::call(const std::string& method, Json params, const std::strin
 }
 
 void CdpPipe::reader() {
-  FrameDecoder dec;
-  std::string buf(1 << 16, '\0');
   for (;;) {
     pollfd fds[2] = {{rfd_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
     int n = poll(fds, stop_pipe_[0] >= 0 ? 2 : 1, -1);
@@ -134,14 +220,13 @@ void CdpPipe::reader() {
     }
     if (fds[1].revents) return;  // shutting down; the owner reports nothing more
     if (!fds[0].revents) continue;
-    ssize_t r = ::read(rfd_, buf.data(), buf.size());
-    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (r <= 0) break;
-    for (auto& m : dec.feed(std::string_view(buf.data(), static_cast<size_t>(r)))) handle(std::move(m));
+    // The loop reads for itself when it is free; this thread steps in only when it is not.
+    if (source_) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    if (read_available() < 0) break;
   }
   open_ = false;
   fail_all("the browser connection is closed");
-  if (h_.closed && h_.deliver) h_.deliver(h_.closed);
+  if (h_.closed) queue(h_.closed);
 }
 
 // The browser writes an answer's id first. Answers nobody waits for (evaluations that deliver
@@ -182,14 +267,14 @@ void CdpPipe::handle(std::string text) {
       w->answer = answer_of(msg);
       w->done = true;
       w->cv.notify_all();
-    } else if (cb && h_.deliver) {
-      h_.deliver([cb = std::move(cb), a = answer_of(msg)]() mutable { cb(std::move(a)); });
+    } else if (cb) {
+      queue([cb = std::move(cb), a = answer_of(msg)]() mutable { cb(std::move(a)); });
     }
     return;
   }
-  if (msg.contains("method") && h_.event && h_.deliver) {
+  if (msg.contains("method") && h_.event) {
     auto shared = std::make_shared<Json>(std::move(msg));
-    h_.deliver([ev = h_.event, shared] { ev(*shared); });
+    queue([ev = h_.event, shared] { ev(*shared); });
   }
 }
 
@@ -207,8 +292,7 @@ void CdpPipe::fail_all(const std::string& why) {
     w->done = true;
     w->cv.notify_all();
   }
-  if (h_.deliver)
-    for (auto& [id, cb] : cbs) h_.deliver([cb = std::move(cb), why] { cb(err(why)); });
+  for (auto& [id, cb] : cbs) queue([cb = std::move(cb), why] { cb(err(why)); });
 }
 
 }  // namespace corvanta::shell::browser

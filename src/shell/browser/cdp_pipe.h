@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/result.h"
+#include "shell/browser/cdp_frame.h"
 
 namespace corvanta::shell::browser {
 
@@ -31,6 +32,12 @@ class CdpPipe {
     std::function<void(std::function<void()>)> deliver;  // runs work in arrival order
     std::function<void(const Json& message)> event;      // {method, params, sessionId?}
     std::function<void()> closed;                        // the browser closed its end
+    // The default GLib main loop (the thread that `deliver` runs work on) reads the pipe itself
+    // whenever it is free: a message then reaches its handler without a hop between threads. The
+    // reader thread still reads when the loop is busy or blocked, so blocking calls never wait for
+    // it. Work reaches `deliver` in arrival order either way.
+    bool loop_reads = false;
+    std::function<void()> drained;  // after a run of delivered work on the loop (optional)
   };
 
   CdpPipe(int write_fd, int read_fd, Handlers handlers);
@@ -62,8 +69,17 @@ class CdpPipe {
   void handle(std::string text);
   void fail_all(const std::string& why);
 
+  struct Fifo;
+  void queue(std::function<void()> work);
+  int read_available();  // 1 read something, 0 nothing waiting, -1 end of stream or error
+  static int on_readable(int fd, unsigned condition, void* self);
+
   int wfd_, rfd_;
   Handlers h_;
+  std::shared_ptr<Fifo> fifo_;
+  std::mutex read_m_;
+  FrameDecoder dec_;
+  std::atomic<unsigned> source_{0};
   std::atomic<std::int64_t> id_{0};
   std::atomic<bool> open_{true};
   std::mutex write_m_;
