@@ -1,13 +1,13 @@
 // Whole-app figures of the page's road to the host: command round trips (one at a time and 100 in
 // flight), event delivery, a 10 MB raw body, and cold start to first paint against a plain
-// `chromium --app` on the same kind of page. Prints figures; never fails on time.
+// `chromium --app` on the same built interface served plainly from dist/. Prints figures; never fails on time.
 // Run inside tools/with-test-env.sh:  cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/bridge_figures.mts
 import { spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, existsSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
 import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { extname, join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { launchApp } from "../e2e/lib/app.ts";
 
@@ -85,9 +85,14 @@ async function coldStartHost(): Promise<number> {
 }
 
 async function coldStartPlain(): Promise<number> {
-  const server = createServer((_q, res) => {
-    res.writeHead(200, { "content-type": "text/html" });
-    res.end("<!doctype html><title>plain</title><p>plain page</p>");
+  // The same built interface, served plainly from dist/ (no policy, no bridge).
+  const dist = join(import.meta.dirname, "../dist");
+  const types: Record<string, string> = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png", ".svg": "image/svg+xml" };
+  const server = createServer((q, res) => {
+    let path = decodeURIComponent((q.url ?? "/").split("?")[0]);
+    if (path === "/" || !existsSync(join(dist, path))) path = "/index.html";
+    res.writeHead(200, { "content-type": types[extname(path)] ?? "application/octet-stream", "cache-control": "no-cache" });
+    res.end(readFileSync(join(dist, path)));
   });
   await new Promise<void>((r) => server.listen(0, "127.0.0.1", () => r()));
   const port = (server.address() as AddressInfo).port;
