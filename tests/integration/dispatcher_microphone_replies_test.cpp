@@ -9,6 +9,7 @@
 #include "lib/invoke_handler.h"
 #include "media/states.h"
 #include "shell/bridge/bridge_message.h"
+#include "support/dispatch.h"
 #include "support/fake_app.h"
 
 namespace corvanta::lib {
@@ -18,21 +19,14 @@ using shell::Json;
 
 bool have_pulse() { return std::getenv("CORVANTA_PULSE_PID") != nullptr; }
 
-shell::RecordingSink::Answer dispatch(testing::FakeApp& app, const std::string& command, Json body) {
-  shell::Invoke inv;
-  inv.command = command;
-  inv.body.json = std::move(body);
-  auto sink = std::make_shared<shell::RecordingSink>();
-  EXPECT_TRUE(invoke_handler(app, inv, shell::Responder(sink))) << command;
-  return sink->wait();
-}
+using testing::dispatch_json;
 
 TEST(DispatcherMicrophoneReplies, KeysKeepTheirFixedOrder) {
   if (!have_pulse()) GTEST_SKIP() << "run inside tools/with-test-env.sh";
   testing::FakeApp app;
   app.states().manage(std::make_shared<media::MicrophoneState>());
 
-  auto list = dispatch(app, "list-microphones", {{"extra", true}});
+  auto list = dispatch_json(app, "list-microphones", {{"extra", true}});
   ASSERT_TRUE(list.ok);
   const std::string text = shell::bridge::to_script_json(list.value);
   static const std::regex device(R"(\{"id":"\d+","name":"[^"]*","isDefault":(true|false)\})");
@@ -42,10 +36,10 @@ TEST(DispatcherMicrophoneReplies, KeysKeepTheirFixedOrder) {
     rebuilt += (rebuilt.size() > 1 ? "," : "") + it->str();
   EXPECT_EQ(rebuilt + "]", text);
 
-  auto started = dispatch(app, "start-microphone", {{"index", 1000}});
+  auto started = dispatch_json(app, "start-microphone", {{"index", 1000}});
   ASSERT_TRUE(started.ok) << started.value;
   EXPECT_EQ(shell::bridge::to_script_json(started.value), R"({"sample_rate":48000,"channels":1})");
-  EXPECT_TRUE(dispatch(app, "stop-microphone", Json::object()).ok);
+  EXPECT_TRUE(dispatch_json(app, "stop-microphone", Json::object()).ok);
 }
 
 }  // namespace

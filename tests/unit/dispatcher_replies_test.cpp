@@ -8,6 +8,7 @@
 #include "lib/invoke_handler.h"
 #include "media/states.h"
 #include "shell/bridge/bridge_message.h"
+#include "support/dispatch.h"
 #include "support/fake_app.h"
 
 namespace corvanta::lib {
@@ -15,20 +16,13 @@ namespace {
 
 using shell::Json;
 
-shell::RecordingSink::Answer dispatch(testing::FakeApp& app, const std::string& command, Json body = Json::object()) {
-  shell::Invoke inv;
-  inv.command = command;
-  inv.body.json = std::move(body);
-  auto sink = std::make_shared<shell::RecordingSink>();
-  EXPECT_TRUE(invoke_handler(app, inv, shell::Responder(sink))) << command;
-  return sink->wait();
-}
+using testing::dispatch_json;
 
 TEST(DispatcherReplies, AppInfoKeysComeOutSorted) {
   testing::FakeApp app;
   app.mutable_context().package.name = "Corvanta";
   app.mutable_context().package.version = "1.3.9";
-  auto a = dispatch(app, "get_app_info");
+  auto a = dispatch_json(app, "get_app_info");
   ASSERT_TRUE(a.ok);
   EXPECT_EQ(shell::bridge::to_script_json(a.value),
             R"({"name":"Corvanta","shellVersion":"2.12.5","version":"1.3.9"})");
@@ -59,11 +53,11 @@ TEST(DispatcherReplies, StopsReportAPoisonedLock) {
     testing::FakeApp app;
     app.states().manage(std::make_shared<media::CameraState>());
     app.states().manage(std::make_shared<media::MicrophoneState>());
-    auto clean = dispatch(app, cases[i].command);
+    auto clean = dispatch_json(app, cases[i].command);
     EXPECT_TRUE(clean.ok);
     EXPECT_EQ(clean.value, nullptr);
     cases[i].poison(app);
-    auto a = dispatch(app, cases[i].command);
+    auto a = dispatch_json(app, cases[i].command);
     EXPECT_FALSE(a.ok);
     EXPECT_EQ(a.value, "poisoned lock: another task failed inside");
   }
