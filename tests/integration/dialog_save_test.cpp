@@ -9,16 +9,14 @@
 #include "desktop/desktop.h"
 #include "desktop/dialog_host.h"
 #include "support/fake_app.h"
+#include "support/read_file.h"
 
 namespace corvanta::desktop {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::read_file;
 
 shell::Invoke raw_request(std::string bytes, std::optional<std::string> name) {
   shell::Invoke inv;

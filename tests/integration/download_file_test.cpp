@@ -11,16 +11,14 @@
 
 #include "desktop/download.h"
 #include "support/fake_app.h"
+#include "support/read_file.h"
 
 namespace corvanta::desktop {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::read_file;
 
 class DownloadTest : public ::testing::Test {
  protected:

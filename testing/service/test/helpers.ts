@@ -29,3 +29,8 @@ export type Call = (
   path: string,
   opts?: { body?: unknown; token?: string; org?: string; headers?: Record<string, string> },
 ) => Promise<{ status: number; json: any; headers: Headers; text: string }>;
+
+/** Signs a seeded user in with the seed password and returns the access token. */
+export async function accessToken(d: Double, call: Call, email: string): Promise<string> {
+  return (await call("POST", "/auth/login", { body: { email, password: d.seed.password } })).json.tokens.accessToken as string;
+}

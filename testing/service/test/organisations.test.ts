@@ -1,6 +1,6 @@
 import { test, before, after, beforeEach } from "node:test";
 import assert from "node:assert/strict";
-import { withDouble, type Call } from "./helpers.ts";
+import { accessToken, withDouble, type Call } from "./helpers.ts";
 import type { Double } from "../src/server.ts";
 
 let d: Double;
@@ -9,7 +9,7 @@ before(async () => ({ d, call } = await withDouble()));
 after(() => d.close());
 beforeEach(() => d.ctx.reset());
 
-const signIn = async (email: string) => (await call("POST", "/auth/login", { body: { email, password: d.seed.password } })).json.tokens.accessToken as string;
+const signIn = (email: string) => accessToken(d, call, email);
 
 test("organisation paths require membership", async () => {
   const ada = await signIn("ada@corvanta.test");
