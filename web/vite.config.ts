@@ -21,6 +21,20 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
     chunkSizeWarningLimit: 2000,
+    // The libraries every start needs are split into three companion modules of the main one;
+    // the boot document preloads them beside it, so they download in parallel. Libraries that
+    // only lazily loaded pages use stay in those pages' chunks.
+    rolldownOptions: {
+      output: {
+        codeSplitting: {
+          groups: [
+            { name: "react", tags: ["$initial"], test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/ },
+            { name: "kit", tags: ["$initial"], test: /node_modules[\\/](@radix-ui|@floating-ui|lucide-react|react-remove-scroll[^\\/]*|react-style-singleton|use-callback-ref|use-sidecar|aria-hidden|get-nonce|tslib)[\\/]/ },
+            { name: "data", tags: ["$initial"], test: /node_modules[\\/]/ },
+          ],
+        },
+      },
+    },
   },
   server: { port: 1420, strictPort: true },
   test: {

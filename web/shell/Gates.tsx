@@ -1,5 +1,5 @@
 // The gates between start and the layout: session, organisation, member context.
-import { useEffect, useState } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { getMe } from "@/api/auth";
 import { friendlyAuthMessage } from "@/api/errors";
@@ -10,13 +10,45 @@ import { applyOrganisationTimeZone } from "@/api/timezone";
 import { RealtimeProvider } from "@/api/realtime-provider";
 import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
-import { ErrorPanel, Spinner } from "@/ui/misc";
+import { BrandSpinner } from "@/ui/brand-spinner";
+import { ErrorPanel } from "@/ui/misc";
 import { Layout } from "./Layout";
 import { MemberContextProvider } from "./member-context";
 import { OrgSetup } from "./OrgSetup";
 import { PasswordChange } from "./PasswordChange";
 import { SignIn } from "./SignIn";
 import { signOutAndReload } from "./TopBar";
+
+// The screens between start and the layout sit on the page's own background in the current scheme,
+// like the sign-in screen before them and the layout after them, so nothing flashes on the way.
+function GateScreen({ children }: { children: ReactNode }) {
+  return (
+    <div data-testid="gate" className="flex h-full min-h-screen flex-col items-center justify-center gap-6 bg-background p-6 text-text">
+      <img src="/corvanta-mark.svg" alt="" width={44} height={44} />
+      {children}
+    </div>
+  );
+}
+
+function GateSpinner() {
+  return (
+    <GateScreen>
+      <div role="status" aria-label="Loading" className="flex h-10 items-center">
+        <BrandSpinner />
+      </div>
+    </GateScreen>
+  );
+}
+
+function GateError(props: Parameters<typeof ErrorPanel>[0]) {
+  return (
+    <GateScreen>
+      <div className="w-full max-w-md rounded-xl border border-border bg-surface shadow-sm">
+        <ErrorPanel {...props} />
+      </div>
+    </GateScreen>
+  );
+}
 
 export function SessionGate({ onSignedIn }: { onSignedIn: () => void }) {
   const token = useQuery({ queryKey: queryKeys.accessToken, queryFn: getValidAccessToken, staleTime: Infinity, retry: false, meta: { suppressErrorToast: true } });
@@ -28,14 +60,14 @@ export function SessionGate({ onSignedIn }: { onSignedIn: () => void }) {
     return () => window.removeEventListener("online", online);
   }, [token]);
 
-  if (token.isLoading) return <Spinner />;
+  if (token.isLoading) return <GateSpinner />;
   if (!token.data) {
-    if (stored.isLoading) return <Spinner />;
+    if (stored.isLoading) return <GateSpinner />;
     if (stored.data) {
       return (
-        <ErrorPanel title="Couldn't restore your session" message="Check your connection and try again — you are still signed in on this device." onRetry={() => void token.refetch()}>
+        <GateError title="Couldn't restore your session" message="Check your connection and try again — you are still signed in on this device." onRetry={() => void token.refetch()}>
           <Button variant="secondary" onClick={() => void signOutAndReload()}>Sign out</Button>
-        </ErrorPanel>
+        </GateError>
       );
     }
     return <SignIn onSignedIn={onSignedIn} />;
@@ -70,12 +102,12 @@ function OrgGate() {
   const current = orgs.data?.find((o) => o.id === orgId);
   useEffect(() => applyOrganisationTimeZone(current?.timezone), [current?.timezone]);
 
-  if (orgs.isLoading) return <Spinner />;
+  if (orgs.isLoading) return <GateSpinner />;
   if (orgs.isError) {
     return (
-      <ErrorPanel title="Couldn't load your organisations" message={friendlyAuthMessage(orgs.error, "Check your connection and try again.")} onRetry={() => void orgs.refetch()}>
+      <GateError title="Couldn't load your organisations" message={friendlyAuthMessage(orgs.error, "Check your connection and try again.")} onRetry={() => void orgs.refetch()}>
         <Button variant="secondary" onClick={() => void signOutAndReload()}>Sign out</Button>
-      </ErrorPanel>
+      </GateError>
     );
   }
   const forced = me.data?.mustChangePassword ? <PasswordChange me={me.data} /> : null;
@@ -100,10 +132,10 @@ function OrgGate() {
 function MemberGate({ organisation }: { organisation?: Organisation }) {
   const orgId = useMainStore((s) => s.organisationId);
   const ctx = useQuery({ queryKey: queryKeys.meContext(orgId), queryFn: () => getMyContext(orgId!), enabled: !!orgId, staleTime: 5 * 60_000, retry: 1 });
-  if (!orgId) return <ErrorPanel title="No organisation selected" message="Select or create an organisation to continue." />;
-  if (ctx.isLoading) return <Spinner />;
+  if (!orgId) return <GateError title="No organisation selected" message="Select or create an organisation to continue." />;
+  if (ctx.isLoading) return <GateSpinner />;
   if (ctx.isError || !ctx.data) {
-    return <ErrorPanel title="Couldn't load your permissions" message={friendlyAuthMessage(ctx.error, "Check your connection and try again.")} onRetry={() => void ctx.refetch()} />;
+    return <GateError title="Couldn't load your permissions" message={friendlyAuthMessage(ctx.error, "Check your connection and try again.")} onRetry={() => void ctx.refetch()} />;
   }
   const { id, organisationId, permissions, dataScopes, isSuperAdmin, roleName, roleCategory } = ctx.data;
   return (

@@ -1,4 +1,4 @@
-import { Suspense } from "react";
+import { Suspense, useEffect } from "react";
 import { useMainStore } from "@/store/main";
 import { isViewAllowed } from "@/store/views";
 import { Spinner } from "@/ui/misc";
@@ -6,10 +6,19 @@ import { ErrorBoundary } from "./ErrorBoundary";
 import { AccessDenied } from "./AccessDenied";
 import { pageFor } from "./pages";
 import { useMemberContext } from "./member-context";
+import { useLandingView } from "./landing";
 
 export function PageArea() {
   const view = useMainStore((s) => s.activeView);
+  const setActiveView = useMainStore((s) => s.setActiveView);
   const member = useMemberContext()?.member ?? null;
+  const landing = useLandingView();
+  // A member without the home page (a guest, say) starts on the first page the sidebar offers.
+  const redirect = view === "home" && landing !== "home";
+  useEffect(() => {
+    if (redirect) setActiveView(landing);
+  }, [redirect, landing, setActiveView]);
+  if (redirect) return null;
   if (!isViewAllowed(view, member)) return <AccessDenied />;
   const Page = pageFor(view);
   return (

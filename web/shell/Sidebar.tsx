@@ -1,18 +1,60 @@
+import type { ReactNode } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { ChevronsLeft, ChevronsRight, Circle, MessageSquarePlus, Moon, Users } from "lucide-react";
+import { ChevronsLeft, ChevronsRight, MessageSquarePlus, Moon, Sun, type LucideIcon } from "lucide-react";
 import { apiRequest } from "@/api/client";
 import { queryKeys } from "@/api/query";
 import { useMainStore } from "@/store/main";
 import { isViewAllowed } from "@/store/views";
+import { ScrollArea } from "@/ui/scroll-area";
 import { Tooltip } from "@/ui/misc";
-import { sidebarLists, type NavItem } from "./nav";
+import { sidebarLists, type NavGroup, type NavItem } from "./nav";
 import { useMemberContext } from "./member-context";
+import { OrgSwitcher } from "./OrgSwitcher";
+import { viewIcon } from "./view-meta";
 
 export function sidebarWidthFor(collapsed: boolean, windowWidth: number): number {
   if (collapsed) return 56;
   if (windowWidth >= 1280) return 302;
   if (windowWidth >= 1024) return 256;
   return 224;
+}
+
+/** The user's preferences, which decide a few sidebar entries. */
+export function usePreferences(): Record<string, unknown> {
+  const prefs = useQuery({ queryKey: queryKeys.preferences, queryFn: () => apiRequest<Record<string, unknown>>("/auth/preferences"), staleTime: 60_000, meta: { suppressErrorToast: true } });
+  return prefs.data ?? {};
+}
+
+/** One row of the sidebar: icon and label, or the icon alone with the label as tooltip. */
+function Row({ icon: Icon, label, active, collapsed, onClick, view }: { icon: LucideIcon; label: string; active?: boolean; collapsed: boolean; onClick: () => void; view?: string }) {
+  const button = (
+    <button
+      type="button"
+      data-view={view}
+      aria-current={active ? "page" : undefined}
+      aria-label={label}
+      onClick={onClick}
+      className={`flex h-8 w-full shrink-0 items-center gap-2.5 rounded-md text-left text-[13px] leading-none transition-colors ${collapsed ? "justify-center" : "px-2.5"} ${
+        active ? "bg-primary-subtle font-medium text-primary" : "text-text-secondary hover:bg-surface-elevated hover:text-text"
+      }`}
+    >
+      <Icon size={16} strokeWidth={active ? 2.25 : 1.75} className="shrink-0" />
+      {collapsed ? null : <span className="truncate">{label}</span>}
+    </button>
+  );
+  return collapsed ? <Tooltip label={label}>{button}</Tooltip> : button;
+}
+
+function Groups({ groups, render }: { groups: NavGroup[]; render: (item: NavItem, key: string) => ReactNode }) {
+  return (
+    <>
+      {groups.map((g, i) => (
+        <div key={g.id} data-group={g.id} className={`flex flex-col gap-px ${i > 0 ? "mt-1.5 border-t border-border pt-1.5" : ""}`}>
+          {g.items.map((item) => render(item, g.id + item.view))}
+        </div>
+      ))}
+    </>
+  );
 }
 
 export function Sidebar({ windowWidth, isPlatformOrganisation }: { windowWidth: number; isPlatformOrganisation: boolean }) {
@@ -23,60 +65,50 @@ export function Sidebar({ windowWidth, isPlatformOrganisation }: { windowWidth: 
   const toggleSidebar = useMainStore((s) => s.toggleSidebar);
   const theme = useMainStore((s) => s.theme);
   const setTheme = useMainStore((s) => s.setTheme);
-  const prefs = useQuery({ queryKey: queryKeys.preferences, queryFn: () => apiRequest<Record<string, unknown>>("/auth/preferences"), staleTime: 60_000, meta: { suppressErrorToast: true } });
-  const { top, bottom } = sidebarLists(member, prefs.data ?? {}, isPlatformOrganisation);
+  const prefs = usePreferences();
+  const { top, bottom } = sidebarLists(member, prefs, isPlatformOrganisation);
+  const dark = theme === "dark" || (theme === "system" && !!window.matchMedia?.("(prefers-color-scheme: dark)").matches);
 
-  const entry = (item: NavItem, key: string) => {
-    const active = activeView === item.view || (item.activeViews ?? []).includes(activeView);
-    const button = (
-      <button
-        key={key}
-        type="button"
-        data-view={item.view}
-        aria-current={active ? "page" : undefined}
-        aria-label={item.label}
-        onClick={() => setActiveView(item.view)}
-        className={`flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-left text-sm ${active ? "bg-primary/15 font-medium text-primary" : "hover:bg-surface-elevated"}`}
-      >
-        <Circle size={14} className="shrink-0" />
-        {collapsed ? null : <span className="truncate">{item.label}</span>}
-      </button>
-    );
-    return collapsed ? <Tooltip key={key} label={item.label}>{button}</Tooltip> : button;
-  };
-  const groups = (gs: typeof top) =>
-    gs.map((g, i) => (
-      <div key={g.id} className={`flex flex-col gap-0.5 ${i > 0 ? "mt-2 border-t border-border pt-2" : ""}`}>
-        {g.items.map((item) => entry(item, g.id + item.view))}
-      </div>
-    ));
+  const entry = (item: NavItem, key: string) => (
+    <Row
+      key={key}
+      view={item.view}
+      icon={viewIcon(item.view)}
+      label={item.label}
+      active={activeView === item.view || (item.activeViews ?? []).includes(activeView)}
+      collapsed={collapsed}
+      onClick={() => setActiveView(item.view)}
+    />
+  );
 
   return (
     <nav aria-label="Navigation" className="flex h-full shrink-0 flex-col border-r border-border bg-surface" style={{ width: sidebarWidthFor(collapsed, windowWidth) }}>
-      <div className="flex h-12 items-center gap-2 px-3 font-semibold">
-        <img src="/favicon.png" alt="" width={24} height={24} onError={(e) => (e.currentTarget.style.display = "none")} />
-        {collapsed ? null : <span>Corvanta</span>}
+      <div className={`flex h-12 shrink-0 items-center gap-2.5 ${collapsed ? "justify-center" : "px-4"}`}>
+        <img src="/corvanta-mark.png" alt="" width={26} height={26} data-testid="sidebar-logo" />
+        {collapsed ? null : <span className="text-[15px] font-semibold tracking-tight">Corvanta</span>}
       </div>
-      <div className="min-h-0 flex-1 overflow-y-auto px-2">{groups(top)}</div>
-      {bottom.length ? <div className="max-h-[35%] overflow-y-auto border-t border-border px-2 pt-2">{groups(bottom)}</div> : null}
-      <div className="flex flex-col gap-0.5 border-t border-border p-2">
+      <div className={`shrink-0 pb-2 ${collapsed ? "px-2" : "px-3"}`}>
+        <OrgSwitcher collapsed={collapsed} />
+      </div>
+      {/* One scroll area for every group; the self-service group ends it, at the bottom when there is room. */}
+      <ScrollArea label="Sections" className={`flex-1 border-t border-border py-2 ${collapsed ? "px-2" : "px-3"}`}>
+        <div className="flex min-h-full flex-col">
+          <Groups groups={top} render={entry} />
+          {bottom.length ? (
+            <div data-testid="self-service" className="mt-auto pt-1.5">
+              <div className="border-t border-border pt-1.5">
+                <Groups groups={bottom} render={entry} />
+              </div>
+            </div>
+          ) : null}
+        </div>
+      </ScrollArea>
+      <div className={`flex shrink-0 flex-col gap-px border-t border-border py-2 ${collapsed ? "px-2" : "px-3"}`}>
         {isViewAllowed("members", member) ? entry({ view: "members", label: "Users" }, "b-members") : null}
-        {isViewAllowed("dm", member) ? (
-          <button type="button" onClick={() => setActiveView("dm")} className="flex items-center gap-2 rounded-md px-2 py-1.5 text-sm hover:bg-surface-elevated" aria-label="New message">
-            <MessageSquarePlus size={14} />
-            {collapsed ? null : "New message"}
-          </button>
-        ) : null}
-        <button type="button" onClick={() => setTheme(theme === "dark" ? "light" : "dark")} className="flex items-center gap-2 rounded-md px-2 py-1.5 text-sm hover:bg-surface-elevated" aria-label="Toggle theme">
-          <Moon size={14} />
-          {collapsed ? null : "Toggle theme"}
-        </button>
-        <button type="button" onClick={toggleSidebar} className="flex items-center gap-2 rounded-md px-2 py-1.5 text-sm hover:bg-surface-elevated" aria-label={collapsed ? "Expand sidebar" : "Collapse sidebar"}>
-          {collapsed ? <ChevronsRight size={14} /> : <ChevronsLeft size={14} />}
-          {collapsed ? null : "Collapse sidebar"}
-        </button>
+        {isViewAllowed("dm", member) ? <Row icon={MessageSquarePlus} label="New message" collapsed={collapsed} onClick={() => setActiveView("dm")} /> : null}
+        <Row icon={dark ? Sun : Moon} label="Toggle theme" collapsed={collapsed} onClick={() => setTheme(theme === "dark" ? "light" : "dark")} />
+        <Row icon={collapsed ? ChevronsRight : ChevronsLeft} label={collapsed ? "Expand sidebar" : "Collapse sidebar"} collapsed={collapsed} onClick={toggleSidebar} />
       </div>
-      <Users className="hidden" />
     </nav>
   );
 }

@@ -4,6 +4,7 @@ import { Bell, HelpCircle, Search, Settings } from "lucide-react";
 import { apiRequest } from "@/api/client";
 import { getMe, logout } from "@/api/auth";
 import { queryKeys } from "@/api/query";
+import { shownPresence, type PresenceStatus } from "@/api/presence";
 import { displayName } from "@/api/users";
 import { useMainStore } from "@/store/main";
 import { Avatar } from "@/ui/misc";
@@ -14,6 +15,26 @@ export const isMac = () => typeof navigator !== "undefined" && /mac/i.test(navig
 export async function signOutAndReload(): Promise<void> {
   await logout();
   window.location.reload();
+}
+
+const PRESENCE: Record<PresenceStatus, { label: string; className: string }> = {
+  online: { label: "Online", className: "bg-online" },
+  away: { label: "Away", className: "bg-away" },
+  busy: { label: "Busy", className: "bg-busy" },
+  offline: { label: "Offline", className: "bg-offline" },
+};
+
+/** The signed-in user's avatar with the presence dot at its lower right. */
+function OwnAvatar({ name, userId }: { name: string; userId?: string }) {
+  const orgId = useMainStore((s) => s.organisationId);
+  const entry = useMainStore((s) => (userId ? s.presenceByUser[userId] : undefined));
+  const status = PRESENCE[shownPresence(entry, orgId)];
+  return (
+    <span className="relative inline-flex">
+      <Avatar name={name} size={30} />
+      <span data-testid="presence-dot" data-status={status.label.toLowerCase()} title={status.label} className={`absolute -bottom-px -right-px h-2.5 w-2.5 rounded-full ring-2 ring-surface ${status.className}`} />
+    </span>
+  );
 }
 
 export function TopBar() {
@@ -30,29 +51,33 @@ export function TopBar() {
   });
   const name = displayName(me.data, "…");
   return (
-    <header className="flex h-12 shrink-0 items-center gap-2 border-b border-border px-3">
-      <button type="button" onClick={() => setSearchOpen(true)} className="flex h-8 w-72 items-center gap-2 rounded-md border border-border px-2 text-sm text-text-muted">
-        <Search size={14} />
-        <span className="flex-1 text-left">Search</span>
-        <kbd className="text-xs">{isMac() ? "⌘ K" : "Ctrl + K"}</kbd>
+    <header data-testid="top-bar" className="flex h-[48px] shrink-0 items-center gap-1 border-b border-border bg-surface px-3">
+      <button
+        type="button"
+        onClick={() => setSearchOpen(true)}
+        className="flex h-[32px] w-[min(20rem,40%)] items-center gap-2 rounded-md border border-border bg-surface-elevated px-2.5 text-[13px] text-text-muted hover:border-text-muted"
+      >
+        <Search size={14} className="shrink-0" />
+        <span className="flex-1 truncate text-left">Search</span>
+        <kbd className="shrink-0 rounded border border-border bg-surface px-1.5 py-px font-sans text-[11px]">{isMac() ? "⌘ K" : "Ctrl + K"}</kbd>
       </button>
       <div className="flex-1" />
-      <Button variant="ghost" size="icon" aria-label="Help" onClick={() => setActiveView("help")}>
+      <Button variant="ghost" size="bar" aria-label="Help" className="text-text-secondary" onClick={() => setActiveView("help")}>
         <HelpCircle size={16} />
       </Button>
-      <Button variant="ghost" size="icon" aria-label="Settings" onClick={() => setActiveView("settings")}>
+      <Button variant="ghost" size="bar" aria-label="Settings" className="text-text-secondary" onClick={() => setActiveView("settings")}>
         <Settings size={16} />
       </Button>
-      <Button variant="ghost" size="icon" aria-label="Notifications" onClick={() => setActiveView("inbox")} className="relative">
+      <Button variant="ghost" size="bar" aria-label="Notifications" onClick={() => setActiveView("inbox")} className="relative text-text-secondary">
         <Bell size={16} />
-        {(unread.data?.count ?? 0) > 0 ? <span data-testid="unread-dot" className="absolute right-2 top-2 h-2 w-2 rounded-full bg-red-500" /> : null}
+        {(unread.data?.count ?? 0) > 0 ? <span data-testid="unread-dot" className="absolute right-[7px] top-[7px] h-2 w-2 rounded-full bg-busy ring-2 ring-surface" /> : null}
       </Button>
       <Menu.Root>
-        <Menu.Trigger aria-label="User menu" className="rounded-full">
-          <Avatar name={name} />
+        <Menu.Trigger aria-label="User menu" className="ml-1 rounded-full">
+          <OwnAvatar name={name} userId={me.data?.id} />
         </Menu.Trigger>
         <Menu.Portal>
-          <Menu.Content align="end" className="z-50 min-w-48 rounded-md border border-border bg-surface p-1 text-sm shadow-lg">
+          <Menu.Content align="end" className="z-50 min-w-48 rounded-lg border border-border bg-surface p-1 text-sm text-text shadow-lg">
             <div className="px-2 py-1.5 text-text-muted">{name}</div>
             <Menu.Item className="cursor-pointer rounded px-2 py-1.5 outline-none hover:bg-surface-elevated" onSelect={() => setActiveView("settings")}>
               Profile &amp; settings

@@ -1,5 +1,6 @@
 import { createRoot } from "react-dom/client";
 import { QueryClientProvider } from "@tanstack/react-query";
+import "@fontsource-variable/inter/wght.css";
 import "./theme.css";
 import { createQueryClient } from "@/api/query";
 import { useMainStore } from "@/store/main";

@@ -1,5 +1,6 @@
 import { expect, it } from "vitest";
-import { sidebarLists, sidebarVariant } from "./nav";
+import { landingView, sidebarLists, sidebarVariant } from "./nav";
+import { isViewAllowed } from "@/store/views";
 import type { MemberContext } from "@/api/permissions";
 
 const m = (over: Partial<MemberContext>): MemberContext => ({
@@ -36,4 +37,16 @@ it("filters by view permission, restriction, preference and duplicates", () => {
   const g = sidebarLists(guest, {}, false);
   expect(views(g.top)).toEqual(["home", "email", "channel", "dm", "meeting", "canvas", "files"]);
   expect(g.bottom).toEqual([]);
+});
+
+it.each([
+  ["no member context", null, "home"],
+  ["an owner", m({ isSuperAdmin: true, permissions: ["*"] }), "home"],
+  ["a member with the HR home", m({ permissions: ["hrms.access"] }), "home"],
+  ["a guest", m({ roleCategory: "guest", roleName: "Guest", permissions: ["collaboration.access", "collaboration.channel.view"] }), "email"],
+  ["a member with no permission", m({ roleCategory: "external", permissions: [] }), "email"],
+])("%s lands on %s", (_, member, view) => {
+  expect(landingView(member, {}, false)).toBe(view);
+  // The landing is never refused, so "Back to home" cannot lead back to a refusal.
+  if (member) expect(isViewAllowed(view, member)).toBe(true);
 });

@@ -92,3 +92,14 @@ export function sidebarLists(m: MemberContext, prefs: Record<string, unknown>, i
   };
   return { top: filter(topIds), bottom: filter(["selfService"]) };
 }
+
+/**
+ * Where "home" leads for this member: the home page when it is allowed, otherwise the first entry
+ * of the sidebar (top list, then the bottom one), so a member without the home page never lands on
+ * a refusal whose way back leads to the same refusal. The inbox needs no permission.
+ */
+export function landingView(m: MemberContext | null, prefs: Record<string, unknown> = {}, isPlatformOrganisation = false): string {
+  if (!m || isViewAllowed("home", m)) return "home";
+  const { top, bottom } = sidebarLists(m, prefs, isPlatformOrganisation);
+  return [...top, ...bottom].flatMap((g) => g.items)[0]?.view ?? "inbox";
+}

@@ -1,7 +1,7 @@
 import type { ButtonHTMLAttributes } from "react";
 
 type Variant = "default" | "secondary" | "ghost";
-type Size = "default" | "sm" | "icon";
+type Size = "default" | "sm" | "icon" | "bar";
 
 const VARIANTS: Record<Variant, string> = {
   default: "bg-primary text-white hover:opacity-90",
@@ -12,6 +12,8 @@ const SIZES: Record<Size, string> = {
   default: "h-9 px-4 text-sm",
   sm: "h-8 px-3 text-xs",
   icon: "h-9 w-9 p-0",
+  // Icon buttons of the fixed-height top bar.
+  bar: "h-[34px] w-[34px] p-0",
 };
 
 export function Button({ variant = "default", size = "default", className = "", type = "button", ...rest }: ButtonHTMLAttributes<HTMLButtonElement> & { variant?: Variant; size?: Size }) {

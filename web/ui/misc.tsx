@@ -67,9 +67,9 @@ export function ErrorPanel({ message = "Check your connection and try again.", o
 
 export function Avatar({ name, src, size = 32 }: { name: string; src?: string | null; size?: number }) {
   return (
-    <Av.Root className="inline-flex items-center justify-center overflow-hidden rounded-full bg-surface-elevated" style={{ width: size, height: size }}>
+    <Av.Root className="inline-flex shrink-0 items-center justify-center overflow-hidden rounded-full bg-primary-subtle text-primary" style={{ width: size, height: size }}>
       {src ? <Av.Image src={src} alt={name} className="h-full w-full object-cover" /> : null}
-      <Av.Fallback className="text-sm font-medium">{(name.trim()[0] ?? "?").toUpperCase()}</Av.Fallback>
+      <Av.Fallback className="text-sm font-semibold">{(name.trim()[0] ?? "?").toUpperCase()}</Av.Fallback>
     </Av.Root>
   );
 }

@@ -1,0 +1,117 @@
+// What each page is called and drawn with: the sidebar, the empty page of an area that is not
+// built yet, and anything else that names a view read from here.
+import {
+  BadgeCheck, Banknote, BookMarked, BookOpen, Bookmark, Blocks, Bot, BotMessageSquare, BriefcaseBusiness, Bug, Building2,
+  CalendarCheck, CalendarClock, CalendarDays, ChartColumn, ChartGantt, ChartPie, CircleHelp, ClipboardCheck, ClipboardList,
+  Clock, CodeXml, Coins, Contact, CreditCard, DoorOpen, FileClock, FileText, FingerprintPattern, FolderKanban,
+  FolderLock, FolderOpen, Gift, GraduationCap, HardDrive, Headphones, HeartHandshake, HeartPulse, Hash, Hourglass, House,
+  IdCard, Inbox, LayoutDashboard, Landmark, Library, ListTodo, LogOut, Mail, MessagesSquare, MicVocal, Milestone, Network,
+  Package, PencilLine, Plane, Presentation, Receipt, Route, Scale, ScrollText, ServerCog, Settings, Share2, ShieldCheck,
+  Smile, Sparkles, Sprout, Star, Target, Ticket, Timer, TreePalm, TrendingUp, Umbrella, UserPlus, Users, UsersRound,
+  Video, Wallet, Workflow, Zap, type LucideIcon,
+} from "lucide-react";
+import type { ViewKey } from "@/store/views";
+
+interface ViewMeta {
+  title: string;
+  icon: LucideIcon;
+}
+
+export const VIEW_META: Record<ViewKey, ViewMeta> = {
+  home: { title: "Home", icon: House },
+  inbox: { title: "Inbox", icon: Inbox },
+  channel: { title: "Channels", icon: Hash },
+  dm: { title: "Messages", icon: MessagesSquare },
+  saved: { title: "Saved", icon: Bookmark },
+  drafts: { title: "Drafts", icon: PencilLine },
+  meeting: { title: "Meetings", icon: Video },
+  voice: { title: "Voice Room", icon: Headphones },
+  files: { title: "Drive", icon: HardDrive },
+  interview: { title: "Interview", icon: MicVocal },
+  "ai-interview": { title: "AI Interview", icon: Bot },
+  jobs: { title: "Jobs", icon: BriefcaseBusiness },
+  "talent-pool": { title: "Talent Pool", icon: UsersRound },
+  interviews: { title: "Interviews", icon: ClipboardCheck },
+  project: { title: "Project", icon: FolderKanban },
+  "my-projects": { title: "My Projects", icon: FolderOpen },
+  "my-tasks": { title: "My Tasks", icon: ListTodo },
+  "project-timeline": { title: "Timeline", icon: ChartGantt },
+  "project-sprints": { title: "Sprints", icon: Timer },
+  qa: { title: "QA", icon: Bug },
+  canvas: { title: "Whiteboard", icon: Presentation },
+  "canvas-board": { title: "Whiteboard", icon: Presentation },
+  code: { title: "Code", icon: CodeXml },
+  "code-workspace": { title: "Code Workspace", icon: CodeXml },
+  office: { title: "Office", icon: FileText },
+  "office-document": { title: "Office Document", icon: FileText },
+  ai: { title: "AI Assistant", icon: Sparkles },
+  settings: { title: "Settings", icon: Settings },
+  help: { title: "Help Center", icon: CircleHelp },
+  email: { title: "Email", icon: Mail },
+  social: { title: "Social", icon: Share2 },
+  growth: { title: "Growth", icon: TrendingUp },
+  admin: { title: "Administration", icon: ShieldCheck },
+  platform: { title: "Platform", icon: ServerCog },
+  members: { title: "Users", icon: Users },
+  assets: { title: "Assets", icon: Package },
+  tickets: { title: "Tickets", icon: Ticket },
+  hrms: { title: "HRMS", icon: Building2 },
+  employees: { title: "Employees", icon: Contact },
+  "employee-detail": { title: "Employee", icon: Contact },
+  departments: { title: "Departments", icon: Network },
+  designations: { title: "Designations", icon: IdCard },
+  structure: { title: "Organisation Structure", icon: Blocks },
+  "org-chart": { title: "Org Chart", icon: Network },
+  workforce: { title: "Workforce Planning", icon: ChartColumn },
+  requisitions: { title: "Requisitions", icon: UserPlus },
+  preboarding: { title: "Preboarding", icon: ClipboardList },
+  onboarding: { title: "Onboarding", icon: DoorOpen },
+  probation: { title: "Probation", icon: Hourglass },
+  attendance: { title: "Overall Attendance", icon: CalendarCheck },
+  calendar: { title: "Calendar", icon: CalendarDays },
+  "my-attendance": { title: "My Attendance", icon: FingerprintPattern },
+  leaves: { title: "Leaves", icon: TreePalm },
+  "my-leaves": { title: "My Leaves", icon: Umbrella },
+  integrations: { title: "Integrations", icon: Zap },
+  documents: { title: "Documents", icon: FolderLock },
+  offboarding: { title: "Offboarding", icon: LogOut },
+  alumni: { title: "Alumni", icon: GraduationCap },
+  shifts: { title: "Shifts", icon: Clock },
+  timesheets: { title: "All Timesheets", icon: FileClock },
+  "my-timesheet": { title: "My Timesheet", icon: CalendarClock },
+  payroll: { title: "Payroll", icon: Banknote },
+  "my-payroll": { title: "My Payroll", icon: Coins },
+  compensation: { title: "Compensation", icon: Wallet },
+  benefits: { title: "Benefits", icon: Gift },
+  "my-benefits": { title: "My Benefits", icon: HeartPulse },
+  expenses: { title: "Expenses", icon: Receipt },
+  loans: { title: "Loans", icon: Landmark },
+  "my-expenses": { title: "My Expenses", icon: CreditCard },
+  "performance-reviews": { title: "Performance Review", icon: Star },
+  development: { title: "Development", icon: Sprout },
+  "my-performance": { title: "My Performance", icon: Target },
+  learning: { title: "Learning", icon: BookOpen },
+  career: { title: "Career", icon: Route },
+  "my-learning": { title: "My Learning", icon: Library },
+  "my-career": { title: "My Career", icon: Milestone },
+  engagement: { title: "Engagement", icon: HeartHandshake },
+  "my-engagement": { title: "My Engagement", icon: Smile },
+  policies: { title: "Policies", icon: ScrollText },
+  "company-policy": { title: "Company Policy", icon: BookMarked },
+  travel: { title: "Travel", icon: Plane },
+  relations: { title: "Relations", icon: Scale },
+  approvals: { title: "Approvals", icon: BadgeCheck },
+  automation: { title: "Automation", icon: Workflow },
+  "hr-copilot": { title: "HR Copilot", icon: BotMessageSquare },
+  "hr-dashboard": { title: "HR Dashboard", icon: LayoutDashboard },
+  analytics: { title: "Analytics", icon: ChartPie },
+};
+
+/** The display name of a view; an unknown key shows the home page, so it is named like it. */
+export function viewTitle(view: string): string {
+  return (VIEW_META as Record<string, ViewMeta>)[view]?.title ?? VIEW_META.home.title;
+}
+
+export function viewIcon(view: string): LucideIcon {
+  return (VIEW_META as Record<string, ViewMeta>)[view]?.icon ?? VIEW_META.home.icon;
+}
