@@ -19,7 +19,7 @@ export function OrgSwitcher({ collapsed }: { collapsed: boolean }) {
       <Menu.Trigger
         aria-label={`${name}: switch organisation`}
         title={collapsed ? name : undefined}
-        className={`flex h-10 w-full items-center gap-2.5 rounded-lg text-left text-sm outline-none hover:bg-surface-elevated data-[state=open]:bg-surface-elevated ${collapsed ? "justify-center" : "border border-border px-2.5"}`}
+        className={`flex h-9 w-full items-center gap-2.5 rounded-lg text-left text-sm outline-none hover:bg-surface-elevated data-[state=open]:bg-surface-elevated ${collapsed ? "justify-center" : "border border-border px-2.5"}`}
       >
         <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-md bg-primary-subtle text-primary">
           <Users size={14} />
@@ -36,7 +36,7 @@ export function OrgSwitcher({ collapsed }: { collapsed: boolean }) {
           align="start"
           side={collapsed ? "right" : "bottom"}
           sideOffset={6}
-          className="z-50 min-w-60 max-w-80 rounded-lg border border-border bg-surface p-1 text-sm text-text shadow-lg"
+          className={`z-50 rounded-lg ${collapsed ? "w-64" : "w-[var(--radix-dropdown-menu-trigger-width)]"} border border-border bg-surface p-1 text-sm text-text shadow-lg`}
         >
           <Menu.Label className="px-2 pb-1 pt-1.5 text-xs font-medium text-text-muted">Organisations</Menu.Label>
           <Menu.RadioGroup value={orgId ?? ""} onValueChange={(id) => void switchOrganisation(id)}>

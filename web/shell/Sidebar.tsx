@@ -34,7 +34,7 @@ function Row({ icon: Icon, label, active, collapsed, onClick, view }: { icon: Lu
       aria-current={active ? "page" : undefined}
       aria-label={label}
       onClick={onClick}
-      className={`flex h-8 w-full shrink-0 items-center gap-2.5 rounded-md text-left text-[13px] leading-none transition-colors ${collapsed ? "justify-center" : "px-2.5"} ${
+      className={`flex h-[30px] w-full shrink-0 items-center gap-2.5 rounded-md text-left text-[13px] leading-none transition-colors ${collapsed ? "justify-center" : "px-2.5"} ${
         active ? "bg-primary-subtle font-medium text-primary" : "text-text-secondary hover:bg-surface-elevated hover:text-text"
       }`}
     >
@@ -49,7 +49,7 @@ function Groups({ groups, render }: { groups: NavGroup[]; render: (item: NavItem
   return (
     <>
       {groups.map((g, i) => (
-        <div key={g.id} data-group={g.id} className={`flex flex-col gap-px ${i > 0 ? "mt-1.5 border-t border-border pt-1.5" : ""}`}>
+        <div key={g.id} data-group={g.id} className={`flex flex-col gap-px ${i > 0 ? "mt-1 border-t border-border pt-1" : ""}`}>
           {g.items.map((item) => render(item, g.id + item.view))}
         </div>
       ))}
@@ -87,7 +87,7 @@ export function Sidebar({ windowWidth, isPlatformOrganisation }: { windowWidth: 
         <img src="/corvanta-mark.png" alt="" width={26} height={26} data-testid="sidebar-logo" />
         {collapsed ? null : <span className="text-[15px] font-semibold tracking-tight">Corvanta</span>}
       </div>
-      <div className={`shrink-0 pb-2 ${collapsed ? "px-2" : "px-3"}`}>
+      <div className={`shrink-0 pb-2.5 ${collapsed ? "px-2" : "px-3"}`}>
         <OrgSwitcher collapsed={collapsed} />
       </div>
       {/* One scroll area for every group; the self-service group ends it, at the bottom when there is room. */}
@@ -95,8 +95,8 @@ export function Sidebar({ windowWidth, isPlatformOrganisation }: { windowWidth: 
         <div className="flex min-h-full flex-col">
           <Groups groups={top} render={entry} />
           {bottom.length ? (
-            <div data-testid="self-service" className="mt-auto pt-1.5">
-              <div className="border-t border-border pt-1.5">
+            <div data-testid="self-service" className="mt-auto pt-1">
+              <div className="border-t border-border pt-1">
                 <Groups groups={bottom} render={entry} />
               </div>
             </div>
@@ -106,8 +106,15 @@ export function Sidebar({ windowWidth, isPlatformOrganisation }: { windowWidth: 
       <div className={`flex shrink-0 flex-col gap-px border-t border-border py-2 ${collapsed ? "px-2" : "px-3"}`}>
         {isViewAllowed("members", member) ? entry({ view: "members", label: "Users" }, "b-members") : null}
         {isViewAllowed("dm", member) ? <Row icon={MessageSquarePlus} label="New message" collapsed={collapsed} onClick={() => setActiveView("dm")} /> : null}
-        <Row icon={dark ? Sun : Moon} label="Toggle theme" collapsed={collapsed} onClick={() => setTheme(theme === "dark" ? "light" : "dark")} />
-        <Row icon={collapsed ? ChevronsRight : ChevronsLeft} label={collapsed ? "Expand sidebar" : "Collapse sidebar"} collapsed={collapsed} onClick={toggleSidebar} />
+        {/* The theme switch and the collapse button share the last row: the button shows its label as a tooltip. */}
+        <div className={collapsed ? "flex flex-col gap-px" : "flex items-center gap-1"}>
+          <div className="min-w-0 flex-1">
+            <Row icon={dark ? Sun : Moon} label="Toggle theme" collapsed={collapsed} onClick={() => setTheme(theme === "dark" ? "light" : "dark")} />
+          </div>
+          <div className={collapsed ? "" : "w-[30px] shrink-0"}>
+            <Row icon={collapsed ? ChevronsRight : ChevronsLeft} label={collapsed ? "Expand sidebar" : "Collapse sidebar"} collapsed onClick={toggleSidebar} />
+          </div>
+        </div>
       </div>
     </nav>
   );

@@ -13,7 +13,7 @@ export function StatusBar({ organisation, workspaces, onReconnect }: { organisat
   const place = workspace?.name ?? organisation?.name ?? "Corvanta";
   const synced = connection === "syncing" ? "Syncing" : connection === "connected" && pendingCount === 0 ? "Synced" : "Not synced";
   return (
-    <footer data-testid="status-bar" className="flex h-7 shrink-0 items-center gap-3 border-t border-border px-3 text-xs text-text-muted">
+    <footer data-testid="status-bar" className="flex h-7 shrink-0 items-center gap-3 border-t border-border bg-surface px-3 text-xs text-text-muted">
       <span>
         {place} · {organisation?.slug || "workspace"}
       </span>
