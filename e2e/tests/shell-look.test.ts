@@ -7,9 +7,19 @@ import { spawn } from "node:child_process";
 import type { Page } from "playwright-core";
 import { EXE, launchApp, type AppHome } from "../lib/app.js";
 import { useServiceDouble } from "../lib/double.js";
-import { signIn } from "../lib/signin.js";
+import { fillSignIn, signIn, waitForSignIn } from "../lib/signin.js";
 
 useServiceDouble();
+
+// The policy holds and nothing throws on the way: every page of these tests is watched.
+function watch(page: Page): string[] {
+  const faults: string[] = [];
+  page.on("console", (m) => {
+    if (/Content Security Policy|violates the following/i.test(m.text())) faults.push(m.text());
+  });
+  page.on("pageerror", (e) => faults.push(String(e)));
+  return faults;
+}
 
 const currentView = (page: Page) => page.locator('[data-testid="page"]').getAttribute("data-view");
 
@@ -19,9 +29,36 @@ function openLink(home: AppHome, link: string): Promise<number | null> {
   return new Promise((resolve) => proc.on("exit", (code) => resolve(code)));
 }
 
-test("the logo, the font and the top bar", async () => {
+// Records, every frame, the colour painted behind the middle of the window (the first element
+// with a background, walking up from the one there).
+// (A script text: the test runner's transform would wrap named functions inside an evaluate.)
+async function sampleBackdrop(page: Page): Promise<void> {
+  await page.evaluate(`(() => {
+    const seen = (window.__backdrops = []);
+    const tick = () => {
+      let el = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
+      let bg = "";
+      for (; el && !bg; el = el.parentElement) {
+        const c = getComputedStyle(el).backgroundColor;
+        if (c && c !== "rgba(0, 0, 0, 0)" && c !== "transparent") bg = c;
+      }
+      if (seen[seen.length - 1] !== bg) seen.push(bg);
+      requestAnimationFrame(tick);
+    };
+    tick();
+  })()`);
+}
+
+test("the logo, the font and the top bar; nothing flashes dark between sign-in and the layout", async () => {
   const { page } = await launchApp();
-  await signIn(page, "ada@corvanta.test");
+  const faults = watch(page);
+  await waitForSignIn(page);
+  await sampleBackdrop(page);
+  await fillSignIn(page, "ada@corvanta.test");
+  await page.getByTestId("layout").waitFor();
+  const backdrops = await page.evaluate(() => (window as unknown as { __backdrops: string[] }).__backdrops);
+  // The sign-in card, the gate screens and the layout all sit on the light page background.
+  assert.ok(backdrops.every((c) => !/rgb\(2, 4, 10\)|^$/.test(c)), backdrops.join(" → "));
 
   const logo = await page.getByTestId("sidebar-logo").evaluate(async (img: HTMLImageElement) => {
     await img.decode();
@@ -50,10 +87,12 @@ test("the logo, the font and the top bar", async () => {
     const box = await page.getByTestId("top-bar").boundingBox();
     assert.equal(box?.height, 48, `top bar at ${width} px`);
   }
+  assert.deepEqual(faults, []);
 });
 
 test("a member of two organisations switches between them", async () => {
   const { page } = await launchApp();
+  const faults = watch(page);
   await signIn(page, "ada@corvanta.test");
   const status = page.getByTestId("status-bar");
   await status.getByText("vorlumex-demo").waitFor();
@@ -68,11 +107,13 @@ test("a member of two organisations switches between them", async () => {
     await page.getByTestId("current-organisation").getByText(name).waitFor();
     assert.equal(await currentView(page), "home");
   }
+  assert.deepEqual(faults, []);
 });
 
 test("a guest lands on a page it may see, and Access denied leads there too", async () => {
   const app = await launchApp();
   const { page } = app;
+  const faults = watch(page);
   await signIn(page, "gus@corvanta.test");
   await page.locator('[data-testid="page"][data-view="email"]').waitFor();
   assert.equal(await page.getByText("Access denied").count(), 0);
@@ -83,4 +124,5 @@ test("a guest lands on a page it may see, and Access denied leads there too", as
   await page.getByRole("button", { name: "Back to home" }).click();
   await page.locator('[data-testid="page"][data-view="email"]').waitFor();
   assert.equal(await page.getByText("Access denied").count(), 0);
+  assert.deepEqual(faults, []);
 });

@@ -121,9 +121,12 @@ function OrgGate() {
   }
   return (
     <>
-      <RealtimeProvider key={orgId ?? "none"}>
-        <MemberGate organisation={current} />
-      </RealtimeProvider>
+      {/* The realtime connection renders nothing until it exists: keep the page background under it. */}
+      <div className="h-full bg-background">
+        <RealtimeProvider key={orgId ?? "none"}>
+          <MemberGate organisation={current} />
+        </RealtimeProvider>
+      </div>
       {forced}
     </>
   );

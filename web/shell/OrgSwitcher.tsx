@@ -15,7 +15,8 @@ export function OrgSwitcher({ collapsed }: { collapsed: boolean }) {
   const current = list.find((o) => o.id === orgId);
   const name = current?.name ?? "Organisation";
   return (
-    <Menu.Root>
+    // Not modal: a list in the sidebar needs no page-wide scroll lock.
+    <Menu.Root modal={false}>
       <Menu.Trigger
         aria-label={`${name}: switch organisation`}
         title={collapsed ? name : undefined}

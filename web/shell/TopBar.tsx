@@ -72,7 +72,7 @@ export function TopBar() {
         <Bell size={16} />
         {(unread.data?.count ?? 0) > 0 ? <span data-testid="unread-dot" className="absolute right-[7px] top-[7px] h-2 w-2 rounded-full bg-busy ring-2 ring-surface" /> : null}
       </Button>
-      <Menu.Root>
+      <Menu.Root modal={false}>
         <Menu.Trigger aria-label="User menu" className="ml-1 rounded-full">
           <OwnAvatar name={name} userId={me.data?.id} />
         </Menu.Trigger>
