@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { ChevronsLeft, ChevronsRight, MessageSquarePlus, Moon, Sun, type LucideIcon } from "lucide-react";
 import { apiRequest } from "@/api/client";
@@ -34,7 +34,7 @@ function Row({ icon: Icon, label, active, collapsed, onClick, view }: { icon: Lu
       aria-current={active ? "page" : undefined}
       aria-label={label}
       onClick={onClick}
-      className={`flex h-[30px] w-full shrink-0 items-center gap-2.5 rounded-md text-left text-[13px] leading-none transition-colors ${collapsed ? "justify-center" : "px-2.5"} ${
+      className={`flex h-[30px] w-full shrink-0 scroll-my-7 items-center gap-2.5 rounded-md text-left text-[13px] leading-none transition-colors ${collapsed ? "justify-center" : "px-2.5"} ${
         active ? "bg-primary-subtle font-medium text-primary" : "text-text-secondary hover:bg-surface-elevated hover:text-text"
       }`}
     >
@@ -67,6 +67,11 @@ export function Sidebar({ windowWidth, isPlatformOrganisation }: { windowWidth: 
   const setTheme = useMainStore((s) => s.setTheme);
   const prefs = usePreferences();
   const { top, bottom } = sidebarLists(member, prefs, isPlatformOrganisation);
+  const navRef = useRef<HTMLElement>(null);
+  // The highlighted entry stays in sight, also when a link opens a page far down the list.
+  useEffect(() => {
+    navRef.current?.querySelector('[aria-current="page"]')?.scrollIntoView?.({ block: "nearest" });
+  }, [activeView, collapsed]);
   const dark = theme === "dark" || (theme === "system" && !!window.matchMedia?.("(prefers-color-scheme: dark)").matches);
 
   const entry = (item: NavItem, key: string) => (
@@ -82,7 +87,7 @@ export function Sidebar({ windowWidth, isPlatformOrganisation }: { windowWidth: 
   );
 
   return (
-    <nav aria-label="Navigation" className="flex h-full shrink-0 flex-col border-r border-border bg-surface" style={{ width: sidebarWidthFor(collapsed, windowWidth) }}>
+    <nav ref={navRef} aria-label="Navigation" className="flex h-full shrink-0 flex-col border-r border-border bg-surface" style={{ width: sidebarWidthFor(collapsed, windowWidth) }}>
       <div className={`flex h-12 shrink-0 items-center gap-2.5 ${collapsed ? "justify-center" : "px-4"}`}>
         <img src="/corvanta-mark.png" alt="" width={26} height={26} data-testid="sidebar-logo" />
         {collapsed ? null : <span className="text-[15px] font-semibold tracking-tight">Corvanta</span>}

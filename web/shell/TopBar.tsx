@@ -77,12 +77,12 @@ export function TopBar() {
           <OwnAvatar name={name} userId={me.data?.id} />
         </Menu.Trigger>
         <Menu.Portal>
-          <Menu.Content align="end" className="z-50 min-w-48 rounded-lg border border-border bg-surface p-1 text-sm text-text shadow-lg">
+          <Menu.Content align="end" sideOffset={6} className="z-50 min-w-48 rounded-lg border border-border bg-surface p-1 text-sm text-text shadow-lg">
             <div className="px-2 py-1.5 text-text-muted">{name}</div>
-            <Menu.Item className="cursor-pointer rounded px-2 py-1.5 outline-none hover:bg-surface-elevated" onSelect={() => setActiveView("settings")}>
+            <Menu.Item className="cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-surface-elevated" onSelect={() => setActiveView("settings")}>
               Profile &amp; settings
             </Menu.Item>
-            <Menu.Item className="cursor-pointer rounded px-2 py-1.5 outline-none hover:bg-surface-elevated" onSelect={() => void signOutAndReload()}>
+            <Menu.Item className="cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-surface-elevated" onSelect={() => void signOutAndReload()}>
               Sign out
             </Menu.Item>
           </Menu.Content>

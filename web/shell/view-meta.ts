@@ -7,7 +7,7 @@ import {
   FolderLock, FolderOpen, Gift, GraduationCap, HardDrive, Headphones, HeartHandshake, HeartPulse, Hash, Hourglass, House,
   IdCard, Inbox, LayoutDashboard, Landmark, Library, ListTodo, LogOut, Mail, MessagesSquare, MicVocal, Milestone, Network,
   Package, PencilLine, Plane, Presentation, Receipt, Route, Scale, ScrollText, ServerCog, Settings, Share2, ShieldCheck,
-  Smile, Sparkles, Sprout, Star, Target, Ticket, Timer, TreePalm, TrendingUp, Umbrella, UserPlus, Users, UsersRound,
+  Smile, Sparkles, Sprout, Star, Target, Ticket, Timer, TreePalm, TrendingUp, Umbrella, UserPlus, UserSearch, Users,
   Video, Wallet, Workflow, Zap, type LucideIcon,
 } from "lucide-react";
 import type { ViewKey } from "@/store/views";
@@ -30,7 +30,7 @@ export const VIEW_META: Record<ViewKey, ViewMeta> = {
   interview: { title: "Interview", icon: MicVocal },
   "ai-interview": { title: "AI Interview", icon: Bot },
   jobs: { title: "Jobs", icon: BriefcaseBusiness },
-  "talent-pool": { title: "Talent Pool", icon: UsersRound },
+  "talent-pool": { title: "Talent Pool", icon: UserSearch },
   interviews: { title: "Interviews", icon: ClipboardCheck },
   project: { title: "Project", icon: FolderKanban },
   "my-projects": { title: "My Projects", icon: FolderOpen },
