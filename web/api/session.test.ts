@@ -26,13 +26,15 @@ it.each([
   expect(refreshDelayMs(expiresIn)).toBe(ms);
 });
 
+// A fixed clock: tokens built when the table is collected must not age before the case runs.
+const NOW = 1_700_000_000_000;
 it.each([
-  [jwt(20), true],
-  [jwt(31), false],
-  ["not-a-jwt", false],
-  [`${btoa("{}")}.${btoa('{"exp":"soon"}')}.x`, false],
-])("isAboutToExpire(%s) = %s", (token, want) => {
-  expect(isAboutToExpire(token)).toBe(want);
+  ["20 s left", jwt(20, NOW), true],
+  ["31 s left", jwt(31, NOW), false],
+  ["not a JWT", "not-a-jwt", false],
+  ["a non-numeric exp", `${btoa("{}")}.${btoa('{"exp":"soon"}')}.x`, false],
+])("isAboutToExpire with %s = %s", (_name, token, want) => {
+  expect(isAboutToExpire(token, NOW)).toBe(want);
 });
 
 describe("refresh", () => {
