@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { resetPersistedForTests } from "@/native/db/persisted";
+import { setActiveOrganisation } from "@/api/active-org";
 import { useMainStore, resetMainStore, clampRightPanelWidth, clampSidebarWidth } from "./main";
 
 const s = () => useMainStore.getState();
@@ -67,6 +68,19 @@ it("setOrganisation keeps emailTab and growthTab but clears socialTab and reads 
   s().setOrganisation("o2");
   expect(s()).toMatchObject({ socialTab: null, emailTab: "sent", growthTab: "companies", activeView: "home" });
   await vi.waitFor(() => expect(s().activeWorkspaceId).toBe("w9"));
+});
+
+it("keeps the chosen workspace per organisation", async () => {
+  const select = (id: string) => {
+    setActiveOrganisation(id);
+    s().setOrganisation(id);
+  };
+  select("o1");
+  s().setActiveWorkspace("w1");
+  select("o2");
+  select("o1");
+  expect(s().activeWorkspaceId).toBeNull();
+  await vi.waitFor(() => expect(s().activeWorkspaceId).toBe("w1"));
 });
 
 it("resumeCall swaps the foreground call with a held one", () => {
