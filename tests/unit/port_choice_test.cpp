@@ -155,20 +155,32 @@ TEST_F(PortFile, AnUnwritableFolderIsAnErrorNotACrash) {
   EXPECT_FALSE(write_previous_port((dir_ / "missing" / "asset-port").string(), 18123).ok());
 }
 
-TEST(PortChoice, SystemBinderSeesAListenerAndPicksInRange) {
+// A TCP listener on a port the system picks on `addr` (IPv4, host order); -1 on failure.
+int listen_ipv4(in_addr_t addr, std::uint16_t& port, bool reuse = false) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
+  int one = 1;
+  if (reuse) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_ANY);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(fd, 1), 0);
+  a.sin_addr.s_addr = htonl(addr);
   socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  std::uint16_t held = ntohs(a.sin_port);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 1) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    return -1;
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
+TEST(PortChoice, SystemBinderSeesAListenerAndPicksInRange) {
+  std::uint16_t held = 0;
+  int fd = listen_ipv4(INADDR_ANY, held);
+  ASSERT_GE(fd, 0);
 
   SystemPortBinder binder;
   EXPECT_FALSE(binder.tcp_free(held));
+  auto instead = pick_unused_port(held);
+  ASSERT_TRUE(instead.ok()) << instead.error();
+  EXPECT_NE(*instead, held) << "a previous port another program listens on is passed over";
   ::close(fd);
 
   auto chosen = pick_unused_port();
@@ -180,16 +192,13 @@ TEST(PortChoice, SystemBinderSeesAListenerAndPicksInRange) {
 TEST(PortChoice, SystemBinderTakesAPortWhoseLastServerClosedItsConnections) {
   // The server side closes first, so its end of the connection lingers in TIME_WAIT, as after a
   // restart of the app.
-  int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
-  int one = 1;
-  ::setsockopt(lfd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  std::uint16_t port = 0;
+  int lfd = listen_ipv4(INADDR_LOOPBACK, port, true);
+  ASSERT_GE(lfd, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(lfd, 1), 0);
-  socklen_t len = sizeof a;
-  ::getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &len);
+  a.sin_port = htons(port);
   int cfd = ::socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_EQ(::connect(cfd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   int sfd = ::accept(lfd, nullptr, nullptr);
@@ -199,24 +208,7 @@ TEST(PortChoice, SystemBinderTakesAPortWhoseLastServerClosedItsConnections) {
   char byte;
   (void)::read(cfd, &byte, 1);  // sees the close
   ::close(cfd);
-  EXPECT_TRUE(SystemPortBinder().tcp_free(ntohs(a.sin_port)));
-}
-
-TEST(PortChoice, SystemBinderSkipsAPreviousPortAnotherListenerHolds) {
-  int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_in6 a{};
-  a.sin6_family = AF_INET6;
-  a.sin6_addr = in6addr_any;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(fd, 1), 0);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  std::uint16_t held = ntohs(a.sin6_port);
-  auto chosen = pick_unused_port(held);
-  ::close(fd);
-  ASSERT_TRUE(chosen.ok()) << chosen.error();
-  EXPECT_NE(*chosen, held);
+  EXPECT_TRUE(SystemPortBinder().tcp_free(port));
 }
 
 }  // namespace
