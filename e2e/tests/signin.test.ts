@@ -10,7 +10,11 @@ useServiceDouble();
 test("wrong password shows the worded error; the right one opens the layout", async () => {
   app = await launchApp();
   await fillSignIn(app.page, "ada@corvanta.test", "not-the-password");
-  await app.page.getByRole("alert").filter({ hasText: "Incorrect email or password." }).waitFor();
+  // Worded once: the sentence keeps its comma.
+  await app.page
+    .getByRole("alert")
+    .getByText("Incorrect email or password. If you were invited, use the temporary password from your invite email.", { exact: true })
+    .waitFor();
   await app.page.getByLabel("Password", { exact: true }).fill("Corvanta-Demo-2024");
   await app.page.getByRole("button", { name: "Sign in", exact: true }).click();
   await app.page.getByTestId("layout").waitFor();

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "lib/csp.h"
@@ -35,6 +38,12 @@ Probe try_bind(int family, int type, std::uint16_t& port) {
     a->sin_addr.s_addr = htonl(INADDR_ANY);
     a->sin_port = htons(port);
     len = sizeof(sockaddr_in);
+  }
+  // Like the asset server's own listener: connections of an earlier run that linger in TIME_WAIT
+  // do not make the port unusable, a socket that still listens does.
+  if (type == SOCK_STREAM) {
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   }
   Probe r = Probe::Taken;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&ss), len) == 0 && (type != SOCK_STREAM || ::listen(fd, 1) == 0)) {
@@ -70,7 +79,9 @@ std::optional<std::uint16_t> SystemPortBinder::os_assigned_tcp() {
   return std::nullopt;
 }
 
-Result<std::uint16_t> pick_unused_port(PortBinder& binder, const std::function<std::uint16_t()>& candidate) {
+Result<std::uint16_t> pick_unused_port(PortBinder& binder, const std::function<std::uint16_t()>& candidate,
+                                       std::optional<std::uint16_t> previous) {
+  if (previous && *previous != 0 && binder.tcp_free(*previous) && binder.udp_free(*previous)) return *previous;
   for (int i = 0; i < 10; ++i) {
     std::uint16_t port = candidate();
     if (binder.tcp_free(port) && binder.udp_free(port)) return port;
@@ -82,11 +93,43 @@ Result<std::uint16_t> pick_unused_port(PortBinder& binder, const std::function<s
   return err("failed to find unused port");
 }
 
-Result<std::uint16_t> pick_unused_port() {
+Result<std::uint16_t> pick_unused_port(std::optional<std::uint16_t> previous) {
   SystemPortBinder binder;
   std::mt19937_64 rng(random_nonce());
   std::uniform_int_distribution<int> dist(kPortRangeFirst, kPortRangeLast);
-  return pick_unused_port(binder, [&] { return static_cast<std::uint16_t>(dist(rng)); });
+  return pick_unused_port(binder, [&] { return static_cast<std::uint16_t>(dist(rng)); }, previous);
+}
+
+std::string port_file_path(const std::string& config_dir) { return config_dir + "/" + std::string(kPortFileName); }
+
+std::optional<std::uint16_t> read_previous_port(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  unsigned value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value == 0 || value > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
+Status write_previous_port(const std::string& path, std::uint16_t port) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << port << '\n';
+    out.flush();
+    if (!out) return err("cannot write " + tmp);
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return err("cannot replace " + path);
+  }
+  return {};
 }
 
 }  // namespace corvanta::lib

@@ -22,6 +22,7 @@
 #include "lib/setup.h"
 #include "lib/stop_captures.h"
 #include "media/states.h"
+#include "shell/app.h"
 #include "shell/builder.h"
 #include "shell/services/factories.h"
 
@@ -83,8 +84,10 @@ int run(int argc, char** argv) {
   shell::Builder builder;
   builder.service(shell::make_single_instance_service(argc, argv));
 
-  // 4. A free loopback port, bound at once so nothing can take it before the server starts.
-  auto port = lib::pick_unused_port();
+  // 4. A free loopback port, bound at once so nothing can take it before the server starts. The
+  // last run's port comes first; the setup hook records the new one once this instance serves.
+  const std::string port_file = lib::port_file_path(shell::app_config_dir(std::string(config::kIdentifier)));
+  auto port = lib::pick_unused_port(lib::read_previous_port(port_file));
   if (!port) return fatal(port.error());
   auto server = lib::AssetServer::bind(*port);
   if (!server) return fatal(server.error());

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "lib/port.h"
 #include "platform/scheme_registration.h"
 #include "platform/tray.h"
 #include "shell/context.h"
@@ -39,6 +40,10 @@ void on_tray_menu_event(shell::App& app, const std::string& id) {
 
 Status setup_app(shell::App& app, std::uint16_t port) {
   const std::string name = product_name(app);
+  // Only the instance that serves gets here (a second launch has handed over and ended), so the
+  // kept port is never one that another instance holds. A failed write only costs the next start
+  // its usual origin.
+  (void)write_previous_port(port_file_path(app.paths().config_dir), port);
 
   platform::TraySpec tray;
   tray.id = "corvanta";

@@ -67,6 +67,10 @@ struct AppPaths {
   std::string executable;  // /proc/self/exe resolved
 };
 
+// The application's configuration folder for `identifier` ($XDG_CONFIG_HOME, else ~/.config),
+// the same one the running application uses; not created here.
+std::string app_config_dir(const std::string& identifier);
+
 class App {
  public:
   virtual ~App() = default;

@@ -33,13 +33,21 @@ Status make_dir(const std::string& path, mode_t mode) {
   return {};
 }
 
+std::string home_dir() {
+  const char* home_env = std::getenv("HOME");
+  return home_env && *home_env ? home_env : "/tmp";
+}
+
 }  // namespace
 
+std::string app_config_dir(const std::string& identifier) {
+  return env_or("XDG_CONFIG_HOME", home_dir() + "/.config") + "/" + identifier;
+}
+
 Result<AppPaths> resolve_app_paths(const std::string& identifier) {
-  const char* home_env = std::getenv("HOME");
-  std::string home = home_env && *home_env ? home_env : "/tmp";
+  const std::string home = home_dir();
   AppPaths p;
-  p.config_dir = env_or("XDG_CONFIG_HOME", home + "/.config") + "/" + identifier;
+  p.config_dir = app_config_dir(identifier);
   p.data_dir = env_or("XDG_DATA_HOME", home + "/.local/share") + "/" + identifier;
   p.cache_dir = env_or("XDG_CACHE_HOME", home + "/.cache") + "/" + identifier;
   std::error_code ec;

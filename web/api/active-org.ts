@@ -1,25 +1,26 @@
-// The selected organisation: kept in memory and copied to local storage.
+// The selected organisation: kept in memory and in the persisted values, so the choice survives a
+// restart. The boot loads it (loadActiveOrganisation) before the gates read it.
+import { persistedDelete, persistedGet, persistedSet } from "@/native/db/persisted";
+
 const KEY = "corvanta:organisationId";
+// undefined until loaded or set in this run.
 let current: string | null | undefined;
 
-function readStored(): string | null {
-  try {
-    return localStorage.getItem(KEY);
-  } catch {
-    return null;
+/** Reads the kept organisation once; a choice made meanwhile in this run wins. */
+export async function loadActiveOrganisation(): Promise<string | null> {
+  if (current === undefined) {
+    const stored = await persistedGet<unknown>(KEY).catch(() => undefined);
+    if (current === undefined) current = typeof stored === "string" && stored ? stored : null;
   }
+  return current;
 }
 
 export function getActiveOrganisation(): string | null {
-  return current ?? readStored();
+  return current ?? null;
 }
 
 export function setActiveOrganisation(id: string | null): void {
   current = id;
-  try {
-    if (id) localStorage.setItem(KEY, id);
-    else localStorage.removeItem(KEY);
-  } catch {
-    // storage unavailable: the in-memory value still holds for this run
-  }
+  if (id) persistedSet(KEY, id);
+  else persistedDelete(KEY);
 }

@@ -49,3 +49,18 @@ describe("wording of any value", () => {
 it("cleanText rejects text that is only dropped parts", () => {
   expect(cleanText("property a should not exist, property b should not exist")).toBeNull();
 });
+
+describe("a worded text is worded once", () => {
+  const invited = "Incorrect email or password. If you were invited, use the temporary password from your invite email.";
+  it.each([
+    ["the sign-in failure as an ApiError", new ApiError(401, "Invalid credentials"), invited],
+    ["the same text as a plain error", new Error(invited), invited],
+    ["the same text as a string", invited, invited],
+    ["an ApiError made with its own worded message", new ApiError(409, "conflict", undefined, "Saved, but not shared yet."), "Saved, but not shared yet."],
+    ["a device message", new Error("Permission was denied. Check that the app is allowed to use your camera and microphone in system settings."), "Permission was denied. Check that the app is allowed to use your camera and microphone in system settings."],
+    ["an ApiError whose status message stands in", new ApiError(502, "<html>Bad Gateway</html>"), "Something went wrong on our end — please try again in a moment."],
+    ["a service list of validation messages is still cleaned", { message: "name should not be empty, title must be shorter than or equal to 80 characters" }, "Name is required; title must be at most 80 characters."],
+  ])("%s", (_name, value, want) => {
+    expect(friendlyAuthMessage(value, "Fallback")).toBe(want);
+  });
+});

@@ -138,13 +138,25 @@ export function wordApiError(status: number, text: string): string {
   return tableMessage(text) ?? cleanText(text) ?? statusMessage(status);
 }
 
+// Every sentence the wording itself produces. Such a text is final: cleaning it again would treat
+// its commas as a list of service messages.
+const WORDED = new Set<string>([
+  ...MESSAGE_TABLE.map(([, msg]) => msg),
+  ...Object.values(DEVICE_ERRORS),
+  ...[0, 400, 401, 403, 404, 409, 413, 415, 429, 500].map(statusMessage),
+  DEFAULT_FALLBACK,
+]);
+
 /** User-readable text for any thrown value. */
 export function friendlyAuthMessage(value: unknown, fallback = ""): string {
+  // An ApiError was worded when it was made.
+  if (value instanceof ApiError && value.message) return value.message;
   let text = "";
   if (value instanceof Error && value.message) text = value.message;
   else if (typeof value === "string") text = value;
   else if (value && typeof value === "object" && typeof (value as { message?: unknown }).message === "string") text = (value as { message: string }).message;
   if (value instanceof Error && DEVICE_ERRORS[value.name]) return DEVICE_ERRORS[value.name]!;
+  if (WORDED.has(text)) return text;
   const fromTable = tableMessage(text);
   if (fromTable) return fromTable;
   const cleaned = cleanText(text);

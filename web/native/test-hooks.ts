@@ -6,6 +6,7 @@
 import type { FileRecord, UploadPlacement, UploadProgress, UploadResource } from "../api/upload";
 import type { MicrophoneClient } from "./microphone";
 import type { QueuedMessagePayload, QueueRecord } from "./db/offline-queue";
+import type { PersistedScope } from "./db/persisted";
 
 export interface TestHooks {
   uploadFile(file: File, resource?: UploadResource, placement?: UploadPlacement, onProgress?: UploadProgress, signal?: AbortSignal): Promise<FileRecord>;
@@ -14,6 +15,11 @@ export interface TestHooks {
   microphoneClient(): Promise<MicrophoneClient>;
   enqueueMessage(payload: QueuedMessagePayload): Promise<QueueRecord>;
   queuedMessages(): Promise<QueueRecord[]>;
+  persistedGet(key: string, scope?: PersistedScope): Promise<unknown>;
+  persistedSet(key: string, value: unknown, scope?: PersistedScope): Promise<void>;
+  flushPersisted(): Promise<void>;
+  /** Selects another organisation as the start gate and the notification links do. */
+  selectOrganisation(id: string): Promise<void>;
 }
 
 export const TEST_HOOKS_KEY = "__corvantaTest";
@@ -25,6 +31,13 @@ export const testHooks: TestHooks = {
   microphoneClient: async () => (await import("./microphone")).microphoneClient,
   enqueueMessage: async (p) => (await import("./db/offline-queue")).enqueue(p),
   queuedMessages: async () => (await import("./db/offline-queue")).list(),
+  persistedGet: async (key, scope) => (await import("./db/persisted")).persistedGet(key, scope),
+  persistedSet: async (key, value, scope) => (await import("./db/persisted")).persistedSet(key, value, scope),
+  flushPersisted: async () => (await import("./db/persisted")).flushPersisted(),
+  selectOrganisation: async (id) => {
+    (await import("../api/active-org")).setActiveOrganisation(id);
+    (await import("../store/main")).useMainStore.getState().setOrganisation(id);
+  },
 };
 
 export const TEST_MODE_MARK = "__CORVANTA_TEST_MODE__";

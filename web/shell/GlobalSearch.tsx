@@ -11,7 +11,7 @@ import type { Workspace } from "@/api/orgs";
 import { useMainStore } from "@/store/main";
 import { isViewAllowed } from "@/store/views";
 import { errorToast } from "@/store/toasts";
-import { CHIPS, mapServerResult, readRecent, saveRecent, type Chip, type SearchEntry, type ServerResult } from "./search-results";
+import { CHIPS, loadRecent, mapServerResult, rememberSearch, resultCountText, type Chip, type SearchEntry, type ServerResult } from "./search-results";
 import { adminEntries, localEntries, mergeAndFilter, searchQuery, type CachedChannel, type CachedFile, type CachedMeeting, type CachedProject, type SearchFilters } from "./search-local";
 import { useMemberContext } from "./member-context";
 
@@ -51,9 +51,22 @@ export function GlobalSearch() {
   const meetings = useCached<CachedMeeting>(queryKeys.meetings(orgId));
   const files = useCached<CachedFile>(queryKeys.files(orgId));
 
+  // Every opening starts from an empty text; what was typed last time is not kept.
   useEffect(() => {
-    if (open) setRecent(readRecent(orgId));
-  }, [open, orgId]);
+    if (!open) return;
+    setText("");
+    setHighlight(0);
+    setServer([]);
+  }, [open]);
+  useEffect(() => {
+    if (!open) return;
+    let live = true;
+    setRecent([]);
+    void loadRecent(orgId, meUserId).then((list) => live && setRecent(list));
+    return () => {
+      live = false;
+    };
+  }, [open, orgId, meUserId]);
   useEffect(() => {
     setServer([]);
     setHighlight(0);
@@ -89,7 +102,7 @@ export function GlobalSearch() {
   }, [channels, projects, meetings, files, members.data, meUserId, server, ctx, adminAllowed, text, chip]);
 
   const openEntry = (e: SearchEntry) => {
-    if (text.trim()) setRecent(saveRecent(orgId, text.trim()));
+    if (text.trim()) void rememberSearch(orgId, meUserId, text.trim());
     setOpen(false);
     if (e.memberUserId) {
       openDirect(e.memberUserId)
@@ -164,6 +177,20 @@ export function GlobalSearch() {
           </div>
           <div className="flex min-h-48">
             <ul className="max-h-80 flex-1 overflow-y-auto p-1">
+              {!text.trim() && recent.length ? (
+                <li aria-label="Recent searches" className="border-b border-border pb-1">
+                  <div className="px-2 py-1 text-xs text-text-muted">Recent searches</div>
+                  <ul>
+                    {recent.map((r) => (
+                      <li key={r}>
+                        <button type="button" className="w-full rounded px-2 py-1.5 text-left hover:bg-surface-elevated" onClick={() => setText(r)}>
+                          {r}
+                        </button>
+                      </li>
+                    ))}
+                  </ul>
+                </li>
+              ) : null}
               {entries.map((e, i) => (
                 <li key={e.key}>
                   <button type="button" onClick={() => openEntry(e)} className={`flex w-full flex-col rounded px-2 py-1.5 text-left ${i === highlight ? "bg-surface-elevated" : ""}`}>
@@ -172,15 +199,6 @@ export function GlobalSearch() {
                   </button>
                 </li>
               ))}
-              {!entries.length && !text.trim() && recent.length
-                ? recent.map((r) => (
-                    <li key={r}>
-                      <button type="button" className="w-full rounded px-2 py-1.5 text-left hover:bg-surface-elevated" onClick={() => setText(r)}>
-                        {r}
-                      </button>
-                    </li>
-                  ))
-                : null}
               {!entries.length && !text.trim() && !recent.length ? <li className="p-4 text-text-muted">Type to search</li> : null}
               {!entries.length && text.trim() ? <li className="p-4 text-text-muted">No results found for “{text.trim()}”</li> : null}
             </ul>
@@ -188,7 +206,8 @@ export function GlobalSearch() {
           </div>
           <div className="flex gap-3 border-t border-border px-3 py-1.5 text-xs text-text-muted">
             <span>
-              {entries.length} results{searching ? " · searching…" : ""}
+              {resultCountText(entries.length)}
+              {searching ? " · searching…" : ""}
             </span>
             <span className="ml-auto">↑↓ to navigate</span>
             <span>↵ to open</span>

@@ -4,7 +4,7 @@ import { lazy, Suspense, useEffect, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { setOnSessionCleared } from "@/api/session";
 import { watchDeepLinks } from "@/native/deep-links";
-import { useMainStore } from "@/store/main";
+import { restoreSelection, useMainStore } from "@/store/main";
 import { Spinner } from "@/ui/misc";
 import { SessionGate } from "./Gates";
 import { Splash, SPLASH_MS } from "./Splash";
@@ -17,6 +17,8 @@ const GuestJoinPage = lazy(() => import("./pages/GuestJoinPage"));
 export function Root() {
   const qc = useQueryClient();
   const [splash, setSplash] = useState(true);
+  // The organisation kept from the last run is read during the splash, before any gate needs it.
+  const [restored, setRestored] = useState(false);
   const [generation, setGeneration] = useState(0);
   const guestToken = useMainStore((s) => s.guestMeetingToken);
   const setGuestToken = useMainStore((s) => s.setGuestMeetingToken);
@@ -24,6 +26,10 @@ export function Root() {
   useEffect(() => {
     const t = setTimeout(() => setSplash(false), SPLASH_MS);
     return () => clearTimeout(t);
+  }, []);
+
+  useEffect(() => {
+    void restoreSelection().finally(() => setRestored(true));
   }, []);
 
   useEffect(() => {
@@ -55,7 +61,7 @@ export function Root() {
         <GuestJoinPage token={guestToken} onLeave={() => setGuestToken(null)} />
       </Suspense>
     );
-  } else if (splash) {
+  } else if (splash || !restored) {
     body = <Splash />;
   } else {
     body = <SessionGate key={generation} onSignedIn={rebuild} />;

@@ -1,5 +1,6 @@
 // Mapping of server search results to entries that open a view, and the recent-search list.
 import type { ViewParams } from "@/store/main";
+import { persistedGet, persistedSet, type PersistedScope } from "@/native/db/persisted";
 
 export interface SearchEntry {
   key: string;
@@ -113,22 +114,32 @@ export function chipType(chip: Chip): string | null {
 }
 
 export const recentKey = (orgId: string | null) => `corvanta:${orgId ?? "none"}:recentSearches`;
+/** Recent searches are the signed-in user's own. */
+export const recentScope = (userId: string | null): PersistedScope => (userId ? { userId } : {});
+export const RECENT_MAX = 8;
 
-export function readRecent(orgId: string | null): string[] {
-  try {
-    const v = JSON.parse(localStorage.getItem(recentKey(orgId)) ?? "[]");
-    return Array.isArray(v) ? v.filter((x) => typeof x === "string").slice(0, 8) : [];
-  } catch {
-    return [];
-  }
+/** A kept list as texts, newest first, at most eight; anything else reads as empty. */
+export function recentList(value: unknown): string[] {
+  return Array.isArray(value) ? value.filter((x): x is string => typeof x === "string").slice(0, RECENT_MAX) : [];
 }
 
-export function saveRecent(orgId: string | null, text: string): string[] {
-  const list = [text, ...readRecent(orgId).filter((t) => t !== text)].slice(0, 8);
-  try {
-    localStorage.setItem(recentKey(orgId), JSON.stringify(list));
-  } catch {
-    // not kept: the list is a convenience
-  }
+/** `text` moved to the front of `list`, cut to eight. */
+export function withRecent(list: string[], text: string): string[] {
+  return [text, ...list.filter((t) => t !== text)].slice(0, RECENT_MAX);
+}
+
+export async function loadRecent(orgId: string | null, userId: string | null): Promise<string[]> {
+  return recentList(await persistedGet(recentKey(orgId), recentScope(userId)).catch(() => undefined));
+}
+
+/** Puts `text` at the front of the kept list (read first, so a list not loaded yet is not lost). */
+export async function rememberSearch(orgId: string | null, userId: string | null, text: string): Promise<string[]> {
+  const list = withRecent(await loadRecent(orgId, userId), text);
+  persistedSet(recentKey(orgId), list, recentScope(userId));
   return list;
+}
+
+/** The footer's count: "1 result", "{n} results". */
+export function resultCountText(n: number): string {
+  return n === 1 ? "1 result" : `${n} results`;
 }

@@ -1,9 +1,12 @@
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { resetPersistedForTests } from "@/native/db/persisted";
+import { setActiveOrganisation } from "@/api/active-org";
 import { useMainStore, resetMainStore, clampRightPanelWidth, clampSidebarWidth } from "./main";
 
 const s = () => useMainStore.getState();
 beforeEach(() => {
   localStorage.clear();
+  resetPersistedForTests();
   resetMainStore();
 });
 
@@ -57,13 +60,27 @@ it("clearChannelUnread without a count keeps the same map", () => {
   expect(s().unreadByChannel).toBe(before);
 });
 
-it("setOrganisation keeps emailTab and growthTab but clears socialTab and reads the workspace", () => {
+it("setOrganisation keeps emailTab and growthTab but clears socialTab and reads the workspace", async () => {
   localStorage.setItem("corvanta:o2:activeWorkspace", "w9");
   s().setActiveView("social", { socialTab: "inbox" });
   s().setEmailTab("sent");
   s().setGrowthTab("companies");
   s().setOrganisation("o2");
-  expect(s()).toMatchObject({ socialTab: null, emailTab: "sent", growthTab: "companies", activeView: "home", activeWorkspaceId: "w9" });
+  expect(s()).toMatchObject({ socialTab: null, emailTab: "sent", growthTab: "companies", activeView: "home" });
+  await vi.waitFor(() => expect(s().activeWorkspaceId).toBe("w9"));
+});
+
+it("keeps the chosen workspace per organisation", async () => {
+  const select = (id: string) => {
+    setActiveOrganisation(id);
+    s().setOrganisation(id);
+  };
+  select("o1");
+  s().setActiveWorkspace("w1");
+  select("o2");
+  select("o1");
+  expect(s().activeWorkspaceId).toBeNull();
+  await vi.waitFor(() => expect(s().activeWorkspaceId).toBe("w1"));
 });
 
 it("resumeCall swaps the foreground call with a held one", () => {

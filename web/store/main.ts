@@ -1,6 +1,7 @@
 // The application-wide store: which page is shown and the state the shell and pages share.
 import { create } from "zustand";
-import { getActiveOrganisation } from "@/api/active-org";
+import { getActiveOrganisation, loadActiveOrganisation } from "@/api/active-org";
+import { persistedDelete, persistedGet, persistedSet } from "@/native/db/persisted";
 import type { ViewKey } from "./views";
 
 export type Theme = "light" | "dark" | "system";
@@ -145,12 +146,18 @@ const windowWidth = () => (typeof window === "undefined" ? 1200 : window.innerWi
 
 export const workspaceKey = (orgId: string | null) => `corvanta:${orgId ?? "none"}:activeWorkspace`;
 
-function readWorkspace(orgId: string | null): string | null {
-  try {
-    return localStorage.getItem(workspaceKey(orgId));
-  } catch {
-    return null;
-  }
+/** Shows the workspace kept for `orgId` once it is read, unless another organisation came first. */
+export async function loadActiveWorkspace(orgId: string | null): Promise<void> {
+  const stored = await persistedGet<unknown>(workspaceKey(orgId)).catch(() => undefined);
+  if (useMainStore.getState().organisationId !== orgId) return;
+  useMainStore.setState({ activeWorkspaceId: typeof stored === "string" && stored ? stored : null });
+}
+
+/** Before the gates: the organisation kept from the last run, then its workspace. */
+export async function restoreSelection(): Promise<void> {
+  const id = await loadActiveOrganisation();
+  if (useMainStore.getState().organisationId === null && id) useMainStore.setState({ organisationId: id });
+  await loadActiveWorkspace(useMainStore.getState().organisationId);
 }
 
 export function clampSidebarWidth(v: number, w = windowWidth()): number {
@@ -211,7 +218,7 @@ function initialState() {
     searchOpen: false,
     connection: "connected" as Connection,
     pendingCount: 0,
-    activeWorkspaceId: readWorkspace(organisationId),
+    activeWorkspaceId: null,
     pendingActionFilter: null,
     aiActionsOpen: false,
     autoJoinMeetingId: null,
@@ -225,7 +232,7 @@ function initialState() {
 export const useMainStore = create<MainState>()((set, get) => ({
   ...initialState(),
 
-  setOrganisation: (id) =>
+  setOrganisation: (id) => {
     set({
       organisationId: id,
       activeView: "home",
@@ -258,8 +265,10 @@ export const useMainStore = create<MainState>()((set, get) => ({
       rightPanelOpen: false,
       searchOpen: false,
       pendingCount: 0,
-      activeWorkspaceId: readWorkspace(id),
-    }),
+      activeWorkspaceId: null,
+    });
+    void loadActiveWorkspace(id);
+  },
 
   setActiveView: (view, params = {}) =>
     set((s) => {
@@ -321,13 +330,9 @@ export const useMainStore = create<MainState>()((set, get) => ({
     set((s) => ({ presenceByUser: { ...s.presenceByUser, [userId]: { status, at, organisationId } } }));
   },
   setActiveWorkspace: (id) => {
-    try {
-      const key = workspaceKey(getActiveOrganisation());
-      if (id) localStorage.setItem(key, id);
-      else localStorage.removeItem(key);
-    } catch {
-      // storage unavailable: keep the choice for this run
-    }
+    const key = workspaceKey(getActiveOrganisation());
+    if (id) persistedSet(key, id);
+    else persistedDelete(key);
     set({ activeWorkspaceId: id });
   },
   setHrmsTab: (hrmsTab) => set({ hrmsTab }),

@@ -4,6 +4,7 @@ vi.mock("../ipc", () => ({ invoke: vi.fn(), listen: vi.fn(), isNativeHost: () =>
 
 import { DISMISSED_KEY, percentText, RESULT_EVENT, sizeText, TEXT, UpdateController, type UpdaterPort, type UpdateRecord } from "./controller";
 import { dialogContent, progressLine } from "./UpdateDialog";
+import { flushPersisted, resetPersistedForTests } from "../db/persisted";
 
 const v2: UpdateRecord = { rid: 7, version: "1.4.0", currentVersion: "1.3.9", body: "Notes" };
 
@@ -25,6 +26,7 @@ const results: string[] = [];
 window.addEventListener(RESULT_EVENT, (e) => results.push((e as CustomEvent).detail));
 beforeEach(() => {
   localStorage.clear();
+  resetPersistedForTests();
   results.length = 0;
 });
 
@@ -57,12 +59,15 @@ describe("checking", () => {
     const c = new UpdateController(port(), () => true);
     await c.check(false);
     c.dismiss();
-    expect(localStorage.getItem(DISMISSED_KEY)).toBe("1.4.0");
+    // (the stand-in host has no database, so the kept value lands in local storage)
+    await flushPersisted();
+    expect(localStorage.getItem(DISMISSED_KEY)).toBe('"1.4.0"');
     await c.check(false);
     expect(c.snapshot().phase).toBe("idle");
     await c.check(true);
     expect(c.snapshot().phase).toBe("available");
     // a new page reads the dismissal from storage
+    resetPersistedForTests();
     const fresh = new UpdateController(port(), () => true);
     await fresh.check(false);
     expect(fresh.snapshot().phase).toBe("idle");
@@ -74,6 +79,7 @@ describe("checking", () => {
     await c.install();
     expect(c.snapshot()).toMatchObject({ phase: "error", error: TEXT.installFailed });
     c.dismiss();
+    await flushPersisted();
     expect(localStorage.getItem(DISMISSED_KEY)).toBeNull();
     await c.check(false);
     expect(c.snapshot().phase).toBe("idle");

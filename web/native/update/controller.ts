@@ -1,6 +1,7 @@
 // The update flow behind the update dialog: checking, offering, downloading with progress,
 // installed and failed, plus the remembered dismissal.
 import { invoke, isNativeHost, listen } from "../ipc";
+import { persistedGet, persistedSet } from "../db/persisted";
 
 export type UpdatePhase = "idle" | "checking" | "available" | "downloading" | "installed" | "error";
 
@@ -92,16 +93,19 @@ export class UpdateController {
   };
   private listeners = new Set<() => void>();
   private dismissed: string | null = null;
+  // The version dismissed in an earlier run; a dismissal in this run wins over it.
+  private dismissedLoaded: Promise<void>;
 
   constructor(
     private port: UpdaterPort = hostUpdater,
     private works: () => boolean = () => updatesWork(),
   ) {
-    try {
-      this.dismissed = localStorage.getItem(DISMISSED_KEY);
-    } catch {
-      this.dismissed = null;
-    }
+    this.dismissedLoaded = persistedGet<unknown>(DISMISSED_KEY).then(
+      (v) => {
+        if (this.dismissed === null && typeof v === "string") this.dismissed = v;
+      },
+      () => undefined,
+    );
   }
 
   snapshot = () => this.state;
@@ -127,6 +131,7 @@ export class UpdateController {
         if (manual) report("latest");
         return;
       }
+      if (!manual) await this.dismissedLoaded;
       if (!manual && update.version === this.dismissed) {
         this.set({ phase: "idle" });
         return;
@@ -173,11 +178,7 @@ export class UpdateController {
     if (update) {
       this.dismissed = update.version;
       if (this.state.phase === "available") {
-        try {
-          localStorage.setItem(DISMISSED_KEY, update.version);
-        } catch {
-          // ignored
-        }
+        persistedSet(DISMISSED_KEY, update.version);
       }
     }
     this.set({ update: null, phase: "idle", error: null, restartError: null });
