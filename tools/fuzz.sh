@@ -5,8 +5,8 @@
 # as build-fuzz/artifacts/<target>-crash-… and fails the run.
 #   tools/fuzz.sh --runs N        each target runs N inputs (make fuzz)
 #   tools/fuzz.sh --seconds S     the targets share S seconds of fuzzing (CI)
-# FUZZ_TARGETS="url minisign" limits the run to those targets. Prints executions per second per
-# target at the end.
+# FUZZ_TARGETS="url minisign" limits the run to those targets; FUZZ_CORPUS=<folder> keeps the found
+# inputs there instead. Prints executions per second per target at the end.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${FUZZ_BUILD:-$root/build-fuzz}"
@@ -34,7 +34,7 @@ export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 ${UBSAN_OPTIONS:-}"
 mkdir -p "$build/artifacts" "$build/logs"
 failed=() rates=()
 for t in "${targets[@]}"; do
-  corpus="$build/corpus/$t"
+  corpus="${FUZZ_CORPUS:-$build/corpus}/$t"
   mkdir -p "$corpus"
   limit=(-runs="$value")
   [ "$mode" = seconds ] && limit=(-max_total_time="$per_target")
