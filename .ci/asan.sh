@@ -10,7 +10,7 @@ build="$root/build-asan"
 cmake -S "$root" -B "$build" -DCORVANTA_ASAN=ON -DCORVANTA_BENCH=OFF -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" -DCMAKE_C_FLAGS_RELEASE="-O1 -g1" -DCORVANTA_EMBED_QUALITY=5 >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target corvanta unit_tests integration_tests
-export ASAN_OPTIONS="detect_leaks=1 abort_on_error=1 strict_string_checks=1 detect_stack_use_after_return=1 ${ASAN_OPTIONS:-}"
+export ASAN_OPTIONS="detect_leaks=1 fast_unwind_on_malloc=0 abort_on_error=1 strict_string_checks=1 detect_stack_use_after_return=1 ${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp print_suppressions=0 ${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 ${UBSAN_OPTIONS:-}"
 "$root/tools/with-test-env.sh" ctest --test-dir "$build" --output-on-failure --timeout 900
