@@ -6,7 +6,7 @@ PROFILE ?= local
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps npm web build run test test-unit test-web test-e2e bench clean
+.PHONY: all deps npm web build run test test-unit test-web test-e2e bench fuzz clean
 
 all: build
 
@@ -40,5 +40,11 @@ test: build
 bench: build
 	bash tools/with-test-env.sh bash bench/run.sh $(BUILD)
 
+# The libFuzzer targets of tests/fuzz, a fixed number of inputs each (FUZZ_RUNS); prints each
+# target's executions per second.
+FUZZ_RUNS ?= 100000
+fuzz: deps
+	JOBS=$(JOBS) bash tools/fuzz.sh --runs $(FUZZ_RUNS)
+
 clean:
-	rm -rf $(BUILD) dist
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz dist

@@ -11,6 +11,9 @@ step() {
 }
 step "host tests (ctest)" 900 ctest --test-dir "$BUILD" --output-on-failure --timeout 600
 step "media capture under ThreadSanitizer" 900 bash .ci/tsan.sh
+step "host tests under AddressSanitizer and UndefinedBehaviorSanitizer" 2400 bash .ci/asan.sh
+# A minute of fuzzing shared by all targets: enough to catch a regression on the seeds and near them.
+step "fuzz targets" 600 bash tools/fuzz.sh --seconds 60
 step "interface tests (vitest)" 600 bash -c 'cd web && npx vitest run --passWithNoTests'
 if compgen -G "testing/service/test/*.test.ts" >/dev/null; then
   step "service double tests" 300 bash -c 'cd testing/service && npm test --silent'

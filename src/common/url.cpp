@@ -252,8 +252,8 @@ bool forbidden_host(unsigned char c) {
 }
 bool forbidden_domain(unsigned char c) { return forbidden_host(c) || c <= 0x1F || c == '%' || c == 0x7F; }
 
-// RFC 3492 encoding of one label's code points.
-std::string punycode(const std::u32string& in) {
+// RFC 3492 encoding of one label's code points; nothing when the label is too long to encode.
+std::optional<std::string> punycode(const std::u32string& in) {
   const uint32_t base = 36, tmin = 1, tmax = 26, skew = 38, damp = 700;
   auto digit = [](uint32_t d) { return char(d < 26 ? 'a' + d : '0' + d - 26); };
   auto adapt = [&](uint32_t delta, uint32_t points, bool first) {
@@ -273,10 +273,13 @@ std::string punycode(const std::u32string& in) {
     uint32_t m = std::numeric_limits<uint32_t>::max();
     for (char32_t c : in)
       if (c >= n && c < m) m = c;
+    // The RFC's overflow checks: a long label of high code points would wrap the counter.
+    const uint32_t max = std::numeric_limits<uint32_t>::max();
+    if (m - n > (max - delta) / (h + 1)) return std::nullopt;
     delta += (m - n) * (h + 1);
     n = m;
     for (char32_t c : in) {
-      if (c < n) ++delta;
+      if (c < n && ++delta == 0) return std::nullopt;
       if (c == n) {
         uint32_t q = delta;
         for (uint32_t k = base;; k += base) {
@@ -307,9 +310,15 @@ Result<std::string> domain_to_ascii(std::string_view domain) {
   bool non_ascii = false;
   auto flush = [&]() -> Status {
     if (non_ascii) {
-      for (char32_t c : label)
+      for (char32_t& c : label) {
         if (c == 0xFFFD || (c >= 0xD800 && c <= 0xDFFF)) return err(kBadIdn);
-      out += "xn--" + punycode(label);
+        if (c < 0x80) c = char32_t(lower(char(c)));
+      }
+      // An "xn--" label is already encoded: one with other characters cannot be decoded.
+      if (label.size() >= 4 && label.compare(0, 4, U"xn--") == 0) return err(kBadIdn);
+      auto encoded = punycode(label);
+      if (!encoded) return err(kBadIdn);
+      out += "xn--" + *encoded;
     } else {
       for (char32_t c : label) out += lower(char(c));
     }
@@ -483,7 +492,8 @@ Result<Url> parse_url(std::string_view raw) {
       if (auth[i] == ':' && !in_brackets) { colon = i; break; }
     }
     std::string_view host_text = auth.substr(0, colon);
-    if (special && host_text.empty()) return err(kEmptyHost);
+    // A port needs a host in every scheme ("foo://:80/", "foo://u@:/x").
+    if (host_text.empty() && (special || colon != std::string_view::npos)) return err(kEmptyHost);
     auto host = parse_host(host_text, special);
     if (!host) return std::move(host).take_error();
     url.host = std::move(*host);

@@ -26,7 +26,8 @@ std::vector<float> decode(const std::string& text) {
   auto bytes = base64_decode(text);
   EXPECT_TRUE(bytes);
   std::vector<float> out(bytes->size() / 4);
-  std::memcpy(out.data(), bytes->data(), out.size() * 4);  // this host is little-endian
+  // this host is little-endian; an empty chunk has no buffer to copy into
+  if (!out.empty()) std::memcpy(out.data(), bytes->data(), out.size() * 4);
   return out;
 }
 

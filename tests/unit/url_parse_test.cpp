@@ -27,6 +27,7 @@ TEST(UrlParse, SerialisesValidUrls) {
       {"http://[1:0:0:2:0:0:0:3]/", "http://[1:0:0:2::3]/"},
       {"http://[::ffff:192.168.0.1]/", "http://[::ffff:c0a8:1]/"},
       {"http://b\xC3\xBC" "cher.de/", "http://xn--bcher-kva.de/"},
+      {"http://B\xC3\xBC" "CHER.de/", "http://xn--bcher-kva.de/"},
       {"http://%41.com/", "http://a.com/"},
       {"corvanta://open/chat?id=7", "corvanta://open/chat?id=7"},
       {"CORVANTA://open", "corvanta://open"},
@@ -53,6 +54,8 @@ TEST(UrlParse, ReportsTheParserErrorTexts) {
       {"http://", "empty host"},
       {"https://:443/x", "empty host"},
       {"http://user@/x", "empty host"},
+      {"foo://:80/", "empty host"},
+      {"foo://u@:/x", "empty host"},
       {"http://h.com:65536/", "invalid port number"},
       {"http://h.com:12a/", "invalid port number"},
       {"http://h.com:99999999999999999999/", "invalid port number"},
@@ -66,6 +69,7 @@ TEST(UrlParse, ReportsTheParserErrorTexts) {
       {"http://a%25b.com/", "invalid domain character"},
       {"http://a b.com/", "invalid domain character"},
       {"foo://a<b/", "invalid domain character"},
+      {"http://xn--b\xC3\xBC" "cher.de/", "invalid international domain name"},
   };
   for (auto& [in, text] : cases) {
     auto u = parse_url(in);

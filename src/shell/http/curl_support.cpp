@@ -42,9 +42,11 @@ CURLSH* shared_connections() {
 namespace {
 
 // Idle easy handles; each keeps its own live connections for the next transfer that takes it.
+// Never destroyed: a transfer on a worker thread may still hand its handle back while the process
+// runs its exit-time destructors, and the handles stay reachable (not leaks) until the end.
 constexpr std::size_t kIdleHandles = 8;
-std::mutex g_idle_m;
-std::vector<CURL*> g_idle;
+std::mutex& g_idle_m = *new std::mutex;
+std::vector<CURL*>& g_idle = *new std::vector<CURL*>;
 
 }  // namespace
 

@@ -1,0 +1,24 @@
+// What the page hands the binding: one message or a batch of them. Every parsed invocation has a
+// positive id and a command, and its answer can be written back into the page.
+#include "fuzz_check.h"
+#include "shell/bridge/bridge_message.h"
+
+using namespace corvanta::shell::bridge;
+
+FUZZ_ENTRY {
+  std::string payload(fuzz_text(data, size));
+  (void)parse_bridge_message(payload);
+  std::vector<std::string> items;
+  for (auto& m : parse_bridge_messages(payload)) {
+    if (auto* inv = std::get_if<InvokeMessage>(&m)) {
+      FUZZ_CHECK(inv->id > 0 && !inv->command.empty());
+      for (auto& [name, value] : inv->headers)
+        for (char c : name) FUZZ_CHECK(!(c >= 'A' && c <= 'Z'));
+      items.push_back(reply_item(inv->id, 1, inv->args));
+      items.push_back(event_item(inv->command, inv->args));
+    }
+  }
+  (void)delivery_expression("__reply", items);
+  (void)origin_of(payload);
+  return 0;
+}

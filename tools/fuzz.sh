@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (tests/fuzz) with clang in build-fuzz and runs each one, starting
+# from its seed corpus in tests/fuzz/<target>/. Inputs found along the way go to
+# build-fuzz/corpus/<target>/ (the seeds in the tree are never written); a crashing input is saved
+# as build-fuzz/artifacts/<target>-crash-… and fails the run.
+#   tools/fuzz.sh --runs N        each target runs N inputs (make fuzz)
+#   tools/fuzz.sh --seconds S     the targets share S seconds of fuzzing (CI)
+# FUZZ_TARGETS="url minisign" limits the run to those targets; FUZZ_CORPUS=<folder> keeps the found
+# inputs there instead. Prints executions per second per target at the end.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${FUZZ_BUILD:-$root/build-fuzz}"
+mode=runs value=20000
+case "${1:-}" in
+  --runs) mode=runs value=$2 ;;
+  --seconds) mode=seconds value=$2 ;;
+  "") ;;
+  *) echo "usage: $0 [--runs N | --seconds S]" >&2; exit 2 ;;
+esac
+
+cmake -S "$root/tests/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}"
+
+read -r -a targets <<<"${FUZZ_TARGETS:-$(tr '\n' ' ' <"$build/targets.txt")}"
+per_target=""
+if [ "$mode" = seconds ]; then
+  per_target=$(( value / ${#targets[@]} ))
+  [ "$per_target" -ge 1 ] || per_target=1
+fi
+
+# Stop at the first report of any sanitizer; leaks count too.
+export ASAN_OPTIONS="detect_leaks=1 abort_on_error=1 ${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 ${UBSAN_OPTIONS:-}"
+mkdir -p "$build/artifacts" "$build/logs"
+failed=() rates=()
+for t in "${targets[@]}"; do
+  corpus="${FUZZ_CORPUS:-$build/corpus}/$t"
+  mkdir -p "$corpus"
+  limit=(-runs="$value")
+  [ "$mode" = seconds ] && limit=(-max_total_time="$per_target")
+  log="$build/logs/$t.log"
+  echo "=== fuzz $t (${limit[*]})"
+  if "$build/fuzz_$t" "${limit[@]}" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$build/artifacts/$t-" "$corpus" "$root/tests/fuzz/$t" >"$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    secs=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+    rates+=("$t: $runs runs, $secs exec/s")
+  else
+    tail -n 60 "$log"
+    failed+=("$t")
+    rates+=("$t: FAILED (see $log)")
+  fi
+done
+echo "=== fuzz executions per second"
+printf '  %s\n' "${rates[@]}"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz targets failed: ${failed[*]}"
+  exit 1
+fi
