@@ -127,12 +127,14 @@ function squat(name: string): Promise<{ proc: ChildProcess; received: () => Prom
     "    r, _, _ = select.select([s, sys.stdin] + conns, [], [])",
     "    for x in r:",
     "        if x is s: conns.append(s.accept()[0])",
-    "        elif x is sys.stdin: sys.stdin.readline(); print('received', n, flush=True)",
+    "        elif x is sys.stdin:",
+    "            if not sys.stdin.readline(): sys.exit(0)",
+    "            print('received', n, flush=True)",
     "        else:",
     "            d = x.recv(65536); n += len(d)",
     "            if not d: conns.remove(x); x.close()",
   ].join("\n");
-  const proc = spawn("setpriv", ["--reuid=65534", "--regid=65534", "--clear-groups", "python3", "-c", script, name], {
+  const proc = spawn("setpriv", ["--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c", script, name], {
     stdio: ["pipe", "pipe", "inherit"],
     cwd: "/",
   });
@@ -183,29 +185,38 @@ test("the single-instance channel: another user's listener and a trickling peer"
     home.env.XDG_RUNTIME_DIR = runtime;
     const squatter = await squat(channelName(home));
     let trickler: Socket | undefined;
-    let trickle: NodeJS.Timeout | undefined;
+    let timer: NodeJS.Timeout | undefined;
+    let stop = () => {};
     try {
       const app = await launchApp({ home });
       await recordLinks(app.page);
-      // A peer of the same user that sends one byte a second and never finishes.
-      trickler = connect(join(runtime, channelName(home)));
-      await new Promise((resolve) => trickler!.once("connect", resolve));
-      let closedByHost = false;
-      trickler.on("close", () => (closedByHost = true));
-      trickler.on("error", () => {});
-      trickle = setInterval(() => trickler!.write("\x01"), 1000);
-      trickler.write("\x01");
+      // A peer of the same user that sends one byte a second and never finishes; when the host
+      // drops it at its deadline it comes straight back.
+      let stopped = false;
+      const trickle = () => {
+        trickler = connect(join(runtime, channelName(home)));
+        trickler.on("error", () => {});
+        trickler.on("close", () => {
+          if (!stopped) trickle();
+        });
+        trickler.write("\x01");
+      };
+      trickle();
+      timer = setInterval(() => trickler?.write("\x01"), 1000);
+      stop = () => {
+        stopped = true;
+        trickler?.destroy();
+      };
 
       assert.equal(await secondLaunch(home, ["corvanta://second"]), 0);
       assert.deepEqual(await until(() => links(app.page), (l) => l.length > 0), [["corvanta://second"]]);
-      assert.equal(closedByHost, false, "the launch went through while the trickling peer was connected");
       // Delivered once: a later marker launch is the only other event.
       assert.equal(await secondLaunch(home, ["corvanta://marker"]), 0);
       assert.deepEqual(await until(() => links(app.page), (l) => l.length > 1), [["corvanta://second"], ["corvanta://marker"]]);
       assert.equal(await squatter.received(), 0);
     } finally {
-      clearInterval(trickle);
-      trickler?.destroy();
+      clearInterval(timer);
+      stop();
       squatter.proc.kill();
     }
   });
