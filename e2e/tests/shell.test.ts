@@ -7,6 +7,7 @@ import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import type { CDPSession, Page } from "playwright-core";
 import { launchApp, type RunningApp } from "../lib/app.js";
+import { invokeInPage } from "../lib/invoke.js";
 
 type HostWindow = Window & {
   __CORVANTA_HOST__?: {
@@ -14,20 +15,6 @@ type HostWindow = Window & {
     listen: (event: string, handler: (payload: unknown) => void) => Promise<() => void>;
   };
 };
-
-// Settles an invoke in the page and reports how: {ok, value}.
-async function invokeInPage(page: Page, cmd: string, args?: unknown): Promise<{ ok: boolean; value: unknown }> {
-  return page.evaluate(
-    async ([c, a]) => {
-      try {
-        return { ok: true, value: await (window as HostWindow).__CORVANTA_HOST__!.invoke(c as string, a) };
-      } catch (e) {
-        return { ok: false, value: e };
-      }
-    },
-    [cmd, args] as const,
-  );
-}
 
 async function windowState(cdp: CDPSession, page: Page) {
   const session = await page.context().newCDPSession(page);

@@ -581,4 +581,18 @@ Result<Url> parse_url(std::string_view raw) {
 
 std::string_view strip_query(std::string_view address) { return address.substr(0, address.find_first_of("?#")); }
 
+std::string shown_address(std::string_view address) {
+  std::string out(strip_query(address));
+  auto colon = out.find(':');
+  if (colon == std::string::npos) return out;
+  // The authority starts after the scheme's colon and any slashes; user-info ends at its last '@'.
+  auto start = out.find_first_not_of("/\\", colon + 1);
+  if (start == std::string::npos) return out;
+  auto end = out.find_first_of("/\\", start);
+  auto at = out.rfind('@', end == std::string::npos ? std::string::npos : end - 1);
+  if (at == std::string::npos || at < start) return out;
+  out.erase(start, at + 1 - start);
+  return out;
+}
+
 }  // namespace corvanta

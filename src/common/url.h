@@ -41,6 +41,10 @@ Result<Url> parse_url(std::string_view input);
 // and logs may show it (queries can carry credentials).
 std::string_view strip_query(std::string_view address);
 
+// An address as error texts and logs may show it: strip_query, and without user-info (a
+// password may sit there). Works on any text, parsed or not.
+std::string shown_address(std::string_view address);
+
 // Default port of a special scheme, or nullopt.
 std::optional<std::uint16_t> default_port(std::string_view scheme);
 

@@ -153,8 +153,8 @@ Result<std::optional<std::string>> download_with(shell::App& app, const std::str
   if (choice.kind == platform::DialogChoice::Kind::Cancelled) return std::optional<std::string>();
   if (choice.kind == platform::DialogChoice::Kind::NotPath) return err("Picked location is not a filesystem path");
 
-  // Error texts name the address without its query: signed URLs carry credentials there.
-  const std::string shown_url = url->without_query();
+  // Error texts name the address without its query and user-info: both can carry credentials.
+  const std::string shown_url = shown_address(url->href());
   shell::http::ensure_curl();
   CURL* curl = curl_easy_init();
   if (!curl) return err("builder error");

@@ -36,6 +36,10 @@ Result<const Json*> lookup(const shell::Invoke& invoke, const std::string& key, 
   if (body.is_object()) {
     auto it = body.find(key);
     if (it != body.end()) return &*it;
+  } else if (optional) {
+    // Arguments that are no object cannot hold the key: an optional one would silently read as
+    // "not given".
+    return invalid(invoke, key, "invalid type: " + describe(body) + ", expected a map");
   }
   if (optional) return static_cast<const Json*>(nullptr);
   return invalid(invoke, key, "command " + name + " missing required key " + key);

@@ -195,6 +195,16 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   hooks.page_reset = [hub = hub_] { hub->page_reset(); };
   hooks.page_ready = [hub = hub_](bridge::EventHub::Sender send) { hub->page_ready(std::move(send)); };
   hooks.open_url = [this](const std::string& url) { open_url_externally(url); };
+  hooks.post_after = [](int delay_ms, std::function<void()> fn) {
+    auto* held = new std::function<void()>(std::move(fn));
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay_ms),
+        [](gpointer p) -> gboolean {
+          (*static_cast<std::function<void()>*>(p))();
+          return G_SOURCE_REMOVE;
+        },
+        held, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+  };
   hooks.closed = [this] { exit(0); };
 
   raw_ = std::make_shared<bridge::RawEndpoint>(cfg.names.secret, origin, [this](Invoke inv, Responder reply) {

@@ -89,6 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"text chunk size", json_invoke("get-microphone-chunk", {{"chunkSize", "big"}}),
                    "invalid args `chunkSize` for command `\"get-microphone-chunk\"`: invalid type: string \"big\", "
                    "expected an unsigned 64-bit integer"},
+        RejectCase{"chunk arguments as a list", json_invoke("get-microphone-chunk", Json::array({1})),
+                   "invalid args `chunkSize` for command `\"get-microphone-chunk\"`: invalid type: sequence, "
+                   "expected a map"},
+        RejectCase{"chunk arguments as a number", json_invoke("get-microphone-chunk", Json(5)),
+                   "invalid args `chunkSize` for command `\"get-microphone-chunk\"`: invalid type: integer `5`, "
+                   "expected a map"},
+        RejectCase{"chunk arguments as a text", json_invoke("get-microphone-chunk", Json("x")),
+                   "invalid args `chunkSize` for command `\"get-microphone-chunk\"`: invalid type: string \"x\", "
+                   "expected a map"},
         RejectCase{"bytes payload for keyed argument", bytes_invoke("start-camera", "\x01\x02"),
                    "invalid args `index` for command `\"start-camera\"`: command \"start-camera\" expected a value "
                    "for key index but the IPC call used a bytes payload"},

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -14,6 +15,11 @@
 #include "support/fake_app.h"
 
 namespace {
+
+std::string lower_text(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 using corvanta::shell::CommandScope;
 using corvanta::shell::Invoke;
@@ -97,6 +103,11 @@ class HttpBridge : public ::testing::Test {
     server_.Get("/echo", [](const httplib::Request& q, httplib::Response& r) {
       r.set_header("x-method", q.method);
       r.set_content(q.get_header_value("authorization") + "|" + q.body, "text/plain");
+    });
+    server_.Get("/headers", [](const httplib::Request& q, httplib::Response& r) {
+      std::string all;
+      for (const auto& [k, v] : q.headers) all += lower_text(k) + "=" + v + "\n";
+      r.set_content(all, "text/plain");
     });
     server_.Get("/redirect", [this](const httplib::Request& q, httplib::Response& r) {
       std::string to = q.get_param_value("to");
@@ -347,6 +358,59 @@ TEST_F(HttpBridge, SendsMethodHeadersAndBytesAndAdjustsThemOnRedirect) {
     EXPECT_EQ(header(r.value, "x-method"), "GET");
     EXPECT_EQ(read_all(r.value["rid"]), c.body);
   }
+}
+
+TEST_F(HttpBridge, HeadersABrowserForbidsArePageChosenNever) {
+  struct Case {
+    const char* name;
+    const char* value;
+    bool forwarded;
+  };
+  const std::vector<Case> cases = {
+      {"Host", "evil.example", false},
+      {"Connection", "upgrade", false},
+      {"Upgrade", "websocket", false},
+      {"Keep-Alive", "timeout=5", false},
+      {"TE", "trailers", false},
+      {"Trailer", "x", false},
+      {"Cookie2", "a=b", false},
+      {"Via", "1.1 proxy", false},
+      {"Date", "Tue, 1 Jan 2030 00:00:00 GMT", false},
+      {"Origin", "https://evil.example", false},
+      {"Referer", "https://evil.example/", false},
+      {"Proxy-Authorization", "Basic eDp5", false},
+      {"Sec-Fetch-Site", "same-origin", false},
+      {"Accept-Encoding", "br", false},
+      {"X-HTTP-Method-Override", "GET, TRACE", false},
+      {"X-HTTP-Method-Override", "PATCH", true},
+      {"Authorization", "Bearer t", true},
+      {"X-Keep", "yes", true},
+  };
+  Json headers = Json::array();
+  for (const auto& c : cases) headers.push_back(Json::array({c.name, c.value}));
+  auto res = send(base() + "/headers", {{"headers", headers}});
+  ASSERT_TRUE(res.ok) << res.value;
+  const std::string seen = read_all(res.value["rid"]);
+  EXPECT_NE(seen.find("host=127.0.0.1:" + std::to_string(port_) + "\n"), std::string::npos) << seen;
+  for (const auto& c : cases) {
+    const std::string line = lower_text(c.name) + "=" + c.value + "\n";
+    EXPECT_EQ(seen.find(line) != std::string::npos, c.forwarded) << line << seen;
+  }
+}
+
+TEST_F(HttpBridge, ErrorTextsShowNoUserInfoOrQuery) {
+  for (const std::string url : {"http://ada:s3cret@evil.example/x?token=1", "http://ada:s3cret@127.0.0.1:1/y#f"}) {
+    SCOPED_TRACE(url);
+    auto a = call("fetch", client(url));
+    EXPECT_FALSE(a.ok);
+    const std::string text = a.value.get<std::string>();
+    EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ada"), std::string::npos) << text;
+    EXPECT_EQ(text.find("token"), std::string::npos) << text;
+  }
+  auto redirected = send(base() + "/redirect?to=http://ada:s3cret@evil.example/z");
+  EXPECT_FALSE(redirected.ok);
+  EXPECT_EQ(redirected.value, "redirect refused: url not allowed on the configured scope: http://evil.example/z");
 }
 
 TEST_F(HttpBridge, MalformedCallsAreRejected) {

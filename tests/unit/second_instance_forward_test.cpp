@@ -91,6 +91,7 @@ TEST(StartupDeepLinks, RecordsExactlyOneSchemeUrl) {
       {{"corvanta", "not a url"}, {}},
       {{"corvanta", "--test-mode", "corvanta://x"}, {"corvanta://x"}},
       {{"corvanta", "corvanta://host:99999/"}, {}},
+      {{"corvanta", "corvanta://[::1]/x"}, {"corvanta://[::1]/x"}},
   };
   for (const auto& c : cases) EXPECT_EQ(startup_deep_links(c.argv), c.links) << c.argv.back();
 }
@@ -104,6 +105,8 @@ TEST(StartupDeepLinks, SerialisesLikeAUrlParser) {
       {"  corvanta://h/x\n", "corvanta://h/x"},
       {"corvanta://Host/x", "corvanta://Host/x"},
       {"corvanta://a b/", ""},
+      {"corvanta://[0:0::1]:8/x", "corvanta://[::1]:8/x"},
+      {"corvanta://[::1/x", ""},
       {"corvanta", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(parse_scheme_url(in), out) << in;

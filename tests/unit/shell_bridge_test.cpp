@@ -38,9 +38,60 @@ TEST(BridgeMessage, RejectsWhatCannotBeAnswered) {
   for (const char* bad : {"", "not json", "[1]", R"({"id":1,"cmd":"x"})", R"({"kind":"other"})",
                           R"({"kind":"invoke","cmd":"x"})", R"({"kind":"invoke","id":0,"cmd":"x"})",
                           R"({"kind":"invoke","id":-3,"cmd":"x"})", R"({"kind":"invoke","id":1.5,"cmd":"x"})",
-                          R"({"kind":"invoke","id":"1","cmd":"x"})", R"({"kind":"invoke","id":1})",
-                          R"({"kind":"invoke","id":1,"cmd":""})", R"({"kind":"invoke","id":1,"cmd":5})"})
+                          R"({"kind":"invoke","id":"1","cmd":"x"})", R"(["unclosed)", R"({"kind":"ready","x":"\ud800"})"})
     EXPECT_FALSE(parse_bridge_message(bad).ok()) << bad;
+}
+
+std::string nested(int depth, const std::string& inner) {
+  return std::string(static_cast<size_t>(depth), '[') + inner + std::string(static_cast<size_t>(depth), ']');
+}
+
+// Every invocation with an id settles: what cannot run is answered with its own refusal.
+TEST(BridgeMessage, BadInvocationsWithAnIdAreRefusedNotDropped) {
+  struct Case {
+    const char* name;
+    std::string payload;
+    std::string command;  // set when it goes on to the shell
+    std::string error;    // set when refused here
+  };
+  const std::string lone = "invalid args for command greet: a text holds a lone surrogate (not valid Unicode)";
+  const std::string deep = "invalid args for command greet: values nest deeper than 256 levels";
+  auto greet = [](const std::string& name, const std::string& extra = "0") {
+    return R"({"kind":"invoke","id":9,"cmd":"greet","args":{"name":")" + name + R"(","extra":)" + extra + "}}";
+  };
+  const Case cases[] = {
+      {"empty name goes to the shell's refusal", R"({"kind":"invoke","id":9,"cmd":""})", "", ""},
+      {"name that is no text", R"({"kind":"invoke","id":9,"cmd":5})", "", "invalid command name"},
+      {"no name", R"({"kind":"invoke","id":9})", "", "invalid command name"},
+      {"lone high surrogate", greet("cut \\ud83d"), "", lone},
+      {"lone low surrogate", greet("\\udc00 x"), "", lone},
+      {"high surrogate before another escape", greet("\\ud83d\\n"), "", lone},
+      {"paired surrogates are fine", greet("\\ud83d\\ude00"), "greet", ""},
+      {"nesting at the limit", greet("x", nested(254, "0")), "greet", ""},
+      {"nesting past the limit", greet("x", nested(255, "0")), "", deep},
+      {"very deep nesting", greet("x", nested(200000, "0")), "", deep},
+      {"very deep objects", greet("x", [] {
+         std::string s;
+         for (int i = 0; i < 100000; ++i) s += R"({"a":)";
+         return s + "0" + std::string(100000, '}');
+       }()), "", deep},
+  };
+  for (const auto& c : cases) {
+    auto m = parse_bridge_message(c.payload);
+    ASSERT_TRUE(m.ok()) << c.name << ": " << m.error();
+    if (!c.error.empty()) {
+      auto* bad = std::get_if<RejectedInvoke>(&*m);
+      ASSERT_NE(bad, nullptr) << c.name;
+      EXPECT_EQ(bad->id, 9) << c.name;
+      EXPECT_EQ(bad->error, c.error) << c.name;
+    } else {
+      auto* inv = std::get_if<InvokeMessage>(&*m);
+      ASSERT_NE(inv, nullptr) << c.name;
+      EXPECT_EQ(inv->command, c.command) << c.name;
+    }
+  }
+  auto paired = parse_bridge_message(greet("\\ud83d\\ude00"));
+  EXPECT_EQ(std::get<InvokeMessage>(*paired).args["name"], "\xF0\x9F\x98\x80");
 }
 
 TEST(BridgeMessage, OnlyTheAppsTopFrameDefaultContextMayInvoke) {
@@ -86,20 +137,25 @@ TEST(BridgeMessage, ABatchYieldsItsValidMessagesInOrder) {
     std::string out;
     for (auto& m : parse_bridge_messages(payload)) {
       if (auto* i = std::get_if<InvokeMessage>(&m)) out += "invoke" + std::to_string(i->id) + " ";
+      else if (auto* r = std::get_if<RejectedInvoke>(&m)) out += "refused" + std::to_string(r->id) + " ";
       else if (std::holds_alternative<ReadyMessage>(m)) out += "ready ";
       else out += "resize ";
     }
     return out;
   };
   struct Case {
-    const char* payload;
+    std::string payload;
     std::string want;
   } cases[] = {
       {R"([{"kind":"invoke","id":2,"cmd":"a"},{"kind":"ready"},{"kind":"invoke","id":1,"cmd":"b"}])", "invoke2 ready invoke1 "},
-      {R"([{"kind":"invoke","id":0,"cmd":"a"},7,{"kind":"resize","width":5,"height":5},{"kind":"invoke","id":3}])", "resize "},
+      {R"([{"kind":"invoke","id":0,"cmd":"a"},7,{"kind":"resize","width":5,"height":5},{"kind":"invoke","id":3}])", "resize refused3 "},
       {R"({"kind":"invoke","id":4,"cmd":"a"})", "invoke4 "},
       {R"([])", ""},
-      {R"([{"kind":"invoke","id":5,"cmd":"a"})", ""},
+      {R"([{"kind":"invoke","id":5,"cmd":"a"})", "invoke5 "},
+      // One call with a lone surrogate and one nested too deep cost only themselves.
+      {R"([{"kind":"invoke","id":1,"cmd":"a","args":{"s":"]},\ud83d"}},{"kind":"invoke","id":2,"cmd":"a","args":{"s":"[{\""}},)"
+       R"({"kind":"invoke","id":3,"cmd":"a","args":)" + nested(300, "1") + R"(},{"kind":"invoke","id":4,"cmd":"a"}])",
+       "refused1 invoke2 refused3 invoke4 "},
   };
   for (auto& c : cases) EXPECT_EQ(kinds(c.payload), c.want) << c.payload;
 }

@@ -302,6 +302,38 @@ TEST_F(SqlStore, RefusedCallsAnswerWithAClearError) {
   EXPECT_FALSE(std::filesystem::exists(app.root() + "/escape.db"));
 }
 
+TEST_F(SqlStore, StatementsCannotReachOtherFiles) {
+  auto svc = start(app_migrations());
+  const std::string dir = app.root() + "/elsewhere";
+  std::filesystem::create_directories(dir);
+  struct Case {
+    std::string query;
+    std::string error_part;
+  };
+  const std::vector<Case> cases = {
+      {"ATTACH DATABASE '" + dir + "/x.db' AS o; CREATE TABLE o.t(x)", "not authorized"},
+      {"ATTACH '" + dir + "/x.db' AS o", "not authorized"},
+      {"ATTACH 'file:" + dir + "/u.db?mode=rwc' AS u", "not authorized"},
+      // VACUUM INTO attaches its target while it runs: refused then.
+      {"VACUUM INTO '" + dir + "/v.db'", "authorization denied"},
+      {"VACUUM INTO 'file:" + dir + "/w.db'", "authorization denied"},
+      {"DETACH DATABASE temp", "not authorized"},
+      {"SELECT load_extension('" + dir + "/ext.so')", "not authorized"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    auto a = call(*svc, "execute", {{"db", kDb}, {"query", c.query}, {"values", Json::array()}});
+    EXPECT_FALSE(a.ok);
+    ASSERT_TRUE(a.value.is_string());
+    EXPECT_NE(a.value.get<std::string>().find(c.error_part), std::string::npos) << a.value;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  // The database itself is still in use.
+  execute(*svc, "INSERT INTO cache (key, organisation_id, value, cached_at) VALUES (?, ?, ?, ?)",
+          {"k", "o", "v", "now"});
+  EXPECT_EQ(select(*svc, "SELECT value FROM cache WHERE key = ?", {"k"}), Json::parse(R"([{"value":"v"}])"));
+}
+
 TEST_F(SqlStore, CloseForgetsTheConnectionUntilLoadedAgain) {
   auto svc = start(app_migrations());
   EXPECT_EQ(ok(*svc, "load", {{"db", "sqlite:second.db"}}), "sqlite:second.db");

@@ -93,5 +93,17 @@ TEST(UrlParse, ExposesPartsAndDropsTheQueryForDisplay) {
   EXPECT_TRUE(m->opaque_path);
 }
 
+TEST(UrlParse, ShownAddressesLoseCredentials) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"https://ada:pw@files.example.com/d?sig=1#x", "https://files.example.com/d"},
+      {"http://a@b@host:8080/p@q", "http://host:8080/p@q"},
+      {"http:\\\\u:p@host/x", "http:\\\\host/x"},
+      {"https://host/path", "https://host/path"},
+      {"https://u:p@host", "https://host"},
+      {"not a url", "not a url"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(shown_address(in), out) << in;
+}
+
 }  // namespace
 }  // namespace corvanta

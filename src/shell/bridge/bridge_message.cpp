@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string_view>
 
 namespace corvanta::shell::bridge {
 
@@ -17,21 +19,154 @@ std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
 }
-}  // namespace
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-Result<BridgeMessage> parse_bridge_message(const std::string& payload) {
-  return parse_bridge_value(Json::parse(payload, nullptr, false));
+bool blank(std::string_view s) {
+  for (char c : s)
+    if (!is_space(c)) return false;
+  return true;
 }
 
-std::vector<BridgeMessage> parse_bridge_messages(const std::string& payload) {
-  Json j = Json::parse(payload, nullptr, false);
-  std::vector<BridgeMessage> out;
-  if (j.is_array()) {
-    for (auto& item : j)
-      if (auto m = parse_bridge_value(item)) out.push_back(std::move(*m));
-  } else if (auto m = parse_bridge_value(j)) {
-    out.push_back(std::move(*m));
+// The elements of a top-level JSON array as texts, or the whole text when it is no array. Only
+// strings and brackets are followed, without recursion, so any nesting is safe to split.
+std::vector<std::string_view> split_batch(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_space(text[i])) ++i;
+  if (i == text.size() || text[i] != '[') return {text};
+  std::vector<std::string_view> out;
+  std::size_t start = ++i, depth = 0;
+  bool in_string = false;
+  auto push = [&](std::size_t end) {
+    auto item = text.substr(start, end - start);
+    if (!blank(item)) out.push_back(item);
+  };
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (depth == 0) {
+        push(i);
+        return out;
+      }
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      push(i);
+      start = i + 1;
+    }
   }
+  push(text.size());
+  return out;
+}
+
+bool is_hex4(std::string_view s, std::size_t at, unsigned& v) {
+  if (at + 4 > s.size()) return false;
+  v = 0;
+  for (std::size_t k = at; k < at + 4; ++k) {
+    const char c = s[k];
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return false;
+    v = v * 16 + static_cast<unsigned>(d);
+  }
+  return true;
+}
+
+// The text with every "\uXXXX" escape of an unpaired surrogate replaced by U+FFFD; nullopt when
+// there is none. JSON.stringify writes lone surrogates that way, and the JSON reader refuses them.
+std::optional<std::string> without_lone_surrogates(std::string_view text) {
+  std::string out;
+  bool changed = false, in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!in_string) {
+      in_string = c == '"';
+      out += c;
+      continue;
+    }
+    if (c == '"') {
+      in_string = false;
+      out += c;
+      continue;
+    }
+    if (c != '\\' || i + 1 >= text.size()) {
+      out += c;
+      continue;
+    }
+    unsigned v = 0, w = 0;
+    if (text[i + 1] != 'u' || !is_hex4(text, i + 2, v) || v < 0xD800 || v > 0xDFFF) {
+      out.append(text.substr(i, 2));
+      ++i;
+      continue;
+    }
+    const bool paired = v < 0xDC00 && i + 7 < text.size() && text[i + 6] == '\\' && text[i + 7] == 'u' &&
+                        is_hex4(text, i + 8, w) && w >= 0xDC00 && w <= 0xDFFF;
+    if (paired) {
+      out.append(text.substr(i, 12));
+      i += 11;
+    } else {
+      out += "\\ufffd";
+      changed = true;
+      i += 5;
+    }
+  }
+  if (!changed) return std::nullopt;
+  return out;
+}
+
+// Parses one message without building anything nested deeper than kMaxNesting; `too_deep` tells
+// whether something was left out.
+Json parse_bounded(std::string_view text, bool& too_deep) {
+  too_deep = false;
+  Json::parser_callback_t keep = [&too_deep](int depth, Json::parse_event_t event, Json&) {
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= kMaxNesting) {
+      too_deep = true;
+      return false;
+    }
+    return true;
+  };
+  return Json::parse(text.begin(), text.end(), keep, false);
+}
+
+std::string invalid_args(const Json& message, const std::string& why) {
+  auto cmd = message.find("cmd");
+  const std::string name = cmd != message.end() && cmd->is_string() ? cmd->get<std::string>() : std::string();
+  return "invalid args for command " + name + ": " + why;
+}
+
+Result<BridgeMessage> parse_one(std::string_view text) {
+  bool too_deep = false;
+  Json j = parse_bounded(text, too_deep);
+  std::string refused;
+  if (j.is_discarded()) {
+    // Only a lone surrogate makes the page's own JSON unreadable; read the rest to answer the call.
+    auto repaired = without_lone_surrogates(text);
+    if (!repaired) return err("not JSON");
+    j = parse_bounded(*repaired, too_deep);
+    if (j.is_discarded()) return err("not JSON");
+    refused = invalid_args(j, "a text holds a lone surrogate (not valid Unicode)");
+  }
+  if (too_deep) refused = invalid_args(j, "values nest deeper than " + std::to_string(kMaxNesting) + " levels");
+  auto m = parse_bridge_value(j);
+  if (!m || refused.empty()) return m;
+  if (auto* inv = std::get_if<InvokeMessage>(&*m)) return BridgeMessage{RejectedInvoke{inv->id, refused}};
+  if (auto* bad = std::get_if<RejectedInvoke>(&*m)) return BridgeMessage{RejectedInvoke{bad->id, refused}};
+  return err(refused);
+}
+
+}  // namespace
+
+Result<BridgeMessage> parse_bridge_message(const std::string& payload) { return parse_one(payload); }
+
+std::vector<BridgeMessage> parse_bridge_messages(const std::string& payload) {
+  std::vector<BridgeMessage> out;
+  for (auto item : split_batch(payload))
+    if (auto m = parse_one(item)) out.push_back(std::move(*m));
   return out;
 }
 
@@ -49,7 +184,9 @@ Result<BridgeMessage> parse_bridge_value(const Json& j) {
   if (id == j.end() || !id->is_number_integer() || id->get<std::int64_t>() <= 0) return err("invalid message id");
   m.id = id->get<std::int64_t>();
   auto cmd = j.find("cmd");
-  if (cmd == j.end() || !cmd->is_string() || cmd->get<std::string>().empty()) return err("invalid command name");
+  // Any text is a name the shell answers (unknown ones with its refusal); anything else is refused
+  // here, so the call still settles.
+  if (cmd == j.end() || !cmd->is_string()) return BridgeMessage{RejectedInvoke{m.id, "invalid command name"}};
   m.command = *cmd;
   if (auto a = j.find("args"); a != j.end() && !a->is_null()) m.args = *a;
   if (auto h = j.find("headers"); h != j.end() && h->is_object()) {

@@ -27,14 +27,22 @@ struct ReadyMessage {
 struct ResizeMessage {
   int width = 0, height = 0;
 };
-using BridgeMessage = std::variant<InvokeMessage, ReadyMessage, ResizeMessage>;
+// An invocation that carries a valid id but cannot be run: it is answered with `error`.
+struct RejectedInvoke {
+  std::int64_t id = 0;
+  std::string error;
+};
+using BridgeMessage = std::variant<InvokeMessage, ReadyMessage, ResizeMessage, RejectedInvoke>;
 
-// Parses one binding payload. Anything malformed is an error (the host drops it: without a valid
-// id there is nobody to answer).
+// Values from the page nest at most this deep; deeper ones are refused before they are built.
+inline constexpr int kMaxNesting = 256;
+
+// Parses one binding payload. Anything without a valid id is an error (the host drops it: there
+// is nobody to answer); an invocation with a valid id always yields a message to answer.
 Result<BridgeMessage> parse_bridge_message(const std::string& payload);
 Result<BridgeMessage> parse_bridge_value(const Json& message);
 // A payload is one message or an array of them (the page sends what it has ready in one call).
-// The valid ones, in order; a malformed one is dropped on its own.
+// Each element is read on its own, in order, so a bad one costs only itself.
 std::vector<BridgeMessage> parse_bridge_messages(const std::string& payload);
 
 // JSON text safe to embed in a script (invalid UTF-8 replaced).

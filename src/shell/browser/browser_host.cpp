@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 
 #include "common/base64.h"
 
@@ -37,6 +38,14 @@ class PageReplySink : public ReplySink {
   int context_;
   std::int64_t id_;
 };
+
+// How long a popup may stay blank before it is closed.
+constexpr int kBlankPopupGraceMs = 3000;
+
+// Document requests pass through Fetch.requestPaused before they leave.
+Json document_requests() {
+  return Json{{"patterns", Json::array({{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}}})}};
+}
 
 bool is_real_url(const std::string& url) {
   return !url.empty() && url != "about:blank" && url.rfind("about:", 0) != 0;
@@ -97,6 +106,7 @@ void BrowserHost::on_event(const Json& msg) {
   const std::string session = msg.value("sessionId", std::string());
   if (!session.empty()) {
     if (session == main_session_) on_session_event(method, params);
+    else if (method == "Fetch.requestPaused") on_popup_request(session, params);
     return;
   }
   if (method == "Target.targetCreated") {
@@ -106,6 +116,9 @@ void BrowserHost::on_event(const Json& msg) {
   } else if (method == "Target.targetDestroyed") {
     const std::string id = params.value("targetId", std::string());
     waiting_popups_.erase(id);
+    closed_popups_.erase(id);
+    for (auto it = popup_sessions_.begin(); it != popup_sessions_.end();)
+      it = it->second == id ? popup_sessions_.erase(it) : std::next(it);
     if (!main_target_.empty() && id == main_target_) report_closed();
   } else if (method == "Target.detachedFromTarget") {
     if (params.value("sessionId", std::string()) == main_session_ && !main_session_.empty()) {
@@ -120,7 +133,7 @@ void BrowserHost::on_target(const Json& info, bool created) {
   const std::string id = info.value("targetId", std::string());
   const std::string url = info.value("url", std::string());
   const std::string opener = info.value("openerId", std::string());
-  if (id.empty() || id == main_target_) return;
+  if (id.empty() || id == main_target_ || closed_popups_.count(id)) return;
 
   if (main_target_.empty() && created && opener.empty() && url.rfind("devtools://", 0) != 0) {
     main_target_ = id;
@@ -135,7 +148,17 @@ void BrowserHost::on_target(const Json& info, bool created) {
 
   const bool popup = !opener.empty() || waiting_popups_.count(id);
   if (popup && !is_real_url(url)) {
-    waiting_popups_.insert(id);  // its address comes with a later change
+    // Its address may come with a later change (window.open then a new location); one that stays
+    // blank is closed.
+    if (!waiting_popups_.insert(id).second) return;
+    watch_popup(id);
+    if (hooks_.post_after) {
+      hooks_.post_after(kBlankPopupGraceMs, [this, id, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired() || !waiting_popups_.count(id)) return;
+        waiting_popups_.erase(id);
+        close_target(id);
+      });
+    }
     return;
   }
   if (!created && !popup) return;  // already closed when it was created
@@ -153,7 +176,46 @@ void BrowserHost::hand_off_popup(const std::string& target_id, const std::string
 }
 
 void BrowserHost::close_target(const std::string& target_id) {
+  closed_popups_.insert(target_id);
   pipe_->send("Target.closeTarget", Json{{"targetId", target_id}});
+}
+
+// A popup's address is known only once its document commits, which can take long; its first
+// document request tells it at once. The request never leaves: the address goes to the desktop.
+void BrowserHost::watch_popup(const std::string& target_id) {
+  pipe_->send("Target.attachToTarget", Json{{"targetId", target_id}, {"flatten", true}}, {}, [this, target_id](CdpAnswer a) {
+    if (!a || closed_popups_.count(target_id)) return;
+    const std::string session = a->value("sessionId", std::string());
+    popup_sessions_[session] = target_id;
+    pipe_->send("Fetch.enable", document_requests(), session);
+  });
+}
+
+void BrowserHost::on_popup_request(const std::string& session, const Json& params) {
+  auto it = popup_sessions_.find(session);
+  if (it == popup_sessions_.end()) return;
+  const std::string target_id = it->second;
+  const std::string url = params.value("request", Json::object()).value("url", std::string());
+  pipe_->send("Fetch.failRequest", Json{{"requestId", params.value("requestId", std::string())}, {"errorReason", "BlockedByClient"}},
+              session);
+  if (closed_popups_.count(target_id)) return;
+  waiting_popups_.erase(target_id);
+  if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) hand_off_popup(target_id, url);
+  else close_target(target_id);
+}
+
+void BrowserHost::on_request_paused(const Json& params) {
+  const std::string request_id = params.value("requestId", std::string());
+  const std::string url = params.value("request", Json::object()).value("url", std::string());
+  // Only the window's own document must stay on the app's origin; frames inside it may not.
+  if (params.value("frameId", std::string()) != main_target_ || bridge::origin_of(url) == cfg_.app_origin) {
+    pipe_->send("Fetch.continueRequest", Json{{"requestId", request_id}}, main_session_);
+    return;
+  }
+  // A 204 ends the navigation and the app's page stays where it is; the address goes to the
+  // system's browser instead.
+  pipe_->send("Fetch.fulfillRequest", Json{{"requestId", request_id}, {"responseCode", 204}}, main_session_);
+  if (hooks_.open_url && (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0)) hooks_.open_url(url);
 }
 
 void BrowserHost::attach_main(const std::string& target_id) {
@@ -168,6 +230,8 @@ void BrowserHost::attach_main(const std::string& target_id) {
     pipe_->send("Runtime.addBinding", Json{{"name", cfg_.names.binding}}, s);
     pipe_->send("Page.enable", Json::object(), s);
     pipe_->send("Page.addScriptToEvaluateOnNewDocument", Json{{"source", cfg_.document_script}}, s);
+    // Every document the window is asked to load passes on_request_paused first.
+    pipe_->send("Fetch.enable", document_requests(), s);
     pipe_->send("Runtime.enable", Json::object(), s, [this](CdpAnswer) {
       installed_->open();
       // A document that committed before the script was registered has no bridge: load it again.
@@ -191,6 +255,8 @@ void BrowserHost::attach_main(const std::string& target_id) {
 void BrowserHost::on_session_event(const std::string& method, const Json& params) {
   if (method == "Runtime.bindingCalled") {
     on_binding(params);
+  } else if (method == "Fetch.requestPaused") {
+    on_request_paused(params);
   } else if (method == "Runtime.executionContextCreated") {
     const Json c = params.value("context", Json::object());
     const Json aux = c.value("auxData", Json::object());
@@ -235,6 +301,10 @@ void BrowserHost::on_bridge_message(const bridge::ExecutionContext& ctx, bridge:
     Responder reply(std::make_shared<PageReplySink>(delivery_, main_session_, ctx.id, inv->id));
     if (hooks_.invoke) hooks_.invoke(std::move(invoke), reply);
     else reply.reject_text("Command " + invoke.command + " not found");
+    return;
+  }
+  if (auto* bad = std::get_if<bridge::RejectedInvoke>(&msg)) {
+    Responder(std::make_shared<PageReplySink>(delivery_, main_session_, ctx.id, bad->id)).reject_text(bad->error);
     return;
   }
   if (auto* ready = std::get_if<bridge::ReadyMessage>(&msg)) {

@@ -40,6 +40,7 @@ struct HostHooks {
   std::function<void()> page_reset;                  // a new document replaces the old one
   std::function<void(bridge::EventHub::Sender)> page_ready;
   std::function<void(const std::string& url)> open_url;  // links meant for the system browser
+  std::function<void(int delay_ms, std::function<void()>)> post_after;  // main thread, later
   std::function<void()> closed;                      // the window or the browser went away
 };
 
@@ -81,6 +82,9 @@ class BrowserHost {
   void enforce_min_size(int inner_width, int inner_height);
   void hand_off_popup(const std::string& target_id, const std::string& url);
   void close_target(const std::string& target_id);
+  void on_request_paused(const Json& params);
+  void watch_popup(const std::string& target_id);
+  void on_popup_request(const std::string& session, const Json& params);
   void report_closed();
 
   HostConfig cfg_;
@@ -101,7 +105,10 @@ class BrowserHost {
   bool placed_ = false;
   int frame_dw_ = 0, frame_dh_ = 0;
   std::pair<int, int> pending_place_{-1, -1};
-  std::set<std::string> waiting_popups_;
+  std::set<std::string> waiting_popups_;  // opened without an address yet
+  std::set<std::string> closed_popups_;   // handed off or closed: later changes are ignored
+  std::map<std::string, std::string> popup_sessions_;  // session id -> popup target id
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool closed_reported_ = false;
   bool shutting_down_ = false;
 };

@@ -54,10 +54,10 @@ void drop_headers(std::vector<std::pair<std::string, std::string>>& h, std::init
 
 Status check_target(const CommandScope& scope, const std::string& url) {
   auto parts = parse_url_parts(url);
-  if (!parts) return err("invalid url: " + std::string(strip_query(url)));
+  if (!parts) return err("invalid url: " + shown_address(url));
   if (parts->scheme != "http" && parts->scheme != "https")
     return err("url scheme not supported: " + parts->scheme + " (only http and https)");
-  if (!scope_allows(scope, url)) return err("url not allowed on the configured scope: " + std::string(strip_query(url)));
+  if (!scope_allows(scope, url)) return err("url not allowed on the configured scope: " + shown_address(url));
   return {};
 }
 
@@ -146,8 +146,6 @@ void Fetch::run() {
   std::string method = cfg_.method;
   std::optional<std::string> body = cfg_.body;
   auto headers = cfg_.headers;
-  // libcurl derives these from the body it sends; a page's own values could contradict it.
-  drop_headers(headers, {"content-length", "transfer-encoding"});
   current_url_ = cfg_.url;
   const auto limit = cfg_.max_redirections.value_or(kDefaultMaxRedirections);
   std::uint32_t followed = 0;

@@ -1,5 +1,8 @@
 #include "shell/http/fetch_config.h"
 
+#include <cctype>
+#include <set>
+
 namespace corvanta::shell::http {
 
 namespace {
@@ -20,7 +23,40 @@ bool is_header_value(const std::string& s) {
   return true;
 }
 
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  auto b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
 }  // namespace
+
+bool is_forbidden_request_header(const std::string& name, const std::string& value) {
+  static const std::set<std::string> kNames = {
+      "accept-charset", "accept-encoding", "access-control-request-headers", "access-control-request-method",
+      "access-control-request-private-network", "connection", "content-length", "cookie", "cookie2", "date", "dnt",
+      "expect", "host", "keep-alive", "origin", "referer", "set-cookie", "te", "trailer", "transfer-encoding",
+      "upgrade", "via"};
+  const std::string n = lower(name);
+  if (kNames.count(n) || n.rfind("proxy-", 0) == 0 || n.rfind("sec-", 0) == 0) return true;
+  // Method overrides are forbidden when they name a forbidden method.
+  if (n == "x-http-method" || n == "x-http-method-override" || n == "x-method-override") {
+    std::size_t start = 0;
+    for (;;) {
+      auto comma = value.find(',', start);
+      auto method = lower(trim(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+      if (method == "connect" || method == "trace" || method == "track") return true;
+      if (comma == std::string::npos) return false;
+      start = comma + 1;
+    }
+  }
+  return false;
+}
 
 Result<FetchConfig> parse_fetch_config(const nlohmann::ordered_json& c) {
   if (!c.is_object()) return err("invalid args for command fetch: clientConfig must be an object");
@@ -42,7 +78,7 @@ Result<FetchConfig> parse_fetch_config(const nlohmann::ordered_json& c) {
       auto value = pair[1].get<std::string>();
       if (!is_token(name)) return err("invalid header name: " + name);
       if (!is_header_value(value)) return err("invalid header value for " + name);
-      cfg.headers.emplace_back(std::move(name), std::move(value));
+      if (!is_forbidden_request_header(name, value)) cfg.headers.emplace_back(std::move(name), std::move(value));
     }
   }
 

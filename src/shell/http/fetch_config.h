@@ -23,7 +23,12 @@ struct FetchConfig {
 
 inline constexpr std::uint32_t kDefaultMaxRedirections = 10;
 
-// Parses clientConfig. `danger` (switching off TLS checks) is accepted and ignored: certificates
+// Headers a browser never lets a page set (the Fetch standard's forbidden request headers): they
+// steer the connection, the target host or the request's origin, so the page's values are dropped
+// and the HTTP client sets its own. Names are compared case-insensitively.
+bool is_forbidden_request_header(const std::string& name, const std::string& value);
+
+// Parses clientConfig; forbidden request headers are left out. `danger` (switching off TLS checks) is accepted and ignored: certificates
 // and host names are always verified. A proxy is refused: connections go only where the scope
 // allows.
 Result<FetchConfig> parse_fetch_config(const nlohmann::ordered_json& client_config);

@@ -49,7 +49,13 @@ class SingleInstanceService : public Service {
       std::fflush(nullptr);
       std::_Exit(0);
     }
+    if (claim->foreign_holder) {
+      // Someone else took the name: run on our own and hand them nothing.
+      std::fprintf(stderr, "corvanta: the single-instance channel is held by another user; starting on its own\n");
+      return {};
+    }
     listener_ = std::move(claim->listener);
+    if (!listener_) return {};
     listener_->start([&app](platform::LaunchRequest launch) {
       app.post([&app, launch = std::move(launch)] { lib::on_second_instance(app, launch.args, launch.cwd); });
     });

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <mutex>
 
 #include "shell/sql/value_binding.h"
 
@@ -21,11 +22,26 @@ bool only_space(const char* p, const char* end) {
   return true;
 }
 
+// Statements from the page may only touch the database file the service opened: attaching
+// another file (ATTACH, or VACUUM INTO, which attaches its target) would create or read files
+// anywhere the user can write.
+int confine(void*, int action, const char*, const char*, const char*, const char*) {
+  return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
+}
+
+// URI file names ("file:...?mode=...") would let a name reach other files and open modes; the
+// library may be built with them on, so they are switched off before its first use.
+void uri_names_off() {
+  static std::once_flag once;
+  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_URI, 0); });
+}
+
 }  // namespace
 
 std::string error_text(sqlite3* db) { return sqlite3_errmsg(db); }
 
 Result<std::shared_ptr<Connection>> Connection::open(const std::string& path) {
+  uri_names_off();
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -35,6 +51,10 @@ Result<std::shared_ptr<Connection>> Connection::open(const std::string& path) {
     return err("unable to open database file " + path + ": " + text);
   }
   sqlite3_extended_result_codes(db, 1);
+  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  sqlite3_enable_load_extension(db, 0);
+  sqlite3_set_authorizer(db, &confine, nullptr);
   sqlite3_busy_timeout(db, 5000);
   char* msg = nullptr;
   if (sqlite3_exec(db, "PRAGMA foreign_keys = ON;", nullptr, nullptr, &msg) != SQLITE_OK) {

@@ -35,7 +35,7 @@ std::size_t on_write(char* data, std::size_t size, std::size_t n, void* p) {
 }  // namespace
 
 Status http_get(const std::string& url, bool allow_insecure, const GetCallbacks& cb) {
-  const std::string shown = std::string(strip_query(url));
+  const std::string shown = shown_address(url);
   const bool https = url.rfind("https://", 0) == 0;
   const bool plain = url.rfind("http://", 0) == 0;
   if (!https && !(plain && allow_insecure)) {

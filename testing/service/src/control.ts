@@ -33,7 +33,7 @@ export interface LoggedRequest {
 }
 
 // Header values kept in the log; anything else is reduced to "(present)".
-const VISIBLE = new Set(["accept", "content-type", "x-organisation-id", "x-device-name", "retry-after", "user-agent"]);
+const VISIBLE = new Set(["host", "accept", "content-type", "x-organisation-id", "x-device-name", "retry-after", "user-agent"]);
 
 export class Control {
   private faults: Fault[] = [];
