@@ -4,6 +4,7 @@ import { lazy, Suspense, useEffect, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { setOnSessionCleared } from "@/api/session";
 import { watchDeepLinks } from "@/native/deep-links";
+import { splashDuration } from "@/native/test-settings";
 import { useMainStore } from "@/store/main";
 import { Spinner } from "@/ui/misc";
 import { SessionGate } from "./Gates";
@@ -22,7 +23,7 @@ export function Root() {
   const setGuestToken = useMainStore((s) => s.setGuestMeetingToken);
 
   useEffect(() => {
-    const t = setTimeout(() => setSplash(false), SPLASH_MS);
+    const t = setTimeout(() => setSplash(false), splashDuration(SPLASH_MS));
     return () => clearTimeout(t);
   }, []);
 
