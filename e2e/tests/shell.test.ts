@@ -3,6 +3,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import type { CDPSession, Page } from "playwright-core";
@@ -43,6 +46,12 @@ async function windowState(cdp: CDPSession, page: Page) {
 async function pageTargets(cdp: CDPSession): Promise<string[]> {
   const { targetInfos } = (await cdp.send("Target.getTargets")) as { targetInfos: { type: string; url: string }[] };
   return targetInfos.filter((t) => t.type === "page").map((t) => t.url);
+}
+
+function buildCloseWindow(): string {
+  const out = join(mkdtempSync(join(tmpdir(), "corvanta-close-")), "close_window");
+  execFileSync("cc", [join(import.meta.dirname, "../lib/close_window.c"), "-lX11", "-o", out]);
+  return out;
 }
 
 function serve(html: string): Promise<Server> {
@@ -227,11 +236,14 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
     });
 
     await t.test("the window carries the app's class and title, and closing it ends the app with 0", async () => {
+      // Other files' apps share the display: look only at the windows of this app's browser.
+      const browserPids = execFileSync("pgrep", ["-P", String(app.proc.pid)], { encoding: "utf8" }).trim().split("\n");
       const ids = execFileSync("xdotool", ["search", "--onlyvisible", "--class", "corvanta"], { encoding: "utf8" }).trim().split("\n");
-      const named = ids.filter((id) => execFileSync("xprop", ["-id", id, "_NET_WM_NAME"], { encoding: "utf8" }).includes('"Corvanta"'));
-      assert.equal(named.length, 1, `windows of class corvanta: ${ids.join(" ")}`);
+      const ours = ids.filter((id) => browserPids.includes(/= (\d+)/.exec(execFileSync("xprop", ["-id", id, "_NET_WM_PID"], { encoding: "utf8" }))?.[1] ?? ""));
+      const named = ours.filter((id) => execFileSync("xprop", ["-id", id, "_NET_WM_NAME"], { encoding: "utf8" }).includes('"Corvanta"'));
+      assert.equal(named.length, 1, `windows of class corvanta: ${ids.join(" ")}; of this app: ${ours.join(" ")}`);
       // As a user would: the window manager's close.
-      execFileSync("xdotool", ["windowactivate", "--sync", named[0], "key", "--clearmodifiers", "alt+F4"]);
+      execFileSync(buildCloseWindow(), [named[0]]);
       assert.equal(await app.exited, 0);
     });
   } finally {
