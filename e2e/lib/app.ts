@@ -96,13 +96,30 @@ export async function launchApp(opts: LaunchOptions = {}): Promise<RunningApp> {
   proc.stdout!.on("data", (d) => (out += d));
   proc.stderr!.on("data", (d) => (err += d));
   const exited = new Promise<number | null>((resolve) => proc.on("exit", (code) => resolve(code)));
+  try {
+    return await attach(proc, home, portFile, exited, () => out, () => err);
+  } catch (e) {
+    // Nothing may outlive a failed launch: a running child would keep the test file from ending.
+    proc.kill("SIGKILL");
+    throw e;
+  }
+}
+
+async function attach(
+  proc: ChildProcess,
+  home: AppHome,
+  portFile: string,
+  exited: Promise<number | null>,
+  stdout: () => string,
+  stderr: () => string,
+): Promise<RunningApp> {
   let port = 0;
-  for (let i = 0; i < 600 && !port; i++) {
-    if (proc.exitCode !== null) throw new Error(`corvanta exited early (${proc.exitCode}):\n${err}`);
+  for (let i = 0; i < 1200 && !port; i++) {
+    if (proc.exitCode !== null) throw new Error(`corvanta exited early (${proc.exitCode}):\n${stderr()}`);
     if (existsSync(portFile)) port = Number(readFileSync(portFile, "utf8").split("\n")[0]) || 0;
     if (!port) await sleep(25);
   }
-  if (!port) throw new Error(`no DevTools port after 15 s:\n${err}`);
+  if (!port) throw new Error(`no DevTools port after 30 s:\n${stderr()}`);
   const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
   let page: Page | undefined;
   for (let i = 0; i < 400 && !page; i++) {
@@ -112,7 +129,7 @@ export async function launchApp(opts: LaunchOptions = {}): Promise<RunningApp> {
   if (!page) throw new Error("the app's page did not appear");
   await watchPage(page);
   // The bridge is installed before the first document runs; wait for the document itself.
-  await page.waitForFunction(() => "__CORVANTA_HOST__" in window, undefined, { timeout: 15000 });
+  await page.waitForFunction(() => "__CORVANTA_HOST__" in window, undefined, { timeout: 30_000 });
   const close = async () => {
     launched.delete(running);
     await browser.close().catch(() => {});
@@ -122,7 +139,7 @@ export async function launchApp(opts: LaunchOptions = {}): Promise<RunningApp> {
       if (proc.exitCode === null) proc.kill("SIGKILL");
     }
   };
-  const running: RunningApp = { proc, browser, page, home, stdout: () => out, stderr: () => err, exited, close };
+  const running: RunningApp = { proc, browser, page, home, stdout, stderr, exited, close };
   launched.add(running);
   return running;
 }

@@ -5,6 +5,7 @@
  * receives SIGUSR1 (so the test can attach to the program first). Prints one JSON line per step on stdout:
  *   {"ready":true}
  *   {"registered":"<bus name>","path":"<object path>","title":"<title>"}
+ *   {"ignored":<pid>}                (an item of another program, with a mark given)
  *   {"labels":["Quit"]}
  *   {"clicked":"Quit"}
  * Build: cc fake_sni_watcher.c $(pkg-config --cflags --libs gio-2.0) -o fake_sni_watcher */
@@ -154,6 +155,10 @@ static gboolean sender_marked(const gchar *sender) {
   gboolean found = FALSE;
   if (g_file_get_contents(path, &env, &len, NULL))
     for (gsize at = 0; at < len && !found; at += strlen(env + at) + 1) found = strcmp(env + at, env_mark) == 0;
+  if (!found) {
+    printf("{\"ignored\":%u}\n", pid);
+    fflush(stdout);
+  }
   g_free(env);
   g_free(path);
   return found;

@@ -7,6 +7,12 @@ import type { Page } from "playwright-core";
 
 const POLICY = /Content Security Policy|violates/i;
 let problems: string[] = [];
+let expected: RegExp[] = [];
+
+/** For the current test only: violations matching `pattern` are what the test provokes on purpose. */
+export function expectPolicyViolations(pattern: RegExp): void {
+  expected.push(pattern);
+}
 
 // Violations the browser logs, plus the page's own securitypolicyviolation events (some kinds are
 // reported only there); both end up in the console as errors.
@@ -24,8 +30,9 @@ export async function watchPage(page: Page): Promise<void> {
 
 /** What the watched pages reported since the last call. */
 export function takePageProblems(): string[] {
-  const p = problems;
+  const p = problems.filter((m) => !expected.some((re) => re.test(m)));
   problems = [];
+  expected = [];
   return p;
 }
 

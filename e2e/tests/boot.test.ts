@@ -11,19 +11,19 @@ const signedIn = useSignedInApp("ada@corvanta.test");
 test("the splash shows first for its full minimum, then the sign-in screen", async () => {
   // The one launch that keeps the real minimum; every other test shortens it.
   const app = await launchApp({ realSplash: true });
-  await app.page.getByTestId("splash").waitFor();
-  // When the splash leaves, in the page's own clock (from the start of the page's load, which is
-  // before the splash's timer starts).
-  const left = app.page.evaluate(
-    () =>
-      new Promise<number>((resolve) => {
-        const seen = () => !document.querySelector('[data-testid="splash"]') && resolve(performance.now());
-        new MutationObserver(seen).observe(document.body, { childList: true, subtree: true });
-        seen();
-      }),
-  );
+  // Record in the page's own clock (from the start of its load, before the splash's timer starts)
+  // when the splash appears and leaves, then load the page again under that record.
+  await app.page.addInitScript(`window.__splash = {};
+    new MutationObserver(() => {
+      const shown = !!document.querySelector('[data-testid="splash"]');
+      if (shown && window.__splash.shown === undefined) window.__splash.shown = performance.now();
+      if (!shown && window.__splash.shown !== undefined && window.__splash.left === undefined) window.__splash.left = performance.now();
+    }).observe(document, { childList: true, subtree: true });`);
+  await app.page.reload();
   await waitForSignIn(app.page);
-  assert.ok((await left) >= 4000, `the splash left ${await left} ms after the page started loading`);
+  const splash = await app.page.evaluate(() => (window as unknown as { __splash: { shown?: number; left?: number } }).__splash);
+  assert.ok(splash.shown !== undefined, "the splash was shown");
+  assert.ok(splash.left! >= 4000, `the splash left ${splash.left} ms after the page started loading`);
   assert.equal(await app.page.title(), "Corvanta");
 });
 

@@ -10,6 +10,7 @@ import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import type { CDPSession, Page } from "playwright-core";
 import { launchApp, type RunningApp } from "../lib/app.js";
+import { expectPolicyViolations } from "../lib/guard.js";
 
 type HostWindow = Window & {
   __CORVANTA_HOST__?: {
@@ -145,6 +146,8 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
     await t.test("a frame of another localhost port gets no host", async () => {
       const other = await serve("<!doctype html><title>other</title><p>other</p>");
       const port = (other.address() as AddressInfo).port;
+      // The frame is refused wherever the policy is not lifted; that refusal is expected here.
+      expectPolicyViolations(new RegExp(`localhost:${port}`));
       try {
         // The served policy allows no foreign frame; lift it for this page so the frame loads.
         const session = await page.context().newCDPSession(page);
@@ -239,8 +242,16 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
       // Other files' apps share the display: look only at the windows of this app's browser.
       const browserPids = execFileSync("pgrep", ["-P", String(app.proc.pid)], { encoding: "utf8" }).trim().split("\n");
       const ids = execFileSync("xdotool", ["search", "--onlyvisible", "--class", "corvanta"], { encoding: "utf8" }).trim().split("\n");
-      const ours = ids.filter((id) => browserPids.includes(/= (\d+)/.exec(execFileSync("xprop", ["-id", id, "_NET_WM_PID"], { encoding: "utf8" }))?.[1] ?? ""));
-      const named = ours.filter((id) => execFileSync("xprop", ["-id", id, "_NET_WM_NAME"], { encoding: "utf8" }).includes('"Corvanta"'));
+      // Another app's window may close between the search and the look at it.
+      const prop = (id: string, name: string) => {
+        try {
+          return execFileSync("xprop", ["-id", id, name], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+        } catch {
+          return "";
+        }
+      };
+      const ours = ids.filter((id) => browserPids.includes(/= (\d+)/.exec(prop(id, "_NET_WM_PID"))?.[1] ?? ""));
+      const named = ours.filter((id) => prop(id, "_NET_WM_NAME").includes('"Corvanta"'));
       assert.equal(named.length, 1, `windows of class corvanta: ${ids.join(" ")}; of this app: ${ours.join(" ")}`);
       // As a user would: the window manager's close.
       execFileSync(buildCloseWindow(), [named[0]]);
