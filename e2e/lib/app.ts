@@ -120,7 +120,8 @@ async function attach(
     if (!port) await sleep(25);
   }
   if (!port) throw new Error(`no DevTools port after 30 s:\n${stderr()}`);
-  const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
+  // Generous: several browsers start at once when files run side by side on a busy machine.
+  const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { timeout: 90_000 });
   let page: Page | undefined;
   for (let i = 0; i < 400 && !page; i++) {
     page = browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().startsWith("http://localhost:"));

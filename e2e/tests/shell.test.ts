@@ -225,9 +225,15 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
         ["plugin:window|is_fullscreen", undefined, true],
         ["plugin:window|set_fullscreen", { value: false }, null],
         ["plugin:window|is_fullscreen", undefined, false],
-        ["plugin:window|is_maximized", undefined, true],
       ];
       for (const [cmd, args, want] of steps) assert.deepEqual(await invokeInPage(page, cmd, args), { ok: true, value: want }, cmd);
+      // The window manager puts the window back in its own time (slower with other apps' windows about).
+      let maximized: unknown;
+      for (let i = 0; i < 50 && maximized !== true; i++) {
+        maximized = (await invokeInPage(page, "plugin:window|is_maximized")).value;
+        if (maximized !== true) await new Promise((r) => setTimeout(r, 100));
+      }
+      assert.equal(maximized, true, "back to maximized after full screen");
       await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
       await page.waitForFunction(() => innerWidth === 1200 && innerHeight === 800);
       assert.deepEqual(await invokeInPage(page, "plugin:window|inner_size"), { ok: true, value: { width: 1200, height: 800 } });
