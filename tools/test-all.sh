@@ -18,7 +18,8 @@ step "interface tests (vitest)" 600 bash -c 'cd web && npx vitest run --passWith
 if compgen -G "testing/service/test/*.test.ts" >/dev/null; then
   step "service double tests" 300 bash -c 'cd testing/service && npm test --silent'
 fi
-if compgen -G "e2e/tests/*.test.ts" >/dev/null; then
+if compgen -G "e2e/tests/*.test.ts" >/dev/null || compgen -G "e2e/tests/*/*.test.ts" >/dev/null; then
+  # Files run side by side (e2e/run-tests.mjs picks how many from the cores).
   step "end-to-end tests (playwright)" 1500 bash -c "cd e2e && CORVANTA_EXE=$(realpath "$BUILD")/corvanta npm test --silent"
 fi
 if [ ${#failed[@]} -gt 0 ]; then

@@ -1,13 +1,18 @@
 // Starts the real executable in test mode and attaches Playwright to its browser over the
-// DevTools port that test mode opens on 127.0.0.1.
+// DevTools port that test mode opens on 127.0.0.1. Every app launched here is watched for policy
+// violations and uncaught page errors; any test during which one appeared fails (see guard.ts).
 import { spawn, type ChildProcess } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, mkdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { chromium, type Browser, type Page } from "playwright-core";
+import { watchPage } from "./guard.js";
 
 export const EXE = process.env.CORVANTA_EXE ?? join(import.meta.dirname, "../../build/corvanta");
+
+// The splash's shortened minimum for tests that do not look at it (test mode only).
+export const TEST_SPLASH_MS = "0";
 
 export interface AppHome {
   root: string;
@@ -49,41 +54,85 @@ export async function closeLaunchedApps(): Promise<void> {
   await Promise.all(apps.map((a) => a.close()));
 }
 
+/** Keeps an app out of the after-each clean-up (an app shared by the tests of a file). */
+export function keepApp(app: RunningApp): void {
+  launched.delete(app);
+}
+
+// The service origin apps are pointed at: the file's own service double (useServiceDouble sets it).
+let serviceOrigin: string | undefined;
+export function setServiceOrigin(origin: string | undefined): void {
+  serviceOrigin = origin;
+}
+
 export function profileDir(home: AppHome): string {
   return join(home.env.XDG_DATA_HOME!, "com.vorlumex.corvanta", "webview");
 }
 
-export async function launchApp(opts: { home?: AppHome; args?: string[]; env?: NodeJS.ProcessEnv } = {}): Promise<RunningApp> {
+export interface LaunchOptions {
+  home?: AppHome;
+  args?: string[];
+  env?: NodeJS.ProcessEnv;
+  /** Another executable (a copy the test may let the updater replace). */
+  exe?: string;
+  /** Keep the splash's real minimum instead of the test's short one. */
+  realSplash?: boolean;
+}
+
+export async function launchApp(opts: LaunchOptions = {}): Promise<RunningApp> {
   const home = opts.home ?? newHome();
   const portFile = join(profileDir(home), "DevToolsActivePort");
   // A port file left by an earlier run on this home would point at a dead port.
   rmSync(portFile, { force: true });
   let out = "";
   let err = "";
-  const proc = spawn(EXE, ["--test-mode", ...(opts.args ?? [])], {
-    env: { ...home.env, ...(opts.env ?? {}) },
+  const testEnv: NodeJS.ProcessEnv = {};
+  if (!opts.realSplash) testEnv.CORVANTA_TEST_SPLASH_MS = TEST_SPLASH_MS;
+  if (serviceOrigin) testEnv.CORVANTA_TEST_SERVICE_ORIGIN = serviceOrigin;
+  const proc = spawn(opts.exe ?? EXE, ["--test-mode", ...(opts.args ?? [])], {
+    env: { ...home.env, ...testEnv, ...(opts.env ?? {}) },
     stdio: ["ignore", "pipe", "pipe"],
   });
   proc.stdout!.on("data", (d) => (out += d));
   proc.stderr!.on("data", (d) => (err += d));
   const exited = new Promise<number | null>((resolve) => proc.on("exit", (code) => resolve(code)));
-  let port = 0;
-  for (let i = 0; i < 300 && !port; i++) {
-    if (proc.exitCode !== null) throw new Error(`corvanta exited early (${proc.exitCode}):\n${err}`);
-    if (existsSync(portFile)) port = Number(readFileSync(portFile, "utf8").split("\n")[0]) || 0;
-    if (!port) await sleep(50);
+  try {
+    return await attach(proc, home, portFile, exited, () => out, () => err);
+  } catch (e) {
+    // Nothing may outlive a failed launch: a running child would keep the test file from ending.
+    proc.kill("SIGKILL");
+    throw e;
   }
-  if (!port) throw new Error(`no DevTools port after 15 s:\n${err}`);
-  const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
+}
+
+async function attach(
+  proc: ChildProcess,
+  home: AppHome,
+  portFile: string,
+  exited: Promise<number | null>,
+  stdout: () => string,
+  stderr: () => string,
+): Promise<RunningApp> {
+  let port = 0;
+  for (let i = 0; i < 1200 && !port; i++) {
+    if (proc.exitCode !== null) throw new Error(`corvanta exited early (${proc.exitCode}):\n${stderr()}`);
+    if (existsSync(portFile)) port = Number(readFileSync(portFile, "utf8").split("\n")[0]) || 0;
+    if (!port) await sleep(25);
+  }
+  if (!port) throw new Error(`no DevTools port after 30 s:\n${stderr()}`);
+  // Generous: several browsers start at once when files run side by side on a busy machine.
+  const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { timeout: 90_000 });
   let page: Page | undefined;
-  for (let i = 0; i < 200 && !page; i++) {
+  for (let i = 0; i < 400 && !page; i++) {
     page = browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().startsWith("http://localhost:"));
-    if (!page) await sleep(50);
+    if (!page) await sleep(25);
   }
   if (!page) throw new Error("the app's page did not appear");
+  await watchPage(page);
   // The bridge is installed before the first document runs; wait for the document itself.
-  await page.waitForFunction(() => "__CORVANTA_HOST__" in window, undefined, { timeout: 15000 });
+  await page.waitForFunction(() => "__CORVANTA_HOST__" in window, undefined, { timeout: 30_000 });
   const close = async () => {
+    launched.delete(running);
     await browser.close().catch(() => {});
     if (proc.exitCode === null) {
       proc.kill("SIGTERM");
@@ -91,7 +140,7 @@ export async function launchApp(opts: { home?: AppHome; args?: string[]; env?: N
       if (proc.exitCode === null) proc.kill("SIGKILL");
     }
   };
-  const running: RunningApp = { proc, browser, page, home, stdout: () => out, stderr: () => err, exited, close };
+  const running: RunningApp = { proc, browser, page, home, stdout, stderr, exited, close };
   launched.add(running);
   return running;
 }

@@ -1,13 +1,18 @@
-// Starts the service double on port 3000 for a test file (in this process), resets it between
-// tests, and offers the control API.
+// Starts the service double for a test file (in this process) on a port of its own, points the
+// apps the file launches at it, resets it between tests, and offers the control API.
 import { after, afterEach, before, beforeEach } from "node:test";
 import { startDouble, type Double } from "../../testing/service/src/server.js";
-import { closeLaunchedApps } from "./app.js";
+import { closeLaunchedApps, setServiceOrigin } from "./app.js";
 
-export const DOUBLE_URL = "http://127.0.0.1:3000";
+// The running double's address (set when it starts: files run side by side, each on its own port).
+export let DOUBLE_URL = "http://127.0.0.1:3000";
 
-export async function startServiceDouble(port = 3000): Promise<Double> {
-  return startDouble({ port });
+export async function startServiceDouble(port = 0): Promise<Double> {
+  const d = await startDouble({ port });
+  DOUBLE_URL = `http://127.0.0.1:${d.port}`;
+  // The app reaches it under the name the profile uses for every service origin.
+  setServiceOrigin(`http://localhost:${d.port}`);
+  return d;
 }
 
 async function control(method: string, path: string, body?: unknown): Promise<any> {
@@ -21,7 +26,7 @@ async function control(method: string, path: string, body?: unknown): Promise<an
 }
 
 export const double = {
-  reset: () => control("POST", "/__control/reset"),
+  reset: (opts?: { keepSessions?: boolean }) => control("POST", "/__control/reset", opts ?? {}),
   seed: () => control("GET", "/__control/seed"),
   fault: (f: { path: string; method?: string; kind: "drop" | "status" | "delay"; status?: number; body?: unknown; headers?: Record<string, string>; delayMs?: number; times?: number }) =>
     control("POST", "/__control/faults", f),
@@ -31,7 +36,16 @@ export const double = {
   sessions: (b: { accessTtl?: number; expireAccessTokens?: boolean; revokeAll?: boolean }) => control("POST", "/__control/sessions", b),
   totp: async (email: string): Promise<string> => (await control("GET", "/__control/totp?email=" + encodeURIComponent(email))).code,
   user: (email: string) => control("GET", "/__control/users?email=" + encodeURIComponent(email)),
+  /** Offers an update in the feed, signed with the double's test key; answers that key. */
+  offerUpdate: (u: { version: string; notes?: string; package?: string; size?: number; tamper?: boolean }): Promise<{ version: string; pubkey: string; sha256: string }> =>
+    control("POST", "/__control/updates", u),
 };
+
+// Whether the file keeps one signed-in app across its tests (set by useSignedInApp).
+let keepSessions = false;
+export function keepSessionsOnReset(): void {
+  keepSessions = true;
+}
 
 // The usual suite set-up: the double runs for the whole file and starts every test from its seed;
 // apps a test launched are closed after it.
@@ -40,7 +54,11 @@ export function useServiceDouble(): void {
   before(async () => {
     running = await startServiceDouble();
   });
-  after(() => running?.close());
-  beforeEach(() => double.reset());
+  after(async () => {
+    await closeLaunchedApps();
+    await running?.close();
+    setServiceOrigin(undefined);
+  });
+  beforeEach(() => double.reset({ keepSessions }));
   afterEach(() => closeLaunchedApps());
 }

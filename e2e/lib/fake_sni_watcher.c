@@ -1,9 +1,11 @@
 /* A stand-in for a desktop panel in tests: owns org.kde.StatusNotifierWatcher on the session bus,
- * accepts the first item that registers, reads its dbusmenu layout and clicks the entry whose
- * label is given on the command line once it receives SIGUSR1 (so the test can attach to the
- * program first). Prints one JSON line per step on stdout:
+ * accepts the first item that registers (with a second argument NAME=VALUE: the first whose
+ * process has that variable in its environment, so other programs on the same bus are ignored),
+ * reads its dbusmenu layout and clicks the entry whose label is given on the command line once it
+ * receives SIGUSR1 (so the test can attach to the program first). Prints one JSON line per step on stdout:
  *   {"ready":true}
  *   {"registered":"<bus name>","path":"<object path>","title":"<title>"}
+ *   {"ignored":<pid>}                (an item of another program, with a mark given)
  *   {"labels":["Quit"]}
  *   {"clicked":"Quit"}
  * Build: cc fake_sni_watcher.c $(pkg-config --cflags --libs gio-2.0) -o fake_sni_watcher */
@@ -24,6 +26,7 @@ static const char *xml =
     "</interface></node>";
 
 static const char *click_label;
+static const char *env_mark;
 static GDBusConnection *bus;
 static GMainLoop *loop;
 static gboolean handled;
@@ -136,10 +139,35 @@ static gboolean inspect(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+/* Whether the sender's process carries env_mark in its environment (always, without a mark). */
+static gboolean sender_marked(const gchar *sender) {
+  if (!env_mark) return TRUE;
+  GVariant *r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                            "GetConnectionUnixProcessID", g_variant_new("(s)", sender),
+                                            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, NULL, NULL);
+  if (!r) return FALSE;
+  guint32 pid = 0;
+  g_variant_get(r, "(u)", &pid);
+  g_variant_unref(r);
+  gchar *path = g_strdup_printf("/proc/%u/environ", pid);
+  gchar *env = NULL;
+  gsize len = 0;
+  gboolean found = FALSE;
+  if (g_file_get_contents(path, &env, &len, NULL))
+    for (gsize at = 0; at < len && !found; at += strlen(env + at) + 1) found = strcmp(env + at, env_mark) == 0;
+  if (!found) {
+    printf("{\"ignored\":%u}\n", pid);
+    fflush(stdout);
+  }
+  g_free(env);
+  g_free(path);
+  return found;
+}
+
 static void on_call(GDBusConnection *c, const gchar *sender, const gchar *p, const gchar *i, const gchar *method,
                     GVariant *params, GDBusMethodInvocation *inv, gpointer d) {
   (void)c, (void)p, (void)i, (void)d;
-  if (strcmp(method, "RegisterStatusNotifierItem") == 0 && !handled) {
+  if (strcmp(method, "RegisterStatusNotifierItem") == 0 && !handled && sender_marked(sender)) {
     const gchar *arg;
     g_variant_get(params, "(&s)", &arg);
     static char *who[2];
@@ -174,6 +202,7 @@ static void on_lost(GDBusConnection *c, const gchar *n, gpointer d) {
 
 int main(int argc, char **argv) {
   click_label = argc > 1 ? argv[1] : NULL;
+  env_mark = argc > 2 ? argv[2] : NULL;
   bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, NULL);
   if (!bus) return 1;
   GDBusNodeInfo *info = g_dbus_node_info_new_for_xml(xml, NULL);

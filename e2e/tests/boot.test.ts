@@ -1,23 +1,34 @@
-import { after, afterEach, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchApp, type RunningApp } from "../lib/app.js";
+import { launchApp } from "../lib/app.js";
 import { double, useServiceDouble } from "../lib/double.js";
-import { signIn, waitForSignIn } from "../lib/signin.js";
+import { useSignedInApp } from "../lib/shared.js";
+import { waitForSignIn } from "../lib/signin.js";
 
-let app: RunningApp | undefined;
 useServiceDouble();
+const signedIn = useSignedInApp("ada@corvanta.test");
 
-test("the splash shows first, then the sign-in screen", async () => {
-  app = await launchApp();
-  await app.page.getByTestId("splash").waitFor();
+test("the splash shows first for its full minimum, then the sign-in screen", async () => {
+  // The one launch that keeps the real minimum; every other test shortens it.
+  const app = await launchApp({ realSplash: true });
+  // Record in the page's own clock (from the start of its load, before the splash's timer starts)
+  // when the splash appears and leaves, then load the page again under that record.
+  await app.page.addInitScript(`window.__splash = {};
+    new MutationObserver(() => {
+      const shown = !!document.querySelector('[data-testid="splash"]');
+      if (shown && window.__splash.shown === undefined) window.__splash.shown = performance.now();
+      if (!shown && window.__splash.shown !== undefined && window.__splash.left === undefined) window.__splash.left = performance.now();
+    }).observe(document, { childList: true, subtree: true });`);
+  await app.page.reload();
   await waitForSignIn(app.page);
+  const splash = await app.page.evaluate(() => (window as unknown as { __splash: { shown?: number; left?: number } }).__splash);
+  assert.ok(splash.shown !== undefined, "the splash was shown");
+  assert.ok(splash.left! >= 4000, `the splash left ${splash.left} ms after the page started loading`);
   assert.equal(await app.page.title(), "Corvanta");
 });
 
 test("search opens a direct conversation with a member and an administration section", async () => {
-  app = await launchApp();
-  await signIn(app.page, "ada@corvanta.test");
-  const page = app.page;
+  const { page } = await signedIn();
   await page.keyboard.press("Control+k");
   const search = page.getByRole("dialog", { name: "Search" });
   await search.getByPlaceholder("Search").fill("Hana");

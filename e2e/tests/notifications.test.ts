@@ -3,12 +3,13 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { setTimeout as sleep } from "node:timers/promises";
-import { launchApp, type RunningApp } from "../lib/app.js";
+import type { RunningApp } from "../lib/app.js";
 import { double, DOUBLE_URL, useServiceDouble } from "../lib/double.js";
-import { signIn } from "../lib/signin.js";
+import { useSignedInApp } from "../lib/shared.js";
 
 let app: RunningApp | undefined;
 useServiceDouble();
+const signedIn = useSignedInApp("ada@corvanta.test");
 
 async function emit(event: string, payload: unknown, room?: string) {
   await fetch(DOUBLE_URL + "/__control/realtime/emit", {
@@ -23,9 +24,7 @@ async function connectedClients(): Promise<Array<{ userId: string; rooms: string
 }
 
 async function signedInAndConnected(): Promise<{ userId: string; orgId: string }> {
-  app = await launchApp();
-  await signIn(app.page, "ada@corvanta.test");
-  await app.page.getByTestId("layout").waitFor({ timeout: 20_000 });
+  app = await signedIn();
   for (let i = 0; i < 100; i++) {
     const c = (await connectedClients()).find((x) => x.rooms.some((r) => r.startsWith("organisation:")));
     if (c) return { userId: c.userId, orgId: c.rooms.find((r) => r.startsWith("organisation:"))!.slice("organisation:".length) };

@@ -3,10 +3,14 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import type { CDPSession, Page } from "playwright-core";
 import { launchApp, type RunningApp } from "../lib/app.js";
+import { expectPolicyViolations } from "../lib/guard.js";
 import { invokeInPage } from "../lib/invoke.js";
 
 type HostWindow = Window & {
@@ -30,6 +34,12 @@ async function windowState(cdp: CDPSession, page: Page) {
 async function pageTargets(cdp: CDPSession): Promise<string[]> {
   const { targetInfos } = (await cdp.send("Target.getTargets")) as { targetInfos: { type: string; url: string }[] };
   return targetInfos.filter((t) => t.type === "page").map((t) => t.url);
+}
+
+function buildCloseWindow(): string {
+  const out = join(mkdtempSync(join(tmpdir(), "corvanta-close-")), "close_window");
+  execFileSync("cc", [join(import.meta.dirname, "../lib/close_window.c"), "-lX11", "-o", out]);
+  return out;
 }
 
 function serve(html: string): Promise<Server> {
@@ -123,6 +133,8 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
     await t.test("a frame of another localhost port gets no host", async () => {
       const other = await serve("<!doctype html><title>other</title><p>other</p>");
       const port = (other.address() as AddressInfo).port;
+      // The frame is refused wherever the policy is not lifted; that refusal is expected here.
+      expectPolicyViolations(new RegExp(`localhost:${port}`));
       try {
         // The served policy allows no foreign frame; lift it for this page so the frame loads.
         const session = await page.context().newCDPSession(page);
@@ -200,9 +212,15 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
         ["plugin:window|is_fullscreen", undefined, true],
         ["plugin:window|set_fullscreen", { value: false }, null],
         ["plugin:window|is_fullscreen", undefined, false],
-        ["plugin:window|is_maximized", undefined, true],
       ];
       for (const [cmd, args, want] of steps) assert.deepEqual(await invokeInPage(page, cmd, args), { ok: true, value: want }, cmd);
+      // The window manager puts the window back in its own time (slower with other apps' windows about).
+      let maximized: unknown;
+      for (let i = 0; i < 50 && maximized !== true; i++) {
+        maximized = (await invokeInPage(page, "plugin:window|is_maximized")).value;
+        if (maximized !== true) await new Promise((r) => setTimeout(r, 100));
+      }
+      assert.equal(maximized, true, "back to maximized after full screen");
       await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
       await page.waitForFunction(() => innerWidth === 1200 && innerHeight === 800);
       assert.deepEqual(await invokeInPage(page, "plugin:window|inner_size"), { ok: true, value: { width: 1200, height: 800 } });
@@ -214,11 +232,22 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
     });
 
     await t.test("the window carries the app's class and title, and closing it ends the app with 0", async () => {
+      // Other files' apps share the display: look only at the windows of this app's browser.
+      const browserPids = execFileSync("pgrep", ["-P", String(app.proc.pid)], { encoding: "utf8" }).trim().split("\n");
       const ids = execFileSync("xdotool", ["search", "--onlyvisible", "--class", "corvanta"], { encoding: "utf8" }).trim().split("\n");
-      const named = ids.filter((id) => execFileSync("xprop", ["-id", id, "_NET_WM_NAME"], { encoding: "utf8" }).includes('"Corvanta"'));
-      assert.equal(named.length, 1, `windows of class corvanta: ${ids.join(" ")}`);
+      // Another app's window may close between the search and the look at it.
+      const prop = (id: string, name: string) => {
+        try {
+          return execFileSync("xprop", ["-id", id, name], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+        } catch {
+          return "";
+        }
+      };
+      const ours = ids.filter((id) => browserPids.includes(/= (\d+)/.exec(prop(id, "_NET_WM_PID"))?.[1] ?? ""));
+      const named = ours.filter((id) => prop(id, "_NET_WM_NAME").includes('"Corvanta"'));
+      assert.equal(named.length, 1, `windows of class corvanta: ${ids.join(" ")}; of this app: ${ours.join(" ")}`);
       // As a user would: the window manager's close.
-      execFileSync("xdotool", ["windowactivate", "--sync", named[0], "key", "--clearmodifiers", "alt+F4"]);
+      execFileSync(buildCloseWindow(), [named[0]]);
       assert.equal(await app.exited, 0);
     });
   } finally {

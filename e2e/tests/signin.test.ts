@@ -2,10 +2,12 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { launchApp, type RunningApp } from "../lib/app.js";
 import { double, useServiceDouble } from "../lib/double.js";
+import { useSignedInApp } from "../lib/shared.js";
 import { fillSignIn, signIn } from "../lib/signin.js";
 
 let app: RunningApp | undefined;
 useServiceDouble();
+const signedIn = useSignedInApp("ada@corvanta.test");
 
 test("wrong password shows the worded error; the right one opens the layout", async () => {
   app = await launchApp();
@@ -36,8 +38,7 @@ test("a forced password change blocks the layout until saved", async () => {
 });
 
 test("a 401 mid-session refreshes once and repeats the request", async () => {
-  app = await launchApp();
-  await signIn(app.page, "ada@corvanta.test");
+  app = await signedIn();
   await double.sessions({ expireAccessTokens: true });
   const before = (await double.requests("/auth/refresh")).length;
   await app.page.getByRole("button", { name: "Settings" }).click();

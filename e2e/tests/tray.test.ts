@@ -19,7 +19,9 @@ function buildWatcher(): string {
 }
 
 test("tray Quit exits with code 0", async () => {
-  const watcher = spawn(buildWatcher(), ["Quit"], { stdio: ["ignore", "pipe", "inherit"] });
+  // Other files' apps share the session bus: the watcher takes only the item of this test's app.
+  const mark = `CORVANTA_TRAY_TEST=${process.pid}-${Date.now()}`;
+  const watcher = spawn(buildWatcher(), ["Quit", mark], { stdio: ["ignore", "pipe", "inherit"] });
   const lines: Record<string, unknown>[] = [];
   createInterface({ input: watcher.stdout! }).on("line", (l) => lines.push(JSON.parse(l)));
   const waitFor = async (key: string) => {
@@ -33,7 +35,8 @@ test("tray Quit exits with code 0", async () => {
   };
   try {
     await waitFor("ready");
-    const app = await launchApp();
+    const [name, value] = mark.split("=");
+    const app = await launchApp({ env: { [name]: value } });
     try {
       const item = await waitFor("registered");
       assert.equal(item.title, "Corvanta");

@@ -2,14 +2,14 @@
 // until the service has the whole file, and a cancelled upload is abandoned on the service.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchApp, type RunningApp } from "../lib/app.js";
+import type { RunningApp } from "../lib/app.js";
 import { double, DOUBLE_URL, useServiceDouble } from "../lib/double.js";
-import { signIn } from "../lib/signin.js";
+import { useSignedInApp } from "../lib/shared.js";
 
 const SIZE = 100 * 1024 * 1024;
 
-let app: RunningApp | undefined;
 useServiceDouble();
+const signedIn = useSignedInApp("ada@corvanta.test");
 
 interface StoredFile {
   id: string;
@@ -26,12 +26,6 @@ type Hooks = {
 };
 
 const storedFiles = async (): Promise<StoredFile[]> => (await fetch(DOUBLE_URL + "/__control/files")).json();
-
-async function signedIn(): Promise<RunningApp> {
-  app = await launchApp();
-  await signIn(app.page, "ada@corvanta.test");
-  return app;
-}
 
 // Builds the file inside the page (random bytes, so the service's digest check means something)
 // and uploads it; `cancelAt` aborts once progress reaches that percentage.

@@ -1,5 +1,6 @@
 #include "config/profile.h"
 
+#include "config/test_settings.h"
 #include "profile_data.h"  // generated: kProfileJson
 
 namespace corvanta::config {
@@ -28,7 +29,8 @@ Profile parse_profile(const nlohmann::json& d) {
 }
 
 const Profile& profile() {
-  static const Profile p = parse_profile(nlohmann::json::parse(kProfileJson));
+  // A test run may point the app at its own service double; a product run keeps the compiled-in one.
+  static const Profile p = with_test_settings(parse_profile(nlohmann::json::parse(kProfileJson)), test_settings());
   return p;
 }
 

@@ -27,7 +27,7 @@ struct Profile {
   nlohmann::json raw;
 };
 
-// The compiled-in profile.
+// The compiled-in profile; in test mode with the test settings applied (config/test_settings.h).
 const Profile& profile();
 // Parses a profile document (used by tests with their own values).
 Profile parse_profile(const nlohmann::json& doc);

@@ -1,6 +1,6 @@
 #include "desktop/dialog_host.h"
 #include "desktop/file_names.h"
-
+#include "config/test_settings.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -41,21 +41,7 @@ std::optional<platform::DialogChoice> test_save_choice(const std::string& sugges
 
 }  // namespace
 
-bool running_in_test_mode() {
-  static const bool on = [] {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t start = 0;
-    while (start < all.size()) {
-      size_t end = all.find('\0', start);
-      if (end == std::string::npos) end = all.size();
-      if (all.compare(start, end - start, "--test-mode") == 0) return true;
-      start = end + 1;
-    }
-    return false;
-  }();
-  return on;
-}
+bool running_in_test_mode() { return config::test_mode(); }
 
 void set_dialog_hook(DialogHook hook) {
   std::lock_guard l(g_hook_mutex);

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "common/utf8.h"
+#include "config/test_settings.h"
 #include "desktop/desktop.h"
 
 namespace corvanta::desktop {
@@ -120,13 +121,13 @@ Status delete_token(platform::CredentialStore& store, const std::string& service
 }
 
 Status store_secure_token(const std::string& service, const std::string& account, const std::string& token) {
-  return store_token(platform::system_credential_store(), service, account, token);
+  return store_token(platform::system_credential_store(), config::credential_service(service), account, token);
 }
 Result<std::optional<std::string>> get_secure_token(const std::string& service, const std::string& account) {
-  return get_token(platform::system_credential_store(), service, account);
+  return get_token(platform::system_credential_store(), config::credential_service(service), account);
 }
 Status delete_secure_token(const std::string& service, const std::string& account) {
-  return delete_token(platform::system_credential_store(), service, account);
+  return delete_token(platform::system_credential_store(), config::credential_service(service), account);
 }
 
 }  // namespace corvanta::desktop

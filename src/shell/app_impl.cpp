@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "common/os_error.h"
+#include "config/test_settings.h"
 #include "lib/asset_hooks.h"
 #include "shell/authority.h"
 #include "lib/deep_links.h"
@@ -178,7 +179,10 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   std::vector<std::string> scripts;
   for (auto* s : services_) scripts.push_back(s->page_script());
   // The page offers its end-to-end test hooks only when it sees this mark, set in test mode alone.
-  if (test_mode()) scripts.push_back(R"(Object.defineProperty(window, "__CORVANTA_TEST_MODE__", { value: true });)");
+  if (test_mode()) {
+    scripts.push_back(R"(Object.defineProperty(window, "__CORVANTA_TEST_MODE__", { value: true });)");
+    scripts.push_back(config::test_settings_page_script(config::profile(), config::test_settings()));
+  }
   cfg.document_script = bridge::bridge_script(cfg.names, scripts);
   cfg.launch.url = spec.url;
   cfg.launch.profile_dir = paths_.data_dir + "/webview";

@@ -6,6 +6,7 @@ import { applyCacheEvent } from "./realtime-cache";
 import { NotificationCenter, type NotificationToast } from "./realtime-notifications";
 import { syncKeys } from "./realtime-sync";
 import { ActivityTracker, normaliseStatus, ownStatus, PRESENCE_INTERVAL_MS, type PresenceStatus } from "./presence";
+import { serviceProfile } from "@/native/test-settings";
 
 export type ConnectionState = "connected" | "connecting" | "syncing" | "offline";
 
@@ -122,7 +123,7 @@ export class RealtimeConnection {
     const token = await this.d.getValidAccessToken().catch(() => null);
     ({ sub: this.myId, sid: this.mySession } = tokenClaims(token));
     if (this.closed) return;
-    const url = (this.d.url ?? __CORVANTA_PROFILE__.realtimeWsOrigin) + "/realtime";
+    const url = (this.d.url ?? serviceProfile().realtimeWsOrigin) + "/realtime";
     const opts: Parameters<typeof io>[1] = {
       transports: ["websocket", "polling"],
       reconnection: true,

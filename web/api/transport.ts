@@ -2,6 +2,7 @@
 // every request fails as a network failure. Tests replace it with setTransport.
 import { isNativeHost } from "@/native/ipc";
 import { hostFetch } from "@/native/http";
+import { serviceProfile } from "@/native/test-settings";
 
 export type Transport = (url: string, init: RequestInit) => Promise<Response>;
 
@@ -21,7 +22,7 @@ export function setTransport(t: Transport | null): void {
 }
 
 export function apiBase(): string {
-  return __CORVANTA_PROFILE__.appHttpOrigin.replace(/\/$/, "");
+  return serviceProfile().appHttpOrigin.replace(/\/$/, "");
 }
 
 export function sleep(ms: number): Promise<void> {

@@ -4,6 +4,7 @@ import { lazy, Suspense, useEffect, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { setOnSessionCleared } from "@/api/session";
 import { watchDeepLinks } from "@/native/deep-links";
+import { splashDuration } from "@/native/test-settings";
 import { restoreSelection, useMainStore } from "@/store/main";
 import { Spinner } from "@/ui/misc";
 import { SessionGate } from "./Gates";
@@ -24,7 +25,7 @@ export function Root() {
   const setGuestToken = useMainStore((s) => s.setGuestMeetingToken);
 
   useEffect(() => {
-    const t = setTimeout(() => setSplash(false), SPLASH_MS);
+    const t = setTimeout(() => setSplash(false), splashDuration(SPLASH_MS));
     return () => clearTimeout(t);
   }, []);
 

@@ -6,7 +6,10 @@ import { createQueryClient } from "@/api/query";
 import { useMainStore } from "@/store/main";
 import { Root } from "./Root";
 import { installTestHooks } from "@/native/test-hooks";
+import { installStyleNonce } from "@/native/style-nonce";
 
+// Before anything renders: libraries that inject <style> read the nonce once they need it.
+installStyleNonce();
 const queryClient = createQueryClient();
 installTestHooks();
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "config/test_settings.h"
 #include "lib/second_instance.h"
 #include "platform/instance_guard.h"
 #include "shell/app.h"
@@ -21,13 +22,7 @@ std::string socket_name(const std::vector<std::string>& args) {
   bool test_mode = false;
   for (const auto& a : args) test_mode = test_mode || a == "--test-mode";
   if (!test_mode) return name;
-  const char* data = std::getenv("XDG_DATA_HOME");
-  std::string key = data ? data : (std::getenv("HOME") ? std::getenv("HOME") : "");
-  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
-  for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "-%016llx", static_cast<unsigned long long>(h));
-  return name + buf;
+  return name + config::test_home_key();
 }
 
 class SingleInstanceService : public Service {

@@ -69,8 +69,8 @@ export interface Ctx {
   port(): number;
   /** Origin clients use for links the double hands out. */
   origin(): string;
-  /** Restores the seed state and calls every onReset hook. */
-  reset(): void;
+  /** Restores the seed state and calls every onReset hook; `keepSessions` keeps signed-in clients signed in. */
+  reset(opts?: { keepSessions?: boolean }): void;
   /** Called after the store is reset to its seed, so modules can drop their own state. */
   onReset(fn: () => void): void;
   /** Called when the double stops (close sockets, timers). */

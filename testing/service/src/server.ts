@@ -58,9 +58,12 @@ export async function startDouble(opts: { port?: number; host?: string } = {}): 
     server,
     port: () => (server.address() as AddressInfo | null)?.port ?? 0,
     origin: () => `http://localhost:${ctx.port()}`,
-    reset() {
+    reset(opts = {}) {
       clearStore(store);
-      sessions.reset();
+      // A harness that keeps one signed-in app for a whole file keeps its sessions (the seed's
+      // user ids never change, so they stay valid).
+      if (opts.keepSessions) sessions.resetChallenges();
+      else sessions.reset();
       control.reset();
       seedInfo = seed(store);
       double.seed = seedInfo;

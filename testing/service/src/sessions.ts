@@ -35,9 +35,14 @@ export class Sessions {
   reset(): void {
     this.sessions.clear();
     this.byRefresh.clear();
+    this.resetChallenges();
+    this.generation = 0;
+  }
+
+  /** Everything but the sessions and the tokens they hold. */
+  resetChallenges(): void {
     this.challenges.clear();
     this.accessTtl = 900;
-    this.generation = 0;
   }
 
   issue(userId: string, deviceName = ""): { accessToken: string; refreshToken: string; expiresIn: number } {

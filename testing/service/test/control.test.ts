@@ -51,3 +51,12 @@ test("reset restores the seed and calls module hooks", async () => {
   assert.equal((await call("GET", "/organisations", { token: nora })).status, 401, "sessions are gone");
   assert.ok(![...d.ctx.store.organisations.values()].some((o) => o.slug === "temp"));
 });
+
+test("a reset that keeps sessions leaves signed-in clients signed in; a plain reset signs them out", async () => {
+  const login = await call("POST", "/auth/login", { body: { email: "ada@corvanta.test", password: d.seed.password } });
+  const token = login.json.tokens.accessToken as string;
+  await call("POST", "/__control/reset", { body: { keepSessions: true } });
+  assert.equal((await call("GET", "/auth/me", { token })).status, 200);
+  await call("POST", "/__control/reset");
+  assert.equal((await call("GET", "/auth/me", { token })).status, 401);
+});

@@ -6,8 +6,9 @@ import { totp } from "../lib/totp.ts";
 
 export function register(ctx: Ctx): void {
   const r = ctx.router;
-  r.post("/__control/reset", (_req, res) => {
-    ctx.reset();
+  // Body (optional): {keepSessions: true} keeps issued sessions valid across the reset.
+  r.post("/__control/reset", (req, res) => {
+    ctx.reset({ keepSessions: req.body?.keepSessions === true });
     res.json({ ok: true });
   });
   r.get("/__control/seed", (_req, res) => res.json(seedView(ctx)));
