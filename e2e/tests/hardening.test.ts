@@ -13,7 +13,7 @@ import type { AddressInfo } from "node:net";
 import { setTimeout as sleep } from "node:timers/promises";
 import type { Page } from "playwright-core";
 import { EXE, launchApp, newHome, type AppHome } from "../lib/app.js";
-import { double, useServiceDouble } from "../lib/double.js";
+import { double, DOUBLE_URL, useServiceDouble } from "../lib/double.js";
 import { invokeInPage } from "../lib/invoke.js";
 
 type Host = {
@@ -92,14 +92,15 @@ test("page input that once crashed or hung the host is answered, and the host li
 
   // The HTTP bridge sends its own Host (and no page-chosen origin); error texts show no password.
   const headers = [["Host", "evil.example"], ["Origin", "https://evil.example"], ["Connection", "upgrade"], ["Accept", "text/x-probe"]];
-  const rid = await invoke(page, "plugin:http|fetch", { clientConfig: { method: "GET", url: "http://localhost:3000/health", headers, data: null } });
+  const serviceHost = `localhost:${new URL(DOUBLE_URL).port}`;
+  const rid = await invoke(page, "plugin:http|fetch", { clientConfig: { method: "GET", url: `http://${serviceHost}/health`, headers, data: null } });
   assert.equal(rid.ok, true, JSON.stringify(rid));
   const sent = await invoke(page, "plugin:http|fetch_send", { rid: rid.value });
   assert.equal((sent.value as { status: number }).status, 200);
   const logged = (await double.requests("/health")) as unknown as { headers: Record<string, string> }[];
   const probe = logged.find((e) => e.headers.accept === "text/x-probe");
   assert.ok(probe, JSON.stringify(logged));
-  assert.equal(probe.headers.host, "localhost:3000");
+  assert.equal(probe.headers.host, serviceHost);
   assert.equal(probe.headers.origin, undefined);
   const refused = await invoke(page, "plugin:http|fetch", { clientConfig: { method: "GET", url: "http://ada:s3cret@evil.example/x?t=1", headers: [], data: null } });
   assert.deepEqual(refused, { ok: false, value: "url not allowed on the configured scope: http://evil.example/x" });
