@@ -139,6 +139,7 @@ struct Conn {
   std::string out_head, out_body;
   std::size_t out_done = 0;
   bool close_after = false;
+  Clock::time_point head_at, body_at;  // for debug timing lines
 };
 
 }  // namespace
@@ -322,6 +323,7 @@ struct AssetServer::Impl {
       refuse(c, text_answer(parsed.error.status));
       return;
     }
+    c.head_at = Clock::now();
     on_head(c, *parsed.head);
   }
 
@@ -385,6 +387,7 @@ struct AssetServer::Impl {
     }
     c.in.append(bytes.substr(take));  // a pipelined next request
     if (c.body_left > 0) return;
+    c.body_at = Clock::now();
     RawRequest raw = std::move(c.raw);
     c.raw = {};
     dispatch(c, [raw = std::move(raw)]() mutable {
@@ -422,6 +425,13 @@ struct AssetServer::Impl {
   }
 
   void start_write(Conn& c, Answer a) {
+    if (debug_logging() && c.head_at != Clock::time_point()) {
+      auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+      auto now = Clock::now();
+      std::fprintf(stderr, "[debug] asset server: %d after %.1f ms (body %.1f ms)\n", a.status, ms(now - c.head_at),
+                   c.body_at > c.head_at ? ms(c.body_at - c.head_at) : 0.0);
+      c.body_at = c.head_at = Clock::time_point();
+    }
     std::string h = "HTTP/1.1 " + std::to_string(a.status) + " " + reason_text(a.status) + "\r\n";
     if (!a.content_type.empty()) h += "Content-Type: " + a.content_type + "\r\n";
     h += "Cache-Control: no-cache\r\n";
