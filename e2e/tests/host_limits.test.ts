@@ -74,6 +74,7 @@ test("the asset server refuses from the request head and stays small", async () 
   }
 });
 
+// Needs a descriptor limit above 2,000 (tools/with-test-env.sh raises the soft limit).
 test("1,000 slow-header and 1,000 idle connections do not hold back the page", async () => {
   const app = await launchApp();
   const sockets: Socket[] = [];
