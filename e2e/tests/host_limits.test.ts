@@ -21,8 +21,9 @@ async function hostileRequest(port: number, head: string, more: { bodyBytes?: nu
   let answer = "";
   sock.on("data", (d) => (answer += d.toString("latin1")));
   sock.on("error", () => {});
-  const closed = once(sock, "close");
-  await once(sock, "connect");
+  // Plain promises: events.once would reject on the write error a refused upload ends with.
+  const closed = new Promise((resolve) => sock.on("close", resolve));
+  await new Promise((resolve) => sock.once("connect", resolve));
   let open = true;
   sock.on("close", () => (open = false));
   sock.write(head);
@@ -40,7 +41,7 @@ async function hostileRequest(port: number, head: string, more: { bodyBytes?: nu
       lines--;
       ok = sock.write(line);
     }
-    if (!ok) await Promise.race([once(sock, "drain"), closed]);
+    if (!ok) await Promise.race([new Promise((resolve) => sock.once("drain", resolve)), closed]);
   }
   if (open && !answer) sock.end();
   await closed;

@@ -106,6 +106,46 @@ Answer text_answer(int status) {
   return a;
 }
 
+// The status line and headers of an answer.
+std::string answer_head(const Answer& a, bool keep_alive) {
+  std::string h = "HTTP/1.1 " + std::to_string(a.status) + " " + reason_text(a.status) + "\r\n";
+  if (!a.content_type.empty()) h += "Content-Type: " + a.content_type + "\r\n";
+  h += "Cache-Control: no-cache\r\n";
+  if (!a.policy.empty()) h += "Content-Security-Policy: " + a.policy + "\r\n";
+  h += "Content-Length: " + std::to_string(a.body.size()) + "\r\n";
+  if (!keep_alive) h += "Connection: close\r\n";
+  h += "\r\n";
+  return h;
+}
+
+// Sends what the socket takes without waiting, from `done` on; returns the new count, or -1 when
+// the connection failed.
+ssize_t send_some(int fd, const std::string& head, const std::string& body, std::size_t done) {
+  const std::size_t total = head.size() + body.size();
+  while (done < total) {
+    iovec iov[2];
+    int cnt = 0;
+    if (done < head.size()) {
+      iov[cnt++] = {const_cast<char*>(head.data()) + done, head.size() - done};
+      if (!body.empty()) iov[cnt++] = {const_cast<char*>(body.data()), body.size()};
+    } else {
+      std::size_t off = done - head.size();
+      iov[cnt++] = {const_cast<char*>(body.data()) + off, body.size() - off};
+    }
+    msghdr msg{};
+    msg.msg_iov = iov;
+    msg.msg_iovlen = std::size_t(cnt);
+    ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) break;
+      return -1;
+    }
+    done += std::size_t(n);
+  }
+  return ssize_t(done);
+}
+
 // Connections beyond this many make room by dropping the oldest one that has no request in
 // progress; the limit itself follows the process's descriptor limit.
 std::size_t connection_limit() {
@@ -139,6 +179,7 @@ struct Conn {
   std::string out_head, out_body;
   std::size_t out_done = 0;
   bool close_after = false;
+  bool gone = false;  // the client went away while a worker had the request
   Clock::time_point head_at, body_at;  // for debug timing lines
 };
 
@@ -165,7 +206,13 @@ struct AssetServer::Impl {
   std::uint64_t next_id = 2;
 
   std::mutex done_m;
-  std::vector<std::pair<std::uint64_t, Answer>> done;  // answers from the workers
+  struct Done {
+    std::uint64_t id;
+    Answer answer;
+    std::string head;
+    ssize_t sent;  // bytes the worker already sent; -1 when sending failed
+  };
+  std::vector<Done> done;  // answers from the workers
   std::unique_ptr<TaskPool> workers;
 
   ~Impl() {
@@ -192,8 +239,11 @@ struct AssetServer::Impl {
       }
       expire();
     }
-    for (auto& [id, c] : conns) ::close(c->fd);
-    conns.clear();
+    // A connection a worker still holds is closed once the workers are done (stop()).
+    std::vector<Conn*> idle;
+    for (auto& [id, c] : conns)
+      if (c->state != Conn::State::Busy) idle.push_back(c.get());
+    for (Conn* c : idle) close_conn(*c);
   }
 
   void accept_all() {
@@ -268,6 +318,12 @@ struct AssetServer::Impl {
 
   void on_event(Conn& c, std::uint32_t events) {
     if (events & (EPOLLERR | EPOLLHUP)) {
+      if (c.state == Conn::State::Busy) {
+        // A worker may be sending on it: keep the descriptor until its answer comes back.
+        ::epoll_ctl(epoll_fd, EPOLL_CTL_DEL, c.fd, nullptr);
+        c.gone = true;
+        return;
+      }
       close_conn(c);
       return;
     }
@@ -401,7 +457,14 @@ struct AssetServer::Impl {
   void dispatch(Conn& c, Job job) {
     c.state = Conn::State::Busy;
     set_interest(c, 0);
-    workers->spawn([this, id = c.id, job = std::move(job)]() mutable { post(id, job()); });
+    // The worker sends the answer itself (the event thread only finishes what the socket did not
+    // take at once): no second hand-over on the way to the client.
+    workers->spawn([this, id = c.id, fd = c.fd, keep = c.keep_alive, job = std::move(job)]() mutable {
+      Answer a = job();
+      std::string head = answer_head(a, keep);
+      ssize_t sent = send_some(fd, head, a.head_only ? std::string() : a.body, 0);
+      post(Done{id, std::move(a), std::move(head), sent});
+    });
   }
 
   void refuse(Conn& c, Answer a) {
@@ -415,16 +478,29 @@ struct AssetServer::Impl {
     std::uint64_t v;
     while (::read(wake_fd, &v, sizeof v) > 0) {
     }
-    std::vector<std::pair<std::uint64_t, Answer>> ready;
+    std::vector<Done> ready;
     {
       std::lock_guard l(done_m);
       ready.swap(done);
     }
-    for (auto& [id, a] : ready)
-      if (auto it = conns.find(id); it != conns.end()) start_write(*it->second, std::move(a));
+    for (auto& d : ready) {
+      auto it = conns.find(d.id);
+      if (it == conns.end()) continue;
+      Conn& c = *it->second;
+      if (c.gone || d.sent < 0) {
+        close_conn(c);
+        continue;
+      }
+      start_write(c, std::move(d.answer), std::move(d.head), std::size_t(d.sent));
+    }
   }
 
   void start_write(Conn& c, Answer a) {
+    std::string head = answer_head(a, c.keep_alive);
+    start_write(c, std::move(a), std::move(head), 0);
+  }
+
+  void start_write(Conn& c, Answer a, std::string head, std::size_t sent) {
     if (debug_logging() && c.head_at != Clock::time_point()) {
       auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
       auto now = Clock::now();
@@ -432,16 +508,9 @@ struct AssetServer::Impl {
                    c.body_at > c.head_at ? ms(c.body_at - c.head_at) : 0.0);
       c.body_at = c.head_at = Clock::time_point();
     }
-    std::string h = "HTTP/1.1 " + std::to_string(a.status) + " " + reason_text(a.status) + "\r\n";
-    if (!a.content_type.empty()) h += "Content-Type: " + a.content_type + "\r\n";
-    h += "Cache-Control: no-cache\r\n";
-    if (!a.policy.empty()) h += "Content-Security-Policy: " + a.policy + "\r\n";
-    h += "Content-Length: " + std::to_string(a.body.size()) + "\r\n";
-    if (!c.keep_alive) h += "Connection: close\r\n";
-    h += "\r\n";
-    c.out_head = std::move(h);
+    c.out_head = std::move(head);
     c.out_body = a.head_only ? std::string() : std::move(a.body);
-    c.out_done = 0;
+    c.out_done = sent;
     c.close_after = !c.keep_alive;
     c.state = Conn::State::Write;
     c.deadline = Clock::now() + kStallDeadline;
@@ -450,31 +519,16 @@ struct AssetServer::Impl {
 
   void write_some(Conn& c) {
     const std::size_t total = c.out_head.size() + c.out_body.size();
-    while (c.out_done < total) {
-      iovec iov[2];
-      int cnt = 0;
-      if (c.out_done < c.out_head.size()) {
-        iov[cnt++] = {c.out_head.data() + c.out_done, c.out_head.size() - c.out_done};
-        if (!c.out_body.empty()) iov[cnt++] = {c.out_body.data(), c.out_body.size()};
-      } else {
-        std::size_t off = c.out_done - c.out_head.size();
-        iov[cnt++] = {c.out_body.data() + off, c.out_body.size() - off};
-      }
-      msghdr msg{};
-      msg.msg_iov = iov;
-      msg.msg_iovlen = std::size_t(cnt);
-      ssize_t n = ::sendmsg(c.fd, &msg, MSG_NOSIGNAL);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN) {
-          set_interest(c, EPOLLOUT);
-          return;
-        }
-        close_conn(c);
-        return;
-      }
-      c.out_done += std::size_t(n);
-      c.deadline = Clock::now() + kStallDeadline;
+    ssize_t done = send_some(c.fd, c.out_head, c.out_body, c.out_done);
+    if (done < 0) {
+      close_conn(c);
+      return;
+    }
+    if (std::size_t(done) > c.out_done) c.deadline = Clock::now() + kStallDeadline;
+    c.out_done = std::size_t(done);
+    if (c.out_done < total) {
+      set_interest(c, EPOLLOUT);
+      return;
     }
     c.out_head.clear();
     c.out_body = std::string();
@@ -494,10 +548,10 @@ struct AssetServer::Impl {
 
   // --- worker threads ---
 
-  void post(std::uint64_t id, Answer a) {
+  void post(Done d) {
     {
       std::lock_guard l(done_m);
-      done.emplace_back(id, std::move(a));
+      done.push_back(std::move(d));
     }
     std::uint64_t one = 1;
     (void)!::write(wake_fd, &one, sizeof one);
@@ -591,8 +645,11 @@ void AssetServer::stop() {
     (void)!::write(d.wake_fd, &one, sizeof one);
     d.thread.join();
   }
-  // Waits for the requests in progress (a held first page, a raw-body command).
+  // Waits for the requests in progress (a held first page, a raw-body command), then closes
+  // their connections.
   d.workers.reset();
+  for (auto& [id, c] : d.conns) ::close(c->fd);
+  d.conns.clear();
   if (d.listen_fd >= 0) ::close(d.listen_fd);
   d.listen_fd = -1;
 }
