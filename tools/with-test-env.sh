@@ -5,6 +5,10 @@
 # stopped when the command ends.
 set -euo pipefail
 
+# Tests open a few thousand loopback connections at once (the asset server's hostile-client
+# tests): take the soft descriptor limit up to the hard one.
+ulimit -S -n "$(ulimit -H -n)" 2>/dev/null || true
+
 # Already inside a prepared environment (a suite calling this script again): reuse it. Setting up a
 # second one would tear down the first one's home and keyring when it ends.
 if [ -n "${CORVANTA_TEST_ENV_READY:-}" ]; then

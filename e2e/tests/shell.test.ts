@@ -10,7 +10,6 @@ import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import type { CDPSession, Page } from "playwright-core";
 import { launchApp, type RunningApp } from "../lib/app.js";
-import { expectPolicyViolations } from "../lib/guard.js";
 import { invokeInPage } from "../lib/invoke.js";
 
 type HostWindow = Window & {
@@ -44,7 +43,8 @@ function buildCloseWindow(): string {
 
 function serve(html: string): Promise<Server> {
   const server = createServer((_req, res) => {
-    res.writeHead(200, { "content-type": "text/html" });
+    // A policy of its own that lets any page frame it.
+    res.writeHead(200, { "content-type": "text/html", "content-security-policy": "default-src 'self'" });
     res.end(html);
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
@@ -131,24 +131,43 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
     });
 
     await t.test("a frame of another localhost port gets no host", async () => {
-      const other = await serve("<!doctype html><title>other</title><p>other</p>");
+      const other = await serve("<!doctype html><title>other</title><p>other page</p>");
       const port = (other.address() as AddressInfo).port;
-      // The frame is refused wherever the policy is not lifted; that refusal is expected here.
-      expectPolicyViolations(new RegExp(`localhost:${port}`));
+      const session = await page.context().newCDPSession(page);
       try {
-        // The served policy allows no foreign frame; lift it for this page so the frame loads.
-        const session = await page.context().newCDPSession(page);
-        await session.send("Page.setBypassCSP", { enabled: true });
+        // The app's policy allows no foreign frame. Only for this test, and only on the app's own
+        // document, let frames of the other port in; everything else of the policy stays.
+        const appOrigin = new URL(page.url()).origin;
+        session.on("Fetch.requestPaused", async (e: { requestId: string; responseStatusCode?: number; responseHeaders?: { name: string; value: string }[] }) => {
+          const headers = (e.responseHeaders ?? []).map((h) =>
+            h.name.toLowerCase() === "content-security-policy" ? { name: h.name, value: `${h.value}; frame-src http://localhost:${port}` } : h,
+          );
+          try {
+            const got = (await session.send("Fetch.getResponseBody", { requestId: e.requestId })) as { body: string; base64Encoded: boolean };
+            const body = got.base64Encoded ? got.body : Buffer.from(got.body).toString("base64");
+            await session.send("Fetch.fulfillRequest", { requestId: e.requestId, responseCode: e.responseStatusCode ?? 200, responseHeaders: headers, body });
+          } catch {
+            await session.send("Fetch.continueRequest", { requestId: e.requestId }).catch(() => {});
+          }
+        });
+        await session.send("Fetch.enable", { patterns: [{ urlPattern: `${appOrigin}/*`, resourceType: "Document", requestStage: "Response" }] });
         await page.reload();
         await page.waitForFunction(() => !!(window as HostWindow).__CORVANTA_HOST__);
-        await page.evaluate((p) => {
+        // A document fulfilled from here counts as a public page, which may not open a loopback
+        // address itself: the frame is navigated from outside, as another process could.
+        await page.evaluate(() => {
           const f = document.createElement("iframe");
-          f.src = `http://localhost:${p}/`;
+          f.id = "other-port";
           document.body.appendChild(f);
-        }, port);
-        const frameHandle = await page.waitForSelector(`iframe[src*=":${port}/"]`);
+        });
+        const frameHandle = await page.waitForSelector("iframe#other-port");
         const frame = (await frameHandle.contentFrame())!;
-        await frame.waitForLoadState();
+        await frame.goto(`http://localhost:${port}/`);
+        // The frame really holds the other port's page (not an error page standing in for it).
+        assert.deepEqual(
+          await frame.evaluate(() => ({ url: location.href, text: document.body.textContent })),
+          { url: `http://localhost:${port}/`, text: "other page" },
+        );
         const seen = await frame.evaluate(() => ({
           host: typeof (window as HostWindow).__CORVANTA_HOST__,
           hidden: Object.getOwnPropertyNames(window).filter((n) => n.startsWith("__cv")),
@@ -161,11 +180,11 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
           })(),
         }));
         assert.deepEqual(seen, { host: "undefined", hidden: [], parent: "SecurityError" });
-        await session.send("Page.setBypassCSP", { enabled: false });
-        await session.detach();
+      } finally {
+        await session.send("Fetch.disable").catch(() => {});
+        await session.detach().catch(() => {});
         await page.reload();
         await page.waitForFunction(() => !!(window as HostWindow).__CORVANTA_HOST__);
-      } finally {
         other.close();
       }
     });

@@ -16,74 +16,11 @@
 #include "desktop/dialog_host.h"
 #include "desktop/file_names.h"
 #include "desktop/http_status.h"
+#include "desktop/part_file.h"
 #include "shell/http/curl_support.h"
 
 namespace corvanta::desktop {
 namespace {
-
-// The partially received body: a hidden file beside the target.
-class PartFile {
- public:
-  explicit PartFile(std::string target) : target_(std::move(target)) {}
-  ~PartFile() { discard(); }
-
-  bool is_open() const { return fd_ >= 0; }
-
-  Status open() {
-    // Keep the error the target itself would give (access denied on a read-only file).
-    if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0)
-      return err(last_os_error_text());
-    size_t slash = target_.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : target_.substr(0, slash);
-    std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    std::random_device rd;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-      path_ = dir + "/." + base + "." + std::to_string(rd() % 1000000) + ".part";
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ >= 0) return {};
-      if (errno != EEXIST) break;
-    }
-    std::string text = last_os_error_text();
-    path_.clear();
-    return err(text);
-  }
-
-  Status write(const char* data, size_t len) {
-    while (len > 0) {
-      ssize_t n = ::write(fd_, data, len);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return err(last_os_error_text());
-      }
-      if (n == 0) return err("write zero");
-      data += n;
-      len -= size_t(n);
-    }
-    return {};
-  }
-
-  // Closes the file and moves it over the target.
-  Status commit() {
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) return err(last_os_error_text());
-    if (::rename(path_.c_str(), target_.c_str()) != 0) return err(last_os_error_text());
-    path_.clear();
-    return {};
-  }
-
-  void discard() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    path_.clear();
-  }
-
- private:
-  std::string target_;
-  std::string path_;
-  int fd_ = -1;
-};
 
 struct Transfer {
   CURL* curl = nullptr;

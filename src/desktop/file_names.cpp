@@ -23,9 +23,10 @@ std::string suggested_file_name(const std::map<std::string, std::string>& header
   if (it == headers.end()) return kDefaultName;
   for (unsigned char c : it->second)
     if (c != '\t' && (c < 0x20 || c > 0x7E)) return kDefaultName;
-  std::string name = utf8::to_valid_lossy(percent_decode(it->second, /*plus_as_space=*/true));
-  if (utf8::is_blank(name)) return kDefaultName;
-  return name;
+  // The page chooses this name: like a download's, it keeps only its last path segment and loses
+  // control and bidirectional-formatting characters, so it can neither steer the dialog to
+  // another folder nor disguise its extension.
+  return download_file_name(percent_decode(it->second, /*plus_as_space=*/true));
 }
 
 std::string_view split_last_path_segment(std::string_view text) {

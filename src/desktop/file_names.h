@@ -7,7 +7,8 @@
 namespace corvanta::desktop {
 
 // From the "x-file-name" request header (percent-encoded, "+" for space); "download" when the
-// header is absent, holds bytes other than TAB and visible ASCII, or decodes to blank text.
+// header is absent, holds bytes other than TAB and visible ASCII, or decodes to blank text. The
+// decoded name is cleaned as download_file_name cleans a download's.
 std::string suggested_file_name(const std::map<std::string, std::string>& headers);
 
 // The text after the last '/' or '\\' (the whole text when it has neither).

@@ -1,40 +1,23 @@
 // pick_file and save_blob: a file chosen in the Open dialog, bytes written where the Save dialog
 // says.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "common/os_error.h"
 #include "common/utf8.h"
 #include "desktop/desktop.h"
 #include "desktop/dialog_host.h"
 #include "desktop/file_names.h"
+#include "desktop/part_file.h"
 
 namespace corvanta::desktop {
 namespace {
 
-// Creates or truncates `path` and writes every byte. A failure leaves the file as it got.
-Status write_whole_file(const std::string& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return err(last_os_error_text());
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      std::string text = last_os_error_text();
-      ::close(fd);
-      return err(text);
-    }
-    if (n == 0) {
-      ::close(fd);
-      return err("failed to write whole buffer");
-    }
-    done += size_t(n);
-  }
-  if (::close(fd) != 0 && errno != EINTR) return err(last_os_error_text());
-  return {};
+// Writes the body beside `path` and moves it over `path` once complete: a failed write (a full
+// disk, say) leaves an existing file as it was.
+Status write_whole_file(const std::string& path, const shell::InvokeBody& body) {
+  PartFile part(path);
+  if (auto s = part.open(); !s) return s;
+  Status written = body.file ? part.copy_from(body.file->fd(), body.file->size())
+                             : part.write(body.bytes.data(), body.bytes.size());
+  if (!written) return written;
+  return part.commit();
 }
 
 }  // namespace
@@ -56,7 +39,7 @@ Result<std::optional<std::string>> save_blob(shell::App& app, const shell::Invok
     case platform::DialogChoice::Kind::Path:
       break;
   }
-  if (auto s = write_whole_file(choice.path, request.body.bytes); !s) return std::move(s).take_error();
+  if (auto s = write_whole_file(choice.path, request.body); !s) return std::move(s).take_error();
   return std::optional<std::string>(utf8::to_valid_lossy(choice.path));
 }
 

@@ -1,25 +1,47 @@
 #include "lib/asset_server.h"
 
+// One event thread owns every connection (epoll, non-blocking sockets) and only moves bytes;
+// decoding an asset, the first-page hold and raw-body commands run on a worker pool. A client
+// that is slow, idle or hostile therefore costs a socket and a small buffer, never a thread, and
+// every request is judged from its head before any body byte is read:
+// - the whole head must arrive within kHeadDeadline of its first byte and stay within
+//   kMaxHeadBytes / kMaxHeaderLines;
+// - a connection with no request in progress is closed after kIdleDeadline;
+// - a body or an answer that makes no progress for kStallDeadline ends the connection;
+// - a refused request is answered at once, the rest of what the client sends is discarded for a
+//   moment (so it sees the answer rather than a reset) and the connection is closed.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cctype>
-#include <condition_variable>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
+#include <cstring>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
-#include <httplib.h>
-
+#include "common/percent.h"
+#include "common/task_pool.h"
 #include "common/url.h"
 #include "lib/asset_hooks.h"
 #include "lib/asset_resolve.h"
 #include "lib/csp.h"
+#include "lib/http_head.h"
 #include "shell/app.h"
 #include "shell/context.h"
 
@@ -27,49 +49,14 @@ namespace corvanta::lib {
 
 namespace {
 
-// One thread per connection (up to a cap, beyond which connections wait for a free thread): a
-// slow or idle keep-alive client then holds only its own thread, never the window's requests.
-class ConnectionThreads : public httplib::TaskQueue {
- public:
-  explicit ConnectionThreads(std::size_t cap) : cap_(cap) {}
+using Clock = std::chrono::steady_clock;
 
-  void enqueue(std::function<void()> fn) override {
-    std::lock_guard l(m_);
-    if (running_ >= cap_) {
-      pending_.push_back(std::move(fn));
-      return;
-    }
-    ++running_;
-    std::thread([this, fn = std::move(fn)]() mutable { work(std::move(fn)); }).detach();
-  }
-
-  void shutdown() override {
-    std::unique_lock l(m_);
-    done_.wait(l, [&] { return running_ == 0; });
-  }
-
- private:
-  void work(std::function<void()> fn) {
-    for (;;) {
-      fn();
-      std::lock_guard l(m_);
-      if (pending_.empty()) {
-        --running_;
-        // Notify under the lock: the queue may be destroyed as soon as shutdown() sees zero.
-        done_.notify_all();
-        return;
-      }
-      fn = std::move(pending_.front());
-      pending_.pop_front();
-    }
-  }
-
-  std::size_t cap_;
-  std::mutex m_;
-  std::condition_variable done_;
-  std::size_t running_ = 0;
-  std::deque<std::function<void()>> pending_;
-};
+constexpr auto kHeadDeadline = std::chrono::seconds(2);
+constexpr auto kIdleDeadline = std::chrono::seconds(5);
+constexpr auto kStallDeadline = std::chrono::seconds(5);
+constexpr auto kDrainDeadline = std::chrono::seconds(1);
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::uint64_t kListenKey = 0, kWakeKey = 1;
 
 bool debug_logging() {
   static const bool on = [] {
@@ -79,104 +66,520 @@ bool debug_logging() {
   return on;
 }
 
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
 }
 
-// The listener socket is only closed by httplib once it has listened; a server that is bound but
-// never started must still give its port back.
-class Listener : public httplib::Server {
- public:
-  // httplib listens with a backlog of 5: a burst of connections (a page load opens several) would
-  // see dropped SYNs and a one-second retransmit. Listening again on the socket widens the queue.
-  bool widen_backlog() {
-    socket_t s = svr_sock_;
-    return s != INVALID_SOCKET && ::listen(s, SOMAXCONN) == 0;
+const char* reason_text(int status) {
+  switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 413: return "Payload Too Large";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    default: return "Unknown";
   }
-  void close_unstarted() {
-    socket_t s = svr_sock_.exchange(INVALID_SOCKET);
-    if (s != INVALID_SOCKET) ::close(s);
+}
+
+struct Answer {
+  int status = 200;
+  std::string content_type;
+  std::string policy;  // Content-Security-Policy, HTML pages only
+  std::string body;
+  bool head_only = false;  // HEAD: the headers of the GET answer, no body
+};
+
+Answer text_answer(int status) {
+  Answer a;
+  a.status = status;
+  a.content_type = "text/plain";
+  a.body = reason_text(status);
+  return a;
+}
+
+// The status line and headers of an answer.
+std::string answer_head(const Answer& a, bool keep_alive) {
+  std::string h = "HTTP/1.1 " + std::to_string(a.status) + " " + reason_text(a.status) + "\r\n";
+  if (!a.content_type.empty()) h += "Content-Type: " + a.content_type + "\r\n";
+  h += "Cache-Control: no-cache\r\n";
+  if (!a.policy.empty()) h += "Content-Security-Policy: " + a.policy + "\r\n";
+  h += "Content-Length: " + std::to_string(a.body.size()) + "\r\n";
+  if (!keep_alive) h += "Connection: close\r\n";
+  h += "\r\n";
+  return h;
+}
+
+// Sends what the socket takes without waiting, from `done` on; returns the new count, or -1 when
+// the connection failed.
+ssize_t send_some(int fd, const std::string& head, const std::string& body, std::size_t done) {
+  const std::size_t total = head.size() + body.size();
+  while (done < total) {
+    iovec iov[2];
+    int cnt = 0;
+    if (done < head.size()) {
+      iov[cnt++] = {const_cast<char*>(head.data()) + done, head.size() - done};
+      if (!body.empty()) iov[cnt++] = {const_cast<char*>(body.data()), body.size()};
+    } else {
+      std::size_t off = done - head.size();
+      iov[cnt++] = {const_cast<char*>(body.data()) + off, body.size() - off};
+    }
+    msghdr msg{};
+    msg.msg_iov = iov;
+    msg.msg_iovlen = std::size_t(cnt);
+    ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) break;
+      return -1;
+    }
+    done += std::size_t(n);
   }
+  return ssize_t(done);
+}
+
+// Connections beyond this many make room by dropping the oldest one that has no request in
+// progress; the limit itself follows the process's descriptor limit.
+std::size_t connection_limit() {
+  rlimit r{};
+  if (::getrlimit(RLIMIT_NOFILE, &r) != 0) return 512;
+  // Raise the soft limit so a flood of loopback connections meets our limit, not accept()'s.
+  if (r.rlim_cur < r.rlim_max) {
+    r.rlim_cur = std::min<rlim_t>(r.rlim_max, 1 << 16);
+    ::setrlimit(RLIMIT_NOFILE, &r);
+    ::getrlimit(RLIMIT_NOFILE, &r);
+  }
+  if (r.rlim_cur < 256) return 64;
+  return std::min<std::size_t>(r.rlim_cur - 192, 16384);
+}
+
+struct Conn {
+  enum class State { Head, Body, Busy, Write, Drain };
+  int fd = -1;
+  std::uint64_t id = 0;
+  State state = State::Head;
+  std::uint32_t interest = 0;
+  Clock::time_point deadline;
+  bool head_started = false;
+  std::string in;  // the head being read, then whatever follows it
+  std::size_t scanned = 0;
+  // Raw-body request being received.
+  RawRequest raw;
+  std::uint64_t body_left = 0;
+  bool keep_alive = true;
+  // Answer being sent.
+  std::string out_head, out_body;
+  std::size_t out_done = 0;
+  bool close_after = false;
+  bool gone = false;  // the client went away while a worker had the request
+  Clock::time_point head_at, body_at;  // for debug timing lines
 };
 
 }  // namespace
 
 struct AssetServer::Impl {
-  Listener http;
-  std::thread thread;
+  int listen_fd = -1;
+  int epoll_fd = -1;
+  int wake_fd = -1;
+  int spare_fd = -1;  // given up to accept-and-close when the process is out of descriptors
+  std::uint16_t port = 0;
+  std::string host_a, host_b;  // the two Host values served
+  std::size_t max_conns = 512;
   std::shared_ptr<const shell::AssetProvider> assets;
   std::string policy;
-  std::uint16_t port = 0;
-  std::mutex m;
+
+  std::thread thread;
+  std::mutex m;  // start/stop
   bool started = false;
   bool stopped = false;
-  std::atomic<bool> listen_ended{false};
+  std::atomic<bool> stopping{false};
 
-  bool host_allowed(const httplib::Request& req) const {
-    if (req.get_header_value_count("Host") != 1) return false;
-    std::string host = lower(req.get_header_value("Host"));
-    std::string p = std::to_string(port);
-    return host == "localhost:" + p || host == "127.0.0.1:" + p;
+  std::unordered_map<std::uint64_t, std::unique_ptr<Conn>> conns;  // event thread only
+  std::uint64_t next_id = 2;
+
+  std::mutex done_m;
+  struct Done {
+    std::uint64_t id;
+    Answer answer;
+    std::string head;
+    ssize_t sent;  // bytes the worker already sent; -1 when sending failed
+  };
+  std::vector<Done> done;  // answers from the workers
+  std::unique_ptr<TaskPool> workers;
+
+  ~Impl() {
+    for (int fd : {listen_fd, epoll_fd, wake_fd, spare_fd})
+      if (fd >= 0) ::close(fd);
   }
 
-  void handle(const httplib::Request& req, httplib::Response& res) {
-    if (!host_allowed(req)) {
-      res.status = 403;
-      res.set_content("Forbidden", "text/plain");
+  // --- event thread ---
+
+  void loop() {
+    std::vector<epoll_event> events(256);
+    while (!stopping) {
+      int n = ::epoll_wait(epoll_fd, events.data(), int(events.size()), 250);
+      if (n < 0 && errno != EINTR) break;
+      for (int i = 0; i < n; ++i) {
+        std::uint64_t key = events[i].data.u64;
+        if (key == kListenKey) {
+          accept_all();
+        } else if (key == kWakeKey) {
+          take_answers();
+        } else if (auto it = conns.find(key); it != conns.end()) {
+          on_event(*it->second, events[i].events);
+        }
+      }
+      expire();
+    }
+    // A connection a worker still holds is closed once the workers are done (stop()).
+    std::vector<Conn*> idle;
+    for (auto& [id, c] : conns)
+      if (c->state != Conn::State::Busy) idle.push_back(c.get());
+    for (Conn* c : idle) close_conn(*c);
+  }
+
+  void accept_all() {
+    for (;;) {
+      int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if ((errno == EMFILE || errno == ENFILE) && spare_fd >= 0) {
+          // Take the connection off the queue and close it, or the listener stays readable.
+          ::close(spare_fd);
+          int x = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+          if (x >= 0) ::close(x);
+          spare_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+          continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        return;
+      }
+      if (conns.size() >= max_conns && !evict_one()) {
+        ::close(fd);
+        continue;
+      }
+      int one = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      auto c = std::make_unique<Conn>();
+      c->fd = fd;
+      c->id = next_id++;
+      c->deadline = Clock::now() + kIdleDeadline;
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.u64 = c->id;
+      if (::epoll_ctl(epoll_fd, EPOLL_CTL_ADD, fd, &ev) != 0) {
+        ::close(fd);
+        continue;
+      }
+      c->interest = EPOLLIN;
+      conns.emplace(c->id, std::move(c));
+    }
+  }
+
+  // Drops the oldest connection that is waiting for a request (or being discarded).
+  bool evict_one() {
+    Conn* oldest = nullptr;
+    for (auto& [id, c] : conns)
+      if ((c->state == Conn::State::Head || c->state == Conn::State::Drain) && (!oldest || c->id < oldest->id))
+        oldest = c.get();
+    if (!oldest) return false;
+    close_conn(*oldest);
+    return true;
+  }
+
+  void close_conn(Conn& c) {
+    ::close(c.fd);  // also leaves the epoll set
+    conns.erase(c.id);
+  }
+
+  void set_interest(Conn& c, std::uint32_t events) {
+    if (c.interest == events) return;
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.u64 = c.id;
+    ::epoll_ctl(epoll_fd, EPOLL_CTL_MOD, c.fd, &ev);
+    c.interest = events;
+  }
+
+  void expire() {
+    auto now = Clock::now();
+    std::vector<Conn*> late;
+    for (auto& [id, c] : conns)
+      if (c->state != Conn::State::Busy && now >= c->deadline) late.push_back(c.get());
+    for (Conn* c : late) close_conn(*c);
+  }
+
+  void on_event(Conn& c, std::uint32_t events) {
+    if (events & (EPOLLERR | EPOLLHUP)) {
+      if (c.state == Conn::State::Busy) {
+        // A worker may be sending on it: keep the descriptor until its answer comes back.
+        ::epoll_ctl(epoll_fd, EPOLL_CTL_DEL, c.fd, nullptr);
+        c.gone = true;
+        return;
+      }
+      close_conn(c);
       return;
     }
-    // httplib has already decoded req.path; resolution works on the raw target.
-    std::string_view path = strip_query(req.target.empty() ? std::string_view(req.path) : req.target);
-    if (path.starts_with("/__ipc/")) {
-      serve_ipc(req, res, std::string(path));
+    if (c.state == Conn::State::Write) {
+      if (events & EPOLLOUT) write_some(c);
       return;
     }
+    if (!(events & EPOLLIN)) return;
+    char buf[kReadChunk];
+    ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+    if (n < 0) {
+      if (errno != EAGAIN && errno != EINTR) close_conn(c);
+      return;
+    }
+    if (n == 0) {
+      close_conn(c);
+      return;
+    }
+    std::string_view got(buf, std::size_t(n));
+    switch (c.state) {
+      case Conn::State::Drain:
+        return;  // discarded
+      case Conn::State::Body:
+        c.deadline = Clock::now() + kStallDeadline;
+        take_body(c, got);
+        return;
+      case Conn::State::Head:
+        c.in.append(got);
+        read_head(c);
+        return;
+      default:
+        return;
+    }
+  }
+
+  void read_head(Conn& c) {
+    if (c.in.empty()) return;
+    if (!c.head_started) {
+      c.head_started = true;
+      c.deadline = Clock::now() + kHeadDeadline;  // not extended by later bytes
+    }
+    auto end = find_head_end(c.in, c.scanned);
+    if (!end) {
+      c.scanned = c.in.size();
+      if (c.in.size() > kMaxHeadBytes) refuse(c, text_answer(431));
+      return;
+    }
+    auto parsed = parse_request_head(std::string_view(c.in).substr(0, *end));
+    c.in.erase(0, *end);
+    c.scanned = 0;
+    c.head_started = false;
+    if (!parsed.head) {
+      refuse(c, text_answer(parsed.error.status));
+      return;
+    }
+    c.head_at = Clock::now();
+    on_head(c, *parsed.head);
+  }
+
+  bool host_allowed(const RequestHead& head) const {
+    auto hosts = head.values("host");
+    if (hosts.size() != 1) return false;
+    std::string h = lower(hosts[0]);
+    return h == host_a || h == host_b;
+  }
+
+  void on_head(Conn& c, const RequestHead& head) {
+    if (!host_allowed(head)) return refuse(c, text_answer(403));
+    auto length = body_length(head);
+    if (!length) return refuse(c, text_answer(head.first("transfer-encoding") ? 501 : 400));
+    c.keep_alive = keeps_alive(head);
+    std::string path(strip_query(head.target));
+    if (!path.starts_with("/__ipc/")) {
+      // Asset requests carry no body worth reading: answer, then close instead of reading it.
+      if (*length > 0) c.keep_alive = false;
+      bool head_only = head.method == "HEAD";
+      dispatch(c, [this, path, head_only] {
+        Answer a = serve_asset(path);
+        a.head_only = head_only;
+        return a;
+      });
+      return;
+    }
+    const AssetHooks hooks = asset_hooks();
+    if (!hooks.ipc) return refuse(c, text_answer(404));
+    RawRequest raw;
+    raw.method = head.method;
+    raw.path = path;
+    // Header values arrive percent-encoded once more by the bridge (header bytes must be ASCII).
+    for (const auto& [k, v] : head.headers) raw.headers.emplace(k, percent_decode(v));
+    if (hooks.ipc_admit) {
+      if (auto refusal = hooks.ipc_admit(raw)) return refuse(c, raw_answer(std::move(*refusal)));
+    }
+    if (*length > kMaxRawBodyBytes) return refuse(c, text_answer(413));
+    auto file = BodyFile::create();
+    if (!file) return refuse(c, text_answer(500));
+    raw.body_file = std::move(*file);
+    c.raw = std::move(raw);
+    c.body_left = *length;
+    c.state = Conn::State::Body;
+    c.deadline = Clock::now() + kStallDeadline;
+    auto expect = head.first("expect");
+    if (expect && lower(*expect) == "100-continue" && c.body_left > 0) {
+      static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+      (void)::send(c.fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL);
+    }
+    std::string rest = std::move(c.in);
+    c.in.clear();
+    take_body(c, rest);
+  }
+
+  void take_body(Conn& c, std::string_view bytes) {
+    std::size_t take = std::size_t(std::min<std::uint64_t>(c.body_left, bytes.size()));
+    if (take > 0) {
+      if (!c.raw.body_file->append(bytes.substr(0, take))) return refuse(c, text_answer(500));
+      c.body_left -= take;
+    }
+    c.in.append(bytes.substr(take));  // a pipelined next request
+    if (c.body_left > 0) return;
+    c.body_at = Clock::now();
+    RawRequest raw = std::move(c.raw);
+    c.raw = {};
+    dispatch(c, [raw = std::move(raw)]() mutable {
+      auto hook = asset_hooks().ipc;
+      if (!hook) return text_answer(404);
+      return raw_answer(hook(std::move(raw)));
+    });
+  }
+
+  template <class Job>
+  void dispatch(Conn& c, Job job) {
+    c.state = Conn::State::Busy;
+    set_interest(c, 0);
+    // The worker sends the answer itself (the event thread only finishes what the socket did not
+    // take at once): no second hand-over on the way to the client.
+    workers->spawn([this, id = c.id, fd = c.fd, keep = c.keep_alive, job = std::move(job)]() mutable {
+      Answer a = job();
+      std::string head = answer_head(a, keep);
+      ssize_t sent = send_some(fd, head, a.head_only ? std::string() : a.body, 0);
+      post(Done{id, std::move(a), std::move(head), sent});
+    });
+  }
+
+  void refuse(Conn& c, Answer a) {
+    c.keep_alive = false;
+    c.raw = {};
+    c.in.clear();
+    start_write(c, std::move(a));
+  }
+
+  void take_answers() {
+    std::uint64_t v;
+    while (::read(wake_fd, &v, sizeof v) > 0) {
+    }
+    std::vector<Done> ready;
+    {
+      std::lock_guard l(done_m);
+      ready.swap(done);
+    }
+    for (auto& d : ready) {
+      auto it = conns.find(d.id);
+      if (it == conns.end()) continue;
+      Conn& c = *it->second;
+      if (c.gone || d.sent < 0) {
+        close_conn(c);
+        continue;
+      }
+      start_write(c, std::move(d.answer), std::move(d.head), std::size_t(d.sent));
+    }
+  }
+
+  void start_write(Conn& c, Answer a) {
+    std::string head = answer_head(a, c.keep_alive);
+    start_write(c, std::move(a), std::move(head), 0);
+  }
+
+  void start_write(Conn& c, Answer a, std::string head, std::size_t sent) {
+    if (debug_logging() && c.head_at != Clock::time_point()) {
+      auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+      auto now = Clock::now();
+      std::fprintf(stderr, "[debug] asset server: %d after %.1f ms (body %.1f ms)\n", a.status, ms(now - c.head_at),
+                   c.body_at > c.head_at ? ms(c.body_at - c.head_at) : 0.0);
+      c.body_at = c.head_at = Clock::time_point();
+    }
+    c.out_head = std::move(head);
+    c.out_body = a.head_only ? std::string() : std::move(a.body);
+    c.out_done = sent;
+    c.close_after = !c.keep_alive;
+    c.state = Conn::State::Write;
+    c.deadline = Clock::now() + kStallDeadline;
+    write_some(c);
+  }
+
+  void write_some(Conn& c) {
+    const std::size_t total = c.out_head.size() + c.out_body.size();
+    ssize_t done = send_some(c.fd, c.out_head, c.out_body, c.out_done);
+    if (done < 0) {
+      close_conn(c);
+      return;
+    }
+    if (std::size_t(done) > c.out_done) c.deadline = Clock::now() + kStallDeadline;
+    c.out_done = std::size_t(done);
+    if (c.out_done < total) {
+      set_interest(c, EPOLLOUT);
+      return;
+    }
+    c.out_head.clear();
+    c.out_body = std::string();
+    if (c.close_after) {
+      // Let the client read the answer before the connection goes: no reset for unread bytes.
+      ::shutdown(c.fd, SHUT_WR);
+      c.state = Conn::State::Drain;
+      c.deadline = Clock::now() + kDrainDeadline;
+      set_interest(c, EPOLLIN);
+      return;
+    }
+    c.state = Conn::State::Head;
+    c.deadline = Clock::now() + kIdleDeadline;
+    set_interest(c, EPOLLIN);
+    read_head(c);  // a request that was already sent behind this one
+  }
+
+  // --- worker threads ---
+
+  void post(Done d) {
+    {
+      std::lock_guard l(done_m);
+      done.push_back(std::move(d));
+    }
+    std::uint64_t one = 1;
+    (void)!::write(wake_fd, &one, sizeof one);
+  }
+
+  static Answer raw_answer(RawResponse r) {
+    Answer a;
+    a.status = r.status;
+    a.content_type = std::move(r.content_type);
+    a.body = std::move(r.body);
+    return a;
+  }
+
+  Answer serve_asset(const std::string& path) {
     DebugLog log;
     if (debug_logging()) log = [](const std::string& line) { std::fprintf(stderr, "[debug] %s\n", line.c_str()); };
     auto asset = resolve_asset(*assets, path, log);
-    if (!asset) {
-      res.status = 404;
-      res.set_content("Not Found", "text/plain");
-      return;
-    }
+    if (!asset) return text_answer(404);
+    Answer a;
     if (asset->html) {
       if (auto gate = asset_hooks().html_gate) gate();
       auto page = apply_csp(std::move(asset->bytes), policy, assets->csp_hashes(asset->path), random_nonce);
       asset->bytes = std::move(page.body);
-      res.set_header("Content-Security-Policy", page.policy);
+      a.policy = std::move(page.policy);
     }
-    res.status = 200;
-    res.set_header("Cache-Control", "no-cache");
-    if (asset->bytes.empty()) {
-      res.set_content("", asset->content_type.c_str());
-      return;
-    }
-    // A sized provider: httplib sends it as is (no on-the-fly compression of large scripts).
-    auto body = std::make_shared<std::string>(std::move(asset->bytes));
-    res.set_content_provider(
-        body->size(), asset->content_type,
-        [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-          return sink.write(body->data() + offset, std::min(length, body->size() - offset));
-        });
-  }
-
-  void serve_ipc(const httplib::Request& req, httplib::Response& res, std::string path) {
-    auto hook = asset_hooks().ipc;
-    if (!hook) {
-      res.status = 404;
-      res.set_content("Not Found", "text/plain");
-      return;
-    }
-    RawRequest raw;
-    raw.method = req.method;
-    raw.path = std::move(path);
-    for (const auto& [k, v] : req.headers) raw.headers.emplace(lower(k), v);
-    raw.body = req.body;
-    RawResponse answer = hook(std::move(raw));
-    res.status = answer.status;
-    res.set_header("Cache-Control", "no-cache");
-    res.set_content(std::move(answer.body), answer.content_type.c_str());
+    a.content_type = std::move(asset->content_type);
+    a.body = std::move(asset->bytes);
+    return a;
   }
 };
 
@@ -186,20 +589,21 @@ Result<std::shared_ptr<AssetServer>> AssetServer::bind(std::uint16_t port) {
   s->port_ = port;
   Impl& d = *s->impl_;
   d.port = port;
+  d.host_a = "localhost:" + std::to_string(port);
+  d.host_b = "127.0.0.1:" + std::to_string(port);
+  auto fail = [port] { return err("failed to bind the asset server to 127.0.0.1:" + std::to_string(port)); };
+  d.listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (d.listen_fd < 0) return fail();
   // SO_REUSEADDR only: another socket must never be allowed to share this port.
-  d.http.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  d.http.set_tcp_nodelay(true);
-  d.http.set_keep_alive_timeout(5);
-  d.http.set_keep_alive_max_count(1000);
-  d.http.set_read_timeout(5, 0);
-  d.http.set_write_timeout(5, 0);
-  d.http.new_task_queue = [] { return new ConnectionThreads(64); };
-  if (!d.http.bind_to_port("127.0.0.1", port))
-    return err("failed to bind the asset server to 127.0.0.1:" + std::to_string(port));
-  d.http.widen_backlog();
+  int yes = 1;
+  ::setsockopt(d.listen_fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(d.listen_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return fail();
+  // A wide queue: a page load opens a burst of connections.
+  if (::listen(d.listen_fd, SOMAXCONN) != 0) return fail();
   return s;
 }
 
@@ -212,21 +616,20 @@ Status AssetServer::start(std::shared_ptr<const shell::AssetProvider> assets, st
   if (!assets) return err("the asset server has no assets");
   d.assets = std::move(assets);
   d.policy = std::move(policy);
-  auto handler = [&d](const httplib::Request& req, httplib::Response& res) { d.handle(req, res); };
-  // The request method is not examined: every method gets the same answer.
-  d.http.Get(".*", handler);
-  d.http.Post(".*", handler);
-  d.http.Put(".*", handler);
-  d.http.Patch(".*", handler);
-  d.http.Delete(".*", handler);
-  d.http.Options(".*", handler);
+  d.max_conns = connection_limit();
+  d.epoll_fd = ::epoll_create1(EPOLL_CLOEXEC);
+  d.wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  d.spare_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (d.epoll_fd < 0 || d.wake_fd < 0) return err("the asset server could not start: " + std::string(strerror(errno)));
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = kListenKey;
+  ::epoll_ctl(d.epoll_fd, EPOLL_CTL_ADD, d.listen_fd, &ev);
+  ev.data.u64 = kWakeKey;
+  ::epoll_ctl(d.epoll_fd, EPOLL_CTL_ADD, d.wake_fd, &ev);
+  d.workers = std::make_unique<TaskPool>();
   d.started = true;
-  d.thread = std::thread([&d] {
-    d.http.listen_after_bind();
-    d.listen_ended = true;
-  });
-  // stop() only reaches a server that is already listening: wait for that moment.
-  while (!d.http.is_running() && !d.listen_ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  d.thread = std::thread([&d] { d.loop(); });
   return {};
 }
 
@@ -237,11 +640,18 @@ void AssetServer::stop() {
   if (d.stopped) return;
   d.stopped = true;
   if (d.thread.joinable()) {
-    d.http.stop();
+    d.stopping = true;
+    std::uint64_t one = 1;
+    (void)!::write(d.wake_fd, &one, sizeof one);
     d.thread.join();
-  } else {
-    d.http.close_unstarted();
   }
+  // Waits for the requests in progress (a held first page, a raw-body command), then closes
+  // their connections.
+  d.workers.reset();
+  for (auto& [id, c] : d.conns) ::close(c->fd);
+  d.conns.clear();
+  if (d.listen_fd >= 0) ::close(d.listen_fd);
+  d.listen_fd = -1;
 }
 
 namespace {

@@ -220,6 +220,7 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   cfg.installed = latch;
   auto& hooks_slot = lib::asset_hooks();
   hooks_slot.ipc = [raw = raw_](lib::RawRequest r) { return raw->handle(std::move(r)); };
+  hooks_slot.ipc_admit = [raw = raw_](const lib::RawRequest& head) { return raw->admit(head); };
   hooks_slot.html_gate = [latch] { latch->wait(15000); };
   auto host = browser::BrowserHost::start(std::move(cfg), std::move(hooks));
   if (!host) {

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/body_file.h"
+
 namespace corvanta::shell {
 
 using Json = nlohmann::ordered_json;
@@ -18,6 +20,8 @@ struct InvokeBody {
   bool raw = false;
   Json json = Json::object();
   std::string bytes;  // raw payload when `raw`
+  // A raw payload the server kept on disk (read it from offset 0); `bytes` is then empty.
+  std::shared_ptr<const BodyFile> file;
 };
 
 // Allow/deny values of the scopes that matched the caller, plus the service's global scope.

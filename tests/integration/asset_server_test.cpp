@@ -164,7 +164,13 @@ TEST_F(AssetServerTest, RawCommandEndpointAndHtmlGate) {
   EXPECT_EQ(seen.method, "POST");
   EXPECT_EQ(seen.path, "/__ipc/save_blob");
   EXPECT_EQ(seen.headers["x-file-name"], "a%20b.txt");
-  EXPECT_TRUE(seen.body == body);
+  // The body reaches the hook on disk, never as one block of memory.
+  EXPECT_TRUE(seen.body.empty());
+  ASSERT_TRUE(seen.body_file);
+  ASSERT_EQ(seen.body_file->size(), body.size());
+  std::string back(body.size(), '\0');
+  ASSERT_EQ(::pread(seen.body_file->fd(), back.data(), back.size(), 0), static_cast<ssize_t>(back.size()));
+  EXPECT_TRUE(back == body);
   EXPECT_EQ(gates, 0);
 
   ASSERT_TRUE(c.Get("/assets/../index.html"));
@@ -210,6 +216,51 @@ TEST_F(AssetServerTest, StalledClientsDoNotHoldOthers) {
   ASSERT_TRUE(res) << httplib::to_string(res.error());
   EXPECT_EQ(res->status, 200);
   for (int fd : stalled) ::close(fd);
+}
+
+// Sends a raw request head and returns the status line of the answer.
+std::string status_line(std::uint16_t port, const std::string& head) {
+  int fd = connect_to(port);
+  if (fd < 0) return "no connection";
+  ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  std::string got;
+  char buf[4096];
+  ssize_t n;
+  while (got.find("\r\n") == std::string::npos && (n = ::recv(fd, buf, sizeof buf, 0)) > 0) got.append(buf, std::size_t(n));
+  ::close(fd);
+  return got.substr(0, got.find("\r\n"));
+}
+
+// Raw-body requests are judged from their head: the body of a refused one is never read.
+TEST_F(AssetServerTest, RawRequestsAreJudgedFromTheirHead) {
+  int calls = 0;
+  asset_hooks().ipc = [&](RawRequest) {
+    ++calls;
+    return RawResponse{200, "application/json", "{}"};
+  };
+  asset_hooks().ipc_admit = [](const RawRequest& head) -> std::optional<RawResponse> {
+    if (head.headers.count("x-secret") && head.headers.at("x-secret") == "s") return std::nullopt;
+    return RawResponse{403, "application/json", R"({"ok":false,"value":"Forbidden"})"};
+  };
+  const std::string h = "Host: " + host + "\r\n";
+  struct Case {
+    const char* what;
+    std::string head;
+    std::string status;
+  } cases[] = {
+      {"refused by the hook", "POST /__ipc/x HTTP/1.1\r\n" + h + "Content-Length: 100000000\r\n\r\n", "HTTP/1.1 403 Forbidden"},
+      {"over the 1 GiB limit", "POST /__ipc/x HTTP/1.1\r\n" + h + "x-secret: s\r\nContent-Length: 1073741825\r\n\r\n",
+       "HTTP/1.1 413 Payload Too Large"},
+      {"chunked", "POST /__ipc/x HTTP/1.1\r\n" + h + "x-secret: s\r\nTransfer-Encoding: chunked\r\n\r\n",
+       "HTTP/1.1 501 Not Implemented"},
+      {"two lengths", "POST /__ipc/x HTTP/1.1\r\n" + h + "x-secret: s\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n",
+       "HTTP/1.1 400 Bad Request"},
+      {"absolute-form", "GET http://" + host + "/ HTTP/1.1\r\n" + h + "\r\n", "HTTP/1.1 400 Bad Request"},
+      {"exactly 1 GiB is accepted", "POST /__ipc/x HTTP/1.1\r\n" + h + "x-secret: s\r\nContent-Length: 1073741824\r\nExpect: 100-continue\r\n\r\n",
+       "HTTP/1.1 100 Continue"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(status_line(server->port(), c.head), c.status) << c.what;
+  EXPECT_EQ(calls, 0);
 }
 
 TEST(AssetServerBind, PortInUseIsAnError) {

@@ -2,10 +2,12 @@
 // the user; and their handling of every dialog outcome through the dialog hook.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "common/body_file.h"
 #include "desktop/desktop.h"
 #include "desktop/dialog_host.h"
 #include "support/fake_app.h"
@@ -104,6 +106,31 @@ TEST_F(GtkDialogTest, SaveBlobWritesWhereTheUserSaves) {
   EXPECT_EQ(read_file(**r), std::string("a\0b", 3));
 }
 
+// Whatever the page suggests, the real chooser offers a bare name in the folder the user is in.
+TEST_F(GtkDialogTest, SuggestedNamesNeverLeaveTheChosenFolder) {
+  struct Case {
+    const char* header;
+    const char* offered;
+  } cases[] = {
+      {"..%2F..%2Fx.txt", "x.txt"},
+      {"%2Ftmp%2Fabs.txt", "abs.txt"},
+      {"invoice%E2%80%AEfdp.exe", "invoicefdp.exe"},
+      {"a%0Ab%1B.txt", "ab.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    User user{User::Action::SaveIn, dir_.string()};
+    auto r = with_user(user, [&] { return save_blob(app_, raw_request("x", std::string(c.header))); });
+    ASSERT_TRUE(user.acted);
+    EXPECT_EQ(user.seen_name, c.offered);
+    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_TRUE(r->has_value());
+    EXPECT_EQ(**r, (dir_ / c.offered).string());
+    EXPECT_EQ(read_file(**r), "x");
+  }
+  EXPECT_FALSE(fs::exists(dir_.parent_path().parent_path() / "x.txt"));
+}
+
 TEST_F(GtkDialogTest, CancellingEitherDialogAnswersNull) {
   User user{User::Action::Cancel, ""};
   auto r = with_user(user, [&] { return save_blob(app_, raw_request("data", std::nullopt)); });
@@ -169,6 +196,58 @@ TEST_F(DialogOutcomeTest, SaveBlobOutcomes) {
       EXPECT_EQ(*r, c.expect);
       EXPECT_EQ(read_file(target), c.body);
     }
+  }
+}
+
+// A body the server kept on disk is written the same way.
+TEST_F(DialogOutcomeTest, SaveBlobWritesABodyKeptOnDisk) {
+  auto target = fs::path(app_.root()) / "from-disk.bin";
+  auto file = BodyFile::create();
+  ASSERT_TRUE(file.ok()) << file.error();
+  std::string bytes(3 * 1024 * 1024 + 7, 'z');
+  ASSERT_TRUE((*file)->append(bytes).ok());
+  shell::Invoke inv = raw_request("", "f.bin");
+  inv.body.file = *file;
+  answer(platform::DialogChoice::Kind::Path, target.string());
+  auto r = save_blob(app_, inv);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_TRUE(read_file(target) == bytes);
+}
+
+// A write that fails midway (a full disk) leaves the file it was to replace as it was, and no
+// hidden leftovers. Needs root for the small tmpfs.
+TEST_F(DialogOutcomeTest, SaveBlobOnAFullDiskKeepsTheOldFile) {
+  auto mnt = fs::path(app_.root()) / "small";
+  fs::create_directories(mnt);
+  if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  struct Unmount {
+    fs::path p;
+    ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+  } unmount{mnt};
+  auto target = mnt / "report.bin";
+  std::string old(200 * 1024, 'o');
+  std::ofstream(target, std::ios::binary) << old;
+
+  auto on_disk = BodyFile::create();
+  ASSERT_TRUE(on_disk.ok());
+  std::string big(2 * 1024 * 1024, 'n');
+  ASSERT_TRUE((*on_disk)->append(big).ok());
+  shell::Invoke from_disk = raw_request("", "report.bin");
+  from_disk.body.file = *on_disk;
+  struct Case {
+    const char* what;
+    shell::Invoke request;
+  } cases[] = {{"body in memory", raw_request(big, "report.bin")}, {"body on disk", from_disk}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    answer(platform::DialogChoice::Kind::Path, target.string());
+    auto r = save_blob(app_, c.request);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "No space left on device (os error 28)");
+    EXPECT_TRUE(read_file(target) == old);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(mnt)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"report.bin"});
   }
 }
 

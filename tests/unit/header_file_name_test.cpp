@@ -19,7 +19,7 @@ TEST(HeaderFileName, DecodesTheXFileNameHeader) {
       {"%09", "download"},
       {"%C2%A0", "download"},
       {"\t", "download"},
-      {"%20report.pdf", " report.pdf"},
+      {"%20report.pdf", "report.pdf"},  // trimmed like a download's name
       {"a+b.txt", "a b.txt"},
       {"a%2Bb.txt", "a+b.txt"},
       {"100%.txt", "100%.txt"},
@@ -28,8 +28,17 @@ TEST(HeaderFileName, DecodesTheXFileNameHeader) {
       {"%2541", "%41"},
       {"%e2%82%AC.txt", "\xE2\x82\xAC.txt"},
       {"%FF.txt", "\xEF\xBF\xBD.txt"},
-      {"dir%2Fname.txt", "dir/name.txt"},
-      {"a\tb.txt", "a\tb.txt"},
+      // The page names a file, never a folder: only the last path segment reaches the dialog, and
+      // characters that hide or disguise part of the name are dropped.
+      {"dir%2Fname.txt", "name.txt"},
+      {"..%2F..%2Fx.txt", "x.txt"},
+      {"..%5C..%5Cx.txt", "x.txt"},
+      {"a\tb.txt", "ab.txt"},
+      {"invoice%E2%80%AEfdp.exe", "invoicefdp.exe"},  // RLO
+      {"a%0Ab%1B.txt", "ab.txt"},                      // LF, ESC
+      {"%E2%81%A6x%E2%80%8F.txt", "x.txt"},            // U+2066, U+200F
+      {"x%C2%85y.txt", "xy.txt"},                      // U+0085
+      {"%2F", "download"},
       {"Quarterly%20Report%20(final).xlsx", "Quarterly Report (final).xlsx"},
   };
   for (auto& c : cases) {

@@ -58,7 +58,7 @@ bool same_secret(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
-lib::RawResponse RawEndpoint::handle(lib::RawRequest request) {
+std::optional<lib::RawResponse> RawEndpoint::admit(const lib::RawRequest& request) const {
   if (closed_) return json_response(503, Json{{"ok", false}, {"value", "The application is closing"}});
   auto secret = request.headers.find(kSecretHeader);
   if (secret == request.headers.end() || !same_secret(secret->second, secret_))
@@ -67,12 +67,19 @@ lib::RawResponse RawEndpoint::handle(lib::RawRequest request) {
   if (request.path.compare(0, prefix.size(), prefix) != 0 || request.path.size() == prefix.size())
     return json_response(404, Json{{"ok", false}, {"value", "Not found"}});
   if (request.method != "POST") return json_response(405, Json{{"ok", false}, {"value", "Method not allowed"}});
+  return std::nullopt;
+}
+
+lib::RawResponse RawEndpoint::handle(lib::RawRequest request) {
+  if (auto refused = admit(request)) return std::move(*refused);
+  const std::string prefix = kRawPathPrefix;
 
   Invoke invoke;
   std::string name = request.path.substr(prefix.size());
   invoke.command = name.find('%') == std::string::npos ? name : percent_decode(name);
   invoke.body.raw = true;
   invoke.body.bytes = std::move(request.body);
+  invoke.body.file = std::move(request.body_file);
   for (auto& [k, v] : request.headers)
     if (k != kSecretHeader) invoke.headers[k] = v;
   invoke.page_url = origin_ + "/";

@@ -19,6 +19,8 @@ class RawEndpoint {
   RawEndpoint(std::string secret, std::string app_origin, std::function<void(Invoke, Responder)> dispatch)
       : secret_(std::move(secret)), origin_(std::move(app_origin)), dispatch_(std::move(dispatch)) {}
 
+  // Refuses, from the head alone, what handle() would refuse: the server then reads no body.
+  std::optional<lib::RawResponse> admit(const lib::RawRequest& head) const;
   lib::RawResponse handle(lib::RawRequest request);
   // From now on every request is refused and waiting ones are answered.
   void close();
