@@ -1,0 +1,35 @@
+import { describe, expect, it } from "vitest";
+import { openableHref, sanitizeToFragment, sanitizeToString } from "./sanitize";
+
+const PNG = "data:image/png;base64,iVBORw0KGgo=";
+
+describe("document sanitiser", () => {
+  it.each([
+    ["<p>hi</p><script>alert(1)</script>", "<p>hi</p>"],
+    ['<img src="x" onerror="alert(1)" alt="chart">', "chart"],
+    ['<p style="color:red" onclick="x()">t</p>', "<p>t</p>"],
+    ["<style>body{display:none}</style><p>t</p>", "<p>t</p>"],
+    ['<img src="https://tracker.example/p.png" alt="Logo">', "Logo"],
+    ['<a href="javascript:alert(1)">x</a>', "<a>x</a>"],
+    ['<a href="/relative/page">x</a>', "<a>x</a>"],
+    ['<a href="other.html">x</a>', "<a>x</a>"],
+    ['<a href="mailto:a@b.test" target="_blank">mail</a>', '<a href="mailto:a@b.test">mail</a>'],
+    ['<a href="https://example.com/">web</a>', '<a href="https://example.com/">web</a>'],
+    [`<img src="${PNG}" alt="pic">`, `<img src="${PNG}" alt="pic">`],
+    ['<form action="https://x"><input name="a"></form><p>t</p>', "<p>t</p>"],
+    ['<iframe src="https://x"></iframe><p>t</p>', "<p>t</p>"],
+    ['<base href="https://evil/"><meta http-equiv="refresh" content="0;url=https://x"><p>t</p>', "<p>t</p>"],
+    ["<table><tr><td>1</td></tr></table>", "<table><tbody><tr><td>1</td></tr></tbody></table>"],
+  ])("%s → %s", (input, output) => expect(sanitizeToString(input)).toBe(output));
+
+  it("builds nodes without markup strings", () => {
+    const frag = sanitizeToFragment('<h1>T</h1><a href="https://x.test/">l</a>');
+    expect(frag.querySelector("h1")?.textContent).toBe("T");
+    expect(openableHref(frag.querySelector("a"))).toBe("https://x.test/");
+  });
+
+  it("offers no href for links it did not keep", () => {
+    const frag = sanitizeToFragment('<a href="file:///etc/passwd">x</a>');
+    expect(openableHref(frag.querySelector("a"))).toBeNull();
+  });
+});
