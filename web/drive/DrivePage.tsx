@@ -466,7 +466,7 @@ export default function DrivePage() {
           {loading ? (
             <Spinner label="Loading files" />
           ) : error ? (
-            <ErrorPanel message={friendlyAuthMessage(error, "Couldn't load files") + " Retry"} onRetry={() => (searching ? search.refetch() : content.refetch())} />
+            <ErrorPanel message={friendlyAuthMessage(error, "Couldn't load files")} onRetry={() => (searching ? search.refetch() : content.refetch())} />
           ) : items.length === 0 ? (
             empty
           ) : (
