@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { openableHref, sanitizeToFragment, sanitizeToString } from "./sanitize";
+import { neutralizeMarkup, openableHref, sanitizeToFragment, sanitizeToString } from "./sanitize";
 
 const PNG = "data:image/png;base64,iVBORw0KGgo=";
 
@@ -31,5 +31,19 @@ describe("document sanitiser", () => {
   it("offers no href for links it did not keep", () => {
     const frag = sanitizeToFragment('<a href="file:///etc/passwd">x</a>');
     expect(openableHref(frag.querySelector("a"))).toBeNull();
+  });
+});
+
+describe("markup neutralised before the browser parses it", () => {
+  it.each([
+    ['<img src="x" onerror="alert(1)">', '<img src="x" data-removed-onerror="alert(1)">'],
+    ['<p title="a>b" style="x" ONCLICK=go()>', '<p title="a>b" data-removed-style="x" data-removed-ONCLICK=go()>'],
+    ['<base href="https://x/"><STYLE>p{}</STYLE>', '<x-removed-base href="https://x/"></x-removed-base><x-removed-style>p{}</x-removed-style>'],
+    ["<p>a > b, onerror=1</p>", "<p>a > b, onerror=1</p>"],
+    ['<a href="https://x/?style=1">l</a>', '<a href="https://x/?style=1">l</a>'],
+  ])("%s", (input, out) => expect(neutralizeMarkup(input)).toBe(out));
+
+  it("style text survives nowhere, the text of other elements does", () => {
+    expect(sanitizeToString("<style>p{color:red}</style><p>kept</p>")).toBe("<p>kept</p>");
   });
 });

@@ -40,21 +40,44 @@ function instance(): DOMPurify {
   return p;
 }
 
+const RENAMED = ["base", "style", "script", "meta", "link", "iframe", "frame", "object", "embed"];
+
 const CONFIG = {
   FORBID_TAGS,
+  // The elements renamed before parsing lose their content with them (script and style text).
+  ADD_FORBID_CONTENTS: RENAMED.map((t) => "x-removed-" + t),
   FORBID_ATTR: ["style", "srcset", "action", "formaction", "background", "ping"],
   ALLOW_DATA_ATTR: false,
   WHOLE_DOCUMENT: false,
 };
 
+// The browser checks the page's policy while it merely parses markup (even into a detached
+// document): handler and style attributes, <base> and style elements are reported as violations
+// although nothing runs. Renaming them before the parse keeps the console quiet; the sanitiser
+// still removes whatever this textual pass misses.
+const TAG = /<(\/?)([a-zA-Z][\w:-]*)((?:[^>"']|"[^"]*"|'[^']*')*)>/g;
+const RISKY_TAGS = new Set(RENAMED);
+const VOID = new Set(["base", "meta", "link", "embed"]);
+const RISKY_ATTR = /(\s)(on[\w-]*|style|srcset|background)(\s*=)/gi;
+
+export function neutralizeMarkup(html: string): string {
+  return html.replace(TAG, (_m, close: string, name: string, attrs: string) => {
+    const lower = name.toLowerCase();
+    const tag = RISKY_TAGS.has(lower) ? "x-removed-" + lower : name;
+    const out = `<${close}${tag}${attrs.replace(RISKY_ATTR, "$1data-removed-$2$3")}>`;
+    // Void elements have no end tag; the renamed ones need one, or they would swallow what follows.
+    return VOID.has(lower) && !close ? out + `</${tag}>` : out;
+  });
+}
+
 /** The sanitised content as nodes of the current document (never a markup string). */
 export function sanitizeToFragment(html: string): DocumentFragment {
-  return instance().sanitize(html, { ...CONFIG, RETURN_DOM_FRAGMENT: true }) as unknown as DocumentFragment;
+  return instance().sanitize(neutralizeMarkup(html), { ...CONFIG, RETURN_DOM_FRAGMENT: true }) as unknown as DocumentFragment;
 }
 
 /** The sanitised markup, for tests and for callers that only inspect it. */
 export function sanitizeToString(html: string): string {
-  return instance().sanitize(html, { ...CONFIG }) as unknown as string;
+  return instance().sanitize(neutralizeMarkup(html), { ...CONFIG }) as unknown as string;
 }
 
 /** The href a click on a kept link opens, or null for anything else. */

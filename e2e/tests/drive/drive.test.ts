@@ -58,7 +58,7 @@ test("browse locations, create a folder, upload with progress, and the limit ref
   assert.equal((await uploadsOf()).length, before, "no request for a file over the limit");
   await page.getByTestId("upload-input").setInputFiles({ name: "fits.bin", mimeType: "application/octet-stream", buffer: Buffer.alloc(20_000) });
   await page.locator('[data-testid="upload-row"][data-name="fits.bin"][data-status="done"]').waitFor({ timeout: 15_000 });
-  assert.deepEqual(violations(), []);
+  assert.deepEqual(await violations(), []);
 });
 
 test("uploads can be cancelled and retried, and a folder tree creates each folder once", async () => {
@@ -97,7 +97,7 @@ test("uploads can be cancelled and retried, and a folder tree creates each folde
   for (const name of ["b", "e", "top.txt"]) await item(page, name).waitFor();
   await page.getByRole("button", { name: "Clear finished" }).click();
   assert.equal(await page.getByTestId("uploads").count(), 0);
-  assert.deepEqual(violations(), []);
+  assert.deepEqual(await violations(), []);
 });
 
 test("share: grant and revoke, a share link copied, a version restored, a comment", async () => {
@@ -153,7 +153,7 @@ test("share: grant and revoke, a share link copied, a version restored, a commen
   await panel.getByLabel("Add a comment…").press("Enter");
   await panel.getByTestId("comments").getByText("Ready for review").waitFor();
   await panel.getByTestId("comments").getByText(/^You · /).waitFor();
-  assert.deepEqual(violations(), []);
+  assert.deepEqual(await violations(), []);
 });
 
 test("trash: restore, delete forever, and empty trash reports the purge that failed", async () => {
@@ -181,7 +181,7 @@ test("trash: restore, delete forever, and empty trash reports the purge that fai
 
   await page.getByRole("button", { name: "My Drive", exact: true }).click();
   await item(page, "keep.txt").waitFor();
-  assert.deepEqual(violations(), []);
+  assert.deepEqual(await violations(), []);
 });
 
 test("download goes through the host's Save dialog with identical bytes", async () => {
@@ -192,5 +192,5 @@ test("download goes through the host's Save dialog with identical bytes", async 
   await menuAction(page, "data.bin", "Download");
   await toastWith(page, "Saved to " + dir + "data.bin").waitFor({ timeout: 15_000 });
   assert.deepEqual(readFileSync(dir + "data.bin"), bytes);
-  assert.deepEqual(violations(), []);
+  assert.deepEqual(await violations(), []);
 });

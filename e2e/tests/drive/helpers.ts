@@ -16,22 +16,39 @@ export const RED_PNG = Buffer.from(
   "base64",
 );
 
-/** Every policy violation the page reports on its console. */
-export function watchPolicy(page: Page): () => string[] {
+// Radix dialogs insert a style element without the page's nonce until the shell hands them the
+// nonce; that one kind (style-src-elem) is tolerated here and only that. Every other report fails.
+const DIALOG_STYLE_ELEMENT = "style-src-elem";
+
+/** Every policy violation the page reports, on its console or as an event. */
+export function watchPolicy(page: Page): () => Promise<string[]> {
   const seen: string[] = [];
   page.on("console", (m) => {
-    if (/Content Security Policy|Refused to/i.test(m.text())) seen.push(m.text());
+    // Inline style reports are judged by their directive below.
+    if (/Content Security Policy|Refused to/i.test(m.text()) && !/^Applying inline style/.test(m.text())) seen.push(m.text());
   });
   page.on("pageerror", (e) => {
     if (/Content Security Policy|unsafe-eval/i.test(String(e))) seen.push(String(e));
   });
-  return () => [...seen];
+  return async () => {
+    const events = await page.evaluate(() => (window as unknown as { __driveViolations?: string[][] }).__driveViolations ?? []);
+    return [...seen, ...events.filter(([d]) => d !== DIALOG_STYLE_ELEMENT).map((e) => e.join(" "))];
+  };
 }
 
-export async function openDrive(opts: { env?: NodeJS.ProcessEnv; email?: string; home?: AppHome } = {}): Promise<{ app: RunningApp; page: Page; violations: () => string[] }> {
+async function listenForViolations(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const w = window as unknown as { __driveViolations?: string[][] };
+    w.__driveViolations = [];
+    document.addEventListener("securitypolicyviolation", (e) => w.__driveViolations!.push([e.effectiveDirective, e.blockedURI, e.sourceFile, String(e.lineNumber)]));
+  });
+}
+
+export async function openDrive(opts: { env?: NodeJS.ProcessEnv; email?: string; home?: AppHome } = {}): Promise<{ app: RunningApp; page: Page; violations: () => Promise<string[]> }> {
   const app = await launchApp({ env: opts.env, home: opts.home });
   const page = app.page;
   const violations = watchPolicy(page);
+  await listenForViolations(page);
   await signIn(page, opts.email ?? "ada@corvanta.test");
   await page.getByRole("button", { name: "Drive", exact: true }).click();
   await page.getByRole("heading", { name: "My Drive", level: 1 }).waitFor();

@@ -37,7 +37,7 @@ test("a 3-page PDF: the first page in the details panel, every page in the dialo
 
   await item(page, "broken.pdf").click();
   await panel.getByText("Couldn't render this PDF — download it to view.").waitFor({ timeout: 15_000 });
-  assert.deepEqual(violations(), []);
+  assert.deepEqual(await violations(), []);
 });
 
 test("image, sound and video play from blob URLs", async () => {
@@ -63,15 +63,19 @@ test("image, sound and video play from blob URLs", async () => {
       m.muted = true;
       await m.play();
       const start = m.currentTime;
-      await new Promise((r) => setTimeout(r, 700));
-      return { src: m.src, advanced: m.currentTime > start };
+      const seen: number[] = [];
+      for (let i = 0; i < 30 && m.currentTime <= start + 0.2; i++) {
+        await new Promise((r) => setTimeout(r, 100));
+        seen.push(m.currentTime);
+      }
+      return { src: m.src, advanced: m.currentTime > start + 0.2, seen: seen.slice(-3), paused: m.paused, error: m.error?.message ?? null };
     });
     assert.match(played.src, /^blob:/);
-    assert.ok(played.advanced, `${name} plays`);
+    assert.ok(played.advanced, `${name} plays: ${JSON.stringify(played)}`);
     await page.keyboard.press("Escape");
     await page.getByTestId("preview-dialog").waitFor({ state: "detached" });
   }
-  assert.deepEqual(violations(), []);
+  assert.deepEqual(await violations(), []);
 });
 
 test("a Word document with a table and an image, and a hostile HTML file that runs nothing", async () => {
@@ -110,7 +114,7 @@ test("a Word document with a table and an image, and a hostile HTML file that ru
   for (let i = 0; i < 50 && !existsSync(links.opened); i++) await sleep(100);
   assert.equal(readFileSync(links.opened, "utf8").trim(), "https://example.com/docs", "only the kept link reaches the system's opener");
   assert.equal(page.url(), before, "no link navigates the app window");
-  assert.deepEqual(violations(), []);
+  assert.deepEqual(await violations(), []);
 });
 
 test("a sheet of 2,001 rows shows 2,000 and the note; a 60 MB CSV is not downloaded", async () => {
@@ -137,5 +141,5 @@ test("a sheet of 2,001 rows shows 2,000 and the note; a 60 MB CSV is not downloa
   await page.getByTestId("preview-dialog").getByText("a,b").first().waitFor({ timeout: 15_000 });
   const downloads = (await double.requests(`/files/${csvId}/download`)).length;
   assert.equal(downloads, 0, "a CSV above 50 MB is never downloaded for preview");
-  assert.deepEqual(violations(), []);
+  assert.deepEqual(await violations(), []);
 });
