@@ -121,7 +121,7 @@ export function DetailsPanel({ fileId, userId, members, ownerName, locationText,
         {fields.map(([k, v]) => (
           <div key={k} className="contents">
             <dt className="text-text-muted">{k}</dt>
-            <dd className="break-words">{v}</dd>
+            <dd className="min-w-0 break-all">{v}</dd>
           </div>
         ))}
       </dl>

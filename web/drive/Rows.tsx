@@ -102,9 +102,9 @@ export function Rows(p: RowsProps) {
             <input type="checkbox" aria-label="Select all" checked={all} onChange={p.onToggleAll} />
           </th>
           <th className="py-2">Name</th>
-          <th className="py-2">Owner</th>
-          <th className="py-2">Modified</th>
-          <th className="py-2">Size</th>
+          <th className="whitespace-nowrap py-2 pr-4">Owner</th>
+          <th className="whitespace-nowrap py-2 pr-4">Modified</th>
+          <th className="whitespace-nowrap py-2 pr-4">Size</th>
           <th className="w-10" />
         </tr>
       </thead>
@@ -122,9 +122,9 @@ export function Rows(p: RowsProps) {
                 <Mark v={item.visibility} />
               </div>
             </td>
-            <td className="py-2 text-text-muted">{item.type === "file" ? p.ownerText(item.node) : "—"}</td>
-            <td className="py-2 text-text-muted">{p.dateText(item.node.updatedAt ?? (item.type === "file" ? item.node.createdAt : null))}</td>
-            <td className="py-2 text-text-muted">{item.type === "file" ? driveSize(item.node.size) : "—"}</td>
+            <td className="whitespace-nowrap py-2 pr-4 text-text-muted">{item.type === "file" ? p.ownerText(item.node) : "—"}</td>
+            <td className="whitespace-nowrap py-2 pr-4 text-text-muted">{p.dateText(item.node.updatedAt ?? (item.type === "file" ? item.node.createdAt : null))}</td>
+            <td className="whitespace-nowrap py-2 pr-4 text-text-muted">{item.type === "file" ? driveSize(item.node.size) : "—"}</td>
             <td className="py-2">{menuButton(item)}</td>
           </tr>
         ))}
