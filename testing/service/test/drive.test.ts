@@ -5,6 +5,7 @@ import { withDouble, type Call } from "./helpers.ts";
 import type { Double } from "../src/server.ts";
 import { IDS } from "../src/seed.ts";
 import { DRIVE_IDS } from "../src/routes/drive.ts";
+import { io, once } from "./realtime-client.ts";
 
 let d: Double;
 let call: Call;
@@ -133,5 +134,24 @@ describe("search and limits", () => {
     const thumb = await ada("GET", `/files/${vid}/preview?type=thumbnail`);
     assert.equal(thumb.status, 200);
     assert.equal(thumb.headers.get("content-type"), "image/png");
+  });
+});
+
+describe("realtime", () => {
+  it("tells the organisation's members about a change, naming the file", async () => {
+    const s = io(d.url + "/realtime", { transports: ["websocket"], auth: { token: d.ctx.auth.issue(IDS.users.member).accessToken }, reconnection: false });
+    try {
+      await once(s, "connect");
+      s.emit("join-organisation", IDS.orgMain);
+      await new Promise((r) => setTimeout(r, 50));
+      const seen: unknown[] = [];
+      s.on("sync", (p) => seen.push(p));
+      await ada("POST", `/drive/nodes/file/${DRIVE_IDS.welcome}/star`);
+      await ada("POST", `/drive/nodes/file/nope/star`);
+      await new Promise((r) => setTimeout(r, 100));
+      assert.deepEqual(seen, [{ tag: "drive.updated", resourceId: null }, { tag: "file.updated", resourceId: DRIVE_IDS.welcome }]);
+    } finally {
+      s.close();
+    }
   });
 });

@@ -7,6 +7,7 @@ import { PNG } from "pngjs";
 import type { Ctx, Reply, Request } from "../context.ts";
 import { membershipOf, newId, now, type User } from "../store.ts";
 import { storageOf } from "./storage.ts";
+import { realtimeOf } from "./realtime.ts";
 import { tables as fileTables, uploadLimit, view as fileView, type StoredFile } from "./files.ts";
 import { IDS } from "../seed.ts";
 
@@ -94,7 +95,27 @@ export function driveTables(ctx: Ctx): DriveTables {
 const VIS_RANK: Record<Visibility, number> = { shared: 0, restricted: 1, private: 2 };
 
 export function register(ctx: Ctx): void {
-  const r = ctx.router;
+  // Every successful change tells the organisation's members through a "sync" event, so open
+  // drive pages reload; a change to one file names it.
+  const notify = (req: Request, res: Reply) => {
+    const status = res.node.statusCode;
+    if (status < 200 || status > 299 || req.path.startsWith("/__control")) return;
+    const org = String(req.headers["x-organisation-id"] ?? "");
+    if (!org) return;
+    const fileId = req.params.type === "file" || req.path.startsWith("/drive/files/") || /^\/files\/[^/]+\/shares$/.test(req.path) ? req.params.id : undefined;
+    realtimeOf(ctx).emit("sync", { tag: "drive.updated", resourceId: null }, "organisation:" + org);
+    if (fileId) realtimeOf(ctx).emit("sync", { tag: "file.updated", resourceId: fileId }, "organisation:" + org);
+  };
+  const wrap = (h: (req: Request, res: Reply) => void | Promise<void>) => async (req: Request, res: Reply) => {
+    await h(req, res);
+    notify(req, res);
+  };
+  const r = {
+    get: ctx.router.get.bind(ctx.router),
+    post: (p: string, h: (req: Request, res: Reply) => void) => ctx.router.post(p, wrap(h)),
+    patch: (p: string, h: (req: Request, res: Reply) => void) => ctx.router.patch(p, wrap(h)),
+    delete: (p: string, h: (req: Request, res: Reply) => void) => ctx.router.delete(p, wrap(h)),
+  };
   const T = () => driveTables(ctx);
   const files = () => fileTables(ctx).files;
   const st = () => storageOf(ctx);
