@@ -67,12 +67,13 @@ async function renderSheet(file: FileLike, blob: Blob): Promise<Rendered> {
   if (!ws) return { kind: "empty" };
   const rows: string[][] = [];
   const wanted = TABLE_MAX_ROWS + 2;
-  ws.eachRow({ includeEmpty: false }, (row) => {
-    if (rows.length >= wanted) return;
+  // Row by row up to what is shown (the sheet's own column count walks every row each time it is read).
+  for (let r = 1; r <= ws.rowCount && rows.length < wanted; r++) {
+    const row = ws.getRow(r);
     const cells: string[] = [];
-    for (let c = 1; c <= Math.max(ws.columnCount, row.cellCount); c++) cells.push(row.getCell(c).text ?? "");
+    for (let c = 1; c <= row.cellCount; c++) cells.push(row.getCell(c).text ?? "");
     if (cells.some((t) => t.trim() !== "")) rows.push(cells);
-  });
+  }
   const table = cutTable(rows);
   if (!table.header.length) return { kind: "empty" };
   return { kind: "table", table, note: sheetNote(ws.name, wb.worksheets.length, table.rowsCut) };

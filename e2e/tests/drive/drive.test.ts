@@ -194,3 +194,82 @@ test("download goes through the host's Save dialog with identical bytes", async 
   assert.deepEqual(readFileSync(dir + "data.bin"), bytes);
   assert.deepEqual(await violations(), []);
 });
+
+test("search, filters, sort and views; rename, move, copy, star; new file, template, shared drive, storage", async () => {
+  await storeFile("Budget 2027.pdf", Buffer.from("%PDF-1.4 x"), "application/pdf");
+  await storeFile("budget.csv", Buffer.from("a,b\n1,2\n"), "text/csv");
+  const { page, violations } = await openDrive();
+
+  // search: 300 ms after typing, with the type filter's mime part; folders hide
+  await page.getByRole("button", { name: /Filters/ }).click();
+  await page.getByLabel("File type").selectOption("pdf");
+  await page.getByRole("button", { name: "Filters (1)" }).waitFor();
+  await item(page, "budget.csv").waitFor({ state: "detached" });
+  await page.getByLabel("Search in Drive").fill("budget");
+  await item(page, "Budget 2027.pdf").waitFor();
+  await page.waitForTimeout(500);
+  const searches = (await double.requests()).filter((r) => r.path === "/drive/search");
+  assert.ok(searches.length >= 1);
+  assert.equal(await item(page, "Projects").count(), 0, "a search hides folders");
+  await page.getByLabel("Search in Drive").fill("nothing-like-this");
+  await page.getByText("No results").waitFor();
+  await page.getByLabel("Search in Drive").fill("");
+  await page.getByRole("button", { name: "Clear filters" }).click();
+
+  // sort by size, grid view
+  await page.getByLabel("Sort").selectOption("size");
+  const names = await page.locator('[data-testid="drive-item"]').evaluateAll((els) => els.map((e) => e.getAttribute("data-name")));
+  assert.deepEqual(names, ["Private notes", "Projects", "welcome.txt", "Budget 2027.pdf", "budget.csv"]);
+  await page.getByRole("button", { name: "Grid view" }).click();
+  await item(page, "welcome.txt").locator("text=22 B").waitFor();
+  await page.getByRole("button", { name: "List view" }).click();
+
+  // rename, move, copy, star
+  await menuAction(page, "budget.csv", "Rename");
+  await page.getByLabel("Name").fill("numbers.csv");
+  await page.getByRole("button", { name: "Rename" }).click();
+  await toastWith(page, "Renamed").waitFor();
+  await item(page, "numbers.csv").waitFor();
+  await menuAction(page, "numbers.csv", "Make a copy");
+  await toastWith(page, "Copy created").waitFor();
+  await item(page, "Copy of numbers.csv").waitFor();
+  await menuAction(page, "numbers.csv", "Move to…");
+  await page.getByRole("dialog").getByText("Move “numbers.csv” to a new location.").waitFor();
+  await page.getByRole("dialog").getByRole("button", { name: "Projects" }).click();
+  await toastWith(page, "Moved to Projects").waitFor();
+  await item(page, "numbers.csv").waitFor({ state: "detached" });
+  await menuAction(page, "Projects", "Add to starred");
+  await page.getByRole("button", { name: "Starred", exact: true }).click();
+  await item(page, "Projects").waitFor();
+  await menuAction(page, "Projects", "Remove star");
+  await page.getByText("No starred items").waitFor();
+
+  // new file and template in My Drive
+  await page.getByRole("button", { name: "My Drive", exact: true }).click();
+  await page.getByRole("button", { name: "New", exact: true }).click();
+  await page.getByRole("menuitem", { name: /New file/ }).click();
+  await page.getByLabel("File name").fill("notes");
+  await page.getByRole("button", { name: "Create" }).click();
+  await item(page, "notes.txt").waitFor();
+  await page.getByRole("button", { name: "New", exact: true }).click();
+  await page.getByRole("menuitem", { name: /Create from template/ }).click();
+  await page.getByRole("button", { name: /Weekly Report/ }).click();
+  const day = new Intl.DateTimeFormat("en-CA", { timeZone: "Europe/Berlin", year: "numeric", month: "2-digit", day: "2-digit" }).format(new Date());
+  await toastWith(page, "Created from “Weekly Report” template").waitFor();
+  await item(page, `Weekly Report ${day}.md`).waitFor();
+
+  // a new shared drive, and the storage details
+  await page.getByRole("button", { name: "New shared drive" }).click();
+  await page.getByLabel("Name").fill("Marketing");
+  await page.getByRole("button", { name: "Create" }).click();
+  await toastWith(page, "Shared drive created").waitFor();
+  await page.getByRole("button", { name: "Marketing" }).click();
+  await page.getByText("Team shared drive.").waitFor();
+  await page.getByRole("button", { name: "Storage details" }).click();
+  const storage = page.getByRole("dialog", { name: "Storage details" });
+  await storage.getByText("Organisation storage").waitFor();
+  await storage.getByText("8 members · ", { exact: false }).waitFor();
+  await storage.getByText("No quota").first().waitFor();
+  await storage.getByRole("button", { name: "Close" }).click();
+  assert.deepEqual(await violations(), []);
+});
