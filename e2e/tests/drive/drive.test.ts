@@ -226,7 +226,7 @@ test("search, filters, sort and views; rename, move, copy, star; new file, templ
 
   // rename, move, copy, star
   await menuAction(page, "budget.csv", "Rename");
-  await page.getByLabel("Name").fill("numbers.csv");
+  await page.getByRole("dialog").getByLabel("Name", { exact: true }).fill("numbers.csv");
   await page.getByRole("button", { name: "Rename" }).click();
   await toastWith(page, "Renamed").waitFor();
   await item(page, "numbers.csv").waitFor();
@@ -260,7 +260,7 @@ test("search, filters, sort and views; rename, move, copy, star; new file, templ
 
   // a new shared drive, and the storage details
   await page.getByRole("button", { name: "New shared drive" }).click();
-  await page.getByLabel("Name").fill("Marketing");
+  await page.getByRole("dialog").getByLabel("Name", { exact: true }).fill("Marketing");
   await page.getByRole("button", { name: "Create" }).click();
   await toastWith(page, "Shared drive created").waitFor();
   await page.getByRole("button", { name: "Marketing" }).click();
