@@ -38,7 +38,7 @@ const ms = (t: number) => `${t.toFixed(0)} ms`;
 const d = await startServiceDouble();
 try {
   const pdf = await bigPdf(200, 20 * 1024 * 1024);
-  const xlsx = await makeXlsx(60_000);
+  const xlsx = await makeXlsx(250_000);
   await storeFile("big.pdf", pdf, "application/pdf");
   await storeFile("big.xlsx", xlsx, "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
 
