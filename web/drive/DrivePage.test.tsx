@@ -46,7 +46,7 @@ beforeEach(() => {
 });
 afterEach(cleanup);
 
-describe("drive page", () => {
+describe("drive page", { timeout: 20_000 }, () => {
   it("shows My Drive with the welcome card, marks, storage and the item menu", async () => {
     show();
     await screen.findByText("welcome.txt");

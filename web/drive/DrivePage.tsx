@@ -2,7 +2,7 @@
 // uploads, sharing, details, trash and storage.
 import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent, type MouseEvent } from "react";
 import { skipToken, useQuery, useQueryClient } from "@tanstack/react-query";
-import { Clock, HardDrive, Plus, Search, Share2, Star, Trash2, Upload, FolderUp, Users, LayoutGrid, List, X, ChevronRight, Check } from "lucide-react";
+import { Clock, Download, HardDrive, Plus, Search, Share2, Star, Trash2, Upload, FolderUp, Users, LayoutGrid, List, X, ChevronRight } from "lucide-react";
 import { queryKeys } from "@/api/query";
 import { getMembers, type Member } from "@/api/members";
 import { getDisplayTimeZone } from "@/api/timezone";
@@ -434,7 +434,7 @@ export default function DrivePage() {
               <Button size="sm" variant="ghost" onClick={() => bulk((i) => driveApi.purgeNode(i.type, i.node.id))}><Trash2 size={14} /> Delete forever</Button>
             ) : (
               <>
-                <Button size="sm" variant="ghost" onClick={bulkDownload}><Check size={14} /> Download</Button>
+                <Button size="sm" variant="ghost" onClick={bulkDownload}><Download size={14} /> Download</Button>
                 <Button size="sm" variant="ghost" onClick={() => bulk((i) => driveApi.starNode(i.type, i.node.id))}><Star size={14} /> Star</Button>
                 <Button size="sm" variant="ghost" onClick={() => bulk((i) => driveApi.trashNode(i.type, i.node.id))}><Trash2 size={14} /> Trash</Button>
               </>

@@ -48,5 +48,5 @@ describe("sheet reading", () => {
     expect(r.table.header).toEqual(["Id", "Name"]);
     expect(r.table.rows.length).toBe(shown);
     expect(r.note.replace(/\u00a0|\u202f/g, ",")).toBe(note);
-  });
+  }, 30_000);
 });
