@@ -218,6 +218,7 @@ test("search, filters, sort and views; rename, move, copy, star; new file, templ
 
   // sort by size, grid view
   await page.getByLabel("Sort").selectOption("size");
+  for (const name of ["Projects", "budget.csv"]) await item(page, name).waitFor();
   const names = await page.locator('[data-testid="drive-item"]').evaluateAll((els) => els.map((e) => e.getAttribute("data-name")));
   assert.deepEqual(names, ["Private notes", "Projects", "welcome.txt", "Budget 2027.pdf", "budget.csv"]);
   await page.getByRole("button", { name: "Grid view" }).click();
