@@ -1,4 +1,4 @@
-import { readFileSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 import tailwindcss from "@tailwindcss/vite";
@@ -9,10 +9,28 @@ const profile = JSON.parse(
   readFileSync(fileURLToPath(new URL(`../config/profiles/${profileName}.json`, import.meta.url)), "utf8"),
 );
 
+// The PDF renderer's standard fonts and character maps, served as files of the interface: it fetches
+// them by URL (pdfjsAssets/), so they are emitted into the build as they are.
+function pdfjsAssets() {
+  const root = fileURLToPath(new URL("./node_modules/pdfjs-dist/", import.meta.url));
+  return {
+    name: "corvanta-pdfjs-assets",
+    apply: "build" as const,
+    generateBundle(this: { emitFile(f: { type: "asset"; fileName: string; source: Uint8Array }): string }) {
+      for (const dir of ["standard_fonts", "cmaps"]) {
+        for (const name of readdirSync(root + dir)) {
+          if (name.startsWith("LICENSE")) continue;
+          this.emitFile({ type: "asset", fileName: `pdfjs/${dir}/${name}`, source: readFileSync(root + dir + "/" + name) });
+        }
+      }
+    },
+  };
+}
+
 export default defineConfig({
   root: fileURLToPath(new URL(".", import.meta.url)),
   base: "/",
-  plugins: [tailwindcss()],
+  plugins: [tailwindcss(), pdfjsAssets()],
   resolve: { alias: { "@": fileURLToPath(new URL(".", import.meta.url)) } },
   define: { __CORVANTA_PROFILE__: JSON.stringify(profile) },
   build: {

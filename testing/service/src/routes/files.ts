@@ -6,6 +6,12 @@ import type { Ctx, Reply, Request } from "../context.ts";
 import { membershipOf, newId, now, type User } from "../store.ts";
 import { storageOf } from "./storage.ts";
 
+/** The largest file an upload may carry; the drive's policy and its control set it. */
+export function uploadLimit(ctx: Ctx): number {
+  const v = ctx.store.ext.get("upload-limit");
+  return typeof v === "number" ? v : 100 * 1024 * 1024 * 1024;
+}
+
 export interface StoredFile {
   id: string;
   originalName: string;
@@ -22,6 +28,12 @@ export interface StoredFile {
   key: string;
   status: "pending" | "ready";
   createdAt: string;
+  updatedAt: string;
+  version: number;
+  /** Filled on completion: the text preview of text files, the entries of zip archives. */
+  metadata: { textPreview?: string; archiveEntries?: string[]; archiveEntryCount?: number };
+  /** Set while the file is in the trash. */
+  trashedAt: string | null;
 }
 
 interface Session {
@@ -32,7 +44,7 @@ interface Session {
   parts: Map<number, { etag: string; size: number }>;
 }
 
-function tables(ctx: Ctx) {
+export function tables(ctx: Ctx) {
   let t = ctx.store.ext.get("files") as { files: Map<string, StoredFile>; sessions: Map<string, Session> } | undefined;
   if (!t) ctx.store.ext.set("files", (t = { files: new Map(), sessions: new Map() }));
   return t;
@@ -40,9 +52,43 @@ function tables(ctx: Ctx) {
 
 const sha256 = (b: Buffer) => createHash("sha256").update(b).digest("hex");
 
-function view(f: StoredFile) {
-  const { key: _key, sha256: _sha, ...rest } = f;
-  return rest;
+export function view(f: StoredFile) {
+  const { key: _key, sha256: _sha, uploadedBy, trashedAt: _t, ...rest } = f;
+  return { ...rest, uploadedBy, uploaderId: uploadedBy };
+}
+
+/** What the service reads from a completed upload for previews. */
+export function describeContent(f: StoredFile, bytes: Buffer): void {
+  const type = f.mimeType.toLowerCase();
+  if (type.startsWith("text/") || type === "application/json") f.metadata.textPreview = bytes.toString("utf8").slice(0, 20_000);
+  const entries = zipEntryNames(bytes);
+  if (entries) {
+    f.metadata.archiveEntries = entries.slice(0, 100);
+    f.metadata.archiveEntryCount = entries.length;
+  }
+}
+
+/** Entry names from a zip's central directory, or null when it is not one. */
+export function zipEntryNames(b: Buffer): string[] | null {
+  if (b.length < 22) return null;
+  let eocd = -1;
+  for (let i = b.length - 22; i >= Math.max(0, b.length - 22 - 65535); i--) {
+    if (b.readUInt32LE(i) === 0x06054b50) {
+      eocd = i;
+      break;
+    }
+  }
+  if (eocd < 0) return null;
+  const count = b.readUInt16LE(eocd + 10);
+  let off = b.readUInt32LE(eocd + 16);
+  const names: string[] = [];
+  for (let n = 0; n < count; n++) {
+    if (off + 46 > b.length || b.readUInt32LE(off) !== 0x02014b50) return null;
+    const nameLen = b.readUInt16LE(off + 28);
+    names.push(b.subarray(off + 46, off + 46 + nameLen).toString("utf8"));
+    off += 46 + nameLen + b.readUInt16LE(off + 30) + b.readUInt16LE(off + 32);
+  }
+  return names;
 }
 
 /** Splits a multipart/form-data body into its fields and files. */
@@ -84,6 +130,8 @@ export function register(ctx: Ctx): void {
   const pendingFile = (b: any, user: User, org: string | null): StoredFile | string => {
     if (typeof b?.fileName !== "string" || !b.fileName) return "fileName should not be empty";
     if (typeof b?.size !== "number" || b.size < 0) return "size must be a number";
+    const limit = uploadLimit(ctx);
+    if (b.size > limit) return `File is larger than the ${limit} byte upload limit`;
     if (typeof b?.sha256 !== "string" || !/^[0-9a-f]{64}$/.test(b.sha256)) return "sha256 must be a SHA-256 hex digest";
     const id = newId();
     return {
@@ -102,6 +150,10 @@ export function register(ctx: Ctx): void {
       key: "obj-" + id,
       status: "pending",
       createdAt: now(),
+      updatedAt: now(),
+      version: 1,
+      metadata: {},
+      trashedAt: null,
     };
   };
 
@@ -111,6 +163,7 @@ export function register(ctx: Ctx): void {
     if (sha256(bytes) !== claimed) return res.error(400, "Checksum mismatch", "CHECKSUM_MISMATCH");
     f.status = "ready";
     st().objects.set(f.key, bytes);
+    describeContent(f, bytes);
     res.json(view(f));
   };
 
@@ -212,7 +265,7 @@ export function register(ctx: Ctx): void {
     const file = form.get("file");
     if (!file?.filename) return res.error(400, ["file should not be empty"], "VALIDATION");
     const text = (k: string) => form.get(k)?.value.toString("utf8") || null;
-    const f = pendingFile(
+    const made = pendingFile(
       {
         fileName: file.filename,
         mimeType: file.type,
@@ -225,7 +278,9 @@ export function register(ctx: Ctx): void {
       },
       w.user,
       w.org,
-    ) as StoredFile;
+    );
+    if (typeof made === "string") return res.error(400, [made], "VALIDATION");
+    const f = made;
     tables(ctx).files.set(f.id, f);
     finish(res, f, Buffer.from(file.value), f.sha256);
   });
@@ -256,10 +311,13 @@ export function register(ctx: Ctx): void {
     res.send(st().objects.get(f.key)!, f.mimeType);
   });
 
-  // {userId?, name, content (text), mimeType?, organisationId?}: a stored file for download tests.
+  // {userId?, name, content (text) or contentBase64, repeat?, mimeType?, organisationId?, folderId?, driveId?}:
+  // a stored file made by a test.
   r.post("/__control/files", (req, res) => {
     const b = req.body ?? {};
-    const bytes = Buffer.from(typeof b.content === "string" ? b.content : "", "utf8");
+    const once = typeof b.contentBase64 === "string" ? Buffer.from(b.contentBase64, "base64") : Buffer.from(typeof b.content === "string" ? b.content : "", "utf8");
+    // `repeat` makes large files without sending them whole.
+    const bytes = typeof b.repeat === "number" && b.repeat > 1 ? Buffer.concat(Array(b.repeat).fill(once)) : once;
     const id = newId();
     const f: StoredFile = {
       id,
@@ -270,16 +328,21 @@ export function register(ctx: Ctx): void {
       category: "attachment",
       resourceType: null,
       resourceId: null,
-      folderId: null,
-      driveId: null,
+      folderId: typeof b.folderId === "string" ? b.folderId : null,
+      driveId: typeof b.driveId === "string" ? b.driveId : null,
       organisationId: typeof b.organisationId === "string" ? b.organisationId : null,
       uploadedBy: String(b.userId ?? ""),
       key: "obj-" + id,
       status: "ready",
       createdAt: now(),
+      updatedAt: now(),
+      version: 1,
+      metadata: {},
+      trashedAt: null,
     };
     tables(ctx).files.set(id, f);
     st().objects.set(f.key, bytes);
+    describeContent(f, bytes);
     res.json(view(f));
   });
 

@@ -1,0 +1,191 @@
+// Shared pieces of the drive's end-to-end tests: signing in and opening the page, policy
+// violations seen on the console, files placed in the double, and fixture files made here.
+import { Document, ImageRun, Packer, Paragraph, Table, TableCell, TableRow, TextRun, HeadingLevel } from "docx";
+import ExcelJS from "exceljs";
+import { PDFDocument, StandardFonts, rgb } from "pdf-lib";
+import type { Page } from "playwright-core";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { launchApp, newHome, type AppHome, type RunningApp } from "../../lib/app.js";
+import { double, DOUBLE_URL } from "../../lib/double.js";
+import { signIn } from "../../lib/signin.js";
+
+export const ORG_MAIN = "000000a1-0000-4000-8000-000000000001";
+export const RED_PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAYAAADED76LAAAAJUlEQVR4AYXBAQEAIAyAMCTI+4eyizY427kzj4UECRIkSJAg4QMrsAIn6uTESQAAAABJRU5ErkJggg==",
+  "base64",
+);
+
+// Radix dialogs insert a style element without the page's nonce until the shell hands them the
+// nonce; that one kind (style-src-elem) is tolerated here and only that. Every other report fails.
+const DIALOG_STYLE_ELEMENT = "style-src-elem";
+
+/** Every policy violation the page reports, on its console or as an event. */
+export function watchPolicy(page: Page): () => Promise<string[]> {
+  const seen: string[] = [];
+  page.on("console", (m) => {
+    // Inline style reports are judged by their directive below.
+    if (/Content Security Policy|Refused to/i.test(m.text()) && !/^Applying inline style/.test(m.text())) seen.push(m.text());
+  });
+  page.on("pageerror", (e) => {
+    if (/Content Security Policy|unsafe-eval/i.test(String(e))) seen.push(String(e));
+  });
+  return async () => {
+    const events = await page.evaluate(() => (window as unknown as { __driveViolations?: string[][] }).__driveViolations ?? []);
+    return [...seen, ...events.filter(([d]) => d !== DIALOG_STYLE_ELEMENT).map((e) => e.join(" "))];
+  };
+}
+
+async function listenForViolations(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const w = window as unknown as { __driveViolations?: string[][] };
+    w.__driveViolations = [];
+    document.addEventListener("securitypolicyviolation", (e) => w.__driveViolations!.push([e.effectiveDirective, e.blockedURI, e.sourceFile, String(e.lineNumber)]));
+  });
+}
+
+export async function openDrive(opts: { env?: NodeJS.ProcessEnv; email?: string; home?: AppHome } = {}): Promise<{ app: RunningApp; page: Page; violations: () => Promise<string[]> }> {
+  const app = await launchApp({ env: opts.env, home: opts.home });
+  const page = app.page;
+  const violations = watchPolicy(page);
+  await listenForViolations(page);
+  await signIn(page, opts.email ?? "ada@corvanta.test");
+  await page.getByRole("button", { name: "Drive", exact: true }).click();
+  await page.getByRole("heading", { name: "My Drive", level: 1 }).waitFor();
+  return { app, page, violations };
+}
+
+/** A file of Ada's My Drive (or a folder or drive), placed in the double directly. */
+export async function storeFile(name: string, bytes: Buffer, mimeType: string, extra: { folderId?: string; driveId?: string; email?: string; repeat?: number } = {}): Promise<string> {
+  const user = await double.user(extra.email ?? "ada@corvanta.test");
+  const res = await fetch(DOUBLE_URL + "/__control/files", {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ userId: user.id, name, contentBase64: bytes.toString("base64"), mimeType, organisationId: ORG_MAIN, folderId: extra.folderId, driveId: extra.driveId, repeat: extra.repeat }),
+  });
+  return (await res.json()).id;
+}
+
+/** A home whose default web browser writes each address it is asked to open into a file. */
+export function homeRecordingLinks(): { home: AppHome; opened: string } {
+  const home = newHome();
+  const opened = join(home.root, "opened.txt");
+  const apps = join(home.env.XDG_DATA_HOME!, "applications");
+  mkdirSync(apps, { recursive: true });
+  writeFileSync(join(apps, "record-link.desktop"), `[Desktop Entry]\nType=Application\nName=Record link\nExec=sh -c 'echo "$1" >> ${opened}' sh %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`);
+  writeFileSync(join(home.env.XDG_CONFIG_HOME!, "mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=record-link.desktop\nx-scheme-handler/http=record-link.desktop\n");
+  return { home, opened };
+}
+
+export async function controlDrive(body: Record<string, unknown>): Promise<void> {
+  await fetch(DOUBLE_URL + "/__control/drive", { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) });
+}
+
+export const item = (page: Page, name: string) => page.locator(`[data-testid="drive-item"][data-name="${name}"]`);
+
+export async function menuAction(page: Page, name: string, action: string): Promise<void> {
+  await page.getByRole("button", { name: `More actions for ${name}` }).click();
+  await page.getByRole("menu").getByRole("menuitem", { name: action, exact: true }).click();
+}
+
+export const toastWith = (page: Page, text: string | RegExp) => page.locator("[role=status], [role=alert]").filter({ hasText: text });
+
+// ---- fixtures ---------------------------------------------------------------------------------
+
+/** A PDF of n pages, each with a coloured block and its number. */
+export async function makePdf(pages: number): Promise<Buffer> {
+  const doc = await PDFDocument.create();
+  const font = await doc.embedFont(StandardFonts.Helvetica);
+  for (let i = 1; i <= pages; i++) {
+    const p = doc.addPage([400, 500]);
+    p.drawRectangle({ x: 40, y: 300, width: 320, height: 150, color: rgb(0.1, 0.3 + 0.2 * (i % 3), 0.8) });
+    p.drawText(`Page ${i}`, { x: 40, y: 250, size: 36, font, color: rgb(0, 0, 0) });
+  }
+  return Buffer.from(await doc.save());
+}
+
+export async function makeDocx(): Promise<Buffer> {
+  const cell = (t: string) => new TableCell({ children: [new Paragraph(t)] });
+  const doc = new Document({
+    sections: [
+      {
+        children: [
+          new Paragraph({ text: "Quarterly plan", heading: HeadingLevel.HEADING_1 }),
+          new Paragraph({ children: [new TextRun("A paragraph with "), new TextRun({ text: "bold", bold: true }), new TextRun(" text.")] }),
+          new Table({ rows: [new TableRow({ children: [cell("Region"), cell("Target")] }), new TableRow({ children: [cell("North"), cell("42")] })] }),
+          new Paragraph({ children: [new ImageRun({ type: "png", data: RED_PNG, transformation: { width: 32, height: 32 }, altText: { name: "red", description: "red square", title: "red" } })] }),
+        ],
+      },
+    ],
+  });
+  return Buffer.from(await Packer.toBuffer(doc));
+}
+
+export async function makeXlsx(dataRows: number, sheets = 1): Promise<Buffer> {
+  const wb = new ExcelJS.Workbook();
+  const ws = wb.addWorksheet("Data");
+  ws.addRow(["Id", "Name", "Amount"]);
+  for (let i = 1; i <= dataRows; i++) ws.addRow([i, `Row ${i}`, i * 1.5]);
+  for (let s = 2; s <= sheets; s++) wb.addWorksheet(`Extra ${s}`).addRow(["x"]);
+  return Buffer.from(await wb.xlsx.writeBuffer());
+}
+
+/** One second of a 440 Hz tone, 16-bit mono PCM at 8 kHz. */
+export function makeWav(seconds = 1): Buffer {
+  const rate = 8000;
+  const n = rate * seconds;
+  const b = Buffer.alloc(44 + n * 2);
+  b.write("RIFF", 0);
+  b.writeUInt32LE(36 + n * 2, 4);
+  b.write("WAVEfmt ", 8);
+  b.writeUInt32LE(16, 16);
+  b.writeUInt16LE(1, 20);
+  b.writeUInt16LE(1, 22);
+  b.writeUInt32LE(rate, 24);
+  b.writeUInt32LE(rate * 2, 28);
+  b.writeUInt16LE(2, 32);
+  b.writeUInt16LE(16, 34);
+  b.write("data", 36);
+  b.writeUInt32LE(n * 2, 40);
+  for (let i = 0; i < n; i++) b.writeInt16LE(Math.round(Math.sin((2 * Math.PI * 440 * i) / rate) * 12000), 44 + i * 2);
+  return b;
+}
+
+/** A short WebM the page records from a canvas with its own MediaRecorder. */
+export async function recordWebm(page: Page): Promise<Buffer> {
+  const b64 = await page.evaluate(async () => {
+    const canvas = document.createElement("canvas");
+    canvas.width = 160;
+    canvas.height = 120;
+    const ctx = canvas.getContext("2d")!;
+    const stream = canvas.captureStream(25);
+    const rec = new MediaRecorder(stream, { mimeType: "video/webm" });
+    const chunks: Blob[] = [];
+    rec.ondataavailable = (e) => chunks.push(e.data);
+    const done = new Promise((r) => (rec.onstop = r));
+    rec.start(100);
+    for (let i = 0; i < 40; i++) {
+      ctx.fillStyle = `rgb(${(i * 6) % 255}, 80, 160)`;
+      ctx.fillRect(0, 0, 160, 120);
+      await new Promise((r) => setTimeout(r, 40));
+    }
+    rec.stop();
+    await done;
+    const bytes = new Uint8Array(await new Blob(chunks, { type: "video/webm" }).arrayBuffer());
+    let s = "";
+    for (const x of bytes) s += String.fromCharCode(x);
+    return btoa(s);
+  });
+  return Buffer.from(b64, "base64");
+}
+
+/** Whether a canvas holds anything but white or transparent pixels. */
+export function canvasInk(page: Page, selector: string): Promise<number> {
+  return page.locator(selector).first().evaluate((c) => {
+    const canvas = c as HTMLCanvasElement;
+    const data = canvas.getContext("2d")!.getImageData(0, 0, canvas.width, canvas.height).data;
+    let ink = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i + 3]! > 0 && (data[i]! < 200 || data[i + 1]! < 200 || data[i + 2]! < 200)) ink++;
+    return ink;
+  });
+}
