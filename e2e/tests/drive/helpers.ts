@@ -16,23 +16,18 @@ export const RED_PNG = Buffer.from(
   "base64",
 );
 
-// Radix dialogs insert a style element without the page's nonce until the shell hands them the
-// nonce; that one kind (style-src-elem) is tolerated here and only that. Every other report fails.
-const DIALOG_STYLE_ELEMENT = "style-src-elem";
-
 /** Every policy violation the page reports, on its console or as an event. */
 export function watchPolicy(page: Page): () => Promise<string[]> {
   const seen: string[] = [];
   page.on("console", (m) => {
-    // Inline style reports are judged by their directive below.
-    if (/Content Security Policy|Refused to/i.test(m.text()) && !/^Applying inline style/.test(m.text())) seen.push(m.text());
+    if (/Content Security Policy|Refused to|Applying inline style/i.test(m.text())) seen.push(m.text());
   });
   page.on("pageerror", (e) => {
     if (/Content Security Policy|unsafe-eval/i.test(String(e))) seen.push(String(e));
   });
   return async () => {
     const events = await page.evaluate(() => (window as unknown as { __driveViolations?: string[][] }).__driveViolations ?? []);
-    return [...seen, ...events.filter(([d]) => d !== DIALOG_STYLE_ELEMENT).map((e) => e.join(" "))];
+    return [...seen, ...events.map((e) => e.join(" "))];
   };
 }
 
