@@ -51,3 +51,22 @@ describe("languages", () => {
     expect(detectLanguage(code, guess)).toBe(lang);
   });
 });
+
+describe("highlighter", () => {
+  it("has one loader per grammar", async () => {
+    const { LOADER_NAMES } = await import("./highlight");
+    expect([...LOADER_NAMES].sort()).toEqual([...GRAMMARS].sort());
+  });
+
+  it("highlights into spans only and escapes what it cannot", async () => {
+    const { loadHighlighter, highlightHtml, autoLanguage } = await import("./highlight");
+    const hljs = await loadHighlighter();
+    const html = highlightHtml(hljs, 'const a = "<img src=x onerror=alert(1)>";', "typescript");
+    expect(html).toContain('<span class="hljs-keyword">const</span>');
+    expect(html).not.toMatch(/<img/);
+    expect(highlightHtml(null, "<b>&", "ts")).toBe("&lt;b&gt;&amp;");
+    const guessed = detectLanguage("SELECT id, name FROM users WHERE active = 1 ORDER BY name;", (c) => autoLanguage(hljs, c));
+    expect(GRAMMARS).toContain(guessed);
+    expect(guessed).not.toBe("plaintext");
+  });
+});
