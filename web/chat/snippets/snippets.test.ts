@@ -53,9 +53,9 @@ describe("languages", () => {
 });
 
 describe("highlighter", () => {
-  it("has one loader per grammar", async () => {
-    const { LOADER_NAMES } = await import("./highlight");
-    expect([...LOADER_NAMES].sort()).toEqual([...GRAMMARS].sort());
+  it("registers exactly the grammars behind the languages", async () => {
+    const { GRAMMAR_FNS } = await import("./hljs-bundle");
+    expect(Object.keys(GRAMMAR_FNS).sort()).toEqual([...GRAMMARS].sort());
   });
 
   it("highlights into spans only and escapes what it cannot", async () => {
