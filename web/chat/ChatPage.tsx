@@ -1,6 +1,6 @@
 // The `channel` and `dm` pages: the list of channels or conversations beside the open one.
 import { useEffect, useMemo, useState } from "react";
-import { Hash, Lock, Plus, MessageSquarePlus } from "lucide-react";
+import { Bookmark, FileText, Hash, Lock, Plus, MessageSquarePlus } from "lucide-react";
 import { shownPresence, type PresenceStatus } from "@/api/presence";
 import { useMainStore } from "@/store/main";
 import { useMemberContext } from "@/shell/member-context";
@@ -120,6 +120,14 @@ export default function ChatPage() {
             </button>
           )}
         </nav>
+        <div className="border-t border-border p-2 text-sm">
+          <button type="button" className="flex w-full items-center gap-2 rounded-md px-2 py-1 hover:bg-surface-elevated" onClick={() => setActiveView("saved")}>
+            <Bookmark size={14} /> Saved items
+          </button>
+          <button type="button" className="flex w-full items-center gap-2 rounded-md px-2 py-1 hover:bg-surface-elevated" onClick={() => setActiveView("drafts")}>
+            <FileText size={14} /> Drafts
+          </button>
+        </div>
       </aside>
       <section className="flex min-h-0 min-w-0 flex-1 flex-col bg-background">
         {active ? <MessagePane key={active.id} channel={active} me={me} /> : <div className="m-auto text-sm text-text-muted">{channels.isPending ? "Loading…" : direct ? "No conversations yet." : "No channels yet."}</div>}

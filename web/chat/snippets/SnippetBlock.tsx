@@ -7,6 +7,7 @@ import { copyText } from "@/native/clipboard";
 import { saveFile } from "@/native/save-file";
 import { highlightHtml, loadHighlighter } from "./highlight";
 import { SNIPPET_CUT, snippetFileName } from "./snippet";
+import "./hljs.css";
 
 let ready: HLJSApi | null = null;
 
