@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { useServiceDouble } from "../../lib/double.js";
 import { IDS } from "../../../testing/service/src/seed.js";
+import { historyId } from "../../../testing/service/src/routes/chat-history.js";
 import { ADA, chatApp, messageRow, openChat, send, storedMessages, until } from "./helpers.js";
 
 useServiceDouble();
@@ -18,25 +19,28 @@ test("edit, react, quote, delete, and jump to a quoted message six pages back", 
   await openChat(page, "Channels", "general");
 
   // The newest seeded message quotes #31, which is not loaded yet.
-  assert.equal(await messageRow(page, "(#31)").count(), 0);
+  const target = page.locator(`[data-testid="message"][data-message-id="${historyId(31)}"]`);
+  assert.equal(await target.count(), 0);
   await messageRow(page, "Picking this up again.").getByTestId("quoted").click();
-  const target = messageRow(page, "(#31)");
   await target.waitFor({ timeout: 20_000 });
-  await until("the highlight", async () => /bg-warning/.test((await target.getAttribute("class")) ?? ""));
+  // Highlighted for a moment, then plain again.
+  await page.locator(`[data-message-id="${historyId(31)}"][class*="bg-warning"]`).waitFor({ timeout: 5_000 });
+  await page.locator(`[data-message-id="${historyId(31)}"][class*="bg-warning"]`).waitFor({ state: "detached", timeout: 5_000 });
   assert.ok(await target.isVisible());
 
   await page.getByRole("button", { name: "Jump to latest message" }).click();
   await send(page, "first version");
-  const row = messageRow(page, "first version");
-  await row.waitFor();
+  await messageRow(page, "first version").locator("xpath=self::*[not(@data-pending)]").waitFor();
+  const id = await messageRow(page, "first version").getAttribute("data-message-id");
+  const row = page.locator(`[data-testid="message"][data-message-id="${id}"]`);
 
   await row.hover();
   await row.getByRole("button", { name: "Edit message" }).click();
   const edit = row.getByRole("textbox", { name: "Edit message" });
   await edit.fill("second version");
   await edit.press("Enter");
-  const edited = messageRow(page, "second version");
-  await edited.filter({ hasText: "(edited)" }).waitFor();
+  const edited = row;
+  await edited.filter({ hasText: "second version" }).filter({ hasText: "(edited)" }).waitFor();
 
   await edited.hover();
   await edited.getByRole("button", { name: "Add reaction" }).click();
@@ -67,7 +71,7 @@ test("a JSON snippet is detected, cut at 10 lines, copied and downloaded", async
   await openChat(page, "Channels", "engineering");
   await page.getByRole("button", { name: "Code snippet" }).click();
   const dialog = page.getByRole("dialog", { name: "Share a Code Snippet" });
-  const code = JSON.stringify({ name: "corvanta", retries: 3, hosts: ["a", "b", "c"], debug: false }, null, 2);
+  const code = JSON.stringify({ name: "corvanta", retries: 3, hosts: ["a", "b", "c", "d"], debug: false, timeoutMs: 5000, region: "eu" }, null, 2);
   assert.ok(code.split("\n").length > 10);
   await dialog.getByPlaceholder("Enter title").fill("config|prod");
   await dialog.getByRole("textbox", { name: "Code" }).fill(code);
@@ -102,5 +106,5 @@ test("a JSON snippet is detected, cut at 10 lines, copied and downloaded", async
   });
   await block.getByRole("button", { name: `Show All (${lines} lines)` }).click();
   assert.equal((await block.getByTestId("snippet-code").innerText()).split("\n").length, lines);
-  assert.deepEqual(ada.violations, []);
+  assert.deepEqual(ada.violations, [], ada.violations.join("\n"));
 });
