@@ -2,7 +2,7 @@
 // text area's own text is transparent, so both must share font, padding, wrap and scroll), the
 // draft behind the typing, the typing indicator, mention and slash lists, formatting, emoji,
 // attach and paste, and the quote bar.
-import { useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from "react";
+import { memo, useEffect, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from "react";
 import { Bold, Code2, Italic, List, Paperclip, Send, Smile, Strikethrough, X } from "lucide-react";
 import { encodeMentions, type Candidate } from "../markup/mentions";
 import { parseInline, type Inline } from "../markup/parse";
@@ -98,6 +98,11 @@ function overlayInline(tokens: Inline[], key = ""): ReactNode[] {
   });
 }
 
+// One paragraph of the overlay; unchanged paragraphs keep their elements while typing elsewhere.
+const OverlayChunk = memo(function OverlayChunk({ text }: { text: string }) {
+  return <>{overlayInline(parseInline(text))}</>;
+});
+
 /** The overlay's content: the same characters as the text, tokens coloured, fences kept. */
 export function Overlay({ text }: { text: string }) {
   const parts = text.split("```");
@@ -111,7 +116,11 @@ export function Overlay({ text }: { text: string }) {
             {i < parts.length - 1 || text.endsWith("```") ? <span className="opacity-40">```</span> : null}
           </span>
         ) : (
-          <span key={i}>{overlayInline(parseInline(part), i + ":")}</span>
+          <span key={i}>
+            {part.split(/(\n[ \t]*\n)/).map((chunk, j) => (
+              <OverlayChunk key={j} text={chunk} />
+            ))}
+          </span>
         ),
       )}
       {/* a trailing line break needs a character after it to take its height */}
@@ -318,7 +327,7 @@ export function Composer(p: ComposerProps) {
             placeholder={p.placeholder ?? "Message"}
             aria-label={p.placeholder ?? "Message"}
             spellCheck
-            className={`relative block max-h-40 w-full resize-none overflow-y-auto bg-transparent text-transparent caret-[var(--text)] outline-none placeholder:text-text-muted selection:bg-primary/30 selection:text-transparent ${TEXT_BOX}`}
+            className={`relative block max-h-40 w-full resize-none overflow-y-auto [scrollbar-width:none] bg-transparent text-transparent caret-[var(--text)] outline-none placeholder:text-text-muted selection:bg-primary/30 selection:text-transparent ${TEXT_BOX}`}
             onChange={(e) => {
               setCaret(e.target.selectionStart);
               setActive(0);

@@ -91,12 +91,13 @@ function parseLines(text: string, out: Block[]) {
 const MARKERS = ["***", "**", "~~", "*", "~"] as const;
 const KIND: Record<string, "strong" | "em" | "strongEm" | "strike"> = { "***": "strongEm", "**": "strong", "*": "em", "~~": "strike", "~": "strike" };
 const URL_START = /^https?:\/\//;
+const URL_STOP = /[\s<>"')]/;
 const NAME_CHAR = /[A-Za-z0-9_.-]/;
 
 /** The end of a bare URL: before blank, <, >, quotes or ")", then trailing punctuation dropped. */
 export function urlAt(text: string, i: number): string {
   let j = i;
-  while (j < text.length && !/[\s<>"')]/.test(text[j]!)) j++;
+  while (j < text.length && !URL_STOP.test(text[j]!)) j++;
   let url = text.slice(i, j);
   url = url.replace(/[.,;:!?]+$/, "");
   return url;
@@ -125,6 +126,16 @@ function closing(text: string, marker: string, from: number): number {
   return j;
 }
 
+const LINK = /\[([^\]\n]+)\]\((https?:\/\/[^\s)]+)\)/y;
+const MENTION = /<@([A-Za-z0-9_-]+)>/y;
+const AT_NAME = /@([A-Za-z0-9_.-]+)/y;
+
+// A sticky match at i, without copying the rest of the text (the composer parses on every key).
+function at(re: RegExp, text: string, i: number): RegExpExecArray | null {
+  re.lastIndex = i;
+  return re.exec(text);
+}
+
 export function parseInline(text: string): Inline[] {
   const out: Inline[] = [];
   let buf = "";
@@ -136,18 +147,16 @@ export function parseInline(text: string): Inline[] {
   let i = 0;
   while (i < text.length) {
     const c = text[i]!;
-    const rest = text.slice(i);
     if (c === "`") {
       const end = text.indexOf("`", i + 1);
-      const inner = end > i + 1 ? text.slice(i + 1, end) : "";
-      if (inner && !inner.includes("\n")) {
-        push({ t: "code", text: inner, raw: text.slice(i, end + 1) });
+      if (end > i + 1 && !text.slice(i + 1, end).includes("\n")) {
+        push({ t: "code", text: text.slice(i + 1, end), raw: text.slice(i, end + 1) });
         i = end + 1;
         continue;
       }
     }
     if (c === "*" || c === "~") {
-      const marker = MARKERS.find((m) => rest.startsWith(m))!;
+      const marker = MARKERS.find((m) => text.startsWith(m, i))!;
       const start = i + marker.length;
       const end = closing(text, marker, start - 1);
       if (end > start) {
@@ -160,14 +169,14 @@ export function parseInline(text: string): Inline[] {
       continue;
     }
     if (c === "[") {
-      const m = /^\[([^\]\n]+)\]\((https?:\/\/[^\s)]+)\)/.exec(rest);
+      const m = at(LINK, text, i);
       if (m) {
         push({ t: "link", label: m[1]!, url: m[2]!, raw: m[0] });
         i += m[0].length;
         continue;
       }
     }
-    if (c === "h" && URL_START.test(rest)) {
+    if (c === "h" && (text.startsWith("http://", i) || text.startsWith("https://", i))) {
       const url = urlAt(text, i);
       if (url.length > url.indexOf("//") + 2) {
         push({ t: "url", url });
@@ -176,7 +185,7 @@ export function parseInline(text: string): Inline[] {
       }
     }
     if (c === "<") {
-      const m = /^<@([A-Za-z0-9_-]+)>/.exec(rest);
+      const m = at(MENTION, text, i);
       if (m) {
         push({ t: "mention", id: m[1]!, raw: m[0] });
         i += m[0].length;
@@ -184,7 +193,7 @@ export function parseInline(text: string): Inline[] {
       }
     }
     if (c === "@" && (i === 0 || !NAME_CHAR.test(text[i - 1]!))) {
-      const m = /^@([A-Za-z0-9_.-]+)/.exec(rest);
+      const m = at(AT_NAME, text, i);
       if (m) {
         push({ t: "atName", name: m[1]!, raw: m[0] });
         i += m[0].length;
