@@ -55,8 +55,9 @@ test("edit, react, quote, delete, and jump to a quoted message six pages back", 
   await send(page, "answering myself");
   await messageRow(page, "answering myself").getByTestId("quoted").filter({ hasText: "second version" }).waitFor();
 
+  // New rows move the list while the pointer rests: press the revealed button directly.
   await edited.hover();
-  await edited.getByRole("button", { name: "Delete message" }).click();
+  await edited.getByRole("button", { name: "Delete message" }).dispatchEvent("click");
   await page.getByTestId("message").filter({ hasText: "Message deleted" }).waitFor();
   const stored = await storedMessages(IDS.channelGeneral);
   assert.ok(stored.some((m) => m.deletedAt && m.content === ""));
@@ -86,7 +87,8 @@ test("a JSON snippet is detected, cut at 10 lines, copied and downloaded", async
   const lines = code.split("\n").length;
   await block.getByRole("button", { name: `Show All (${lines} lines)` }).waitFor();
   assert.equal((await block.getByTestId("snippet-code").innerText()).split("\n").length, 10);
-  assert.ok((await block.locator(".hljs-attr").count()) > 0);
+  // Highlighted once the highlighter's chunk has loaded.
+  await block.locator(".hljs-attr").first().waitFor({ timeout: 10_000 });
   const stored = (await storedMessages(IDS.channelEngineering)).at(-1)!;
   assert.equal(stored.content, "the settings\n```json|config prod\n" + code + "\n```");
 
