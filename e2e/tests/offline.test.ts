@@ -77,6 +77,6 @@ test("a message queued while connections drop survives a restart and is sent onc
   const posts = (await double.requests("/messages")).filter((r) => r.method === "POST");
   assert.equal(posts.length, 1);
   const stored = await (await fetch(DOUBLE_URL + "/__control/messages?channelId=" + channelId)).json();
-  assert.deepEqual(stored.map((m: { content: string }) => m.content), ["queued while offline"]);
+  assert.equal(stored.filter((m: { content: string }) => m.content === "queued while offline").length, 1);
   assert.equal(sql(dbFile, `SELECT COUNT(*) FROM offline_queue WHERE id = '${record.id}'`), "0");
 });

@@ -8,8 +8,13 @@ type Page = LazyExoticComponent<ComponentType>;
 const empty: Page = lazy(() => import("./pages/EmptyPage"));
 
 // Areas register their page here as they are built, e.g. channel: lazy(() => import("@/chat/ChatPage")).
+const chat: Page = lazy(() => import("@/chat/ChatPage"));
 const BUILT: Partial<Record<string, Page>> = {
   files: lazy(() => import("@/drive/DrivePage")),
+  channel: chat,
+  dm: chat,
+  saved: lazy(() => import("@/chat/SavedPage")),
+  drafts: lazy(() => import("@/chat/DraftsPage")),
 };
 
 export const PAGES: Record<string, Page> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));

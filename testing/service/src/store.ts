@@ -79,6 +79,12 @@ export interface Channel {
   type: "public" | "private" | "direct";
   memberIds: string[];
   createdAt: string;
+  /** Absent in the seed: the first member created it. */
+  createdBy?: string;
+  /** Moved by new messages; absent means createdAt. */
+  updatedAt?: string;
+  /** Channel roles other than "member" (the creator is "owner" unless set otherwise). */
+  roles?: Record<string, "owner" | "moderator" | "member">;
 }
 
 export interface Notification {

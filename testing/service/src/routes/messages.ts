@@ -1,8 +1,11 @@
-// Chat messages: sending (POST /messages) and reading a channel's messages. A sent message is
-// pushed to the channel's members over the realtime namespace as "message.created".
+// Chat messages: sending, reading a channel's pages, editing, deleting and reactions. Every change
+// is pushed to the channel's rooms over the realtime namespace.
 import type { Ctx, Reply, Request } from "../context.ts";
-import { membershipOf, newId, now, type Channel, type User } from "../store.ts";
+import { findUserByEmail, membershipOf, newId, now, type Channel, type User } from "../store.ts";
 import { realtimeOf } from "./realtime.ts";
+import { channelRole, channelRooms, grants } from "./channels.ts";
+
+export { channelRooms };
 
 export interface Message {
   id: string;
@@ -32,12 +35,67 @@ function canUse(ctx: Ctx, ch: Channel, user: User): boolean {
   return ch.type === "public" || ch.memberIds.includes(user.id);
 }
 
-/** Rooms that should hear about a channel's messages. */
-export function channelRooms(ch: Channel): string[] {
-  const rooms = ["channel:" + ch.id];
-  if (ch.type === "public") rooms.push("organisation:" + ch.organisationId);
-  else for (const id of ch.memberIds) rooms.push("user:" + id);
-  return rooms;
+/**
+ * Whether the user may edit or delete the message: their own with the permission, or in a
+ * channel (not a conversation) any message when owner or moderator holding the permission.
+ */
+export function mayChange(ctx: Ctx, ch: Channel, msg: Message, userId: string, action: "edit" | "delete"): boolean {
+  if (!grants(ctx.store, ch.organisationId, userId, "collaboration.message." + action)) return false;
+  if (msg.senderId === userId) return true;
+  if (ch.type === "direct") return false;
+  const role = channelRole(ch, userId);
+  return role === "owner" || role === "moderator";
+}
+
+export interface NewMessage {
+  content?: unknown;
+  attachmentIds?: unknown;
+  parentMessageId?: unknown;
+  replyToMessageId?: unknown;
+  metadata?: unknown;
+}
+
+/** Stores a message from a member and pushes it; an error text and status when refused. */
+export function postMessage(ctx: Ctx, ch: Channel, sender: User, b: NewMessage, at = now()): Message | { status: number; error: string } {
+  const content = typeof b.content === "string" ? b.content : "";
+  const attachmentIds: string[] = Array.isArray(b.attachmentIds) ? b.attachmentIds.filter((x: unknown): x is string => typeof x === "string") : [];
+  if (!content.trim() && attachmentIds.length === 0) return { status: 400, error: "content should not be empty" };
+  const messages = messagesOf(ctx);
+  const parent = typeof b.parentMessageId === "string" ? messages.get(b.parentMessageId) : undefined;
+  if (b.parentMessageId && !parent) return { status: 404, error: "Parent message not found" };
+  const replyTo = typeof b.replyToMessageId === "string" ? messages.get(b.replyToMessageId) : undefined;
+  const forwarded = (b.metadata as { forwarded?: unknown } | undefined)?.forwarded;
+  const metadata: Record<string, unknown> = {};
+  if (replyTo) metadata.replyTo = { id: replyTo.id, senderId: replyTo.senderId, content: replyTo.content, createdAt: replyTo.createdAt };
+  if (forwarded && typeof forwarded === "object") metadata.forwarded = forwarded;
+  const msg: Message = {
+    id: newId(),
+    channelId: ch.id,
+    senderId: sender.id,
+    parentMessageId: parent?.id ?? null,
+    content,
+    type: "text",
+    metadata: Object.keys(metadata).length ? metadata : null,
+    attachments: attachmentIds.map((fileId) => ({ id: newId(), fileId })),
+    reactions: [],
+    createdAt: at,
+    updatedAt: at,
+    editedAt: null,
+    deletedAt: null,
+    pinnedAt: null,
+  };
+  messages.set(msg.id, msg);
+  ch.updatedAt = at;
+  realtimeOf(ctx).emit("message.created", msg, channelRooms(ch));
+  return msg;
+}
+
+/** One page: newest page first, each page's items oldest first; the cursor is the oldest id given. */
+export function pageOf(all: Message[], limit: number, cursor: string | null): { items: Message[]; nextCursor: string | null } {
+  const end = cursor ? all.findIndex((m) => m.id === cursor) : all.length;
+  const upto = end < 0 ? all.length : end;
+  const items = all.slice(Math.max(0, upto - limit), upto);
+  return { items, nextCursor: upto - limit > 0 ? items[0]?.id ?? null : null };
 }
 
 export function register(ctx: Ctx): void {
@@ -58,56 +116,90 @@ export function register(ctx: Ctx): void {
     return { user, ch };
   };
 
+  const messageFor = (req: Request, res: Reply): { user: User; ch: Channel; msg: Message } | undefined => {
+    const user = ctx.auth.require(req, res);
+    if (!user) return undefined;
+    const msg = messagesOf(ctx).get(req.params.id ?? "");
+    const ch = msg ? ctx.store.channels.get(msg.channelId) : undefined;
+    if (!msg || !ch || !canUse(ctx, ch, user)) {
+      res.error(404, "Message not found", "NOT_FOUND");
+      return undefined;
+    }
+    return { user, ch, msg };
+  };
+
   r.post("/messages", (req, res) => {
     const b = req.body ?? {};
     const found = channelFor(req, res, b.channelId);
     if (!found) return;
-    const content = typeof b.content === "string" ? b.content : "";
-    const attachmentIds: string[] = Array.isArray(b.attachmentIds) ? b.attachmentIds.filter((x: unknown) => typeof x === "string") : [];
-    if (!content.trim() && attachmentIds.length === 0) return res.error(400, ["content should not be empty"], "VALIDATION");
-    const messages = messagesOf(ctx);
-    const parent = typeof b.parentMessageId === "string" ? messages.get(b.parentMessageId) : undefined;
-    if (b.parentMessageId && !parent) return res.error(404, "Parent message not found", "NOT_FOUND");
-    const replyTo = typeof b.replyToMessageId === "string" ? messages.get(b.replyToMessageId) : undefined;
-    const at = now();
-    const msg: Message = {
-      id: newId(),
-      channelId: found.ch.id,
-      senderId: found.user.id,
-      parentMessageId: parent?.id ?? null,
-      content,
-      type: "text",
-      metadata: replyTo ? { replyTo: { id: replyTo.id, senderId: replyTo.senderId, content: replyTo.content, createdAt: replyTo.createdAt } } : null,
-      attachments: attachmentIds.map((fileId) => ({ id: newId(), fileId })),
-      reactions: [],
-      createdAt: at,
-      updatedAt: at,
-      editedAt: null,
-      deletedAt: null,
-      pinnedAt: null,
-    };
-    messages.set(msg.id, msg);
-    realtimeOf(ctx).emit("message.created", msg, channelRooms(found.ch));
-    res.json(msg, 201);
+    const out = postMessage(ctx, found.ch, found.user, b);
+    if ("error" in out) return res.error(out.status, out.status === 400 ? [out.error] : out.error, out.status === 400 ? "VALIDATION" : "NOT_FOUND");
+    res.json(out, 201);
   });
 
-  // Newest page first; each page's items oldest first.
   r.get("/channels/:id/messages", (req, res) => {
     const found = channelFor(req, res, req.params.id);
     if (!found) return;
+    const q = (req.query.get("query") ?? "").trim().toLowerCase();
     const all = [...messagesOf(ctx).values()]
-      .filter((m) => m.channelId === found.ch.id && !m.parentMessageId)
+      .filter((m) => m.channelId === found.ch.id && !m.parentMessageId && (!q || (!m.deletedAt && m.content.toLowerCase().includes(q))))
       .sort((a, b) => a.createdAt.localeCompare(b.createdAt));
     const limit = Math.max(1, Math.min(100, Number(req.query.get("limit") ?? 50) || 50));
-    const before = req.query.get("cursor");
-    const end = before ? all.findIndex((m) => m.id === before) : all.length;
-    const upto = end < 0 ? all.length : end;
-    const items = all.slice(Math.max(0, upto - limit), upto);
-    res.json({ items, nextCursor: upto - limit > 0 ? items[0]?.id ?? null : null });
+    res.json(pageOf(all, limit, req.query.get("cursor")));
+  });
+
+  r.patch("/messages/:id", (req, res) => {
+    const found = messageFor(req, res);
+    if (!found) return;
+    const { user, ch, msg } = found;
+    if (msg.deletedAt) return res.error(400, "Message was deleted", "BAD_REQUEST");
+    if (!mayChange(ctx, ch, msg, user.id, "edit")) return res.error(403, "You can't edit this message", "FORBIDDEN");
+    const content = typeof req.body?.content === "string" ? req.body.content : "";
+    if (!content.trim()) return res.error(400, ["content should not be empty"], "VALIDATION");
+    const at = now();
+    Object.assign(msg, { content, editedAt: at, updatedAt: at });
+    realtimeOf(ctx).emit("message.updated", msg, channelRooms(ch));
+    res.json(msg);
+  });
+
+  r.delete("/messages/:id", (req, res) => {
+    const found = messageFor(req, res);
+    if (!found) return;
+    const { user, ch, msg } = found;
+    if (!mayChange(ctx, ch, msg, user.id, "delete")) return res.error(403, "You can't delete this message", "FORBIDDEN");
+    const at = now();
+    Object.assign(msg, { content: "", attachments: [], deletedAt: at, updatedAt: at });
+    realtimeOf(ctx).emit("message.deleted", { id: msg.id, channelId: ch.id, parentMessageId: msg.parentMessageId, deletedAt: at }, channelRooms(ch));
+    res.json({ id: msg.id, deletedAt: at });
+  });
+
+  // The service toggles: the user's reaction with that emoji is added, or removed when present.
+  r.post("/messages/:id/reactions", (req, res) => {
+    const found = messageFor(req, res);
+    if (!found) return;
+    const { user, ch, msg } = found;
+    const emoji = typeof req.body?.emoji === "string" ? req.body.emoji.trim() : "";
+    if (!emoji || emoji.length > 16) return res.error(400, ["emoji should not be empty"], "VALIDATION");
+    if (msg.deletedAt) return res.error(400, "Message was deleted", "BAD_REQUEST");
+    const mine = (x: { emoji: string; userId: string }) => x.emoji === emoji && x.userId === user.id;
+    msg.reactions = msg.reactions.some(mine) ? msg.reactions.filter((x) => !mine(x)) : [...msg.reactions, { emoji, userId: user.id }];
+    realtimeOf(ctx).emit("message.reaction.updated", { messageId: msg.id, channelId: ch.id, reactions: msg.reactions }, channelRooms(ch));
+    res.json(msg);
   });
 
   r.get("/__control/messages", (req, res) => {
     const channelId = req.query.get("channelId");
     res.json([...messagesOf(ctx).values()].filter((m) => !channelId || m.channelId === channelId));
+  });
+
+  // {email | userId, channelId, content, replyToMessageId?}: a member posts, with its realtime event.
+  r.post("/__control/messages", (req, res) => {
+    const b = req.body ?? {};
+    const sender = typeof b.email === "string" ? findUserByEmail(ctx.store, b.email) : ctx.store.users.get(String(b.userId ?? ""));
+    const ch = ctx.store.channels.get(String(b.channelId ?? ""));
+    if (!sender || !ch || !canUse(ctx, ch, sender)) return res.error(404, "No such member or channel", "NOT_FOUND");
+    const out = postMessage(ctx, ch, sender, b);
+    if ("error" in out) return res.error(out.status, out.error);
+    res.json(out, 201);
   });
 }

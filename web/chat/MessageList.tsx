@@ -1,0 +1,223 @@
+// The message list of a channel: newest page first from the service, shown oldest first; follows
+// the bottom while the view is near it, loads older pages on demand, and seeks a message by id.
+import { forwardRef, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useQueryClient } from "@tanstack/react-query";
+import { ArrowDown } from "lucide-react";
+import { useRealtime } from "@/api/realtime-provider";
+import { toast } from "@/store/toasts";
+import { errorToast } from "@/store/toasts";
+import { copyText } from "@/native/clipboard";
+import * as queue from "@/native/db/offline-queue";
+import { deleteMessage, toggleMessageReaction, updateMessage } from "./api";
+import { flattenPages, messagesKey, patchCachedMessage, queuedMessage, useMessages, useQueuedRecords } from "./queries";
+import { MessageRow } from "./MessageRow";
+import { messageRights } from "./rules";
+import { saved, useSaved } from "./keep";
+import type { Candidate } from "./markup/mentions";
+import type { Channel, Message } from "./types";
+
+export const FOLLOW_PX = 80;
+export const SEEK_PAGES = 20;
+export const SEEK_WAIT_MS = 120;
+export const HIGHLIGHT_MS = 1500;
+
+export interface MessageListHandle {
+  jumpTo(id: string): Promise<boolean>;
+}
+
+interface Props {
+  channel: Channel;
+  myId: string | null;
+  myName: string;
+  nameOf(id: string): string | undefined;
+  members: Candidate[];
+  can(permission: string): boolean;
+  onQuote(msg: Message): void;
+  onMessages?: (list: Message[]) => void;
+  footer?: React.ReactNode;
+}
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+export const MessageList = forwardRef<MessageListHandle, Props>(function MessageList(p, ref) {
+  const qc = useQueryClient();
+  const rt = useRealtime();
+  const channelId = p.channel.id;
+  const q = useMessages(channelId);
+  const { records, refused } = useQueuedRecords(channelId);
+  const savedList = useSaved();
+  const savedIds = useMemo(() => new Set(savedList.map((s) => s.id)), [savedList]);
+  const scroller = useRef<HTMLDivElement>(null);
+  const content = useRef<HTMLDivElement>(null);
+  const atBottom = useRef(true);
+  const [showJump, setShowJump] = useState(false);
+  const [highlight, setHighlight] = useState<string | null>(null);
+  const olderAnchor = useRef<number | null>(null);
+
+  // The room of the channel while the list is shown (the connection re-joins it after reconnects).
+  useEffect(() => {
+    rt.joinRealtimeChannel(channelId);
+    return () => rt.leaveRealtimeChannel(channelId);
+  }, [rt.joinRealtimeChannel, rt.leaveRealtimeChannel, channelId]);
+
+  const messages = useMemo(() => {
+    const list = flattenPages(q.data);
+    const inCache = new Set(list.map((m) => m.queueId).filter(Boolean));
+    const shown = list.map((m) => (m.queueId && refused.has(m.queueId) ? { ...m, refused: refused.get(m.queueId) } : m));
+    for (const r of records) if (!inCache.has(r.id)) shown.push(queuedMessage(r, p.myId, refused.get(r.id)));
+    return shown;
+  }, [q.data, records, refused, p.myId]);
+
+  const onMessages = p.onMessages;
+  useEffect(() => onMessages?.(messages), [messages, onMessages]);
+
+  const toBottom = () => {
+    const el = scroller.current;
+    if (el) el.scrollTop = el.scrollHeight;
+  };
+
+  // Follow the bottom when content grows (new rows, images finishing) while near it; keep the view
+  // still when older rows come in above.
+  useLayoutEffect(() => {
+    const el = scroller.current;
+    if (!el) return;
+    if (olderAnchor.current !== null) {
+      el.scrollTop += el.scrollHeight - olderAnchor.current;
+      olderAnchor.current = null;
+    } else if (atBottom.current) toBottom();
+  }, [messages]);
+  useEffect(() => {
+    const el = content.current;
+    if (!el || typeof ResizeObserver === "undefined") return;
+    const ro = new ResizeObserver(() => atBottom.current && toBottom());
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, []);
+  useEffect(() => {
+    atBottom.current = true;
+    setShowJump(false);
+    requestAnimationFrame(toBottom);
+  }, [channelId]);
+
+  const loadOlder = useCallback(async () => {
+    if (!q.hasNextPage || q.isFetchingNextPage) return;
+    olderAnchor.current = scroller.current?.scrollHeight ?? null;
+    await q.fetchNextPage();
+  }, [q]);
+
+  const rowOf = (id: string) => scroller.current?.querySelector<HTMLElement>(`[data-message-id="${CSS.escape(id)}"]`) ?? null;
+
+  const jumpTo = useCallback(
+    async (id: string) => {
+      let row = rowOf(id);
+      for (let i = 0; !row && i < SEEK_PAGES; i++) {
+        const data = qc.getQueryData<{ pages: Array<{ nextCursor: string | null }> }>(messagesKey(channelId));
+        const last = data?.pages[data.pages.length - 1];
+        if (!last?.nextCursor) break;
+        olderAnchor.current = scroller.current?.scrollHeight ?? null;
+        await q.fetchNextPage();
+        await sleep(SEEK_WAIT_MS);
+        row = rowOf(id);
+      }
+      if (!row) return false;
+      atBottom.current = false;
+      row.scrollIntoView({ block: "center" });
+      setHighlight(id);
+      setTimeout(() => setHighlight((h) => (h === id ? null : h)), HIGHLIGHT_MS);
+      return true;
+    },
+    [qc, q, channelId],
+  );
+  useImperativeHandle(ref, () => ({ jumpTo }), [jumpTo]);
+
+  const patchWith = (m: Message) => patchCachedMessage(qc, channelId, m.id, (old) => ({ ...old, reactions: m.reactions ?? [] }));
+
+  if (q.isPending) return <div className="flex flex-1 items-center justify-center text-sm text-text-muted">Loading…</div>;
+
+  return (
+    <div className="relative flex min-h-0 flex-1 flex-col">
+      <div
+        ref={scroller}
+        data-testid="message-list"
+        className="min-h-0 flex-1 overflow-y-auto"
+        onScroll={(e) => {
+          const el = e.currentTarget;
+          const near = el.scrollHeight - el.scrollTop - el.clientHeight <= FOLLOW_PX;
+          atBottom.current = near;
+          setShowJump(!near);
+        }}
+      >
+        <div ref={content} className="py-2">
+          {q.hasNextPage && (
+            <div className="flex justify-center py-2">
+              <button type="button" className="rounded-md border border-border px-3 py-1 text-xs" onClick={() => void loadOlder()} disabled={q.isFetchingNextPage}>
+                {q.isFetchingNextPage ? "Loading…" : "Load older messages"}
+              </button>
+            </div>
+          )}
+          {messages.length === 0 ? (
+            <div className="py-10 text-center text-sm text-text-muted">{p.channel.type === "direct" ? "No messages yet." : "No messages yet. Say hello."}</div>
+          ) : (
+            <>
+              <div className="my-2 text-center text-xs text-text-muted">{new Date().toLocaleDateString([], { day: "numeric", month: "short", year: "numeric" })}</div>
+              {messages.map((m) => (
+                <MessageRow
+                  key={m.id}
+                  msg={m}
+                  myId={p.myId}
+                  myName={p.myName}
+                  nameOf={p.nameOf}
+                  members={p.members}
+                  rights={messageRights(m, p.channel, p.myId, p.can)}
+                  saved={savedIds.has(m.id)}
+                  highlighted={highlight === m.id}
+                  onReact={(emoji) =>
+                    void toggleMessageReaction(m.id, emoji)
+                      .then((res) => {
+                        patchWith(res);
+                        void qc.invalidateQueries({ queryKey: ["thread"] });
+                      })
+                      .catch((e) => errorToast(e))
+                  }
+                  onQuote={() => p.onQuote(m)}
+                  onEdit={(content) =>
+                    void updateMessage(m.id, content)
+                      .then(() => qc.invalidateQueries({ queryKey: messagesKey(channelId) }))
+                      .catch((e) => errorToast(e))
+                  }
+                  onDelete={() =>
+                    void deleteMessage(m.id)
+                      .then(() => qc.invalidateQueries({ queryKey: messagesKey(channelId) }))
+                      .catch((e) => errorToast(e))
+                  }
+                  onToggleSave={() => saved.toggle({ id: m.id, channelId, content: m.content, senderId: m.senderId, createdAt: m.createdAt })}
+                  onCopy={(text) =>
+                    void copyText(text)
+                      .then(() => toast.success("Message copied"))
+                      .catch((e) => errorToast(e))
+                  }
+                  onJump={(id) => void jumpTo(id)}
+                  onDiscard={m.refused && m.queueId ? () => void queue.discard(m.queueId!).then(() => qc.invalidateQueries({ queryKey: messagesKey(channelId) })) : undefined}
+                />
+              ))}
+            </>
+          )}
+          {p.footer}
+        </div>
+      </div>
+      {showJump && (
+        <button
+          type="button"
+          aria-label="Jump to latest message"
+          className="absolute bottom-3 right-4 inline-flex h-8 w-8 items-center justify-center rounded-full border border-border bg-surface shadow"
+          onClick={() => {
+            atBottom.current = true;
+            toBottom();
+          }}
+        >
+          <ArrowDown size={16} />
+        </button>
+      )}
+    </div>
+  );
+});

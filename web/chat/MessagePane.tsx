@@ -1,0 +1,173 @@
+// The open channel or conversation: header, messages, typing line, "Seen" and the composer.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useQueryClient } from "@tanstack/react-query";
+import { Info, Users } from "lucide-react";
+import type { User } from "@/api/auth";
+import { displayName } from "@/api/users";
+import { useRealtime } from "@/api/realtime-provider";
+import { useMainStore } from "@/store/main";
+import { useMemberContext } from "@/shell/member-context";
+import { Avatar } from "@/ui/misc";
+import { Composer, type Quote } from "./composer/Composer";
+import { channelDraftKey } from "./drafts";
+import { decodeMentions, mentionedIds } from "./markup/mentions";
+import { MessageList, type MessageListHandle } from "./MessageList";
+import { useUserDirectory } from "./queries";
+import { conversationLabel, isSeen, otherMembers, readReceiptTarget, timeOfDay, typingLine } from "./rules";
+import { sendOrQueue } from "./send";
+import { usePresenceOf, DOT } from "./ChatPage";
+import type { Channel, Message } from "./types";
+
+const TYPING_EXPIRY_MS = 4000;
+
+export function MessagePane({ channel, me }: { channel: Channel; me: User | null }) {
+  const qc = useQueryClient();
+  const rt = useRealtime();
+  const myId = me?.id ?? null;
+  const direct = channel.type === "direct";
+  const member = useMemberContext();
+  const can = useCallback((p: string) => member?.can(p) ?? false, [member]);
+  const presence = useMainStore((s) => s.presenceByUser);
+  const presenceOf = usePresenceOf();
+  const toggleRightPanel = useMainStore((s) => s.toggleRightPanel);
+  const [loaded, setLoaded] = useState<Message[]>([]);
+  const [quoted, setQuoted] = useState<Message | null>(null);
+  const lastQuote = useRef<Message | null>(null);
+  const [typing, setTyping] = useState<string[]>([]);
+  const [readAt, setReadAt] = useState<Record<string, string>>({});
+  const list = useRef<MessageListHandle>(null);
+  const acked = useRef<string | null>(null);
+
+  const ids = useMemo(() => {
+    const s = new Set(channel.members.map((m) => m.userId));
+    for (const m of loaded) {
+      s.add(m.senderId);
+      for (const id of mentionedIds(m.content)) s.add(id);
+      if (m.metadata?.replyTo) s.add(m.metadata.replyTo.senderId);
+    }
+    if (myId) s.add(myId);
+    return [...s];
+  }, [channel.members, loaded, myId]);
+  const dir = useUserDirectory(ids);
+  const nameOf = useCallback((id: string) => (dir.known(id) ? dir.name(id) : undefined), [dir]);
+  const myName = me ? displayName(me) : "";
+  const others = otherMembers(channel, myId);
+  const candidates = useMemo(() => others.filter((id) => dir.known(id)).map((id) => ({ id, name: dir.name(id) })).filter((c) => c.name.trim()), [others.join(","), dir]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  // Typing: other members of this room, each dropped again after 4 s.
+  useEffect(() => {
+    const room = "channel:" + channel.id;
+    const timers = new Map<string, ReturnType<typeof setTimeout>>();
+    const off = rt.onRealtimeEvent("typing", (raw) => {
+      const p = raw as { room?: string; userId?: string; isTyping?: boolean };
+      if (p.room !== room || !p.userId || p.userId === myId) return;
+      const uid = p.userId;
+      clearTimeout(timers.get(uid));
+      if (p.isTyping) {
+        setTyping((t) => (t.includes(uid) ? t : [...t, uid]));
+        timers.set(uid, setTimeout(() => setTyping((t) => t.filter((x) => x !== uid)), TYPING_EXPIRY_MS));
+      } else setTyping((t) => t.filter((x) => x !== uid));
+    });
+    const offRead = rt.onRealtimeEvent("read-receipt", (raw) => {
+      const p = raw as { room?: string; userId?: string; readAt?: string };
+      if (p.room !== room || !p.userId || p.userId === myId || !p.readAt) return;
+      setReadAt((r) => ({ ...r, [p.userId!]: p.readAt! }));
+    });
+    return () => {
+      off();
+      offRead();
+      timers.forEach(clearTimeout);
+    };
+  }, [rt, channel.id, myId]);
+
+  // Conversations acknowledge the newest message when it is someone else's, once per message.
+  useEffect(() => {
+    if (!direct) return;
+    const target = readReceiptTarget(loaded, myId);
+    if (target && acked.current !== target && rt.connected) {
+      acked.current = target;
+      rt.sendReadReceipt(channel.id, target);
+    }
+  }, [direct, loaded, myId, rt, rt.connected, channel.id]);
+
+  const label = direct ? conversationLabel(channel, myId, (id) => dir.name(id)) : channel.name;
+  const partner = direct && others.length === 1 ? others[0]! : null;
+  const partnerStatus = partner ? presenceOf(partner) : null;
+  const typingNames = typing.map((id) => dir.name(id, "Someone"));
+
+  const onSend = async (content: string) => {
+    const q = quoted;
+    lastQuote.current = q;
+    setQuoted(null);
+    const out = await sendOrQueue(
+      qc,
+      { channelId: channel.id, content, attachmentIds: [], parentMessageId: null, replyToMessageId: q?.id ?? null },
+      { id: myId, replyTo: q ? { id: q.id, senderId: q.senderId, content: q.content, createdAt: q.createdAt } : undefined },
+    );
+    return out;
+  };
+
+  const quote: Quote | null = quoted ? { author: quoted.senderId === myId ? "You" : dir.name(quoted.senderId), content: decodeMentions(quoted.content, nameOf) } : null;
+  const seen = direct && isSeen(loaded, myId, others, readAt);
+
+  return (
+    <div className="flex min-h-0 flex-1 flex-col" data-testid="message-pane" data-channel-id={channel.id}>
+      <header className="flex items-center gap-3 border-b border-border bg-surface px-4 py-2">
+        <div className="min-w-0 flex-1">
+          <h1 className="truncate text-base font-semibold" data-testid="channel-title">
+            {direct ? label : "#" + channel.name}
+          </h1>
+          <div className="truncate text-xs text-text-muted">
+            {direct ? (
+              <>
+                {typing.length ? "typing…" : partnerStatus ? <span className="inline-flex items-center gap-1"><span className={`h-2 w-2 rounded-full ${DOT[partnerStatus]}`} />{partnerStatus}</span> : `${channel.members.length} members`}
+                {partner && partnerStatus !== "online" && presence[partner] ? " · last seen " + timeOfDay(new Date(presence[partner]!.at).toISOString()) : ""}
+              </>
+            ) : (
+              `${channel.type} channel · ${channel.members.length} members`
+            )}
+          </div>
+        </div>
+        {!direct && (
+          <div className="flex items-center -space-x-2" title="View channel members" aria-label="View channel members">
+            {channel.members.slice(0, 3).map((m) => (
+              <Avatar key={m.userId} name={dir.name(m.userId)} size={24} />
+            ))}
+            {channel.members.length > 3 && <span className="pl-3 text-xs text-text-muted">+{channel.members.length - 3}</span>}
+          </div>
+        )}
+        {!direct && <Users size={16} aria-hidden className="text-text-muted" />}
+        <button type="button" aria-label={direct ? "Conversation details" : "Channel details"} title={direct ? "Conversation details" : "Channel details"} className="rounded p-1 hover:bg-surface-elevated" onClick={toggleRightPanel}>
+          <Info size={16} />
+        </button>
+      </header>
+      <MessageList
+        ref={list}
+        channel={channel}
+        myId={myId}
+        myName={myName}
+        nameOf={nameOf}
+        members={candidates}
+        can={can}
+        onQuote={setQuoted}
+        onMessages={setLoaded}
+        footer={seen ? <div className="px-4 text-right text-xs text-text-muted" data-testid="seen">Seen</div> : null}
+      />
+      <div className="h-5 px-4 text-xs text-text-muted" data-testid="typing-line" aria-live="polite">
+        {typingLine(typingNames)}
+      </div>
+      <Composer
+        placeholder={direct ? "Message " + label : "Message #" + channel.name}
+        draftKey={channelDraftKey(channel.id)}
+        channelId={channel.id}
+        members={candidates}
+        disabled={!can("collaboration.message.send")}
+        onSend={onSend}
+        quote={quote}
+        onCancelQuote={() => setQuoted(null)}
+        onRestoreQuote={() => setQuoted(lastQuote.current)}
+        onTyping={(on) => rt.sendTyping(channel.id, on)}
+      />
+    </div>
+  );
+}

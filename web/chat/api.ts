@@ -1,0 +1,31 @@
+// The chat operations of the REST API.
+import { apiRequest } from "@/api/client";
+import type { Channel, Message, MessagePage } from "./types";
+
+const enc = encodeURIComponent;
+
+export const getChannels = () => apiRequest<Channel[]>("/channels");
+export const createChannel = (body: { name: string; workspaceId?: string | null; type?: "public" | "private"; memberIds: string[] }) =>
+  apiRequest<Channel>("/channels", { method: "POST", body: { type: "public", ...body } });
+export const createDirectChannel = (memberIds: string[]) => apiRequest<Channel>("/channels/direct", { method: "POST", body: { memberIds } });
+
+export function getMessages(channelId: string, cursor?: string | null, query?: string): Promise<MessagePage> {
+  const q = new URLSearchParams({ limit: "50" });
+  if (cursor) q.set("cursor", cursor);
+  if (query) q.set("query", query);
+  return apiRequest<MessagePage>(`/channels/${enc(channelId)}/messages?${q}`);
+}
+
+export interface SendPayload {
+  channelId: string;
+  content: string;
+  attachmentIds: string[];
+  parentMessageId: string | null;
+  replyToMessageId: string | null;
+}
+
+export const sendMessage = (body: SendPayload) => apiRequest<Message>("/messages", { method: "POST", body });
+export const updateMessage = (id: string, content: string) => apiRequest<Message>(`/messages/${enc(id)}`, { method: "PATCH", body: { content } });
+export const deleteMessage = (id: string) => apiRequest<unknown>(`/messages/${enc(id)}`, { method: "DELETE" });
+export const toggleMessageReaction = (id: string, emoji: string) =>
+  apiRequest<Message>(`/messages/${enc(id)}/reactions`, { method: "POST", body: { emoji } });
