@@ -15,7 +15,7 @@ export async function startServiceDouble(port = 0): Promise<Double> {
   return d;
 }
 
-async function control(method: string, path: string, body?: unknown): Promise<any> {
+export async function control(method: string, path: string, body?: unknown): Promise<any> {
   const res = await fetch(DOUBLE_URL + path, {
     method,
     headers: body === undefined ? {} : { "content-type": "application/json" },

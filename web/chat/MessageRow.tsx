@@ -1,7 +1,8 @@
 // One message of the list with every display rule and its actions. Thread, pin, forward and task
 // actions appear when the page hands their callbacks in.
+import { AttachmentCard } from "@/files";
 import { memo, useState, type ReactNode } from "react";
-import { Bookmark, BookmarkCheck, Copy, MoreHorizontal, Pencil, Quote, SmilePlus, Trash2, Paperclip, MessageSquare, Pin, Forward, ListTodo } from "lucide-react";
+import { Bookmark, BookmarkCheck, Copy, MoreHorizontal, Pencil, Quote, SmilePlus, Trash2, MessageSquare, Pin, Forward, ListTodo } from "lucide-react";
 import { Avatar } from "@/ui/misc";
 import { Markup } from "./markup/Markup";
 import { decodeMentions, encodeMentions, type Candidate } from "./markup/mentions";
@@ -23,13 +24,6 @@ export function callText(meta: Record<string, unknown> | null | undefined): stri
 }
 
 /** Where the attachment card of the shared file area goes; a plain row until it is wired in. */
-export function AttachmentSlot({ fileId }: { fileId: string }) {
-  return (
-    <div data-testid="attachment" data-file-id={fileId} className="mt-1 inline-flex items-center gap-2 rounded border border-border px-2 py-1 text-xs text-text-secondary">
-      <Paperclip size={12} /> Attachment
-    </div>
-  );
-}
 
 export interface RowProps {
   msg: Message;
@@ -164,7 +158,7 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
           </div>
         )}
         {(msg.attachments ?? []).map((a) => (
-          <AttachmentSlot key={a.id} fileId={a.fileId} />
+          <AttachmentCard key={a.id} fileId={a.fileId} />
         ))}
         {(msg.reactions?.length ?? 0) > 0 && (
           <div className="mt-1 flex flex-wrap gap-1">

@@ -7,7 +7,7 @@ import { mkdirSync, chmodSync } from "node:fs";
 import { join } from "node:path";
 import { after } from "node:test";
 import { launchApp, newHome, type AppHome, type RunningApp } from "../../lib/app.js";
-import { DOUBLE_URL } from "../../lib/double.js";
+import { control, DOUBLE_URL } from "../../lib/double.js";
 import { signIn } from "../../lib/signin.js";
 
 export const ADA = "ada@corvanta.test";
@@ -88,16 +88,6 @@ export async function send(page: Page, text: string): Promise<void> {
 
 export function messageRow(page: Page, text: string | RegExp) {
   return page.getByTestId("message").filter({ hasText: text });
-}
-
-export async function control(method: string, path: string, body?: unknown): Promise<any> {
-  const res = await fetch(DOUBLE_URL + path, {
-    method,
-    headers: body === undefined ? {} : { "content-type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await res.text();
-  return text ? JSON.parse(text) : undefined;
 }
 
 export const refuseRealtime = (on: boolean) => control("POST", "/__control/realtime/refuse", { on });
