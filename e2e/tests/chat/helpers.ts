@@ -7,7 +7,7 @@ import { mkdirSync, chmodSync } from "node:fs";
 import { join } from "node:path";
 import { after } from "node:test";
 import { launchApp, newHome, type AppHome, type RunningApp } from "../../lib/app.js";
-import { control, DOUBLE_URL } from "../../lib/double.js";
+import { control } from "../../lib/double.js";
 import { signIn } from "../../lib/signin.js";
 
 export const ADA = "ada@corvanta.test";
