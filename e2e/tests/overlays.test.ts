@@ -32,7 +32,14 @@ test("the shell's overlays open without a policy violation", async (t) => {
       name: "user menu",
       open: () => page.getByRole("button", { name: "User menu" }).click(),
       visible: () => page.getByRole("menuitem", { name: "Profile & settings" }).waitFor(),
-      locksScroll: true,
+      // The user menu is not modal: it locks no scrolling and injects no style.
+      locksScroll: false,
+    },
+    {
+      name: "organisation switcher",
+      open: () => page.getByRole("button", { name: /switch organisation/ }).click(),
+      visible: () => page.getByRole("menu").waitFor(),
+      locksScroll: false,
     },
     {
       name: "search by shortcut",
