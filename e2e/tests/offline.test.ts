@@ -11,7 +11,7 @@ import { signIn } from "../lib/signin.js";
 import { IDS } from "../../testing/service/src/seed.js";
 
 // The part of the page's test hooks (window.__corvantaTest) used here.
-type Hooks = { __corvantaTest: { enqueueMessage(payload: object): Promise<{ id: string; organisationId: string }> } };
+type Hooks = { __corvantaTest: { enqueueMessage(payload: object): Promise<{ id: string; organisationId: string }>; persistedGet(key: string): Promise<unknown> } };
 
 let app: RunningApp | undefined;
 useServiceDouble();
@@ -54,7 +54,9 @@ test("a message queued while connections drop survives a restart and is sent onc
       }),
     channelId,
   );
-  const selected = await app.page.evaluate(() => localStorage.getItem("corvanta:organisationId"));
+  // The selected organisation is kept in the host database, not in web storage.
+  const selected = await app.page.evaluate(() => (window as unknown as Hooks).__corvantaTest.persistedGet("corvanta:organisationId"));
+  assert.ok(selected);
   assert.equal(record.organisationId, selected);
   assert.equal(sql(dbFile, `SELECT organisation_id FROM offline_queue WHERE id = '${record.id}'`), selected);
   await app.close();
