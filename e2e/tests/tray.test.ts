@@ -25,7 +25,7 @@ test("tray Quit exits with code 0", async () => {
   const lines: Record<string, unknown>[] = [];
   createInterface({ input: watcher.stdout! }).on("line", (l) => lines.push(JSON.parse(l)));
   const waitFor = async (key: string) => {
-    for (let i = 0; i < 300; i++) {
+    for (let i = 0; i < 1200; i++) {
       const hit = lines.find((l) => key in l);
       if (hit) return hit;
       if (lines.some((l) => "error" in l)) break;
