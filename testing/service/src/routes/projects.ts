@@ -60,6 +60,12 @@ export function register(ctx: Ctx): void {
     res.json([...tables.projects.values()].filter((p) => p.organisationId === who.orgId && isIn(p, who.user.id)).map(view));
   });
 
+  r.get("/projects/:id", (req, res) => {
+    const who = member(req, res);
+    const p = who && projectFor(res, req.params.id!, who);
+    if (p) res.json(view(p));
+  });
+
   r.post("/projects", (req, res) => {
     const who = member(req, res);
     if (!who || !need(res, who, "collaboration.project.create")) return;
