@@ -10,6 +10,7 @@ const empty: Page = lazy(() => import("./pages/EmptyPage"));
 // Areas register their page here as they are built, e.g. channel: lazy(() => import("@/chat/ChatPage")).
 const BUILT: Partial<Record<string, Page>> = {
   project: lazy(() => import("@/projects/ProjectPage")),
+  "my-tasks": lazy(() => import("@/projects/MyTasksPage")),
 };
 
 export const PAGES: Record<string, Page> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));
