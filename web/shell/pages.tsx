@@ -11,6 +11,7 @@ const empty: Page = lazy(() => import("./pages/EmptyPage"));
 const BUILT: Partial<Record<string, Page>> = {
   project: lazy(() => import("@/projects/ProjectPage")),
   "my-tasks": lazy(() => import("@/projects/MyTasksPage")),
+  "project-timeline": lazy(() => import("@/projects/TimelinePage")),
 };
 
 export const PAGES: Record<string, Page> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));

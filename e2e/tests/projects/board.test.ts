@@ -5,22 +5,12 @@ import assert from "node:assert/strict";
 import type { Locator, Page } from "playwright-core";
 import { launchApp } from "../../lib/app.js";
 import { DOUBLE_URL, useServiceDouble } from "../../lib/double.js";
+import { APOLLO, BEACON, SHOTS, tasksOf, watch } from "./support.js";
 import { signIn } from "../../lib/signin.js";
 
 useServiceDouble();
 
-const APOLLO = "00000071-0000-4000-8000-000000000001";
-const BEACON = "00000071-0000-4000-8000-000000000002";
-const SHOTS = "/work/shots/projects";
 
-function watch(page: Page): string[] {
-  const faults: string[] = [];
-  page.on("console", (m) => {
-    if (/Content Security Policy|violates the following/i.test(m.text())) faults.push(m.text());
-  });
-  page.on("pageerror", (e) => faults.push(String(e)));
-  return faults;
-}
 
 async function dragTo(page: Page, card: Locator, target: Locator, where: "top" | "bottom" | "middle" = "middle") {
   const a = (await card.boundingBox())!;
@@ -33,12 +23,6 @@ async function dragTo(page: Page, card: Locator, target: Locator, where: "top" |
   await page.mouse.up();
 }
 
-async function tasksOf(projectId: string): Promise<Array<{ id: string; title: string; status: string; priority: string }>> {
-  const login = await fetch(DOUBLE_URL + "/auth/login", { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ email: "ada@corvanta.test", password: "Corvanta-Demo-2024" }) });
-  const token = (await login.json()).tokens.accessToken;
-  const res = await fetch(`${DOUBLE_URL}/projects/${projectId}/tasks`, { headers: { authorization: `Bearer ${token}`, "x-organisation-id": "000000a1-0000-4000-8000-000000000001" } });
-  return res.json();
-}
 
 test("drag and drop on the personal board", async () => {
   const { page } = await launchApp();

@@ -3,47 +3,27 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import type { Page } from "playwright-core";
 import { EXE, launchApp, type AppHome } from "../../lib/app.js";
-import { DOUBLE_URL, useServiceDouble } from "../../lib/double.js";
-import { signIn, PASSWORD } from "../../lib/signin.js";
+import { useServiceDouble } from "../../lib/double.js";
+import { signIn } from "../../lib/signin.js";
+import { APOLLO, SHOTS, apiAs, watch } from "./support.js";
 
 useServiceDouble();
 
-const APOLLO = "00000071-0000-4000-8000-000000000001";
-const ORG = "000000a1-0000-4000-8000-000000000001";
-const SHOTS = "/work/shots/projects";
 
-function watch(page: Page): string[] {
-  const faults: string[] = [];
-  page.on("console", (m) => {
-    if (/Content Security Policy|violates the following/i.test(m.text())) faults.push(m.text());
-  });
-  page.on("pageerror", (e) => faults.push(String(e)));
-  return faults;
-}
 
 function openLink(home: AppHome, link: string): Promise<number | null> {
   const proc = spawn(EXE, ["--test-mode", link], { env: home.env, stdio: "ignore" });
   return new Promise((resolve) => proc.on("exit", (code) => resolve(code)));
 }
 
-async function api(email: string, method: string, path: string, body?: unknown) {
-  const login = await fetch(DOUBLE_URL + "/auth/login", { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ email, password: PASSWORD }) });
-  const token = (await login.json()).tokens.accessToken as string;
-  const res = await fetch(DOUBLE_URL + path, {
-    method, headers: { authorization: `Bearer ${token}`, "x-organisation-id": ORG, "content-type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return res.json();
-}
 
 test("a task link opens the project and its sheet; create, edit, copy link; another member's change arrives", async () => {
   const app = await launchApp();
   const { page } = app;
   const faults = watch(page);
   await signIn(page, "ada@corvanta.test");
-  const tasks = (await api("ada@corvanta.test", "GET", `/projects/${APOLLO}/tasks`)) as Array<{ id: string; title: string }>;
+  const tasks = (await apiAs("ada@corvanta.test", "GET", `/projects/${APOLLO}/tasks`)) as Array<{ id: string; title: string }>;
   const signUp = tasks.find((t) => t.title === "Sign-up screen")!;
 
   assert.equal(await openLink(app.home, `corvanta://project/${APOLLO}/task/${signUp.id}`), 0);
@@ -55,7 +35,7 @@ test("a task link opens the project and its sheet; create, edit, copy link; anot
   await sheet.getByLabel("Title").fill("Sign-up screen v2");
   await sheet.getByRole("button", { name: "Update" }).click();
   await page.getByText("Task updated.").waitFor();
-  const after = (await api("ada@corvanta.test", "GET", `/projects/${APOLLO}/tasks`)) as Array<{ id: string; title: string }>;
+  const after = (await apiAs("ada@corvanta.test", "GET", `/projects/${APOLLO}/tasks`)) as Array<{ id: string; title: string }>;
   assert.equal(after.find((t) => t.id === signUp.id)!.title, "Sign-up screen v2");
 
   await sheet.getByRole("button", { name: "Copy link" }).click();
@@ -72,7 +52,7 @@ test("a task link opens the project and its sheet; create, edit, copy link; anot
 
   // Milo (another member) renames a task; the open project shows it without a reload.
   const wire = tasks.find((t) => t.title === "Wireframes")!;
-  await api("milo@corvanta.test", "PATCH", `/tasks/${wire.id}`, { title: "Wireframes (final)" });
+  await apiAs("milo@corvanta.test", "PATCH", `/tasks/${wire.id}`, { title: "Wireframes (final)" });
   await page.getByRole("button", { name: /Wireframes \(final\)/ }).waitFor();
 
   await page.screenshot({ path: `${SHOTS}/project-light.png` });
