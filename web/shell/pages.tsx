@@ -11,6 +11,7 @@ const empty: Page = lazy(() => import("./pages/EmptyPage"));
 const BUILT: Partial<Record<string, Page>> = {
   project: lazy(() => import("@/projects/ProjectPage")),
   "my-tasks": lazy(() => import("@/projects/MyTasksPage")),
+  "my-projects": lazy(() => import("@/projects/MyProjectsPage")),
   "project-timeline": lazy(() => import("@/projects/TimelinePage")),
 };
 
