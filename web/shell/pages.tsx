@@ -15,6 +15,10 @@ const BUILT: Partial<Record<string, Page>> = {
   dm: chat,
   saved: lazy(() => import("@/chat/SavedPage")),
   drafts: lazy(() => import("@/chat/DraftsPage")),
+  project: lazy(() => import("@/projects/ProjectPage")),
+  "my-tasks": lazy(() => import("@/projects/MyTasksPage")),
+  "my-projects": lazy(() => import("@/projects/MyProjectsPage")),
+  "project-timeline": lazy(() => import("@/projects/TimelinePage")),
 };
 
 export const PAGES: Record<string, Page> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));

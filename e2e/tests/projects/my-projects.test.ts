@@ -1,0 +1,38 @@
+// The hub's project cards in the real app: health labels, the health filter and search, and a card
+// leading to its project.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { launchApp } from "../../lib/app.js";
+import { useServiceDouble } from "../../lib/double.js";
+import { signIn } from "../../lib/signin.js";
+import { SHOTS, watch } from "./support.js";
+
+useServiceDouble();
+
+test("project cards filter by health and search, and open the project", async () => {
+  const { page } = await launchApp();
+  const faults = watch(page);
+  await signIn(page, "ada@corvanta.test");
+  await page.getByRole("button", { name: "My Projects" }).first().click();
+  const card = (name: string) => page.getByRole("button", { name, exact: true });
+  await card("Beacon").waitFor();
+  // Beacon's target date has passed.
+  assert.equal(await card("Beacon").getByText("At Risk").count(), 1);
+  await page.screenshot({ path: `${SHOTS}/my-projects-light.png` });
+  await page.getByLabel("Health").selectOption("On Track");
+  await card("Beacon").waitFor({ state: "detached" });
+  await card("Apollo Launch").waitFor();
+  await page.getByLabel("Search projects").fill("CLUSTER");
+  await card("Atlas Migration").waitFor();
+  assert.equal(await card("Apollo Launch").count(), 0);
+  await page.getByLabel("Search projects").fill("nothing like this");
+  await page.getByText("No projects found.").waitFor();
+  await page.getByLabel("Search projects").fill("");
+  await card("Apollo Launch").click();
+  await page.getByRole("heading", { name: "Apollo Launch" }).waitFor();
+  await page.getByRole("button", { name: "My Projects" }).first().click();
+  await page.evaluate(() => document.documentElement.classList.add("dark"));
+  await card("Apollo Launch").waitFor();
+  await page.screenshot({ path: `${SHOTS}/my-projects-dark.png` });
+  assert.deepEqual(faults, []);
+});

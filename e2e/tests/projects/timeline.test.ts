@@ -1,0 +1,44 @@
+// The seeded timeline in the real app: bars, a milestone diamond, the unscheduled group,
+// dependency arrows, ISO week labels in Week mode, and "Export" writing the CSV through the host's
+// Save dialog.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdtempSync, readFileSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { launchApp } from "../../lib/app.js";
+import { useServiceDouble } from "../../lib/double.js";
+import { signIn } from "../../lib/signin.js";
+import { SHOTS, watch } from "./support.js";
+
+useServiceDouble();
+
+
+test("the seeded timeline draws and exports", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "corvanta-timeline-")) + "/";
+  const { page } = await launchApp({ env: { CORVANTA_TEST_SAVE_PATH: dir } });
+  const faults = watch(page);
+  await signIn(page, "ada@corvanta.test");
+  await page.getByRole("button", { name: "Timeline" }).first().click();
+  const chart = page.getByRole("img", { name: "Gantt chart" });
+  await chart.locator('[data-kind="bar"]').first().waitFor();
+  // Apollo: Design sign-off has only a due date (a diamond); two seeded dependencies draw arrows.
+  assert.ok((await chart.locator('[data-kind="milestone"]').count()) >= 1);
+  await chart.locator('[data-kind="dependency"]').nth(1).waitFor();
+  await page.getByText("Unscheduled").waitFor();
+  await page.screenshot({ path: `${SHOTS}/timeline-light.png` });
+
+  await page.getByRole("button", { name: "Week", exact: true }).click();
+  await chart.locator("text", { hasText: /^W\d+$/ }).first().waitFor();
+
+  await page.getByRole("button", { name: "Export" }).click();
+  const file = join(dir, "apollo-launch-timeline.csv");
+  for (let i = 0; i < 50 && !existsSync(file); i++) await new Promise((r) => setTimeout(r, 100));
+  const csv = readFileSync(file, "utf8").split("\n");
+  assert.equal(csv[0], "Task,Status,Priority,Assignee,Start,Due");
+  assert.ok(csv.some((l) => l.startsWith('"Wireframes",done,high,"Ada Lindqvist",')), csv.join("\n"));
+
+  await page.evaluate(() => document.documentElement.classList.add("dark"));
+  await page.screenshot({ path: `${SHOTS}/timeline-dark.png` });
+  assert.deepEqual(faults, []);
+});

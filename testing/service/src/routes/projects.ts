@@ -1,0 +1,250 @@
+// Projects, tasks, milestones, sprints, dependencies and activity. Rights follow the organisation
+// role's permissions plus project membership; every mutation writes activity and emits its event
+// to the project's room.
+import type { Ctx, Reply, Request } from "../context.ts";
+import { membershipOf, newId, type User } from "../store.ts";
+import { seedProjects, type Project, type ProjectTables, type Task } from "../projects-seed.ts";
+import { realtimeOf } from "./realtime.ts";
+
+const STATUSES = ["backlog", "todo", "in_progress", "in_review", "blocked", "done"];
+const PRIORITIES = ["low", "medium", "high", "urgent"];
+
+export function permits(perms: readonly string[], key: string): boolean {
+  return perms.some((p) => p === "*" || p === key || (p.endsWith(".*") && key.startsWith(p.slice(0, -1))));
+}
+
+let tables: ProjectTables = seedProjects();
+/** Task ids whose next PATCH the double refuses (control route), to show failed moves. */
+const failNextPatch = new Set<string>();
+export const projectTables = () => tables;
+
+export function register(ctx: Ctx): void {
+  const r = ctx.router;
+  const rt = () => realtimeOf(ctx);
+  ctx.onReset(() => {
+    tables = seedProjects();
+    failNextPatch.clear();
+  });
+
+  const member = (req: Request, res: Reply): { user: User; orgId: string; perms: string[] } | undefined => {
+    const user = ctx.auth.require(req, res);
+    if (!user) return;
+    const orgId = ctx.auth.org(req, user);
+    const m = orgId ? membershipOf(ctx.store, orgId, user.id) : undefined;
+    if (!orgId || !m) return void res.error(403, "You are not a member of this organisation", "FORBIDDEN");
+    const perms = ctx.store.roles.get(m.roleId)?.permissions ?? [];
+    if (!permits(perms, "collaboration.project.view")) return void res.error(403, "Insufficient permissions", "FORBIDDEN");
+    return { user, orgId, perms };
+  };
+  const isIn = (p: Project, userId: string) => p.ownerId === userId || p.members.some((m) => m.userId === userId);
+  /** The project when the caller belongs to it, else answers 404 itself. */
+  const projectFor = (res: Reply, id: string, who: { user: User; orgId: string }) => {
+    const p = tables.projects.get(id);
+    if (!p || p.organisationId !== who.orgId || !isIn(p, who.user.id)) return void res.error(404, "Project not found", "NOT_FOUND");
+    return p;
+  };
+  const need = (res: Reply, who: { perms: string[] }, key: string) => {
+    if (permits(who.perms, key)) return true;
+    res.error(403, "Insufficient permissions", "FORBIDDEN");
+    return false;
+  };
+  const log = (projectId: string, action: string, actorId: string, resourceId: string | null, metadata: Record<string, unknown> = {}) =>
+    tables.activity.push({ id: newId(), projectId, action, actorId, resourceId, metadata, createdAt: new Date().toISOString() });
+  const emit = (event: string, projectId: string, payload: Record<string, unknown>) => rt().emit(event, { ...payload, projectId }, "project:" + projectId);
+  const view = (p: Project) => p;
+  const taskView = (t: Task) => t;
+
+  r.get("/projects", (req, res) => {
+    const who = member(req, res);
+    if (!who) return;
+    res.json([...tables.projects.values()].filter((p) => p.organisationId === who.orgId && isIn(p, who.user.id)).map(view));
+  });
+
+  r.get("/projects/:id", (req, res) => {
+    const who = member(req, res);
+    const p = who && projectFor(res, req.params.id!, who);
+    if (p) res.json(view(p));
+  });
+
+  r.post("/projects", (req, res) => {
+    const who = member(req, res);
+    if (!who || !need(res, who, "collaboration.project.create")) return;
+    const b = req.body ?? {};
+    if (typeof b.name !== "string" || !b.name.trim()) return res.error(400, ["name should not be empty"], "VALIDATION_ERROR");
+    const ids = [...new Set([who.user.id, ...(Array.isArray(b.memberIds) ? b.memberIds.filter((x: unknown) => typeof x === "string") : [])])];
+    const at = new Date().toISOString();
+    const p: Project = {
+      id: newId(), organisationId: who.orgId, name: b.name.trim(), description: typeof b.description === "string" ? b.description : "",
+      status: "active", ownerId: who.user.id, workspaceId: b.workspaceId ?? null, clientId: b.clientId ?? null,
+      startDate: b.startDate ?? null, targetDate: b.targetDate ?? null, members: ids.map((userId) => ({ id: newId(), userId })),
+      isTemplate: false, createdAt: at, updatedAt: at,
+    };
+    tables.projects.set(p.id, p);
+    log(p.id, "project.created", who.user.id, p.id, { name: p.name });
+    rt().emit("project.created", { projectId: p.id }, "organisation:" + who.orgId);
+    res.json(view(p), 201);
+  });
+
+  r.patch("/projects/:id", (req, res) => {
+    const who = member(req, res);
+    if (!who) return;
+    const p = projectFor(res, req.params.id!, who);
+    if (!p || !need(res, who, "collaboration.project.manage")) return;
+    const b = req.body ?? {};
+    if (b.name !== undefined && (typeof b.name !== "string" || !b.name.trim())) return res.error(400, ["name should not be empty"], "VALIDATION_ERROR");
+    for (const k of ["name", "description", "clientId", "startDate", "targetDate", "status", "workspaceId"] as const) if (k in b) (p as any)[k] = b[k];
+    if (Array.isArray(b.memberIds)) p.members = [...new Set([p.ownerId, ...b.memberIds])].map((userId) => ({ id: newId(), userId }));
+    p.updatedAt = new Date().toISOString();
+    log(p.id, "project.updated", who.user.id, p.id, { name: p.name });
+    emit("project.updated", p.id, {});
+    res.json(view(p));
+  });
+
+  r.delete("/projects/:id", (req, res) => {
+    const who = member(req, res);
+    if (!who) return;
+    const p = projectFor(res, req.params.id!, who);
+    if (!p || !need(res, who, "collaboration.project.delete")) return;
+    tables.projects.delete(p.id);
+    for (const t of [...tables.tasks.values()]) if (t.projectId === p.id) tables.tasks.delete(t.id);
+    rt().emit("project.deleted", { projectId: p.id }, "organisation:" + who.orgId);
+    res.empty(204);
+  });
+
+  const ordered = (projectId: string) => [...tables.tasks.values()].filter((t) => t.projectId === projectId).sort((a, b) => a.position - b.position);
+
+  r.get("/projects/:id/tasks", (req, res) => {
+    const who = member(req, res);
+    if (!who) return;
+    const p = projectFor(res, req.params.id!, who);
+    if (p) res.json(ordered(p.id).map(taskView));
+  });
+
+  r.get("/projects/:id/milestones", (req, res) => {
+    const who = member(req, res);
+    const p = who && projectFor(res, req.params.id!, who);
+    if (p) res.json([...tables.milestones.values()].filter((m) => m.projectId === p.id));
+  });
+
+  r.get("/projects/:id/sprints", (req, res) => {
+    const who = member(req, res);
+    const p = who && projectFor(res, req.params.id!, who);
+    if (p) res.json([...tables.sprints.values()].filter((s) => s.projectId === p.id));
+  });
+
+  r.post("/projects/:id/sprints", (req, res) => {
+    const who = member(req, res);
+    const p = who && projectFor(res, req.params.id!, who);
+    if (!p || !need(res, who!, "collaboration.project.manage")) return;
+    const b = req.body ?? {};
+    if (typeof b.name !== "string" || !b.name.trim() || !b.startDate || !b.endDate) return res.error(400, ["name, startDate and endDate are required"], "VALIDATION_ERROR");
+    const s = { id: newId(), projectId: p.id, name: b.name.trim(), goal: b.goal ?? null, startDate: String(b.startDate), endDate: String(b.endDate) };
+    tables.sprints.set(s.id, s);
+    res.json(s, 201);
+  });
+
+  r.get("/projects/:id/activity", (req, res) => {
+    const who = member(req, res);
+    const p = who && projectFor(res, req.params.id!, who);
+    if (!p) return;
+    const all = tables.activity.filter((a) => a.projectId === p.id).sort((a, b) => b.createdAt.localeCompare(a.createdAt));
+    const from = Number(req.query.get("cursor") ?? 0) || 0;
+    const items = all.slice(from, from + 20);
+    res.json({ items, nextCursor: from + 20 < all.length ? String(from + 20) : null });
+  });
+
+  const validTask = (b: any, res: Reply) => {
+    if (b.status !== undefined && !STATUSES.includes(b.status)) return void res.error(400, ["status must be a valid task status"], "VALIDATION_ERROR");
+    if (b.priority !== undefined && !PRIORITIES.includes(b.priority)) return void res.error(400, ["priority must be a valid priority"], "VALIDATION_ERROR");
+    if (b.title !== undefined && (typeof b.title !== "string" || !b.title.trim())) return void res.error(400, ["title should not be empty"], "VALIDATION_ERROR");
+    return true;
+  };
+
+  r.post("/tasks", (req, res) => {
+    const who = member(req, res);
+    if (!who) return;
+    const b = req.body ?? {};
+    const p = projectFor(res, String(b.projectId ?? ""), who);
+    if (!p || !need(res, who, "collaboration.task.create")) return;
+    if (!validTask({ title: b.title ?? "", ...b }, res)) return;
+    const at = new Date().toISOString();
+    const t: Task = {
+      id: newId(), projectId: p.id, title: b.title.trim(), description: b.description ?? null, status: b.status ?? "todo",
+      priority: b.priority ?? "medium", assigneeId: b.assigneeId ?? null, startDate: b.startDate ?? null, dueDate: b.dueDate ?? null,
+      milestoneId: b.milestoneId ?? null, sprintId: b.sprintId ?? null, completedAt: b.status === "done" ? at : null,
+      createdAt: at, updatedAt: at, position: Math.max(0, ...ordered(p.id).map((x) => x.position)) + 1,
+    };
+    tables.tasks.set(t.id, t);
+    log(p.id, "task.created", who.user.id, t.id, { title: t.title });
+    emit("task.created", p.id, { taskId: t.id });
+    res.json(taskView(t), 201);
+  });
+
+  const taskFor = (req: Request, res: Reply) => {
+    const who = member(req, res);
+    if (!who) return;
+    const t = tables.tasks.get(req.params.id!);
+    const p = t && tables.projects.get(t.projectId);
+    if (!t || !p || p.organisationId !== who.orgId || !isIn(p, who.user.id)) return void res.error(404, "Task not found", "NOT_FOUND");
+    return { who, t, p };
+  };
+
+  r.patch("/tasks/:id", (req, res) => {
+    const found = taskFor(req, res);
+    if (!found || !need(res, found.who, "collaboration.task.edit")) return;
+    const { who, t } = found;
+    if (failNextPatch.delete(t.id)) return res.error(409, "The task changed meanwhile", "CONFLICT");
+    const b = req.body ?? {};
+    if (!validTask(b, res)) return;
+    const wasDone = t.status === "done";
+    for (const k of ["title", "description", "status", "priority", "assigneeId", "startDate", "dueDate", "milestoneId", "sprintId"] as const)
+      if (k in b) (t as any)[k] = k === "title" ? b.title.trim() : b[k];
+    t.updatedAt = new Date().toISOString();
+    if (t.status === "done" && !wasDone) t.completedAt = t.updatedAt;
+    if (t.status !== "done") t.completedAt = null;
+    // `position` is the index within the column the task now belongs to (tasks of the same status).
+    if (Number.isInteger(b.position) && b.position >= 0) {
+      const col = ordered(t.projectId).filter((x) => x.status === t.status && x.id !== t.id);
+      col.splice(Math.min(b.position, col.length), 0, t);
+      const slots = col.map((x) => x.position).sort((a, c) => a - c);
+      col.forEach((x, i) => (x.position = slots[i]!));
+    }
+    const done = t.status === "done" && !wasDone;
+    log(t.projectId, done ? "task.completed" : "task.updated", who.user.id, t.id, { title: t.title });
+    emit(done ? "task.completed" : "task.updated", t.projectId, { taskId: t.id });
+    res.json(taskView(t));
+  });
+
+  r.delete("/tasks/:id", (req, res) => {
+    const found = taskFor(req, res);
+    if (!found || !need(res, found.who, "collaboration.task.delete")) return;
+    tables.tasks.delete(found.t.id);
+    log(found.t.projectId, "task.deleted", found.who.user.id, found.t.id, { title: found.t.title });
+    emit("task.updated", found.t.projectId, { taskId: found.t.id });
+    res.empty(204);
+  });
+
+  r.get("/tasks/:id/dependencies", (req, res) => {
+    const found = taskFor(req, res);
+    if (!found) return;
+    const brief = (id: string) => ({ title: tables.tasks.get(id)?.title ?? "", status: tables.tasks.get(id)?.status ?? "todo" });
+    const deps = [...tables.dependencies.values()];
+    res.json({
+      dependencies: deps.filter((d) => d.taskId === found.t.id).map((d) => ({ id: d.id, dependsOnTaskId: d.dependsOnTaskId, dependsOnTask: brief(d.dependsOnTaskId) })),
+      blockedBy: deps.filter((d) => d.dependsOnTaskId === found.t.id).map((d) => ({ id: d.id, taskId: d.taskId, task: brief(d.taskId) })),
+    });
+  });
+
+  // Test controls: dependencies are read-only on the wire, and a move can be made to fail.
+  r.post("/__control/projects/dependencies", (req, res) => {
+    const b = req.body ?? {};
+    if (!tables.tasks.has(b.taskId) || !tables.tasks.has(b.dependsOnTaskId)) return res.error(404, "Task not found", "NOT_FOUND");
+    const d = { id: newId(), taskId: b.taskId, dependsOnTaskId: b.dependsOnTaskId };
+    tables.dependencies.set(d.id, d);
+    res.json(d, 201);
+  });
+  r.post("/__control/projects/fail-task-patch", (req, res) => {
+    for (const id of Array.isArray(req.body?.taskIds) ? req.body.taskIds : []) failNextPatch.add(String(id));
+    res.empty(204);
+  });
+}

@@ -1,0 +1,79 @@
+import { after, before, beforeEach, test } from "node:test";
+import assert from "node:assert/strict";
+import { withDouble, type Call } from "./helpers.ts";
+import type { Double } from "../src/server.ts";
+import { IDS } from "../src/seed.ts";
+import { PROJECT_IDS } from "../src/projects-seed.ts";
+import { io, once } from "./realtime-client.ts";
+
+let d: Double;
+let call: Call;
+const open: Array<{ close(): void }> = [];
+before(async () => ({ d, call } = await withDouble()));
+after(async () => await d.close());
+beforeEach(() => {
+  while (open.length) open.pop()!.close();
+  d.ctx.reset();
+});
+const org = IDS.orgMain;
+const tokenOf = (userId: string) => d.ctx.auth.issue(userId).accessToken;
+const ada = () => tokenOf(IDS.users.admin);
+
+test("a drop with a position puts the task at that index of its new column", async () => {
+  const tasks = (await call("GET", `/projects/${PROJECT_IDS.beacon}/tasks`, { token: ada(), org })).json as Array<{ id: string; title: string; status: string }>;
+  const [hero, pricing, footer] = ["Hero banner", "Pricing table", "Footer links"].map((t) => tasks.find((x) => x.title === t)!);
+  // Todo column holds Hero, Footer; move Pricing (in review) between them.
+  const moved = await call("PATCH", `/tasks/${pricing.id}`, { token: ada(), org, body: { status: "todo", position: 1 } });
+  assert.equal(moved.status, 200);
+  const after = (await call("GET", `/projects/${PROJECT_IDS.beacon}/tasks`, { token: ada(), org })).json as Array<{ id: string; status: string }>;
+  assert.deepEqual(after.filter((t) => t.status === "todo").map((t) => t.id), [hero.id, pricing.id, footer.id]);
+  await call("PATCH", `/tasks/${footer.id}`, { token: ada(), org, body: { position: 0 } });
+  const again = (await call("GET", `/projects/${PROJECT_IDS.beacon}/tasks`, { token: ada(), org })).json as Array<{ id: string; status: string }>;
+  assert.deepEqual(again.filter((t) => t.status === "todo").map((t) => t.id), [footer.id, hero.id, pricing.id]);
+});
+
+test("rights: non-members see no project, roles without the permission are refused", async () => {
+  const hana = tokenOf(IDS.users.hr); // no collaboration.project.*
+  assert.equal((await call("GET", "/projects", { token: hana, org })).status, 403);
+  const rhea = tokenOf(IDS.users.recruiter);
+  assert.equal((await call("GET", "/projects", { token: rhea, org })).status, 403);
+  const mira = tokenOf(IDS.users.mfa); // member of Apollo only
+  const mine = (await call("GET", "/projects", { token: mira, org })).json.map((p: { id: string }) => p.id);
+  assert.deepEqual(mine, [PROJECT_IDS.apollo]);
+  assert.equal((await call("GET", `/projects/${PROJECT_IDS.beacon}/tasks`, { token: mira, org })).status, 404);
+  const cases: Array<[string, string, unknown, number]> = [
+    ["POST", "/projects", { name: "  " }, 400],
+    ["POST", "/tasks", { projectId: PROJECT_IDS.apollo, title: "" }, 400],
+    ["POST", "/tasks", { projectId: PROJECT_IDS.apollo, title: "x", status: "nope" }, 400],
+    ["POST", "/tasks", { projectId: PROJECT_IDS.beacon, title: "x" }, 404],
+  ];
+  for (const [m, p, body, status] of cases) assert.equal((await call(m, p, { token: mira, org, body })).status, status, `${m} ${p} ${JSON.stringify(body)}`);
+});
+
+test("task mutations write activity and reach the project's room", async () => {
+  const inRoom = io(d.url + "/realtime", { transports: ["websocket"], auth: { token: ada() }, reconnection: false });
+  open.push(inRoom);
+  await once(inRoom, "connect");
+  inRoom.emit("join-project", PROJECT_IDS.apollo);
+  await new Promise((r) => setTimeout(r, 50));
+  const got = once<{ projectId: string; taskId: string }>(inRoom, "task.created");
+  const created = await call("POST", "/tasks", { token: ada(), org, body: { projectId: PROJECT_IDS.apollo, title: "  Fresh  " } });
+  assert.equal(created.json.title, "Fresh");
+  assert.deepEqual(await got, { projectId: PROJECT_IDS.apollo, taskId: created.json.id });
+  const done = once<{ projectId: string }>(inRoom, "task.completed");
+  await call("PATCH", `/tasks/${created.json.id}`, { token: ada(), org, body: { status: "done" } });
+  assert.equal((await done).projectId, PROJECT_IDS.apollo);
+  const act = (await call("GET", `/projects/${PROJECT_IDS.apollo}/activity`, { token: ada(), org })).json.items.map((a: { action: string }) => a.action);
+  assert.deepEqual(act.slice(0, 2).sort(), ["task.completed", "task.created"]);
+});
+
+test("dependency lists and a refused move", async () => {
+  const tasks = (await call("GET", `/projects/${PROJECT_IDS.apollo}/tasks`, { token: ada(), org })).json as Array<{ id: string; title: string }>;
+  const signUp = tasks.find((t) => t.title === "Sign-up screen")!;
+  const deps = (await call("GET", `/tasks/${signUp.id}/dependencies`, { token: ada(), org })).json;
+  assert.equal(deps.dependencies[0].dependsOnTask.title, "Wireframes");
+  assert.equal(deps.blockedBy[0].task.title, "Email verification");
+  await call("POST", "/__control/projects/fail-task-patch", { body: { taskIds: [signUp.id] } });
+  assert.equal((await call("PATCH", `/tasks/${signUp.id}`, { token: ada(), org, body: { status: "todo" } })).status, 409);
+  assert.equal((await call("PATCH", `/tasks/${signUp.id}`, { token: ada(), org, body: { status: "todo" } })).status, 200);
+});

@@ -1,0 +1,164 @@
+// The Gantt timeline of one project, painted in SVG from the pure layout. The label column stays
+// in view while the chart scrolls sideways.
+import { useQueries } from "@tanstack/react-query";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { apiRequest } from "@/api/client";
+import { displayName } from "@/api/users";
+import { saveFile } from "@/native/save-file";
+import { useMainStore } from "@/store/main";
+import { errorToast } from "@/store/toasts";
+import { Button } from "@/ui/button";
+import { EmptyState, SkeletonRows } from "@/ui/misc";
+import { useMilestones, useProjects, useTasks, useUsers, type Dependencies, type Project } from "./api";
+import { timelineCsv, timelineFileName } from "./csv";
+import {
+  LABEL_WIDTH, PRESETS, ROW_HEIGHT, dependencyPaths, dependencyTaskIds, headerCells, layoutTimeline, zoomIn, zoomOut, type Preset,
+} from "./timeline-layout";
+
+export default function TimelinePage() {
+  const projects = useProjects();
+  const activeId = useMainStore((s) => s.activeProjectId);
+  const [chosen, setChosen] = useState<string | null>(activeId);
+  const list = projects.data ?? [];
+  const project = list.find((p) => p.id === chosen) ?? list[0];
+  if (projects.isLoading) return <div className="p-6"><SkeletonRows rows={5} /></div>;
+  return (
+    <div className="flex h-full flex-col gap-3 overflow-hidden p-6">
+      <header className="flex items-center justify-between">
+        <div>
+          <h1 className="text-xl font-semibold">Project Timeline</h1>
+          <p className="text-sm text-text-muted">Plan schedules, dependencies, and delivery dates in one place.</p>
+        </div>
+        <label className="text-sm">
+          <span className="sr-only">Select project</span>
+          <select aria-label="Select project" className="rounded-md border border-border bg-surface px-2 py-1.5 text-sm text-text" value={project?.id ?? ""} onChange={(e) => setChosen(e.target.value)}>
+            {list.map((p) => <option key={p.id} value={p.id}>{p.name}</option>)}
+          </select>
+        </label>
+      </header>
+      {project
+        ? <Gantt key={project.id} project={project} />
+        : <EmptyState title="Timelines" description="Project timelines will appear here once your projects have scheduled tasks." />}
+    </div>
+  );
+}
+
+function Gantt({ project }: { project: Project }) {
+  const tasks = useTasks(project.id);
+  const milestones = useMilestones(project.id);
+  const [preset, setPreset] = useState<Preset>("Month");
+  const [dayWidth, setDayWidth] = useState<number>(PRESETS.Month);
+  const [shift, setShift] = useState(0);
+  const [collapsed, setCollapsed] = useState<Set<string>>(new Set());
+  const [selected, setSelected] = useState<string | null>(null);
+  const [width, setWidth] = useState(1200);
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const el = box.current;
+    if (!el) return;
+    const ro = new ResizeObserver(() => setWidth(el.clientWidth));
+    ro.observe(el);
+    setWidth(el.clientWidth);
+    return () => ro.disconnect();
+    // The box exists only once the tasks have loaded.
+  }, [tasks.isLoading]);
+  const all = tasks.data ?? [];
+  const users = useUsers(all.map((t) => t.assigneeId)).data ?? [];
+  const depIds = dependencyTaskIds(all, selected);
+  const deps = useQueries({
+    queries: depIds.map((id) => ({
+      queryKey: ["task-dependencies", id],
+      queryFn: () => apiRequest<Dependencies>(`/tasks/${encodeURIComponent(id)}/dependencies`),
+      staleTime: 60_000,
+    })),
+  });
+  const links = deps.flatMap((q, i) => (q.data?.dependencies ?? []).map((d) => ({ from: d.dependsOnTaskId, to: depIds[i]! })));
+  const ms = milestones.data ?? [];
+  const layout = useMemo(() => layoutTimeline({
+    tasks: all, milestones: ms, project, today: new Date(), shift, preset, chosenDayWidth: dayWidth, width,
+    grouping: ms.length ? "phases" : "status", collapsed,
+  }), [all, ms, project, shift, preset, dayWidth, width, collapsed]);
+  const header = useMemo(() => headerCells(layout.start, layout.days, layout.dayWidth, preset), [layout, preset]);
+  if (tasks.isLoading) return <SkeletonRows rows={5} />;
+
+  const paths = dependencyPaths(links, layout.bars);
+  const hh = layout.headerHeight;
+  const titleOf = (id: string) => all.find((t) => t.id === id)?.title ?? "";
+  const exportCsv = async () => {
+    try {
+      const csv = timelineCsv(all, (id) => (id ? displayName(users.find((u) => u.id === id), "") : ""));
+      await saveFile(new Blob([csv], { type: "text/csv" }), timelineFileName(project.name));
+    } catch (e) {
+      errorToast(e);
+    }
+  };
+  const toggle = (key: string) => setCollapsed((s) => { const n = new Set(s); if (n.has(key)) n.delete(key); else n.add(key); return n; });
+
+  return (
+    <div className="flex min-h-0 flex-1 flex-col gap-2">
+      <div className="flex flex-wrap items-center gap-2">
+        {(Object.keys(PRESETS) as Preset[]).map((p) => (
+          <Button key={p} size="sm" variant={preset === p ? "default" : "secondary"} onClick={() => { setPreset(p); setDayWidth(PRESETS[p]); }}>{p}</Button>
+        ))}
+        <Button size="sm" variant="secondary" onClick={() => setDayWidth(zoomOut)}>Zoom out</Button>
+        <Button size="sm" variant="secondary" onClick={() => setDayWidth(zoomIn)}>Zoom in</Button>
+        <Button size="sm" variant="secondary" onClick={() => setShift((s) => s - 1)}>Earlier</Button>
+        <Button size="sm" variant="secondary" onClick={() => setShift(0)}>Today</Button>
+        <Button size="sm" variant="secondary" onClick={() => setShift((s) => s + 1)}>Later</Button>
+        <Button size="sm" onClick={() => void exportCsv()}>Export</Button>
+      </div>
+      <div ref={box} className="min-h-0 flex-1 overflow-auto rounded-lg border border-border" data-testid="gantt">
+        <div className="flex" >
+          <svg width={LABEL_WIDTH} height={hh + layout.height} className="sticky left-0 z-10 shrink-0 bg-surface">
+            <rect x={0} y={0} width={LABEL_WIDTH} height={hh} className="fill-surface-elevated" />
+            {layout.lines.map((l) => l.type === "group" ? (
+              <g key={"g" + l.group.key} transform={`translate(0 ${hh + l.y})`} onClick={() => toggle(l.group.key)} className="cursor-pointer">
+                <rect width={LABEL_WIDTH} height={ROW_HEIGHT} className="fill-surface-elevated" />
+                <rect x={8} y={14} width={10} height={10} rx={2} fill={l.group.colour} />
+                <text x={24} y={24} className="fill-current text-[12px] font-semibold">{l.collapsed ? "▸" : "▾"} {l.group.label}</text>
+                <text x={LABEL_WIDTH - 8} y={24} textAnchor="end" className="fill-current text-[11px] opacity-60">{l.group.rows.length} tasks</text>
+              </g>
+            ) : (
+              <text key={"t" + l.row.task.id} x={16} y={hh + l.y + 24} className="fill-current text-[12px]">{l.row.task.title.slice(0, 32)}</text>
+            ))}
+          </svg>
+          <svg width={layout.chartWidth} height={hh + layout.height} className="shrink-0" role="img" aria-label="Gantt chart">
+            {header.days.map((d) => d.weekend && <rect key={"w" + d.x} x={d.x} y={hh} width={layout.dayWidth} height={layout.height} className="fill-black/5 dark:fill-white/5" />)}
+            {header.months.map((m) => <text key={"m" + m.x} x={m.x + 4} y={16} className="fill-current text-[11px] font-semibold">{m.label}</text>)}
+            {header.weeks.map((w) => <text key={"wk" + w.x} x={w.x + 4} y={36} className="fill-current text-[11px]">{w.label}</text>)}
+            {header.days.map((d) => d.label && <text key={"d" + d.x} x={d.x + layout.dayWidth / 2} y={hh - 8} textAnchor="middle" className="fill-current text-[10px] opacity-70">{d.label}</text>)}
+            <line x1={0} x2={layout.chartWidth} y1={hh} y2={hh} className="stroke-border" />
+            {layout.lines.map((l) => {
+              if (l.type === "group") {
+                return l.summary && <rect key={"s" + l.group.key} x={l.summary.x} y={hh + l.y + 16} width={l.summary.width} height={6} rx={3} fill={l.group.colour} opacity={0.6} />;
+              }
+              const b = l.bar;
+              if (!b) return null;
+              const y = hh + b.y;
+              const fill = b.overdue ? "#dc2626" : "#6366f1";
+              if (b.kind === "milestone") {
+                const cx = b.x + b.width / 2;
+                return <path key={b.taskId} data-kind="milestone" d={`M ${cx} ${y + 11} L ${cx + 8} ${y + 19.5} L ${cx} ${y + 28} L ${cx - 8} ${y + 19.5} Z`} fill={fill} onClick={() => setSelected(b.taskId)} className="cursor-pointer"><title>{titleOf(b.taskId)}</title></path>;
+              }
+              return (
+                <g key={b.taskId} data-kind="bar" onClick={() => setSelected(b.taskId)} className="cursor-pointer">
+                  <title>{titleOf(b.taskId)}</title>
+                  <rect x={b.x} y={y + 9} width={b.width} height={21} rx={4} fill={fill} opacity={0.35} />
+                  <rect x={b.x} y={y + 9} width={(b.width * b.progress) / 100} height={21} rx={4} fill={fill} />
+                  {b.showTitle && <text x={b.x + 6} y={y + 24} className="fill-white text-[11px]">{titleOf(b.taskId).slice(0, Math.max(0, Math.floor(b.width / 7)))}</text>}
+                  <text x={b.x + b.width + 4} y={y + 24} className="fill-current text-[10px] opacity-70">{b.progress}%</text>
+                </g>
+              );
+            })}
+            <g transform={`translate(0 ${hh})`}>
+              {paths.map((p) => <path key={p.key} data-kind="dependency" d={p.d} fill="none" className="stroke-text-muted" strokeWidth={1.5} markerEnd="url(#arrow)" />)}
+            </g>
+            <defs><marker id="arrow" viewBox="0 0 8 8" refX={7} refY={4} markerWidth={6} markerHeight={6} orient="auto"><path d="M0 0 L8 4 L0 8 Z" className="fill-text-muted" /></marker></defs>
+            <line x1={layout.todayX + layout.dayWidth / 2} x2={layout.todayX + layout.dayWidth / 2} y1={hh - 4} y2={hh + layout.height} stroke="#ef4444" strokeWidth={1.5} />
+            <text x={layout.todayX + layout.dayWidth / 2 + 3} y={hh - 2} className="fill-red-500 text-[10px]">Today</text>
+          </svg>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,72 @@
+// Queries and mutations of the project area. Key prefixes match the realtime cache invalidation.
+import { useMutation, useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
+import { apiRequest } from "@/api/client";
+import { queryKeys } from "@/api/query";
+import { getUsers } from "@/api/users";
+import { useMainStore } from "@/store/main";
+import type { Task } from "./tasks";
+
+export interface Project {
+  id: string; name: string; description: string | null; status: string; ownerId: string; workspaceId: string | null;
+  clientId: string | null; startDate: string | null; targetDate: string | null; members: Array<{ id: string; userId: string }>;
+  isTemplate?: boolean; createdAt: string; updatedAt: string;
+}
+export interface Milestone { id: string; projectId: string; name: string; dueDate: string | null; status: string }
+export interface Sprint { id: string; projectId: string; name: string; goal: string | null; startDate: string; endDate: string }
+export interface Activity { id: string; action: string; actorId: string; resourceId: string | null; metadata: Record<string, string> | null; createdAt: string }
+export interface Dependencies {
+  dependencies: Array<{ id: string; dependsOnTaskId: string; dependsOnTask: { title: string; status: string } }>;
+  blockedBy: Array<{ id: string; taskId: string; task: { title: string; status: string } }>;
+}
+
+const seg = encodeURIComponent;
+const MINUTE = 60_000;
+
+export function useProjects() {
+  const org = useMainStore((s) => s.organisationId);
+  return useQuery({ queryKey: queryKeys.projects(org), queryFn: () => apiRequest<Project[]>("/projects"), staleTime: MINUTE, retry: 2 });
+}
+
+export const tasksQuery = (projectId: string) => ({
+  queryKey: ["tasks", projectId],
+  queryFn: () => apiRequest<Task[]>(`/projects/${seg(projectId)}/tasks`),
+  staleTime: MINUTE,
+});
+export const useTasks = (projectId: string | null) => useQuery({ ...tasksQuery(projectId ?? ""), enabled: !!projectId });
+/** Tasks of several projects, one query each. */
+export const useTasksOf = (projectIds: string[]) => useQueries({ queries: projectIds.map(tasksQuery) });
+
+export const useMilestones = (projectId: string | null) =>
+  useQuery({ queryKey: ["milestones", projectId], queryFn: () => apiRequest<Milestone[]>(`/projects/${seg(projectId!)}/milestones`), enabled: !!projectId, staleTime: MINUTE });
+export const useSprints = (projectId: string | null) =>
+  useQuery({ queryKey: ["sprints", projectId], queryFn: () => apiRequest<Sprint[]>(`/projects/${seg(projectId!)}/sprints`), enabled: !!projectId, staleTime: MINUTE });
+export const useActivity = (projectId: string | null) =>
+  useQuery({
+    queryKey: ["project-activity", projectId],
+    queryFn: () => apiRequest<{ items: Activity[]; nextCursor: string | null }>(`/projects/${seg(projectId!)}/activity`),
+    enabled: !!projectId, staleTime: MINUTE,
+  });
+
+/** User records, fetched once for the union of ids on screen. */
+export function useUsers(ids: Array<string | null | undefined>) {
+  const unique = [...new Set(ids.filter((x): x is string => !!x))].sort();
+  return useQuery({ queryKey: queryKeys.users(unique), queryFn: () => getUsers(unique), enabled: unique.length > 0, staleTime: 5 * MINUTE });
+}
+
+export type TaskInput = Partial<Omit<Task, "id">> & { position?: number };
+
+export function useTaskMutations(projectId: string) {
+  const qc = useQueryClient();
+  const refresh = (pid = projectId) => {
+    void qc.invalidateQueries({ queryKey: ["tasks", pid] });
+    void qc.invalidateQueries({ queryKey: ["project-activity", pid] });
+  };
+  return {
+    create: useMutation({ mutationFn: (body: TaskInput) => apiRequest<Task>("/tasks", { method: "POST", body }), onSuccess: (t) => refresh(t.projectId) }),
+    update: useMutation({
+      mutationFn: ({ id, body }: { id: string; body: TaskInput }) => apiRequest<Task>(`/tasks/${seg(id)}`, { method: "PATCH", body }),
+      onSettled: (t) => refresh(t?.projectId),
+    }),
+    remove: useMutation({ mutationFn: (id: string) => apiRequest(`/tasks/${seg(id)}`, { method: "DELETE" }), onSuccess: () => refresh() }),
+  };
+}
