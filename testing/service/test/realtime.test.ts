@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import { withDouble, type Call } from "./helpers.ts";
 import type { Double } from "../src/server.ts";
 import { IDS } from "../src/seed.ts";
+import { PROJECT_IDS } from "../src/projects-seed.ts";
 import { io, once } from "./realtime-client.ts";
 
 let d: Double;
@@ -41,6 +42,27 @@ describe("realtime namespace", () => {
     await settle();
     const { json } = await call("GET", "/__control/realtime/clients");
     assert.deepEqual(json[0].rooms, ["user:" + IDS.users.outsider]);
+  });
+
+  it("joins a project's room only as its owner or member", async () => {
+    const cases: Array<[string, string, boolean]> = [
+      ["owner", IDS.users.admin, true],
+      ["member", IDS.users.member, true],
+      ["member of the organisation, not of the project", IDS.users.member, false],
+      ["outsider", IDS.users.outsider, false],
+    ];
+    for (const [why, userId, joins] of cases) {
+      const project = why.includes("not of the project") ? PROJECT_IDS.large : PROJECT_IDS.apollo;
+      const s = client(tokenOf(userId));
+      await once(s, "connect");
+      s.emit("join-project", project);
+      await settle();
+      const { json } = await call("GET", "/__control/realtime/clients");
+      const rooms: string[] = json.find((c: { userId: string }) => c.userId === userId).rooms;
+      assert.equal(rooms.includes("project:" + project), joins, why);
+      s.close();
+      await settle();
+    }
   });
 
   it("delivers control emits to a room and relays typing to the other members only", async () => {

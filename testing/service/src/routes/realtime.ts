@@ -4,6 +4,7 @@
 import { Server, type Namespace, type Socket } from "socket.io";
 import type { Ctx } from "../context.ts";
 import { membershipOf } from "../store.ts";
+import { projectTables } from "./projects.ts";
 
 export interface RealtimeApi {
   /** Emits to rooms ("organisation:…", "user:…", "channel:…"; a socket in several gets it once), or to every client. */
@@ -66,7 +67,13 @@ export function register(ctx: Ctx): void {
       void socket.join("channel:" + ch.id);
     };
     socket.on("join", joinChannel);
-    socket.on("join-project", (id: unknown) => typeof id === "string" && void socket.join("project:" + id));
+    // A project's room carries its task changes: only its owner and members may listen.
+    socket.on("join-project", (id: unknown) => {
+      const p = typeof id === "string" ? projectTables().projects.get(id) : undefined;
+      if (!p || !membershipOf(ctx.store, p.organisationId, info.userId)) return;
+      if (p.ownerId !== info.userId && !p.members.some((m) => m.userId === info.userId)) return;
+      void socket.join("project:" + p.id);
+    });
     socket.on("join-meeting", (id: unknown) => typeof id === "string" && void socket.join("meeting:" + id));
     socket.on("leave", (room: unknown) => {
       if (typeof room === "string" && /^(channel|project|meeting):/.test(room)) void socket.leave(room);
