@@ -53,7 +53,9 @@ export function AboutSection() {
     };
   }, []);
   // Opening a document and coming back both start at the top.
-  useEffect(() => top.current?.scrollIntoView?.({ block: "start" }), [doc]);
+  useEffect(() => {
+    top.current?.scrollIntoView?.({ block: "start" });
+  }, [doc]);
 
   const runCheck = () => {
     stop.current?.();

@@ -114,7 +114,7 @@ test("two-factor authentication enabled with the authenticator's code, codes cop
   assert.deepEqual(faults, []);
 });
 
-test("a password change with a code signs out the other app; sessions are listed and revocable", async () => {
+test("a password change with a code revokes the other session; sessions are listed with their labels", async () => {
   const mira = "mira@corvanta.test";
   const first = await launchApp();
   const faults = watch(first.page);
@@ -128,15 +128,20 @@ test("a password change with a code signs out the other app; sessions are listed
     await page.getByTestId("layout").waitFor({ timeout: 20_000 });
   };
   await signInWithCode(first.page);
-  const second = await launchApp();
-  await waitForSignIn(second.page);
-  await signInWithCode(second.page);
+  // A second sign-in of the same user from elsewhere (apps on one machine share the stored session).
+  const challenge = await (await fetch(`${DOUBLE_URL}/auth/login`, { method: "POST", headers: { "content-type": "application/json", "user-agent": "Mozilla/5.0 (X11; Linux x86_64) Firefox/121.0" }, body: JSON.stringify({ email: mira, password: PASSWORD }) })).json();
+  const other = await (await fetch(`${DOUBLE_URL}/auth/mfa/verify`, { method: "POST", headers: { "content-type": "application/json", "user-agent": "Mozilla/5.0 (X11; Linux x86_64) Firefox/121.0" }, body: JSON.stringify({ mfaToken: challenge.mfaToken, code: await double.totp(mira) }) })).json();
+  const otherMe = async () => (await fetch(`${DOUBLE_URL}/auth/me`, { headers: { authorization: `Bearer ${other.tokens.accessToken}` } })).status;
+  assert.equal(await otherMe(), 200);
+  // The host's bridge names itself on the app's requests.
+  const listed = await (await fetch(`${DOUBLE_URL}/auth/sessions`, { headers: { authorization: `Bearer ${other.tokens.accessToken}` } })).json();
+  assert.ok(listed.some((x: { userAgent: string }) => x.userAgent === "corvanta/1.3.9"), JSON.stringify(listed));
 
   await openSection(first.page, "Active sessions");
   const rows = first.page.getByTestId("sessions-list").locator("li");
   await rows.nth(1).waitFor();
   assert.equal(await rows.count(), 2);
-  assert.deepEqual(await rows.locator("p.font-medium").allTextContents(), ["Desktop app (Linux)", "Desktop app (Linux)"]);
+  assert.deepEqual((await rows.locator("p.font-medium").allTextContents()).sort(), ["Desktop app (Linux)", "Firefox (Linux)"]);
   await shot(first.page, "sessions");
 
   await openSection(first.page, "Privacy & security");
@@ -149,9 +154,7 @@ test("a password change with a code signs out the other app; sessions are listed
   await change.click();
   await first.page.getByText("Password changed. Other sessions were revoked.").waitFor();
 
-  // The other app is sent to sign-in at its next request.
-  await openSection(second.page, "Active sessions");
-  await waitForSignIn(second.page);
+  assert.equal(await otherMe(), 401, "the other session is revoked");
 
   await openSection(first.page, "Connected devices");
   const devices = first.page.getByTestId("devices-list").locator("li");
@@ -183,7 +186,6 @@ test("About shows the host's version and a legal document", async () => {
   await page.getByText("Check for the latest updates").waitFor();
   await shot(page, "about");
   await page.getByRole("button", { name: "View Licenses" }).click();
-  await page.screenshot({ path: `${SHOTS}/licenses-debug.png` });
   await page.getByText("1. Open Source Software").waitFor();
   await page.getByText(/^react \d/).waitFor();
   await page.getByRole("button", { name: "Back to About" }).click();
