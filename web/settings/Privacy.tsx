@@ -1,6 +1,7 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { queryKeys } from "@/api/query";
+import { getMe } from "@/api/auth";
 import { errorMessage } from "@/api/errors";
 import { copyText } from "@/native/clipboard";
 import { Button } from "@/ui/button";
@@ -108,7 +109,8 @@ function TwoFactorCard({ status }: { status: MfaStatus | undefined }) {
   );
   const changed = (both: boolean) => {
     void qc.invalidateQueries({ queryKey: settingsKeys.mfaStatus });
-    if (both) void qc.invalidateQueries({ queryKey: queryKeys.me });
+    // Other holders of ["me"] may read it without a fetcher: mark it stale, then fetch it here.
+    if (both) void qc.invalidateQueries({ queryKey: queryKeys.me, refetchType: "none" }).then(() => qc.prefetchQuery({ queryKey: queryKeys.me, queryFn: getMe }));
   };
   const run = useMutation({
     mutationFn: async (action: "setup" | "enable" | "disable" | "regenerate") => {

@@ -6,20 +6,14 @@ import { execFileSync } from "node:child_process";
 import type { Page } from "playwright-core";
 import { launchApp, type RunningApp } from "../../lib/app.js";
 import { double, DOUBLE_URL, useServiceDouble } from "../../lib/double.js";
-import { PASSWORD, signIn, waitForSignIn } from "../../lib/signin.js";
+import { PASSWORD, signIn } from "../../lib/signin.js";
+import { watchFaults } from "../../lib/faults.js";
 
 useServiceDouble();
 
 const SHOTS = process.env.SETTINGS_SHOTS ?? "/work/shots/settings";
 
-function watch(page: Page): string[] {
-  const faults: string[] = [];
-  page.on("console", (m) => {
-    if (/Content Security Policy|violates the following/i.test(m.text())) faults.push(m.text());
-  });
-  page.on("pageerror", (e) => faults.push(String(e)));
-  return faults;
-}
+const watch = watchFaults;
 
 async function openSection(page: Page, label: string): Promise<void> {
   await page.getByRole("button", { name: "Settings", exact: true }).click();
@@ -35,11 +29,15 @@ async function signedIn(email = "ada@corvanta.test", home?: RunningApp["home"]):
   return { app, faults };
 }
 
+// Light and dark pictures of the page as it is, switched with the sidebar's theme toggle.
 async function shot(page: Page, name: string): Promise<void> {
-  for (const theme of ["Light", "Dark"]) {
-    await page.evaluate(`window.document.documentElement.dataset.shotTheme = ${JSON.stringify(theme)}`);
-    await page.screenshot({ path: `${SHOTS}/${name}-${theme.toLowerCase()}.png` }).catch(() => {});
+  const dark = () => page.evaluate(() => document.documentElement.classList.contains("dark"));
+  for (const want of [false, true]) {
+    if ((await dark()) !== want) await page.getByRole("button", { name: "Toggle theme" }).click();
+    await page.waitForFunction((w) => document.documentElement.classList.contains("dark") === w, want);
+    await page.screenshot({ path: `${SHOTS}/${name}-${want ? "dark" : "light"}.png` });
   }
+  await page.getByRole("button", { name: "Toggle theme" }).click();
 }
 
 test("theme, the Code workspace switch surviving a restart, and one notification flag per change", async () => {
