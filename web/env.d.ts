@@ -18,3 +18,8 @@ interface CorvantaProfile {
 }
 
 declare const __CORVANTA_PROFILE__: CorvantaProfile;
+
+declare module "virtual:corvanta-licenses" {
+  const list: Array<{ name: string; version: string; license: string }>;
+  export default list;
+}

@@ -2,6 +2,7 @@ import { readFileSync, readdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 import tailwindcss from "@tailwindcss/vite";
+import { licensesPlugin } from "./settings/licenses-plugin";
 
 // The deployment profile (service origins) is the same file the host compiles in.
 const profileName = process.env.CORVANTA_PROFILE ?? "local";
@@ -30,7 +31,7 @@ function pdfjsAssets() {
 export default defineConfig({
   root: fileURLToPath(new URL(".", import.meta.url)),
   base: "/",
-  plugins: [tailwindcss(), pdfjsAssets()],
+  plugins: [tailwindcss(), pdfjsAssets(), licensesPlugin(fileURLToPath(new URL(".", import.meta.url)))],
   resolve: { alias: { "@": fileURLToPath(new URL(".", import.meta.url)) } },
   define: { __CORVANTA_PROFILE__: JSON.stringify(profile) },
   build: {

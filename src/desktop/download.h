@@ -7,12 +7,13 @@
 #include "common/result.h"
 #include "platform/dialogs.h"
 #include "shell/app.h"
+#include "common/user_agent.h"
 
 namespace corvanta::desktop {
 
 struct DownloadOptions {
   long connect_timeout_ms = 30000;
-  std::string user_agent = "corvanta/1.3.9";
+  std::string user_agent = kUserAgent;
   // Picks the target for the suggested name; the Save dialog when empty.
   std::function<platform::DialogChoice(const std::string& suggested_name)> choose;
 };

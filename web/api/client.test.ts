@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeTransport, jwt } from "./test-transport";
-import { apiRequest, publicRequest, sessionDeviceLabel, downloadBinary } from "./client";
+import { apiRequest, publicRequest, downloadBinary } from "./client";
+import { clientDeviceLabel } from "./device-label";
 import { resetSessionMemory, setOnSessionCleared } from "./session";
 import { setActiveOrganisation } from "./active-org";
 import { setTransport } from "./transport";
@@ -46,7 +47,7 @@ describe("headers", () => {
     const sent = fakeTransport(() => ({ status: 200, body: {} }));
     await apiRequest("/auth/preferences", { method: "PATCH", body: { a: 1 } });
     await apiRequest("/channels");
-    expect(sent[0]!.headers).toMatchObject({ accept: "application/json", "content-type": "application/json", "x-device-name": sessionDeviceLabel() });
+    expect(sent[0]!.headers).toMatchObject({ accept: "application/json", "content-type": "application/json", "x-device-name": clientDeviceLabel() });
     expect(sent[0]!.headers.authorization).toMatch(/^Bearer tok\./);
     expect(sent[0]!.body).toBe('{"a":1}');
     expect(sent[1]!.headers["x-device-name"]).toBeUndefined();
@@ -62,7 +63,7 @@ it.each([
   ["Mozilla/5.0 (X11; CrOS x86_64 14541.0.0)", "Desktop app (ChromeOS)"],
   ["curl/8", "Desktop app"],
 ])("device label of %s", (ua, label) => {
-  expect(sessionDeviceLabel(ua)).toBe(label);
+  expect(clientDeviceLabel(ua)).toBe(label);
 });
 
 describe("401", () => {

@@ -4,6 +4,7 @@ import { ApiError, NO_NETWORK } from "./errors";
 import { getActiveOrganisation } from "./active-org";
 import { clearAccessToken, getValidAccessToken, hasStoredSession, refreshAccessToken } from "./session";
 import { apiBase, retryAfterMs, send, sleep } from "./transport";
+import { clientDeviceLabel } from "./device-label";
 
 export { ApiError } from "./errors";
 
@@ -27,25 +28,6 @@ const NO_REFRESH_PATHS = new Set([
   "/auth/change-password",
   "/auth/logout",
 ]);
-
-export function sessionDeviceLabel(userAgent = typeof navigator === "undefined" ? "" : navigator.userAgent): string {
-  const ua = userAgent.toLowerCase();
-  const system = ua.includes("android")
-    ? "Android"
-    : /iphone|ipad|ipod/.test(ua)
-      ? "iOS"
-      : ua.includes("windows")
-        ? "Windows"
-        : /mac os|macintosh/.test(ua)
-          ? "macOS"
-          : ua.includes("cros")
-            ? "ChromeOS"
-            : ua.includes("linux")
-              ? "Linux"
-              : null;
-  const kind = system === "Android" || system === "iOS" ? "Mobile app" : "Desktop app";
-  return system ? `${kind} (${system})` : kind;
-}
 
 export function organisationFor(path: string, options: RequestOptions): string | null {
   if ("org" in options && options.org !== undefined) return options.org;
@@ -96,7 +78,7 @@ export async function apiRequest<T = unknown>(path: string, options: RequestOpti
   const headers: Record<string, string> = { Accept: "application/json", ...(options.headers ?? {}) };
   if (token) headers.Authorization = "Bearer " + token;
   if (org) headers["x-organisation-id"] = org;
-  if (path.startsWith("/auth/")) headers["x-device-name"] = sessionDeviceLabel();
+  if (path.startsWith("/auth/")) headers["x-device-name"] = clientDeviceLabel();
   const body = encodeBody(options.body, headers);
 
   let res: Response;

@@ -38,7 +38,7 @@ export const queryKeys = {
   meetings: (org: string | null) => ["meetings", orgKey(org)] as const,
   files: (org: string | null) => ["files", orgKey(org)] as const,
   emailProvider: (org: string | null) => ["email-provider", orgKey(org)] as const,
-  preferences: ["preferences"] as const,
+  preferences: ["user-preferences"] as const,
   unreadCount: (org: string | null) => ["unread-count", orgKey(org)] as const,
   notificationCounts: (org: string | null) => ["notification-counts", orgKey(org)] as const,
 };

@@ -19,6 +19,7 @@ const BUILT: Partial<Record<string, Page>> = {
   "my-tasks": lazy(() => import("@/projects/MyTasksPage")),
   "my-projects": lazy(() => import("@/projects/MyProjectsPage")),
   "project-timeline": lazy(() => import("@/projects/TimelinePage")),
+  settings: lazy(() => import("@/settings/SettingsPage")),
 };
 
 export const PAGES: Record<string, Page> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));

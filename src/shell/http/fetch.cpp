@@ -9,6 +9,8 @@
 #include "shell/http/curl_support.h"
 #include "shell/url_pattern.h"
 
+#include "common/user_agent.h"
+
 namespace corvanta::shell::http {
 
 struct Fetch::Hop {
@@ -167,6 +169,8 @@ void Fetch::run() {
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
+    // A User-Agent the page gave in its headers replaces this one.
+    curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Fetch::on_header);

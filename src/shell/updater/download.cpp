@@ -5,6 +5,7 @@
 #include "common/url.h"
 #include "shell/http/curl_support.h"
 #include "shell/http/fetch_config.h"
+#include "common/user_agent.h"
 
 namespace corvanta::shell::updater {
 
@@ -55,7 +56,7 @@ Status http_get(const std::string& url, bool allow_insecure, const GetCallbacks&
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_USERAGENT, "corvanta/" CORVANTA_VERSION);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
   curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);

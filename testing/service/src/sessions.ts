@@ -10,8 +10,21 @@ export interface Session {
   userId: string;
   refreshToken: string;
   deviceName: string;
+  /** The agent and address of the request that signed in. */
+  userAgent: string;
+  ipAddress: string | null;
   createdAt: string;
   lastUsedAt: string;
+  expiresAt: string;
+}
+
+/** How long a sign-in session lives without being used. */
+export const SESSION_DAYS = 30;
+
+export interface SessionOrigin {
+  deviceName?: string;
+  userAgent?: string;
+  ipAddress?: string | null;
 }
 
 export interface Challenge {
@@ -45,11 +58,21 @@ export class Sessions {
     this.accessTtl = 900;
   }
 
-  issue(userId: string, deviceName = ""): { accessToken: string; refreshToken: string; expiresIn: number } {
+  issue(userId: string, origin: SessionOrigin = {}): { accessToken: string; refreshToken: string; expiresIn: number } {
     const id = randomBytes(12).toString("hex");
     const refreshToken = randomBytes(32).toString("base64url");
     const at = new Date().toISOString();
-    this.sessions.set(id, { id, userId, refreshToken, deviceName, createdAt: at, lastUsedAt: at });
+    this.sessions.set(id, {
+      id,
+      userId,
+      refreshToken,
+      deviceName: origin.deviceName ?? "",
+      userAgent: origin.userAgent ?? "",
+      ipAddress: origin.ipAddress ?? null,
+      createdAt: at,
+      lastUsedAt: at,
+      expiresAt: new Date(Date.now() + SESSION_DAYS * 86_400_000).toISOString(),
+    });
     this.byRefresh.set(refreshToken, id);
     return { accessToken: this.access(id, userId), refreshToken, expiresIn: this.accessTtl };
   }
@@ -69,6 +92,7 @@ export class Sessions {
     this.byRefresh.delete(refreshToken);
     s.refreshToken = randomBytes(32).toString("base64url");
     s.lastUsedAt = new Date().toISOString();
+    s.expiresAt = new Date(Date.now() + SESSION_DAYS * 86_400_000).toISOString();
     this.byRefresh.set(s.refreshToken, s.id);
     return { accessToken: this.access(s.id, s.userId), refreshToken: s.refreshToken, expiresIn: this.accessTtl };
   }
@@ -86,6 +110,11 @@ export class Sessions {
     if (!s) return;
     this.byRefresh.delete(s.refreshToken);
     this.sessions.delete(id);
+  }
+
+  /** Ends every session of a user but one (after a password change). */
+  revokeOthers(userId: string, keep: string | undefined): void {
+    for (const s of [...this.sessions.values()]) if (s.userId === userId && s.id !== keep) this.revokeSession(s.id);
   }
 
   verify(token: string | undefined): { user: User; sessionId: string } | undefined {

@@ -4,6 +4,7 @@ import { randomBytes, randomInt } from "node:crypto";
 import type { Ctx, Reply, Request } from "../context.ts";
 import { checkSecret, findUserByEmail, hashSecret, newId, now, publicUser, organisationsOf, type User } from "../store.ts";
 import { newTotpSecret, otpauthUrl, verifyTotp } from "../lib/totp.ts";
+import { bearer } from "../sessions.ts";
 
 const EMAIL_RE = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 const MIN_PASSWORD = 12;
@@ -11,8 +12,12 @@ const MIN_PASSWORD = 12;
 export function register(ctx: Ctx): void {
   const r = ctx.router;
   const { store, sessions } = ctx;
-  const device = (req: Request) => String(req.headers["x-device-name"] ?? "");
-  const signedIn = (req: Request, u: User) => ({ tokens: sessions.issue(u.id, device(req)), user: publicUser(u) });
+  const origin = (req: Request) => ({
+    deviceName: String(req.headers["x-device-name"] ?? ""),
+    userAgent: String(req.headers["user-agent"] ?? ""),
+    ipAddress: req.node.socket.remoteAddress ?? null,
+  });
+  const signedIn = (req: Request, u: User) => ({ tokens: sessions.issue(u.id, origin(req)), user: publicUser(u) });
   const str = (v: unknown) => (typeof v === "string" ? v : "");
 
   r.post("/auth/login", (req, res) => {
@@ -65,7 +70,7 @@ export function register(ctx: Ctx): void {
     const u = c && store.users.get(c.userId);
     if (!c || !u || !u.mfaSecret) return challengeGone(res);
     const code = str(req.body?.code).trim();
-    if (!(verifyTotp(u.mfaSecret, code) || useRecoveryCode(u, code))) return res.error(400, "Invalid or expired code", "MFA_CODE_INVALID");
+    if (!checkMfaCode(u, code)) return res.error(400, "Invalid or expired code", "MFA_CODE_INVALID");
     sessions.takeChallenge(req.body?.mfaToken, "verify", true);
     res.json(signedIn(req, u));
   });
@@ -91,7 +96,7 @@ export function register(ctx: Ctx): void {
     u.pendingMfaSecret = null;
     u.mfaEnabled = true;
     u.mfaEnrollRequired = false;
-    const recoveryCodes = Array.from({ length: 10 }, newRecoveryCode);
+    const recoveryCodes = newRecoveryCodes();
     u.recoveryCodeHashes = recoveryCodes.map(hashSecret);
     res.json({ ...signedIn(req, u), recoveryCodes });
   });
@@ -129,8 +134,18 @@ export function register(ctx: Ctx): void {
     res.json(
       [...sessions.sessions.values()]
         .filter((s) => s.userId === u.id)
-        .map((s) => ({ id: s.id, deviceName: s.deviceName, createdAt: s.createdAt, lastUsedAt: s.lastUsedAt })),
+        .map((s) => ({ id: s.id, deviceName: s.deviceName, userAgent: s.userAgent, ipAddress: s.ipAddress, createdAt: s.createdAt, lastUsedAt: s.lastUsedAt, expiresAt: s.expiresAt })),
     );
+  });
+
+  // Only the caller's own sessions can be ended; another user's id reads as unknown.
+  r.delete("/auth/sessions/:id", (req, res) => {
+    const u = ctx.auth.require(req, res);
+    if (!u) return;
+    const s = sessions.sessions.get(req.params.id!);
+    if (!s || s.userId !== u.id) return res.error(404, "Session not found", "NOT_FOUND");
+    sessions.revokeSession(s.id);
+    res.json({ ok: true });
   });
 
   r.get("/auth/preferences", (req, res) => {
@@ -172,9 +187,11 @@ export function register(ctx: Ctx): void {
     if (!checkSecret(str(req.body?.currentPassword), u.passwordHash)) return res.error(400, "Current password is incorrect", "WRONG_PASSWORD");
     const pw = str(req.body?.newPassword);
     if (pw.length < MIN_PASSWORD) return res.error(400, [`newPassword must be longer than or equal to ${MIN_PASSWORD} characters`], "VALIDATION_FAILED");
-    if (u.mfaEnabled && u.mfaSecret && !verifyTotp(u.mfaSecret, str(req.body?.mfaCode).trim())) return res.error(400, "Invalid or expired code", "MFA_CODE_INVALID");
+    if (u.mfaEnabled && !checkMfaCode(u, str(req.body?.mfaCode))) return res.error(400, "Invalid or expired code", "MFA_CODE_INVALID");
     u.passwordHash = hashSecret(pw);
     u.mustChangePassword = false;
+    // A new password ends every other sign-in; the session that changed it stays.
+    sessions.revokeOthers(u.id, sessions.verify(bearer(req))?.sessionId);
     res.json({ ok: true });
   });
 }
@@ -184,6 +201,16 @@ function newRecoveryCode(): string {
   const bytes = randomBytes(12);
   const chars = [...bytes].map((b) => alphabet[b % alphabet.length]).join("");
   return `${chars.slice(0, 4)}-${chars.slice(4, 8)}-${chars.slice(8, 12)}`;
+}
+
+/** A current authenticator code, or an unused recovery code (which is then spent). */
+export function checkMfaCode(u: User, code: string): boolean {
+  const c = code.trim();
+  return (!!u.mfaSecret && verifyTotp(u.mfaSecret, c)) || useRecoveryCode(u, c);
+}
+
+export function newRecoveryCodes(): string[] {
+  return Array.from({ length: 10 }, newRecoveryCode);
 }
 
 /** Spends a matching unused recovery code (case-insensitive). */
