@@ -170,6 +170,16 @@ export function seed(s: Store): SeedInfo {
   note(U.admin, "Milo mentioned you", "Can you look at the roadmap?");
   note(U.admin, "New member", "Rhea joined Headquarters");
   note(U.member, "Ada mentioned you", "Welcome aboard!");
+  // The member's inbox has one of every chip's kind (from Ada, linking to their places).
+  const typed = (type: string, title: string, body: string, link: string | null, minutesAgo: number) => {
+    const n = { id: id(0x9a, ++noteN), userId: U.member, organisationId: IDS.orgMain, type, title, body, link, actorId: U.admin, resourceId: null, read: false, createdAt: new Date(Date.now() - minutesAgo * 60_000).toISOString() };
+    s.notifications.set(n.id, n);
+  };
+  typed("message", "New message", `Ada wrote in channel ${IDS.channelGeneral}`, `/organisations/${IDS.orgMain}/channels/${IDS.channelGeneral}`, 5);
+  typed("direct-message", "Direct message", "Are you free later?", `/organisations/${IDS.orgMain}/channels/${IDS.channelDm}`, 30);
+  typed("task", "Task assigned", "Prepare the demo", null, 120);
+  typed("meeting", "Meeting invitation", "Team standup", null, 180);
+  typed("approval", "Approval needed", "Budget request", null, 240);
 
   const invitationToken = "invite-northwind-0001";
   s.invitations.set(invitationToken, { token: invitationToken, organisationId: IDS.orgSecond, roleId: second.member.id, email: null, accepted: false });
