@@ -105,7 +105,9 @@ export function conversationAge(at: string | Date, now = Date.now()): string {
 }
 
 export interface AuditEvent {
-  type: string;
+  /** The service names it `eventType`; `type` is accepted too. */
+  eventType?: string;
+  type?: string;
   actorId?: string | null;
   payload?: Record<string, unknown> | null;
   timestamp?: string | null;
@@ -119,7 +121,7 @@ const quoted = (v: string) => (v ? ` "${v}"` : "");
 export function activitySentence(e: AuditEvent, actorName: string | undefined): string {
   const A = e.actorId == null ? "System" : actorName || "Someone";
   const P = e.payload ?? {};
-  const type = e.type.replace(/^corvanta\./, "");
+  const type = (e.eventType ?? e.type ?? "").replace(/^corvanta\./, "");
   switch (type) {
     case "user.created": {
       const name = [str(P.firstName), str(P.lastName)].filter(Boolean).join(" ") || str(P.email);

@@ -8,7 +8,11 @@ type Page = LazyExoticComponent<ComponentType>;
 const empty: Page = lazy(() => import("./pages/EmptyPage"));
 
 // Areas register their page here as they are built, e.g. channel: lazy(() => import("@/chat/ChatPage")).
-const BUILT: Partial<Record<string, Page>> = {};
+const BUILT: Partial<Record<string, Page>> = {
+  home: lazy(() => import("@/home/HomePage")),
+  inbox: lazy(() => import("@/home/InboxPage")),
+  ai: lazy(() => import("@/ai/AiPage")),
+};
 
 export const PAGES: Record<string, Page> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));
 
