@@ -42,7 +42,10 @@ export default function AiPage() {
   const cancels = useRef<Array<() => void>>([]);
 
   useEffect(() => () => cancels.current.forEach((c) => c()), []);
-  useEffect(() => end.current?.scrollIntoView?.({ behavior: "smooth" }), [messages]);
+  // A block body: the browser's scrollIntoView may return a promise, which must not become the cleanup.
+  useEffect(() => {
+    end.current?.scrollIntoView?.({ behavior: "smooth" });
+  }, [messages]);
 
   const ask = async (q: string) => {
     if (!q.trim() || busy) return;
