@@ -11,14 +11,14 @@ useServiceDouble();
 
 const text = async (page: import("playwright-core").Page, id: string) => (await page.getByTestId(id).textContent())?.trim();
 
-test("every role gets its home with its seeded figures", async () => {
-  const cases: Array<[string, string, Array<[string, string]>, string]> = [
+const cases: Array<[string, string, Array<[string, string]>, string]> = [
     ["ada@corvanta.test", "admin", [["fig-total-users-value", "9"], ["fig-open-tickets-value", "3"], ["fig-total-assets-value", "4"]], "created a user account for Milo Fischer"],
     ["milo@corvanta.test", "member", [["fig-my-tasks-value", "3"], ["fig-active-projects-value", "1"], ["fig-team-members-value", "9"]], "Apollo"],
     ["rhea@corvanta.test", "recruiter", [["fig-total-assigned-value", "3"], ["fig-pending-feedback-value", "1"]], "Omar Haddad"],
     ["eli@corvanta.test", "grid", [], "Apollo"],
-  ];
-  for (const [email, kind, figures, seen] of cases) {
+];
+for (const [email, kind, figures, seen] of cases) {
+  test(`${email} gets the ${kind} home with its seeded figures`, async () => {
     const app = await launchApp();
     const faults = watch(app.page);
     await signIn(app.page, email);
@@ -31,9 +31,8 @@ test("every role gets its home with its seeded figures", async () => {
     await app.page.getByTestId("brief-points").or(app.page.getByTestId("widget-daily-brief")).first().getByText("Apollo launch plan was completed").waitFor({ timeout: 10_000 });
     await shots(app.page, `home-${kind}`);
     assert.deepEqual(faults, [], email);
-    await app.close();
-  }
-});
+  });
+}
 
 test("a failing todos request shows that card's error while the others render", async () => {
   await double.fault({ path: "/todos", method: "GET", kind: "status", status: 500, body: { message: "boom" } });
