@@ -115,7 +115,7 @@ export function register(ctx: Ctx): void {
       createdAt: new Date().toISOString(),
       payload: b.payload && typeof b.payload === "object" ? b.payload : {},
     };
-    state(ctx).actions.push(a);
+    state(ctx).actions.unshift(a);
     realtimeOf(ctx).emit("ai.action.requested", { id: a.id, actionType: a.actionType }, "user:" + a.userId);
     res.json(a, 201);
   });
