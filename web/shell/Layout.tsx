@@ -1,5 +1,5 @@
 // The desktop layout: banner, sidebar, top bar, page, details panel, status bar and overlays.
-import { useEffect, useRef, useState } from "react";
+import { lazy, Suspense, useEffect, useRef, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
 import { queryKeys } from "@/api/query";
@@ -17,6 +17,11 @@ import { applyUnreadBadge } from "./title-badge";
 import { flushPendingLinks } from "./link-routing";
 import { NotificationToasts } from "@/api/realtime-toasts";
 import { UpdateDialog } from "@/native/update/UpdateDialog";
+import { useRealtime } from "@/api/realtime-provider";
+import { RegisteredDialogs } from "./dialog-registry";
+
+// Loaded the first time an assistant action is to be reviewed.
+const ActionDialog = lazy(() => import("@/ai/ActionDialog"));
 
 export function Layout({ organisation, isPlatformOrganisation }: { organisation?: Organisation; isPlatformOrganisation: boolean }) {
   const orgId = useMainStore((s) => s.organisationId);
@@ -43,6 +48,19 @@ export function Layout({ organisation, isPlatformOrganisation }: { organisation?
   }, [counts.data?.total]);
 
   useEffect(() => flushPendingLinks(), []);
+
+  // The assistant proposes an action: show it, filtered to its type.
+  const realtime = useRealtime().connection;
+  const aiActionsOpen = useMainStore((s) => s.aiActionsOpen);
+  useEffect(
+    () =>
+      realtime.onRealtimeEvent("ai.action.requested", (p: { actionType?: string } | null) => {
+        const st = useMainStore.getState();
+        st.setPendingActionFilter(p?.actionType ?? null);
+        st.setAiActionsOpen(true);
+      }),
+    [realtime],
+  );
 
   useEffect(() => {
     const s = useMainStore.getState();
@@ -106,6 +124,12 @@ export function Layout({ organisation, isPlatformOrganisation }: { organisation?
       <EmailPrompt />
       <NotificationToasts />
       <UpdateDialog />
+      <RegisteredDialogs />
+      {aiActionsOpen ? (
+        <Suspense fallback={null}>
+          <ActionDialog />
+        </Suspense>
+      ) : null}
     </div>
   );
 }

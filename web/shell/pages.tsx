@@ -20,6 +20,9 @@ const BUILT: Partial<Record<string, Page>> = {
   "my-projects": lazy(() => import("@/projects/MyProjectsPage")),
   "project-timeline": lazy(() => import("@/projects/TimelinePage")),
   settings: lazy(() => import("@/settings/SettingsPage")),
+  home: lazy(() => import("@/home/HomePage")),
+  inbox: lazy(() => import("@/home/InboxPage")),
+  ai: lazy(() => import("@/ai/AiPage")),
 };
 
 export const PAGES: Record<string, Page> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));

@@ -31,6 +31,7 @@ export const IDS = {
     guest: id(0xd1, 8),
     noorg: id(0xd1, 9),
     outsider: id(0xd1, 10),
+    external: id(0xd1, 11),
   },
 };
 
@@ -54,6 +55,7 @@ const EMAIL: Record<keyof typeof IDS.users, string> = {
   guest: "gus@corvanta.test",
   noorg: "nora@corvanta.test",
   outsider: "otto@corvanta.test",
+  external: "eli@corvanta.test",
 };
 
 const NAMES: Record<keyof typeof IDS.users, [string, string]> = {
@@ -67,6 +69,7 @@ const NAMES: Record<keyof typeof IDS.users, [string, string]> = {
   guest: ["Gus", "Porter"],
   noorg: ["Nora", "Quinn"],
   outsider: ["Otto", "Kranz"],
+  external: ["Eli", "Novak"],
 };
 
 export function seed(s: Store): SeedInfo {
@@ -123,9 +126,11 @@ export function seed(s: Store): SeedInfo {
   const main = {
     owner: role(IDS.orgMain, "Owner", "administrative", ["*"], [{ module: "*", scope: "organisation" }], true),
     hr: role(IDS.orgMain, "HR Manager", "managerial", ["hrms.*", "dashboard.*", "collaboration.access", "collaboration.channel.view", "collaboration.message.*"], [{ module: "hrms", scope: "organisation" }]),
-    member: role(IDS.orgMain, "Member", "managerial", ["dashboard.view", "collaboration.*", "office.*", "interview.access"], [{ module: "collaboration", scope: "own" }]),
+    member: role(IDS.orgMain, "Member", "managerial", ["dashboard.view", "collaboration.*", "office.*"], [{ module: "collaboration", scope: "own" }]),
     recruiter: role(IDS.orgMain, "Recruiter", "managerial", ["dashboard.view", "interview.*", "collaboration.access", "collaboration.channel.view", "collaboration.message.*"]),
     guest: role(IDS.orgMain, "Guest", "guest", ["collaboration.access", "collaboration.channel.view", "collaboration.message.view"]),
+    // An outside collaborator whose home is the widget grid.
+    external: role(IDS.orgMain, "External", "external", ["dashboard.view", "dashboard.widget.view", "collaboration.access", "collaboration.channel.view", "collaboration.message.view", "collaboration.meeting.view", "collaboration.project.view"]),
   };
   const second = {
     owner: role(IDS.orgSecond, "Owner", "administrative", ["*"], [], true),
@@ -147,6 +152,7 @@ export function seed(s: Store): SeedInfo {
   member(IDS.orgMain, U.member, main.member.id);
   member(IDS.orgMain, U.recruiter, main.recruiter.id);
   member(IDS.orgMain, U.guest, main.guest.id);
+  member(IDS.orgMain, U.external, main.external.id);
   member(IDS.orgSecond, U.admin, second.owner.id);
   member(IDS.orgSecond, U.member, second.member.id);
   member(IDS.orgOther, U.outsider, other.id);
@@ -154,7 +160,7 @@ export function seed(s: Store): SeedInfo {
   s.workspaces.set(IDS.workspaceMain, { id: IDS.workspaceMain, organisationId: IDS.orgMain, name: "Headquarters", createdAt: created });
   s.workspaces.set(IDS.workspaceSecond, { id: IDS.workspaceSecond, organisationId: IDS.orgSecond, name: "Northwind", createdAt: created });
 
-  const everyone = [U.admin, U.mfa, U.enroll, U.temp, U.hr, U.member, U.recruiter, U.guest];
+  const everyone = [U.admin, U.mfa, U.enroll, U.temp, U.hr, U.member, U.recruiter, U.guest, U.external];
   const channel = (cid: string, name: string, type: "public" | "private" | "direct", memberIds: string[]) =>
     s.channels.set(cid, { id: cid, organisationId: IDS.orgMain, workspaceId: IDS.workspaceMain, name, type, memberIds, createdAt: created });
   channel(IDS.channelGeneral, "general", "public", everyone);
@@ -170,6 +176,16 @@ export function seed(s: Store): SeedInfo {
   note(U.admin, "Milo mentioned you", "Can you look at the roadmap?");
   note(U.admin, "New member", "Rhea joined Headquarters");
   note(U.member, "Ada mentioned you", "Welcome aboard!");
+  // The member's inbox has one of every chip's kind (from Ada, linking to their places).
+  const typed = (type: string, title: string, body: string, link: string | null, minutesAgo: number) => {
+    const n = { id: id(0x9a, ++noteN), userId: U.member, organisationId: IDS.orgMain, type, title, body, link, actorId: U.admin, resourceId: null, read: false, createdAt: new Date(Date.now() - minutesAgo * 60_000).toISOString() };
+    s.notifications.set(n.id, n);
+  };
+  typed("message", "New message", `Ada wrote in channel ${IDS.channelGeneral}`, `/organisations/${IDS.orgMain}/channels/${IDS.channelGeneral}`, 5);
+  typed("direct-message", "Direct message", "Are you free later?", `/organisations/${IDS.orgMain}/channels/${IDS.channelDm}`, 30);
+  typed("task", "Task assigned", "Prepare the demo", null, 120);
+  typed("meeting", "Meeting invitation", "Team standup", null, 180);
+  typed("approval", "Approval needed", "Budget request", null, 240);
 
   const invitationToken = "invite-northwind-0001";
   s.invitations.set(invitationToken, { token: invitationToken, organisationId: IDS.orgSecond, roleId: second.member.id, email: null, accepted: false });

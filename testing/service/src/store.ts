@@ -95,6 +95,8 @@ export interface Notification {
   title: string;
   body: string;
   link: string | null;
+  actorId?: string | null;
+  resourceId?: string | null;
   read: boolean;
   createdAt: string;
 }

@@ -1,0 +1,233 @@
+// Reads the home pages make of other areas (projects and tasks, todos, time entries, meetings,
+// tickets, assets, audit events, HR and interviews), with a seed that fills every card for the
+// seeded admin, HR, recruiter, member and guest. Areas that grow their own module take their
+// routes over from here.
+import type { Ctx, Reply, Request } from "../context.ts";
+import { IDS } from "../seed.ts";
+import { membershipOf, newId, type User } from "../store.ts";
+
+const U = IDS.users;
+const DAY = 86_400_000;
+const at = (offsetMs: number) => new Date(Date.now() + offsetMs).toISOString();
+
+interface Todo { id: string; userId: string; organisationId: string; title: string; completed: boolean; dueDate: string | null; createdAt: string }
+interface Attendance { id: string; employeeId: string; date: string; checkIn: string | null; checkOut: string | null; status: string; presenceStatus: string | null }
+
+export interface HomeData {
+  todos: Map<string, Todo>;
+  timeEntries: Array<Record<string, unknown>>;
+  meetings: Array<Record<string, unknown>>;
+  tickets: Array<Record<string, unknown>>;
+  assets: Array<Record<string, unknown>>;
+  audit: Array<Record<string, unknown>>;
+  employees: Array<{ id: string; userId: string; firstName: string; lastName: string; department: string; dateOfBirth: string }>;
+  attendance: Attendance[];
+  leaveBalances: Array<Record<string, unknown>>;
+  leaveRequests: Array<Record<string, unknown>>;
+  onboarding: Array<Record<string, unknown>>;
+  offboarding: Array<Record<string, unknown>>;
+  jobs: Array<Record<string, unknown>>;
+  sessions: Array<Record<string, unknown>>;
+  evaluations: Array<Record<string, unknown>>;
+}
+
+/** The day "YYYY-MM-DD" in the organisation's zone. */
+export function orgDay(ctx: Ctx, orgId: string, d = new Date()): string {
+  const tz = ctx.store.organisations.get(orgId)?.timezone ?? "UTC";
+  return new Intl.DateTimeFormat("en-CA", { timeZone: tz, year: "numeric", month: "2-digit", day: "2-digit" }).format(d);
+}
+
+function seedData(): HomeData {
+  const O = IDS.orgMain;
+  const todo = (userId: string, title: string, dueDays: number | null, completed = false): [string, Todo] => {
+    const id = newId();
+    return [id, { id, userId, organisationId: O, title, completed, dueDate: dueDays === null ? null : at(dueDays * DAY), createdAt: at(-DAY) }];
+  };
+  const birthday = (inDays: number) => {
+    const d = new Date(Date.now() + inDays * DAY);
+    return `1990-${String(d.getUTCMonth() + 1).padStart(2, "0")}-${String(d.getUTCDate()).padStart(2, "0")}`;
+  };
+  return {
+    todos: new Map([
+      todo(U.member, "Review the roadmap", 0), todo(U.member, "Send the weekly update", 2), todo(U.member, "Book travel", null), todo(U.member, "File expenses", -1, true),
+      todo(U.admin, "Approve budgets", 0), todo(U.admin, "Plan the offsite", 5),
+    ]),
+    timeEntries: [
+      { id: "te1", userId: U.member, organisationId: O, startedAt: at(-2 * 3_600_000), durationMinutes: 90, billable: true, taskTitle: "Roadmap review", label: null },
+      { id: "te2", userId: U.admin, organisationId: O, startedAt: at(-3_600_000), durationMinutes: 45, billable: false, taskTitle: null, label: "Admin" },
+    ],
+    meetings: [
+      { id: "m-standup", organisationId: O, title: "Team standup", scheduledAt: at(2 * 3_600_000), startedAt: null, endedAt: null, status: "scheduled", hostId: U.admin, participantIds: [U.admin, U.member] },
+      { id: "m-old", organisationId: O, title: "Old retro", scheduledAt: at(-3 * DAY), startedAt: at(-3 * DAY), endedAt: at(-3 * DAY + 3_600_000), status: "ended", hostId: U.admin, participantIds: [U.admin, U.member] },
+    ],
+    tickets: [
+      { id: "k1", organisationId: O, subject: "VPN down", priority: "urgent", status: "open", createdAt: at(-2 * DAY) },
+      { id: "k2", organisationId: O, subject: "New laptop", priority: "low", status: "new", createdAt: at(-1 * DAY) },
+      { id: "k3", organisationId: O, subject: "Printer", priority: "high", status: "solved", createdAt: at(-10 * DAY) },
+      { id: "k4", organisationId: O, subject: "Access card", priority: "medium", status: "pending", createdAt: at(-12 * DAY) },
+    ],
+    assets: [
+      { id: "a1", organisationId: O, name: "Laptop 1", status: "assigned", assignedToId: U.admin, createdAt: at(-5 * DAY) },
+      { id: "a2", organisationId: O, name: "Laptop 2", status: "available", assignedToId: null, createdAt: at(-40 * DAY) },
+      { id: "a3", organisationId: O, name: "Monitor", status: "maintenance", assignedToId: null, createdAt: at(-50 * DAY) },
+      { id: "a4", organisationId: O, name: "Phone", status: "retired", assignedToId: null, createdAt: at(-100 * DAY) },
+    ],
+    audit: [
+      ["user.created", U.admin, { firstName: "Milo", lastName: "Fischer" }],
+      ["organisation.member_added", U.admin, {}],
+      ["organisation.member_invited", U.admin, { email: "new@corvanta.test" }],
+      ["ticket.created", U.member, { priority: "urgent", subject: "VPN down" }],
+      ["ticket.status_changed", U.admin, { subject: "Printer", status: "solved" }],
+      ["hrms.leave.approved", U.hr, {}], ["hrms.leave.rejected", U.hr, {}], ["hrms.leave.requested", U.member, {}],
+      ["hrms.employee.created", U.hr, {}], ["meeting.created", U.admin, { title: "Team standup" }],
+      ["meeting.started", U.admin, {}], ["meeting.ended", U.admin, {}], ["channel.created", U.admin, { name: "general" }],
+      ["project.created", U.admin, { name: "Apollo" }], ["task.completed", U.member, { title: "Draft the launch plan" }],
+      ["user.signed_in", U.member, {}], ["user.password_reset_requested", null, { email: "milo@corvanta.test" }],
+    ].map(([type, actorId, payload], i) => ({ id: `ae${i}`, organisationId: O, eventType: `corvanta.${type}`, actorId, payload, timestamp: at(-(i + 1) * 600_000), storedAt: at(-(i + 1) * 600_000) })),
+    employees: [
+      { id: "e-admin", userId: U.admin, firstName: "Ada", lastName: "Lindqvist", department: "Operations", dateOfBirth: birthday(3) },
+      { id: "e-hr", userId: U.hr, firstName: "Hana", lastName: "Sato", department: "People", dateOfBirth: birthday(0) },
+      { id: "e-member", userId: U.member, firstName: "Milo", lastName: "Fischer", department: "Engineering", dateOfBirth: birthday(30) },
+      { id: "e-recruiter", userId: U.recruiter, firstName: "Rhea", lastName: "Das", department: "Talent", dateOfBirth: birthday(40) },
+    ],
+    attendance: [],
+    leaveBalances: [{ employeeId: "e-member", leaveType: "Annual", entitled: 20, remaining: 14 }, { employeeId: "e-member", leaveType: "Sick", entitled: 10, remaining: 9 }],
+    leaveRequests: [{ id: "lr1", employeeId: "e-member", status: "pending", leaveType: "Annual", startDate: at(7 * DAY), endDate: at(9 * DAY) }],
+    onboarding: [{ id: "on1", status: "pending" }, { id: "on2", status: "completed" }, { id: "on3", status: "in_progress" }],
+    offboarding: [{ id: "off1", status: "in_progress" }, { id: "off2", status: "completed" }, { id: "off3", status: "cancelled" }],
+    jobs: [{ id: "j1", title: "Backend engineer", status: "open" }, { id: "j2", title: "Designer", status: "closed" }],
+    sessions: [
+      { id: "s-live", candidateName: "Lena Park", jobTitle: "Backend engineer", interviewType: "video", scheduledAt: at(-10 * 60_000), durationMin: 60, status: "scheduled", participantIds: [U.recruiter] },
+      { id: "s-next", candidateName: "Omar Haddad", jobTitle: "Backend engineer", interviewType: "phone", scheduledAt: at(3 * 3_600_000), durationMin: 45, status: "scheduled", participantIds: [U.recruiter] },
+      { id: "s-done", candidateName: "Ivy Chen", jobTitle: "Designer", interviewType: "video", scheduledAt: at(-5 * DAY), durationMin: 60, status: "completed", participantIds: [U.recruiter] },
+    ],
+    evaluations: [{ id: "ev1", sessionId: "s-done", evaluatorId: U.recruiter, overallScore: 80, technicalScore: 75, communicationScore: 85, problemSolvingScore: 70, cultureFitScore: 90, status: "pending", createdAt: at(-4 * DAY) }],
+  };
+}
+
+export function homeData(ctx: Ctx): HomeData {
+  let d = ctx.store.ext.get("home") as HomeData | undefined;
+  if (!d) ctx.store.ext.set("home", (d = seedData()));
+  return d;
+}
+
+/** The caller and the selected organisation they belong to, else answers itself. */
+export function member(ctx: Ctx, req: Request, res: Reply): { user: User; orgId: string } | undefined {
+  const user = ctx.auth.require(req, res);
+  if (!user) return undefined;
+  const orgId = ctx.auth.org(req, user);
+  if (!orgId || !membershipOf(ctx.store, orgId, user.id)) {
+    res.error(403, "Select an organisation you belong to", "FORBIDDEN");
+    return undefined;
+  }
+  return { user, orgId };
+}
+
+export function register(ctx: Ctx): void {
+  const r = ctx.router;
+  const inOrg = <T extends Record<string, unknown>>(list: T[], orgId: string) => list.filter((x) => x.organisationId === orgId);
+
+  r.get("/todos", (req, res) => {
+    const m = member(ctx, req, res);
+    if (m) res.json([...homeData(ctx).todos.values()].filter((t) => t.userId === m.user.id && t.organisationId === m.orgId));
+  });
+  r.post("/todos", (req, res) => {
+    const m = member(ctx, req, res);
+    if (!m) return;
+    const title = typeof req.body?.title === "string" ? req.body.title.trim() : "";
+    if (!title) return res.error(400, "title is required", "VALIDATION");
+    const t: Todo = { id: newId(), userId: m.user.id, organisationId: m.orgId, title, completed: false, dueDate: typeof req.body?.dueDate === "string" ? req.body.dueDate : null, createdAt: new Date().toISOString() };
+    homeData(ctx).todos.set(t.id, t);
+    res.json(t, 201);
+  });
+  const ownTodo = (req: Request, res: Reply): Todo | undefined => {
+    const m = member(ctx, req, res);
+    if (!m) return undefined;
+    const t = homeData(ctx).todos.get(req.params.id!);
+    if (!t || t.userId !== m.user.id) {
+      res.error(404, "Todo not found", "NOT_FOUND");
+      return undefined;
+    }
+    return t;
+  };
+  r.patch("/todos/:id", (req, res) => {
+    const t = ownTodo(req, res);
+    if (!t) return;
+    if (typeof req.body?.completed === "boolean") t.completed = req.body.completed;
+    if (typeof req.body?.title === "string" && req.body.title.trim()) t.title = req.body.title.trim();
+    res.json(t);
+  });
+  r.delete("/todos/:id", (req, res) => {
+    const t = ownTodo(req, res);
+    if (!t) return;
+    homeData(ctx).todos.delete(t.id);
+    res.empty(204);
+  });
+
+  r.get("/time-entries", (req, res) => {
+    const m = member(ctx, req, res);
+    if (!m) return;
+    const from = req.query.get("from") ?? "0000";
+    const to = req.query.get("to") ?? "9999";
+    res.json(homeData(ctx).timeEntries.filter((e) => e.userId === m.user.id && e.organisationId === m.orgId && (() => {
+      const day = orgDay(ctx, m.orgId, new Date(String(e.startedAt)));
+      return day >= from.slice(0, 10) && day <= to.slice(0, 10);
+    })()));
+  });
+
+  // Projects and tasks are served by the projects module.
+  r.get("/meetings", (req, res) => {
+    const m = member(ctx, req, res);
+    if (m) res.json(inOrg(homeData(ctx).meetings, m.orgId));
+  });
+  r.delete("/meetings/ended", (req, res) => {
+    const m = member(ctx, req, res);
+    if (!m) return;
+    const d = homeData(ctx);
+    const before = d.meetings.length;
+    d.meetings = d.meetings.filter((x) => !(x.organisationId === m.orgId && x.endedAt));
+    res.json({ deleted: before - d.meetings.length });
+  });
+
+  r.get("/organisations/:id/tickets", (req, res) => {
+    const m = member(ctx, req, res);
+    if (m) res.json(inOrg(homeData(ctx).tickets, req.params.id!));
+  });
+  r.get("/organisations/:id/assets", (req, res) => {
+    const m = member(ctx, req, res);
+    if (m) res.json(inOrg(homeData(ctx).assets, req.params.id!));
+  });
+  r.get("/audit/events", (req, res) => {
+    const m = member(ctx, req, res);
+    if (!m) return;
+    const take = Math.min(200, Number(req.query.get("take") ?? 50) || 50);
+    res.json(inOrg(homeData(ctx).audit, m.orgId).slice(0, take));
+  });
+
+  // Interviews (read by the recruiter home).
+  r.get("/interview/overview", (req, res) => {
+    const m = member(ctx, req, res);
+    if (!m) return;
+    const d = homeData(ctx);
+    res.json({ openJobs: d.jobs.filter((j) => j.status === "open").length, upcomingInterviews: d.sessions.filter((s) => s.status === "scheduled").length, pendingEvaluations: d.evaluations.filter((e) => e.status === "pending").length });
+  });
+  r.get("/interview/jobs", (req, res) => {
+    const m = member(ctx, req, res);
+    const status = req.query.get("status");
+    if (m) res.json(homeData(ctx).jobs.filter((j) => !status || j.status === status));
+  });
+  r.get("/interview/sessions", (req, res) => {
+    const m = member(ctx, req, res);
+    if (!m) return;
+    const upcoming = req.query.get("upcoming") === "true";
+    res.json(homeData(ctx).sessions.filter((s) => !upcoming || (s.status === "scheduled" && Date.parse(String(s.scheduledAt)) > Date.now())));
+  });
+  r.get("/interview/evaluations/pending", (req, res) => {
+    const m = member(ctx, req, res);
+    if (m) res.json(homeData(ctx).evaluations.filter((e) => e.status === "pending"));
+  });
+  r.get("/interview/evaluations/mine", (req, res) => {
+    const m = member(ctx, req, res);
+    if (m) res.json(homeData(ctx).evaluations.filter((e) => e.evaluatorId === m.user.id));
+  });
+}

@@ -1,0 +1,71 @@
+// Recent conversations: one-message previews fetched in channel order a few at a time until four
+// are found, rather than one request per channel up front.
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { apiRequest } from "@/api/client";
+import { orgKey, queryKeys } from "@/api/query";
+import { displayName } from "@/api/users";
+import { useMainStore } from "@/store/main";
+import { Empty, LinkButton, QueryBody, Section } from "./Section";
+import { useMe, useMembers, useOrg } from "./queries";
+import { conversationAge } from "./rules";
+
+interface Channel { id: string; name: string; type: string; memberIds?: string[] }
+interface Msg { id: string; content: string; senderId: string; createdAt: string }
+const BATCH = 3;
+const WANTED = 4;
+
+export function RecentConversations() {
+  const O = useOrg();
+  const qc = useQueryClient();
+  const me = useMe();
+  const members = useMembers();
+  const channels = useQuery({ queryKey: queryKeys.channels(O), queryFn: () => apiRequest<Channel[]>("/channels"), enabled: !!O, meta: { suppressErrorToast: true } });
+  const previews = useQuery({
+    queryKey: ["home-conversations", orgKey(O), (channels.data ?? []).map((c) => c.id)],
+    enabled: !!channels.data,
+    meta: { suppressErrorToast: true },
+    queryFn: async () => {
+      const found: Array<{ channel: Channel; msg: Msg }> = [];
+      const list = channels.data ?? [];
+      for (let i = 0; i < list.length && found.length < WANTED; i += BATCH) {
+        const batch = list.slice(i, i + BATCH);
+        const answers = await Promise.all(
+          batch.map((c) =>
+            qc.fetchQuery({ queryKey: ["messages", c.id, "preview"], queryFn: () => apiRequest<{ items: Msg[] } | Msg[]>(`/channels/${encodeURIComponent(c.id)}/messages?limit=1`) }).catch(() => null),
+          ),
+        );
+        answers.forEach((a, j) => {
+          const items = Array.isArray(a) ? a : a?.items ?? [];
+          const msg = items[items.length - 1];
+          if (msg && found.length < WANTED) found.push({ channel: batch[j]!, msg });
+        });
+      }
+      return found;
+    },
+  });
+  const nameOf = (userId: string) => displayName((members.data ?? []).find((m) => m.userId === userId)?.user ?? null, "Someone");
+  const title = (c: Channel) => (c.type === "direct" ? nameOf((c.memberIds ?? []).find((id) => id !== me.data?.id) ?? "") : `# ${c.name}`);
+  const go = (view: string, channelId?: string) => useMainStore.getState().setActiveView(view, channelId ? { channelId } : undefined);
+  return (
+    <Section title="Recent Conversations" testId="recent-conversations" action={<LinkButton onClick={() => go("dm")}>View All →</LinkButton>}>
+      <QueryBody q={{ ...previews, isError: previews.isError || channels.isError, refetch: () => (channels.isError ? channels.refetch() : previews.refetch()) }} failure="Couldn't load conversations.">
+        {(list) =>
+          list.length ? (
+            <ul className="space-y-2 text-sm">
+              {list.map(({ channel, msg }) => (
+                <li key={channel.id}>
+                  <button type="button" className="w-full text-left" onClick={() => go(channel.type === "direct" ? "dm" : "channel", channel.id)}>
+                    <span className="font-medium">{title(channel)}</span> <span className="text-xs text-text-muted">{conversationAge(msg.createdAt)}</span>
+                    <span className="block truncate text-text-muted">{msg.content}</span>
+                  </button>
+                </li>
+              ))}
+            </ul>
+          ) : (
+            <Empty title="No conversations" text="Send a message to start a conversation." />
+          )
+        }
+      </QueryBody>
+    </Section>
+  );
+}

@@ -1,0 +1,31 @@
+// The first page: which home a member gets follows the sidebar variant and the role category.
+import { lazy, Suspense } from "react";
+import { isRestrictedCategory, type MemberContext } from "@/api/permissions";
+import { sidebarVariant } from "@/shell/nav";
+import { useMemberContext } from "@/shell/member-context";
+import { pageFor } from "@/shell/pages";
+import { MemberHome } from "./MemberHome";
+import { WidgetGrid } from "./WidgetGrid";
+import type { HomeKind } from "./rules";
+
+const AdminHome = lazy(() => import("./AdminHome"));
+const RecruiterHome = lazy(() => import("./RecruiterHome"));
+
+export function homeKind(m: MemberContext): HomeKind {
+  const v = sidebarVariant(m);
+  if (v === "admin" || v === "hr" || v === "recruiter") return v;
+  return isRestrictedCategory(m.roleCategory) ? "grid" : "member";
+}
+
+export default function HomePage() {
+  const mc = useMemberContext();
+  const kind = mc ? homeKind(mc.member) : "grid";
+  const HrDashboard = pageFor("hr-dashboard");
+  return (
+    <div data-testid="page" data-view="home" data-home={kind} className="min-h-full bg-background">
+      <Suspense fallback={<p className="p-6 text-sm text-text-muted">Loading…</p>}>
+        {kind === "admin" ? <AdminHome /> : kind === "hr" ? <HrDashboard /> : kind === "recruiter" ? <RecruiterHome /> : kind === "member" ? <MemberHome /> : <WidgetGrid />}
+      </Suspense>
+    </div>
+  );
+}

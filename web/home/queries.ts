@@ -1,0 +1,100 @@
+// The home pages' server reads: every card runs its own query under its own key, so one failing
+// request shows in its card only.
+import { useQuery } from "@tanstack/react-query";
+import { apiRequest, ApiError } from "@/api/client";
+import { getMe, type User } from "@/api/auth";
+import { getMembers } from "@/api/members";
+import { orgKey, queryKeys } from "@/api/query";
+import { getDisplayTimeZone } from "@/api/timezone";
+import { useMainStore } from "@/store/main";
+import { dayIn } from "./rules";
+
+const quiet = { suppressErrorToast: true };
+export const useOrg = () => useMainStore((s) => s.organisationId);
+/** Today's date in the organisation's zone. */
+export const today = () => dayIn(new Date(), getDisplayTimeZone());
+
+export interface Todo { id: string; title: string; completed: boolean; dueDate: string | null }
+export interface Meeting { id: string; title: string; scheduledAt: string | null; startedAt: string | null; endedAt: string | null; status: string }
+export interface Project { id: string; name: string; description?: string; status: string; isTemplate?: boolean; archived?: boolean; memberIds?: string[]; createdAt?: string }
+export interface Employee { id: string; firstName: string; lastName: string; department?: string }
+export interface AttendanceRecord { id: string; date: string; checkIn: string | null; checkOut: string | null; status: string; presenceStatus: string | null }
+export interface Notification { id: string; title: string; body: string; resourceType?: string | null; resourceId?: string | null; actorId?: string | null; link?: string | null; read: boolean; createdAt: string }
+
+export function useMe() {
+  return useQuery<User>({ queryKey: queryKeys.me, queryFn: getMe, staleTime: 60_000 });
+}
+
+export function useTodos() {
+  const O = useOrg();
+  return useQuery({ queryKey: ["todos", orgKey(O)], queryFn: () => apiRequest<Todo[]>("/todos"), enabled: !!O, staleTime: 30_000, retry: 2, meta: quiet });
+}
+export function useMeetings() {
+  const O = useOrg();
+  return useQuery({ queryKey: queryKeys.meetings(O), queryFn: () => apiRequest<Meeting[]>("/meetings"), enabled: !!O, refetchInterval: 30_000, meta: quiet });
+}
+export function useProjects() {
+  const O = useOrg();
+  return useQuery({ queryKey: queryKeys.projects(O), queryFn: () => apiRequest<Project[]>("/projects"), enabled: !!O, meta: quiet });
+}
+export function useMembers() {
+  const O = useOrg();
+  return useQuery({ queryKey: queryKeys.members(O), queryFn: () => getMembers(O!), enabled: !!O, staleTime: 60_000, meta: quiet });
+}
+export function useMyEmployee() {
+  const O = useOrg();
+  return useQuery({
+    queryKey: ["hrms", "employees", "me", orgKey(O)],
+    // No employee record is an answer, not a failure.
+    queryFn: async () => {
+      try {
+        return await apiRequest<Employee>("/hrms/employees/me");
+      } catch (e) {
+        if (e instanceof ApiError && e.status === 404) return null;
+        throw e;
+      }
+    },
+    enabled: !!O,
+    meta: quiet,
+  });
+}
+export function useTodayAttendance(employeeId: string | undefined) {
+  const O = useOrg();
+  const day = today();
+  const filter = { employeeId, from: day, to: day };
+  return useQuery({
+    queryKey: ["hrms", "attendance", orgKey(O), filter],
+    queryFn: () => apiRequest<AttendanceRecord[]>(`/hrms/attendance?employeeId=${encodeURIComponent(employeeId!)}&from=${day}&to=${day}`),
+    enabled: !!O && !!employeeId,
+    meta: quiet,
+  });
+}
+export function useNotifications(unreadOnly: boolean, enabled = true) {
+  const O = useOrg();
+  return useQuery({
+    queryKey: ["notifications", orgKey(O), unreadOnly ? "true" : "false"],
+    queryFn: () => apiRequest<Notification[]>(`/notifications?${unreadOnly ? "unread=true&" : ""}limit=50`),
+    enabled: !!O && enabled,
+    staleTime: 10_000,
+    retry: 2,
+    meta: quiet,
+  });
+}
+export function useNotificationCounts() {
+  const O = useOrg();
+  return useQuery({
+    queryKey: queryKeys.notificationCounts(O),
+    queryFn: async () => {
+      const list = await apiRequest<Array<{ resourceType?: string | null }>>("/notifications?unread=true&limit=1000");
+      const counts: Record<string, number> = {};
+      for (const n of list ?? []) counts[n.resourceType ?? "other"] = (counts[n.resourceType ?? "other"] ?? 0) + 1;
+      return { total: (list ?? []).length, counts };
+    },
+    enabled: !!O,
+    meta: quiet,
+  });
+}
+export function useList<T>(key: unknown[], path: string, opts: { enabled?: boolean; staleTime?: number; retry?: number } = {}) {
+  const O = useOrg();
+  return useQuery({ queryKey: [...key.slice(0, 1), ...key.slice(1).map((k) => (k === "O" ? orgKey(O) : k))], queryFn: () => apiRequest<T>(path), enabled: !!O && (opts.enabled ?? true), staleTime: opts.staleTime, retry: opts.retry ?? false, meta: quiet });
+}
