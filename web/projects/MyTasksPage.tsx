@@ -76,7 +76,7 @@ export default function MyTasksPage() {
   const active = tasks.filter((t) => t.status !== "done");
   const bugs = active.filter(isBug);
   return (
-    <div className="flex h-full flex-col gap-4 overflow-hidden p-6">
+    <div data-testid="page" data-view="my-tasks" className="flex h-full flex-col gap-4 overflow-hidden p-6">
       <header>
         <h1 className="text-xl font-semibold">My Tasks</h1>
         <p className="text-sm text-text-muted">Plan, prioritize, and track all work across your projects.</p>

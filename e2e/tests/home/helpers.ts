@@ -5,9 +5,6 @@ import { DOUBLE_URL } from "../../lib/double.js";
 export function watch(page: Page): string[] {
   const faults: string[] = [];
   page.on("console", (m) => {
-    // Radix modal dialogs set an inline style the policy refuses until the core's nonce fix for
-    // them lands; that one message is set aside, any other violation fails the test.
-    if (/Applying inline style violates/.test(m.text())) return;
     if (/Content Security Policy|violates the following/i.test(m.text())) faults.push(m.text());
   });
   page.on("pageerror", (e) => faults.push(String(e)));
@@ -17,11 +14,7 @@ export function watch(page: Page): string[] {
   return faults;
 }
 
-export async function control(method: string, path: string, body?: unknown): Promise<any> {
-  const r = await fetch(DOUBLE_URL + path, { method, headers: { "content-type": "application/json" }, body: body === undefined ? undefined : JSON.stringify(body) });
-  const t = await r.text();
-  return t ? JSON.parse(t) : undefined;
-}
+export { control } from "../../lib/double.js";
 
 export async function shots(page: Page, name: string): Promise<void> {
   const dir = process.env.HOME_SHOTS_DIR;

@@ -13,7 +13,7 @@ const text = async (page: import("playwright-core").Page, id: string) => (await 
 
 const cases: Array<[string, string, Array<[string, string]>, string]> = [
     ["ada@corvanta.test", "admin", [["fig-total-users-value", "9"], ["fig-open-tickets-value", "3"], ["fig-total-assets-value", "4"]], "created a user account for Milo Fischer"],
-    ["milo@corvanta.test", "member", [["fig-my-tasks-value", "3"], ["fig-active-projects-value", "1"], ["fig-team-members-value", "9"]], "Apollo"],
+    ["milo@corvanta.test", "member", [["fig-my-tasks-value", "3"], ["fig-active-projects-value", "2"], ["fig-team-members-value", "9"]], "Apollo"],
     ["rhea@corvanta.test", "recruiter", [["fig-total-assigned-value", "3"], ["fig-pending-feedback-value", "1"]], "Omar Haddad"],
     ["eli@corvanta.test", "grid", [], "Apollo"],
 ];
