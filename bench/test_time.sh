@@ -28,7 +28,7 @@ else
   e2e_end=$(grep -m1 '^@@e2e-end' "$log" | cut -d' ' -f2)
 fi
 end=$(date +%s.%N)
-# The spec reporter ends with "ℹ tests N" (top-level tests of every file).
+# The test runner's report ends with "ℹ tests N" (top-level tests of every file).
 tests=$(grep -aE '^ℹ tests [0-9]+' "$log" | tail -1 | awk '{print $3}')
 failed=$(grep -aE '^ℹ fail [0-9]+' "$log" | tail -1 | awk '{print $3}')
 printf 'suites: %s (exit %s)\n' "${ONLY:-all}" "$status"
