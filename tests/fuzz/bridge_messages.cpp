@@ -1,5 +1,6 @@
 // What the page hands the binding: one message or a batch of them. Every parsed invocation has a
-// positive id and a command, and its answer can be written back into the page.
+// positive id (an empty command is parsed so the permission check can refuse it), and its answer
+// can be written back into the page.
 #include "fuzz_check.h"
 #include "shell/bridge/bridge_message.h"
 
@@ -11,7 +12,7 @@ FUZZ_ENTRY {
   std::vector<std::string> items;
   for (auto& m : parse_bridge_messages(payload)) {
     if (auto* inv = std::get_if<InvokeMessage>(&m)) {
-      FUZZ_CHECK(inv->id > 0 && !inv->command.empty());
+      FUZZ_CHECK(inv->id > 0);
       for (auto& [name, value] : inv->headers)
         for (char c : name) FUZZ_CHECK(!(c >= 'A' && c <= 'Z'));
       items.push_back(reply_item(inv->id, 1, inv->args));
