@@ -45,7 +45,7 @@ test("a 401 mid-session refreshes once and repeats the request", async () => {
   await app.page.getByRole("button", { name: "Home" }).click();
   await app.page.evaluate(() => window.dispatchEvent(new Event("online")));
   // Any call now gets 401 once, refreshes, and succeeds.
-  await app.page.getByRole("button", { name: "Notifications" }).click();
+  await app.page.getByTestId("top-bar").getByRole("button", { name: "Notifications" }).click();
   for (let i = 0; i < 100 && (await double.requests("/auth/refresh")).length === before; i++) await new Promise((r) => setTimeout(r, 100));
   const refreshes = (await double.requests("/auth/refresh")).slice(before);
   assert.equal(refreshes.length, 1);

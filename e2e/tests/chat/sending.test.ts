@@ -25,6 +25,8 @@ test("a message sent while the realtime host refuses waits as pending and is sto
   await refuseRealtime(false);
   await until("the stored message", async () => (await storedMessages(IDS.channelGeneral)).filter((m) => m.content === "written offline").length === 1);
   await ada.page.locator('[data-testid="message"][data-pending="true"]').first().waitFor({ state: "detached", timeout: 15_000 });
+  // The stored message takes the pending row's place once the list is fetched again.
+  await messageRow(ada.page, "written offline").first().waitFor({ timeout: 15_000 });
   assert.equal(await messageRow(ada.page, "written offline").count(), 1);
   assert.equal((await storedMessages(IDS.channelGeneral)).filter((m) => m.content === "written offline").length, 1);
   assert.deepEqual(ada.violations, []);

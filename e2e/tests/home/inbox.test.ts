@@ -15,7 +15,7 @@ test("inbox chips, unread switch, routed and unrouted clicks, mark all read", as
   const faults = watch(page);
   await signIn(page, "milo@corvanta.test");
   await page.getByTestId("unread-dot").waitFor({ timeout: 10_000 });
-  await page.getByRole("button", { name: "Notifications" }).click();
+  await page.getByTestId("top-bar").getByRole("button", { name: "Notifications" }).click();
   await view(page, "inbox").waitFor();
   const count = (chip: string) => page.getByTestId(`chip-${chip}-count`);
   await count("all").filter({ hasText: "6" }).waitFor({ timeout: 10_000 });
@@ -27,7 +27,7 @@ test("inbox chips, unread switch, routed and unrouted clicks, mark all read", as
 
   await page.getByTestId("inbox-row").filter({ hasText: "Task assigned" }).click();
   await view(page, "my-tasks").waitFor({ timeout: 10_000 });
-  await page.getByRole("button", { name: "Notifications" }).click();
+  await page.getByTestId("top-bar").getByRole("button", { name: "Notifications" }).click();
   await count("tasks").filter({ hasText: "0" }).waitFor({ timeout: 10_000 });
 
   await page.getByRole("button", { name: "Unread", exact: true }).click();
