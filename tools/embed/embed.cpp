@@ -42,15 +42,20 @@ std::string read_file(const fs::path& p) {
 
 bool write_if_changed(const fs::path& p, const std::string& text) {
   if (fs::exists(p) && read_file(p) == text) return true;
+  // Files with the same content share a cache entry and may be written by two workers at once:
+  // each writes its own temporary file, and the last rename wins with identical bytes.
+  static std::atomic<unsigned> serial{0};
   fs::path tmp = p;
-  tmp += ".tmp";
+  tmp += "." + std::to_string(serial.fetch_add(1)) + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out << text;
     if (!out) return false;
   }
-  fs::rename(tmp, p);
-  return true;
+  std::error_code ec;
+  fs::rename(tmp, p, ec);
+  if (ec) fs::remove(tmp, ec);
+  return fs::exists(p);
 }
 
 std::string sha256(const std::string& data) {
