@@ -8,6 +8,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { launchApp, newHome, type RunningApp } from "../lib/app.js";
 import { double, DOUBLE_URL, useServiceDouble } from "../lib/double.js";
 import { signIn } from "../lib/signin.js";
+import { until } from "../lib/until.js";
 import { IDS } from "../../testing/service/src/seed.js";
 
 // The part of the page's test hooks (window.__corvantaTest) used here.
@@ -21,16 +22,6 @@ const realtime = (path: string, body: unknown) =>
 
 function sql(dbFile: string, statement: string): string {
   return execFileSync("sqlite3", [dbFile, statement], { encoding: "utf8" }).trim();
-}
-
-async function until<T>(what: string, fn: () => Promise<T | undefined> | T | undefined, ms = 20_000): Promise<T> {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error("timed out waiting for " + what);
-    await sleep(100);
-  }
 }
 
 test("a message queued while connections drop survives a restart and is sent once after reconnect", async () => {

@@ -11,6 +11,7 @@ import type { AddressInfo } from "node:net";
 import type { CDPSession, Page } from "playwright-core";
 import { launchApp, type RunningApp } from "../lib/app.js";
 import { invokeInPage } from "../lib/invoke.js";
+import { until } from "../lib/until.js";
 
 type HostWindow = Window & {
   __CORVANTA_HOST__?: {
@@ -251,20 +252,25 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
     });
 
     await t.test("the window carries the app's class and title, and closing it ends the app with 0", async () => {
-      // Other files' apps share the display: look only at the windows of this app's browser.
-      const browserPids = execFileSync("pgrep", ["-P", String(app.proc.pid)], { encoding: "utf8" }).trim().split("\n");
-      const ids = execFileSync("xdotool", ["search", "--onlyvisible", "--class", "corvanta"], { encoding: "utf8" }).trim().split("\n");
-      // Another app's window may close between the search and the look at it.
-      const prop = (id: string, name: string) => {
+      // Other files' apps share the display: look only at the windows of this app's browser, and give
+      // the window manager time to map and name it on a busy machine.
+      const run = (cmd: string, args: string[]) => {
         try {
-          return execFileSync("xprop", ["-id", id, name], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+          return execFileSync(cmd, args, { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
         } catch {
-          return "";
+          return ""; // no match yet, or a window closed between the search and the look at it
         }
       };
-      const ours = ids.filter((id) => browserPids.includes(/= (\d+)/.exec(prop(id, "_NET_WM_PID"))?.[1] ?? ""));
-      const named = ours.filter((id) => prop(id, "_NET_WM_NAME").includes('"Corvanta"'));
-      assert.equal(named.length, 1, `windows of class corvanta: ${ids.join(" ")}; of this app: ${ours.join(" ")}`);
+      let seen = "";
+      const named = await until("this app's window named Corvanta", () => {
+        const browserPids = run("pgrep", ["-P", String(app.proc.pid)]).trim().split("\n");
+        const ids = run("xdotool", ["search", "--onlyvisible", "--class", "corvanta"]).trim().split("\n").filter(Boolean);
+        const ours = ids.filter((id) => browserPids.includes(/= (\d+)/.exec(run("xprop", ["-id", id, "_NET_WM_PID"]))?.[1] ?? ""));
+        const named = ours.filter((id) => run("xprop", ["-id", id, "_NET_WM_NAME"]).includes('"Corvanta"'));
+        seen = `windows of class corvanta: ${ids.join(" ")}; of this app: ${ours.join(" ")}`;
+        return named.length > 0 && named;
+      }).catch((e) => assert.fail(`${e.message}: ${seen}`));
+      assert.equal(named.length, 1, seen);
       // As a user would: the window manager's close.
       execFileSync(buildCloseWindow(), [named[0]]);
       assert.equal(await app.exited, 0);

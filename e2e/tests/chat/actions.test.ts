@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { useServiceDouble } from "../../lib/double.js";
 import { IDS } from "../../../testing/service/src/seed.js";
 import { historyId } from "../../../testing/service/src/routes/chat-history.js";
-import { ADA, chatApp, messageRow, openChat, send, storedMessages, until } from "./helpers.js";
+import { ADA, chatApp, messageRow, openChat, send, storedMessages, until, messageAction } from "./helpers.js";
 
 useServiceDouble();
 
@@ -34,30 +34,25 @@ test("edit, react, quote, delete, and jump to a quoted message six pages back", 
   const id = await messageRow(page, "first version").getAttribute("data-message-id");
   const row = page.locator(`[data-testid="message"][data-message-id="${id}"]`);
 
-  await row.hover();
-  await row.getByRole("button", { name: "Edit message" }).click();
+  await messageAction(row, "Edit message");
   const edit = row.getByRole("textbox", { name: "Edit message" });
   await edit.fill("second version");
   await edit.press("Enter");
   const edited = row;
   await edited.filter({ hasText: "second version" }).filter({ hasText: "(edited)" }).waitFor();
 
-  await edited.hover();
-  await edited.getByRole("button", { name: "Add reaction" }).click();
+  await messageAction(edited, "Add reaction");
   await edited.getByRole("button", { name: "React 🎉" }).click();
   await edited.getByTestId("reaction").filter({ hasText: "🎉 1" }).waitFor();
   await edited.getByTestId("reaction").click();
   await until("the reaction removed", async () => (await edited.getByTestId("reaction").count()) === 0);
 
-  await edited.hover();
-  await edited.getByRole("button", { name: "Quote reply" }).click();
+  await messageAction(edited, "Quote reply");
   await page.getByTestId("quote-bar").filter({ hasText: "Replying to You" }).waitFor();
   await send(page, "answering myself");
   await messageRow(page, "answering myself").getByTestId("quoted").filter({ hasText: "second version" }).waitFor();
 
-  // New rows move the list while the pointer rests: press the revealed button directly.
-  await edited.hover();
-  await edited.getByRole("button", { name: "Delete message" }).dispatchEvent("click");
+  await messageAction(edited, "Delete message");
   await page.getByTestId("message").filter({ hasText: "Message deleted" }).waitFor();
   const stored = await storedMessages(IDS.channelGeneral);
   assert.ok(stored.some((m) => m.deletedAt && m.content === ""));

@@ -1,7 +1,6 @@
 // Shared steps of the chat tests: launch a signed-in app, open a channel, write in the composer,
 // collect policy violations, and talk to the double's chat controls.
-import type { Page } from "playwright-core";
-import { setTimeout as sleep } from "node:timers/promises";
+import type { Locator, Page } from "playwright-core";
 import { execFileSync, spawnSync } from "node:child_process";
 import { mkdirSync, chmodSync } from "node:fs";
 import { join } from "node:path";
@@ -9,6 +8,7 @@ import { after } from "node:test";
 import { launchApp, newHome, type AppHome, type RunningApp } from "../../lib/app.js";
 import { control } from "../../lib/double.js";
 import { signIn } from "../../lib/signin.js";
+import { until } from "../../lib/until.js";
 
 export const ADA = "ada@corvanta.test";
 export const MILO = "milo@corvanta.test";
@@ -95,12 +95,15 @@ export const postAs = (email: string, channelId: string, content: string) => con
 export const storedMessages = (channelId: string): Promise<Array<{ id: string; content: string; senderId: string; reactions: unknown[]; deletedAt: string | null; editedAt: string | null; metadata: any }>> =>
   control("GET", "/__control/messages?channelId=" + channelId);
 
-export async function until<T>(what: string, fn: () => Promise<T | undefined | false> | T | undefined | false, ms = 20_000): Promise<T> {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error("timed out waiting for " + what);
-    await sleep(100);
-  }
+export { until };
+
+// The actions bar shows only while the row is hovered, and rows arriving or resizing can move the row
+// from under a resting pointer: hover until the bar is shown, then press the button while it is.
+export async function messageAction(row: Locator, name: string): Promise<void> {
+  const button = row.getByRole("button", { name });
+  await until(`the "${name}" button`, async () => {
+    await row.hover();
+    return button.isVisible();
+  });
+  await button.click({ timeout: 2_000 }).catch(() => button.dispatchEvent("click"));
 }

@@ -6,7 +6,7 @@ import { newHome } from "../../lib/app.js";
 import { double } from "../../lib/double.js";
 import { useServiceDouble } from "../../lib/double.js";
 import { IDS } from "../../../testing/service/src/seed.js";
-import { ADA, chatApp, composer, messageRow, openChat, refuseRealtime, send, storedMessages, until } from "./helpers.js";
+import { ADA, chatApp, composer, messageRow, openChat, refuseRealtime, send, storedMessages, until, messageAction } from "./helpers.js";
 
 useServiceDouble();
 
@@ -36,8 +36,7 @@ test("a refused send shows the toast and puts the text and the quote back", asyn
   const ada = await chatApp(ADA);
   await openChat(ada.page, "Channels", "general");
   const quoted = messageRow(ada.page, "Picking this up again.");
-  await quoted.hover();
-  await quoted.getByRole("button", { name: "Quote reply" }).click();
+  await messageAction(quoted, "Quote reply");
   await ada.page.getByTestId("quote-bar").waitFor();
   await double.fault({ path: "/messages", method: "POST", kind: "status", status: 403, body: { message: "You may not post here", code: "FORBIDDEN" }, times: 1 });
   await send(ada.page, "this one is refused");
@@ -57,8 +56,7 @@ test("a draft and a saved message are still there after a restart on the same ho
   let ada = await chatApp(ADA, { home });
   await openChat(ada.page, "Channels", "general");
   const row = messageRow(ada.page, "Picking this up again.");
-  await row.hover();
-  await row.getByRole("button", { name: "Save message" }).click();
+  await messageAction(row, "Save message");
   await row.getByRole("img", { name: "Saved" }).waitFor();
   await composer(ada.page).fill("half a thought");
   await ada.page.getByText("Draft saved").waitFor();
