@@ -5,6 +5,13 @@ BUILD ?= build
 PROFILE ?= local
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Every build here (the app, the sanitizer and fuzz builds) goes through ccache when it is there:
+# a second `make test` recompiles only what changed.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+export CMAKE_C_COMPILER_LAUNCHER ?= $(CCACHE)
+export CMAKE_CXX_COMPILER_LAUNCHER ?= $(CCACHE)
+endif
 
 .PHONY: all deps npm web build run test test-unit test-web test-e2e bench fuzz clean
 

@@ -1,9 +1,11 @@
 // Runs the end-to-end files side by side: each file has its own service double on its own port and
 // its own app homes. How many at once follows the machine (each app is a browser of its own), and
-// CORVANTA_E2E_CONCURRENCY overrides it. Arguments, when given, are the files to run.
+// CORVANTA_E2E_CONCURRENCY overrides it. Arguments, when given, are the files to run. The longest
+// files of the last run start first (unknown ones by size), so no slot is left with a long file at the end.
 import { spawn } from "node:child_process";
 import { availableParallelism } from "node:os";
 import { readdirSync, statSync } from "node:fs";
+import { readTimings } from "./timings-reporter.mjs";
 import { join, relative } from "node:path";
 
 const root = import.meta.dirname;
@@ -17,11 +19,16 @@ function testFiles(dir) {
     .sort();
 }
 
-const files = process.argv.length > 2 ? process.argv.slice(2) : testFiles(join(root, "tests")).map((f) => relative(root, f));
+const last = readTimings();
+// A file never timed is guessed from its size (about a second per 300 bytes of test code).
+const expected = (f) => last[f] ?? statSync(join(root, f)).size / 300;
+const files = (process.argv.length > 2 ? process.argv.slice(2) : testFiles(join(root, "tests")).map((f) => relative(root, f))).sort((a, b) => expected(b) - expected(a));
 const cores = availableParallelism();
-const concurrency = Number(process.env.CORVANTA_E2E_CONCURRENCY) || Math.max(1, Math.min(6, Math.floor(cores / 2)));
+// Each file drives a browser, a host and a double: about three of them per four cores keeps the CPUs busy
+// without starving the apps' own timers.
+const concurrency = Number(process.env.CORVANTA_E2E_CONCURRENCY) || Math.max(1, Math.min(8, Math.floor((cores * 3) / 4)));
 console.log(`end-to-end: ${files.length} files, ${concurrency} at a time`);
-const child = spawn(process.execPath, ["--import", "tsx", "--test", `--test-concurrency=${concurrency}`, "--test-reporter=spec", ...files], {
+const child = spawn(process.execPath, ["--import", "tsx", "--test", `--test-concurrency=${concurrency}`, "--test-reporter=spec", "--test-reporter-destination=stdout", "--test-reporter=./timings-reporter.mjs", "--test-reporter-destination=stderr", ...files], {
   cwd: root,
   stdio: "inherit",
 });

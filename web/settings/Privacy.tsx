@@ -18,6 +18,7 @@ function PasswordCard({ mfaEnabled }: { mfaEnabled: boolean }) {
   const [code, setCode] = useState("");
   const [done, setDone] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const qc = useQueryClient();
   const m = useMutation({
     mutationFn: () => changePassword(current, next, mfaEnabled ? code.trim() : undefined),
     meta: { suppressErrorToast: true },
@@ -30,6 +31,8 @@ function PasswordCard({ mfaEnabled }: { mfaEnabled: boolean }) {
       setNext("");
       setCode("");
       setDone(true);
+      // The change revoked every other session: the lists must not show them from the cache.
+      void qc.invalidateQueries({ queryKey: settingsKeys.sessions });
     },
     onError: (e) => setError(worded(e, "Couldn't change the password.")),
   });

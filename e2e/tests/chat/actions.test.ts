@@ -22,7 +22,7 @@ test("edit, react, quote, delete, and jump to a quoted message six pages back", 
   const target = page.locator(`[data-testid="message"][data-message-id="${historyId(31)}"]`);
   assert.equal(await target.count(), 0);
   await messageRow(page, "Picking this up again.").getByTestId("quoted").click();
-  await target.waitFor({ timeout: 20_000 });
+  await target.waitFor({ timeout: 60_000 });
   // Highlighted for a moment, then plain again.
   await page.locator(`[data-message-id="${historyId(31)}"][class*="bg-warning"]`).waitFor({ timeout: 5_000 });
   await page.locator(`[data-message-id="${historyId(31)}"][class*="bg-warning"]`).waitFor({ state: "detached", timeout: 5_000 });

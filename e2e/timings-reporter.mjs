@@ -1,0 +1,32 @@
+// Records how long each test file took (the sum of its top-level tests) in .timings.json and prints the wall time per test, so the
+// next run can start the longest files first and the parallel slots finish together.
+import { readFileSync, writeFileSync } from "node:fs";
+import { join, relative } from "node:path";
+
+const root = import.meta.dirname;
+export const TIMINGS = join(root, ".timings.json");
+
+export function readTimings() {
+  try {
+    return JSON.parse(readFileSync(TIMINGS, "utf8"));
+  } catch {
+    return {};
+  }
+}
+
+export default async function* timings(source) {
+  const took = {};
+  const start = Date.now();
+  let tests = 0;
+  for await (const event of source) {
+    if ((event.type === "test:pass" || event.type === "test:fail") && event.data.details?.type !== "suite") tests++;
+    if ((event.type === "test:pass" || event.type === "test:fail") && event.data.nesting === 0 && event.data.file) {
+      const file = relative(root, event.data.file);
+      took[file] = (took[file] ?? 0) + (event.data.details?.duration_ms ?? 0);
+    }
+  }
+  // Files that did not run this time keep their last figure.
+  writeFileSync(TIMINGS, JSON.stringify({ ...readTimings(), ...took }, null, 1) + "\n");
+  const wall = (Date.now() - start) / 1000;
+  yield `end-to-end: ${tests} tests in ${wall.toFixed(0)} s, ${(wall / Math.max(1, tests)).toFixed(2)} s per test\n`;
+}
