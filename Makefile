@@ -20,10 +20,13 @@ all: build
 deps:
 	bash tools/install-deps.sh
 
-npm:
-	cd web && npm ci --no-audit --no-fund
-	cd testing/service && npm ci --no-audit --no-fund
-	cd e2e && npm ci --no-audit --no-fund
+# Each package folder is installed again only when its lock file changed since the last install.
+NPM_DIRS := web testing/service e2e
+npm: $(addsuffix /node_modules/.installed,$(NPM_DIRS))
+
+%/node_modules/.installed: %/package-lock.json
+	cd $* && npm ci --no-audit --no-fund
+	touch $@
 
 web:
 	cd web && CORVANTA_PROFILE=$(PROFILE) npm run build

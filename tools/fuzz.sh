@@ -32,24 +32,34 @@ fi
 export ASAN_OPTIONS="detect_leaks=1 abort_on_error=1 ${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 ${UBSAN_OPTIONS:-}"
 mkdir -p "$build/artifacts" "$build/logs"
-failed=() rates=()
-for t in "${targets[@]}"; do
-  corpus="${FUZZ_CORPUS:-$build/corpus}/$t"
+rm -f "$build"/logs/*.rate
+# Targets run side by side, one per core: the same inputs per target, a fraction of the wall time.
+fuzz_one() {
+  local t=$1 corpus="${FUZZ_CORPUS:-$build/corpus}/$1" log="$build/logs/$1.log" limit=(-runs="$value")
   mkdir -p "$corpus"
-  limit=(-runs="$value")
   [ "$mode" = seconds ] && limit=(-max_total_time="$per_target")
-  log="$build/logs/$t.log"
   echo "=== fuzz $t (${limit[*]})"
   if "$build/fuzz_$t" "${limit[@]}" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$build/artifacts/$t-" "$corpus" "$root/tests/fuzz/$t" >"$log" 2>&1; then
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-    secs=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
-    rates+=("$t: $runs runs, $secs exec/s")
+    echo "$t: $(sed -n 's/^stat::number_of_executed_units: *//p' "$log") runs, $(sed -n 's/^stat::average_exec_per_sec: *//p' "$log") exec/s" >"$log.rate"
   else
     tail -n 60 "$log"
-    failed+=("$t")
-    rates+=("$t: FAILED (see $log)")
+    echo "$t: FAILED (see $log)" >"$log.rate"
+    return 1
   fi
+}
+jobs_max=${FUZZ_JOBS:-$(nproc)}
+running=0 failed=() rates=()
+for t in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs_max" ]; then wait -n || true; running=$((running - 1)); fi
+  fuzz_one "$t" &
+  running=$((running + 1))
+done
+wait || true
+for t in "${targets[@]}"; do
+  rate=$(cat "$build/logs/$t.log.rate" 2>/dev/null || echo "$t: FAILED (no result)")
+  rates+=("$rate")
+  [[ "$rate" == *FAILED* ]] && failed+=("$t")
 done
 echo "=== fuzz executions per second"
 printf '  %s\n' "${rates[@]}"

@@ -7,7 +7,9 @@ failed=()
 step() {
   local name=$1 limit=$2; shift 2
   echo "=== $name"
+  local start=$SECONDS
   if ! timeout --kill-after=30 "$limit" "$@"; then failed+=("$name"); fi
+  echo "=== $name: $((SECONDS - start)) s"
 }
 step "host tests (ctest)" 900 ctest --test-dir "$BUILD" --output-on-failure --timeout 600
 step "media capture under ThreadSanitizer" 900 bash .ci/tsan.sh
