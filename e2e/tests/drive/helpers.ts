@@ -1,5 +1,5 @@
-// Shared pieces of the drive's end-to-end tests: signing in and opening the page, policy
-// violations seen on the console, files placed in the double, and fixture files made here.
+// Shared pieces of the drive's end-to-end tests: signing in and opening the page, files placed in
+// the double, and fixture files made here.
 import { Document, ImageRun, Packer, Paragraph, Table, TableCell, TableRow, TextRun, HeadingLevel } from "docx";
 import ExcelJS from "exceljs";
 import { PDFDocument, StandardFonts, rgb } from "pdf-lib";
@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { launchApp, newHome, type AppHome, type RunningApp } from "../../lib/app.js";
 import { double, DOUBLE_URL } from "../../lib/double.js";
 import { signIn } from "../../lib/signin.js";
+import { useSignedInApp } from "../../lib/shared.js";
 
 export const ORG_MAIN = "000000a1-0000-4000-8000-000000000001";
 export const RED_PNG = Buffer.from(
@@ -16,38 +17,22 @@ export const RED_PNG = Buffer.from(
   "base64",
 );
 
-/** Every policy violation the page reports, on its console or as an event. */
-export function watchPolicy(page: Page): () => Promise<string[]> {
-  const seen: string[] = [];
-  page.on("console", (m) => {
-    if (/Content Security Policy|Refused to|Applying inline style/i.test(m.text())) seen.push(m.text());
-  });
-  page.on("pageerror", (e) => {
-    if (/Content Security Policy|unsafe-eval/i.test(String(e))) seen.push(String(e));
-  });
-  return async () => {
-    const events = await page.evaluate(() => (window as unknown as { __driveViolations?: string[][] }).__driveViolations ?? []);
-    return [...seen, ...events.map((e) => e.join(" "))];
-  };
-}
+const ADA = "ada@corvanta.test";
+// One signed-in app serves the tests that need nothing of their own (the guard checks the policy).
+const sharedApp = useSignedInApp(ADA);
 
-async function listenForViolations(page: Page): Promise<void> {
-  await page.evaluate(() => {
-    const w = window as unknown as { __driveViolations?: string[][] };
-    w.__driveViolations = [];
-    document.addEventListener("securitypolicyviolation", (e) => w.__driveViolations!.push([e.effectiveDirective, e.blockedURI, e.sourceFile, String(e.lineNumber)]));
-  });
-}
-
-export async function openDrive(opts: { env?: NodeJS.ProcessEnv; email?: string; home?: AppHome } = {}): Promise<{ app: RunningApp; page: Page; violations: () => Promise<string[]> }> {
-  const app = await launchApp({ env: opts.env, home: opts.home });
+export async function openDrive(opts: { env?: NodeJS.ProcessEnv; email?: string; home?: AppHome } = {}): Promise<{ app: RunningApp; page: Page }> {
+  let app: RunningApp;
+  if (opts.env || opts.home || (opts.email && opts.email !== ADA)) {
+    app = await launchApp({ env: opts.env, home: opts.home });
+    await signIn(app.page, opts.email ?? ADA);
+  } else {
+    app = await sharedApp();
+  }
   const page = app.page;
-  const violations = watchPolicy(page);
-  await listenForViolations(page);
-  await signIn(page, opts.email ?? "ada@corvanta.test");
   await page.getByRole("button", { name: "Drive", exact: true }).click();
   await page.getByRole("heading", { name: "My Drive", level: 1 }).waitFor();
-  return { app, page, violations };
+  return { app, page };
 }
 
 /** A file of Ada's My Drive (or a folder or drive), placed in the double directly. */
