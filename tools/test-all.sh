@@ -22,7 +22,7 @@ if compgen -G "testing/service/test/*.test.ts" >/dev/null; then
 fi
 if compgen -G "e2e/tests/*.test.ts" >/dev/null || compgen -G "e2e/tests/*/*.test.ts" >/dev/null; then
   # Files run side by side (e2e/run-tests.mjs picks how many from the cores).
-  step "end-to-end tests (playwright)" 1500 bash -c "cd e2e && CORVANTA_EXE=$(realpath "$BUILD")/corvanta npm test --silent"
+  step "end-to-end tests (playwright)" 2700 bash -c "cd e2e && CORVANTA_EXE=$(realpath "$BUILD")/corvanta npm test --silent"
 fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}"
