@@ -32,6 +32,7 @@ export default function Walkthrough() {
 
   useEffect(() => {
     element.current = null;
+    setMeasured(null);
     setTarget(null);
     setShown(false);
     setMissing(false);
@@ -46,6 +47,7 @@ export default function Walkthrough() {
       (id) => findMarked(id),
       (el) => {
         element.current = el;
+        setMeasured(el);
         setTarget(boxOf(el));
         present();
       },
@@ -61,14 +63,24 @@ export default function Walkthrough() {
     );
   }, [tour, step]);
 
+  // Measured again when the window changes, the page scrolls or the element itself changes size
+  // (a page still filling in after the step was shown).
+  const [measured, setMeasured] = useState<HTMLElement | null>(null);
   useEffect(() => {
-    const resize = () => {
+    const measure = () => {
       setWin({ width: window.innerWidth, height: window.innerHeight });
       if (element.current) setTarget(boxOf(element.current));
     };
-    window.addEventListener("resize", resize);
-    return () => window.removeEventListener("resize", resize);
-  }, []);
+    window.addEventListener("resize", measure);
+    window.addEventListener("scroll", measure, true);
+    const ro = measured && typeof ResizeObserver !== "undefined" ? new ResizeObserver(measure) : null;
+    if (measured) ro?.observe(measured);
+    return () => {
+      window.removeEventListener("resize", measure);
+      window.removeEventListener("scroll", measure, true);
+      ro?.disconnect();
+    };
+  }, [measured]);
 
   useLayoutEffect(() => {
     const h = card.current?.offsetHeight;
