@@ -176,7 +176,7 @@ test("revoking another session from the list", async () => {
   assert.deepEqual(faults, []);
 });
 
-test("About shows the host's version and a legal document", async () => {
+test("About shows the host's version, a legal document and the update check's answers", async () => {
   const { app, faults } = await signedIn();
   const { page } = app;
   await openSection(page, "About");
@@ -188,5 +188,12 @@ test("About shows the host's version and a legal document", async () => {
   await page.getByText(/^react \d/).waitFor();
   await page.getByRole("button", { name: "Back to About" }).click();
   await page.getByText("Version 1.3.9").waitFor();
+
+  // The check goes to the host's updater and shows its answer; then the feed offers a newer version.
+  await page.getByRole("button", { name: "Check for Updates" }).click();
+  await page.getByText("You are on the latest version").waitFor({ timeout: 20_000 });
+  await double.offerUpdate({ version: "1.4.0" });
+  await page.getByRole("button", { name: "Check for Updates" }).click();
+  await page.getByText("A new version is available").waitFor({ timeout: 20_000 });
   assert.deepEqual(faults, []);
 });
