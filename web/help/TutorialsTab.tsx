@@ -1,6 +1,6 @@
 // The tutorials tab: who it is for, the assistant, what to continue, onboarding, progress, recent
 // ones, the filters and the catalogue itself.
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { BookOpen, CheckSquare, Compass, PlayCircle, Workflow } from "lucide-react";
 import { getMe } from "@/api/auth";
@@ -45,7 +45,8 @@ function Row({ t, line, onOpen }: { t: Tutorial; line: string; onOpen: (slug: st
   );
 }
 
-function Card({ t, onOpen }: { t: Tutorial; onOpen: (slug: string) => void }) {
+// Memoised: a keystroke in the search re-renders only the cards that come or go.
+const Card = memo(function Card({ t, onOpen }: { t: Tutorial; onOpen: (slug: string) => void }) {
   const Icon = TYPE_ICONS[normalType(t.type) as keyof typeof TYPE_ICONS];
   const badge = cardBadge(t);
   return (
@@ -62,7 +63,7 @@ function Card({ t, onOpen }: { t: Tutorial; onOpen: (slug: string) => void }) {
       </Button>
     </li>
   );
-}
+});
 
 function Cards({ list, onOpen }: { list: Tutorial[]; onOpen: (slug: string) => void }) {
   return (

@@ -30,7 +30,11 @@ export function register(ctx: Ctx): void {
   const feedback: Recorded[] = [];
   // Tutorials changed since a member completed them (set by a control route).
   const changedAt = new Map<string, string>();
+  // Tutorials a test or benchmark adds to the seeded ones.
+  const added: SeedTutorial[] = [];
+  const all = () => (added.length ? [...SEED_TUTORIALS, ...added] : SEED_TUTORIALS);
   ctx.onReset(() => {
+    added.length = 0;
     progress.clear();
     events.length = 0;
     feedback.length = 0;
@@ -59,7 +63,7 @@ export function register(ctx: Ctx): void {
   const byId = (req: Request, res: Reply): { user: User; tutorial: SeedTutorial } | undefined => {
     const user = ctx.auth.require(req, res);
     if (!user) return undefined;
-    const tutorial = SEED_TUTORIALS.find((t) => t.id === req.params.id);
+    const tutorial = all().find((t) => t.id === req.params.id);
     if (!tutorial) return void res.error(404, "Tutorial not found", "NOT_FOUND");
     return { user, tutorial };
   };
@@ -70,13 +74,13 @@ export function register(ctx: Ctx): void {
     const orgId = ctx.auth.org(req, user);
     const m = orgId ? membershipOf(ctx.store, orgId, user.id) : undefined;
     const roleName = m ? (ctx.store.roles.get(m.roleId)?.name ?? null) : null;
-    const tutorials = SEED_TUTORIALS.map((t) => entry(user, t));
+    const tutorials = all().map((t) => entry(user, t));
     const count = (s: string) => tutorials.filter((t) => t.status === s).length;
     res.json({
       tutorials,
       context: {
         roleName,
-        modules: [...new Set(SEED_TUTORIALS.map((t) => t.moduleId))],
+        modules: [...new Set(all().map((t) => t.moduleId))],
         counts: { total: tutorials.length, completed: count("completed"), inProgress: count("in_progress"), notStarted: count("not_started") },
       },
     });
@@ -85,7 +89,7 @@ export function register(ctx: Ctx): void {
   r.get("/tutorials/:slug", (req, res) => {
     const user = ctx.auth.require(req, res);
     if (!user) return;
-    const t = SEED_TUTORIALS.find((x) => x.slug === req.params.slug);
+    const t = all().find((x) => x.slug === req.params.slug);
     if (!t) return res.error(404, "Tutorial not found", "NOT_FOUND");
     const p = progressOf(user, t);
     save(user, t, { ...p, lastViewedAt: now() });
@@ -160,7 +164,7 @@ export function register(ctx: Ctx): void {
     if (question.length < 3) return res.error(400, "Ask a longer question", "VALIDATION_FAILED");
     const moduleId = typeof req.body?.moduleId === "string" ? req.body.moduleId : null;
     const words: string[] = question.toLowerCase().split(/\W+/).filter((w: string) => w.length > 3);
-    const cited = SEED_TUTORIALS.filter((t) => (!moduleId || t.moduleId === moduleId) && words.some((w) => `${t.title} ${t.description}`.toLowerCase().includes(w))).slice(0, 3);
+    const cited = all().filter((t) => (!moduleId || t.moduleId === moduleId) && words.some((w) => `${t.title} ${t.description}`.toLowerCase().includes(w))).slice(0, 3);
     res.json({
       answer: cited.length ? `Here is how: follow "${cited[0]!.title}". <b>Step by step</b> it shows where to go.` : "I couldn't find a guide for that yet.",
       citations: cited.map((t) => ({ slug: t.slug, title: t.title })),
@@ -168,6 +172,26 @@ export function register(ctx: Ctx): void {
   });
 
   r.get("/__control/tutorials", (_req, res) => res.json({ events: events.map((e) => ({ userId: e.userId, ...e.body })), feedback }));
+  // Body: {tutorials?: [...]} added as given, and/or {generate: n} plain guides across the modules.
+  r.post("/__control/tutorials", (req, res) => {
+    const given = Array.isArray(req.body?.tutorials) ? (req.body.tutorials as SeedTutorial[]) : [];
+    const modules = ["dashboard", "collaboration", "hrms", "interview", "admin"];
+    const types = ["article", "checklist", "workflow", "video"];
+    const n = Math.min(Number(req.body?.generate ?? 0) || 0, 5000);
+    const made: SeedTutorial[] = Array.from({ length: n }, (_, i) => ({
+      id: `gen-${i}`,
+      slug: `generated-${i}`,
+      title: `Guide ${i} on ${modules[i % 5]} topic ${i % 37}`,
+      description: `Generated guide number ${i}.`,
+      moduleId: modules[i % 5]!,
+      type: types[i % 4]!,
+      category: "generated",
+      estimatedMinutes: 1 + (i % 9),
+      content: { steps: [], sections: [], videoUrl: null, transcript: null, outcome: null },
+    }));
+    added.push(...given, ...made);
+    res.json({ total: all().length });
+  });
   r.post("/__control/tutorials/changed", (req, res) => {
     changedAt.set(String(req.body?.id ?? ""), now());
     res.empty(204);
