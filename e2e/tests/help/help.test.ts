@@ -3,12 +3,15 @@
 // the contextual help of the Drive page. The shared guard fails on any policy violation.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, readFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Locator, Page } from "playwright-core";
 import { control, double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
+import { launchApp } from "../../lib/app.js";
+import { signIn } from "../../lib/signin.js";
+import { homeRecordingLinks } from "../drive/helpers.js";
 import { until } from "../../lib/until.js";
 
 useServiceDouble();
@@ -129,7 +132,6 @@ test("a checklist ticked to the end, a rating, the text-only guide, frequent que
   const guide = page.getByRole("dialog", { name: "Sharing files with your team" });
   await guide.getByText("Transcript").click();
   await guide.getByText("<b>Welcome</b> to sharing files.").waitFor();
-  await guide.getByRole("button", { name: "Watch the video" }).waitFor();
   await page.keyboard.press("Escape");
 
   await page.getByLabel("Search tutorials…").pressSequentially("xyz");
@@ -213,4 +215,17 @@ test("the contextual help on the Drive page lists collaboration guides first and
   await popup.getByTestId("assistant-answer").getByText('<b>Step by step</b>', { exact: false }).waitFor();
   await page.keyboard.press("Escape");
   await popup.waitFor({ state: "detached" });
+});
+
+test("a guide's video opens in the system's browser, not in a window of the app", async () => {
+  const links = homeRecordingLinks();
+  const { page } = await launchApp({ home: links.home });
+  await signIn(page, "milo@corvanta.test");
+  await openHelp(page);
+  await page.getByRole("region", { name: "Collaboration" }).getByRole("button", { name: "Start Sharing files with your team" }).click();
+  const before = page.url();
+  await page.getByRole("dialog", { name: "Sharing files with your team" }).getByRole("button", { name: "Watch the video" }).click();
+  await until("the opened link", () => existsSync(links.opened) && readFileSync(links.opened, "utf8").trim());
+  assert.equal(readFileSync(links.opened, "utf8").trim(), "https://videos.corvanta.test/sharing-files");
+  assert.equal(page.url(), before);
 });
