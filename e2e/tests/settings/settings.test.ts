@@ -195,6 +195,7 @@ test("About shows the host's version, a legal document and the update check's an
   await page.getByRole("button", { name: "View Licenses" }).click();
   await page.getByText("1. Open Source Software").waitFor();
   await page.getByText(/^react \d/).waitFor();
+  await page.getByText(/^libsqlite3 \d/).waitFor();
   await page.getByRole("button", { name: "Back to About" }).click();
   await page.getByText("Version 1.3.9").waitFor();
 
