@@ -229,3 +229,18 @@ test("a guide's video opens in the system's browser, not in a window of the app"
   assert.equal(readFileSync(links.opened, "utf8").trim(), "https://videos.corvanta.test/sharing-files");
   assert.equal(page.url(), before);
 });
+
+test("the catalogue's and the assistant's failures show their texts", async () => {
+  const { page } = await signedIn();
+  await double.fault({ path: "/tutorials", method: "GET", kind: "status", status: 403, body: { message: "No", code: "FORBIDDEN" }, times: 1 });
+  await openHelp(page);
+  await page.getByText("Couldn't load your tutorials right now. Check your connection and try again.").waitFor();
+
+  await page.getByRole("button", { name: "Contextual help" }).click();
+  const popup = page.getByRole("dialog", { name: "Help for this screen" });
+  await popup.getByRole("button", { name: /Find your way around/ }).waitFor();
+  await double.fault({ path: "/tutorials/assistant", method: "POST", kind: "status", status: 400, body: { message: "No", code: "BAD" }, times: 1 });
+  await popup.getByLabel("Ask Corvanta…").fill("How do I leave?");
+  await popup.getByLabel("Ask Corvanta…").press("Enter");
+  await popup.getByText("The assistant couldn't answer right now. Try rephrasing or pick a guide below.").waitFor();
+});
