@@ -20,6 +20,7 @@ interface CorvantaProfile {
 declare const __CORVANTA_PROFILE__: CorvantaProfile;
 
 declare module "virtual:corvanta-licenses" {
-  const list: Array<{ name: string; version: string; license: string }>;
+  type Component = { name: string; version: string; license: string };
+  const list: { interface: Component[]; host: Component[] };
   export default list;
 }

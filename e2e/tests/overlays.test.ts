@@ -42,6 +42,12 @@ test("the shell's overlays open without a policy violation", async (t) => {
       locksScroll: false,
     },
     {
+      name: "contextual help",
+      open: () => page.getByRole("button", { name: "Contextual help" }).click(),
+      visible: () => page.getByRole("dialog", { name: "Help for this screen" }).waitFor(),
+      locksScroll: false,
+    },
+    {
       name: "search by shortcut",
       open: () => page.keyboard.press("Control+k"),
       visible: () => page.getByRole("dialog", { name: "Search" }).waitFor(),
@@ -78,7 +84,6 @@ test("the shell's overlays open without a policy violation", async (t) => {
     for (const [button, view] of [
       ["Notifications", "inbox"],
       ["Settings", "settings"],
-      ["Help", "help"],
     ]) {
       await page.getByRole("button", { name: button, exact: true }).click();
       await page.locator(`[data-testid="page"][data-view="${view}"]`).waitFor();

@@ -22,7 +22,7 @@ export default function HomePage() {
   const kind = mc ? homeKind(mc.member) : "grid";
   const HrDashboard = pageFor("hr-dashboard");
   return (
-    <div data-testid="page" data-view="home" data-home={kind} className="min-h-full bg-background">
+    <div data-testid="page" data-view="home" data-tour-id="screen-home" data-home={kind} className="min-h-full bg-background">
       <Suspense fallback={<p className="p-6 text-sm text-text-muted">Loading…</p>}>
         {kind === "admin" ? <AdminHome /> : kind === "hr" ? <HrDashboard /> : kind === "recruiter" ? <RecruiterHome /> : kind === "member" ? <MemberHome /> : <WidgetGrid />}
       </Suspense>

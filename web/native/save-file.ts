@@ -16,14 +16,14 @@ function browserSave(blob: Blob, fileName: string): string {
 }
 
 /** Runs a host save: "Saved to" + path on success, null when cancelled, the error toast on failure. */
-async function hostSave(save: () => Promise<string | null>): Promise<string | null> {
+async function hostSave(save: () => Promise<string | null>, failure = "Couldn't save file"): Promise<string | null> {
   try {
     const path = await save();
     if (path == null) return null;
     showSuccessToast("Saved to " + path);
     return path;
   } catch (e) {
-    showErrorToast(e, "Couldn't save file");
+    showErrorToast(e, failure);
     return null;
   }
 }
@@ -37,14 +37,14 @@ export async function saveFile(blob: Blob, fileName: string): Promise<string | n
   });
 }
 
-/** Downloads a stored file by its id into a place the user picks. */
-export async function downloadStoredFile(fileId: string, fileName: string): Promise<string | null> {
+/** Downloads a stored file by its id into a place the user picks; `failure` words a failure. */
+export async function downloadStoredFile(fileId: string, fileName: string, failure = "Couldn't save file"): Promise<string | null> {
   if (!isNativeHost()) {
     try {
       const blob = await downloadBinary(`/files/${encodeURIComponent(fileId)}/download?stream=true`, "Download");
       return browserSave(blob, fileName);
     } catch (e) {
-      showErrorToast(e, "Couldn't save file");
+      showErrorToast(e, failure);
       return null;
     }
   }
@@ -53,5 +53,5 @@ export async function downloadStoredFile(fileId: string, fileName: string): Prom
     const url = file?.downloadUrl;
     if (!url) throw new Error("Download link unavailable");
     return invoke<string | null>("download_file", { url, fileName });
-  });
+  }, failure);
 }

@@ -1,3 +1,4 @@
 import shipped from "virtual:corvanta-licenses";
 
-export const LICENSES: Array<{ name: string; version: string; license: string }> = shipped;
+/** The interface's npm components, then the host's system libraries. */
+export const LICENSES: Array<{ name: string; version: string; license: string }> = [...shipped.interface, ...shipped.host];

@@ -19,6 +19,7 @@ import { NotificationToasts } from "@/api/realtime-toasts";
 import { UpdateDialog } from "@/native/update/UpdateDialog";
 import { useRealtime } from "@/api/realtime-provider";
 import { RegisteredDialogs } from "./dialog-registry";
+import { HelpHost } from "@/help/HelpHost";
 
 // Loaded the first time an assistant action is to be reviewed.
 const ActionDialog = lazy(() => import("@/ai/ActionDialog"));
@@ -125,6 +126,7 @@ export function Layout({ organisation, isPlatformOrganisation }: { organisation?
       <NotificationToasts />
       <UpdateDialog />
       <RegisteredDialogs />
+      <HelpHost />
       {aiActionsOpen ? (
         <Suspense fallback={null}>
           <ActionDialog />

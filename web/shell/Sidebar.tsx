@@ -31,6 +31,7 @@ function Row({ icon: Icon, label, active, collapsed, onClick, view }: { icon: Lu
     <button
       type="button"
       data-view={view}
+      data-tour-id={view === "files" ? "nav-files" : undefined}
       aria-current={active ? "page" : undefined}
       aria-label={label}
       onClick={onClick}

@@ -1,6 +1,6 @@
 import * as Menu from "@radix-ui/react-dropdown-menu";
 import { useQuery } from "@tanstack/react-query";
-import { Bell, HelpCircle, Search, Settings } from "lucide-react";
+import { Bell, Search, Settings } from "lucide-react";
 import { apiRequest } from "@/api/client";
 import { getMe, logout } from "@/api/auth";
 import { queryKeys } from "@/api/query";
@@ -9,6 +9,7 @@ import { displayName } from "@/api/users";
 import { useMainStore } from "@/store/main";
 import { Avatar } from "@/ui/misc";
 import { Button } from "@/ui/button";
+import { ContextHelpButton } from "@/help/ContextHelp";
 
 export const isMac = () => typeof navigator !== "undefined" && /mac/i.test(navigator.platform || navigator.userAgent);
 
@@ -62,9 +63,7 @@ export function TopBar() {
         <kbd className="shrink-0 rounded border border-border bg-surface px-1.5 py-px font-sans text-[11px]">{isMac() ? "⌘ K" : "Ctrl + K"}</kbd>
       </button>
       <div className="flex-1" />
-      <Button variant="ghost" size="bar" aria-label="Help" className="text-text-secondary" onClick={() => setActiveView("help")}>
-        <HelpCircle size={16} />
-      </Button>
+      <ContextHelpButton />
       <Button variant="ghost" size="bar" aria-label="Settings" className="text-text-secondary" onClick={() => setActiveView("settings")}>
         <Settings size={16} />
       </Button>

@@ -20,6 +20,7 @@ const BUILT: Partial<Record<string, Page>> = {
   "my-projects": lazy(() => import("@/projects/MyProjectsPage")),
   "project-timeline": lazy(() => import("@/projects/TimelinePage")),
   settings: lazy(() => import("@/settings/SettingsPage")),
+  help: lazy(() => import("@/help/HelpPage")),
   home: lazy(() => import("@/home/HomePage")),
   inbox: lazy(() => import("@/home/InboxPage")),
   ai: lazy(() => import("@/ai/AiPage")),

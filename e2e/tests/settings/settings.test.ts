@@ -126,6 +126,11 @@ test("a password change with a code revokes the other session; sessions are list
     await page.getByTestId("layout").waitFor({ timeout: 20_000 });
   };
   await signInWithCode(first.page);
+  // A second app of the same user on its own home.
+  const second = await launchApp();
+  const secondFaults = watch(second.page);
+  await second.page.getByRole("heading", { name: "Sign in" }).waitFor({ timeout: 20_000 });
+  await signInWithCode(second.page);
   // A second sign-in of the same user from elsewhere (apps on one machine share the stored session).
   const challenge = await (await fetch(`${DOUBLE_URL}/auth/login`, { method: "POST", headers: { "content-type": "application/json", "user-agent": "Mozilla/5.0 (X11; Linux x86_64) Firefox/121.0" }, body: JSON.stringify({ email: mira, password: PASSWORD }) })).json();
   const other = await (await fetch(`${DOUBLE_URL}/auth/mfa/verify`, { method: "POST", headers: { "content-type": "application/json", "user-agent": "Mozilla/5.0 (X11; Linux x86_64) Firefox/121.0" }, body: JSON.stringify({ mfaToken: challenge.mfaToken, code: await double.totp(mira) }) })).json();
@@ -137,9 +142,9 @@ test("a password change with a code revokes the other session; sessions are list
 
   await openSection(first.page, "Active sessions");
   const rows = first.page.getByTestId("sessions-list").locator("li");
-  await rows.nth(1).waitFor();
-  assert.equal(await rows.count(), 2);
-  assert.deepEqual((await rows.locator("p.font-medium").allTextContents()).sort(), ["Desktop app (Linux)", "Firefox (Linux)"]);
+  await rows.nth(2).waitFor();
+  assert.equal(await rows.count(), 3);
+  assert.deepEqual((await rows.locator("p.font-medium").allTextContents()).sort(), ["Desktop app (Linux)", "Desktop app (Linux)", "Firefox (Linux)"]);
   await shot(first.page, "sessions");
 
   await openSection(first.page, "Privacy & security");
@@ -153,6 +158,10 @@ test("a password change with a code revokes the other session; sessions are list
   await first.page.getByText("Password changed. Other sessions were revoked.").waitFor();
 
   assert.equal(await otherMe(), 401, "the other session is revoked");
+  // The second app is sent to sign-in at its next request.
+  await second.page.reload();
+  await second.page.getByRole("heading", { name: "Sign in" }).waitFor({ timeout: 20_000 });
+  assert.deepEqual(secondFaults, []);
 
   await openSection(first.page, "Connected devices");
   const devices = first.page.getByTestId("devices-list").locator("li");
@@ -176,7 +185,7 @@ test("revoking another session from the list", async () => {
   assert.deepEqual(faults, []);
 });
 
-test("About shows the host's version and a legal document", async () => {
+test("About shows the host's version, a legal document and the update check's answers", async () => {
   const { app, faults } = await signedIn();
   const { page } = app;
   await openSection(page, "About");
@@ -186,7 +195,15 @@ test("About shows the host's version and a legal document", async () => {
   await page.getByRole("button", { name: "View Licenses" }).click();
   await page.getByText("1. Open Source Software").waitFor();
   await page.getByText(/^react \d/).waitFor();
+  await page.getByText(/^libsqlite3 \d/).waitFor();
   await page.getByRole("button", { name: "Back to About" }).click();
   await page.getByText("Version 1.3.9").waitFor();
+
+  // The check goes to the host's updater and shows its answer; then the feed offers a newer version.
+  await page.getByRole("button", { name: "Check for Updates" }).click();
+  await page.getByText("You are on the latest version").waitFor({ timeout: 20_000 });
+  await double.offerUpdate({ version: "1.4.0" });
+  await page.getByRole("button", { name: "Check for Updates" }).click();
+  await page.getByText("A new version is available").waitFor({ timeout: 20_000 });
   assert.deepEqual(faults, []);
 });
