@@ -4,7 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, type ChildProcess } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync } from "node:fs";
 import { connect, type Socket } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -12,6 +12,7 @@ import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { setTimeout as sleep } from "node:timers/promises";
 import type { Page } from "playwright-core";
+import { homeRecordingLinks } from "../lib/links.js";
 import { EXE, launchApp, newHome, type AppHome } from "../lib/app.js";
 import { double, DOUBLE_URL, useServiceDouble } from "../lib/double.js";
 import { invokeInPage } from "../lib/invoke.js";
@@ -225,23 +226,8 @@ test("the single-instance channel: another user's listener and a trickling peer"
 
 // A home whose desktop sends http and https addresses to a recording handler.
 function homeWithRecorder(): { home: AppHome; opened: () => string[] } {
-  const home = newHome();
-  const record = join(home.root, "opened.txt");
-  const script = join(home.root, "record-url.sh");
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${record}'\n`);
-  chmodSync(script, 0o700);
-  const apps = join(home.env.XDG_DATA_HOME!, "applications");
-  mkdirSync(apps, { recursive: true });
-  writeFileSync(
-    join(apps, "corvanta-test-recorder.desktop"),
-    `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n`,
-  );
-  writeFileSync(
-    join(home.env.XDG_CONFIG_HOME!, "mimeapps.list"),
-    "[Default Applications]\nx-scheme-handler/http=corvanta-test-recorder.desktop\nx-scheme-handler/https=corvanta-test-recorder.desktop\n",
-  );
-  const opened = () => (existsSync(record) ? readFileSync(record, "utf8").split("\n").filter(Boolean) : []);
-  return { home, opened };
+  const { home, openedLinks } = homeRecordingLinks();
+  return { home, opened: openedLinks };
 }
 
 function serve(html: string): Promise<Server> {

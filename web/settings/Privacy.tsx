@@ -31,8 +31,9 @@ function PasswordCard({ mfaEnabled }: { mfaEnabled: boolean }) {
       setNext("");
       setCode("");
       setDone(true);
-      // The change revoked every other session: the lists must not show them from the cache.
-      void qc.invalidateQueries({ queryKey: settingsKeys.sessions });
+      // The change revoked every other session: the lists must not show them from the cache, even for
+      // a moment while they refetch.
+      qc.removeQueries({ queryKey: settingsKeys.sessions });
     },
     onError: (e) => setError(worded(e, "Couldn't change the password.")),
   });

@@ -4,12 +4,12 @@ import { Document, ImageRun, Packer, Paragraph, Table, TableCell, TableRow, Text
 import ExcelJS from "exceljs";
 import { PDFDocument, StandardFonts, rgb } from "pdf-lib";
 import type { Page } from "playwright-core";
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
-import { launchApp, newHome, type AppHome, type RunningApp } from "../../lib/app.js";
+import { launchApp, type AppHome, type RunningApp } from "../../lib/app.js";
 import { double, DOUBLE_URL } from "../../lib/double.js";
 import { signIn } from "../../lib/signin.js";
 import { useSignedInApp } from "../../lib/shared.js";
+
+export { homeRecordingLinks } from "../../lib/links.js";
 
 export const ORG_MAIN = "000000a1-0000-4000-8000-000000000001";
 export const RED_PNG = Buffer.from(
@@ -44,17 +44,6 @@ export async function storeFile(name: string, bytes: Buffer, mimeType: string, e
     body: JSON.stringify({ userId: user.id, name, contentBase64: bytes.toString("base64"), mimeType, organisationId: ORG_MAIN, folderId: extra.folderId, driveId: extra.driveId, repeat: extra.repeat }),
   });
   return (await res.json()).id;
-}
-
-/** A home whose default web browser writes each address it is asked to open into a file. */
-export function homeRecordingLinks(): { home: AppHome; opened: string } {
-  const home = newHome();
-  const opened = join(home.root, "opened.txt");
-  const apps = join(home.env.XDG_DATA_HOME!, "applications");
-  mkdirSync(apps, { recursive: true });
-  writeFileSync(join(apps, "record-link.desktop"), `[Desktop Entry]\nType=Application\nName=Record link\nExec=sh -c 'echo "$1" >> ${opened}' sh %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`);
-  writeFileSync(join(home.env.XDG_CONFIG_HOME!, "mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=record-link.desktop\nx-scheme-handler/http=record-link.desktop\n");
-  return { home, opened };
 }
 
 export async function controlDrive(body: Record<string, unknown>): Promise<void> {

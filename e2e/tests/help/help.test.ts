@@ -11,7 +11,7 @@ import { control, double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { launchApp } from "../../lib/app.js";
 import { signIn } from "../../lib/signin.js";
-import { homeRecordingLinks } from "../drive/helpers.js";
+import { homeRecordingLinks } from "../../lib/links.js";
 import { until } from "../../lib/until.js";
 
 useServiceDouble();
