@@ -3,7 +3,7 @@ import type { ReactNode } from "react";
 import { useMemberContext } from "@/shell/member-context";
 import { GridBrief } from "./DailyBrief";
 import { CheckInCard } from "./CheckIn";
-import { RecentConversations } from "./Conversations";
+import { LatestConversationWidget } from "./Conversations";
 import { useGreeting } from "./Header";
 import { Empty, Section } from "./Section";
 import { useNotificationCounts } from "./queries";
@@ -19,8 +19,6 @@ function WidgetBody({ w }: { w: Widget }) {
       return <BriefWidget />;
     case "my-attendance":
       return <CheckInCard />;
-    case "recent-conversations":
-      return <RecentConversations />;
     default: {
       const Body = BODIES[w.id];
       return Body ? <Body title={w.title} /> : null;
@@ -33,6 +31,7 @@ const BODIES: Record<string, (p: { title: string }) => ReactNode> = {
   "my-leave": LeaveWidget,
   "upcoming-meetings": MeetingsWidget,
   "recent-projects": ProjectsWidget,
+  "recent-conversations": LatestConversationWidget,
   "hrms-overview": HrOverviewWidget,
   "pending-hr-approvals": ApprovalsWidget,
   "open-positions": PositionsWidget,

@@ -5,7 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { control, double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
-import { shots } from "./helpers.js";
+import { shots, view } from "./helpers.js";
 
 useServiceDouble();
 const signedIn = useSignedInApp("eli@corvanta.test");
@@ -39,9 +39,15 @@ test("every widget shows its seeded content", async () => {
     ["widget-interviews-today", "Omar Haddad"],
     ["widget-pending-evaluations", "1 interview evaluation awaiting review."],
     ["widget-people", "9 members in this organisation."],
+    ["widget-recent-conversations", "Picking this up again."],
   ];
   for (const [id, seen] of expectations) await page.getByTestId(id).getByText(seen).first().waitFor({ timeout: 10_000 });
   await shots(page, "home-grid");
+  // The latest message of someone else leads to the direct conversation with its sender.
+  await page.getByTestId("widget-recent-conversations").getByText("Picking this up again.").click();
+  await view(page, "dm").waitFor({ timeout: 10_000 });
+  const direct = (await double.requests("/channels/direct")).map((r) => r.status);
+  assert.ok(direct.length === 1 && direct[0]! < 300, JSON.stringify(direct));
 });
 
 test("with every interview scope own, open positions and the pipeline are hidden", async () => {
