@@ -79,6 +79,7 @@ async function curlAlone(token: string, r: Seen): Promise<number> {
 async function homeReady(email: string, userId: string, kind: string) {
   const ready: number[] = [];
   const steps: Array<[number, number]> = [];
+  const own: number[] = [];
   let requests: Seen[] = [];
   for (let run = 0; run < RUNS; run++) {
     d.ctx.reset();
@@ -90,8 +91,13 @@ async function homeReady(email: string, userId: string, kind: string) {
     const layout = performance.now();
     const dom = await settled(app.page, kind);
     steps.push([layout - t0, dom - layout]);
+    if (process.env.TRACE) for (const r of seen.filter((x) => x.t >= t0)) console.error(`  ${(r.t - layout).toFixed(0).padStart(6)} ms ${r.method} ${r.path}${r.query}`);
     const lastAnswer = await quiet(t0);
-    ready.push(Math.max(dom, lastAnswer) - t0);
+    const end = Math.max(dom, lastAnswer);
+    ready.push(end - t0);
+    // The part the home itself controls: from the first of its reads being answered to settled.
+    const firstRead = seen.find((x) => x.t >= t0 && HOME_READ.test(x.path) && !x.path.startsWith("/notifications"))?.t ?? layout;
+    own.push(end - firstRead);
     requests = seen.filter((s) => s.t >= t0 && !s.path.startsWith("/socket.io") && !s.path.startsWith("/__control"));
     await app.close();
   }
@@ -105,8 +111,10 @@ async function homeReady(email: string, userId: string, kind: string) {
   const median = [...ready].sort((a, b) => a - b)[Math.floor(ready.length / 2)]!;
   console.log(`${kind} home (${email}): ready ${median.toFixed(0)} ms (median of ${RUNS}: ${ready.map((x) => x.toFixed(0)).join(", ")})`);
   console.log(`  of which sign-in click → layout: ${steps.map((x) => x[0].toFixed(0)).join(", ")} ms; layout → cards settled: ${steps.map((x) => x[1].toFixed(0)).join(", ")} ms`);
+  const ownMedian = [...own].sort((a, b) => a - b)[Math.floor(own.length / 2)]!;
+  console.log(`  first home read answered → settled: ${own.map((x) => x.toFixed(0)).join(", ")} ms`);
   console.log(`  requests after sign-in: ${requests.length}, of them the home's reads: ${reads.length} (${distinct.length} distinct)`);
-  console.log(`  slowest read alone (curl): ${alone[0]?.[0]} ${floor.toFixed(1)} ms; ready / floor = ${(median / Math.max(floor, 0.001)).toFixed(1)}× (goal 1.5×)`);
+  console.log(`  slowest read alone (curl): ${alone[0]?.[0]} ${floor.toFixed(1)} ms; ready / floor = ${(median / Math.max(floor, 0.001)).toFixed(1)}×, home's own part / floor = ${(ownMedian / Math.max(floor, 0.001)).toFixed(1)}× (goal 1.5×)`);
 }
 
 async function revealFigure(app: RunningApp) {
@@ -144,8 +152,10 @@ async function revealFigure(app: RunningApp) {
 }
 
 try {
-  await homeReady("milo@corvanta.test", IDS.users.member, "member");
-  await homeReady("ada@corvanta.test", IDS.users.admin, "admin");
+  if (process.env.ONLY !== "reveal") {
+    await homeReady("milo@corvanta.test", IDS.users.member, "member");
+    await homeReady("ada@corvanta.test", IDS.users.admin, "admin");
+  }
   d.ctx.reset();
   const app = await launchApp();
   await fillSignIn(app.page, "ada@corvanta.test");
