@@ -1,6 +1,6 @@
 // The assistant's chat: questions answered with their sources, revealed progressively. The
 // conversation lives only while this page is shown.
-import { useEffect, useRef, useState } from "react";
+import { memo, useEffect, useRef, useState, type RefObject } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { Check, Copy, RefreshCw, Bookmark, BookmarkCheck, ThumbsUp, ListPlus, Sparkles, Send } from "lucide-react";
 import { apiRequest } from "@/api/client";
@@ -66,6 +66,17 @@ export default function AiPage() {
     }
   };
 
+  // The rows' actions read the latest state through one stable object, so a row re-renders only
+  // when its own message changes (the revealing answer re-renders alone, 80 times).
+  const act = useRef<RowActions>(null as unknown as RowActions);
+  act.current = {
+    helpful: (id) => setHelpful((h) => { const n = new Set(h); if (n.has(id)) n.delete(id); else n.add(id); return n; }),
+    copy: (m) => void copyText(m.content).then(() => { setCopied(m.id); setTimeout(() => setCopied((c) => (c === m.id ? null : c)), 2000); }),
+    regenerate: (index) => { const q = regenerateTarget(messages, index); if (q) void ask(q); },
+    save: (text) => toggle(text),
+    task: (text) => setTask({ title: taskTitle(text), description: text }),
+  };
+
   const pendingCount = (pending.data ?? []).length;
   return (
     <div data-testid="page" data-view="ai" className="flex h-full flex-col">
@@ -86,23 +97,7 @@ export default function AiPage() {
           </div>
         ) : null}
         {messages.map((m, i) => (
-          <div key={m.id} data-testid={`ai-${m.role}`} className={m.role === "user" ? "ml-auto max-w-[80%] rounded-lg bg-primary px-3 py-2 text-sm text-white" : "max-w-[85%] rounded-lg border border-border bg-surface px-3 py-2 text-sm"}>
-            <p className="whitespace-pre-wrap break-words" data-testid={m.role === "assistant" ? "ai-answer" : undefined}>{m.content}</p>
-            {m.role === "assistant" && m.sources?.length ? (
-              <ul className="mt-2 flex flex-wrap gap-1" data-testid="ai-sources">
-                {m.sources.map((s) => <li key={`${s.resourceType}:${s.resourceId}`} className="rounded bg-surface-elevated px-2 py-0.5 text-xs">{s.title}</li>)}
-              </ul>
-            ) : null}
-            {m.role === "assistant" ? (
-              <div className="mt-2 flex gap-1 text-text-muted">
-                <IconButton label="Mark response helpful" pressed={helpful.has(m.id)} onClick={() => setHelpful((h) => { const n = new Set(h); if (n.has(m.id)) n.delete(m.id); else n.add(m.id); return n; })}><ThumbsUp size={14} /></IconButton>
-                <IconButton label="Copy response" onClick={() => void copyText(m.content).then(() => { setCopied(m.id); setTimeout(() => setCopied((c) => (c === m.id ? null : c)), 2000); })}>{copied === m.id ? <Check size={14} /> : <Copy size={14} />}</IconButton>
-                <IconButton label="Regenerate response" disabled={busy} onClick={() => { const q = regenerateTarget(messages, i); if (q) void ask(q); }}><RefreshCw size={14} /></IconButton>
-                <IconButton label="Save response" pressed={saved.includes(m.content)} onClick={() => toggle(m.content)}>{saved.includes(m.content) ? <BookmarkCheck size={14} /> : <Bookmark size={14} />}</IconButton>
-                <IconButton label="Create task from response" disabled={!(projects.data ?? []).length} onClick={() => setTask({ title: taskTitle(m.content), description: m.content })}><ListPlus size={14} /></IconButton>
-              </div>
-            ) : null}
-          </div>
+          <MessageRow key={m.id} m={m} index={i} act={act} busy={busy} helpful={helpful.has(m.id)} copied={copied === m.id} saved={saved.includes(m.content)} canTask={!!(projects.data ?? []).length} />
         ))}
         {busy ? <p className="text-sm text-text-muted">AI is thinking...</p> : null}
         <div ref={end} />
@@ -135,6 +130,36 @@ export default function AiPage() {
     </div>
   );
 }
+
+interface RowActions {
+  helpful(id: string): void;
+  copy(m: ChatMessage): void;
+  regenerate(index: number): void;
+  save(text: string): void;
+  task(text: string): void;
+}
+
+const MessageRow = memo(function MessageRow({ m, index, act, busy, helpful, copied, saved, canTask }: { m: ChatMessage; index: number; act: RefObject<RowActions>; busy: boolean; helpful: boolean; copied: boolean; saved: boolean; canTask: boolean }) {
+  return (
+    <div data-testid={`ai-${m.role}`} className={m.role === "user" ? "ml-auto max-w-[80%] rounded-lg bg-primary px-3 py-2 text-sm text-white" : "max-w-[85%] rounded-lg border border-border bg-surface px-3 py-2 text-sm"}>
+      <p className="whitespace-pre-wrap break-words" data-testid={m.role === "assistant" ? "ai-answer" : undefined}>{m.content}</p>
+      {m.role === "assistant" && m.sources?.length ? (
+        <ul className="mt-2 flex flex-wrap gap-1" data-testid="ai-sources">
+          {m.sources.map((s) => <li key={`${s.resourceType}:${s.resourceId}`} className="rounded bg-surface-elevated px-2 py-0.5 text-xs">{s.title}</li>)}
+        </ul>
+      ) : null}
+      {m.role === "assistant" ? (
+        <div className="mt-2 flex gap-1 text-text-muted">
+          <IconButton label="Mark response helpful" pressed={helpful} onClick={() => act.current.helpful(m.id)}><ThumbsUp size={14} /></IconButton>
+          <IconButton label="Copy response" onClick={() => act.current.copy(m)}>{copied ? <Check size={14} /> : <Copy size={14} />}</IconButton>
+          <IconButton label="Regenerate response" disabled={busy} onClick={() => act.current.regenerate(index)}><RefreshCw size={14} /></IconButton>
+          <IconButton label="Save response" pressed={saved} onClick={() => act.current.save(m.content)}>{saved ? <BookmarkCheck size={14} /> : <Bookmark size={14} />}</IconButton>
+          <IconButton label="Create task from response" disabled={!canTask} onClick={() => act.current.task(m.content)}><ListPlus size={14} /></IconButton>
+        </div>
+      ) : null}
+    </div>
+  );
+});
 
 function IconButton({ label, onClick, children, pressed, disabled }: { label: string; onClick: () => void; children: React.ReactNode; pressed?: boolean; disabled?: boolean }) {
   return (

@@ -22,3 +22,19 @@ describe("reveal", () => {
     expect(seen).toHaveLength(ticks);
   });
 });
+
+describe("reveal on a busy page", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+  it("a late tick shows what is due by the clock, so the whole answer takes no longer", () => {
+    const seen: number[] = [];
+    reveal("x".repeat(8000), (s) => seen.push(s.length));
+    vi.advanceTimersByTime(24);
+    // The page is blocked for 10 ticks: the clock moves on, no timer runs meanwhile.
+    vi.setSystemTime(Date.now() + 240);
+    vi.advanceTimersByTime(24);
+    expect(seen).toEqual([100, 1200]);
+    vi.advanceTimersByTime(24 * 68);
+    expect(seen.at(-1)).toBe(8000);
+  });
+});

@@ -14,13 +14,12 @@ import { Figure, PageHeader, longDate, useGreeting } from "./Header";
 import { LinkButton, QueryBody, Section } from "./Section";
 import { Ring } from "./Ring";
 import { today, useMeetings, useMembers, useNotificationCounts, useOrg } from "./queries";
-import { activityAge, activitySentence, changeFigure, dayIn, plural, type AuditEvent, type Change } from "./rules";
+import { activityAge, activitySentence, changeFigure, dayIn, inPeriod, needsAttention, type AuditEvent, type Change } from "./rules";
 import { getDisplayTimeZone } from "@/api/timezone";
 
 type Row = Record<string, unknown> & { id: string; createdAt?: string; status?: string };
 const PERIODS: Array<[string, number | null]> = [["All time", null], ["Last 7 days", 7], ["Last 30 days", 30], ["Last 90 days", 90]];
 const go = (view: string, params?: Record<string, string>) => useMainStore.getState().setActiveView(view, params);
-const DAY = 86_400_000;
 
 function ChangeNote({ c, text }: { c: Change | null; text: string }) {
   return <>{c ? <span className={c.up ? "text-green-600" : "text-red-600"}>{c.text} </span> : null}{text}</>;
@@ -40,25 +39,12 @@ export default function AdminHome() {
   const meetings = useMeetings();
   const counts = useNotificationCounts();
   const now = Date.now();
-  const inPeriod = (iso?: string) => period === null || (!!iso && now - Date.parse(iso) <= period * DAY);
   const day = today();
 
   const ticketList = tickets.data ?? [];
   const assetList = assets.data ?? [];
-  const recentMembers = (members.data ?? []).filter((m) => inPeriod(m.createdAt));
-  const assigned = new Set(assetList.map((a) => a.assignedToId).filter(Boolean));
-  const attention: Array<[number, string, string, () => void]> = [
-    [ticketList.filter((t) => ["urgent", "high"].includes(String(t.priority)) && t.status !== "solved" && now - Date.parse(t.createdAt ?? "") > DAY).length, "critical ticket", " overdue|Response due > 24 hrs", () => go("tickets")],
-    [recentMembers.filter((m) => !assigned.has(m.userId)).length, "user", " awaiting asset assignment|Joined recently", () => go("assets")],
-    [(onboarding.data ?? []).filter((o) => o.status === "pending").length, "onboarding", " not started|Awaiting provisioning", () => go("hrms", { hrmsTab: "onboarding" })],
-    [assetList.filter((a) => a.status === "maintenance").length, "asset", " under maintenance|Currently unavailable", () => go("assets")],
-    [counts.data?.total ?? 0, "", " unread notification|In your inbox", () => go("inbox")],
-  ];
-  const needs = attention.filter(([n]) => n > 0).map(([n, word, rest, open]) => {
-    const [tail, sub] = rest.split("|") as [string, string];
-    const text = word ? `${n} ${plural(n, word)}${tail}` : `${n}${tail}${n === 1 ? "" : "s"}`;
-    return { text, sub, open };
-  });
+  const recentMembers = (members.data ?? []).filter((m) => inPeriod(m.createdAt, period, now));
+  const needs = needsAttention({ tickets: ticketList, members: members.data ?? [], assets: assetList, onboarding: onboarding.data ?? [], unread: counts.data?.total ?? 0, periodDays: period, now });
   const notSolved = ticketList.filter((t) => t.status !== "solved");
   const todayMeetings = (meetings.data ?? []).filter((m) => !m.endedAt && m.scheduledAt && dayIn(new Date(m.scheduledAt), getDisplayTimeZone()) === day);
   const count = (list: Row[], status: string) => list.filter((x) => x.status === status).length;
@@ -76,7 +62,7 @@ export default function AdminHome() {
         <DailyBriefCard footer={<button type="button" className="text-left text-xs text-primary" onClick={() => go("ai")}>A more productive workspace<br />today.</button>} />
         <Section title={<>Needs Your Attention <span data-testid="attention-count" className="ml-1 rounded-full bg-red-500 px-2 text-xs text-white">{needs.length}</span></>} testId="needs-attention" action={<LinkButton onClick={() => go("inbox")}>View All</LinkButton>}>
           {needs.length ? (
-            <ul className="space-y-2 text-sm">{needs.map((n) => <li key={n.text}><button type="button" className="text-left" onClick={n.open}>{n.text}<span className="block text-xs text-text-muted">{n.sub}</span></button></li>)}</ul>
+            <ul className="space-y-2 text-sm">{needs.map((n) => <li key={n.text}><button type="button" className="text-left" onClick={() => go(n.view, n.params)}>{n.text}<span className="block text-xs text-text-muted">{n.sub}</span></button></li>)}</ul>
           ) : (
             <p className="text-sm text-text-muted">You're all caught up — nothing needs attention.</p>
           )}
@@ -122,7 +108,7 @@ function RecentActivity({ period }: { period: number | null }) {
         {(list) => {
           const shown = list.filter((e) => {
             const at = e.timestamp ?? e.storedAt;
-            return period === null || (!!at && Date.now() - Date.parse(at) <= period * DAY);
+            return inPeriod(at, period);
           }).slice(0, 8);
           if (!shown.length) return <p className="text-sm text-text-muted">No activity in this period.</p>;
           return (

@@ -1,5 +1,5 @@
 // The first page: which home a member gets follows the sidebar variant and the role category.
-import { lazy, Suspense } from "react";
+import { Suspense } from "react";
 import { isRestrictedCategory, type MemberContext } from "@/api/permissions";
 import { sidebarVariant } from "@/shell/nav";
 import { useMemberContext } from "@/shell/member-context";
@@ -8,8 +8,10 @@ import { MemberHome } from "./MemberHome";
 import { WidgetGrid } from "./WidgetGrid";
 import type { HomeKind } from "./rules";
 
-const AdminHome = lazy(() => import("./AdminHome"));
-const RecruiterHome = lazy(() => import("./RecruiterHome"));
+// Imported with the page (not lazily): the home is the first page after sign-in, and a chunk
+// fetched only once the member's role is known would hold every card's reads back.
+import AdminHome from "./AdminHome";
+import RecruiterHome from "./RecruiterHome";
 
 export function homeKind(m: MemberContext): HomeKind {
   const v = sidebarVariant(m);

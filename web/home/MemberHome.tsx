@@ -1,6 +1,7 @@
 // The personal day view of ordinary members.
 import { useQuery } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
+import { openDirectChannel } from "@/api/direct";
 import { orgKey } from "@/api/query";
 import { useMainStore } from "@/store/main";
 import { DailyBriefCard } from "./DailyBrief";
@@ -158,7 +159,7 @@ function Birthdays() {
                 <li key={b.id} className="flex items-center justify-between gap-2">
                   <span>{b.name}<span className="block text-xs text-text-muted">{b.department} · {b.nextBirthday}</span></span>
                   <span className="text-xs">{b.daysUntil === 0 ? "Today 🎂" : `In ${b.daysUntil} ${plural(b.daysUntil, "day")}`}</span>
-                  <LinkButton onClick={() => go("dm")}>Message</LinkButton>
+                  <LinkButton onClick={() => void (b.userId ? openDirectChannel(b.userId).then((channelId) => go("dm", { channelId })) : go("dm"))}>Message</LinkButton>
                 </li>
               ))}
             </ul>

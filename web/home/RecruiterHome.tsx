@@ -1,7 +1,6 @@
-// The recruiter's interview overview: today's interviews, what awaits feedback, the brief.
-import { useQuery } from "@tanstack/react-query";
-import { apiRequest } from "@/api/client";
-import { orgKey } from "@/api/query";
+// The recruiter's interview overview: today's interviews, the feedback given and its trend, the brief.
+import { Star } from "lucide-react";
+import { getDisplayTimeZone } from "@/api/timezone";
 import { openDialog } from "@/shell/dialog-registry";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
@@ -9,44 +8,40 @@ import { Button } from "@/ui/button";
 import { DailyBriefCard } from "./DailyBrief";
 import { CheckInCard } from "./CheckIn";
 import { Figure, PageHeader, longDate, useGreeting } from "./Header";
+import { LineChart } from "./LineChart";
 import { LinkButton, QueryBody, Section } from "./Section";
-import { today, useMe, useOrg } from "./queries";
-import { dayIn, plural } from "./rules";
-import { getDisplayTimeZone } from "@/api/timezone";
-
-export interface Session { id: string; candidateName?: string; jobTitle?: string; interviewType?: string; scheduledAt: string; durationMin?: number | null; status: string; participantIds?: string[] }
-interface Evaluation { id: string; sessionId: string; evaluatorId: string; overallScore?: number; status: string; createdAt: string }
-
-/** "Live Now" while start ≤ now ≤ start + duration (60 minutes when none). */
-export function sessionState(s: Session, now = Date.now()): "Live Now" | "Upcoming" | "Ended" | "Cancelled" {
-  if (s.status === "cancelled") return "Cancelled";
-  if (s.status === "completed") return "Ended";
-  const start = Date.parse(s.scheduledAt);
-  const end = start + (s.durationMin || 60) * 60_000;
-  if (now < start) return "Upcoming";
-  return now <= end ? "Live Now" : "Ended";
-}
+import { today, useMe, useMyEvaluations, usePendingEvaluations, useSessions } from "./queries";
+import { dayIn } from "./rules";
+import { averageRating, monthChange, ratingTrend, recruiterBrief, sessionAction, sessionState, skillAverages, timeOf } from "./interview-rules";
 
 const go = (view: string, params?: Record<string, string>) => useMainStore.getState().setActiveView(view, params);
-const timeOf = (iso: string) => new Date(iso).toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" });
+const monthLabel = (month: string) => new Date(`${month}-15T12:00:00Z`).toLocaleDateString([], { month: "short", timeZone: "UTC" });
+
+function Stars({ rating }: { rating: number }) {
+  return (
+    <span className="inline-flex items-center gap-0.5" aria-label={`${rating} of 5`}>
+      {[1, 2, 3, 4, 5].map((i) => <Star key={i} size={12} className={i <= Math.round(rating) ? "fill-amber-400 text-amber-400" : "text-text-muted"} />)}
+      <span className="ml-1 text-xs">{rating}</span>
+    </span>
+  );
+}
 
 export default function RecruiterHome() {
   const { hello, name } = useGreeting();
-  const O = useOrg();
   const me = useMe();
   const mc = useMemberContext();
-  const sessions = useQuery({ queryKey: ["interview", "sessions", orgKey(O), "all"], queryFn: () => apiRequest<Session[]>("/interview/sessions"), enabled: !!O, meta: { suppressErrorToast: true } });
-  const pending = useQuery({ queryKey: ["interview", "evaluations", "pending", orgKey(O)], queryFn: () => apiRequest<Evaluation[]>("/interview/evaluations/pending"), enabled: !!O, meta: { suppressErrorToast: true } });
+  const sessions = useSessions();
+  const pending = usePendingEvaluations();
+  const evaluations = useMyEvaluations();
+  const zone = getDisplayTimeZone();
   const day = today();
   const mine = (sessions.data ?? []).filter((s) => !me.data || (s.participantIds ?? []).includes(me.data.id));
-  const todays = mine.filter((s) => dayIn(new Date(s.scheduledAt), getDisplayTimeZone()) === day);
-  const done = todays.filter((s) => sessionState(s) === "Ended").length;
+  const myEvals = evaluations.data ?? [];
+  const evaluated = new Set(myEvals.map((e) => e.sessionId));
+  const todays = mine.filter((s) => dayIn(new Date(s.scheduledAt), zone) === day).sort((a, b) => a.scheduledAt.localeCompare(b.scheduledAt));
   const upcoming = mine.filter((s) => sessionState(s) === "Upcoming").sort((a, b) => a.scheduledAt.localeCompare(b.scheduledAt));
-  const fallback = [
-    `${todays.length} ${plural(todays.length, "interview")} scheduled today — ${done} completed · ${todays.length - done} upcoming.`,
-    upcoming[0] ? `Next: ${upcoming[0].candidateName ?? "Candidate"} at ${timeOf(upcoming[0].scheduledAt)}` : "",
-    pending.data?.length ? `${pending.data.length} pending feedback ${plural(pending.data.length, "form")}` : "",
-  ].filter(Boolean);
+  const brief = recruiterBrief({ todays, next: upcoming[0], pendingFeedback: (pending.data ?? []).length, mine: myEvals, zone });
+  const rating = averageRating(myEvals);
   const openOr = (dialog: string, view: string) => () => {
     if (!openDialog(dialog)) go(view);
   };
@@ -61,13 +56,14 @@ export default function RecruiterHome() {
         {mc?.can("interview.candidate.create") ? <Button variant="secondary" onClick={openOr("recruiting.candidate-create", "talent-pool")}>Add Candidate</Button> : null}
       </div>
       <div className="grid gap-4 lg:grid-cols-3">
-        <div className="lg:col-span-2"><DailyBriefCard subtitle="Your personalized interview update for today" fallback={fallback} /></div>
+        <div className="lg:col-span-2"><DailyBriefCard subtitle="Your personalized interview update for today" fallback={brief.points} recommendation={brief.recommendation} /></div>
         <CheckInCard />
       </div>
-      <div className="grid grid-cols-2 gap-3 lg:grid-cols-3">
+      <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
         <Figure testId="fig-todays-interviews" label="Today's Interviews" value={sessions.isError ? "—" : todays.length} />
-        <Figure testId="fig-total-assigned" label="Total Assigned" value={sessions.isError ? "—" : mine.length} />
-        <Figure testId="fig-pending-feedback" label="Pending Feedback" value={pending.isError ? "—" : (pending.data ?? []).length} />
+        <Figure testId="fig-total-assigned" label="Total Assigned" value={sessions.isError ? "—" : mine.length} note={monthChange(mine.map((s) => s.scheduledAt), zone).text} />
+        <Figure testId="fig-feedback-submitted" label="Feedback Submitted" value={evaluations.isError ? "—" : myEvals.length} note={`↑ ${monthChange(myEvals.map((e) => e.createdAt), zone).current} this month`} />
+        <Figure testId="fig-average-rating" label="Average Rating Given" value={evaluations.isError ? "—" : rating === null ? "—" : `${rating} / 5`} />
       </div>
       <div className="grid gap-4 lg:grid-cols-2">
         <Section title="Today's Interviews" testId="todays-interviews">
@@ -77,11 +73,10 @@ export default function RecruiterHome() {
                 <ul className="space-y-2 text-sm">
                   {todays.map((s) => {
                     const st = sessionState(s);
-                    const action = st === "Live Now" && mc?.can("interview.interview.conduct") ? "Join" : st === "Ended" && mc?.can("interview.interview.evaluate") ? "Add Feedback" : "View Details";
                     return (
                       <li key={s.id} className="flex items-center justify-between gap-2">
                         <span>{s.candidateName}<span className="block text-xs text-text-muted">{s.jobTitle} · {timeOf(s.scheduledAt)} · {st}</span></span>
-                        <LinkButton onClick={() => go("ai-interview", { interviewSessionId: s.id })}>{action}</LinkButton>
+                        <LinkButton onClick={() => go("ai-interview", { interviewSessionId: s.id })}>{sessionAction(st, evaluated.has(s.id), (p) => !!mc?.can(p))}</LinkButton>
                       </li>
                     );
                   })}
@@ -92,15 +87,56 @@ export default function RecruiterHome() {
             }
           </QueryBody>
         </Section>
-        <Section title="Upcoming Interviews" testId="upcoming-interviews">
-          <QueryBody q={sessions} failure="Couldn't load interviews.">
-            {() => (
+        <Section title="Interview Feedback Trend" testId="feedback-trend">
+          <QueryBody q={evaluations} failure="Couldn't load your feedback.">
+            {(list) => <LineChart label="Average rating per month" max={5} points={ratingTrend(list, zone).map((m) => ({ label: monthLabel(m.month), value: m.rating }))} />}
+          </QueryBody>
+        </Section>
+        <Section title="Top Skills Evaluated" testId="top-skills">
+          <QueryBody q={evaluations} failure="Couldn't load your feedback.">
+            {(list) => (
               <ul className="space-y-2 text-sm">
-                {upcoming.slice(0, 5).map((s) => (
-                  <li key={s.id}>{s.candidateName} · {/phone/i.test(s.interviewType ?? "") ? "Phone" : "Video"}<span className="block text-xs text-text-muted">{new Date(s.scheduledAt).toLocaleString()}</span></li>
+                {skillAverages(list).map(([label, pct]) => (
+                  <li key={label}>
+                    <span className="flex justify-between"><span>{label}</span><span>{pct}%</span></span>
+                    <span className="block h-1.5 rounded bg-surface-elevated"><span className="block h-1.5 rounded bg-primary" style={{ width: `${pct}%` }} /></span>
+                  </li>
                 ))}
               </ul>
             )}
+          </QueryBody>
+        </Section>
+        <Section title="Upcoming Interviews" testId="upcoming-interviews">
+          <QueryBody q={sessions} failure="Couldn't load interviews.">
+            {() =>
+              upcoming.length ? (
+                <ul className="space-y-2 text-sm">
+                  {upcoming.slice(0, 5).map((s) => (
+                    <li key={s.id}>{s.candidateName} · {/phone/i.test(s.interviewType ?? "") ? "Phone" : "Video"}<span className="block text-xs text-text-muted">{new Date(s.scheduledAt).toLocaleString()}</span></li>
+                  ))}
+                </ul>
+              ) : (
+                <p className="text-sm text-text-muted">No upcoming interviews.</p>
+              )
+            }
+          </QueryBody>
+        </Section>
+        <Section title="Recent Feedback" testId="recent-feedback">
+          <QueryBody q={evaluations} failure="Couldn't load your feedback.">
+            {(list) => {
+              const latest = [...list].sort((a, b) => b.createdAt.localeCompare(a.createdAt)).slice(0, 5);
+              if (!latest.length) return <p className="text-sm text-text-muted">No feedback yet.</p>;
+              return (
+                <ul className="space-y-2 text-sm">
+                  {latest.map((e) => (
+                    <li key={e.id} className="flex items-center justify-between gap-2">
+                      <span>{e.candidateName ?? "Candidate"}<span className="block text-xs text-text-muted">{new Date(e.createdAt).toLocaleDateString()}</span></span>
+                      <Stars rating={averageRating([e]) ?? 0} />
+                    </li>
+                  ))}
+                </ul>
+              );
+            }}
           </QueryBody>
         </Section>
       </div>

@@ -1,16 +1,17 @@
 // The widget grid of guests, externals and candidates: only the widgets their permissions allow.
+import type { ReactNode } from "react";
 import { useMemberContext } from "@/shell/member-context";
-import { useMainStore } from "@/store/main";
-import { Button } from "@/ui/button";
 import { GridBrief } from "./DailyBrief";
 import { CheckInCard } from "./CheckIn";
-import { RecentConversations } from "./Conversations";
+import { LatestConversationWidget } from "./Conversations";
 import { useGreeting } from "./Header";
-import { Empty, QueryBody, Section } from "./Section";
-import { useMeetings, useMembers, useNotificationCounts, useProjects } from "./queries";
-import { plural, visibleWidgets, type Widget } from "./rules";
-
-const go = (view: string) => useMainStore.getState().setActiveView(view);
+import { Empty, Section } from "./Section";
+import { useNotificationCounts } from "./queries";
+import { visibleWidgets, type Widget } from "./rules";
+import {
+  ApprovalsWidget, EvaluationsWidget, HrOverviewWidget, InterviewsWidget, LeaveWidget, MeetingsWidget, PeopleWidget, PipelineWidget, PositionsWidget,
+  ProjectsWidget, TasksWidget,
+} from "./GridWidgets";
 
 function WidgetBody({ w }: { w: Widget }) {
   switch (w.id) {
@@ -18,69 +19,33 @@ function WidgetBody({ w }: { w: Widget }) {
       return <BriefWidget />;
     case "my-attendance":
       return <CheckInCard />;
-    case "recent-conversations":
-      return <RecentConversations />;
-    case "upcoming-meetings":
-      return <MeetingsWidget title={w.title} />;
-    case "recent-projects":
-      return <ProjectsWidget title={w.title} />;
-    case "people":
-      return <PeopleWidget title={w.title} />;
-    default:
-      return (
-        <Section title={w.title} testId={`widget-${w.id}`}>
-          <Empty title="Nothing here yet" />
-        </Section>
-      );
+    default: {
+      const Body = BODIES[w.id];
+      return Body ? <Body title={w.title} /> : null;
+    }
   }
 }
+
+const BODIES: Record<string, (p: { title: string }) => ReactNode> = {
+  "my-tasks": TasksWidget,
+  "my-leave": LeaveWidget,
+  "upcoming-meetings": MeetingsWidget,
+  "recent-projects": ProjectsWidget,
+  "recent-conversations": LatestConversationWidget,
+  "hrms-overview": HrOverviewWidget,
+  "pending-hr-approvals": ApprovalsWidget,
+  "open-positions": PositionsWidget,
+  "candidate-pipeline": PipelineWidget,
+  "interviews-today": InterviewsWidget,
+  "pending-evaluations": EvaluationsWidget,
+  people: PeopleWidget,
+};
 
 function BriefWidget() {
   const counts = useNotificationCounts();
   return (
     <Section title="AI daily brief" testId="widget-daily-brief">
       <GridBrief unread={counts.data?.total ?? 0} />
-    </Section>
-  );
-}
-
-function MeetingsWidget({ title }: { title: string }) {
-  const q = useMeetings();
-  return (
-    <Section title={title} testId="widget-upcoming-meetings">
-      <QueryBody q={q} failure="Couldn't load meetings.">
-        {(list) => {
-          const next = list.filter((m) => !m.endedAt).sort((a, b) => (a.scheduledAt ?? "").localeCompare(b.scheduledAt ?? ""))[0];
-          return next ? <p className="text-sm">{next.title} · {next.startedAt ? "Live" : next.scheduledAt ? new Date(next.scheduledAt).toLocaleString() : ""}</p> : <Empty title="No meetings" text="Schedule a meeting to see it here." />;
-        }}
-      </QueryBody>
-    </Section>
-  );
-}
-
-function ProjectsWidget({ title }: { title: string }) {
-  const q = useProjects();
-  return (
-    <Section title={title} testId="widget-recent-projects">
-      <QueryBody q={q} failure="Couldn't load projects.">
-        {(list) => (list[0] ? <p className="text-sm"><span className="font-medium">{list[0].name}</span> · {list[0].status}<span className="block text-text-muted">{list[0].description}</span></p> : <Empty title="No projects" text="Create a project to see it here." />)}
-      </QueryBody>
-    </Section>
-  );
-}
-
-function PeopleWidget({ title }: { title: string }) {
-  const q = useMembers();
-  return (
-    <Section title={title} testId="widget-people">
-      <QueryBody q={q} failure="Couldn't load people.">
-        {(list) => (
-          <div className="text-sm">
-            <p>{list.length}{` ${plural(list.length, "member")} in this organisation.`}</p>
-            <Button size="sm" variant="secondary" onClick={() => go("members")}>View directory</Button>
-          </div>
-        )}
-      </QueryBody>
     </Section>
   );
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { activityAge, activitySentence, changeFigure, conversationAge, dayIn, greeting, hourIn, quoteIndex, ringSegments, shortAge, visibleWidgets } from "./rules";
+import { activityAge, activitySentence, changeFigure, conversationAge, dayIn, deleteEndedQuestion, greeting, hourIn, needsAttention, quoteIndex, ringSegments, shortAge, visibleWidgets } from "./rules";
 import type { MemberContext } from "@/api/permissions";
 
 const NOW = Date.parse("2026-06-15T12:00:00Z");
@@ -117,4 +117,34 @@ describe("widget visibility", () => {
     ["one wider scope keeps them", ["interview.*"], [{ module: "interview", scope: "own" }, { module: "*", scope: "team" }], ["open-positions", "candidate-pipeline", "interviews-today", "pending-evaluations"]],
     ["nothing granted", [], [], []],
   ])("%s", (_n, perms, scopes, want) => expect(ids(member(perms as string[], scopes as MemberContext["dataScopes"]))).toEqual(want));
+});
+
+describe("needs attention", () => {
+  const ticket = (priority: string, status: string, ageDays: number) => ({ priority, status, createdAt: daysAgo(ageDays) });
+  const tickets = [ticket("urgent", "open", 2), ticket("high", "pending", 3), ticket("high", "solved", 5), ticket("urgent", "new", 0.5), ticket("low", "open", 9)];
+  const members = [{ userId: "u1", createdAt: daysAgo(2) }, { userId: "u2", createdAt: daysAgo(3) }, { userId: "u3", createdAt: daysAgo(20) }, { userId: "u4", createdAt: daysAgo(400) }];
+  const assets = [{ assignedToId: "u2", status: "assigned" }, { status: "maintenance" }, { status: "available" }];
+  const onboarding = [{ status: "pending" }, { status: "completed" }];
+  const base = { tickets, members, assets, onboarding, unread: 1, now: NOW };
+  it.each([
+    ["last 7 days", 7, "1 user awaiting asset assignment"],
+    ["last 30 days", 30, "2 users awaiting asset assignment"],
+    ["all time counts every member", null, "3 users awaiting asset assignment"],
+  ])("%s", (_n, periodDays, users) => {
+    expect(needsAttention({ ...base, periodDays }).map((a) => a.text)).toEqual([
+      "2 critical tickets overdue", users, "1 onboarding not started", "1 asset under maintenance", "1 unread notification",
+    ]);
+  });
+  it("entries at 0 are left out and each leads to its page", () => {
+    const rows = needsAttention({ tickets: [], members: [], assets: [], onboarding, unread: 3, periodDays: 7, now: NOW });
+    expect(rows).toEqual([
+      { text: "1 onboarding not started", sub: "Awaiting provisioning", view: "hrms", params: { hrmsTab: "onboarding" } },
+      { text: "3 unread notifications", sub: "In your inbox", view: "inbox" },
+    ]);
+    expect(needsAttention({ tickets: [], members: [], assets: [], onboarding: [], unread: 0, periodDays: null, now: NOW })).toEqual([]);
+  });
+});
+
+describe("delete ended confirmation", () => {
+  it.each([[1, "Delete 1 ended meeting? This cannot be undone."], [3, "Delete 3 ended meetings? This cannot be undone."]])("%i", (n, text) => expect(deleteEndedQuestion(n)).toBe(text));
 });

@@ -199,3 +199,37 @@ export function visibleWidgets(m: MemberContext): Widget[] {
 }
 
 export type HomeKind = "admin" | "hr" | "recruiter" | "member" | "grid";
+
+type Dated = Record<string, unknown> & { createdAt?: string; status?: string };
+export interface Attention {
+  text: string;
+  sub: string;
+  view: string;
+  params?: Record<string, string>;
+}
+const DAY_MS = 86_400_000;
+
+/** Whether an instant lies within the last `periodDays` (null: all time). */
+export const inPeriod = (iso: string | null | undefined, periodDays: number | null, now = Date.now()) =>
+  periodDays === null || (!!iso && now - Date.parse(iso) <= periodDays * DAY_MS);
+
+/** The administration home's "Needs Your Attention" entries, in order, only those above 0. */
+export function needsAttention(d: { tickets: Dated[]; members: Array<{ userId: string; createdAt?: string }>; assets: Dated[]; onboarding: Dated[]; unread: number; periodDays: number | null; now?: number }): Attention[] {
+  const now = d.now ?? Date.now();
+  const assigned = new Set(d.assets.map((a) => a.assignedToId).filter(Boolean));
+  const critical = d.tickets.filter((t) => ["urgent", "high"].includes(String(t.priority)) && t.status !== "solved" && now - Date.parse(t.createdAt ?? "") > DAY_MS).length;
+  const waiting = d.members.filter((m) => inPeriod(m.createdAt, d.periodDays, now) && !assigned.has(m.userId)).length;
+  const notStarted = d.onboarding.filter((o) => o.status === "pending").length;
+  const repairing = d.assets.filter((a) => a.status === "maintenance").length;
+  const rows: Array<[number, string, string, string, Record<string, string>?]> = [
+    [critical, `${critical} ${plural(critical, "critical ticket")} overdue`, "Response due > 24 hrs", "tickets"],
+    [waiting, `${waiting} ${plural(waiting, "user")} awaiting asset assignment`, "Joined recently", "assets"],
+    [notStarted, `${notStarted} ${plural(notStarted, "onboarding")} not started`, "Awaiting provisioning", "hrms", { hrmsTab: "onboarding" }],
+    [repairing, `${repairing} ${plural(repairing, "asset")} under maintenance`, "Currently unavailable", "assets"],
+    [d.unread, `${d.unread} unread ${plural(d.unread, "notification")}`, "In your inbox", "inbox"],
+  ];
+  return rows.filter(([n]) => n > 0).map(([, text, sub, view, params]) => (params ? { text, sub, view, params } : { text, sub, view }));
+}
+
+/** The confirmation of "Delete ended". */
+export const deleteEndedQuestion = (n: number) => `Delete ${n} ended ${plural(n, "meeting")}? This cannot be undone.`;

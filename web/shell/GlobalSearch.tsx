@@ -1,5 +1,6 @@
 // Global search: cached lists, members, administration sections, server results and recent
 // searches. Every text from the service is rendered as text, never as markup.
+import { openDirectChannel } from "@/api/direct";
 import { useEffect, useMemo, useRef, useState } from "react";
 import * as D from "@radix-ui/react-dialog";
 import { skipToken, useQuery, useQueryClient } from "@tanstack/react-query";
@@ -19,12 +20,6 @@ import { useMemberContext } from "./member-context";
 function useCached<T>(key: readonly unknown[]): T[] | undefined {
   const q = useQuery<T[]>({ queryKey: key, queryFn: skipToken });
   return Array.isArray(q.data) ? q.data : undefined;
-}
-
-/** Opens the direct conversation with a user, creating it when there is none. */
-async function openDirect(userId: string): Promise<string> {
-  const ch = await apiRequest<{ id: string }>("/channels/direct", { method: "POST", body: { memberIds: [userId] } });
-  return ch.id;
 }
 
 export function GlobalSearch() {
@@ -105,7 +100,7 @@ export function GlobalSearch() {
     if (text.trim()) void rememberSearch(orgId, meUserId, text.trim());
     setOpen(false);
     if (e.memberUserId) {
-      openDirect(e.memberUserId)
+      openDirectChannel(e.memberUserId)
         .then((channelId) => {
           void qc.invalidateQueries({ queryKey: queryKeys.channels(orgId) });
           setActiveView("dm", { channelId });

@@ -2,18 +2,15 @@
 // routed view, an unrouted one that stays, and "Mark all read" clearing the top bar's dot.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchApp } from "../../lib/app.js";
 import { useServiceDouble } from "../../lib/double.js";
-import { signIn } from "../../lib/signin.js";
-import { shots, view, watch } from "./helpers.js";
+import { useSignedInApp } from "../../lib/shared.js";
+import { shots, view } from "./helpers.js";
 
 useServiceDouble();
+const signedIn = useSignedInApp("milo@corvanta.test");
 
 test("inbox chips, unread switch, routed and unrouted clicks, mark all read", async () => {
-  const app = await launchApp();
-  const { page } = app;
-  const faults = watch(page);
-  await signIn(page, "milo@corvanta.test");
+  const { page } = await signedIn();
   await page.getByTestId("unread-dot").waitFor({ timeout: 10_000 });
   await page.getByTestId("top-bar").getByRole("button", { name: "Notifications" }).click();
   await view(page, "inbox").waitFor();
@@ -43,5 +40,4 @@ test("inbox chips, unread switch, routed and unrouted clicks, mark all read", as
   await page.getByRole("button", { name: "Mark all read" }).click();
   await count("all").filter({ hasText: "0" }).waitFor({ timeout: 10_000 });
   await page.getByTestId("unread-dot").waitFor({ state: "detached", timeout: 10_000 });
-  assert.deepEqual(faults, []);
 });

@@ -73,3 +73,12 @@ test("todos belong to their owner", async () => {
   assert.equal((await milo("DELETE", `/todos/${t.id}`)).status, 204);
   assert.equal((await milo("POST", "/todos", { title: "  " })).status, 400);
 });
+
+test("deleting ended meetings keeps the others; pending approvals list leave and corrections", async () => {
+  const ada = await as("ada@corvanta.test");
+  assert.equal((await (await as("eli@corvanta.test"))("DELETE", "/meetings/ended")).status, 403);
+  const before = (await ada("GET", "/meetings")).json as Array<{ id: string; endedAt: string | null }>;
+  assert.deepEqual((await ada("DELETE", "/meetings/ended")).json, { deleted: before.filter((m) => m.endedAt).length });
+  assert.deepEqual(((await ada("GET", "/meetings")).json as Array<{ endedAt: string | null }>).map((m) => m.endedAt), [null]);
+  assert.equal(((await ada("GET", "/hrms/attendance/corrections?status=pending")).json as unknown[]).length, (await ada("GET", "/hrms/overview")).json.pendingCorrections);
+});

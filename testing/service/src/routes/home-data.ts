@@ -5,6 +5,7 @@
 import type { Ctx, Reply, Request } from "../context.ts";
 import { IDS } from "../seed.ts";
 import { membershipOf, newId, type User } from "../store.ts";
+import { grants } from "./channels.ts";
 
 const U = IDS.users;
 const DAY = 86_400_000;
@@ -24,6 +25,8 @@ export interface HomeData {
   attendance: Attendance[];
   leaveBalances: Array<Record<string, unknown>>;
   leaveRequests: Array<Record<string, unknown>>;
+  corrections: Array<Record<string, unknown>>;
+  candidates: Array<{ id: string; name: string; stage: string }>;
   onboarding: Array<Record<string, unknown>>;
   offboarding: Array<Record<string, unknown>>;
   jobs: Array<Record<string, unknown>>;
@@ -89,10 +92,21 @@ function seedData(): HomeData {
       { id: "e-hr", userId: U.hr, firstName: "Hana", lastName: "Sato", department: "People", dateOfBirth: birthday(0) },
       { id: "e-member", userId: U.member, firstName: "Milo", lastName: "Fischer", department: "Engineering", dateOfBirth: birthday(30) },
       { id: "e-recruiter", userId: U.recruiter, firstName: "Rhea", lastName: "Das", department: "Talent", dateOfBirth: birthday(40) },
+      { id: "e-external", userId: U.external, firstName: "Eli", lastName: "Novak", department: "Partners", dateOfBirth: birthday(60) },
     ],
     attendance: [],
-    leaveBalances: [{ employeeId: "e-member", leaveType: "Annual", entitled: 20, remaining: 14 }, { employeeId: "e-member", leaveType: "Sick", entitled: 10, remaining: 9 }],
-    leaveRequests: [{ id: "lr1", employeeId: "e-member", status: "pending", leaveType: "Annual", startDate: at(7 * DAY), endDate: at(9 * DAY) }],
+    leaveBalances: [
+      { employeeId: "e-member", leaveType: "Annual", entitled: 20, remaining: 14 }, { employeeId: "e-member", leaveType: "Sick", entitled: 10, remaining: 9 },
+      { employeeId: "e-external", leaveType: "Annual", entitled: 12, remaining: 7 },
+    ],
+    leaveRequests: [
+      { id: "lr1", employeeId: "e-member", employeeName: "Milo Fischer", status: "pending", leaveType: "Annual", startDate: at(7 * DAY), endDate: at(9 * DAY) },
+      { id: "lr2", employeeId: "e-external", employeeName: "Eli Novak", status: "pending", leaveType: "Annual", startDate: at(14 * DAY), endDate: at(15 * DAY) },
+    ],
+    corrections: [{ id: "ac1", employeeId: "e-member", employeeName: "Milo Fischer", date: at(-DAY).slice(0, 10), status: "pending", reason: "Forgot to check out" }],
+    candidates: [
+      ["Lena Park", "interview"], ["Omar Haddad", "interview"], ["Ivy Chen", "evaluation"], ["Sam Ortiz", "applied"], ["Kai Meyer", "applied"], ["Noor Ali", "screening"], ["Tom Berg", "hired"],
+    ].map(([name, stage], i) => ({ id: `c${i + 1}`, name: name!, stage: stage! })),
     onboarding: [{ id: "on1", status: "pending" }, { id: "on2", status: "completed" }, { id: "on3", status: "in_progress" }],
     offboarding: [{ id: "off1", status: "in_progress" }, { id: "off2", status: "completed" }, { id: "off3", status: "cancelled" }],
     jobs: [{ id: "j1", title: "Backend engineer", status: "open" }, { id: "j2", title: "Designer", status: "closed" }],
@@ -101,7 +115,10 @@ function seedData(): HomeData {
       { id: "s-next", candidateName: "Omar Haddad", jobTitle: "Backend engineer", interviewType: "phone", scheduledAt: at(3 * 3_600_000), durationMin: 45, status: "scheduled", participantIds: [U.recruiter] },
       { id: "s-done", candidateName: "Ivy Chen", jobTitle: "Designer", interviewType: "video", scheduledAt: at(-5 * DAY), durationMin: 60, status: "completed", participantIds: [U.recruiter] },
     ],
-    evaluations: [{ id: "ev1", sessionId: "s-done", evaluatorId: U.recruiter, overallScore: 80, technicalScore: 75, communicationScore: 85, problemSolvingScore: 70, cultureFitScore: 90, status: "pending", createdAt: at(-4 * DAY) }],
+    evaluations: [
+      { id: "ev1", sessionId: "s-done", candidateName: "Ivy Chen", evaluatorId: U.recruiter, overallScore: 80, technicalScore: 75, communicationScore: 85, problemSolvingScore: 70, cultureFitScore: 90, status: "pending", createdAt: at(-4 * DAY) },
+      { id: "ev2", sessionId: "s-past", candidateName: "Ben Holt", evaluatorId: U.recruiter, overallScore: 60, technicalScore: 65, communicationScore: 55, problemSolvingScore: 60, cultureFitScore: 70, status: "submitted", createdAt: at(-45 * DAY) },
+    ],
   };
 }
 
@@ -183,6 +200,7 @@ export function register(ctx: Ctx): void {
   r.delete("/meetings/ended", (req, res) => {
     const m = member(ctx, req, res);
     if (!m) return;
+    if (!grants(ctx.store, m.orgId, m.user.id, "collaboration.meeting.delete")) return res.error(403, "Insufficient permissions", "FORBIDDEN");
     const d = homeData(ctx);
     const before = d.meetings.length;
     d.meetings = d.meetings.filter((x) => !(x.organisationId === m.orgId && x.endedAt));
@@ -204,12 +222,25 @@ export function register(ctx: Ctx): void {
     res.json(inOrg(homeData(ctx).audit, m.orgId).slice(0, take));
   });
 
+  // Test control: the permissions and data scopes of a role of the main organisation, by name, so a
+  // suite can show a grid member every widget (a reset restores the seed).
+  r.post("/__control/home/role", (req, res) => {
+    const b = req.body ?? {};
+    const role = [...ctx.store.roles.values()].find((x) => x.organisationId === IDS.orgMain && x.name === b.name);
+    if (!role) return res.error(404, "No such role", "NOT_FOUND");
+    if (Array.isArray(b.permissions)) role.permissions = b.permissions.map(String);
+    if (Array.isArray(b.dataScopes)) role.dataScopes = b.dataScopes;
+    res.json(role);
+  });
+
   // Interviews (read by the recruiter home).
   r.get("/interview/overview", (req, res) => {
     const m = member(ctx, req, res);
     if (!m) return;
     const d = homeData(ctx);
-    res.json({ openJobs: d.jobs.filter((j) => j.status === "open").length, upcomingInterviews: d.sessions.filter((s) => s.status === "scheduled").length, pendingEvaluations: d.evaluations.filter((e) => e.status === "pending").length });
+    const candidatesByStage: Record<string, number> = {};
+    for (const c of d.candidates) candidatesByStage[c.stage] = (candidatesByStage[c.stage] ?? 0) + 1;
+    res.json({ openJobs: d.jobs.filter((j) => j.status === "open").length, upcomingInterviews: d.sessions.filter((s) => s.status === "scheduled").length, pendingEvaluations: d.evaluations.filter((e) => e.status === "pending").length, candidatesByStage });
   });
   r.get("/interview/jobs", (req, res) => {
     const m = member(ctx, req, res);

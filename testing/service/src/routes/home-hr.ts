@@ -44,7 +44,7 @@ export function register(ctx: Ctx): void {
       totalEmployees: d.employees.length,
       presentToday: d.attendance.filter((a) => a.date === today && a.checkIn).length,
       pendingLeaveRequests: d.leaveRequests.filter((l) => l.status === "pending").length,
-      pendingCorrections: 1,
+      pendingCorrections: d.corrections.filter((c) => c.status === "pending").length,
       byDepartment: [...byDept].map(([name, count]) => ({ name, count })),
     });
   });
@@ -93,6 +93,12 @@ export function register(ctx: Ctx): void {
     if (!t.rec?.checkIn || t.rec.checkOut) return res.error(409, "Check in first", "CONFLICT");
     t.rec.presenceStatus = status;
     res.json(t.rec);
+  });
+
+  r.get("/hrms/attendance/corrections", (req, res) => {
+    if (!me(req, res)) return;
+    const status = req.query.get("status");
+    res.json(homeData(ctx).corrections.filter((c) => !status || c.status === status));
   });
 
   r.get("/hrms/leave/balances", (req, res) => {

@@ -1,0 +1,176 @@
+// Two figures of the home and the assistant in the real app against the double (prints, never fails):
+//  1. Home ready: sign-in click → every card settled, for the member and the administration home,
+//     against the slowest of the home's requests timed alone with curl (they run side by side, so
+//     that is the floor; goal within 1.5×), with the number of requests the home makes.
+//  2. Revealing an 8,000-character answer while a realtime event stream keeps the page busy, against
+//     the ideal 80 × 24 ms (goal within 1.1×).
+// Run inside the test environment: cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/home_figures.mts
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+import { setTimeout as sleep } from "node:timers/promises";
+import type { Page } from "playwright-core";
+import { launchApp, type RunningApp } from "../e2e/lib/app.js";
+import { startServiceDouble } from "../e2e/lib/double.js";
+import { PASSWORD, waitForSignIn } from "../e2e/lib/signin.js";
+import { IDS } from "../testing/service/src/seed.ts";
+
+const RUNS = Number(process.env.RUNS ?? 3);
+// Realtime events a 5 ms tick while an answer is revealed (1 = 200 events/s).
+const PER_TICK = Number(process.env.EVENTS_PER_TICK ?? 1);
+const d = await startServiceDouble();
+const rt = d.ctx.store.ext.get("realtime") as { emit(e: string, p: unknown, room?: string): void } | undefined;
+
+// Every request the double answers, with the time its answer was recorded.
+interface Seen { t: number; method: string; path: string; query: string }
+const seen: Seen[] = [];
+const record = d.ctx.control.record.bind(d.ctx.control);
+d.ctx.control.record = (e) => {
+  seen.push({ t: performance.now(), method: e.method, path: e.path, query: e.query });
+  record(e);
+};
+
+// Reads the home pages make of the areas; the rest is the shell's own start-up.
+const HOME_READ = /^\/(todos|time-entries|projects|channels|meetings|audit|hrms|interview|ai|notifications)(\/|$)|^\/organisations\/[^/]+\/(tickets|assets|members)$/;
+const LOADING = /Loading…|Loading activity…|Loading balances…|Generating daily brief…|AI is thinking/;
+
+async function fillSignIn(page: Page, email: string) {
+  await waitForSignIn(page);
+  await page.getByLabel("Email").fill(email);
+  await page.getByLabel("Password", { exact: true }).fill(PASSWORD);
+}
+
+async function settled(page: Page, kind: string): Promise<number> {
+  const give = performance.now() + 30_000;
+  for (;;) {
+    if (performance.now() > give) throw new Error(`the ${kind} home did not settle: ${(await page.locator("body").innerText()).match(new RegExp(`.{0,80}(${LOADING.source}).{0,40}`, "s"))?.[0] ?? "(no home shown)"}`);
+    const done = await page.evaluate(
+      ([k, loading]) => {
+        const home = document.querySelector(`[data-home="${k}"]`);
+        if (!home) return false;
+        const text = (home as HTMLElement).innerText;
+        return !new RegExp(loading).test(text) && !!home.querySelector('[data-testid="brief-points"], [data-testid="daily-brief"] p');
+      },
+      [kind, LOADING.source] as const,
+    );
+    if (done) return performance.now();
+    await sleep(5);
+  }
+}
+
+/** Waits until the double has been quiet for `ms`; answers the last answer's time. */
+async function quiet(since: number, ms = 600): Promise<number> {
+  for (;;) {
+    const last = seen.filter((s) => s.t >= since && !s.path.startsWith("/socket.io")).at(-1)?.t ?? since;
+    if (performance.now() - last >= ms) return last;
+    await sleep(50);
+  }
+}
+
+// Asynchronous: the double answers from this very process.
+const run = promisify(execFile);
+async function curlAlone(token: string, r: Seen): Promise<number> {
+  const args = ["-s", "-o", "/dev/null", "-w", "%{time_total}", "-X", r.method, "-H", `authorization: Bearer ${token}`, "-H", `x-organisation-id: ${IDS.orgMain}`];
+  if (r.method === "POST") args.push("-H", "content-type: application/json", "--data", JSON.stringify({ hours: 24 }));
+  const times: number[] = [];
+  for (let i = 0; i < 3; i++) times.push(Number((await run("curl", [...args, d.url + r.path + r.query])).stdout) * 1000);
+  return times.sort((a, b) => a - b)[1]!;
+}
+
+async function homeReady(email: string, userId: string, kind: string) {
+  const ready: number[] = [];
+  const steps: Array<[number, number]> = [];
+  const own: number[] = [];
+  let requests: Seen[] = [];
+  for (let run = 0; run < RUNS; run++) {
+    d.ctx.reset();
+    const app = await launchApp();
+    await fillSignIn(app.page, email);
+    const t0 = performance.now();
+    await app.page.getByRole("button", { name: "Sign in", exact: true }).click();
+    await app.page.getByTestId("layout").waitFor({ timeout: 30_000 });
+    const layout = performance.now();
+    const dom = await settled(app.page, kind);
+    steps.push([layout - t0, dom - layout]);
+    if (process.env.TRACE) for (const r of seen.filter((x) => x.t >= t0)) console.error(`  ${(r.t - layout).toFixed(0).padStart(6)} ms ${r.method} ${r.path}${r.query}`);
+    const lastAnswer = await quiet(t0);
+    const end = Math.max(dom, lastAnswer);
+    ready.push(end - t0);
+    // The part the home itself controls: from the first of its reads being answered to settled.
+    const firstRead = seen.find((x) => x.t >= t0 && HOME_READ.test(x.path) && !x.path.startsWith("/notifications"))?.t ?? layout;
+    own.push(end - firstRead);
+    requests = seen.filter((s) => s.t >= t0 && !s.path.startsWith("/socket.io") && !s.path.startsWith("/__control"));
+    await app.close();
+  }
+  const token = d.ctx.auth.issue(userId).accessToken;
+  const reads = requests.filter((r) => HOME_READ.test(r.path));
+  const distinct = [...new Map(reads.map((r) => [`${r.method} ${r.path}${r.query}`, r])).values()];
+  const alone: Array<[string, number]> = [];
+  for (const r of distinct) alone.push([`${r.method} ${r.path}${r.query}`, await curlAlone(token, r)]);
+  alone.sort((a, b) => b[1] - a[1]);
+  const floor = alone[0]?.[1] ?? 0;
+  const median = [...ready].sort((a, b) => a - b)[Math.floor(ready.length / 2)]!;
+  console.log(`${kind} home (${email}): ready ${median.toFixed(0)} ms (median of ${RUNS}: ${ready.map((x) => x.toFixed(0)).join(", ")})`);
+  console.log(`  of which sign-in click → layout: ${steps.map((x) => x[0].toFixed(0)).join(", ")} ms; layout → cards settled: ${steps.map((x) => x[1].toFixed(0)).join(", ")} ms`);
+  const ownMedian = [...own].sort((a, b) => a - b)[Math.floor(own.length / 2)]!;
+  console.log(`  first home read answered → settled: ${own.map((x) => x.toFixed(0)).join(", ")} ms`);
+  console.log(`  requests after sign-in: ${requests.length}, of them the home's reads: ${reads.length} (${distinct.length} distinct)`);
+  console.log(`  slowest read alone (curl): ${alone[0]?.[0]} ${floor.toFixed(1)} ms; ready / floor = ${(median / Math.max(floor, 0.001)).toFixed(1)}×, home's own part / floor = ${(ownMedian / Math.max(floor, 0.001)).toFixed(1)}× (goal 1.5×)`);
+}
+
+async function revealFigure(app: RunningApp) {
+  const page = app.page;
+  const raw = d.ctx.store.ext.get("ai") as { ask: { longAnswer: boolean } } | undefined;
+  await page.getByText("A more productive workspace").click({ timeout: 20_000 });
+  await page.locator('[data-testid="page"][data-view="ai"]').waitFor();
+  // The page timestamps the answer's first appearance and its completion itself.
+  await page.evaluate(() => {
+    const w = window as unknown as { __reveal: { start?: number; end?: number } };
+    w.__reveal = {};
+    new MutationObserver(() => {
+      const el = document.querySelector('[data-testid="ai-answer"]');
+      if (!el) return;
+      w.__reveal.start ??= performance.now();
+      if ((el.textContent ?? "").length >= 8000) w.__reveal.end ??= performance.now();
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  });
+  if (raw) raw.ask.longAnswer = true;
+  else await fetch(d.url + "/__control/ai", { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ ask: { longAnswer: true } }) });
+  // Keep the page busy: a steady stream of channel messages through the realtime connection.
+  let n = 0;
+  const stream = setInterval(() => {
+    for (let i = 0; i < PER_TICK; i++) rt?.emit("message.created", { id: `bench-${++n}`, channelId: IDS.channelGeneral, senderId: IDS.users.member, content: `busy ${n}`, createdAt: new Date().toISOString() }, "organisation:" + IDS.orgMain);
+  }, 5);
+  await page.getByTestId("ai-input").fill("How is Apollo?");
+  await page.getByTestId("ai-input").press("Enter");
+  const r = await page.waitForFunction(() => (window as unknown as { __reveal: { start?: number; end?: number } }).__reveal.end, undefined, { timeout: 30_000 }).then(() =>
+    page.evaluate(() => (window as unknown as { __reveal: { start: number; end: number } }).__reveal),
+  );
+  clearInterval(stream);
+  const wall = r.end - r.start;
+  const ideal = 80 * 24;
+  console.log(`reveal of 8,000 characters with ${n} realtime events meanwhile (${PER_TICK * 200}/s): ${wall.toFixed(0)} ms against the ideal ${ideal} ms = ${(wall / ideal).toFixed(2)}× (goal 1.1×)`);
+}
+
+try {
+  if (process.env.ONLY !== "reveal") {
+    await homeReady("milo@corvanta.test", IDS.users.member, "member");
+    await homeReady("ada@corvanta.test", IDS.users.admin, "admin");
+  }
+  d.ctx.reset();
+  const app = await launchApp();
+  await fillSignIn(app.page, "ada@corvanta.test");
+  await app.page.getByRole("button", { name: "Sign in", exact: true }).click();
+  await app.page.getByTestId("layout").waitFor({ timeout: 30_000 });
+  for (let i = 0; i < RUNS; i++) {
+    await revealFigure(app);
+    await app.page.reload();
+    await app.page.getByTestId("layout").waitFor({ timeout: 30_000 });
+  }
+  await app.close();
+} catch (e) {
+  // Apps still running would keep the double's connections (and this process) alive.
+  console.error(e);
+  process.exit(1);
+}
+await d.close();
+process.exit(0);
