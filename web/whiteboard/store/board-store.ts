@@ -27,6 +27,8 @@ export const UNDO_LIMIT = 100;
 
 export interface BoardState {
   canvasId: string | null;
+  /** The signed-in user, for votes and reactions. */
+  meId: string | null;
   role: Role;
   seq: number;
   objects: Map<string, BoardObject>;
@@ -178,8 +180,9 @@ export function createBoardStore(): StoreApi<BoardState> {
     return {
       ...initial(),
       clipboard: [],
+      meId: null,
 
-      reset: (canvasId) => set({ ...initial(), canvasId, pending: emptyPending(), clipboard: get().clipboard }),
+      reset: (canvasId) => set({ ...initial(), canvasId, pending: emptyPending(), clipboard: get().clipboard, meId: get().meId }),
       hydrate: (d) => set({
         objects: new Map(d.objects.map((o) => [o.id, o])), comments: d.comments ?? [], collaborators: d.collaborators ?? [], role: d.role,
         seq: d.seq, selection: [],
