@@ -184,7 +184,16 @@ function Header({ canvasId, name, favorite, status, onBack }: { canvasId: string
 
 function ToolRail({ tool }: { tool: string }) {
   const opts = useBoard((s) => s.toolOptions);
-  const set = (t: string) => boardStore.getState().setTool(t);
+  // The shape and sticky palettes open with their tool and close once a choice is made.
+  const [palette, setPalette] = useState<string | null>(null);
+  const set = (t: string) => {
+    boardStore.getState().setTool(t);
+    setPalette(t === palette ? null : t === "shape" || t === "sticky" ? t : null);
+  };
+  const choose = <K extends "fill" | "shape" | "stickyColor" | "stickyType">(k: K, v: string, close: boolean) => {
+    boardStore.getState().setToolOption(k, v);
+    if (close) setPalette(null);
+  };
   const [q, setQ] = useState("");
   return (
     <div className="relative flex shrink-0">
@@ -194,11 +203,11 @@ function ToolRail({ tool }: { tool: string }) {
             className={`grid h-9 w-9 place-items-center rounded-md ${tool === key ? "bg-primary text-white" : "hover:bg-surface-elevated"}`}>{icon}</button>
         ))}
       </nav>
-      {tool === "shape" && (
+      {tool === "shape" && palette === "shape" && (
         <div aria-label="Diagramming shapes" role="dialog" className="absolute left-12 top-2 z-10 w-64 rounded-lg border border-border bg-surface p-2 text-xs shadow-lg">
           <input aria-label="Search shapes" placeholder="Search shapes" value={q} onChange={(e) => setQ(e.target.value)} className="mb-2 w-full rounded border border-border px-1 py-1" />
           <div className="mb-2 flex gap-1">{FILLS.map((c) => (
-            <button key={c} aria-label={`Fill ${c}`} aria-pressed={opts.fill === c} onClick={() => boardStore.getState().setToolOption("fill", c)}
+            <button key={c} aria-label={`Fill ${c}`} aria-pressed={opts.fill === c} onClick={() => choose("fill", c, false)}
               className="h-5 w-5 rounded border border-border" style={{ background: c }} />
           ))}</div>
           {SHAPE_GROUPS.map(([g, kinds]) => (
@@ -206,7 +215,7 @@ function ToolRail({ tool }: { tool: string }) {
               <summary className="cursor-pointer font-semibold">{g}</summary>
               <div className="grid grid-cols-3 gap-1 py-1">
                 {kinds.filter((k) => SHAPE_LABELS[k]!.toLowerCase().includes(q.toLowerCase())).map((k) => (
-                  <button key={g + k} aria-pressed={opts.shape === k} onClick={() => boardStore.getState().setToolOption("shape", k)}
+                  <button key={g + k} aria-pressed={opts.shape === k} onClick={() => choose("shape", k, true)}
                     className={`rounded px-1 py-0.5 text-left ${opts.shape === k ? "bg-primary-subtle" : "hover:bg-surface-elevated"}`}>{SHAPE_LABELS[k]}</button>
                 ))}
               </div>
@@ -214,14 +223,14 @@ function ToolRail({ tool }: { tool: string }) {
           ))}
         </div>
       )}
-      {tool === "sticky" && (
+      {tool === "sticky" && palette === "sticky" && (
         <div aria-label="Sticky notes" role="dialog" className="absolute left-12 top-2 z-10 w-56 rounded-lg border border-border bg-surface p-2 text-xs shadow-lg">
           <div className="mb-2 flex gap-1">{Object.entries(STICKY_COLORS).map(([k, [bg]]) => (
-            <button key={k} aria-label={`Sticky ${k}`} aria-pressed={opts.stickyColor === k} onClick={() => boardStore.getState().setToolOption("stickyColor", k)}
+            <button key={k} aria-label={`Sticky ${k}`} aria-pressed={opts.stickyColor === k} onClick={() => choose("stickyColor", k, false)}
               className="h-6 w-6 rounded border border-border" style={{ background: bg }} />
           ))}</div>
           <div className="flex flex-wrap gap-1">{STICKY_TYPES.map((t) => (
-            <button key={t} aria-pressed={opts.stickyType === t} onClick={() => boardStore.getState().setToolOption("stickyType", t)}
+            <button key={t} aria-pressed={opts.stickyType === t} onClick={() => choose("stickyType", t, true)}
               className={`rounded px-1.5 py-0.5 ${opts.stickyType === t ? "bg-primary-subtle" : "bg-surface-elevated"}`}>{t}</button>
           ))}</div>
         </div>

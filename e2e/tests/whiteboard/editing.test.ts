@@ -1,0 +1,73 @@
+// Editing one board in the real app, driven by the pointer: a sticky by click, a shape by drag
+// with guides, an elbow connector that re-routes, a pen stroke, undo and redo, and a reload that
+// shows what autosave sent.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { useServiceDouble } from "../../lib/double.js";
+import { useSignedInApp } from "../../lib/shared.js";
+import { until } from "../../lib/until.js";
+import { clickAt, drag, objectsOf, openBoard, savedUntil } from "./support.js";
+
+useServiceDouble();
+const app = useSignedInApp("ada@corvanta.test");
+
+test("a sticky by click, a shape by drag with guides, undo and redo; a reload shows what was saved", async () => {
+  const { page } = await app();
+  await openBoard(page, "Product Launch Plan");
+  await page.getByText("Pick launch date").waitFor();
+
+  await page.getByRole("button", { name: "Sticky", exact: true }).click();
+  await page.getByRole("button", { name: "Sticky pink" }).click();
+  await clickAt(page, 420, 140);
+  await savedUntil("the new sticky", (objs) => objs.some((o) => o.type === "STICKY" && o.style.stickyColor === "pink" && o.width === 200));
+
+  await page.getByRole("button", { name: "Shape", exact: true }).click();
+  await page.getByRole("dialog", { name: "Diagramming shapes" }).getByRole("button", { name: "Diamond" }).first().click();
+  // The left edge lands 3 units off the seeded sticky's left edge: it snaps and a guide shows.
+  let guides = 0;
+  await drag(page, { x: 83, y: 330 }, { x: 203, y: 420 }, async () => { guides = await page.getByTestId("guide").count(); });
+  assert.ok(guides > 0, "a guide shows while the shape is dragged");
+  const shape = await savedUntil("the diamond", (objs) => objs.some((o) => o.type === "SHAPE")).then(async () => (await objectsOf()).find((o) => o.type === "SHAPE")!);
+  assert.deepEqual([Math.round(shape.x), shape.style.shape], [80, "diamond"]);
+
+  await page.getByRole("button", { name: "Undo" }).click();
+  await savedUntil("the undone shape gone", (objs) => !objs.some((o) => o.type === "SHAPE"));
+  await page.getByRole("button", { name: "Redo" }).click();
+  await savedUntil("the redone shape", (objs) => objs.some((o) => o.type === "SHAPE" && o.id === shape.id));
+
+  await page.reload();
+  await page.getByTestId("layout").waitFor();
+  await openBoard(page, "Product Launch Plan");
+  await page.locator(`[data-object-id="${shape.id}"]`).waitFor();
+  assert.equal(await page.locator("[data-type=STICKY]").count(), 2);
+});
+
+test("an elbow connector between two shapes re-routes when one moves; a pen stroke", async () => {
+  const { page } = await app();
+  await openBoard(page, "Product Launch Plan");
+  for (const x of [120, 420]) {
+    await page.getByRole("button", { name: "Shape", exact: true }).click();
+    await page.getByRole("dialog", { name: "Diagramming shapes" }).getByRole("button", { name: "Rectangle" }).first().click();
+    await clickAt(page, x, 400);
+  }
+  const [a, b] = await savedUntil("two shapes", (objs) => objs.filter((o) => o.type === "SHAPE").length === 2)
+    .then(async () => (await objectsOf()).filter((o) => o.type === "SHAPE").sort((p, q) => p.x - q.x));
+
+  await page.getByRole("button", { name: "Connector", exact: true }).click();
+  await drag(page, { x: 120, y: 400 }, { x: 420, y: 400 });
+  const line = await savedUntil("the connector", (objs) => objs.some((o) => o.type === "CONNECTOR"))
+    .then(async () => (await objectsOf()).find((o) => o.type === "CONNECTOR")!);
+  assert.deepEqual([line.metadata.startObjectId, line.metadata.endObjectId, line.style.routing], [a!.id, b!.id, "elbow"]);
+  const path = page.locator(`[data-line-id="${line.id}"] path`).last();
+  const before = await path.getAttribute("d");
+
+  // Move the second shape down: the path turns and the saved box follows.
+  await page.getByRole("button", { name: "Select", exact: true }).click();
+  await drag(page, { x: 420, y: 400 }, { x: 420, y: 520 });
+  await until("a re-routed path", async () => (await path.getAttribute("d")) !== before);
+  await savedUntil("the connector's new box", (objs) => objs.find((o) => o.id === line.id)!.height > 100);
+
+  await page.getByRole("button", { name: "Pen", exact: true }).click();
+  await drag(page, { x: 100, y: 560 }, { x: 300, y: 600 });
+  await savedUntil("the pen stroke", (objs) => objs.some((o) => o.type === "PEN" && o.metadata.points.length > 2));
+});
