@@ -1,23 +1,11 @@
 // What the whiteboard suites share: opening a board, the canvas's world points, objects as the
 // double holds them, and calls as a signed-in member.
 import type { Page } from "playwright-core";
-import { DOUBLE_URL } from "../../lib/double.js";
-import { PASSWORD } from "../../lib/signin.js";
 import { until } from "../../lib/until.js";
+import { apiAs } from "../projects/support.js";
 
-export const ORG = "000000a1-0000-4000-8000-000000000001";
+export { apiAs };
 export const LAUNCH = "0000007b-0000-4000-8000-000000000001";
-
-export async function apiAs(email: string, method: string, path: string, body?: unknown) {
-  const login = await fetch(DOUBLE_URL + "/auth/login", { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ email, password: PASSWORD }) });
-  const token = (await login.json()).tokens.accessToken as string;
-  const res = await fetch(DOUBLE_URL + path, {
-    method, headers: { authorization: `Bearer ${token}`, "x-organisation-id": ORG, "content-type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await res.text();
-  return text ? JSON.parse(text) : undefined;
-}
 
 export type Obj = { id: string; type: string; x: number; y: number; width: number; height: number; style: Record<string, any>; metadata: Record<string, any> };
 export const objectsOf = async (id = LAUNCH): Promise<Obj[]> => (await apiAs("ada@corvanta.test", "GET", `/canvases/${id}`)).objects;
