@@ -26,6 +26,8 @@ import { cursorPayload, useBoardSession } from "./session";
 import { canEdit } from "./store/board-store";
 import { boardStore, useBoard } from "./store/instance";
 import { CommentDialog } from "./CommentDialog";
+import { ConvertDialog } from "./ConvertDialog";
+import { Presentation, presentedFrames } from "./Presentation";
 
 const TOOLS: Array<[string, string, ReactNode]> = [
   ["select", "Select", <MousePointer2 size={18} />], ["hand", "Hand", <Hand size={18} />], ["text", "Text", <Type size={18} />],
@@ -54,6 +56,7 @@ function Board({ canvasId }: { canvasId: string }) {
   const tool = useBoard((s) => s.tool);
   const panelOpen = useBoard((s) => s.rightPanelOpen);
   const [comment, setComment] = useState<{ at: Point; objectId: string | null } | null>(null);
+  const [converting, setConverting] = useState<string[] | null>(null);
   const [imageUrls, setImageUrls] = useState<Record<string, string>>({});
   const fileInput = useRef<HTMLInputElement>(null);
   const pendingUpload = useRef<{ id: string; tool: string } | null>(null);
@@ -124,7 +127,7 @@ function Board({ canvasId }: { canvasId: string }) {
       <div className="flex min-h-0 flex-1">
         {canEdit(role) && <ToolRail tool={tool} />}
         <div className="relative min-w-0 flex-1">
-          <Canvas onComment={(at, objectId) => setComment({ at, objectId })} onUpload={onUpload} onOpenCard={openCard} imageUrls={imageUrls}
+          <Canvas onComment={(at, objectId) => setComment({ at, objectId })} onUpload={onUpload} onOpenCard={openCard} imageUrls={imageUrls} onConvert={setConverting}
             onCursor={(p) => me && rt.connection.sendCanvasOp(canvasId, "cursor", cursorPayload(me, p))} />
           <ViewControls />
         </div>
@@ -132,6 +135,8 @@ function Board({ canvasId }: { canvasId: string }) {
       </div>
       <input ref={fileInput} type="file" className="hidden" aria-label="Choose a file for the board" onChange={(e) => void uploadChosen(e.target.files?.[0])} />
       {comment && <CommentDialog canvasId={canvasId} draft={comment} onClose={() => setComment(null)} />}
+      {converting && <ConvertDialog canvasId={canvasId} objectIds={converting} defaultProject={session.board?.projectId ?? null} onClose={() => setConverting(null)} />}
+      <Presentation />
     </div>
   );
 }
@@ -176,6 +181,11 @@ function Header({ canvasId, name, favorite, status, onBack }: { canvasId: string
           className={`h-2 w-2 rounded-full ${connected ? "bg-green-500" : "bg-gray-400"}`} />
         {canEdit(role) && <Button variant="secondary" size="sm" onClick={() => m.snapshot.mutate(canvasId)}>Save version snapshot</Button>}
         <Button variant="ghost" size="sm" onClick={() => boardStore.getState().set({ rightPanelOpen: true, rightPanelTab: "history" })}>Version history</Button>
+        <Button variant="secondary" size="sm" onClick={() => {
+          const st = boardStore.getState();
+          if (presentedFrames(st.objects).length) st.set({ presenting: { frameIndex: 0 } });
+          else toast.info("Add a frame to present");
+        }}>Present</Button>
         <Button variant="ghost" size="sm" aria-label="Share" onClick={() => boardStore.getState().set({ rightPanelOpen: true, rightPanelTab: "share" })}><Users size={16} /></Button>
       </div>
     </header>

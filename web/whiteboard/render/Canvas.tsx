@@ -15,12 +15,14 @@ import { LinesLayer } from "./LinesLayer";
 import { ObjectBox } from "./ObjectBox";
 import { ContextMenu, type MenuState } from "./ContextMenu";
 import { InlineEditor } from "./InlineEditor";
+import { CommentPins } from "./CommentPins";
 
 export interface CanvasProps {
   onComment(at: Point, objectId: string | null): void;
   onUpload(id: string, tool: string): void;
   onCursor(p: Point): void;
   onOpenCard(o: BoardObject): void;
+  onConvert(ids: string[]): void;
   imageUrls: Record<string, string>;
 }
 
@@ -286,9 +288,10 @@ export function Canvas(props: CanvasProps) {
             <span className="ml-3 whitespace-nowrap rounded px-1 text-xs text-white" style={{ background: c.color }}>{c.name || c.userId.slice(0, 6)}</span>
           </div>
         ))}
+        <CommentPins z={z} />
         {editingId && objects.get(editingId) && <InlineEditor o={objects.get(editingId)!} />}
       </div>
-      {menu && <ContextMenu menu={menu} onClose={() => setMenu(null)} size={size} onComment={props.onComment} />}
+      {menu && <ContextMenu menu={menu} onClose={() => setMenu(null)} size={size} actions={{ onComment: props.onComment, onConvert: props.onConvert }} />}
     </div>
   );
 }

@@ -5,10 +5,13 @@ import { fitView } from "../geometry/viewport";
 import { isLine } from "../geometry/types";
 import { canComment, canEdit } from "../store/board-store";
 import { boardStore } from "../store/instance";
+import { presentedFrames } from "../Presentation";
 
 export interface MenuState { screen: Point; world: Point; targetId: string | null }
 
-export function ContextMenu({ menu, onClose, size, onComment }: { menu: MenuState; onClose(): void; size: { width: number; height: number }; onComment(at: Point, objectId: string | null): void }) {
+export interface MenuActions { onComment(at: Point, objectId: string | null): void; onConvert(ids: string[]): void }
+
+export function ContextMenu({ menu, onClose, size, actions }: { menu: MenuState; onClose(): void; size: { width: number; height: number }; actions: MenuActions }) {
   const st = boardStore.getState();
   const edit = canEdit(st.role);
   const target = menu.targetId ? st.objects.get(menu.targetId) : undefined;
@@ -24,7 +27,11 @@ export function ContextMenu({ menu, onClose, size, onComment }: { menu: MenuStat
       items.push([target.locked ? "Unlock" : "Lock", () => st.applyBatch({ update: [{ id: target.id, locked: !target.locked }] }, "lock")]);
       items.push([target.hidden ? "Show" : "Hide", () => st.applyBatch({ update: [{ id: target.id, hidden: !target.hidden }] }, "hide")]);
     }
-    if (canComment(st.role) && chosen.length === 1) items.push(["Add comment", () => onComment({ x: target.x + target.width / 2, y: target.y - 60 }, target.id)]);
+    if (chosen.length === 1 && target.type === "FRAME") {
+      items.push(["Present frame", () => st.set({ presenting: { frameIndex: Math.max(0, presentedFrames(st.objects).findIndex((f) => f.id === target.id)) } })]);
+    }
+    if (canComment(st.role) && chosen.length === 1) items.push(["Add comment", () => actions.onComment({ x: target.x + target.width / 2, y: target.y - 60 }, target.id)]);
+    if (edit) items.push([chosen.length > 1 ? `Convert ${chosen.length} objects to tasks` : "Convert to task", () => actions.onConvert(chosen)]);
     if (edit && !isLine(target)) {
       items.push(["Vote", () => {
         const me = st.meId ?? "";
