@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
-import { clickAt, drag, objectsOf, openBoard, savedUntil } from "./support.js";
+import { LAUNCH, apiAs, clickAt, drag, objectsOf, openBoard, savedUntil } from "./support.js";
 
 useServiceDouble();
 const app = useSignedInApp("ada@corvanta.test");
@@ -70,4 +70,32 @@ test("an elbow connector between two shapes re-routes when one moves; a pen stro
   await page.getByRole("button", { name: "Pen", exact: true }).click();
   await drag(page, { x: 100, y: 560 }, { x: 300, y: 600 });
   await savedUntil("the pen stroke", (objs) => objs.some((o) => o.type === "PEN" && o.metadata.points.length > 2));
+});
+
+test("the object toolbar recolours and scales a sticky; the connector toolbar changes routing and the end cap", async () => {
+  await apiAs("ada@corvanta.test", "POST", `/canvases/${LAUNCH}/objects/batch`, {
+    create: [
+      { id: "a", type: "SHAPE", x: 0, y: 400, width: 100, height: 60, style: { shape: "rectangle" } },
+      { id: "b", type: "SHAPE", x: 400, y: 400, width: 100, height: 60, style: { shape: "rectangle" } },
+      { id: "l", type: "CONNECTOR", x: 120, y: 430, width: 260, height: 1, zIndex: 5, style: { routing: "straight", endArrow: true }, metadata: { startObjectId: "a", endObjectId: "b", startAnchor: "e", endAnchor: "w" } },
+    ],
+  });
+  const { page } = await app();
+  await openBoard(page, "Product Launch Plan");
+  await clickAt(page, 180, 180);
+  const bar = page.getByRole("toolbar", { name: "Object toolbar" });
+  await bar.getByRole("button", { name: "Color" }).click();
+  await bar.getByRole("button", { name: "Sticky #bce4f7" }).click();
+  await bar.getByRole("button", { name: "Scale" }).click();
+  await bar.getByRole("button", { name: "Scale L" }).click();
+  await savedUntil("a blue, larger sticky", (objs) => objs.some((o) => o.type === "STICKY" && o.style.stickyColor === "blue" && o.width === 300 && o.style.fontSize === 18));
+
+  await clickAt(page, 250, 430);
+  const lineBar = page.getByRole("toolbar", { name: "Connector toolbar" });
+  await lineBar.getByRole("button", { name: "Connector type" }).click();
+  await lineBar.getByRole("button", { name: "Curved" }).click();
+  await lineBar.getByRole("button", { name: "Line end" }).click();
+  await lineBar.getByRole("button", { name: "end diamond" }).click();
+  await savedUntil("a curved line with a diamond end", (objs) => objs.some((o) => o.id === "l" && o.style.routing === "curved" && o.style.endCap === "diamond"));
+  await page.locator('[data-line-id="l"] path').last().evaluate((el) => { if (!el.getAttribute("d")?.includes("C")) throw new Error("not a curve"); });
 });

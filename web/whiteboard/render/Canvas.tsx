@@ -16,6 +16,7 @@ import { ObjectBox } from "./ObjectBox";
 import { ContextMenu, type MenuState } from "./ContextMenu";
 import { InlineEditor } from "./InlineEditor";
 import { CommentPins } from "./CommentPins";
+import { Toolbar } from "./Toolbar";
 
 export interface CanvasProps {
   onComment(at: Point, objectId: string | null): void;
@@ -79,6 +80,7 @@ export function Canvas(props: CanvasProps) {
   const tool = useBoard((s) => s.tool);
   const cursors = useBoard((s) => s.cursors);
   const editingId = useBoard((s) => s.editingId);
+  const meId = useBoard((s) => s.meId);
   const readOnly = !canEdit(role);
   const ref = useRef<HTMLDivElement>(null);
   const size = useBoardSize(ref);
@@ -291,6 +293,9 @@ export function Canvas(props: CanvasProps) {
         <CommentPins z={z} />
         {editingId && objects.get(editingId) && <InlineEditor o={objects.get(editingId)!} />}
       </div>
+      {single && !readOnly && m.kind === "idle" && !editingId && single.type !== "PEN" && !(isLine(single) && single.locked) && (
+        <Toolbar o={single} viewport={viewport} me={meId ?? ""} />
+      )}
       {menu && <ContextMenu menu={menu} onClose={() => setMenu(null)} size={size} actions={{ onComment: props.onComment, onConvert: props.onConvert }} />}
     </div>
   );
