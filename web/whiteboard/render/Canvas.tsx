@@ -219,11 +219,13 @@ export function Canvas(props: CanvasProps) {
   }, [size]);
 
   const selSet = useMemo(() => new Set(selection), [selection]);
-  const { boxes, lines } = useMemo(() => {
+  // Lines (and their routes) change only with the objects, not with the view.
+  const sorted = useMemo(() => [...objects.values()].filter((o) => !o.hidden).sort((a, b) => a.zIndex - b.zIndex), [objects]);
+  const lines = useMemo(() => sorted.filter(isLine), [sorted]);
+  const boxes = useMemo(() => {
     const area = grow(visibleArea(viewport, size), CULL_MARGIN);
-    const all = [...objects.values()].filter((o) => !o.hidden).sort((a, b) => a.zIndex - b.zIndex);
-    return { boxes: all.filter((o) => !isLine(o) && intersects(o, area)), lines: all.filter(isLine) };
-  }, [objects, viewport, size]);
+    return sorted.filter((o) => !isLine(o) && intersects(o, area));
+  }, [sorted, viewport, size]);
 
   const z = viewport.zoom;
   const single = selection.length === 1 ? objects.get(selection[0]!) : undefined;

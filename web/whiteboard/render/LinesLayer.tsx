@@ -101,7 +101,7 @@ export function routesOf(lines: BoardObject[], objects: ReadonlyMap<string, Boar
   return out;
 }
 
-export function LinesLayer({ lines, objects, selection }: LinesLayerProps) {
+export const LinesLayer = memo(function LinesLayer({ lines, objects, selection }: LinesLayerProps) {
   const routes = routesOf(lines, objects);
   const jumpers = lines.filter((l) => l.style?.lineJumps && routes.has(l.id));
   const hopsOf = new Map<string, Hop[]>();
@@ -118,5 +118,5 @@ export function LinesLayer({ lines, objects, selection }: LinesLayerProps) {
       })}
     </svg>
   );
-}
+});
 const NO_HOPS: Hop[] = [];
