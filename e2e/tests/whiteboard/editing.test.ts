@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
-import { LAUNCH, apiAs, clickAt, drag, objectsOf, openBoard, savedUntil } from "./support.js";
+import { LAUNCH, apiAs, clickAt, drag, objectsOf, openBoard, savedUntil, tool } from "./support.js";
 
 useServiceDouble();
 const app = useSignedInApp("ada@corvanta.test");
@@ -16,12 +16,12 @@ test("a sticky by click, a shape by drag with guides, undo and redo; a reload sh
   await openBoard(page, "Product Launch Plan");
   await page.getByText("Pick launch date").waitFor();
 
-  await page.getByRole("button", { name: "Sticky", exact: true }).click();
+  await tool(page, "Sticky").click();
   await page.getByRole("button", { name: "Sticky pink" }).click();
   await clickAt(page, 420, 140);
   await savedUntil("the new sticky", (objs) => objs.some((o) => o.type === "STICKY" && o.style.stickyColor === "pink" && o.width === 200));
 
-  await page.getByRole("button", { name: "Shape", exact: true }).click();
+  await tool(page, "Shape").click();
   await page.getByRole("dialog", { name: "Diagramming shapes" }).getByRole("button", { name: "Diamond" }).first().click();
   // The left edge lands 3 units off the seeded sticky's left edge: it snaps and a guide shows.
   let guides = 0;
@@ -46,14 +46,14 @@ test("an elbow connector between two shapes re-routes when one moves; a pen stro
   const { page } = await app();
   await openBoard(page, "Product Launch Plan");
   for (const x of [120, 420]) {
-    await page.getByRole("button", { name: "Shape", exact: true }).click();
+    await tool(page, "Shape").click();
     await page.getByRole("dialog", { name: "Diagramming shapes" }).getByRole("button", { name: "Rectangle" }).first().click();
     await clickAt(page, x, 400);
   }
   const [a, b] = await savedUntil("two shapes", (objs) => objs.filter((o) => o.type === "SHAPE").length === 2)
     .then(async () => (await objectsOf()).filter((o) => o.type === "SHAPE").sort((p, q) => p.x - q.x));
 
-  await page.getByRole("button", { name: "Connector", exact: true }).click();
+  await tool(page, "Connector").click();
   await drag(page, { x: 120, y: 400 }, { x: 420, y: 400 });
   const line = await savedUntil("the connector", (objs) => objs.some((o) => o.type === "CONNECTOR"))
     .then(async () => (await objectsOf()).find((o) => o.type === "CONNECTOR")!);
@@ -62,12 +62,12 @@ test("an elbow connector between two shapes re-routes when one moves; a pen stro
   const before = await path.getAttribute("d");
 
   // Move the second shape down: the path turns and the saved box follows.
-  await page.getByRole("button", { name: "Select", exact: true }).click();
+  await tool(page, "Select").click();
   await drag(page, { x: 420, y: 400 }, { x: 420, y: 520 });
   await until("a re-routed path", async () => (await path.getAttribute("d")) !== before);
   await savedUntil("the connector's new box", (objs) => objs.find((o) => o.id === line.id)!.height > 100);
 
-  await page.getByRole("button", { name: "Pen", exact: true }).click();
+  await tool(page, "Pen").click();
   await drag(page, { x: 100, y: 560 }, { x: 300, y: 600 });
   await savedUntil("the pen stroke", (objs) => objs.some((o) => o.type === "PEN" && o.metadata.points.length > 2));
 });

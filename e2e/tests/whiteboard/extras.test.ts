@@ -9,7 +9,7 @@ import { double } from "../../lib/double.js";
 import { useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
-import { LAUNCH, apiAs, clickAt, openBoard, savedUntil } from "./support.js";
+import { LAUNCH, apiAs, clickAt, openBoard, savedUntil, tool } from "./support.js";
 
 useServiceDouble();
 const saveDir = mkdtempSync(join(tmpdir(), "corvanta-board-save-")) + "/";
@@ -22,7 +22,7 @@ test("a failing autosave shows it is not saved, backs off and recovers", async (
   const { page } = await app();
   await openBoard(page, "Product Launch Plan");
   await double.fault({ path: `/canvases/${LAUNCH}/objects/batch`, method: "POST", kind: "status", status: 503, times: 2 });
-  await page.getByRole("button", { name: "Text", exact: true }).click();
+  await tool(page, "Text").click();
   await clickAt(page, 420, 420);
   await page.getByText("Not saved — retrying").waitFor();
   await savedUntil("the text after the retries", (objs) => objs.some((o) => o.type === "TEXT"));
@@ -34,7 +34,7 @@ test("a failing autosave shows it is not saved, backs off and recovers", async (
 test("a comment pinned on the board mentions a member chosen after @", async () => {
   const { page } = await app();
   await openBoard(page, "Product Launch Plan");
-  await page.getByRole("button", { name: "Comment", exact: true }).click();
+  await tool(page, "Comment").click();
   await clickAt(page, 450, 450);
   const dialog = page.getByRole("dialog", { name: "New comment" });
   await dialog.getByLabel("Comment text").pressSequentially("Please check @Mil");
@@ -48,7 +48,7 @@ test("a comment pinned on the board mentions a member chosen after @", async () 
 test("an uploaded image shows on the board and the Files panel saves it through the Save dialog", async () => {
   const { page } = await app();
   await openBoard(page, "Product Launch Plan");
-  await page.getByRole("button", { name: "Image", exact: true }).click();
+  await tool(page, "Image").click();
   const chooser = page.waitForEvent("filechooser");
   await clickAt(page, 420, 420);
   await (await chooser).setFiles({ name: "dot.png", mimeType: "image/png", buffer: PNG });

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
-import { LAUNCH, apiAs, clickAt, drag, objectsOf, openBoard, savedUntil, screenOf } from "./support.js";
+import { LAUNCH, apiAs, clickAt, drag, objectsOf, openBoard, savedUntil, screenOf, tool } from "./support.js";
 
 useServiceDouble();
 const adaApp = useSignedInApp("ada@corvanta.test");
@@ -19,7 +19,7 @@ test("edits and named cursors reach the other user; a restore by one resets the 
   await openBoard(milo, "Product Launch Plan");
 
   // Milo's sticky appears on Ada's board.
-  await milo.getByRole("button", { name: "Sticky", exact: true }).click();
+  await tool(milo, "Sticky").click();
   await milo.getByRole("button", { name: "Sticky blue" }).click();
   await clickAt(milo, 420, 160);
   const made = await savedUntil("Milo's sticky", (objs) => objs.some((o) => o.style.stickyColor === "blue"))

@@ -45,3 +45,6 @@ export async function clickAt(page: Page, x: number, y: number) {
 export function savedUntil(what: string, ok: (objs: Obj[]) => boolean, id = LAUNCH) {
   return until(what, async () => ok(await objectsOf(id)), 15_000);
 }
+
+/** A tool of the rail (the object toolbar has buttons of the same names). */
+export const tool = (page: Page, name: string) => page.getByRole("navigation", { name: "Tools" }).getByRole("button", { name, exact: true });
