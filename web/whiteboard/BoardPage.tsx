@@ -9,7 +9,6 @@ import { getMe } from "@/api/auth";
 import { queryKeys } from "@/api/query";
 import { useRealtime } from "@/api/realtime-provider";
 import { uploadFile } from "@/api/upload";
-import { fetchFileBlob, fetchPreviewBlob, firstBlob } from "@/files/api";
 import { toggleFullscreen } from "@/native/fullscreen";
 import { openExternal } from "@/native/opener";
 import { useMainStore } from "@/store/main";
@@ -57,7 +56,6 @@ function Board({ canvasId }: { canvasId: string }) {
   const panelOpen = useBoard((s) => s.rightPanelOpen);
   const [comment, setComment] = useState<{ at: Point; objectId: string | null } | null>(null);
   const [converting, setConverting] = useState<string[] | null>(null);
-  const [imageUrls, setImageUrls] = useState<Record<string, string>>({});
   const fileInput = useRef<HTMLInputElement>(null);
   const pendingUpload = useRef<{ id: string; tool: string } | null>(null);
   const back = () => setView("canvas");
@@ -102,10 +100,6 @@ function Board({ canvasId }: { canvasId: string }) {
       boardStore.getState().applyBatch({
         update: [{ id: job.id, metadata: { ...cur.metadata, uploading: false, fileId: rec.id, fileName: rec.originalName, mimeType: rec.mimeType, size: rec.size } }],
       }, "upload " + (job.tool === "image" ? "image" : "file"));
-      if (job.tool === "image") {
-        const blob = await firstBlob([(s) => fetchPreviewBlob(rec.id, "preview", s), (s) => fetchFileBlob(rec.id, s)]);
-        setImageUrls((u) => ({ ...u, [job.id]: URL.createObjectURL(blob) }));
-      }
     } catch {
       toast.error("Couldn't upload the file — please try again.");
       boardStore.getState().applyBatch({ delete: [job.id] }, "remove failed upload", false);
@@ -127,7 +121,7 @@ function Board({ canvasId }: { canvasId: string }) {
       <div className="flex min-h-0 flex-1">
         {canEdit(role) && <ToolRail tool={tool} />}
         <div className="relative min-w-0 flex-1">
-          <Canvas onComment={(at, objectId) => setComment({ at, objectId })} onUpload={onUpload} onOpenCard={openCard} imageUrls={imageUrls} onConvert={setConverting}
+          <Canvas onComment={(at, objectId) => setComment({ at, objectId })} onUpload={onUpload} onOpenCard={openCard} onConvert={setConverting}
             onCursor={(p) => me && rt.connection.sendCanvasOp(canvasId, "cursor", cursorPayload(me, p))} />
           <ViewControls />
         </div>

@@ -45,7 +45,7 @@ test("a comment pinned on the board mentions a member chosen after @", async () 
   assert.deepEqual([saved.length, saved[0].mentions, Math.round(saved[0].x)], [1, [MILO], 450]);
 });
 
-test("an uploaded image shows on the board and the Files panel saves it through the Save dialog", async () => {
+test("an uploaded image shows on the board (also when opened again) and the Files panel saves it through the Save dialog", async () => {
   const { page } = await app();
   await openBoard(page, "Product Launch Plan");
   await tool(page, "Image").click();
@@ -54,6 +54,11 @@ test("an uploaded image shows on the board and the Files panel saves it through 
   await (await chooser).setFiles({ name: "dot.png", mimeType: "image/png", buffer: PNG });
   await savedUntil("the image's file", (objs) => objs.some((o) => o.type === "IMAGE" && o.metadata.fileId && o.metadata.fileName === "dot.png"));
   await until("the image drawn from a blob", async () => (await page.locator("img[alt='dot.png']").getAttribute("src"))?.startsWith("blob:"));
+  // Opened again, the board fetches the image's bytes itself.
+  await page.reload();
+  await page.getByTestId("layout").waitFor();
+  await openBoard(page, "Product Launch Plan");
+  await until("the image fetched on opening", async () => (await page.locator("img[alt='dot.png']").getAttribute("src"))?.startsWith("blob:"));
   await page.getByRole("tab", { name: "Files" }).click();
   await page.getByRole("button", { name: "Open" }).click();
   await page.getByText("Saved to " + saveDir + "dot.png").waitFor({ timeout: 15_000 });

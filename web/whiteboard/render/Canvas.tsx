@@ -24,7 +24,6 @@ export interface CanvasProps {
   onCursor(p: Point): void;
   onOpenCard(o: BoardObject): void;
   onConvert(ids: string[]): void;
-  imageUrls: Record<string, string>;
 }
 
 const CULL_MARGIN = 200;
@@ -244,7 +243,7 @@ export function Canvas(props: CanvasProps) {
       onContextMenu={(e) => e.preventDefault()}>
       <div data-testid="world" className="absolute left-0 top-0 origin-top-left" style={{ transform: `translate(${viewport.x}px, ${viewport.y}px) scale(${z})` }}>
         <LinesLayer lines={lines} objects={objects} selection={selSet} />
-        {boxes.map((o) => <ObjectBox key={o.id} o={o} imageUrl={props.imageUrls[o.id]} editing={editingId === o.id} />)}
+        {boxes.map((o) => <ObjectBox key={o.id} o={o} editing={editingId === o.id} />)}
         <svg className="pointer-events-none absolute left-0 top-0 overflow-visible" width={1} height={1} aria-hidden>
           {selBounds && (() => {
             const f = selectionFrame(selBounds, z);

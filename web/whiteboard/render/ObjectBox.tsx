@@ -1,6 +1,8 @@
 // One box on the board, positioned in world units inside the world layer. Board text is other
 // users' input: it is rendered as text only.
 import { memo, type CSSProperties } from "react";
+import { fetchFileBlob, fetchPreviewBlob, firstBlob } from "@/files/api";
+import { useBlobUrl } from "@/files/object-url";
 import { BOX_SHAPES, SHAPE_PATHS } from "../geometry/shapes";
 import type { BoardObject } from "../geometry/types";
 
@@ -48,7 +50,19 @@ function cardLines(o: BoardObject): [string, string] {
   }
 }
 
-function Body({ o, imageUrl }: { o: BoardObject; imageUrl?: string }) {
+/** Only blob: images may load under the page's policy; any other address shows the icon. */
+export const drawableSrc = (src: unknown): string | null => (typeof src === "string" && src.startsWith("blob:") ? src : null);
+
+function BoardImage({ o }: { o: BoardObject }) {
+  const m = o.metadata ?? {};
+  const fileId = typeof m.fileId === "string" ? m.fileId : null;
+  const blob = useBlobUrl(fileId, (s) => firstBlob([(x) => fetchPreviewBlob(fileId!, "preview", x), (x) => fetchFileBlob(fileId!, x)], s));
+  const url = blob.url ?? drawableSrc(m.src);
+  return url ? <img src={url} alt={m.fileName ?? "Image"} className="h-full w-full object-contain" draggable={false} />
+    : <div className="grid h-full w-full place-items-center rounded border border-border bg-surface text-xs text-text-muted">🖼 {m.fileName || "Image"}</div>;
+}
+
+function Body({ o }: { o: BoardObject }) {
   const st = o.style ?? {};
   const m = o.metadata ?? {};
   switch (o.type) {
@@ -118,9 +132,7 @@ function Body({ o, imageUrl }: { o: BoardObject; imageUrl?: string }) {
         </table>
       );
     }
-    case "IMAGE":
-      return imageUrl ? <img src={imageUrl} alt={m.fileName ?? "Image"} className="h-full w-full object-contain" draggable={false} />
-        : <div className="grid h-full w-full place-items-center rounded border border-border bg-surface text-xs text-text-muted">{m.fileName || "Image"}</div>;
+    case "IMAGE": return <BoardImage o={o} />;
     case "CHART": {
       const values: number[] = Array.isArray(m.values) && m.values.length ? m.values.map(Number) : [40, 70, 45, 90, 60];
       const max = Math.max(1, ...values);
@@ -148,7 +160,7 @@ function Body({ o, imageUrl }: { o: BoardObject; imageUrl?: string }) {
   }
 }
 
-export const ObjectBox = memo(function ObjectBox({ o, imageUrl, editing }: { o: BoardObject; imageUrl?: string; editing: boolean }) {
+export const ObjectBox = memo(function ObjectBox({ o, editing }: { o: BoardObject; editing: boolean }) {
   const style: CSSProperties = {
     left: o.x, top: o.y, width: o.width, height: o.height, zIndex: 1,
     transform: o.rotation ? `rotate(${o.rotation}deg)` : undefined, opacity: o.style?.opacity ?? undefined,
@@ -156,7 +168,7 @@ export const ObjectBox = memo(function ObjectBox({ o, imageUrl, editing }: { o: 
   };
   return (
     <div className="wb-object absolute select-none" style={style} data-object-id={o.id} data-type={o.type} aria-label={`${o.type.toLowerCase()} ${o.metadata?.text ?? o.metadata?.name ?? o.metadata?.title ?? ""}`.trim()}>
-      <Body o={o} imageUrl={imageUrl} />
+      <Body o={o} />
     </div>
   );
 });
