@@ -22,6 +22,7 @@ import { Canvas } from "./render/Canvas";
 import { STICKY_COLORS } from "./render/ObjectBox";
 import { RightPanel } from "./RightPanel";
 import { cursorPayload, useBoardSession } from "./session";
+import { timerText } from "./wording";
 import { canEdit } from "./store/board-store";
 import { boardStore, useBoard } from "./store/instance";
 import { CommentDialog } from "./CommentDialog";
@@ -175,6 +176,10 @@ function Header({ canvasId, name, favorite, status, onBack }: { canvasId: string
           className={`h-2 w-2 rounded-full ${connected ? "bg-green-500" : "bg-gray-400"}`} />
         {canEdit(role) && <Button variant="secondary" size="sm" onClick={() => m.snapshot.mutate(canvasId)}>Save version snapshot</Button>}
         <Button variant="ghost" size="sm" onClick={() => boardStore.getState().set({ rightPanelOpen: true, rightPanelTab: "history" })}>Version history</Button>
+        <WorkshopTimer />
+        {canEdit(role) && (
+          <Button variant="ghost" size="sm" onClick={() => m.update.mutate({ id: canvasId, patch: { status: "archived" } }, { onSuccess: onBack })}>Archive whiteboard</Button>
+        )}
         <Button variant="secondary" size="sm" onClick={() => {
           const st = boardStore.getState();
           if (presentedFrames(st.objects).length) st.set({ presenting: { frameIndex: 0 } });
@@ -183,6 +188,31 @@ function Header({ canvasId, name, favorite, status, onBack }: { canvasId: string
         <Button variant="ghost" size="sm" aria-label="Share" onClick={() => boardStore.getState().set({ rightPanelOpen: true, rightPanelTab: "share" })}><Users size={16} /></Button>
       </div>
     </header>
+  );
+}
+
+function WorkshopTimer() {
+  const [end, setEnd] = useState<number | null>(null);
+  const [minutes, setMinutes] = useState(5);
+  const [now, setNow] = useState(Date.now());
+  const [open, setOpen] = useState(false);
+  useEffect(() => {
+    if (!end) return;
+    const t = setInterval(() => setNow(Date.now()), 500);
+    return () => clearInterval(t);
+  }, [end]);
+  return (
+    <div className="relative">
+      <Button variant="ghost" size="sm" aria-label="Workshop timer" onClick={() => (end ? setEnd(null) : setOpen(!open))}>
+        {end ? timerText(end - now) : "Workshop timer"}
+      </Button>
+      {open && (
+        <div className="absolute right-0 top-full z-30 mt-1 flex items-center gap-1 rounded-lg border border-border bg-surface p-2 shadow-lg">
+          <input type="number" aria-label="Minutes" min={1} max={120} value={minutes} onChange={(e) => setMinutes(Math.min(120, Math.max(1, Number(e.target.value) || 1)))} className="w-16 rounded border border-border px-1" />
+          <Button size="sm" onClick={() => { setNow(Date.now()); setEnd(Date.now() + minutes * 60_000); setOpen(false); }}>Start</Button>
+        </div>
+      )}
+    </div>
   );
 }
 

@@ -8,11 +8,12 @@ import { Button } from "@/ui/button";
 import { useBoardMutations, useVersions, type BoardDetail } from "./api";
 import { frameMembers } from "./geometry/placement";
 import { isLine, type BoardObject } from "./geometry/types";
-import { focusView } from "./geometry/viewport";
+import { focusView, toWorld } from "./geometry/viewport";
+import { objectFor } from "./input/tools";
 import { patchComment, postComment, useMentionable } from "./comments-api";
 import { mentionsIn } from "./mentions";
 import { MentionBox } from "./MentionBox";
-import { canEdit, type Comment } from "./store/board-store";
+import { canEdit, newObjectId, type Comment } from "./store/board-store";
 import { boardStore, useBoard } from "./store/instance";
 import { plural } from "./wording";
 
@@ -137,8 +138,17 @@ function Tasks() {
   const role = useBoard((s) => s.role);
   const tasks = [...objects.values()].filter((o) => o.type === "TASK" && !o.hidden);
   const setMeta = (o: BoardObject, patch: Record<string, unknown>) => boardStore.getState().applyBatch({ update: [{ id: o.id, metadata: { ...o.metadata, ...patch } }] }, "task");
-  if (!tasks.length) return <p className="text-text-muted">No tasks yet — use the task tool, or convert selected objects to real project tasks.</p>;
+  const add = () => {
+    const st = boardStore.getState();
+    const el = document.querySelector<HTMLElement>("[data-testid=board-canvas]");
+    const c = toWorld(st.viewport, { x: (el?.clientWidth ?? 800) / 2, y: (el?.clientHeight ?? 600) / 2 });
+    const o = objectFor("task", newObjectId(), { x: c.x, y: c.y, width: 0, height: 0 }, false, st.toolOptions, Math.max(0, ...[...st.objects.values()].map((x) => x.zIndex)) + 1)!;
+    st.applyBatch({ create: [o] }, "add task");
+  };
   return (
+    <div className="flex flex-col gap-2">
+      {canEdit(role) && <Button size="sm" variant="secondary" onClick={add}>Add task</Button>}
+      {!tasks.length ? <p className="text-text-muted">No tasks yet — use the task tool, or convert selected objects to real project tasks.</p> : (
     <ul className="flex flex-col gap-2">
       {tasks.map((t) => (
         <li key={t.id} className="flex items-center gap-2">
@@ -148,6 +158,8 @@ function Tasks() {
         </li>
       ))}
     </ul>
+      )}
+    </div>
   );
 }
 
