@@ -349,9 +349,12 @@ export class RealtimeConnection {
     if (this.connected) this.socket?.emit(event, arg);
   }
 
-  private forget(key: string) {
+  /** Leaves a room: with the generic "leave" and the room key, or with the kind's own leave event. */
+  private forget(key: string, leave?: { event: string; arg: string }) {
     this.joins.delete(key);
-    if (this.connected) this.socket?.emit("leave", key);
+    if (!this.connected) return;
+    if (leave) this.socket?.emit(leave.event, leave.arg);
+    else this.socket?.emit("leave", key);
   }
 
   joinRealtimeChannel = (id: string) => this.remember("channel:" + id, "join", id);
@@ -360,6 +363,9 @@ export class RealtimeConnection {
   leaveRealtimeProject = (id: string) => this.forget("project:" + id);
   joinRealtimeMeeting = (id: string) => this.remember("meeting:" + id, "join-meeting", id);
   leaveRealtimeMeeting = (id: string) => this.forget("meeting:" + id);
+  joinRealtimeCanvas = (id: string) => this.remember("canvas:" + id, "join-canvas", id);
+  leaveRealtimeCanvas = (id: string) => this.forget("canvas:" + id, { event: "leave-canvas", arg: id });
+  sendCanvasOp = (canvasId: string, kind: string, payload: unknown) => this.socket?.emit("canvas.op", { canvasId, kind, payload });
 
   sendTyping = (channelId: string, isTyping: boolean) =>
     this.socket?.emit("typing", { room: "channel:" + channelId, isTyping });

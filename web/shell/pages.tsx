@@ -24,6 +24,8 @@ const BUILT: Partial<Record<string, Page>> = {
   home: lazy(() => import("@/home/HomePage")),
   inbox: lazy(() => import("@/home/InboxPage")),
   ai: lazy(() => import("@/ai/AiPage")),
+  canvas: lazy(() => import("@/whiteboard/ListPage")),
+  "canvas-board": lazy(() => import("@/whiteboard/BoardPage")),
 };
 
 export const PAGES: Record<string, Page> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));

@@ -22,6 +22,13 @@ interface ClientInfo {
   organisationId: string | null;
 }
 
+/** Lets an area's module speak its own socket events (e.g. board rooms) on every new connection. */
+export type SocketHook = (socket: Socket, userId: string) => void;
+const socketHooks = new WeakMap<Ctx, SocketHook[]>();
+export function onRealtimeSocket(ctx: Ctx, hook: SocketHook): void {
+  socketHooks.set(ctx, [...(socketHooks.get(ctx) ?? []), hook]);
+}
+
 export function register(ctx: Ctx): void {
   // While refusing, transport requests are turned away before any handshake and connected clients
   // are dropped: to the client it looks like the network is down, so it keeps retrying.
@@ -60,6 +67,7 @@ export function register(ctx: Ctx): void {
       void socket.join("organisation:" + orgId);
     });
     socket.on("join-user", () => void socket.join("user:" + info.userId));
+    for (const hook of socketHooks.get(ctx) ?? []) hook(socket, info.userId);
     const joinChannel = (id: unknown) => {
       const ch = typeof id === "string" ? ctx.store.channels.get(id) : undefined;
       if (!ch || !membershipOf(ctx.store, ch.organisationId, info.userId)) return;

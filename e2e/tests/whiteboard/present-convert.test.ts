@@ -1,0 +1,46 @@
+// Presenting frames one at a time, and turning a sticky note into a project task from the
+// context menu.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { useServiceDouble } from "../../lib/double.js";
+import { useSignedInApp } from "../../lib/shared.js";
+import { APOLLO, tasksOf } from "../projects/support.js";
+import { LAUNCH, apiAs, objectsOf, openBoard, savedUntil, screenOf } from "./support.js";
+
+useServiceDouble();
+const app = useSignedInApp("ada@corvanta.test");
+
+test("presentation walks the visible frames and shows what lies inside each", async () => {
+  const frame = (id: string, name: string, x: number, z: number) => ({ id, type: "FRAME", x, y: 400, width: 400, height: 300, zIndex: z, metadata: { name } });
+  await apiAs("ada@corvanta.test", "POST", `/canvases/${LAUNCH}/objects/batch`, {
+    create: [frame("f1", "Plan", 0, -2), frame("f2", "Build", 600, -1),
+      { id: "s1", type: "STICKY", x: 40, y: 460, width: 140, height: 120, zIndex: 3, style: { stickyColor: "green" }, metadata: { text: "Kick-off" } }],
+  });
+  const { page } = await app();
+  await openBoard(page, "Product Launch Plan");
+  await page.getByRole("button", { name: "Present" }).click();
+  const show = page.getByRole("dialog", { name: "Presentation" });
+  await show.getByText("Plan — 1 / 2").waitFor();
+  await show.getByText("Kick-off").waitFor();
+  await show.getByRole("button", { name: "Next →" }).click();
+  await show.getByText("Build — 2 / 2").waitFor();
+  assert.equal(await show.getByText("Kick-off").count(), 0);
+  await page.keyboard.press("Escape");
+  await show.waitFor({ state: "detached" });
+});
+
+test("a sticky becomes a linked project task from the context menu", async () => {
+  const { page } = await app();
+  await openBoard(page, "Product Launch Plan");
+  const p = await screenOf(page, 180, 180);
+  await page.mouse.click(p.x, p.y, { button: "right" });
+  await page.getByRole("menuitem", { name: "Convert to task" }).click();
+  const dialog = page.getByRole("dialog", { name: "Convert to tasks" });
+  await dialog.getByLabel("Project").selectOption(APOLLO);
+  await dialog.getByRole("button", { name: "Create 1 task" }).click();
+  await page.getByText("Created 1 task — linked on the whiteboard").waitFor();
+  const task = (await tasksOf(APOLLO)).find((t) => t.title === "Pick launch date");
+  assert.ok(task, "the task exists in the project");
+  await savedUntil("the sticky linked to its task", (objs) => objs.some((o) => o.metadata.taskId === task!.id && o.metadata.projectId === APOLLO));
+  assert.equal((await objectsOf()).length, 1);
+});

@@ -1,0 +1,122 @@
+// Every line of the board in one SVG layer under the boxes: connectors with their routing, caps,
+// dash patterns, hops and captions, and pen strokes.
+import { memo } from "react";
+import { labelPosition, routeLine, type Route } from "../geometry/connector";
+import { lineDrawable } from "../geometry/hit";
+import { lineJumps, type Hop } from "../geometry/jumps";
+import { penPath } from "../geometry/pen";
+import type { BoardObject, Point } from "../geometry/types";
+
+export type Cap = "none" | "arrow" | "filled" | "stealth" | "diamond" | "circle" | "square";
+const CAPS = new Set<Cap>(["none", "arrow", "filled", "stealth", "diamond", "circle", "square"]);
+const TIP: Record<Cap, number> = { none: 0, arrow: 9, filled: 9.5, stealth: 9.5, diamond: 9.5, circle: 8, square: 8 };
+
+/** The caps of a line: explicit caps, else the arrow flags. */
+export function capsOf(style: Record<string, any>): { start: Cap; end: Cap } {
+  const end: Cap = CAPS.has(style.endCap) ? style.endCap : style.endArrow === false ? "none" : "filled";
+  const start: Cap = CAPS.has(style.startCap) ? style.startCap : style.startArrow === true ? "filled" : "none";
+  return { start, end };
+}
+
+function CapShape({ cap, color }: { cap: Cap; color: string }) {
+  switch (cap) {
+    case "arrow": return <path d="M1 1L9 4L1 7" fill="none" stroke={color} strokeWidth={1.2} />;
+    case "filled": return <path d="M0 0L10 4L0 8Z" fill={color} />;
+    case "stealth": return <path d="M0 0L10 4L0 8L3 4Z" fill={color} />;
+    case "diamond": return <path d="M0 4L5 0L10 4L5 8Z" fill={color} />;
+    case "circle": return <circle cx={5} cy={4} r={3} fill="none" stroke={color} strokeWidth={1.2} />;
+    case "square": return <rect x={2} y={1} width={6} height={6} fill="none" stroke={color} strokeWidth={1.2} />;
+    default: return null;
+  }
+}
+
+function pathOf(r: Route, hops: Hop[]): string {
+  const f = (n: number) => Math.round(n * 100) / 100;
+  const pts = r.points;
+  if (r.routing === "curved" && r.controls) {
+    const [a, b] = r.controls;
+    return `M${f(r.ends.start.x)} ${f(r.ends.start.y)}C${f(a.x)} ${f(a.y)} ${f(b.x)} ${f(b.y)} ${f(r.ends.end.x)} ${f(r.ends.end.y)}`;
+  }
+  let d = `M${f(pts[0]!.x)} ${f(pts[0]!.y)}`;
+  for (let i = 1; i < pts.length; i++) {
+    const a = pts[i - 1]!, b = pts[i]!;
+    const len = Math.hypot(b.x - a.x, b.y - a.y) || 1;
+    const ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+    for (const h of hops.filter((x) => x.segment === i - 1)) {
+      const p1 = { x: h.at.x - ux * h.radius, y: h.at.y - uy * h.radius };
+      const p2 = { x: h.at.x + ux * h.radius, y: h.at.y + uy * h.radius };
+      d += `L${f(p1.x)} ${f(p1.y)}A${f(h.radius)} ${f(h.radius)} 0 0 1 ${f(p2.x)} ${f(p2.y)}`;
+    }
+    d += `L${f(b.x)} ${f(b.y)}`;
+  }
+  return d;
+}
+
+const LineShape = memo(function LineShape({ line, route, hops, selected }: { line: BoardObject; route: Route; hops: Hop[]; selected: boolean }) {
+  const st = line.style ?? {};
+  const color = st.stroke ?? "#68758a";
+  const width = st.strokeWidth ?? 1.8;
+  const dash = st.dash ?? (st.dashed ? "dashed" : "solid");
+  const caps = capsOf(st);
+  const id = `wb-cap-${line.id}`;
+  const label: Point | null = st.label ? labelPosition(route.points) : null;
+  const size = st.fontSize ?? 14;
+  return (
+    <g data-line-id={line.id} opacity={st.opacity ?? 1}>
+      <defs>
+        {(["start", "end"] as const).map((end) => caps[end] !== "none" && (
+          <marker key={end} id={`${id}-${end}`} viewBox="0 0 10 8" markerWidth={10} markerHeight={8} refX={TIP[caps[end]]} refY={4}
+            orient={end === "start" ? "auto-start-reverse" : "auto"} markerUnits="userSpaceOnUse">
+            <CapShape cap={caps[end]} color={color} />
+          </marker>
+        ))}
+      </defs>
+      {selected && <path d={pathOf(route, hops)} fill="none" stroke="#1769e8" strokeOpacity={0.25} strokeWidth={width + 6} />}
+      <path d={pathOf(route, hops)} fill="none" stroke={color} strokeWidth={width}
+        strokeDasharray={dash === "dashed" ? "6 4" : dash === "dotted" ? `0.01 ${Math.max(4.5, 3 * width)}` : undefined}
+        strokeLinecap={dash === "dotted" ? "round" : undefined}
+        markerStart={caps.start !== "none" ? `url(#${id}-start)` : undefined} markerEnd={caps.end !== "none" ? `url(#${id}-end)` : undefined} />
+      {label && (
+        <text x={label.x} y={label.y} fontSize={size} fill={st.color ?? color} textAnchor="middle" dominantBaseline="middle"
+          stroke="var(--background)" strokeWidth={Math.max(5, 0.32 * size)} paintOrder="stroke" strokeLinejoin="round">{String(st.label)}</text>
+      )}
+    </g>
+  );
+});
+
+const PenShape = memo(function PenShape({ o, selected }: { o: BoardObject; selected: boolean }) {
+  const pts: Point[] = Array.isArray(o.metadata?.points) ? o.metadata.points : [];
+  return (
+    <path data-line-id={o.id} d={penPath(pts)} fill="none" stroke={selected ? "#1769e8" : o.style?.stroke ?? "#465168"} strokeWidth={o.style?.strokeWidth ?? 2.5}
+      strokeLinecap="round" strokeLinejoin="round" opacity={o.style?.opacity ?? 1} />
+  );
+});
+
+export interface LinesLayerProps { lines: BoardObject[]; objects: ReadonlyMap<string, BoardObject>; selection: ReadonlySet<string> }
+
+export function routesOf(lines: BoardObject[], objects: ReadonlyMap<string, BoardObject>): Map<string, Route> {
+  const lookup = (id: unknown) => (typeof id === "string" ? objects.get(id) : undefined);
+  const out = new Map<string, Route>();
+  for (const l of lines) if (l.type !== "PEN" && lineDrawable(l, lookup)) out.set(l.id, routeLine(l, lookup));
+  return out;
+}
+
+export const LinesLayer = memo(function LinesLayer({ lines, objects, selection }: LinesLayerProps) {
+  const routes = routesOf(lines, objects);
+  const jumpers = lines.filter((l) => l.style?.lineJumps && routes.has(l.id));
+  const hopsOf = new Map<string, Hop[]>();
+  for (const l of jumpers) {
+    const others = [...routes].filter(([id]) => id !== l.id).map(([, r]) => r.points);
+    hopsOf.set(l.id, lineJumps(routes.get(l.id)!.points, others));
+  }
+  return (
+    <svg className="pointer-events-none absolute left-0 top-0 overflow-visible" width={1} height={1} aria-hidden>
+      {lines.map((l) => {
+        if (l.type === "PEN") return <PenShape key={l.id} o={l} selected={selection.has(l.id)} />;
+        const r = routes.get(l.id);
+        return r ? <LineShape key={l.id} line={l} route={r} hops={hopsOf.get(l.id) ?? NO_HOPS} selected={selection.has(l.id)} /> : null;
+      })}
+    </svg>
+  );
+});
+const NO_HOPS: Hop[] = [];
