@@ -3,8 +3,9 @@
 // Rights: the organisation role must carry collaboration.canvas.view; what a user may do on one
 // board is its board role.
 import type { Ctx, Reply, Request } from "../context.ts";
+import { memberWith } from "../member.ts";
 import { membershipOf, newId, type User } from "../store.ts";
-import { permits, projectTables } from "./projects.ts";
+import { projectTables } from "./projects.ts";
 import { onRealtimeSocket, realtimeOf } from "./realtime.ts";
 import {
   makeObject, seedBoards, SENT_FIELDS, TEMPLATES,
@@ -48,16 +49,7 @@ export function register(ctx: Ctx): void {
     aiActor = "user";
   });
 
-  const member = (req: Request, res: Reply): { user: User; orgId: string } | undefined => {
-    const user = ctx.auth.require(req, res);
-    if (!user) return;
-    const orgId = ctx.auth.org(req, user);
-    const m = orgId ? membershipOf(ctx.store, orgId, user.id) : undefined;
-    if (!orgId || !m) return void res.error(403, "You are not a member of this organisation", "FORBIDDEN");
-    const perms = ctx.store.roles.get(m.roleId)?.permissions ?? [];
-    if (!permits(perms, "collaboration.canvas.view")) return void res.error(403, "Insufficient permissions", "FORBIDDEN");
-    return { user, orgId };
-  };
+  const member = (req: Request, res: Reply) => memberWith(ctx, req, res, "collaboration.canvas.view");
   /** The board and the caller's role when the caller may see it; else answers 404 or 403 itself. */
   const boardFor = (req: Request, res: Reply, need?: BoardRole[]) => {
     const who = member(req, res);
@@ -381,7 +373,7 @@ export function register(ctx: Ctx): void {
   r.post("/canvases/:id/ai/generate", (req, res) => {
     const got = boardFor(req, res, EDIT);
     if (!got) return;
-    const prompt = typeof req.body?.prompt === "string" ? req.body.prompt : "";
+    const prompt: string = typeof req.body?.prompt === "string" ? req.body.prompt : "";
     const anchor = req.body?.anchor && typeof req.body.anchor.x === "number" ? req.body.anchor : { x: 0, y: 0 };
     const list = (prompt.includes(":") ? prompt.slice(prompt.indexOf(":") + 1) : prompt).split(",").map((s) => s.trim()).filter(Boolean);
     if (!list.length) return res.error(400, ["prompt should name at least one part"], "VALIDATION_ERROR");
