@@ -19,7 +19,7 @@ export interface Sprint { id: string; projectId: string; name: string; goal: str
 export interface Dependency { id: string; taskId: string; dependsOnTaskId: string }
 export interface Activity { id: string; projectId: string; action: string; actorId: string; resourceId: string | null; metadata: Record<string, unknown>; createdAt: string }
 
-export const PROJECT_IDS = { apollo: pid(0x71, 1), beacon: pid(0x71, 2), large: pid(0x71, 3) };
+export const PROJECT_IDS = { apollo: pid(0x71, 1), beacon: pid(0x71, 2), large: pid(0x71, 3), client: pid(0x71, 4) };
 
 export interface ProjectTables {
   projects: Map<string, Project>;
@@ -51,6 +51,9 @@ export function seedProjects(): ProjectTables {
   project(PROJECT_IDS.apollo, "Apollo Launch", "Ship the new onboarding flow.", [U.admin, U.mfa, U.member], day(-20), day(30));
   project(PROJECT_IDS.beacon, "Beacon", "Marketing site refresh.", [U.admin, U.member], day(-60), day(-2));
   project(PROJECT_IDS.large, "Atlas Migration", "Move every service to the new cluster.", [U.admin], day(-10), day(60));
+  // Shared with an outside client: its external member sees only what is marked client-visible.
+  project(PROJECT_IDS.client, "Client Portal", "Self-service portal for our client.", [U.admin, U.external], day(-30), day(45));
+  t.projects.get(PROJECT_IDS.client)!.clientId = IDS.workspaceSecond;
 
   const ms = (n: number, projectId: string, name: string, due: string, status: string) =>
     t.milestones.set(pid(0x72, n), { id: pid(0x72, n), projectId, name, dueDate: due, status });

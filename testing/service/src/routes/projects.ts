@@ -13,6 +13,18 @@ export function permits(perms: readonly string[], key: string): boolean {
   return perms.some((p) => p === "*" || p === key || (p.endsWith(".*") && key.startsWith(p.slice(0, -1))));
 }
 
+/** The signed-in member of the selected organisation holding `permission`, else answers itself. */
+export function orgCaller(ctx: Ctx, req: Request, res: Reply, permission: string): { user: User; orgId: string; perms: string[] } | undefined {
+  const user = ctx.auth.require(req, res);
+  if (!user) return;
+  const orgId = ctx.auth.org(req, user);
+  const m = orgId ? membershipOf(ctx.store, orgId, user.id) : undefined;
+  if (!orgId || !m) return void res.error(403, "You are not a member of this organisation", "FORBIDDEN");
+  const perms = ctx.store.roles.get(m.roleId)?.permissions ?? [];
+  if (!permits(perms, permission)) return void res.error(403, "Insufficient permissions", "FORBIDDEN");
+  return { user, orgId, perms };
+}
+
 let tables: ProjectTables = seedProjects();
 /** Task ids whose next PATCH the double refuses (control route), to show failed moves. */
 const failNextPatch = new Set<string>();
@@ -26,16 +38,7 @@ export function register(ctx: Ctx): void {
     failNextPatch.clear();
   });
 
-  const member = (req: Request, res: Reply): { user: User; orgId: string; perms: string[] } | undefined => {
-    const user = ctx.auth.require(req, res);
-    if (!user) return;
-    const orgId = ctx.auth.org(req, user);
-    const m = orgId ? membershipOf(ctx.store, orgId, user.id) : undefined;
-    if (!orgId || !m) return void res.error(403, "You are not a member of this organisation", "FORBIDDEN");
-    const perms = ctx.store.roles.get(m.roleId)?.permissions ?? [];
-    if (!permits(perms, "collaboration.project.view")) return void res.error(403, "Insufficient permissions", "FORBIDDEN");
-    return { user, orgId, perms };
-  };
+  const member = (req: Request, res: Reply) => orgCaller(ctx, req, res, "collaboration.project.view");
   const isIn = (p: Project, userId: string) => p.ownerId === userId || p.members.some((m) => m.userId === userId);
   /** The project when the caller belongs to it, else answers 404 itself. */
   const projectFor = (res: Reply, id: string, who: { user: User; orgId: string }) => {
