@@ -1,19 +1,20 @@
 // One project: header, client banner, the four tabs, new task and the task side sheet.
-import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { apiRequest } from "@/api/client";
 import { displayName } from "@/api/users";
 import { useRealtime } from "@/api/realtime-provider";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
-import { toast } from "@/store/toasts";
+import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
 import { Badge, EmptyState, ErrorPanel, SkeletonRows } from "@/ui/misc";
-import { useMilestones, useProjects, useSprints, useTaskMutations, useTasks, useUsers, type Project } from "./api";
+import { useMe, useMilestones, useProjects, useSprints, useTaskMutations, useTasks, useUsers, type Project } from "./api";
 import { projectProgress } from "./health";
 import { PRIORITY_LABELS, STATUSES, statusLabel } from "./tasks";
 import { draftOf, TaskForm, taskBody } from "./TaskForm";
+import { ApprovalsTab, DiscussionsTab, FilesTab } from "./ProjectTabs";
 import { TaskSheet } from "./TaskSheet";
 import { initials, statusBlanks } from "./wording";
 
@@ -50,6 +51,7 @@ function ProjectView({ project }: { project: Project }) {
   const pendingTaskId = useMainStore((s) => s.pendingTaskId);
   const mc = useMemberContext();
   const realtime = useRealtime();
+  const me = useMe();
   const users = useUsers([project.ownerId, ...project.members.map((m) => m.userId), ...(tasks.data ?? []).map((t) => t.assigneeId)]).data ?? [];
   const nameOf = (id: string | null | undefined) => displayName(users.find((u) => u.id === id));
 
@@ -143,9 +145,9 @@ function ProjectView({ project }: { project: Project }) {
           </aside>
         </div>
       )}
-      {tab === "files" && <p className="text-sm text-text-muted">No project files.</p>}
-      {tab === "discussions" && <p className="text-sm text-text-muted">No discussions yet.</p>}
-      {tab === "approvals" && <p className="text-sm text-text-muted">No approval requests.</p>}
+      {tab === "files" && <FilesTab project={project} />}
+      {tab === "discussions" && <DiscussionsTab project={project} me={me?.id ?? null} nameOf={(id) => nameOf(id)} />}
+      {tab === "approvals" && <ApprovalsTab project={project} tasks={tasks.data ?? []} nameOf={(id) => nameOf(id)} canDecide={!!mc?.can("collaboration.project.manage")} />}
       {openTask && <TaskSheet task={openTask} project={project} onClose={() => setOpenTaskId(null)} />}
       <NewTaskDialog open={adding} project={project} onClose={() => setAdding(false)} people={project.members.map((m) => ({ id: m.userId, name: nameOf(m.userId) }))} />
       <ProjectDialog open={settings} project={project} onClose={() => setSettings(false)} />
@@ -174,6 +176,28 @@ function NewTaskDialog({ open, project, onClose, people }: { open: boolean; proj
         <Button onClick={submit} disabled={!draft.title.trim() || m.create.isPending}>Create task</Button>
       </div>
     </Dialog>
+  );
+}
+
+/** The project's QA module: switching it refreshes the module status everywhere. */
+function QaSwitch({ project, enabled }: { project: Project; enabled: boolean }) {
+  const qc = useQueryClient();
+  const base = `/projects/${encodeURIComponent(project.id)}/qa`;
+  const status = useQuery({ queryKey: ["qa-module", project.id], queryFn: () => apiRequest<{ enabled: boolean }>(base), retry: false, staleTime: 30_000 });
+  const flip = useMutation({
+    mutationFn: (on: boolean) => apiRequest(`${base}/settings`, { method: "PATCH", body: { enabled: on } }),
+    onSettled: () => {
+      void qc.invalidateQueries({ queryKey: ["qa-settings", project.id] });
+      void qc.invalidateQueries({ queryKey: ["qa-module", project.id] });
+    },
+    onError: (e) => errorToast(e),
+  });
+  return (
+    <label className="mt-3 flex items-start gap-2 text-sm">
+      <input type="checkbox" role="switch" className="mt-1" checked={!!status.data?.enabled} disabled={!enabled || status.isLoading || flip.isPending} onChange={(e) => flip.mutate(e.target.checked)} />
+      <span><span className="font-medium">QA & Bug Tracking</span>
+        <span className="block text-xs text-text-muted">Disabling hides QA navigation and blocks QA API access. Existing bugs and settings are preserved.</span></span>
+    </label>
   );
 }
 
@@ -219,6 +243,7 @@ function ProjectDialog({ open, project, onClose }: { open: boolean; project?: Pr
           </label>
         )}
       </div>
+      {project && <QaSwitch project={project} enabled={!!canSave} />}
       {confirmDelete && project && (
         <div className="mt-3 rounded-md border border-border p-3 text-sm">
           <p>Delete "{project.name}"? This cannot be undone.</p>

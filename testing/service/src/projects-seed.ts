@@ -21,7 +21,14 @@ export interface Activity { id: string; projectId: string; action: string; actor
 
 export const PROJECT_IDS = { apollo: pid(0x71, 1), beacon: pid(0x71, 2), large: pid(0x71, 3), client: pid(0x71, 4) };
 
+export interface ProjectComment { id: string; projectId: string; authorId: string; content: string; attachments: Array<{ fileId: string; name: string; mimeType: string; size: number }>; createdAt: string; deletedAt: string | null }
+export interface Approval { id: string; projectId: string; resourceType: string; resourceId: string; requestedBy: string; message: string | null; status: string; createdAt: string }
+
 export interface ProjectTables {
+  /** File links of tasks ("task:{id}") and projects ("project:{id}"). */
+  links: Array<{ id: string; owner: string; fileId: string }>;
+  comments: ProjectComment[];
+  approvals: Approval[];
   projects: Map<string, Project>;
   tasks: Map<string, Task>;
   milestones: Map<string, Milestone>;
@@ -40,7 +47,7 @@ const day = (offset: number) => {
 export function seedProjects(): ProjectTables {
   const U = IDS.users;
   const at = new Date(Date.now() - 86_400_000 * 30).toISOString();
-  const t: ProjectTables = { projects: new Map(), tasks: new Map(), milestones: new Map(), sprints: new Map(), dependencies: new Map(), activity: [] };
+  const t: ProjectTables = { links: [], comments: [], approvals: [], projects: new Map(), tasks: new Map(), milestones: new Map(), sprints: new Map(), dependencies: new Map(), activity: [] };
   const project = (id: string, name: string, description: string, members: string[], start: string | null, target: string | null, status = "active") => {
     t.projects.set(id, {
       id, organisationId: IDS.orgMain, name, description, status, ownerId: U.admin, workspaceId: IDS.workspaceMain, clientId: null,
@@ -97,6 +104,11 @@ export function seedProjects(): ProjectTables {
     t.dependencies.set(id, { id, taskId, dependsOnTaskId });
   };
   dep(a2, a1);
+  // Two pages of discussion on Apollo, and one pending approval.
+  for (let i = 1; i <= 25; i++) {
+    t.comments.push({ id: pid(0x77, i), projectId: PROJECT_IDS.apollo, authorId: i % 2 ? U.admin : U.member, content: `Update ${i}`, attachments: [], createdAt: new Date(Date.now() - (30 - i) * 3_600_000).toISOString(), deletedAt: null });
+  }
+  t.approvals.push({ id: pid(0x78, 1), projectId: PROJECT_IDS.apollo, resourceType: "task", resourceId: a3, requestedBy: U.mfa, message: "Ready for sign-off", status: "pending", createdAt: at });
   dep(a3, a2);
   t.activity.push({ id: pid(0x76, 1), projectId: PROJECT_IDS.apollo, action: "project.created", actorId: U.admin, resourceId: PROJECT_IDS.apollo, metadata: { name: "Apollo Launch" }, createdAt: at });
   return t;
