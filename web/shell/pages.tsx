@@ -19,6 +19,7 @@ const BUILT: Partial<Record<string, Page>> = {
   "my-tasks": lazy(() => import("@/projects/MyTasksPage")),
   "my-projects": lazy(() => import("@/projects/MyProjectsPage")),
   "project-timeline": lazy(() => import("@/projects/TimelinePage")),
+  "project-sprints": lazy(() => import("@/projects/SprintsPage")),
   qa: lazy(() => import("@/qa/MyBugsPage")),
   settings: lazy(() => import("@/settings/SettingsPage")),
   home: lazy(() => import("@/home/HomePage")),
