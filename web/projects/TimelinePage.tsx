@@ -94,7 +94,8 @@ function Gantt({ project }: { project: Project }) {
 
   const paths = dependencyPaths(links, layout.bars);
   const hh = layout.headerHeight;
-  const titleOf = (id: string) => all.find((t) => t.id === id)?.title ?? "";
+  const titles = new Map(all.map((t) => [t.id, t.title]));
+  const titleOf = (id: string) => titles.get(id) ?? "";
   const pick = (id: string) => { setSelected(id); setCard(id); };
   const cardTask = everyTask.find((t) => t.id === card);
   const detailTask = everyTask.find((t) => t.id === details);

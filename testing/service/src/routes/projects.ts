@@ -384,6 +384,30 @@ export function register(ctx: Ctx): void {
     tables.dependencies.set(d.id, d);
     res.json(d, 201);
   });
+  // Benchmarks: a project of `count` scheduled tasks for Ada, each waiting on the one before when `chain`.
+  r.post("/__control/projects/bench", (req, res) => {
+    const count = Math.min(5000, Number(req.body?.count) || 0);
+    const owner = [...tables.projects.values()][0]!;
+    const at = new Date().toISOString();
+    const id = newId();
+    tables.projects.set(id, { ...owner, id, name: String(req.body?.name ?? `Bench ${count}`), members: owner.members.map((m) => ({ ...m, id: newId() })), createdAt: at, updatedAt: at });
+    const day = (n: number) => new Date(Date.now() + n * 86_400_000).toISOString().slice(0, 10);
+    let prev: string | null = null;
+    for (let i = 0; i < count; i++) {
+      const t: Task = {
+        id: newId(), projectId: id, title: `Bench task ${i + 1}`, description: null, status: STATUSES[i % 6]!, priority: PRIORITIES[i % 4]!,
+        assigneeId: owner.ownerId, startDate: day((i % 90) - 30), dueDate: day((i % 90) - 30 + 3 + (i % 7)), milestoneId: null, sprintId: null,
+        completedAt: null, createdAt: at, updatedAt: at, position: i,
+      };
+      tables.tasks.set(t.id, t);
+      if (req.body?.chain && prev) {
+        const d = { id: newId(), taskId: t.id, dependsOnTaskId: prev };
+        tables.dependencies.set(d.id, d);
+      }
+      prev = t.id;
+    }
+    res.json({ id }, 201);
+  });
   r.post("/__control/projects/fail-task-patch", (req, res) => {
     for (const id of Array.isArray(req.body?.taskIds) ? req.body.taskIds : []) failNextPatch.add(String(id));
     res.empty(204);

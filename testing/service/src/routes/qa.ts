@@ -352,6 +352,27 @@ export function register(ctx: Ctx): void {
   r.post("/projects/:projectId/qa/bugs/:bugId/ai", (req, res) => ai(req, res, bugFor(req, res)));
   r.post("/projects/:projectId/qa/ai", (req, res) => ai(req, res, scope(req, res)));
 
+  // Benchmarks: `count` more bugs spread over the seeded QA-enabled projects.
+  r.post("/__control/qa/bench", (req, res) => {
+    const count = Math.min(10_000, Number(req.body?.count) || 0);
+    const projects = [...q.enabled];
+    const seeded = [...q.bugs.values()][0]!;
+    for (let i = 0; i < count; i++) {
+      const projectId = projects[i % projects.length]!;
+      const k = (q.nextKey.get(projectId) ?? 0) + 1;
+      q.nextKey.set(projectId, k);
+      const at = new Date(Date.now() - (i % 400) * 3_600_000).toISOString();
+      const status = STATUSES[i % STATUSES.length]![0];
+      const b: Bug = {
+        ...seeded, id: newId(), bugKey: `${KEY_PREFIX[projectId]}-${k}`, projectId, title: `Bench bug ${i} ${["login", "checkout", "search", "upload"][i % 4]}`,
+        status, externalStatus: externalStatusOf(status), priority: ["urgent", "high", "medium", "low"][i % 4]!, severity: ["blocker", "critical", "major", "minor", "trivial"][i % 5]!,
+        visibility: "internal", parentBugId: null, createdAt: at, updatedAt: at, labels: [], components: [],
+      };
+      q.bugs.set(b.id, b);
+    }
+    res.json({ count }, 201);
+  });
+
   // Test control: the named bugs fail their next bulk change.
   r.post("/__control/qa/fail-bulk", (req, res) => {
     for (const id of Array.isArray(req.body?.bugIds) ? req.body.bugIds : []) failBulk.add(String(id));
