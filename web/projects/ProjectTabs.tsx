@@ -37,6 +37,7 @@ export function FilesTab({ project }: { project: Project }) {
     }
     setBusy(false);
     refresh("project-attachments");
+    refresh("project-files");
   };
   const remove = (fileId: string) =>
     apiRequest(`/projects/${seg(project.id)}/attachments/${seg(fileId)}`, { method: "DELETE" }).then(() => refresh("project-attachments"), (e) => errorToast(e, "Couldn't remove the attachment"));
