@@ -69,3 +69,19 @@ test("card menu moves a task; Add Task counts a failed file and assigns the task
   assert.equal(files.length, 1);
   await page.getByRole("region", { name: "Bug", exact: true }).locator("[data-card]", { hasText: "Crash on empty cart" }).waitFor();
 });
+
+test("the task sheet from a card: a browsed file is attached, shown and removed", async () => {
+  const { page } = await app();
+  await openBoard(page);
+  const card = page.locator("[data-card]", { hasText: "Hero banner" });
+  await card.getByRole("button", { name: "Task actions Hero banner" }).click();
+  await card.getByRole("menuitem", { name: "Edit task" }).click();
+  const sheet = page.getByRole("dialog", { name: "Task details" });
+  await sheet.getByLabel("Browse files").setInputFiles({ name: "mock.txt", mimeType: "text/plain", buffer: Buffer.from("hero mock") });
+  const attached = sheet.locator("[data-attachment]");
+  await attached.getByText("mock.txt").waitFor();
+  const hero = (await tasksOf(BEACON)).find((t) => t.title === "Hero banner")!;
+  assert.equal((await apiAs("ada@corvanta.test", "GET", `/tasks/${hero.id}/attachments`)).length, 1);
+  await attached.getByRole("button", { name: "Remove" }).click();
+  await attached.waitFor({ state: "detached" });
+});
