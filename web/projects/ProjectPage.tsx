@@ -16,7 +16,9 @@ import { PRIORITY_LABELS, STATUSES, statusLabel } from "./tasks";
 import { draftOf, TaskForm, taskBody } from "./TaskForm";
 import { ApprovalsTab, DiscussionsTab, FilesTab } from "./ProjectTabs";
 import { TaskSheet } from "./TaskSheet";
-import { initials, statusBlanks } from "./wording";
+import { initials, isExternalRole, statusBlanks } from "./wording";
+import { getMembers } from "@/api/members";
+import { queryKeys } from "@/api/query";
 
 const TABS = [["overview", "Overview"], ["files", "Files"], ["discussions", "Discussions"], ["approvals", "Approvals"]] as const;
 
@@ -210,11 +212,21 @@ function ProjectDialog({ open, project, onClose }: { open: boolean; project?: Pr
   const [description, setDescription] = useState(project?.description ?? "");
   const [status, setStatus] = useState(project?.status ?? "active");
   const [confirmDelete, setConfirmDelete] = useState(false);
+  const [startDate, setStartDate] = useState(project?.startDate?.slice(0, 10) ?? "");
+  const [targetDate, setTargetDate] = useState(project?.targetDate?.slice(0, 10) ?? "");
+  const me = useMe();
+  const ownerId = project?.ownerId ?? me?.id ?? "";
+  const [memberIds, setMemberIds] = useState<string[]>(project?.members.map((m) => m.userId) ?? []);
+  const org = useMainStore((s) => s.organisationId);
+  const people = useQuery({ queryKey: queryKeys.members(org), queryFn: () => getMembers(org!), enabled: open && !!org, staleTime: 60_000 }).data ?? [];
   const canSave = project ? mc?.can("collaboration.project.manage") : mc?.can("collaboration.project.create");
   const save = useMutation({
     mutationFn: () => apiRequest<Project>(project ? `/projects/${encodeURIComponent(project.id)}` : "/projects", {
       method: project ? "PATCH" : "POST",
-      body: project ? { name: name.trim(), description, status } : { name: name.trim(), description },
+      body: {
+        name: name.trim(), description, startDate: startDate || null, targetDate: targetDate || null,
+        memberIds: [...new Set([ownerId, ...memberIds])].filter(Boolean), ...(project ? { status } : {}),
+      },
     }),
     onSuccess: (p) => {
       void qc.invalidateQueries({ queryKey: ["projects"] });
@@ -243,6 +255,21 @@ function ProjectDialog({ open, project, onClose }: { open: boolean; project?: Pr
           </label>
         )}
       </div>
+      <div className="mt-3 grid grid-cols-2 gap-2">
+        <label className="block text-xs font-medium text-text-muted">Start date<input type="date" className={input} value={startDate} onChange={(e) => setStartDate(e.target.value)} /></label>
+        <label className="block text-xs font-medium text-text-muted">Target date<input type="date" className={input} value={targetDate} onChange={(e) => setTargetDate(e.target.value)} /></label>
+      </div>
+      <fieldset className="mt-3 max-h-40 overflow-y-auto text-sm" aria-label="Members">
+        <legend className="text-xs font-medium text-text-muted">Members</legend>
+        {people.map((m) => (
+          <label key={m.userId} className="flex items-center gap-2 py-0.5">
+            <input type="checkbox" disabled={m.userId === ownerId} checked={m.userId === ownerId || memberIds.includes(m.userId)}
+              onChange={(e) => setMemberIds((ids) => (e.target.checked ? [...ids, m.userId] : ids.filter((x) => x !== m.userId)))} />
+            {displayName(m.user ? { firstName: m.user.firstName ?? "", lastName: m.user.lastName ?? "", email: m.user.email } : null)}
+            {isExternalRole(m.role?.name) ? <Badge>External</Badge> : null}
+          </label>
+        ))}
+      </fieldset>
       {project && <QaSwitch project={project} enabled={!!canSave} />}
       {confirmDelete && project && (
         <div className="mt-3 rounded-md border border-border p-3 text-sm">

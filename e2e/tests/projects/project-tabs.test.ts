@@ -71,6 +71,10 @@ test("approvals: request one for a task, approve the pending one; the QA switch 
 
   await page.getByRole("button", { name: "Settings", exact: true }).last().click();
   const dialog = page.getByRole("dialog", { name: "Project settings" });
+  const members = dialog.getByRole("group", { name: "Members" });
+  await members.locator("label", { hasText: "Eli Novak" }).getByText("External").waitFor();
+  assert.equal(await members.locator("label", { hasText: "Ada Lindqvist" }).getByRole("checkbox").isDisabled(), true);
+  assert.equal(await members.locator("label", { hasText: "Milo Fischer" }).getByRole("checkbox").isChecked(), true);
   const qa = dialog.getByRole("switch");
   await until("the switch shows the module on", async () => (await qa.isChecked()) && (await qa.isEnabled()));
   await qa.click();
