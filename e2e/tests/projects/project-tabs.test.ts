@@ -81,3 +81,18 @@ test("approvals: request one for a task, approve the pending one; the QA switch 
   await until("the switch shows the module off", async () => !(await qa.isChecked()));
   await until("the double holds the module off", async () => (await apiAs("ada@corvanta.test", "GET", `/projects/${APOLLO}/qa`)).enabled === false);
 });
+
+test("deleting a project asks first and deletes only on confirmation", async () => {
+  const { page } = await app();
+  await page.getByRole("button", { name: "My Projects" }).first().click();
+  await page.getByRole("button", { name: "Beacon", exact: true }).click();
+  await page.getByRole("heading", { name: "Beacon" }).waitFor();
+  await page.getByRole("button", { name: "Settings", exact: true }).last().click();
+  const dialog = page.getByRole("dialog", { name: "Project settings" });
+  await dialog.getByRole("button", { name: "Delete project" }).click();
+  await dialog.getByText('Delete "Beacon"? This cannot be undone.').waitFor();
+  const held = async () => (await apiAs("ada@corvanta.test", "GET", "/projects")).map((p: { name: string }) => p.name);
+  assert.ok((await held()).includes("Beacon"));
+  await dialog.getByRole("button", { name: "Delete", exact: true }).click();
+  await until("the double no longer holds Beacon", async () => !(await held()).includes("Beacon"));
+});
