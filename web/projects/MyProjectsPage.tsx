@@ -3,7 +3,8 @@ import { useState } from "react";
 import { displayName } from "@/api/users";
 import { useMainStore } from "@/store/main";
 import { ErrorPanel, SkeletonRows } from "@/ui/misc";
-import { useProjects, useTasksOf, useUsers } from "./api";
+import { useMe, useProjects, useTasksOf, useUsers } from "./api";
+import { HubFilesTab, MilestonesTab, SideColumn, StatCards } from "./ProjectsHub";
 import { bannerStyle, projectHealth, projectProgress } from "./health";
 import { initials } from "./wording";
 
@@ -17,6 +18,9 @@ export default function MyProjectsPage() {
   const setView = useMainStore((s) => s.setActiveView);
   const [filter, setFilter] = useState<(typeof FILTERS)[number]>("All Statuses");
   const [search, setSearch] = useState("");
+  const me = useMe();
+  const hubTab = useMainStore((s) => s.projectsTab) ?? "projects";
+  const setHubTab = (t: string) => setView("my-projects", { projectsTab: t });
   if (projects.isLoading) return <div className="p-6"><SkeletonRows rows={4} /></div>;
   if (projects.isError) return <ErrorPanel onRetry={() => void projects.refetch()} />;
   const now = new Date();
@@ -30,6 +34,15 @@ export default function MyProjectsPage() {
         <h1 className="text-xl font-semibold">My Projects</h1>
         <p className="text-sm text-text-muted">Your work, your impact. Everything you need to stay aligned and deliver results.</p>
       </header>
+      <StatCards projects={list} tasks={tasks.map((t) => t.data ?? [])} me={me?.id ?? null} />
+      <div role="tablist" className="flex gap-1 border-b border-border">
+        {([["projects", "Projects"], ["milestones", "Milestones"], ["files", "Files"]] as const).map(([k, label]) => (
+          <button key={k} role="tab" aria-selected={hubTab === k} onClick={() => setHubTab(k)} className={`px-3 py-1.5 text-sm ${hubTab === k ? "border-b-2 border-primary font-medium" : "text-text-muted"}`}>{label}</button>
+        ))}
+      </div>
+      {hubTab === "milestones" ? <MilestonesTab projects={list} /> : null}
+      {hubTab === "files" ? <HubFilesTab projects={list} /> : null}
+      {hubTab === "projects" ? <div className="flex gap-4"><div className="min-w-0 flex-1 space-y-4">
       <div className="flex gap-2">
         <input aria-label="Search projects" placeholder="Search projects" value={search} onChange={(e) => setSearch(e.target.value)}
           className="w-64 rounded-md border border-border bg-surface px-2 py-1.5 text-sm text-text" />
@@ -76,6 +89,7 @@ export default function MyProjectsPage() {
             })}
           </div>
         )}
+      </div><SideColumn projects={list} onMilestones={() => setHubTab("milestones")} /></div> : null}
     </div>
   );
 }

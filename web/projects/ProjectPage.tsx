@@ -1,21 +1,24 @@
 // One project: header, client banner, the four tabs, new task and the task side sheet.
-import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { apiRequest } from "@/api/client";
 import { displayName } from "@/api/users";
 import { useRealtime } from "@/api/realtime-provider";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
-import { toast } from "@/store/toasts";
+import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
 import { Badge, EmptyState, ErrorPanel, SkeletonRows } from "@/ui/misc";
-import { useMilestones, useProjects, useSprints, useTaskMutations, useTasks, useUsers, type Project } from "./api";
+import { useMe, useMilestones, useProjects, useSprints, useTaskMutations, useTasks, useUsers, type Project } from "./api";
 import { projectProgress } from "./health";
 import { PRIORITY_LABELS, STATUSES, statusLabel } from "./tasks";
 import { draftOf, TaskForm, taskBody } from "./TaskForm";
+import { ApprovalsTab, DiscussionsTab, FilesTab } from "./ProjectTabs";
 import { TaskSheet } from "./TaskSheet";
-import { initials, statusBlanks } from "./wording";
+import { initials, isExternalRole, statusBlanks } from "./wording";
+import { getMembers } from "@/api/members";
+import { queryKeys } from "@/api/query";
 
 const TABS = [["overview", "Overview"], ["files", "Files"], ["discussions", "Discussions"], ["approvals", "Approvals"]] as const;
 
@@ -50,6 +53,7 @@ function ProjectView({ project }: { project: Project }) {
   const pendingTaskId = useMainStore((s) => s.pendingTaskId);
   const mc = useMemberContext();
   const realtime = useRealtime();
+  const me = useMe();
   const users = useUsers([project.ownerId, ...project.members.map((m) => m.userId), ...(tasks.data ?? []).map((t) => t.assigneeId)]).data ?? [];
   const nameOf = (id: string | null | undefined) => displayName(users.find((u) => u.id === id));
 
@@ -143,9 +147,9 @@ function ProjectView({ project }: { project: Project }) {
           </aside>
         </div>
       )}
-      {tab === "files" && <p className="text-sm text-text-muted">No project files.</p>}
-      {tab === "discussions" && <p className="text-sm text-text-muted">No discussions yet.</p>}
-      {tab === "approvals" && <p className="text-sm text-text-muted">No approval requests.</p>}
+      {tab === "files" && <FilesTab project={project} />}
+      {tab === "discussions" && <DiscussionsTab project={project} me={me?.id ?? null} nameOf={(id) => nameOf(id)} />}
+      {tab === "approvals" && <ApprovalsTab project={project} tasks={tasks.data ?? []} nameOf={(id) => nameOf(id)} canDecide={!!mc?.can("collaboration.project.manage")} />}
       {openTask && <TaskSheet task={openTask} project={project} onClose={() => setOpenTaskId(null)} />}
       <NewTaskDialog open={adding} project={project} onClose={() => setAdding(false)} people={project.members.map((m) => ({ id: m.userId, name: nameOf(m.userId) }))} />
       <ProjectDialog open={settings} project={project} onClose={() => setSettings(false)} />
@@ -177,6 +181,28 @@ function NewTaskDialog({ open, project, onClose, people }: { open: boolean; proj
   );
 }
 
+/** The project's QA module: switching it refreshes the module status everywhere. */
+function QaSwitch({ project, enabled }: { project: Project; enabled: boolean }) {
+  const qc = useQueryClient();
+  const base = `/projects/${encodeURIComponent(project.id)}/qa`;
+  const status = useQuery({ queryKey: ["qa-module", project.id], queryFn: () => apiRequest<{ enabled: boolean }>(base), retry: false, staleTime: 30_000 });
+  const flip = useMutation({
+    mutationFn: (on: boolean) => apiRequest(`${base}/settings`, { method: "PATCH", body: { enabled: on } }),
+    onSettled: () => {
+      void qc.invalidateQueries({ queryKey: ["qa-settings", project.id] });
+      void qc.invalidateQueries({ queryKey: ["qa-module", project.id] });
+    },
+    onError: (e) => errorToast(e),
+  });
+  return (
+    <label className="mt-3 flex items-start gap-2 text-sm">
+      <input type="checkbox" role="switch" className="mt-1" checked={!!status.data?.enabled} disabled={!enabled || status.isLoading || flip.isPending} onChange={(e) => flip.mutate(e.target.checked)} />
+      <span><span className="font-medium">QA & Bug Tracking</span>
+        <span className="block text-xs text-text-muted">Disabling hides QA navigation and blocks QA API access. Existing bugs and settings are preserved.</span></span>
+    </label>
+  );
+}
+
 /** Create (no project) or settings of one project; deleting asks first. */
 function ProjectDialog({ open, project, onClose }: { open: boolean; project?: Project; onClose: () => void }) {
   const qc = useQueryClient();
@@ -186,11 +212,21 @@ function ProjectDialog({ open, project, onClose }: { open: boolean; project?: Pr
   const [description, setDescription] = useState(project?.description ?? "");
   const [status, setStatus] = useState(project?.status ?? "active");
   const [confirmDelete, setConfirmDelete] = useState(false);
+  const [startDate, setStartDate] = useState(project?.startDate?.slice(0, 10) ?? "");
+  const [targetDate, setTargetDate] = useState(project?.targetDate?.slice(0, 10) ?? "");
+  const me = useMe();
+  const ownerId = project?.ownerId ?? me?.id ?? "";
+  const [memberIds, setMemberIds] = useState<string[]>(project?.members.map((m) => m.userId) ?? []);
+  const org = useMainStore((s) => s.organisationId);
+  const people = useQuery({ queryKey: queryKeys.members(org), queryFn: () => getMembers(org!), enabled: open && !!org, staleTime: 60_000 }).data ?? [];
   const canSave = project ? mc?.can("collaboration.project.manage") : mc?.can("collaboration.project.create");
   const save = useMutation({
     mutationFn: () => apiRequest<Project>(project ? `/projects/${encodeURIComponent(project.id)}` : "/projects", {
       method: project ? "PATCH" : "POST",
-      body: project ? { name: name.trim(), description, status } : { name: name.trim(), description },
+      body: {
+        name: name.trim(), description, startDate: startDate || null, targetDate: targetDate || null,
+        memberIds: [...new Set([ownerId, ...memberIds])].filter(Boolean), ...(project ? { status } : {}),
+      },
     }),
     onSuccess: (p) => {
       void qc.invalidateQueries({ queryKey: ["projects"] });
@@ -219,6 +255,22 @@ function ProjectDialog({ open, project, onClose }: { open: boolean; project?: Pr
           </label>
         )}
       </div>
+      <div className="mt-3 grid grid-cols-2 gap-2">
+        <label className="block text-xs font-medium text-text-muted">Start date<input type="date" className={input} value={startDate} onChange={(e) => setStartDate(e.target.value)} /></label>
+        <label className="block text-xs font-medium text-text-muted">Target date<input type="date" className={input} value={targetDate} onChange={(e) => setTargetDate(e.target.value)} /></label>
+      </div>
+      <fieldset className="mt-3 max-h-40 overflow-y-auto text-sm" aria-label="Members">
+        <legend className="text-xs font-medium text-text-muted">Members</legend>
+        {people.map((m) => (
+          <label key={m.userId} className="flex items-center gap-2 py-0.5">
+            <input type="checkbox" disabled={m.userId === ownerId} checked={m.userId === ownerId || memberIds.includes(m.userId)}
+              onChange={(e) => setMemberIds((ids) => (e.target.checked ? [...ids, m.userId] : ids.filter((x) => x !== m.userId)))} />
+            {displayName(m.user ? { firstName: m.user.firstName ?? "", lastName: m.user.lastName ?? "", email: m.user.email } : null)}
+            {isExternalRole(m.role?.name) ? <Badge>External</Badge> : null}
+          </label>
+        ))}
+      </fieldset>
+      {project && <QaSwitch project={project} enabled={!!canSave} />}
       {confirmDelete && project && (
         <div className="mt-3 rounded-md border border-border p-3 text-sm">
           <p>Delete "{project.name}"? This cannot be undone.</p>

@@ -9,6 +9,7 @@ import { Button } from "@/ui/button";
 import { useActivity, useMilestones, useSprints, useTaskMutations, useUsers, type Project } from "./api";
 import { shortTaskId, taskLink, type Task } from "./tasks";
 import { draftOf, TaskForm, taskBody, type TaskDraft } from "./TaskForm";
+import { TaskAttachments } from "./TaskAttachments";
 import { actionBlanks } from "./wording";
 
 export function TaskSheet({ task, project, onClose }: { task: Task | null; project: Project; onClose: () => void }) {
@@ -62,11 +63,7 @@ export function TaskSheet({ task, project, onClose }: { task: Task | null; proje
             <Button variant="secondary" onClick={copyLink}>{copied ? "Copied" : "Copy link"}</Button>
             {canDelete && <Button variant="ghost" onClick={remove}>Delete</Button>}
           </div>
-          <section>
-            <h3 className="mb-1 text-sm font-semibold">Attachments</h3>
-            {/* Task files come with the shared attachment card and previews of web/files. */}
-            <p className="text-sm text-text-muted" data-testid="task-attachments-placeholder">Attachments will appear here.</p>
-          </section>
+          <TaskAttachments taskId={task.id} project={project} canEdit={canEdit} />
           <section>
             <h3 className="mb-1 text-sm font-semibold">Activity</h3>
             <ul className="space-y-1 text-sm">

@@ -9,10 +9,13 @@ import { useMainStore } from "@/store/main";
 import { errorToast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { EmptyState, SkeletonRows } from "@/ui/misc";
-import { useMilestones, useProjects, useTasks, useUsers, type Dependencies, type Project } from "./api";
+import { useMilestones, useProjects, useTaskMutations, useTasks, useUsers, type Dependencies, type Project } from "./api";
+import { useMemberContext } from "@/shell/member-context";
+import { STATUSES, type Task } from "./tasks";
+import { BarCard, DetailPanel } from "./TimelineDetails";
 import { timelineCsv, timelineFileName } from "./csv";
 import {
-  LABEL_WIDTH, PRESETS, ROW_HEIGHT, dependencyPaths, dependencyTaskIds, headerCells, layoutTimeline, zoomIn, zoomOut, type Preset,
+  LABEL_WIDTH, PRESETS, ROW_HEIGHT, dependencyPaths, dependencyTaskIds, fitDayWidth, headerCells, layoutTimeline, zoomIn, zoomOut, type Preset,
 } from "./timeline-layout";
 
 export default function TimelinePage() {
@@ -51,6 +54,13 @@ function Gantt({ project }: { project: Project }) {
   const [shift, setShift] = useState(0);
   const [collapsed, setCollapsed] = useState<Set<string>>(new Set());
   const [selected, setSelected] = useState<string | null>(null);
+  const [card, setCard] = useState<string | null>(null);
+  const [details, setDetails] = useState<string | null>(null);
+  const [statuses, setStatuses] = useState<Set<string>>(new Set());
+  const [assignee, setAssignee] = useState("");
+  const [grouping, setGrouping] = useState<"phases" | "status" | null>(null);
+  const canEdit = !!useMemberContext()?.can("collaboration.task.edit");
+  const mutations = useTaskMutations(project.id);
   const [width, setWidth] = useState(1200);
   const box = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -62,9 +72,10 @@ function Gantt({ project }: { project: Project }) {
     return () => ro.disconnect();
     // The box exists only once the tasks have loaded.
   }, [tasks.isLoading]);
-  const all = tasks.data ?? [];
-  const users = useUsers(all.map((t) => t.assigneeId)).data ?? [];
-  const depIds = dependencyTaskIds(all, selected);
+  const everyTask = tasks.data ?? [];
+  const all = useMemo(() => everyTask.filter((t) => (!statuses.size || statuses.has(t.status)) && (!assignee || t.assigneeId === assignee)), [everyTask, statuses, assignee]);
+  const users = useUsers(everyTask.map((t) => t.assigneeId)).data ?? [];
+  const depIds = dependencyTaskIds(everyTask, selected);
   const deps = useQueries({
     queries: depIds.map((id) => ({
       queryKey: ["task-dependencies", id],
@@ -76,17 +87,24 @@ function Gantt({ project }: { project: Project }) {
   const ms = milestones.data ?? [];
   const layout = useMemo(() => layoutTimeline({
     tasks: all, milestones: ms, project, today: new Date(), shift, preset, chosenDayWidth: dayWidth, width,
-    grouping: ms.length ? "phases" : "status", collapsed,
-  }), [all, ms, project, shift, preset, dayWidth, width, collapsed]);
+    grouping: grouping ?? (ms.length ? "phases" : "status"), collapsed,
+  }), [all, ms, project, shift, preset, dayWidth, width, collapsed, grouping]);
   const header = useMemo(() => headerCells(layout.start, layout.days, layout.dayWidth, preset), [layout, preset]);
   if (tasks.isLoading) return <SkeletonRows rows={5} />;
 
   const paths = dependencyPaths(links, layout.bars);
   const hh = layout.headerHeight;
-  const titleOf = (id: string) => all.find((t) => t.id === id)?.title ?? "";
+  const titles = new Map(all.map((t) => [t.id, t.title]));
+  const titleOf = (id: string) => titles.get(id) ?? "";
+  const pick = (id: string) => { setSelected(id); setCard(id); };
+  const cardTask = everyTask.find((t) => t.id === card);
+  const detailTask = everyTask.find((t) => t.id === details);
+  const nameOf = (id: string | null | undefined) => (id ? displayName(users.find((u) => u.id === id), "") : "");
+  const assignees = [...new Set(everyTask.map((t) => t.assigneeId).filter((x): x is string => !!x))];
+  const filtered = statuses.size > 0 || !!assignee;
   const exportCsv = async () => {
     try {
-      const csv = timelineCsv(all, (id) => (id ? displayName(users.find((u) => u.id === id), "") : ""));
+      const csv = timelineCsv(everyTask, (id) => (id ? displayName(users.find((u) => u.id === id), "") : ""));
       await saveFile(new Blob([csv], { type: "text/csv" }), timelineFileName(project.name));
     } catch (e) {
       errorToast(e);
@@ -102,12 +120,28 @@ function Gantt({ project }: { project: Project }) {
         ))}
         <Button size="sm" variant="secondary" onClick={() => setDayWidth(zoomOut)}>Zoom out</Button>
         <Button size="sm" variant="secondary" onClick={() => setDayWidth(zoomIn)}>Zoom in</Button>
+        <Button size="sm" variant="secondary" onClick={() => setDayWidth(fitDayWidth(width, layout.days))}>Fit</Button>
+        <select aria-label="Grouping" className="h-8 rounded-md border border-border bg-background px-2 text-sm" value={grouping ?? (ms.length ? "phases" : "status")} onChange={(e) => setGrouping(e.target.value as "phases" | "status")}>
+          <option value="phases">Group: Phases</option><option value="status">Group: Status</option>
+        </select>
         <Button size="sm" variant="secondary" onClick={() => setShift((s) => s - 1)}>Earlier</Button>
         <Button size="sm" variant="secondary" onClick={() => setShift(0)}>Today</Button>
         <Button size="sm" variant="secondary" onClick={() => setShift((s) => s + 1)}>Later</Button>
         <Button size="sm" onClick={() => void exportCsv()}>Export</Button>
       </div>
-      <div ref={box} className="min-h-0 flex-1 overflow-auto rounded-lg border border-border" data-testid="gantt">
+      <div className="flex flex-wrap items-center gap-1 text-xs" role="group" aria-label="Status filter">
+        {STATUSES.map((st) => (
+          <button key={st.key} aria-pressed={statuses.has(st.key)} onClick={() => setStatuses((cur) => { const n = new Set(cur); if (n.has(st.key)) n.delete(st.key); else n.add(st.key); return n; })}
+            className={`rounded-full border px-2 py-0.5 ${statuses.has(st.key) ? "border-primary bg-primary/10" : "border-border"}`}>{st.label}</button>
+        ))}
+        <select aria-label="Assignee filter" className="h-7 rounded-md border border-border bg-background px-2" value={assignee} onChange={(e) => setAssignee(e.target.value)}>
+          <option value="">All assignees</option>{assignees.map((id) => <option key={id} value={id}>{nameOf(id)}</option>)}
+        </select>
+        {filtered ? <Button size="sm" variant="ghost" onClick={() => { setStatuses(new Set()); setAssignee(""); }}>Clear filters</Button> : null}
+      </div>
+      {filtered && !all.length ? <p className="text-sm text-text-muted">No tasks match the current filters.</p> : null}
+      <div className="relative flex min-h-0 flex-1 gap-2">
+      <div ref={box} className="min-h-0 min-w-0 flex-1 overflow-auto rounded-lg border border-border" data-testid="gantt">
         <div className="flex" >
           <svg width={LABEL_WIDTH} height={hh + layout.height} className="sticky left-0 z-10 shrink-0 bg-surface">
             <rect x={0} y={0} width={LABEL_WIDTH} height={hh} className="fill-surface-elevated" />
@@ -138,10 +172,10 @@ function Gantt({ project }: { project: Project }) {
               const fill = b.overdue ? "#dc2626" : "#6366f1";
               if (b.kind === "milestone") {
                 const cx = b.x + b.width / 2;
-                return <path key={b.taskId} data-kind="milestone" d={`M ${cx} ${y + 11} L ${cx + 8} ${y + 19.5} L ${cx} ${y + 28} L ${cx - 8} ${y + 19.5} Z`} fill={fill} onClick={() => setSelected(b.taskId)} className="cursor-pointer"><title>{titleOf(b.taskId)}</title></path>;
+                return <path key={b.taskId} data-kind="milestone" d={`M ${cx} ${y + 11} L ${cx + 8} ${y + 19.5} L ${cx} ${y + 28} L ${cx - 8} ${y + 19.5} Z`} fill={fill} onClick={() => pick(b.taskId)} className="cursor-pointer"><title>{titleOf(b.taskId)}</title></path>;
               }
               return (
-                <g key={b.taskId} data-kind="bar" onClick={() => setSelected(b.taskId)} className="cursor-pointer">
+                <g key={b.taskId} data-kind="bar" data-task={b.taskId} onClick={() => pick(b.taskId)} className="cursor-pointer">
                   <title>{titleOf(b.taskId)}</title>
                   <rect x={b.x} y={y + 9} width={b.width} height={21} rx={4} fill={fill} opacity={0.35} />
                   <rect x={b.x} y={y + 9} width={(b.width * b.progress) / 100} height={21} rx={4} fill={fill} />
@@ -158,6 +192,12 @@ function Gantt({ project }: { project: Project }) {
             <text x={layout.todayX + layout.dayWidth / 2 + 3} y={hh - 2} className="fill-red-500 text-[10px]">Today</text>
           </svg>
         </div>
+      </div>
+      {cardTask ? <BarCard task={cardTask} assignee={nameOf(cardTask.assigneeId)} onClose={() => setCard(null)} onDetails={() => { setDetails(cardTask.id); setCard(null); }} /> : null}
+      {detailTask ? (
+        <DetailPanel task={detailTask as Task} milestones={ms} canEdit={canEdit} onClose={() => setDetails(null)}
+          onChange={(body) => mutations.update.mutate({ id: detailTask.id, body }, { onError: (e) => errorToast(e) })} />
+      ) : null}
       </div>
     </div>
   );

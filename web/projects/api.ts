@@ -3,6 +3,7 @@ import { useMutation, useQueries, useQuery, useQueryClient } from "@tanstack/rea
 import { apiRequest } from "@/api/client";
 import { queryKeys } from "@/api/query";
 import { getUsers } from "@/api/users";
+import { getMe } from "@/api/auth";
 import { useMainStore } from "@/store/main";
 import type { Task } from "./tasks";
 
@@ -70,3 +71,5 @@ export function useTaskMutations(projectId: string) {
     remove: useMutation({ mutationFn: (id: string) => apiRequest(`/tasks/${seg(id)}`, { method: "DELETE" }), onSuccess: () => refresh() }),
   };
 }
+
+export const useMe = () => useQuery({ queryKey: queryKeys.me, queryFn: getMe, staleTime: MINUTE }).data ?? null;

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { toDateText } from "./dates";
 import { timelineCsv, timelineFileName } from "./csv";
 import {
+  dueText,
   dependencyPaths, dependencyTaskIds, effectiveDayWidth, fitDayWidth, groupRows, headerCells, layoutTimeline,
   taskProgress, taskRow, timelineRange, zoomIn, zoomOut,
 } from "./timeline-layout";
@@ -171,4 +172,15 @@ describe("CSV", () => {
   });
   it.each([["Apollo  Moon Launch", "apollo-moon-launch-timeline.csv"], ["X", "x-timeline.csv"]])("file of %s", (n, f) =>
     expect(timelineFileName(n)).toBe(f));
+});
+
+describe("due wording of the detail panel", () => {
+  const today = new Date(2026, 11, 14, 18, 0);
+  it.each([
+    [{ status: "todo", dueDate: "2026-12-11" }, "3d overdue"],
+    [{ status: "done", dueDate: "2026-12-11" }, "0d left"],
+    [{ status: "todo", dueDate: "2026-12-14" }, "0d left"],
+    [{ status: "todo", dueDate: "2026-12-20T10:00:00" }, "6d left"],
+    [{ status: "todo", dueDate: null }, null],
+  ] as const)("%o → %s", (t, out) => expect(dueText(t as never, today)).toBe(out));
 });

@@ -268,3 +268,10 @@ export function dependencyTaskIds(tasks: readonly Task[], selected: string | nul
   if (tasks.length <= DEPENDENCY_ALL_LIMIT) return tasks.map((t) => t.id);
   return selected ? [selected] : [];
 }
+
+/** "{n}d overdue" when the due day has passed and the task is open, else "{n}d left". */
+export function dueText(task: Pick<Task, "status" | "dueDate">, today: Date): string | null {
+  if (!task.dueDate) return null;
+  const n = dayDiff(startOfDay(today), localDay(task.dueDate)!);
+  return n < 0 && task.status !== "done" ? `${-n}d overdue` : `${Math.max(0, n)}d left`;
+}

@@ -1,6 +1,6 @@
 import { expect, it } from "vitest";
 import { projectHealth, projectProgress, bannerHash } from "./health";
-import { activityText, ageText, durationText, initials, kbText, plural, sizeText } from "./wording";
+import { activityText, ageText, durationText, initials, isExternalRole, kbText, plural, sizeText } from "./wording";
 
 const now = new Date(2026, 11, 14, 12, 0, 0);
 
@@ -53,3 +53,6 @@ it.each([
 
 it.each([[0, "s"], [1, ""], [2, "s"]])("plural of %d", (n, s) => expect(plural(n)).toBe(s));
 it.each([["Ada Lovelace King", "AL"], ["  prince ", "P"]])("initials %s", (n, i) => expect(initials(n)).toBe(i));
+
+it.each([["Client Viewer", true], ["EXTERNAL", true], ["Member", false], [null, false]] as const)("role %s external: %s", (r, out) =>
+  expect(isExternalRole(r)).toBe(out));

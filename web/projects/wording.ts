@@ -69,3 +69,6 @@ export function initials(name: string): string {
 }
 
 export const statusBlanks = (s: string) => s.replace(/_/g, " ");
+
+/** Roles of outside members: their name mentions a client or external, in any case. */
+export const isExternalRole = (roleName: string | null | undefined) => /client|external/i.test(roleName ?? "");

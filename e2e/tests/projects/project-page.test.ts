@@ -2,20 +2,15 @@
 // in the side sheet, its link copied, and another member's change arriving while the project is open.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { EXE, launchApp, type AppHome } from "../../lib/app.js";
+import { launchApp } from "../../lib/app.js";
 import { useServiceDouble } from "../../lib/double.js";
 import { signIn } from "../../lib/signin.js";
-import { APOLLO, SHOTS, apiAs, watch } from "./support.js";
+import { APOLLO, SHOTS, apiAs, openLink, watch } from "./support.js";
 
 useServiceDouble();
 
 
 
-function openLink(home: AppHome, link: string): Promise<number | null> {
-  const proc = spawn(EXE, ["--test-mode", link], { env: home.env, stdio: "ignore" });
-  return new Promise((resolve) => proc.on("exit", (code) => resolve(code)));
-}
 
 
 test("a task link opens the project and its sheet; create, edit, copy link; another member's change arrives", async () => {

@@ -1,6 +1,8 @@
 // What the project suites share: the watch for policy violations and page errors, seeded ids,
 // the screenshot folder and calls to the double as a signed-in member.
+import { spawn } from "node:child_process";
 import type { Page } from "playwright-core";
+import { EXE, type AppHome } from "../../lib/app.js";
 import { DOUBLE_URL } from "../../lib/double.js";
 import { PASSWORD } from "../../lib/signin.js";
 
@@ -30,3 +32,9 @@ export async function apiAs(email: string, method: string, path: string, body?: 
 
 export type SeedTask = { id: string; title: string; status: string; priority: string };
 export const tasksOf = (projectId: string): Promise<SeedTask[]> => apiAs("ada@corvanta.test", "GET", `/projects/${projectId}/tasks`);
+
+/** Hands a link to the running app the way the desktop does: a second launch with the link. */
+export function openLink(home: AppHome, link: string): Promise<number | null> {
+  const proc = spawn(EXE, ["--test-mode", link], { env: home.env, stdio: "ignore" });
+  return new Promise((resolve) => proc.on("exit", (code) => resolve(code)));
+}

@@ -19,9 +19,16 @@ export interface Sprint { id: string; projectId: string; name: string; goal: str
 export interface Dependency { id: string; taskId: string; dependsOnTaskId: string }
 export interface Activity { id: string; projectId: string; action: string; actorId: string; resourceId: string | null; metadata: Record<string, unknown>; createdAt: string }
 
-export const PROJECT_IDS = { apollo: pid(0x71, 1), beacon: pid(0x71, 2), large: pid(0x71, 3) };
+export const PROJECT_IDS = { apollo: pid(0x71, 1), beacon: pid(0x71, 2), large: pid(0x71, 3), client: pid(0x71, 4) };
+
+export interface ProjectComment { id: string; projectId: string; authorId: string; content: string; attachments: Array<{ fileId: string; name: string; mimeType: string; size: number }>; createdAt: string; deletedAt: string | null }
+export interface Approval { id: string; projectId: string; resourceType: string; resourceId: string; requestedBy: string; message: string | null; status: string; createdAt: string }
 
 export interface ProjectTables {
+  /** File links of tasks ("task:{id}") and projects ("project:{id}"). */
+  links: Array<{ id: string; owner: string; fileId: string }>;
+  comments: ProjectComment[];
+  approvals: Approval[];
   projects: Map<string, Project>;
   tasks: Map<string, Task>;
   milestones: Map<string, Milestone>;
@@ -40,7 +47,7 @@ const day = (offset: number) => {
 export function seedProjects(): ProjectTables {
   const U = IDS.users;
   const at = new Date(Date.now() - 86_400_000 * 30).toISOString();
-  const t: ProjectTables = { projects: new Map(), tasks: new Map(), milestones: new Map(), sprints: new Map(), dependencies: new Map(), activity: [] };
+  const t: ProjectTables = { links: [], comments: [], approvals: [], projects: new Map(), tasks: new Map(), milestones: new Map(), sprints: new Map(), dependencies: new Map(), activity: [] };
   const project = (id: string, name: string, description: string, members: string[], start: string | null, target: string | null, status = "active") => {
     t.projects.set(id, {
       id, organisationId: IDS.orgMain, name, description, status, ownerId: U.admin, workspaceId: IDS.workspaceMain, clientId: null,
@@ -51,6 +58,9 @@ export function seedProjects(): ProjectTables {
   project(PROJECT_IDS.apollo, "Apollo Launch", "Ship the new onboarding flow.", [U.admin, U.mfa, U.member], day(-20), day(30));
   project(PROJECT_IDS.beacon, "Beacon", "Marketing site refresh.", [U.admin, U.member], day(-60), day(-2));
   project(PROJECT_IDS.large, "Atlas Migration", "Move every service to the new cluster.", [U.admin], day(-10), day(60));
+  // Shared with an outside client: its external member sees only what is marked client-visible.
+  project(PROJECT_IDS.client, "Client Portal", "Self-service portal for our client.", [U.admin, U.external], day(-30), day(45));
+  t.projects.get(PROJECT_IDS.client)!.clientId = IDS.workspaceSecond;
 
   const ms = (n: number, projectId: string, name: string, due: string, status: string) =>
     t.milestones.set(pid(0x72, n), { id: pid(0x72, n), projectId, name, dueDate: due, status });
@@ -94,6 +104,11 @@ export function seedProjects(): ProjectTables {
     t.dependencies.set(id, { id, taskId, dependsOnTaskId });
   };
   dep(a2, a1);
+  // Two pages of discussion on Apollo, and one pending approval.
+  for (let i = 1; i <= 25; i++) {
+    t.comments.push({ id: pid(0x77, i), projectId: PROJECT_IDS.apollo, authorId: i % 2 ? U.admin : U.member, content: `Update ${i}`, attachments: [], createdAt: new Date(Date.now() - (30 - i) * 3_600_000).toISOString(), deletedAt: null });
+  }
+  t.approvals.push({ id: pid(0x78, 1), projectId: PROJECT_IDS.apollo, resourceType: "task", resourceId: a3, requestedBy: U.mfa, message: "Ready for sign-off", status: "pending", createdAt: at });
   dep(a3, a2);
   t.activity.push({ id: pid(0x76, 1), projectId: PROJECT_IDS.apollo, action: "project.created", actorId: U.admin, resourceId: PROJECT_IDS.apollo, metadata: { name: "Apollo Launch" }, createdAt: at });
   return t;

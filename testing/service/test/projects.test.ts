@@ -77,3 +77,16 @@ test("dependency lists and a refused move", async () => {
   assert.equal((await call("PATCH", `/tasks/${signUp.id}`, { token: ada(), org, body: { status: "todo" } })).status, 409);
   assert.equal((await call("PATCH", `/tasks/${signUp.id}`, { token: ada(), org, body: { status: "todo" } })).status, 200);
 });
+
+test("discussions page from the newest; only the author changes a comment; approvals need the manage right", async () => {
+  const page1 = (await call("GET", `/projects/${PROJECT_IDS.apollo}/comments`, { token: ada(), org })).json;
+  assert.deepEqual([page1.items[0].content, page1.items.at(-1).content, page1.nextCursor], ["Update 6", "Update 25", "20"]);
+  const page2 = (await call("GET", `/projects/${PROJECT_IDS.apollo}/comments?cursor=20`, { token: ada(), org })).json;
+  assert.deepEqual([page2.items[0].content, page2.nextCursor], ["Update 1", null]);
+  const milos = page1.items.find((c: { content: string }) => c.content === "Update 24");
+  assert.equal((await call("PATCH", `/project-comments/${milos.id}`, { token: ada(), org, body: { content: "x" } })).status, 403);
+  assert.equal((await call("PATCH", `/project-comments/${milos.id}`, { token: tokenOf(IDS.users.member), org, body: { content: "x" } })).status, 200);
+  const [pending] = (await call("GET", `/approvals?projectId=${PROJECT_IDS.apollo}&status=pending`, { token: ada(), org })).json;
+  assert.equal((await call("PATCH", `/approvals/${pending.id}`, { token: ada(), org, body: { status: "approved" } })).json.status, "approved");
+  assert.equal((await call("PATCH", `/approvals/${pending.id}`, { token: ada(), org, body: { status: "rejected" } })).status, 400);
+});

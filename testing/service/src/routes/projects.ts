@@ -5,12 +5,25 @@ import type { Ctx, Reply, Request } from "../context.ts";
 import { membershipOf, newId, type User } from "../store.ts";
 import { seedProjects, type Project, type ProjectTables, type Task } from "../projects-seed.ts";
 import { realtimeOf } from "./realtime.ts";
+import { tables as fileTables } from "./files.ts";
 
 const STATUSES = ["backlog", "todo", "in_progress", "in_review", "blocked", "done"];
 const PRIORITIES = ["low", "medium", "high", "urgent"];
 
 export function permits(perms: readonly string[], key: string): boolean {
   return perms.some((p) => p === "*" || p === key || (p.endsWith(".*") && key.startsWith(p.slice(0, -1))));
+}
+
+/** The signed-in member of the selected organisation holding `permission`, else answers itself. */
+export function orgCaller(ctx: Ctx, req: Request, res: Reply, permission: string): { user: User; orgId: string; perms: string[] } | undefined {
+  const user = ctx.auth.require(req, res);
+  if (!user) return;
+  const orgId = ctx.auth.org(req, user);
+  const m = orgId ? membershipOf(ctx.store, orgId, user.id) : undefined;
+  if (!orgId || !m) return void res.error(403, "You are not a member of this organisation", "FORBIDDEN");
+  const perms = ctx.store.roles.get(m.roleId)?.permissions ?? [];
+  if (!permits(perms, permission)) return void res.error(403, "Insufficient permissions", "FORBIDDEN");
+  return { user, orgId, perms };
 }
 
 let tables: ProjectTables = seedProjects();
@@ -26,16 +39,7 @@ export function register(ctx: Ctx): void {
     failNextPatch.clear();
   });
 
-  const member = (req: Request, res: Reply): { user: User; orgId: string; perms: string[] } | undefined => {
-    const user = ctx.auth.require(req, res);
-    if (!user) return;
-    const orgId = ctx.auth.org(req, user);
-    const m = orgId ? membershipOf(ctx.store, orgId, user.id) : undefined;
-    if (!orgId || !m) return void res.error(403, "You are not a member of this organisation", "FORBIDDEN");
-    const perms = ctx.store.roles.get(m.roleId)?.permissions ?? [];
-    if (!permits(perms, "collaboration.project.view")) return void res.error(403, "Insufficient permissions", "FORBIDDEN");
-    return { user, orgId, perms };
-  };
+  const member = (req: Request, res: Reply) => orgCaller(ctx, req, res, "collaboration.project.view");
   const isIn = (p: Project, userId: string) => p.ownerId === userId || p.members.some((m) => m.userId === userId);
   /** The project when the caller belongs to it, else answers 404 itself. */
   const projectFor = (res: Reply, id: string, who: { user: User; orgId: string }) => {
@@ -235,6 +239,143 @@ export function register(ctx: Ctx): void {
     });
   });
 
+  // Files linked to a task or a project (the file itself is a drive file).
+  const fileOk = (req: Request, res: Reply, orgId: string) => {
+    const f = fileTables(ctx).files.get(String(req.body?.fileId ?? ""));
+    if (!f || f.organisationId !== orgId) return void res.error(404, "File not found", "NOT_FOUND");
+    return f;
+  };
+  const linksOf = (owner: string) => tables.links.filter((l) => l.owner === owner).map((l) => ({ id: l.id, fileId: l.fileId }));
+  r.get("/tasks/:id/attachments", (req, res) => {
+    const found = taskFor(req, res);
+    if (found) res.json(linksOf("task:" + found.t.id));
+  });
+  r.post("/tasks/:id/attachments", (req, res) => {
+    const found = taskFor(req, res);
+    if (!found || !need(res, found.who, "collaboration.task.edit")) return;
+    const f = fileOk(req, res, found.who.orgId);
+    if (!f) return;
+    const l = { id: newId(), owner: "task:" + found.t.id, fileId: f.id };
+    tables.links.push(l);
+    log(found.t.projectId, "task.attachment.added", found.who.user.id, found.t.id, { name: f.originalName });
+    emit("project.attachment.added", found.t.projectId, { taskId: found.t.id });
+    res.json({ id: l.id, fileId: l.fileId }, 201);
+  });
+  r.delete("/tasks/:id/attachments/:fileId", (req, res) => {
+    const found = taskFor(req, res);
+    if (!found || !need(res, found.who, "collaboration.task.edit")) return;
+    tables.links = tables.links.filter((l) => !(l.owner === "task:" + found.t.id && l.fileId === req.params.fileId));
+    emit("project.attachment.removed", found.t.projectId, { taskId: found.t.id });
+    res.empty(204);
+  });
+  r.get("/projects/:id/attachments", (req, res) => {
+    const who = member(req, res);
+    const p = who && projectFor(res, req.params.id!, who);
+    if (p) res.json(linksOf("project:" + p.id));
+  });
+  r.post("/projects/:id/attachments", (req, res) => {
+    const who = member(req, res);
+    const p = who && projectFor(res, req.params.id!, who);
+    if (!p) return;
+    const f = fileOk(req, res, who!.orgId);
+    if (!f) return;
+    const l = { id: newId(), owner: "project:" + p.id, fileId: f.id };
+    tables.links.push(l);
+    log(p.id, "attachment.added", who!.user.id, f.id, { name: f.originalName });
+    emit("project.attachment.added", p.id, {});
+    res.json({ id: l.id, fileId: l.fileId }, 201);
+  });
+  r.delete("/projects/:id/attachments/:fileId", (req, res) => {
+    const who = member(req, res);
+    const p = who && projectFor(res, req.params.id!, who);
+    if (!p) return;
+    tables.links = tables.links.filter((l) => !(l.owner === "project:" + p.id && l.fileId === req.params.fileId));
+    emit("project.attachment.removed", p.id, {});
+    res.empty(204);
+  });
+
+  // Discussions: oldest page first; a page is 20 comments, `cursor` reaches older ones.
+  r.get("/projects/:id/comments", (req, res) => {
+    const who = member(req, res);
+    const p = who && projectFor(res, req.params.id!, who);
+    if (!p) return;
+    const all = tables.comments.filter((c) => c.projectId === p.id).sort((a, b) => b.createdAt.localeCompare(a.createdAt));
+    const from = Number(req.query.get("cursor") ?? 0) || 0;
+    const items = all.slice(from, from + 20).reverse();
+    res.json({ items, nextCursor: from + 20 < all.length ? String(from + 20) : null });
+  });
+  r.post("/projects/:id/comments", (req, res) => {
+    const who = member(req, res);
+    const p = who && projectFor(res, req.params.id!, who);
+    if (!p) return;
+    const content = typeof req.body?.content === "string" ? req.body.content.trim() : "";
+    const attachments = Array.isArray(req.body?.attachments) ? req.body.attachments : [];
+    if (!content && !attachments.length) return res.error(400, ["content should not be empty"], "VALIDATION_ERROR");
+    const c = { id: newId(), projectId: p.id, authorId: who!.user.id, content, attachments, createdAt: new Date().toISOString(), deletedAt: null as string | null };
+    tables.comments.push(c);
+    log(p.id, "comment.created", who!.user.id, c.id);
+    emit("project.comment.created", p.id, { commentId: c.id });
+    res.json(c, 201);
+  });
+  const ownComment = (req: Request, res: Reply) => {
+    const who = member(req, res);
+    if (!who) return;
+    const c = tables.comments.find((x) => x.id === req.params.id);
+    const p = c && tables.projects.get(c.projectId);
+    if (!c || !p || p.organisationId !== who.orgId || !isIn(p, who.user.id) || c.deletedAt) return void res.error(404, "Comment not found", "NOT_FOUND");
+    if (c.authorId !== who.user.id) return void res.error(403, "Only the author may change a comment", "FORBIDDEN");
+    return c;
+  };
+  r.patch("/project-comments/:id", (req, res) => {
+    const c = ownComment(req, res);
+    if (!c) return;
+    if (typeof req.body?.content !== "string" || !req.body.content.trim()) return res.error(400, ["content should not be empty"], "VALIDATION_ERROR");
+    c.content = req.body.content.trim();
+    emit("project.comment.updated", c.projectId, { commentId: c.id });
+    res.json(c);
+  });
+  r.delete("/project-comments/:id", (req, res) => {
+    const c = ownComment(req, res);
+    if (!c) return;
+    c.deletedAt = new Date().toISOString();
+    c.content = "";
+    emit("project.comment.deleted", c.projectId, { commentId: c.id });
+    res.empty(204);
+  });
+
+  r.get("/approvals", (req, res) => {
+    const who = member(req, res);
+    const p = who && projectFor(res, req.query.get("projectId") ?? "", who);
+    if (!p) return;
+    const status = req.query.get("status");
+    res.json(tables.approvals.filter((a) => a.projectId === p.id && (!status || a.status === status)));
+  });
+  r.post("/approvals", (req, res) => {
+    const who = member(req, res);
+    const p = who && projectFor(res, String(req.body?.projectId ?? ""), who);
+    if (!p) return;
+    const b = req.body;
+    if (b.resourceType !== "task" || !tables.tasks.has(b.resourceId)) return res.error(400, ["resourceId must name a task"], "VALIDATION_ERROR");
+    const a = { id: newId(), projectId: p.id, resourceType: "task", resourceId: b.resourceId, requestedBy: who!.user.id, message: b.message ?? null, status: "pending", createdAt: new Date().toISOString() };
+    tables.approvals.push(a);
+    log(p.id, "approval.created", who!.user.id, a.id);
+    emit("approval.created", p.id, { approvalId: a.id });
+    res.json(a, 201);
+  });
+  r.patch("/approvals/:id", (req, res) => {
+    const who = member(req, res);
+    if (!who) return;
+    const a = tables.approvals.find((x) => x.id === req.params.id);
+    const p = a && projectFor(res, a.projectId, who);
+    if (!a || !p) return a ? undefined : res.error(404, "Approval not found", "NOT_FOUND");
+    if (!need(res, who, "collaboration.project.manage")) return;
+    if (!["approved", "rejected"].includes(req.body?.status) || a.status !== "pending") return res.error(400, ["status must be approved or rejected"], "VALIDATION_ERROR");
+    a.status = req.body.status;
+    if (typeof req.body.message === "string") a.message = req.body.message;
+    emit(`approval.${a.status}`, p.id, { approvalId: a.id });
+    res.json(a);
+  });
+
   // Test controls: dependencies are read-only on the wire, and a move can be made to fail.
   r.post("/__control/projects/dependencies", (req, res) => {
     const b = req.body ?? {};
@@ -242,6 +383,30 @@ export function register(ctx: Ctx): void {
     const d = { id: newId(), taskId: b.taskId, dependsOnTaskId: b.dependsOnTaskId };
     tables.dependencies.set(d.id, d);
     res.json(d, 201);
+  });
+  // Benchmarks: a project of `count` scheduled tasks for Ada, each waiting on the one before when `chain`.
+  r.post("/__control/projects/bench", (req, res) => {
+    const count = Math.min(5000, Number(req.body?.count) || 0);
+    const owner = [...tables.projects.values()][0]!;
+    const at = new Date().toISOString();
+    const id = newId();
+    tables.projects.set(id, { ...owner, id, name: String(req.body?.name ?? `Bench ${count}`), members: owner.members.map((m) => ({ ...m, id: newId() })), createdAt: at, updatedAt: at });
+    const day = (n: number) => new Date(Date.now() + n * 86_400_000).toISOString().slice(0, 10);
+    let prev: string | null = null;
+    for (let i = 0; i < count; i++) {
+      const t: Task = {
+        id: newId(), projectId: id, title: `Bench task ${i + 1}`, description: null, status: STATUSES[i % 6]!, priority: PRIORITIES[i % 4]!,
+        assigneeId: owner.ownerId, startDate: day((i % 90) - 30), dueDate: day((i % 90) - 30 + 3 + (i % 7)), milestoneId: null, sprintId: null,
+        completedAt: null, createdAt: at, updatedAt: at, position: i,
+      };
+      tables.tasks.set(t.id, t);
+      if (req.body?.chain && prev) {
+        const d = { id: newId(), taskId: t.id, dependsOnTaskId: prev };
+        tables.dependencies.set(d.id, d);
+      }
+      prev = t.id;
+    }
+    res.json({ id }, 201);
   });
   r.post("/__control/projects/fail-task-patch", (req, res) => {
     for (const id of Array.isArray(req.body?.taskIds) ? req.body.taskIds : []) failNextPatch.add(String(id));
