@@ -3,9 +3,8 @@
 // Rights: the organisation role must carry collaboration.canvas.view; what a user may do on one
 // board is its board role.
 import type { Ctx, Reply, Request } from "../context.ts";
-import { memberWith } from "../member.ts";
 import { membershipOf, newId, type User } from "../store.ts";
-import { projectTables } from "./projects.ts";
+import { orgCaller, projectTables } from "./projects.ts";
 import { onRealtimeSocket, realtimeOf } from "./realtime.ts";
 import {
   makeObject, seedBoards, SENT_FIELDS, TEMPLATES,
@@ -49,7 +48,7 @@ export function register(ctx: Ctx): void {
     aiActor = "user";
   });
 
-  const member = (req: Request, res: Reply) => memberWith(ctx, req, res, "collaboration.canvas.view");
+  const member = (req: Request, res: Reply) => orgCaller(ctx, req, res, "collaboration.canvas.view");
   /** The board and the caller's role when the caller may see it; else answers 404 or 403 itself. */
   const boardFor = (req: Request, res: Reply, need?: BoardRole[]) => {
     const who = member(req, res);
