@@ -13,6 +13,7 @@ import { flattenPages, messagesKey, patchCachedMessage, queuedMessage, useMessag
 import { MessageRow } from "./MessageRow";
 import { messageRights } from "./rules";
 import { saved, useSaved } from "./keep";
+import { usePinAction } from "./pins/Pins";
 import type { Candidate } from "./markup/mentions";
 import type { Channel, Message } from "./types";
 
@@ -53,6 +54,8 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
   const [showJump, setShowJump] = useState(false);
   const [highlight, setHighlight] = useState<string | null>(null);
   const olderAnchor = useRef<number | null>(null);
+  const pins = usePinAction(channelId);
+  const mayPin = p.can("collaboration.message.edit");
 
   // The room of the channel while the list is shown (the connection re-joins it after reconnects).
   useEffect(() => {
@@ -197,6 +200,7 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
                       .catch((e) => errorToast(e))
                   }
                   onJump={(id) => void jumpTo(id)}
+                  onPin={mayPin && m.type !== "system" ? () => pins.onPin(m) : undefined}
                   onDiscard={m.refused && m.queueId ? () => void queue.discard(m.queueId!).then(() => qc.invalidateQueries({ queryKey: messagesKey(channelId) })) : undefined}
                 />
               ))}
@@ -218,6 +222,7 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
           <ArrowDown size={16} />
         </button>
       )}
+      {pins.dialog}
     </div>
   );
 });

@@ -15,6 +15,7 @@ import { MessageList, type MessageListHandle } from "./MessageList";
 import { useUserDirectory } from "./queries";
 import { conversationLabel, isSeen, otherMembers, readReceiptTarget, timeOfDay, typingLine } from "./rules";
 import { sendOrQueue } from "./send";
+import { PinnedBar, pinnedKey } from "./pins/Pins";
 import { usePresenceOf, DOT } from "./ChatPage";
 import type { Channel, Message } from "./types";
 
@@ -73,12 +74,17 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
       if (p.room !== room || !p.userId || p.userId === myId || !p.readAt) return;
       setReadAt((r) => ({ ...r, [p.userId!]: p.readAt! }));
     });
+    // A pin that starts or ends elsewhere arrives as an update of its message.
+    const offUpdated = rt.onRealtimeEvent("message.updated", (raw) => {
+      if ((raw as { channelId?: string })?.channelId === channel.id) void qc.invalidateQueries({ queryKey: pinnedKey(channel.id) });
+    });
     return () => {
       off();
       offRead();
+      offUpdated();
       timers.forEach(clearTimeout);
     };
-  }, [rt, channel.id, myId]);
+  }, [rt, qc, channel.id, myId]);
 
   // Conversations acknowledge the newest message when it is someone else's, once per message.
   useEffect(() => {
@@ -141,6 +147,7 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
           <Info size={16} />
         </button>
       </header>
+      <PinnedBar channelId={channel.id} nameOf={nameOf} onJump={(id) => void list.current?.jumpTo(id)} />
       <MessageList
         ref={list}
         channel={channel}

@@ -29,3 +29,8 @@ export const updateMessage = (id: string, content: string) => apiRequest<Message
 export const deleteMessage = (id: string) => apiRequest<unknown>(`/messages/${enc(id)}`, { method: "DELETE" });
 export const toggleMessageReaction = (id: string, emoji: string) =>
   apiRequest<Message>(`/messages/${enc(id)}/reactions`, { method: "POST", body: { emoji } });
+
+export const getPinnedMessages = (channelId: string) => apiRequest<Message[]>(`/channels/${enc(channelId)}/pinned`);
+export const pinMessage = (id: string, body: { durationMinutes?: number; notify: boolean }) =>
+  apiRequest<Message>(`/messages/${enc(id)}/pin`, { method: "POST", body });
+export const unpinMessage = (id: string) => apiRequest<Message>(`/messages/${enc(id)}/pin`, { method: "DELETE" });
