@@ -6,7 +6,8 @@ import { Bookmark, BookmarkCheck, Copy, MoreHorizontal, Pencil, Quote, SmilePlus
 import { Avatar } from "@/ui/misc";
 import { Markup } from "./markup/Markup";
 import { decodeMentions, encodeMentions, type Candidate } from "./markup/mentions";
-import { groupReactions, QUICK_REACTIONS, timeOfDay, type Rights } from "./rules";
+import { firstUrl, groupReactions, QUICK_REACTIONS, timeOfDay, type Rights } from "./rules";
+import { LinkPreviewCard } from "./preview/LinkPreviewCard";
 import type { Message } from "./types";
 
 export function callText(meta: Record<string, unknown> | null | undefined): string {
@@ -157,6 +158,7 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
             {msg.editedAt && <span className="text-xs text-text-muted"> (edited)</span>}
           </div>
         )}
+        {!msg.deletedAt && !isCall && !editing && !msg.pending && firstUrl(msg.content) && <LinkPreviewCard url={firstUrl(msg.content)!} />}
         {(msg.attachments ?? []).map((a) => (
           <AttachmentCard key={a.id} fileId={a.fileId} />
         ))}

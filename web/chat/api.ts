@@ -1,5 +1,5 @@
 // The chat operations of the REST API.
-import { apiRequest } from "@/api/client";
+import { apiRequest, downloadBinary } from "@/api/client";
 import type { Channel, Message, MessagePage } from "./types";
 
 const enc = encodeURIComponent;
@@ -34,3 +34,14 @@ export const getPinnedMessages = (channelId: string) => apiRequest<Message[]>(`/
 export const pinMessage = (id: string, body: { durationMinutes?: number; notify: boolean }) =>
   apiRequest<Message>(`/messages/${enc(id)}/pin`, { method: "POST", body });
 export const unpinMessage = (id: string) => apiRequest<Message>(`/messages/${enc(id)}/pin`, { method: "DELETE" });
+
+export interface LinkPreview {
+  url: string;
+  title?: string | null;
+  description?: string | null;
+  imageUrl?: string | null;
+  siteName?: string | null;
+  domain?: string | null;
+}
+export const getLinkPreview = (url: string) => apiRequest<LinkPreview | null>(`/link-preview?url=${enc(url)}`);
+export const fetchLinkPreviewImage = (url: string) => downloadBinary(`/link-preview/image?url=${enc(url)}`, "Preview image");
