@@ -47,6 +47,10 @@ export interface RowProps {
   onPin?: () => void;
   onForward?: () => void;
   onCreateTask?: () => void;
+  /** Selection mode for forwarding. */
+  selecting?: boolean;
+  selected?: boolean;
+  onSelect?: () => void;
 }
 
 function Action({ label, onClick, children }: { label: string; onClick(): void; children: ReactNode }) {
@@ -94,6 +98,9 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
       data-pending={msg.pending ? "true" : undefined}
       className={`group relative flex gap-3 px-4 py-1.5 hover:bg-surface-elevated/60 ${p.highlighted ? "bg-warning/20 transition-colors" : ""}`}
     >
+      {p.selecting && (
+        <input type="checkbox" aria-label="Select message" className="mt-2 shrink-0" checked={!!p.selected} disabled={!p.onSelect} onChange={() => p.onSelect?.()} />
+      )}
       <Avatar name={sender === "You" ? p.myName || "You" : sender} size={32} />
       <div className="min-w-0 flex-1">
         <div className="flex items-baseline gap-2 text-sm">
@@ -185,7 +192,7 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
           </button>
         )}
       </div>
-      {actionable && !editing && (
+      {actionable && !editing && !p.selecting && (
         <div className="absolute -top-3 right-4 hidden items-center rounded-md border border-border bg-surface shadow-sm group-hover:flex group-focus-within:flex" data-testid="message-actions">
           <div className="relative">
             <Action label="Add reaction" onClick={() => setPicker((v) => !v)}>

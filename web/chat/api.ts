@@ -45,3 +45,11 @@ export interface LinkPreview {
 }
 export const getLinkPreview = (url: string) => apiRequest<LinkPreview | null>(`/link-preview?url=${enc(url)}`);
 export const fetchLinkPreviewImage = (url: string) => downloadBinary(`/link-preview/image?url=${enc(url)}`, "Preview image");
+
+export interface ForwardPayload {
+  channelId: string;
+  content: string;
+  attachmentIds: string[];
+  metadata: { forwarded: { channelId: string; messageId: string; senderId?: string; senderName?: string } };
+}
+export const forwardMessage = (body: ForwardPayload) => apiRequest<Message>("/messages", { method: "POST", body });
