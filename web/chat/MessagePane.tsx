@@ -1,7 +1,7 @@
 // The open channel or conversation: header, messages, typing line, "Seen" and the composer.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
-import { Info, Users } from "lucide-react";
+import { Info, UserPlus, Users } from "lucide-react";
 import type { User } from "@/api/auth";
 import { displayName } from "@/api/users";
 import { useRealtime } from "@/api/realtime-provider";
@@ -16,6 +16,8 @@ import { useUserDirectory } from "./queries";
 import { conversationLabel, isSeen, otherMembers, readReceiptTarget, timeOfDay, typingLine } from "./rules";
 import { sendOrQueue } from "./send";
 import { PinnedBar, pinnedKey } from "./pins/Pins";
+import { ChannelMembersDialog, ChannelSettingsDialog } from "./settings/ChannelDialogs";
+import { channelPowers } from "./settings/rules";
 import { usePresenceOf, DOT } from "./ChatPage";
 import type { Channel, Message } from "./types";
 
@@ -37,6 +39,8 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
   const [typing, setTyping] = useState<string[]>([]);
   const [readAt, setReadAt] = useState<Record<string, string>>({});
   const list = useRef<MessageListHandle>(null);
+  const [dialog, setDialog] = useState<"settings" | "members" | null>(null);
+  const powers = channelPowers(channel, myId, can);
   const acked = useRef<string | null>(null);
 
   const ids = useMemo(() => {
@@ -135,18 +139,33 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
           </div>
         </div>
         {!direct && (
-          <div className="flex items-center -space-x-2" title="View channel members" aria-label="View channel members">
+          <button type="button" className="flex items-center -space-x-2" title="View channel members" aria-label="View channel members" onClick={() => setDialog("members")}>
             {channel.members.slice(0, 3).map((m) => (
               <Avatar key={m.userId} name={dir.name(m.userId)} size={24} />
             ))}
             {channel.members.length > 3 && <span className="pl-3 text-xs text-text-muted">+{channel.members.length - 3}</span>}
-          </div>
+          </button>
         )}
-        {!direct && <Users size={16} aria-hidden className="text-text-muted" />}
+        {!direct && (
+          <button type="button" aria-label="View and add channel participants" title="View and add channel participants" className="rounded p-1 hover:bg-surface-elevated" onClick={() => setDialog("members")}>
+            <Users size={16} />
+          </button>
+        )}
+        {!direct && (powers.manage || powers.delete) && (
+          <button type="button" aria-label="Add people" title="Add people" className="rounded p-1 hover:bg-surface-elevated" onClick={() => setDialog("settings")}>
+            <UserPlus size={16} />
+          </button>
+        )}
         <button type="button" aria-label={direct ? "Conversation details" : "Channel details"} title={direct ? "Conversation details" : "Channel details"} className="rounded p-1 hover:bg-surface-elevated" onClick={toggleRightPanel}>
           <Info size={16} />
         </button>
       </header>
+      {!direct && (
+        <>
+          <ChannelSettingsDialog channel={channel} open={dialog === "settings"} onClose={() => setDialog(null)} mayDelete={powers.delete} />
+          <ChannelMembersDialog channel={channel} open={dialog === "members"} onClose={() => setDialog(null)} myId={myId} canAdd={can("collaboration.channel.view")} />
+        </>
+      )}
       <PinnedBar channelId={channel.id} nameOf={nameOf} onJump={(id) => void list.current?.jumpTo(id)} />
       <MessageList
         ref={list}

@@ -53,3 +53,10 @@ export interface ForwardPayload {
   metadata: { forwarded: { channelId: string; messageId: string; senderId?: string; senderName?: string } };
 }
 export const forwardMessage = (body: ForwardPayload) => apiRequest<Message>("/messages", { method: "POST", body });
+
+export const updateChannel = (id: string, body: { name: string; type: "public" | "private" }) => apiRequest<Channel>(`/channels/${enc(id)}`, { method: "PATCH", body });
+export const replaceChannelMembers = (id: string, memberIds: string[]) => apiRequest<Channel>(`/channels/${enc(id)}/members`, { method: "PUT", body: { memberIds } });
+export const addChannelMembers = (id: string, memberIds: string[]) => apiRequest<Channel>(`/channels/${enc(id)}/members`, { method: "POST", body: { memberIds } });
+export const deleteChannel = (id: string) => apiRequest<unknown>(`/channels/${enc(id)}`, { method: "DELETE" });
+export const addChannelModerator = (id: string, userId: string) => apiRequest<Channel>(`/channels/${enc(id)}/moderators`, { method: "POST", body: { userId } });
+export const removeChannelModerator = (id: string, userId: string) => apiRequest<Channel>(`/channels/${enc(id)}/moderators/${enc(userId)}`, { method: "DELETE" });

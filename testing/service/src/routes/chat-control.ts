@@ -4,6 +4,8 @@ import type { Ctx } from "../context.ts";
 import { findUserByEmail } from "../store.ts";
 
 export function register(ctx: Ctx): void {
+  ctx.router.get("/__control/chat/channels", (_req, res) => res.json([...ctx.store.channels.values()]));
+
   // {email}: removes that member from the channel without telling anyone.
   ctx.router.post("/__control/channels/:id/remove-member", (req, res) => {
     const ch = ctx.store.channels.get(req.params.id ?? "");
