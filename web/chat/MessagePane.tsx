@@ -5,6 +5,8 @@ import { Info, UserPlus, Users } from "lucide-react";
 import type { User } from "@/api/auth";
 import { displayName } from "@/api/users";
 import { useRealtime } from "@/api/realtime-provider";
+import { uploadFile, type FileRecord } from "@/api/upload";
+import { errorToast } from "@/store/toasts";
 import { useMainStore } from "@/store/main";
 import { useMemberContext } from "@/shell/member-context";
 import { Avatar } from "@/ui/misc";
@@ -40,6 +42,16 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
   const [readAt, setReadAt] = useState<Record<string, string>>({});
   const list = useRef<MessageListHandle>(null);
   const [dialog, setDialog] = useState<"settings" | "members" | null>(null);
+  // Files attached in the composer: uploaded at once, their ids sent with the next message.
+  const [attached, setAttached] = useState<FileRecord[]>([]);
+  const [uploading, setUploading] = useState(0);
+  const attach = (file: File) => {
+    setUploading((n) => n + 1);
+    uploadFile(file, { resourceType: "channel", resourceId: channel.id, workspaceId: channel.workspaceId ?? null })
+      .then((rec) => setAttached((a) => [...a, rec]))
+      .catch((e) => errorToast(e))
+      .finally(() => setUploading((n) => n - 1));
+  };
   const powers = channelPowers(channel, myId, can);
   const acked = useRef<string | null>(null);
 
@@ -109,11 +121,14 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
     const q = quoted;
     lastQuote.current = q;
     setQuoted(null);
+    const files = attached;
+    setAttached([]);
     const out = await sendOrQueue(
       qc,
-      { channelId: channel.id, content, attachmentIds: [], parentMessageId: null, replyToMessageId: q?.id ?? null },
+      { channelId: channel.id, content, attachmentIds: files.map((f) => f.id), parentMessageId: null, replyToMessageId: q?.id ?? null },
       { id: myId, replyTo: q ? { id: q.id, senderId: q.senderId, content: q.content, createdAt: q.createdAt } : undefined },
     );
+    if (out === "refused") setAttached((a) => [...files, ...a]);
     return out;
   };
 
@@ -182,7 +197,21 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
       <div className="h-5 px-4 text-xs text-text-muted" data-testid="typing-line" aria-live="polite">
         {typingLine(typingNames)}
       </div>
+      {(attached.length > 0 || uploading > 0) && (
+        <div className="flex flex-wrap gap-2 border-t border-border bg-surface px-4 pt-2 text-xs" data-testid="attached-files">
+          {attached.map((f) => (
+            <span key={f.id} className="inline-flex items-center gap-1 rounded border border-border px-2 py-0.5">
+              {f.originalName}
+              <button type="button" aria-label={"Remove " + f.originalName} onClick={() => setAttached((a) => a.filter((x) => x.id !== f.id))}>×</button>
+            </span>
+          ))}
+          {uploading > 0 && <span className="text-text-muted">Uploading…</span>}
+        </div>
+      )}
       <Composer
+        onAttach={can("collaboration.file.upload") ? attach : undefined}
+        sending={uploading > 0}
+        hasAttachments={attached.length > 0}
         placeholder={direct ? "Message " + label : "Message #" + channel.name}
         draftKey={channelDraftKey(channel.id)}
         channelId={channel.id}

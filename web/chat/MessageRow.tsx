@@ -61,6 +61,24 @@ function Action({ label, onClick, children }: { label: string; onClick(): void; 
   );
 }
 
+/**
+ * Rows re-render only when what they show changes. The list hands in fresh callbacks on every
+ * render, but each depends only on its message (compared here) and on things that never change
+ * while the list is shown, so a callback's identity is not compared, only whether it is given.
+ */
+export function sameRow(a: RowProps, b: RowProps): boolean {
+  for (const k of Object.keys({ ...a, ...b }) as Array<keyof RowProps>) {
+    const x = a[k];
+    const y = b[k];
+    if (typeof x === "function" || typeof y === "function") {
+      if (typeof x !== typeof y) return false;
+    } else if (k === "rights") {
+      if (a.rights.edit !== b.rights.edit || a.rights.delete !== b.rights.delete) return false;
+    } else if (x !== y) return false;
+  }
+  return true;
+}
+
 export const MessageRow = memo(function MessageRow(p: RowProps) {
   const { msg } = p;
   const [editing, setEditing] = useState(false);
@@ -260,4 +278,4 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
       )}
     </div>
   );
-});
+}, sameRow);

@@ -25,6 +25,8 @@ export interface ComposerProps {
   /** Receives the encoded text; "refused" puts the text (and the quote) back. */
   onSend(text: string): Promise<"sent" | "queued" | "refused"> | void;
   onAttach?: (file: File) => void;
+  /** Files wait to go with the next message, which may then have no text. */
+  hasAttachments?: boolean;
   quote?: Quote | null;
   onCancelQuote?: () => void;
   /** Restores a quote the send gave back. */
@@ -206,9 +208,9 @@ export function Composer(p: ComposerProps) {
 
   const send = async () => {
     const raw = text.trim();
-    if (!raw || p.disabled) return;
+    if ((!raw && !p.hasAttachments) || p.disabled || p.sending) return;
     const encoded = encodeMentions(raw, p.members);
-    if (!encoded) return;
+    if (!encoded && !p.hasAttachments) return;
     const keep = text;
     setText("");
     if (p.draftKey) drafts.remove(p.draftKey);
@@ -383,7 +385,7 @@ export function Composer(p: ComposerProps) {
         <span className="ml-2 flex-1 truncate text-[11px] text-text-muted">
           {p.draftKey && text.trim() ? "Draft saved" : "Enter to send · Shift + Enter for new line · @ to mention · / for commands"}
         </span>
-        <button type="button" aria-label="Send" className={`${tool} text-primary`} disabled={p.disabled || p.sending || !text.trim()} onClick={() => void send()}>
+        <button type="button" aria-label="Send" className={`${tool} text-primary`} disabled={p.disabled || p.sending || (!text.trim() && !p.hasAttachments)} onClick={() => void send()}>
           <Send size={15} />
         </button>
       </div>
