@@ -23,7 +23,7 @@ test("pin for 24 hours, jump to it from the bar, the pin ends with time; pin and
   await dialog.getByRole("button", { name: "Pin", exact: true }).click();
   const bar = page.getByTestId("pinned-bar");
   await bar.filter({ hasText: "(#280)" }).waitFor();
-  const stored = (await storedMessages(IDS.channelGeneral)).find((m) => m.id === id) as { pinnedAt: string | null };
+  const stored = (await storedMessages(IDS.channelGeneral)).find((m) => m.id === id) as unknown as { pinnedAt: string | null };
   assert.ok(stored.pinnedAt);
 
   await page.getByRole("button", { name: "Jump to latest message" }).waitFor({ state: "detached" }).catch(() => undefined);
