@@ -29,6 +29,21 @@ function MemberPicks({ picked, onToggle }: { picked: string[]; onToggle(id: stri
   );
 }
 
+/** The name and visibility of a channel, as created and as edited. */
+export function ChannelNameFields(p: { name: string; onName(v: string): void; isPrivate: boolean; onPrivate(v: boolean): void }) {
+  return (
+    <>
+      <label className="block">
+        <span className="mb-1 block text-xs font-medium">Channel name</span>
+        <input aria-label="Channel name" value={p.name} onChange={(e) => p.onName(e.target.value)} className="h-9 w-full rounded-md border border-border bg-background px-2" />
+      </label>
+      <label className="flex items-center gap-2">
+        <input type="checkbox" checked={p.isPrivate} onChange={(e) => p.onPrivate(e.target.checked)} /> Private channel
+      </label>
+    </>
+  );
+}
+
 function usePicks(open: boolean) {
   const [picked, setPicked] = useState<string[]>([]);
   useEffect(() => {
@@ -70,13 +85,7 @@ export function CreateChannelDialog({ open, onOpenChange, onCreated }: { open: b
   return (
     <Dialog open={open} onOpenChange={onOpenChange} title="Create channel" description="Create a public or private space for your team.">
       <div className="space-y-3 text-sm">
-        <label className="block">
-          <span className="mb-1 block text-xs font-medium">Channel name</span>
-          <input aria-label="Channel name" value={name} onChange={(e) => setName(e.target.value)} className="h-9 w-full rounded-md border border-border bg-background px-2" />
-        </label>
-        <label className="flex items-center gap-2">
-          <input type="checkbox" checked={isPrivate} onChange={(e) => setPrivate(e.target.checked)} /> Private channel
-        </label>
+        <ChannelNameFields name={name} onName={setName} isPrivate={isPrivate} onPrivate={setPrivate} />
         <MemberPicks picked={picked} onToggle={toggle} />
         {error && <div role="alert" className="text-xs text-error">{error}</div>}
         <div className="flex justify-end gap-2">

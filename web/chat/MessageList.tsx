@@ -13,6 +13,9 @@ import { flattenPages, messagesKey, patchCachedMessage, queuedMessage, useMessag
 import { MessageRow } from "./MessageRow";
 import { messageRights } from "./rules";
 import { saved, useSaved } from "./keep";
+import { usePinAction } from "./pins/Pins";
+import { useForwarding } from "./forward/Selection";
+import { isSelectable } from "./forward/plan";
 import type { Candidate } from "./markup/mentions";
 import type { Channel, Message } from "./types";
 
@@ -53,6 +56,9 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
   const [showJump, setShowJump] = useState(false);
   const [highlight, setHighlight] = useState<string | null>(null);
   const olderAnchor = useRef<number | null>(null);
+  const pins = usePinAction(channelId);
+  const mayPin = p.can("collaboration.message.edit");
+  const fwd = useForwarding(channelId, p.nameOf);
 
   // The room of the channel while the list is shown (the connection re-joins it after reconnects).
   useEffect(() => {
@@ -136,6 +142,7 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
 
   return (
     <div className="relative flex min-h-0 flex-1 flex-col">
+      {fwd.bar(messages)}
       <div
         ref={scroller}
         data-testid="message-list"
@@ -197,6 +204,11 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
                       .catch((e) => errorToast(e))
                   }
                   onJump={(id) => void jumpTo(id)}
+                  onForward={() => fwd.start(m)}
+                  selecting={!!fwd.selected}
+                  selected={fwd.selected?.has(m.id) ?? false}
+                  onSelect={isSelectable(m) ? () => fwd.toggle(m.id) : undefined}
+                  onPin={mayPin && m.type !== "system" ? () => pins.onPin(m) : undefined}
                   onDiscard={m.refused && m.queueId ? () => void queue.discard(m.queueId!).then(() => qc.invalidateQueries({ queryKey: messagesKey(channelId) })) : undefined}
                 />
               ))}
@@ -218,6 +230,7 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
           <ArrowDown size={16} />
         </button>
       )}
+      {pins.dialog}
     </div>
   );
 });

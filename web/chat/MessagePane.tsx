@@ -1,10 +1,12 @@
 // The open channel or conversation: header, messages, typing line, "Seen" and the composer.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
-import { Info, Users } from "lucide-react";
+import { Info, UserPlus, Users } from "lucide-react";
 import type { User } from "@/api/auth";
 import { displayName } from "@/api/users";
 import { useRealtime } from "@/api/realtime-provider";
+import { uploadFile, type FileRecord } from "@/api/upload";
+import { errorToast } from "@/store/toasts";
 import { useMainStore } from "@/store/main";
 import { useMemberContext } from "@/shell/member-context";
 import { Avatar } from "@/ui/misc";
@@ -15,6 +17,9 @@ import { MessageList, type MessageListHandle } from "./MessageList";
 import { useUserDirectory } from "./queries";
 import { conversationLabel, isSeen, otherMembers, readReceiptTarget, timeOfDay, typingLine } from "./rules";
 import { sendOrQueue } from "./send";
+import { PinnedBar, pinnedKey } from "./pins/Pins";
+import { ChannelMembersDialog, ChannelSettingsDialog } from "./settings/ChannelDialogs";
+import { channelPowers } from "./settings/rules";
 import { usePresenceOf, DOT } from "./ChatPage";
 import type { Channel, Message } from "./types";
 
@@ -36,6 +41,18 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
   const [typing, setTyping] = useState<string[]>([]);
   const [readAt, setReadAt] = useState<Record<string, string>>({});
   const list = useRef<MessageListHandle>(null);
+  const [dialog, setDialog] = useState<"settings" | "members" | null>(null);
+  // Files attached in the composer: uploaded at once, their ids sent with the next message.
+  const [attached, setAttached] = useState<FileRecord[]>([]);
+  const [uploading, setUploading] = useState(0);
+  const attach = (file: File) => {
+    setUploading((n) => n + 1);
+    uploadFile(file, { resourceType: "channel", resourceId: channel.id, workspaceId: channel.workspaceId ?? null })
+      .then((rec) => setAttached((a) => [...a, rec]))
+      .catch((e) => errorToast(e))
+      .finally(() => setUploading((n) => n - 1));
+  };
+  const powers = channelPowers(channel, myId, can);
   const acked = useRef<string | null>(null);
 
   const ids = useMemo(() => {
@@ -73,12 +90,17 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
       if (p.room !== room || !p.userId || p.userId === myId || !p.readAt) return;
       setReadAt((r) => ({ ...r, [p.userId!]: p.readAt! }));
     });
+    // A pin that starts or ends elsewhere arrives as an update of its message.
+    const offUpdated = rt.onRealtimeEvent("message.updated", (raw) => {
+      if ((raw as { channelId?: string })?.channelId === channel.id) void qc.invalidateQueries({ queryKey: pinnedKey(channel.id) });
+    });
     return () => {
       off();
       offRead();
+      offUpdated();
       timers.forEach(clearTimeout);
     };
-  }, [rt, channel.id, myId]);
+  }, [rt, qc, channel.id, myId]);
 
   // Conversations acknowledge the newest message when it is someone else's, once per message.
   useEffect(() => {
@@ -99,11 +121,14 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
     const q = quoted;
     lastQuote.current = q;
     setQuoted(null);
+    const files = attached;
+    setAttached([]);
     const out = await sendOrQueue(
       qc,
-      { channelId: channel.id, content, attachmentIds: [], parentMessageId: null, replyToMessageId: q?.id ?? null },
+      { channelId: channel.id, content, attachmentIds: files.map((f) => f.id), parentMessageId: null, replyToMessageId: q?.id ?? null },
       { id: myId, replyTo: q ? { id: q.id, senderId: q.senderId, content: q.content, createdAt: q.createdAt } : undefined },
     );
+    if (out === "refused") setAttached((a) => [...files, ...a]);
     return out;
   };
 
@@ -129,18 +154,34 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
           </div>
         </div>
         {!direct && (
-          <div className="flex items-center -space-x-2" title="View channel members" aria-label="View channel members">
+          <button type="button" className="flex items-center -space-x-2" title="View channel members" aria-label="View channel members" onClick={() => setDialog("members")}>
             {channel.members.slice(0, 3).map((m) => (
               <Avatar key={m.userId} name={dir.name(m.userId)} size={24} />
             ))}
             {channel.members.length > 3 && <span className="pl-3 text-xs text-text-muted">+{channel.members.length - 3}</span>}
-          </div>
+          </button>
         )}
-        {!direct && <Users size={16} aria-hidden className="text-text-muted" />}
+        {!direct && (
+          <button type="button" aria-label="View and add channel participants" title="View and add channel participants" className="rounded p-1 hover:bg-surface-elevated" onClick={() => setDialog("members")}>
+            <Users size={16} />
+          </button>
+        )}
+        {!direct && (powers.manage || powers.delete) && (
+          <button type="button" aria-label="Add people" title="Add people" className="rounded p-1 hover:bg-surface-elevated" onClick={() => setDialog("settings")}>
+            <UserPlus size={16} />
+          </button>
+        )}
         <button type="button" aria-label={direct ? "Conversation details" : "Channel details"} title={direct ? "Conversation details" : "Channel details"} className="rounded p-1 hover:bg-surface-elevated" onClick={toggleRightPanel}>
           <Info size={16} />
         </button>
       </header>
+      {!direct && (
+        <>
+          <ChannelSettingsDialog channel={channel} open={dialog === "settings"} onClose={() => setDialog(null)} mayDelete={powers.delete} />
+          <ChannelMembersDialog channel={channel} open={dialog === "members"} onClose={() => setDialog(null)} myId={myId} canAdd={can("collaboration.channel.view")} />
+        </>
+      )}
+      <PinnedBar channelId={channel.id} nameOf={nameOf} onJump={(id) => void list.current?.jumpTo(id)} />
       <MessageList
         ref={list}
         channel={channel}
@@ -156,7 +197,21 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
       <div className="h-5 px-4 text-xs text-text-muted" data-testid="typing-line" aria-live="polite">
         {typingLine(typingNames)}
       </div>
+      {(attached.length > 0 || uploading > 0) && (
+        <div className="flex flex-wrap gap-2 border-t border-border bg-surface px-4 pt-2 text-xs" data-testid="attached-files">
+          {attached.map((f) => (
+            <span key={f.id} className="inline-flex items-center gap-1 rounded border border-border px-2 py-0.5">
+              {f.originalName}
+              <button type="button" aria-label={"Remove " + f.originalName} onClick={() => setAttached((a) => a.filter((x) => x.id !== f.id))}>×</button>
+            </span>
+          ))}
+          {uploading > 0 && <span className="text-text-muted">Uploading…</span>}
+        </div>
+      )}
       <Composer
+        onAttach={can("collaboration.file.upload") ? attach : undefined}
+        sending={uploading > 0}
+        hasAttachments={attached.length > 0}
         placeholder={direct ? "Message " + label : "Message #" + channel.name}
         draftKey={channelDraftKey(channel.id)}
         channelId={channel.id}

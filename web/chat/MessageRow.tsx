@@ -6,7 +6,8 @@ import { Bookmark, BookmarkCheck, Copy, MoreHorizontal, Pencil, Quote, SmilePlus
 import { Avatar } from "@/ui/misc";
 import { Markup } from "./markup/Markup";
 import { decodeMentions, encodeMentions, type Candidate } from "./markup/mentions";
-import { groupReactions, QUICK_REACTIONS, timeOfDay, type Rights } from "./rules";
+import { firstUrl, groupReactions, QUICK_REACTIONS, timeOfDay, type Rights } from "./rules";
+import { LinkPreviewCard } from "./preview/LinkPreviewCard";
 import type { Message } from "./types";
 
 export function callText(meta: Record<string, unknown> | null | undefined): string {
@@ -46,6 +47,10 @@ export interface RowProps {
   onPin?: () => void;
   onForward?: () => void;
   onCreateTask?: () => void;
+  /** Selection mode for forwarding. */
+  selecting?: boolean;
+  selected?: boolean;
+  onSelect?: () => void;
 }
 
 function Action({ label, onClick, children }: { label: string; onClick(): void; children: ReactNode }) {
@@ -54,6 +59,24 @@ function Action({ label, onClick, children }: { label: string; onClick(): void; 
       {children}
     </button>
   );
+}
+
+/**
+ * Rows re-render only when what they show changes. The list hands in fresh callbacks on every
+ * render, but each depends only on its message (compared here) and on things that never change
+ * while the list is shown, so a callback's identity is not compared, only whether it is given.
+ */
+export function sameRow(a: RowProps, b: RowProps): boolean {
+  for (const k of Object.keys({ ...a, ...b }) as Array<keyof RowProps>) {
+    const x = a[k];
+    const y = b[k];
+    if (typeof x === "function" || typeof y === "function") {
+      if (typeof x !== typeof y) return false;
+    } else if (k === "rights") {
+      if (a.rights.edit !== b.rights.edit || a.rights.delete !== b.rights.delete) return false;
+    } else if (x !== y) return false;
+  }
+  return true;
 }
 
 export const MessageRow = memo(function MessageRow(p: RowProps) {
@@ -93,6 +116,9 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
       data-pending={msg.pending ? "true" : undefined}
       className={`group relative flex gap-3 px-4 py-1.5 hover:bg-surface-elevated/60 ${p.highlighted ? "bg-warning/20 transition-colors" : ""}`}
     >
+      {p.selecting && (
+        <input type="checkbox" aria-label="Select message" className="mt-2 shrink-0" checked={!!p.selected} disabled={!p.onSelect} onChange={() => p.onSelect?.()} />
+      )}
       <Avatar name={sender === "You" ? p.myName || "You" : sender} size={32} />
       <div className="min-w-0 flex-1">
         <div className="flex items-baseline gap-2 text-sm">
@@ -157,6 +183,7 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
             {msg.editedAt && <span className="text-xs text-text-muted"> (edited)</span>}
           </div>
         )}
+        {!msg.deletedAt && !isCall && !editing && !msg.pending && firstUrl(msg.content) && <LinkPreviewCard url={firstUrl(msg.content)!} />}
         {(msg.attachments ?? []).map((a) => (
           <AttachmentCard key={a.id} fileId={a.fileId} />
         ))}
@@ -183,7 +210,7 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
           </button>
         )}
       </div>
-      {actionable && !editing && (
+      {actionable && !editing && !p.selecting && (
         <div className="absolute -top-3 right-4 hidden items-center rounded-md border border-border bg-surface shadow-sm group-hover:flex group-focus-within:flex" data-testid="message-actions">
           <div className="relative">
             <Action label="Add reaction" onClick={() => setPicker((v) => !v)}>
@@ -251,4 +278,4 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
       )}
     </div>
   );
-});
+}, sameRow);

@@ -1,5 +1,5 @@
 // The chat operations of the REST API.
-import { apiRequest } from "@/api/client";
+import { apiRequest, downloadBinary } from "@/api/client";
 import type { Channel, Message, MessagePage } from "./types";
 
 const enc = encodeURIComponent;
@@ -29,3 +29,34 @@ export const updateMessage = (id: string, content: string) => apiRequest<Message
 export const deleteMessage = (id: string) => apiRequest<unknown>(`/messages/${enc(id)}`, { method: "DELETE" });
 export const toggleMessageReaction = (id: string, emoji: string) =>
   apiRequest<Message>(`/messages/${enc(id)}/reactions`, { method: "POST", body: { emoji } });
+
+export const getPinnedMessages = (channelId: string) => apiRequest<Message[]>(`/channels/${enc(channelId)}/pinned`);
+export const pinMessage = (id: string, body: { durationMinutes?: number; notify: boolean }) =>
+  apiRequest<Message>(`/messages/${enc(id)}/pin`, { method: "POST", body });
+export const unpinMessage = (id: string) => apiRequest<Message>(`/messages/${enc(id)}/pin`, { method: "DELETE" });
+
+export interface LinkPreview {
+  url: string;
+  title?: string | null;
+  description?: string | null;
+  imageUrl?: string | null;
+  siteName?: string | null;
+  domain?: string | null;
+}
+export const getLinkPreview = (url: string) => apiRequest<LinkPreview | null>(`/link-preview?url=${enc(url)}`);
+export const fetchLinkPreviewImage = (url: string) => downloadBinary(`/link-preview/image?url=${enc(url)}`, "Preview image");
+
+export interface ForwardPayload {
+  channelId: string;
+  content: string;
+  attachmentIds: string[];
+  metadata: { forwarded: { channelId: string; messageId: string; senderId?: string; senderName?: string } };
+}
+export const forwardMessage = (body: ForwardPayload) => apiRequest<Message>("/messages", { method: "POST", body });
+
+export const updateChannel = (id: string, body: { name: string; type: "public" | "private" }) => apiRequest<Channel>(`/channels/${enc(id)}`, { method: "PATCH", body });
+export const replaceChannelMembers = (id: string, memberIds: string[]) => apiRequest<Channel>(`/channels/${enc(id)}/members`, { method: "PUT", body: { memberIds } });
+export const addChannelMembers = (id: string, memberIds: string[]) => apiRequest<Channel>(`/channels/${enc(id)}/members`, { method: "POST", body: { memberIds } });
+export const deleteChannel = (id: string) => apiRequest<unknown>(`/channels/${enc(id)}`, { method: "DELETE" });
+export const addChannelModerator = (id: string, userId: string) => apiRequest<Channel>(`/channels/${enc(id)}/moderators`, { method: "POST", body: { userId } });
+export const removeChannelModerator = (id: string, userId: string) => apiRequest<Channel>(`/channels/${enc(id)}/moderators/${enc(userId)}`, { method: "DELETE" });

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { shownPresence } from "@/api/presence";
 import {
+  firstUrl,
   conversationLabel,
   conversationStatus,
   conversationSubtitle,
@@ -168,4 +169,17 @@ describe("drafts", () => {
   ])("target of %s", (key, target) => {
     expect(draftTarget(key)).toEqual(target);
   });
+});
+
+describe("the first URL of a message", () => {
+  it.each([
+    ["see https://example.com/a.", "https://example.com/a"],
+    ["(https://example.com/x) and http://second.org", "https://example.com/x"],
+    ["two: http://a.org/p?q=1!?, https://b.org", "http://a.org/p?q=1"],
+    ["quoted 'https://a.org/it's'", "https://a.org/it"],
+    ["<https://a.org/in>", "https://a.org/in"],
+    ["[label](https://a.org/l) text", "https://a.org/l"],
+    ["mailto:x@y.org and ftp://x.org", null],
+    ["https://", null],
+  ])("%j", (content, want) => expect(firstUrl(content)).toBe(want));
 });

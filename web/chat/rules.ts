@@ -118,3 +118,12 @@ export function groupReactions(reactions: Array<{ emoji: string; userId: string 
 }
 
 export const QUICK_REACTIONS = ["👍", "❤️", "😂", "🎉", "👀", "🙏", "✅", "🔥"];
+
+/** The first http(s) URL of a message: it ends before white space, angle brackets, quotes or a
+ * closing parenthesis, and loses trailing sentence punctuation. */
+export function firstUrl(content: string): string | null {
+  const m = /https?:\/\/[^\s<>"')]+/i.exec(content);
+  if (!m) return null;
+  const url = m[0].replace(/[.,;:!?]+$/, "");
+  return /^https?:\/\/[^/]/i.test(url) ? url : null;
+}

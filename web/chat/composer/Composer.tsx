@@ -25,6 +25,8 @@ export interface ComposerProps {
   /** Receives the encoded text; "refused" puts the text (and the quote) back. */
   onSend(text: string): Promise<"sent" | "queued" | "refused"> | void;
   onAttach?: (file: File) => void;
+  /** Files wait to go with the next message, which may then have no text. */
+  hasAttachments?: boolean;
   quote?: Quote | null;
   onCancelQuote?: () => void;
   /** Restores a quote the send gave back. */
@@ -33,27 +35,26 @@ export interface ComposerProps {
 }
 
 const TYPING_IDLE_MS = 2500;
-const MAX_HEIGHT = 160;
 // Shared by the text area and its overlay: any difference here makes the caret drift.
 const TEXT_BOX = "px-3 py-2 text-sm leading-6 font-sans whitespace-pre-wrap break-words [overflow-wrap:anywhere]";
 
 function overlayInline(tokens: Inline[], key = ""): ReactNode[] {
   return tokens.map((t, i) => {
     const k = key + i;
-    const marker = (m: string) => <span className="opacity-40">{m}</span>;
+    const marker = (m: string) => <span className="text-text-muted">{m}</span>;
     switch (t.t) {
       case "text":
-        return <span key={k}>{t.text}</span>;
+        return t.text;
       case "code":
         return (
-          <span key={k} className="rounded-sm bg-surface-elevated font-[inherit] text-primary">
+          <span key={k} className="bg-surface-elevated font-[inherit] text-primary">
             {t.raw}
           </span>
         );
       case "strong":
       case "strongEm":
         return (
-          <span key={k} className="[text-shadow:0.35px_0_0_currentColor]">
+          <span key={k} className="[-webkit-text-stroke:0.3px_currentColor]">
             {marker(t.marker)}
             {overlayInline(t.children, k + ".")}
             {marker(t.marker)}
@@ -90,7 +91,7 @@ function overlayInline(tokens: Inline[], key = ""): ReactNode[] {
       case "mention":
       case "atName":
         return (
-          <span key={k} className="rounded-sm bg-primary-subtle text-primary">
+          <span key={k} className="bg-primary-subtle text-primary">
             {t.raw}
           </span>
         );
@@ -98,6 +99,9 @@ function overlayInline(tokens: Inline[], key = ""): ReactNode[] {
   });
 }
 
+// Decorations here are chosen for layout cost as much as looks: every keystroke lays out the whole
+// paragraph, and shadows, rounded backgrounds or a span per plain run multiply that cost; a stroke
+// thickens bold text without changing glyph widths (a heavier weight would move the caret).
 // One paragraph of the overlay; unchanged paragraphs keep their elements while typing elsewhere.
 const OverlayChunk = memo(function OverlayChunk({ text }: { text: string }) {
   return <>{overlayInline(parseInline(text))}</>;
@@ -111,9 +115,9 @@ export function Overlay({ text }: { text: string }) {
       {parts.map((part, i) =>
         i % 2 === 1 ? (
           <span key={i} className="text-primary">
-            <span className="opacity-40">```</span>
+            <span className="text-text-muted">```</span>
             {part}
-            {i < parts.length - 1 || text.endsWith("```") ? <span className="opacity-40">```</span> : null}
+            {i < parts.length - 1 || text.endsWith("```") ? <span className="text-text-muted">```</span> : null}
           </span>
         ) : (
           <span key={i}>
@@ -169,12 +173,11 @@ export function Composer(p: ComposerProps) {
     [p.draftKey],
   );
 
+  // The overlay, in the flow, gives the box its height and the text area fills it: a keystroke never
+  // forces a layout by collapsing and measuring the text area; only the overlay's scroll follows.
   useLayoutEffect(() => {
     const el = area.current;
-    if (!el) return;
-    el.style.height = "auto";
-    el.style.height = Math.min(el.scrollHeight, MAX_HEIGHT) + "px";
-    if (overlay.current) overlay.current.scrollTop = el.scrollTop;
+    if (el && overlay.current && overlay.current.scrollTop !== el.scrollTop) overlay.current.scrollTop = el.scrollTop;
   }, [text]);
 
   const change = (value: string, caretAt?: number) => {
@@ -205,9 +208,9 @@ export function Composer(p: ComposerProps) {
 
   const send = async () => {
     const raw = text.trim();
-    if (!raw || p.disabled) return;
+    if ((!raw && !p.hasAttachments) || p.disabled || p.sending) return;
     const encoded = encodeMentions(raw, p.members);
-    if (!encoded) return;
+    if (!encoded && !p.hasAttachments) return;
     const keep = text;
     setText("");
     if (p.draftKey) drafts.remove(p.draftKey);
@@ -316,7 +319,7 @@ export function Composer(p: ComposerProps) {
           </ul>
         )}
         <div className="relative rounded-md border border-border bg-background">
-          <div ref={overlay} aria-hidden data-testid="composer-overlay" className={`pointer-events-none absolute inset-0 overflow-hidden text-text ${TEXT_BOX}`}>
+          <div ref={overlay} aria-hidden data-testid="composer-overlay" className={`pointer-events-none relative max-h-40 min-h-10 overflow-hidden text-text ${TEXT_BOX}`}>
             <Overlay text={text} />
           </div>
           <textarea
@@ -327,7 +330,7 @@ export function Composer(p: ComposerProps) {
             placeholder={p.placeholder ?? "Message"}
             aria-label={p.placeholder ?? "Message"}
             spellCheck
-            className={`relative block max-h-40 w-full resize-none overflow-y-auto [scrollbar-width:none] bg-transparent text-transparent caret-[var(--text)] outline-none placeholder:text-text-muted selection:bg-primary/30 selection:text-transparent ${TEXT_BOX}`}
+            className={`absolute inset-0 block h-full w-full resize-none overflow-y-auto [scrollbar-width:none] bg-transparent text-transparent caret-[var(--text)] outline-none placeholder:text-text-muted selection:bg-primary/30 selection:text-transparent ${TEXT_BOX}`}
             onChange={(e) => {
               setCaret(e.target.selectionStart);
               setActive(0);
@@ -382,7 +385,7 @@ export function Composer(p: ComposerProps) {
         <span className="ml-2 flex-1 truncate text-[11px] text-text-muted">
           {p.draftKey && text.trim() ? "Draft saved" : "Enter to send · Shift + Enter for new line · @ to mention · / for commands"}
         </span>
-        <button type="button" aria-label="Send" className={`${tool} text-primary`} disabled={p.disabled || p.sending || !text.trim()} onClick={() => void send()}>
+        <button type="button" aria-label="Send" className={`${tool} text-primary`} disabled={p.disabled || p.sending || (!text.trim() && !p.hasAttachments)} onClick={() => void send()}>
           <Send size={15} />
         </button>
       </div>

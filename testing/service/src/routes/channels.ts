@@ -112,4 +112,113 @@ export function register(ctx: Ctx): void {
     realtimeOf(ctx).emit("channel.created", channelView(ch), channelRooms(ch).slice(1));
     res.json(channelView(ch), 201);
   });
+
+  // ---- managing a channel -------------------------------------------------------------------
+
+  type Found = { user: { id: string }; ch: Channel };
+  const managed = (req: Parameters<typeof ctx.auth.require>[0], res: Parameters<typeof ctx.auth.require>[1], need: "manage" | "delete" | "moderate" | "add"): Found | undefined => {
+    const user = ctx.auth.require(req, res);
+    if (!user) return undefined;
+    const ch = ctx.store.channels.get(req.params.id ?? "");
+    if (!ch || ch.type === "direct" || !ch.memberIds.includes(user.id)) {
+      res.error(404, "Channel not found", "NOT_FOUND");
+      return undefined;
+    }
+    if (!mayDo(ctx.store, ch, user.id, need)) {
+      res.error(403, "You do not have permission to change this channel", "FORBIDDEN");
+      return undefined;
+    }
+    return { user, ch };
+  };
+  const memberIdsOf = (orgId: string, raw: unknown): string[] | null =>
+    Array.isArray(raw) && raw.every((x) => typeof x === "string" && isMember(orgId, x)) ? [...new Set(raw as string[])] : null;
+  const changed = (ch: Channel, event: string, rooms = channelRooms(ch)) => {
+    ch.updatedAt = now();
+    realtimeOf(ctx).emit(event, channelView(ch), rooms);
+  };
+
+  r.patch("/channels/:id", (req, res) => {
+    const f = managed(req, res, "manage");
+    if (!f) return;
+    const b = req.body ?? {};
+    const name = b.name === undefined ? f.ch.name : typeof b.name === "string" ? b.name.trim() : "";
+    if (!name) return res.error(400, ["name should not be empty"], "VALIDATION_ERROR");
+    if (b.type !== undefined && b.type !== "public" && b.type !== "private") return res.error(400, ["type must be one of: public, private"], "VALIDATION_ERROR");
+    f.ch.name = name;
+    if (b.type) f.ch.type = b.type;
+    changed(f.ch, "channel.updated");
+    res.json(channelView(f.ch));
+  });
+
+  // The full member list; the creator always stays.
+  r.put("/channels/:id/members", (req, res) => {
+    const f = managed(req, res, "manage");
+    if (!f) return;
+    const ids = memberIdsOf(f.ch.organisationId, req.body?.memberIds);
+    if (!ids) return res.error(400, ["memberIds must be a list of organisation members"], "VALIDATION_ERROR");
+    const before = channelRooms(f.ch);
+    const creator = creatorOf(f.ch);
+    f.ch.memberIds = [...new Set([creator, ...ids])];
+    changed(f.ch, "channel.members_updated", [...new Set([...before, ...channelRooms(f.ch)])]);
+    res.json(channelView(f.ch));
+  });
+
+  r.post("/channels/:id/members", (req, res) => {
+    const f = managed(req, res, "add");
+    if (!f) return;
+    const ids = memberIdsOf(f.ch.organisationId, req.body?.memberIds);
+    if (!ids || ids.length === 0) return res.error(400, ["memberIds must be a non-empty list of organisation members"], "VALIDATION_ERROR");
+    f.ch.memberIds = [...new Set([...f.ch.memberIds, ...ids])];
+    changed(f.ch, "channel.members_updated");
+    res.json(channelView(f.ch));
+  });
+
+  r.delete("/channels/:id", (req, res) => {
+    const f = managed(req, res, "delete");
+    if (!f) return;
+    const rooms = channelRooms(f.ch);
+    ctx.store.channels.delete(f.ch.id);
+    realtimeOf(ctx).emit("channel.deleted", { id: f.ch.id }, rooms);
+    res.json({ id: f.ch.id });
+  });
+
+  r.post("/channels/:id/moderators", (req, res) => {
+    const f = managed(req, res, "moderate");
+    if (!f) return;
+    const uid = String(req.body?.userId ?? "");
+    if (!f.ch.memberIds.includes(uid) || uid === creatorOf(f.ch)) return res.error(400, "Only a member other than the owner can be a moderator", "BAD_REQUEST");
+    f.ch.roles = { ...f.ch.roles, [uid]: "moderator" };
+    changed(f.ch, "channel.members_updated");
+    res.json(channelView(f.ch));
+  });
+
+  r.delete("/channels/:id/moderators/:userId", (req, res) => {
+    const f = managed(req, res, "moderate");
+    if (!f) return;
+    const { [req.params.userId ?? ""]: _gone, ...rest } = f.ch.roles ?? {};
+    f.ch.roles = rest;
+    changed(f.ch, "channel.members_updated");
+    res.json(channelView(f.ch));
+  });
+}
+
+/**
+ * Who may do what to a channel: owners and moderators holding the manage permission edit it;
+ * only owners holding the delete permission delete it; owners make and unmake moderators; any
+ * member who may view channels adds participants.
+ */
+export function mayDo(store: Store, ch: Channel, userId: string, what: "manage" | "delete" | "moderate" | "add"): boolean {
+  const role = channelRole(ch, userId);
+  if (!role) return false;
+  const has = (p: string) => grants(store, ch.organisationId, userId, p);
+  switch (what) {
+    case "manage":
+      return (role === "owner" || role === "moderator") && has("collaboration.channel.manage");
+    case "delete":
+      return role === "owner" && has("collaboration.channel.delete");
+    case "moderate":
+      return role === "owner" && has("collaboration.channel.manage");
+    case "add":
+      return has("collaboration.channel.view");
+  }
 }

@@ -4,6 +4,7 @@ import type { Ctx, Reply, Request } from "../context.ts";
 import { findUserByEmail, membershipOf, newId, now, type Channel, type User } from "../store.ts";
 import { realtimeOf } from "./realtime.ts";
 import { channelRole, channelRooms, grants } from "./channels.ts";
+import { expirePins } from "./chat-pins.ts";
 
 export { channelRooms };
 
@@ -140,6 +141,7 @@ export function register(ctx: Ctx): void {
   r.get("/channels/:id/messages", (req, res) => {
     const found = channelFor(req, res, req.params.id);
     if (!found) return;
+    expirePins(ctx);
     const q = (req.query.get("query") ?? "").trim().toLowerCase();
     const all = [...messagesOf(ctx).values()]
       .filter((m) => m.channelId === found.ch.id && !m.parentMessageId && (!q || (!m.deletedAt && m.content.toLowerCase().includes(q))))
