@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { control, DOUBLE_URL, useServiceDouble } from "../../lib/double.js";
 import { IDS } from "../../../testing/service/src/seed.js";
-import { homeRecordingLinks } from "../drive/helpers.js";
+import { homeRecordingLinks } from "../../lib/links.js";
 import { ADA, chatApp, messageRow, openChat, postAs, until } from "./helpers.js";
 
 useServiceDouble();
