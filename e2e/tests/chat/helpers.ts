@@ -101,9 +101,16 @@ export { until };
 // from under a resting pointer: hover until the bar is shown, then press the button while it is.
 export async function messageAction(row: Locator, name: string): Promise<void> {
   const button = row.getByRole("button", { name });
-  await until(`the "${name}" button`, async () => {
-    await row.hover();
-    return button.isVisible();
-  });
-  await button.click({ timeout: 2_000 }).catch(() => button.dispatchEvent("click"));
+  await until(
+    `the "${name}" button pressed`,
+    async () => {
+      await row.hover();
+      if (!(await button.isVisible())) return false;
+      return button.click({ timeout: 3_000 }).then(
+        () => true,
+        () => false,
+      );
+    },
+    45_000,
+  );
 }

@@ -28,8 +28,8 @@ test("every widget shows its seeded content", async () => {
     ["widget-my-leave", "7 / 12 left"],
     ["widget-my-leave", "1 pending"],
     ["widget-upcoming-meetings", "Team standup"],
-    // An outside collaborator belongs to no project.
-    ["widget-recent-projects", "No projects"],
+    // An outside collaborator sees only the project shared with the client.
+    ["widget-recent-projects", "Client Portal"],
     ["widget-my-tasks", "No tasks"],
     ["widget-hrms-overview", "Pending corrections"],
     ["widget-pending-hr-approvals", "Attendance correction"],
