@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <gtk/gtk.h>
@@ -66,6 +67,9 @@ void fatal(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str())
 
 int Builder::run(Context context) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe or socket is an error value, not a death
+  // The host draws nothing with OpenGL; without this GTK probes it on the display and loads a
+  // software renderer (tens of milliseconds and megabytes). A value the user set is kept.
+  setenv("GDK_GL", "disable", 0);
   if (!gtk_init_check(nullptr, nullptr)) {
     fatal("error while running the application: the application could not be run: cannot open the display");
     return 1;
@@ -120,6 +124,15 @@ int Builder::run(Context context) {
     }
   }
   for (auto& s : services) s->ready(*app);
+  // Start-up's temporary buffers (the context, the migrations, the first page's decoded modules)
+  // are freed once the first screen has loaded; then hand the free heap back, so the idle host
+  // keeps only what it uses.
+  g_timeout_add_seconds(
+      5, [](gpointer) -> gboolean {
+        malloc_trim(0);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
 
   app->run_loop();
 
