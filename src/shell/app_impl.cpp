@@ -231,6 +231,11 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   return static_cast<Window*>(host_->window());
 }
 
+void AppImpl::abandon_window() {
+  if (raw_) raw_->close();
+  if (host_) host_->abandon();
+}
+
 void AppImpl::close_window() {
   if (raw_) raw_->close();
   if (host_) host_->shutdown();

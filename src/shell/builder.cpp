@@ -119,6 +119,7 @@ int Builder::run(Context context) {
     auto st = impl_->setup(*app);
     if (!st) {
       fatal("Failed to setup app: error encountered during setup hook: " + st.error());
+      app->abandon_window();
       stop_services();
       return 1;
     }
