@@ -7,7 +7,8 @@
 #include <dlfcn.h>
 
 #include <cstdarg>
-#include <cstdlib>
+
+#include "platform/linux/lazy_library.h"
 
 namespace {
 
@@ -16,23 +17,14 @@ void* curl_library() {
   return handle;
 }
 
-// Null without the library: only the calls that make handles (or need none) check for that, as
-// every other call takes a handle one of them made.
-template <typename F>
-F curl_symbol(const char* name) {
-  void* handle = curl_library();
-  return handle ? reinterpret_cast<F>(dlsym(handle, name)) : nullptr;
-}
-
-template <typename F>
-F required(F f) {
-  if (!f) std::abort();  // a handle exists, so the library is there: a broken installation
-  return f;
-}
-
 }  // namespace
 
-#define CORVANTA_CURL(name) static const auto forward = curl_symbol<decltype(&::name)>(#name)
+using corvanta::platform::lazy::required;
+
+// Only the calls that make handles (or need none) check for a missing library: every other call
+// takes a handle one of them made.
+#define CORVANTA_CURL(name) \
+  static const auto forward = corvanta::platform::lazy::symbol<decltype(&::name)>(curl_library(), #name)
 
 extern "C" {
 
