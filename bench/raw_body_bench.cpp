@@ -5,7 +5,7 @@
 #include <curl/curl.h>
 
 #include "config/profile.h"
-#include "lib/asset_hooks.h"
+#include "shell/asset_hooks.h"
 #include "lib/asset_server.h"
 #include "lib/asset_table.h"
 #include "lib/csp.h"
@@ -26,9 +26,9 @@ void BM_RawBodyPost(benchmark::State& state) {
     return;
   }
   std::size_t seen = 0;
-  lib::asset_hooks().ipc = [&](const lib::RawRequest& r) {
+  shell::asset_hooks().ipc = [&](const shell::RawRequest& r) {
     seen = r.body.size();
-    return lib::RawResponse{200, "application/json", R"({"ok":true,"value":null})"};
+    return shell::RawResponse{200, "application/json", R"({"ok":true,"value":null})"};
   };
   (void)(*server)->start(lib::make_table_asset_provider(lib::embedded_asset_table()), lib::build_csp(config::profile()));
   const std::string body(size, '\x07');
@@ -51,7 +51,7 @@ void BM_RawBodyPost(benchmark::State& state) {
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
   (*server)->stop();
-  lib::asset_hooks().ipc = nullptr;
+  shell::asset_hooks().ipc = nullptr;
 }
 BENCHMARK(BM_RawBodyPost)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 

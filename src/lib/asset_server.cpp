@@ -38,7 +38,7 @@
 #include "common/percent.h"
 #include "common/task_pool.h"
 #include "common/url.h"
-#include "lib/asset_hooks.h"
+#include "shell/asset_hooks.h"
 #include "lib/asset_resolve.h"
 #include "lib/csp.h"
 #include "lib/http_head.h"
@@ -46,6 +46,13 @@
 #include "shell/context.h"
 
 namespace corvanta::lib {
+
+// The hooks are the shell's: it hangs the raw-body endpoint and the first-page gate on this server.
+using shell::asset_hooks;
+using shell::AssetHooks;
+using shell::kMaxRawBodyBytes;
+using shell::RawRequest;
+using shell::RawResponse;
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "lib/invoke_handler.h"
 #include "lib/migrations.h"
 #include "lib/port.h"
+#include "lib/second_instance.h"
 #include "lib/setup.h"
 #include "lib/stop_captures.h"
 #include "media/states.h"
@@ -82,7 +83,7 @@ int run(int argc, char** argv) {
   // 2-3. The builder; the single-instance guard before any other service, so a second launch
   // hands over and ends before anything else starts.
   shell::Builder builder;
-  builder.service(shell::make_single_instance_service(argc, argv));
+  builder.service(shell::make_single_instance_service(argc, argv, lib::on_second_instance));
 
   // 4. A free loopback port, bound at once so nothing can take it before the server starts. The
   // last run's port comes first; the setup hook records the new one once this instance serves.

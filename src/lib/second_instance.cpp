@@ -1,8 +1,10 @@
 #include "lib/second_instance.h"
 
-#include "lib/deep_links.h"
+#include "shell/deep_links.h"
 
 namespace corvanta::lib {
+
+using shell::deep_link_args;
 
 void on_second_instance(shell::App& app, const std::vector<std::string>& args, const std::string&) {
   if (auto* w = app.window("main")) {

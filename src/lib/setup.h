@@ -1,6 +1,6 @@
 #pragma once
-// The setup hook: tray icon with its Quit item, registration of the "corvanta" scheme for the
-// current user, and the main window on the local asset server.
+// The setup hook: the main window on the local asset server (its browser starts first), then the
+// tray icon with its Quit item and the registration of the "corvanta" scheme for the current user.
 #include <cstdint>
 #include <string>
 

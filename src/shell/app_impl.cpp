@@ -12,9 +12,9 @@
 
 #include "common/os_error.h"
 #include "config/test_settings.h"
-#include "lib/asset_hooks.h"
+#include "shell/asset_hooks.h"
 #include "shell/authority.h"
-#include "lib/deep_links.h"
+#include "shell/deep_links.h"
 #include "shell/bridge/bridge_message.h"
 
 namespace corvanta::shell {
@@ -101,7 +101,7 @@ Window* AppImpl::window(const std::string& label) {
   return host_->window();
 }
 
-std::vector<std::string> AppImpl::deep_links() const { return lib::current_deep_links(); }
+std::vector<std::string> AppImpl::deep_links() const { return shell::current_deep_links(); }
 
 void AppImpl::post(std::function<void()> fn) {
   // Already on the running loop's thread: run now. A caller there that waits for its posted work
@@ -218,9 +218,9 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   // The hooks are in place before the browser can ask for the first page.
   auto latch = std::make_shared<browser::Latch>();
   cfg.installed = latch;
-  auto& hooks_slot = lib::asset_hooks();
-  hooks_slot.ipc = [raw = raw_](lib::RawRequest r) { return raw->handle(std::move(r)); };
-  hooks_slot.ipc_admit = [raw = raw_](const lib::RawRequest& head) { return raw->admit(head); };
+  auto& hooks_slot = shell::asset_hooks();
+  hooks_slot.ipc = [raw = raw_](shell::RawRequest r) { return raw->handle(std::move(r)); };
+  hooks_slot.ipc_admit = [raw = raw_](const shell::RawRequest& head) { return raw->admit(head); };
   hooks_slot.html_gate = [latch] { latch->wait(15000); };
   auto host = browser::BrowserHost::start(std::move(cfg), std::move(hooks));
   if (!host) {
@@ -229,6 +229,11 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   }
   host_ = std::move(*host);
   return static_cast<Window*>(host_->window());
+}
+
+void AppImpl::abandon_window() {
+  if (raw_) raw_->close();
+  if (host_) host_->abandon();
 }
 
 void AppImpl::close_window() {

@@ -52,6 +52,8 @@ class AppImpl : public App {
   bool test_mode() const;
   // Closes the browser (before the services shut down).
   void close_window();
+  // For a start-up that fails after the window was asked for: no window may ever show.
+  void abandon_window();
   bridge::InvokeRouter& router() { return router_; }
   std::shared_ptr<bridge::EventHub> events() { return hub_; }
 

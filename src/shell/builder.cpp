@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <gtk/gtk.h>
@@ -66,7 +68,14 @@ void fatal(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str())
 
 int Builder::run(Context context) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe or socket is an error value, not a death
-  if (!gtk_init_check(nullptr, nullptr)) {
+  // The host draws nothing with OpenGL; without this GTK probes it on the display and loads a
+  // software renderer (tens of milliseconds and megabytes). GTK reads it while it starts; it is
+  // taken back afterwards so the browser starts with the environment it was given. A value the
+  // user set is kept.
+  const bool gl_set_here = std::getenv("GDK_GL") == nullptr && setenv("GDK_GL", "disable", 0) == 0;
+  const bool display_open = gtk_init_check(nullptr, nullptr);
+  if (gl_set_here) unsetenv("GDK_GL");
+  if (!display_open) {
     fatal("error while running the application: the application could not be run: cannot open the display");
     return 1;
   }
@@ -115,11 +124,21 @@ int Builder::run(Context context) {
     auto st = impl_->setup(*app);
     if (!st) {
       fatal("Failed to setup app: error encountered during setup hook: " + st.error());
+      app->abandon_window();
       stop_services();
       return 1;
     }
   }
   for (auto& s : services) s->ready(*app);
+  // Start-up's temporary buffers (the context, the migrations, the first page's decoded modules)
+  // are freed once the first screen has loaded; then hand the free heap back, so the idle host
+  // keeps only what it uses.
+  g_timeout_add_seconds(
+      5, [](gpointer) -> gboolean {
+        malloc_trim(0);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
 
   app->run_loop();
 

@@ -15,7 +15,7 @@
 #include <httplib.h>
 
 #include "config/profile.h"
-#include "lib/asset_hooks.h"
+#include "shell/asset_hooks.h"
 #include "lib/asset_server.h"
 #include "lib/asset_table.h"
 #include "lib/csp.h"
@@ -23,6 +23,10 @@
 
 namespace corvanta::lib {
 namespace {
+
+using shell::asset_hooks;
+using shell::RawRequest;
+using shell::RawResponse;
 
 std::string read_dist(std::string_view path) {
   std::ifstream in(std::string(CORVANTA_DIST_DIR) + std::string(path), std::ios::binary);

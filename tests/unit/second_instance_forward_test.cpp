@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib/deep_links.h"
+#include "shell/deep_links.h"
 #include "lib/second_instance.h"
 #include "platform/instance_guard.h"
 #include "support/fake_app.h"
@@ -9,6 +9,10 @@ namespace corvanta::lib {
 namespace {
 
 using shell::Json;
+using shell::current_deep_links;
+using shell::parse_scheme_url;
+using shell::record_deep_links;
+using shell::startup_deep_links;
 
 class RecordingWindow : public shell::Window {
  public:

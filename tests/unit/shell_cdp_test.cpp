@@ -325,6 +325,7 @@ TEST(ChromiumArgs, TestOnlyAndRootOnlyFlagsAppearOnlyThere) {
     EXPECT_TRUE(has(a, "--user-data-dir=/p/webview"));
     EXPECT_TRUE(has(a, "--remote-debugging-pipe"));
     EXPECT_TRUE(has(a, "--class=corvanta"));
+    EXPECT_TRUE(has(a, "--disable-features=SpareRendererForSitePerProcess"));
     EXPECT_EQ(has(a, "--no-sandbox"), c.root);
     EXPECT_EQ(has(a, "--test-type"), c.root);
     for (const char* f : {"--remote-debugging-port=0", "--remote-debugging-address=127.0.0.1",

@@ -121,11 +121,11 @@ TEST(RawEndpoint, NeedsTheSecretAndAnswersAsJson) {
     else reply.reject_text("Command " + inv.command + " not allowed by ACL");
   });
   auto req = [&](std::string method, std::string path, std::map<std::string, std::string> headers) {
-    return corvanta::lib::RawRequest{std::move(method), std::move(path), std::move(headers), std::string("\0body", 5)};
+    return corvanta::shell::RawRequest{std::move(method), std::move(path), std::move(headers), std::string("\0body", 5)};
   };
   struct Case {
     const char* name;
-    corvanta::lib::RawRequest r;
+    corvanta::shell::RawRequest r;
     int status;
     Json body;
   };
@@ -154,7 +154,7 @@ TEST(RawEndpoint, NeedsTheSecretAndAnswersAsJson) {
 
 TEST(RawEndpoint, ClosingReleasesAWaitingRequest) {
   bridge::RawEndpoint ep("s", "http://localhost:1", [](Invoke, Responder) {});  // never answers
-  corvanta::lib::RawResponse got;
+  corvanta::shell::RawResponse got;
   std::thread t([&] { got = ep.handle({"POST", "/__ipc/x", {{bridge::kSecretHeader, "s"}}, ""}); });
   ep.close();
   t.join();

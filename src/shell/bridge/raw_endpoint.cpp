@@ -12,8 +12,8 @@ namespace corvanta::shell::bridge {
 
 namespace {
 
-lib::RawResponse json_response(int status, const Json& body) {
-  lib::RawResponse r;
+shell::RawResponse json_response(int status, const Json& body) {
+  shell::RawResponse r;
   r.status = status;
   r.content_type = "application/json";
   r.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -58,7 +58,7 @@ bool same_secret(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
-std::optional<lib::RawResponse> RawEndpoint::admit(const lib::RawRequest& request) const {
+std::optional<shell::RawResponse> RawEndpoint::admit(const shell::RawRequest& request) const {
   if (closed_) return json_response(503, Json{{"ok", false}, {"value", "The application is closing"}});
   auto secret = request.headers.find(kSecretHeader);
   if (secret == request.headers.end() || !same_secret(secret->second, secret_))
@@ -70,7 +70,7 @@ std::optional<lib::RawResponse> RawEndpoint::admit(const lib::RawRequest& reques
   return std::nullopt;
 }
 
-lib::RawResponse RawEndpoint::handle(lib::RawRequest request) {
+shell::RawResponse RawEndpoint::handle(shell::RawRequest request) {
   if (auto refused = admit(request)) return std::move(*refused);
   const std::string prefix = kRawPathPrefix;
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "lib/asset_hooks.h"
+#include "shell/asset_hooks.h"
 #include "shell/ipc.h"
 
 namespace corvanta::shell::bridge {
@@ -20,8 +20,8 @@ class RawEndpoint {
       : secret_(std::move(secret)), origin_(std::move(app_origin)), dispatch_(std::move(dispatch)) {}
 
   // Refuses, from the head alone, what handle() would refuse: the server then reads no body.
-  std::optional<lib::RawResponse> admit(const lib::RawRequest& head) const;
-  lib::RawResponse handle(lib::RawRequest request);
+  std::optional<shell::RawResponse> admit(const shell::RawRequest& head) const;
+  shell::RawResponse handle(shell::RawRequest request);
   // From now on every request is refused and waiting ones are answered.
   void close();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <iterator>
 
@@ -89,6 +90,16 @@ void BrowserHost::shutdown() {
   installed_->open();
   if (pipe_ && pipe_->is_open()) (void)pipe_->call("Browser.close", Json::object(), {}, 2000);
   reap_child(child_.pid, 3000);
+  child_.pid = -1;
+}
+
+void BrowserHost::abandon() {
+  if (shutting_down_) return;
+  shutting_down_ = true;
+  closed_reported_ = true;
+  installed_->open();
+  if (child_.pid > 0) kill(-child_.pid, SIGKILL);
+  reap_child(child_.pid, 2000);
   child_.pid = -1;
 }
 

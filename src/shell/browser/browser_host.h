@@ -69,6 +69,8 @@ class BrowserHost {
   void flush_page() { if (delivery_) delivery_->flush(); }
   // Asks the browser to close, waits for it, then makes sure its whole process group is gone.
   void shutdown();
+  // Start-up failed after the launch: the browser is killed at once, before it can show a window.
+  void abandon();
 
  private:
   BrowserHost(HostConfig config, HostHooks hooks) : cfg_(std::move(config)), hooks_(std::move(hooks)) {}

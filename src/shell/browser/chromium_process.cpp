@@ -28,6 +28,8 @@ std::vector<std::string> chromium_args(const LaunchOptions& o) {
       "--disable-sync",
       "--password-store=basic",
       "--autoplay-policy=no-user-gesture-required",
+      // The app opens one page; a renderer kept warm for a next one is memory never used.
+      "--disable-features=SpareRendererForSitePerProcess",
   };
   if (o.as_root) {
     a.push_back("--no-sandbox");

@@ -2,7 +2,7 @@
 // registration with the desktop is done by the setup hook.
 #include <memory>
 
-#include "lib/deep_links.h"
+#include "shell/deep_links.h"
 #include "shell/services/factories.h"
 
 namespace corvanta::shell {
@@ -14,13 +14,13 @@ class DeepLinkService : public Service {
   DeepLinkService(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
-    lib::record_deep_links(lib::startup_deep_links(args));
+    shell::record_deep_links(shell::startup_deep_links(args));
   }
   std::string name() const override { return "deep-link"; }
 
   bool handle(App&, const std::string& command, Invoke&, Responder reply) override {
     if (command == "get_current") {
-      auto links = lib::current_deep_links();
+      auto links = shell::current_deep_links();
       reply.resolve(links.empty() ? Json(nullptr) : Json(links));
     } else if (command == "is_registered") {
       reply.resolve(true);

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "common/utf8.h"
-#include "desktop/dialog_host.h"
+#include "config/test_settings.h"
 #include "platform/dialogs.h"
 #include "shell/app.h"
 #include "shell/services/factories.h"
@@ -93,7 +93,7 @@ class DialogService : public Service {
       f.parent = parent;
       if (command == "save") {
         // The end-to-end seam of the desktop commands answers here too.
-        if (desktop::running_in_test_mode() && std::getenv("CORVANTA_TEST_SAVE_PATH")) {
+        if (config::test_mode() && std::getenv("CORVANTA_TEST_SAVE_PATH")) {
           std::string p = std::getenv("CORVANTA_TEST_SAVE_PATH");
           reply.resolve(p == "cancel" ? Json(nullptr) : Json(p));
           return;

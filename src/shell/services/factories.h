@@ -2,6 +2,7 @@
 // The built-in services start-up registers, one factory each; every service lives in its own
 // files under src/shell/services (or src/lib for the asset server).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ struct SqlMigration {
   enum class Kind { Up } kind = Kind::Up;
 };
 
-ServicePtr make_single_instance_service(int argc, char** argv);
+// Runs on the main thread for every later launch, with its command line (program path first) and
+// working folder.
+using SecondInstanceHandler = std::function<void(App&, const std::vector<std::string>& args, const std::string& cwd)>;
+ServicePtr make_single_instance_service(int argc, char** argv, SecondInstanceHandler on_second_instance);
 ServicePtr make_process_service();
 ServicePtr make_updater_service();
 ServicePtr make_sql_service(std::string connection, std::vector<SqlMigration> migrations);

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "config/test_settings.h"
-#include "lib/second_instance.h"
 #include "platform/instance_guard.h"
 #include "shell/app.h"
 #include "shell/services/factories.h"
@@ -27,7 +26,8 @@ std::string socket_name(const std::vector<std::string>& args) {
 
 class SingleInstanceService : public Service {
  public:
-  SingleInstanceService(int argc, char** argv) {
+  SingleInstanceService(int argc, char** argv, SecondInstanceHandler on_second)
+      : on_second_(std::move(on_second)) {
     for (int i = 0; i < argc; ++i) args_.emplace_back(argv[i]);
   }
   std::string name() const override { return "single-instance"; }
@@ -51,8 +51,10 @@ class SingleInstanceService : public Service {
     }
     listener_ = std::move(claim->listener);
     if (!listener_) return {};
-    listener_->start([&app](platform::LaunchRequest launch) {
-      app.post([&app, launch = std::move(launch)] { lib::on_second_instance(app, launch.args, launch.cwd); });
+    listener_->start([&app, on_second = on_second_](platform::LaunchRequest launch) {
+      app.post([&app, on_second, launch = std::move(launch)] {
+        if (on_second) on_second(app, launch.args, launch.cwd);
+      });
     });
     return {};
   }
@@ -65,13 +67,14 @@ class SingleInstanceService : public Service {
 
  private:
   std::vector<std::string> args_;
+  SecondInstanceHandler on_second_;
   std::unique_ptr<platform::InstanceListener> listener_;
 };
 
 }  // namespace
 
-ServicePtr make_single_instance_service(int argc, char** argv) {
-  return std::make_unique<SingleInstanceService>(argc, argv);
+ServicePtr make_single_instance_service(int argc, char** argv, SecondInstanceHandler on_second_instance) {
+  return std::make_unique<SingleInstanceService>(argc, argv, std::move(on_second_instance));
 }
 
 }  // namespace corvanta::shell

@@ -44,9 +44,10 @@ Result<std::map<std::int64_t, Recorded>> read_recorded(sqlite3* db) {
   return out;
 }
 
+// Runs inside the transaction the caller opened and commits it: the SQL, its bookkeeping row and
+// the measured time reach the disk together, one commit (one round of syncs) per migration.
 Status apply_one(sqlite3* db, const SqlMigration& m) {
   const auto started = std::chrono::steady_clock::now();
-  if (auto s = exec(db, "BEGIN IMMEDIATE"); !s) return s;
   auto fail = [&](const std::string& text) -> Status {
     (void)exec(db, "ROLLBACK");
     return err("while executing migration " + std::to_string(m.version) + ": " + text);
@@ -64,13 +65,14 @@ Status apply_one(sqlite3* db, const SqlMigration& m) {
   int rc = sqlite3_step(st);
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) return fail(error_text(db));
-  if (auto s = exec(db, "COMMIT"); !s) return fail(s.error());
 
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
   std::string u = std::string("UPDATE ") + kMigrationsTable + " SET execution_time = " + std::to_string(elapsed) +
                   " WHERE version = " + std::to_string(m.version);
-  return exec(db, u);
+  if (auto s = exec(db, u); !s) return fail(s.error());
+  if (auto s = exec(db, "COMMIT"); !s) return fail(s.error());
+  return {};
 }
 
 }  // namespace
@@ -85,6 +87,13 @@ std::string migration_checksum(const std::string& sql) {
 Status apply_migrations(Connection& conn, std::vector<SqlMigration> declared) {
   auto lock = conn.lock();
   sqlite3* db = conn.raw();
+  // The bookkeeping table is created in the same transaction as the first pending migration, so
+  // a fresh file costs one commit per migration and an up-to-date one commits nothing.
+  if (auto s = exec(db, "BEGIN IMMEDIATE"); !s) return s;
+  auto abandon = [&](Status s) {
+    (void)exec(db, "ROLLBACK");
+    return s;
+  };
   if (auto s = exec(db, std::string("CREATE TABLE IF NOT EXISTS ") + kMigrationsTable +
                             " (\n"
                             "    version BIGINT PRIMARY KEY,\n"
@@ -95,10 +104,10 @@ Status apply_migrations(Connection& conn, std::vector<SqlMigration> declared) {
                             "    execution_time BIGINT NOT NULL\n"
                             ")");
       !s)
-    return s;
+    return abandon(s);
 
   auto recorded = read_recorded(db);
-  if (!recorded) return std::move(recorded).take_error();
+  if (!recorded) return abandon(std::move(recorded).take_error());
 
   std::stable_sort(declared.begin(), declared.end(),
                    [](const SqlMigration& a, const SqlMigration& b) { return a.version < b.version; });
@@ -107,19 +116,25 @@ Status apply_migrations(Connection& conn, std::vector<SqlMigration> declared) {
 
   for (const auto& [version, row] : *recorded) {
     if (!row.success)
-      return err("migration " + std::to_string(version) +
-                 " is partially applied; fix and remove its row from the " + kMigrationsTable + " table");
+      return abandon(err("migration " + std::to_string(version) +
+                 " is partially applied; fix and remove its row from the " + kMigrationsTable + " table"));
     auto it = by_version.find(version);
     if (it == by_version.end())
-      return err("migration " + std::to_string(version) +
-                 " was previously applied but is missing in the resolved migrations");
+      return abandon(err("migration " + std::to_string(version) +
+                 " was previously applied but is missing in the resolved migrations"));
     if (row.checksum != migration_checksum(it->second->sql))
-      return err("migration " + std::to_string(version) + " was previously applied but has been modified");
+      return abandon(err("migration " + std::to_string(version) + " was previously applied but has been modified"));
   }
+  bool in_transaction = true;
   for (const auto& m : declared) {
     if (recorded->count(m.version)) continue;
+    if (!in_transaction) {
+      if (auto s = exec(db, "BEGIN IMMEDIATE"); !s) return s;
+    }
     if (auto s = apply_one(db, m); !s) return s;
+    in_transaction = false;
   }
+  if (in_transaction) return exec(db, "COMMIT");
   return {};
 }
 

@@ -10,7 +10,7 @@
 
 #include "common/body_file.h"
 
-namespace corvanta::lib {
+namespace corvanta::shell {
 
 struct RawRequest {
   std::string method;
@@ -50,4 +50,4 @@ struct AssetHooks {
 // Process-wide hooks; set by the shell before the window opens, read by the asset server.
 AssetHooks& asset_hooks();
 
-}  // namespace corvanta::lib
+}  // namespace corvanta::shell

@@ -1,4 +1,4 @@
-#include "lib/deep_links.h"
+#include "shell/deep_links.h"
 
 #include <cctype>
 #include <mutex>
@@ -6,7 +6,7 @@
 
 #include "common/url.h"
 
-namespace corvanta::lib {
+namespace corvanta::shell {
 
 namespace {
 std::mutex g_mutex;
@@ -37,9 +37,9 @@ std::vector<std::string> deep_link_args(const std::vector<std::string>& args) {
   return out;
 }
 
-}  // namespace corvanta::lib
+}  // namespace corvanta::shell
 
-namespace corvanta::lib {
+namespace corvanta::shell {
 
 // The WHATWG parser is the one URL parser of the host, so a link is recorded exactly as the page's
 // own URL parsing would read it (IPv6 hosts, opaque hosts, dot segments, escapes).
@@ -59,4 +59,4 @@ std::vector<std::string> startup_deep_links(const std::vector<std::string>& argv
   return {url};
 }
 
-}  // namespace corvanta::lib
+}  // namespace corvanta::shell

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace corvanta::lib {
+namespace corvanta::shell {
 
 // The arguments of argv (program path excluded) that are deep links of the "corvanta" scheme, in
 // order. Empty until recorded.
@@ -29,4 +29,4 @@ std::string parse_scheme_url(const std::string& input);
 // never begins with the scheme).
 std::vector<std::string> deep_link_args(const std::vector<std::string>& args);
 
-}  // namespace corvanta::lib
+}  // namespace corvanta::shell

@@ -1,0 +1,315 @@
+// The app against a bare `chromium --app` on the same built interface, in one run, alternating:
+// start to the first paint of the splash, idle memory with every physical page counted once, the
+// host's own PSS and RSS, command rates from the page and the initial JavaScript bytes. Both sides
+// get exactly the same browser flags: the bare side reuses the command line the app gave its
+// browser (only the address and the profile differ). Prints figures; never fails on time.
+//
+// Run inside tools/with-test-env.sh, after building the interface and the host:
+//   cd e2e && node --import tsx ../bench/startup_side_by_side.mts [pairs]
+import { spawn, execFileSync, type ChildProcess } from "node:child_process";
+import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, readSync, rmSync } from "node:fs";
+import { createServer } from "node:http";
+import type { AddressInfo } from "node:net";
+import { tmpdir } from "node:os";
+import { extname, join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+import { chromium } from "../e2e/node_modules/playwright-core/index.mjs";
+
+const ROOT = join(import.meta.dirname, "..");
+const EXE = process.env.CORVANTA_EXE ?? join(ROOT, "build/corvanta");
+const DIST = join(ROOT, "dist");
+const PAIRS = Math.max(5, Number(process.argv[2] ?? 5));
+// Both sides have shown their first screen and gone quiet by then.
+const PAINT_READ_AFTER_MS = 3000;
+const IDLE_AFTER_START_MS = 15000;
+
+type Side = "app" | "bare";
+interface Run {
+  paintMs: number;
+  uniqueBytes: number;
+  host?: { pss: number; rss: number };
+}
+
+function line(name: string, value: string) {
+  console.log(`${name.padEnd(58)} ${value}`);
+}
+const median = (v: number[]) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const mb = (b: number) => `${(b / 1048576).toFixed(1)} MB`;
+
+// ---- processes and memory -------------------------------------------------------------------
+
+function children(pid: number): number[] {
+  const out: number[] = [];
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (ppid === pid) out.push(Number(name));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return out;
+}
+
+function tree(pid: number): number[] {
+  const all = [pid];
+  for (let i = 0; i < all.length; i++) all.push(...children(all[i]));
+  return all;
+}
+
+// Physical page frames of a process, from its present pages (root reads the frame numbers).
+function addFrames(pid: number, frames: Set<bigint>) {
+  let smaps: string;
+  try {
+    smaps = readFileSync(`/proc/${pid}/smaps`, "utf8");
+  } catch {
+    return;
+  }
+  const ranges: [bigint, bigint][] = [];
+  let current: [bigint, bigint] | null = null;
+  for (const l of smaps.split("\n")) {
+    const head = /^([0-9a-f]+)-([0-9a-f]+) /.exec(l);
+    if (head) current = [BigInt("0x" + head[1]), BigInt("0x" + head[2])];
+    else if (current && l.startsWith("Rss:") && !/^Rss:\s+0 kB/.test(l)) ranges.push(current);
+  }
+  let fd: number;
+  try {
+    fd = openSync(`/proc/${pid}/pagemap`, "r");
+  } catch {
+    return;
+  }
+  try {
+    for (const [start, end] of ranges) {
+      const pages = Number((end - start) / 4096n);
+      const buf = Buffer.alloc(pages * 8);
+      const got = readSync(fd, buf, 0, buf.length, Number((start / 4096n) * 8n));
+      for (let i = 0; i + 8 <= got; i += 8) {
+        const e = buf.readBigUInt64LE(i);
+        if (e >> 63n) frames.add(e & ((1n << 55n) - 1n));
+      }
+    }
+  } finally {
+    closeSync(fd);
+  }
+}
+
+function uniqueBytes(root: number): number {
+  const frames = new Set<bigint>();
+  for (const pid of tree(root)) addFrames(pid, frames);
+  return frames.size * 4096;
+}
+
+function rollup(pid: number): { pss: number; rss: number } {
+  const text = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+  const kb = (key: string) => Number(new RegExp(`^${key}:\\s+(\\d+) kB`, "m").exec(text)?.[1] ?? 0) * 1024;
+  return { pss: kb("Pss"), rss: kb("Rss") };
+}
+
+async function ended(proc: ChildProcess, ms: number): Promise<boolean> {
+  if (proc.exitCode !== null || proc.signalCode !== null) return true;
+  return Promise.race([new Promise<boolean>((r) => proc.once("exit", () => r(true))), sleep(ms).then(() => false)]);
+}
+
+async function stop(proc: ChildProcess, group: boolean) {
+  const signal = (s: NodeJS.Signals) => {
+    try {
+      if (group) process.kill(-proc.pid!, s);
+      else proc.kill(s);
+    } catch {
+      // already gone
+    }
+  };
+  signal("SIGTERM");
+  if (!(await ended(proc, 8000))) signal("SIGKILL");
+  await ended(proc, 5000);
+}
+
+// ---- the two sides --------------------------------------------------------------------------
+
+async function devtoolsPort(profile: string, proc: ChildProcess): Promise<number> {
+  const file = join(profile, "DevToolsActivePort");
+  for (let i = 0; i < 1200; i++) {
+    if (proc.exitCode !== null) throw new Error(`exited early (${proc.exitCode})`);
+    if (existsSync(file)) {
+      const port = Number(readFileSync(file, "utf8").split("\n")[0]);
+      if (port) return port;
+    }
+    await sleep(25);
+  }
+  throw new Error("no DevTools port");
+}
+
+// The first paint as the page recorded it, in wall-clock milliseconds. Read after the fact, so
+// the reading does not disturb the start it measures.
+async function firstPaint(port: number): Promise<number> {
+  const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { timeout: 60_000 });
+  try {
+    let page;
+    for (let i = 0; i < 400 && !page; i++) {
+      page = browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().startsWith("http://localhost:"));
+      if (!page) await sleep(25);
+    }
+    if (!page) throw new Error("no page");
+    return await page.evaluate(async () => {
+      for (;;) {
+        const p = performance.getEntriesByName("first-paint")[0];
+        if (p) return performance.timeOrigin + p.startTime;
+        await new Promise((r) => setTimeout(r, 10));
+      }
+    });
+  } finally {
+    // Drops the connection only: the side keeps running for the memory reading.
+    await browser.close().catch(() => {});
+  }
+}
+
+function appHome(root: string) {
+  const env = {
+    ...process.env,
+    HOME: root,
+    XDG_CONFIG_HOME: join(root, ".config"),
+    XDG_DATA_HOME: join(root, ".local/share"),
+    XDG_CACHE_HOME: join(root, ".cache"),
+  };
+  for (const k of ["XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"] as const) mkdirSync(env[k]!, { recursive: true });
+  return { env, profile: join(env.XDG_DATA_HOME, "com.vorlumex.corvanta", "webview") };
+}
+
+const appSide = appHome(mkdtempSync(join(tmpdir(), "bench-app-")));
+const bareProfile = mkdtempSync(join(tmpdir(), "bench-bare-"));
+let browserArgs: string[] = [];
+
+async function runApp(): Promise<Run> {
+  rmSync(join(appSide.profile, "DevToolsActivePort"), { force: true });
+  const start = Date.now();
+  const proc = spawn(EXE, ["--test-mode"], { env: appSide.env, stdio: "ignore" });
+  try {
+    const port = await devtoolsPort(appSide.profile, proc);
+    if (!browserArgs.length) {
+      const browserPid = children(proc.pid!).find((p) => readFileSync(`/proc/${p}/cmdline`, "utf8").includes("--app="));
+      // The browser rewrites its own command line into one space-separated string; every flag
+      // begins with "--" (one value holds a space).
+      const raw = readFileSync(`/proc/${browserPid}/cmdline`, "utf8").replace(/\0+$/, "");
+      browserArgs = raw.includes("\0") ? raw.split("\0") : raw.split(/ (?=--)/);
+    }
+    await sleep(Math.max(0, start + PAINT_READ_AFTER_MS - Date.now()));
+    const paint = await firstPaint(port);
+    await sleep(Math.max(0, start + IDLE_AFTER_START_MS - Date.now()));
+    return { paintMs: paint - start, uniqueBytes: uniqueBytes(proc.pid!), host: rollup(proc.pid!) };
+  } finally {
+    await stop(proc, false);
+  }
+}
+
+async function runBare(url: string): Promise<Run> {
+  rmSync(join(bareProfile, "DevToolsActivePort"), { force: true });
+  const args = browserArgs.slice(1).map((a) =>
+    a.startsWith("--app=") ? `--app=${url}` : a.startsWith("--user-data-dir=") ? `--user-data-dir=${bareProfile}` : a,
+  );
+  const start = Date.now();
+  // fds 3 and 4 carry the DevTools pipe, as the host gives them; nobody speaks on it here.
+  const proc = spawn(browserArgs[0], args, { stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"], detached: true });
+  try {
+    const port = await devtoolsPort(bareProfile, proc);
+    await sleep(Math.max(0, start + PAINT_READ_AFTER_MS - Date.now()));
+    const paint = await firstPaint(port);
+    await sleep(Math.max(0, start + IDLE_AFTER_START_MS - Date.now()));
+    return { paintMs: paint - start, uniqueBytes: uniqueBytes(proc.pid!) };
+  } finally {
+    await stop(proc, true);
+  }
+}
+
+// The same built interface, served plainly from dist/.
+function serveDist(): Promise<{ url: string; close: () => void }> {
+  const types: Record<string, string> = {
+    ".html": "text/html",
+    ".js": "text/javascript",
+    ".css": "text/css",
+    ".png": "image/png",
+    ".svg": "image/svg+xml",
+    ".mp3": "audio/mpeg",
+  };
+  const server = createServer((q, res) => {
+    let path = decodeURIComponent((q.url ?? "/").split("?")[0]);
+    if (path === "/" || !existsSync(join(DIST, path))) path = "/index.html";
+    res.writeHead(200, { "content-type": types[extname(path)] ?? "application/octet-stream", "cache-control": "no-cache" });
+    res.end(readFileSync(join(DIST, path)));
+  });
+  return new Promise((r) =>
+    server.listen(0, "127.0.0.1", () =>
+      r({ url: `http://localhost:${(server.address() as AddressInfo).port}/`, close: () => server.close() }),
+    ),
+  );
+}
+
+// ---- commands -------------------------------------------------------------------------------
+
+type Host = { invoke: (c: string, a?: unknown) => Promise<unknown> };
+
+async function commandRates(): Promise<{ sequentialUs: number; inFlightPerSecond: number }> {
+  rmSync(join(appSide.profile, "DevToolsActivePort"), { force: true });
+  const proc = spawn(EXE, ["--test-mode"], { env: appSide.env, stdio: "ignore" });
+  try {
+    const browser = await chromium.connectOverCDP(`http://127.0.0.1:${await devtoolsPort(appSide.profile, proc)}`);
+    let page;
+    for (let i = 0; i < 400 && !page; i++) {
+      page = browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().startsWith("http://localhost:"));
+      if (!page) await sleep(25);
+    }
+    await page!.waitForFunction(() => "__CORVANTA_HOST__" in window);
+    const r = await page!.evaluate(async () => {
+      const host = (window as unknown as { __CORVANTA_HOST__: Host }).__CORVANTA_HOST__;
+      for (let i = 0; i < 100; i++) await host.invoke("greet", { name: "warm" });
+      let t = performance.now();
+      const n = 2000;
+      for (let i = 0; i < n; i++) await host.invoke("greet", { name: "x" });
+      const sequentialUs = ((performance.now() - t) * 1000) / n;
+      const rounds = 50;
+      t = performance.now();
+      for (let k = 0; k < rounds; k++) await Promise.all(Array.from({ length: 100 }, () => host.invoke("greet", { name: "y" })));
+      return { sequentialUs, inFlightPerSecond: (rounds * 100) / ((performance.now() - t) / 1000) };
+    });
+    await browser.close().catch(() => {});
+    return r;
+  } finally {
+    await stop(proc, false);
+  }
+}
+
+// ---- the run --------------------------------------------------------------------------------
+
+if (!existsSync(join(DIST, "index.html"))) throw new Error("build the interface first (cd web && npm run build)");
+const served = await serveDist();
+try {
+  // One unmeasured start each: profiles created, files in the page cache, the flags captured.
+  await runApp();
+  await runBare(served.url);
+  const runs: Record<Side, Run[]> = { app: [], bare: [] };
+  for (let i = 0; i < PAIRS; i++) {
+    // Alternating, and which side goes first alternates too, so a busy moment hits both alike.
+    const order: Side[] = i % 2 ? ["bare", "app"] : ["app", "bare"];
+    for (const side of order) runs[side].push(side === "app" ? await runApp() : await runBare(served.url));
+  }
+  const cmd = await commandRates();
+
+  const paint = { app: median(runs.app.map((r) => r.paintMs)), bare: median(runs.bare.map((r) => r.paintMs)) };
+  const mem = { app: median(runs.app.map((r) => r.uniqueBytes)), bare: median(runs.bare.map((r) => r.uniqueBytes)) };
+  console.log(`medians of ${PAIRS} alternating pairs; browser flags on both sides:\n  ${browserArgs.slice(1).filter((a) => !/^--(app|user-data-dir)=/.test(a)).join(" ")}`);
+  line("start to first paint of the splash, app", `${paint.app.toFixed(0)} ms`);
+  line("start to first paint of the splash, bare chromium --app", `${paint.bare.toFixed(0)} ms`);
+  line("  ratio", `${(paint.app / paint.bare).toFixed(3)}x`);
+  line(`idle memory (${IDLE_AFTER_START_MS / 1000} s after start, each page once), app`, mb(mem.app));
+  line("idle memory, bare chromium --app", mb(mem.bare));
+  line("  ratio", `${(mem.app / mem.bare).toFixed(3)}x`);
+  line("host process alone, PSS / RSS", `${mb(median(runs.app.map((r) => r.host!.pss)))} / ${mb(median(runs.app.map((r) => r.host!.rss)))}`);
+  line("commands one at a time from the page", `${cmd.sequentialUs.toFixed(0)} µs (${(1e6 / cmd.sequentialUs).toFixed(0)}/s)`);
+  line("100 commands in flight", `${cmd.inFlightPerSecond.toFixed(0)}/s`);
+  console.log(execFileSync("node", [join(ROOT, "bench/web_bundle.mjs")], { encoding: "utf8" }).trim().split("\n").at(-1));
+  line("per run (app | bare), paint ms", runs.app.map((r, i) => `${r.paintMs.toFixed(0)}|${runs.bare[i].paintMs.toFixed(0)}`).join(" "));
+} finally {
+  served.close();
+  rmSync(bareProfile, { recursive: true, force: true });
+}
