@@ -17,4 +17,4 @@ for (const f of files) {
   gz += gzipSync(bytes, { level: 9 }).length;
   console.log(`${f}\t${bytes.length} B\t${gzipSync(bytes, { level: 9 }).length} B gzip`);
 }
-console.log(`initial JS to the sign-in screen: ${raw} B raw, ${gz} B gzip (${(gz / 1024).toFixed(1)} KiB; budget 500 KiB)`);
+console.log(`initial JS to the sign-in screen: ${raw} B raw, ${gz} B gzip (${(gz / 1024).toFixed(1)} KiB; goal 110,000 B)`);

@@ -42,6 +42,7 @@
 #include "lib/asset_resolve.h"
 #include "lib/csp.h"
 #include "lib/http_head.h"
+#include "lib/ws_frame.h"
 #include "shell/app.h"
 #include "shell/context.h"
 
@@ -87,6 +88,7 @@ const char* reason_text(int status) {
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
     case 413: return "Payload Too Large";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
@@ -168,8 +170,48 @@ std::size_t connection_limit() {
   return std::min<std::size_t>(r.rlim_cur - 192, 16384);
 }
 
+// The sending side of an upgraded connection, shared with the threads that send on it. The
+// descriptor is closed only under `m`, so a late send never reaches a reused descriptor.
+struct SocketOut : SocketLink {
+  std::mutex m;
+  int fd = -1;
+  bool closed = false;
+  bool close_asked = false;
+  std::string pending;  // what the socket did not take at once; the event thread sends it
+  std::function<void()> wake;  // asks the event thread to look at this connection
+
+  bool send(bool binary, std::string_view payload) override {
+    std::string frame = ws_frame(binary ? WsOpcode::Binary : WsOpcode::Text, payload);
+    std::lock_guard l(m);
+    if (closed) return false;
+    if (!pending.empty()) {
+      pending += frame;
+      return true;
+    }
+    ssize_t sent = send_some(fd, std::string(), frame, 0);
+    if (sent < 0) {
+      close_asked = true;
+      wake();
+      return false;
+    }
+    if (std::size_t(sent) < frame.size()) {
+      pending.assign(frame, std::size_t(sent));
+      wake();
+    }
+    return true;
+  }
+  void close() override {
+    {
+      std::lock_guard l(m);
+      if (closed) return;
+      close_asked = true;
+    }
+    wake();
+  }
+};
+
 struct Conn {
-  enum class State { Head, Body, Busy, Write, Drain };
+  enum class State { Head, Body, Busy, Write, Drain, Socket };
   int fd = -1;
   std::uint64_t id = 0;
   State state = State::Head;
@@ -188,6 +230,11 @@ struct Conn {
   bool close_after = false;
   bool gone = false;  // the client went away while a worker had the request
   Clock::time_point head_at, body_at;  // for debug timing lines
+  // An upgraded command socket.
+  std::shared_ptr<SocketOut> sock;
+  bool sock_proven = false;  // the secret has arrived
+  WsOpcode frag_op = WsOpcode::Text;
+  std::string frag;  // a message arriving in fragments
 };
 
 }  // namespace
@@ -220,6 +267,8 @@ struct AssetServer::Impl {
     ssize_t sent;  // bytes the worker already sent; -1 when sending failed
   };
   std::vector<Done> done;  // answers from the workers
+  std::vector<std::uint64_t> sock_wakes;  // upgraded connections with something to send or to close
+  std::uint64_t sock_id = 0;  // the one upgraded connection, 0 when none (event thread)
   std::unique_ptr<TaskPool> workers;
 
   ~Impl() {
@@ -302,6 +351,20 @@ struct AssetServer::Impl {
   }
 
   void close_conn(Conn& c) {
+    if (c.sock) {
+      {
+        std::lock_guard l(c.sock->m);
+        c.sock->closed = true;
+        ::close(c.fd);  // also leaves the epoll set
+      }
+      sock_id = 0;
+      bool proven = c.sock_proven;
+      conns.erase(c.id);
+      if (proven) {
+        if (auto closed = asset_hooks().socket.closed) closed();
+      }
+      return;
+    }
     ::close(c.fd);  // also leaves the epoll set
     conns.erase(c.id);
   }
@@ -336,6 +399,11 @@ struct AssetServer::Impl {
     }
     if (c.state == Conn::State::Write) {
       if (events & EPOLLOUT) write_some(c);
+      return;
+    }
+    if (c.state == Conn::State::Socket) {
+      if (events & EPOLLOUT) flush_socket(c);
+      if (events & EPOLLIN) read_socket(c);
       return;
     }
     if (!(events & EPOLLIN)) return;
@@ -403,6 +471,7 @@ struct AssetServer::Impl {
     if (!length) return refuse(c, text_answer(head.first("transfer-encoding") ? 501 : 400));
     c.keep_alive = keeps_alive(head);
     std::string path(strip_query(head.target));
+    if (path == kSocketPath) return upgrade(c, head);
     if (!path.starts_with("/__ipc/")) {
       // Asset requests carry no body worth reading: answer, then close instead of reading it.
       if (*length > 0) c.keep_alive = false;
@@ -440,6 +509,160 @@ struct AssetServer::Impl {
     std::string rest = std::move(c.in);
     c.in.clear();
     take_body(c, rest);
+  }
+
+  // --- the command socket ---
+
+  static constexpr std::string_view kSocketPath = "/__ipc/socket";
+
+  static bool has_token(const std::optional<std::string_view>& value, std::string_view token) {
+    if (!value) return false;
+    std::string v = lower(*value);
+    for (std::size_t at = 0; at <= v.size();) {
+      std::size_t end = v.find(',', at);
+      if (end == std::string::npos) end = v.size();
+      std::string_view part(v.data() + at, end - at);
+      while (!part.empty() && (part.front() == ' ' || part.front() == '\t')) part.remove_prefix(1);
+      while (!part.empty() && (part.back() == ' ' || part.back() == '\t')) part.remove_suffix(1);
+      if (part == token) return true;
+      at = end + 1;
+    }
+    return false;
+  }
+
+  void upgrade(Conn& c, const RequestHead& head) {
+    const SocketHooks hooks = asset_hooks().socket;
+    if (hooks.secret.empty()) return refuse(c, text_answer(404));
+    if (head.method != "GET") return refuse(c, text_answer(405));
+    auto key = head.first("sec-websocket-key");
+    auto version = head.first("sec-websocket-version");
+    if (!has_token(head.first("upgrade"), "websocket") || !has_token(head.first("connection"), "upgrade") || !key ||
+        key->empty() || !version || *version != "13")
+      return refuse(c, text_answer(400));
+    auto origins = head.values("origin");
+    if (origins.size() != 1 || origins[0] != hooks.origin) return refuse(c, text_answer(403));
+    if (sock_id != 0) return refuse(c, text_answer(409));
+    std::string answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                         "Sec-WebSocket-Accept: " + ws_accept_key(*key) + "\r\n\r\n";
+    auto out = std::make_shared<SocketOut>();
+    out->fd = c.fd;
+    out->wake = [this, id = c.id] {
+      {
+        std::lock_guard l(done_m);
+        sock_wakes.push_back(id);
+      }
+      std::uint64_t one = 1;
+      (void)!::write(wake_fd, &one, sizeof one);
+    };
+    c.sock = out;
+    c.state = Conn::State::Socket;
+    sock_id = c.id;
+    // The secret must follow promptly; once it has, the connection lives as long as the page.
+    c.deadline = Clock::now() + kHeadDeadline;
+    out->pending = std::move(answer);
+    flush_socket(c);
+    if (conns.count(c.id) && !c.in.empty()) take_frames(c);
+  }
+
+  void read_socket(Conn& c) {
+    char buf[kReadChunk];
+    ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+    if (n < 0) {
+      if (errno != EAGAIN && errno != EINTR) close_conn(c);
+      return;
+    }
+    if (n == 0) return close_conn(c);
+    c.in.append(buf, std::size_t(n));
+    take_frames(c);
+  }
+
+  // Ends the connection with a close frame carrying `code`.
+  void end_socket(Conn& c, std::uint16_t code) {
+    std::string body{char(code >> 8), char(code & 0xff)};
+    std::string frame = ws_frame(WsOpcode::Close, body);
+    (void)send_some(c.fd, std::string(), frame, 0);
+    close_conn(c);
+  }
+
+  void take_frames(Conn& c) {
+    const std::uint64_t id = c.id;
+    WsFrame f;
+    for (;;) {
+      auto it = conns.find(id);
+      if (it == conns.end()) return;  // closed by a hook on the way
+      Conn& k = *it->second;
+      WsParse r = take_ws_frame(k.in, kMaxSocketMessageBytes, f);
+      if (r == WsParse::NeedMore) return;
+      if (r == WsParse::Error) return end_socket(k, 1002);
+      switch (f.opcode) {
+        case WsOpcode::Close: return end_socket(k, 1000);
+        case WsOpcode::Ping: {
+          std::lock_guard l(k.sock->m);
+          k.sock->pending += ws_frame(WsOpcode::Pong, f.payload);
+          break;
+        }
+        case WsOpcode::Pong: break;
+        case WsOpcode::Continuation:
+          if (k.frag.empty() && k.frag_op == WsOpcode::Continuation) return end_socket(k, 1002);
+          if (k.frag.size() + f.payload.size() > kMaxSocketMessageBytes) return end_socket(k, 1009);
+          k.frag += f.payload;
+          if (f.fin) {
+            std::string msg = std::move(k.frag);
+            k.frag.clear();
+            WsOpcode op = k.frag_op;
+            k.frag_op = WsOpcode::Continuation;
+            on_socket_message(k, op == WsOpcode::Binary, std::move(msg));
+          }
+          break;
+        default:  // Text, Binary
+          if (!f.fin) {
+            k.frag = std::move(f.payload);
+            k.frag_op = f.opcode;
+            break;
+          }
+          on_socket_message(k, f.opcode == WsOpcode::Binary, std::move(f.payload));
+          break;
+      }
+      if (conns.count(id)) flush_socket(*conns.at(id));
+    }
+  }
+
+  void on_socket_message(Conn& c, bool binary, std::string payload) {
+    const SocketHooks hooks = asset_hooks().socket;
+    if (!c.sock_proven) {
+      if (binary || hooks.secret.empty() || !same_text(payload, hooks.secret)) return end_socket(c, 1008);
+      c.sock_proven = true;
+      c.deadline = Clock::time_point::max();
+      if (hooks.opened) hooks.opened(c.sock);
+      return;
+    }
+    if (hooks.message) hooks.message(binary, std::move(payload));
+  }
+
+  // Constant-time comparison of a secret.
+  static bool same_text(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+  }
+
+  // Sends what is waiting on an upgraded connection, and closes it when that was asked.
+  void flush_socket(Conn& c) {
+    bool failed = false, close_now = false, more = false;
+    {
+      std::lock_guard l(c.sock->m);
+      if (!c.sock->pending.empty()) {
+        ssize_t sent = send_some(c.fd, std::string(), c.sock->pending, 0);
+        if (sent < 0) failed = true;
+        else c.sock->pending.erase(0, std::size_t(sent));
+      }
+      more = !c.sock->pending.empty();
+      close_now = c.sock->close_asked && !more;
+    }
+    if (failed) return close_conn(c);
+    if (close_now) return end_socket(c, 1000);
+    set_interest(c, more ? EPOLLIN | EPOLLOUT : EPOLLIN);
   }
 
   void take_body(Conn& c, std::string_view bytes) {
@@ -486,9 +709,15 @@ struct AssetServer::Impl {
     while (::read(wake_fd, &v, sizeof v) > 0) {
     }
     std::vector<Done> ready;
+    std::vector<std::uint64_t> wakes;
     {
       std::lock_guard l(done_m);
       ready.swap(done);
+      wakes.swap(sock_wakes);
+    }
+    for (auto id : wakes) {
+      auto it = conns.find(id);
+      if (it != conns.end() && it->second->sock) flush_socket(*it->second);
     }
     for (auto& d : ready) {
       auto it = conns.find(d.id);

@@ -222,6 +222,29 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   hooks_slot.ipc = [raw = raw_](shell::RawRequest r) { return raw->handle(std::move(r)); };
   hooks_slot.ipc_admit = [raw = raw_](const shell::RawRequest& head) { return raw->admit(head); };
   hooks_slot.html_gate = [latch] { latch->wait(15000); };
+  // The command socket: its events reach the browser host on the main thread, in order.
+  hooks_slot.socket.origin = origin;
+  hooks_slot.socket.secret = cfg.names.secret;
+  // Each connection is numbered (on the server's thread, which reports one connection at a
+  // time), so nothing of an earlier one is taken for a later one's.
+  auto connection = std::make_shared<std::uint64_t>(0);
+  hooks_slot.socket.opened = [this, connection](std::shared_ptr<lib::SocketLink> link) {
+    post([this, link, n = ++*connection] {
+      if (!host_) return link->close();
+      host_->socket_opened(browser::SocketPort{
+          n, [link](bool binary, std::string_view payload) { return link->send(binary, payload); }, [link] { link->close(); }});
+    });
+  };
+  hooks_slot.socket.message = [this, connection](bool binary, std::string payload) {
+    post([this, n = *connection, binary, payload = std::move(payload)]() mutable {
+      if (host_) host_->socket_message(n, binary, std::move(payload));
+    });
+  };
+  hooks_slot.socket.closed = [this, connection] {
+    post([this, n = *connection] {
+      if (host_) host_->socket_closed(n);
+    });
+  };
   auto host = browser::BrowserHost::start(std::move(cfg), std::move(hooks));
   if (!host) {
     latch->open();

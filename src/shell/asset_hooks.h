@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/body_file.h"
 
@@ -41,10 +42,34 @@ using RawAdmission = std::function<std::optional<RawResponse>(const RawRequest& 
 // The largest raw body the endpoint accepts.
 inline constexpr std::uint64_t kMaxRawBodyBytes = std::uint64_t(1) << 30;
 
+// The command socket at "/__ipc/socket": a WebSocket opened from the app's own origin that proves
+// itself with the run's secret as its first message. One connection at a time.
+class SocketLink {
+ public:
+  virtual ~SocketLink() = default;
+  // Sends one message; false once the connection is gone. Thread-safe.
+  virtual bool send(bool binary, std::string_view payload) = 0;
+  // Ends the connection (the `closed` hook follows). Thread-safe.
+  virtual void close() = 0;
+};
+
+struct SocketHooks {
+  std::string origin;  // the only Origin header accepted
+  std::string secret;  // the first message must be exactly this; empty: no socket is served
+  // All three run on the server's thread, in the order things happened on the connection.
+  std::function<void(std::shared_ptr<SocketLink>)> opened;  // after the secret
+  std::function<void(bool binary, std::string payload)> message;
+  std::function<void()> closed;  // only after `opened`
+};
+
+// The largest message the command socket takes.
+inline constexpr std::uint64_t kMaxSocketMessageBytes = std::uint64_t(64) << 20;
+
 struct AssetHooks {
   RawHandler ipc;
   RawAdmission ipc_admit;  // when absent, every head that reaches `ipc` is accepted
   std::function<void()> html_gate;  // may block; called before each HTML page is served
+  SocketHooks socket;
 };
 
 // Process-wide hooks; set by the shell before the window opens, read by the asset server.

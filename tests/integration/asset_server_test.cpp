@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <condition_variable>
+#include <mutex>
 #include <regex>
 
 #include <httplib.h>
@@ -20,6 +22,7 @@
 #include "lib/asset_table.h"
 #include "lib/csp.h"
 #include "lib/port.h"
+#include "lib/ws_frame.h"
 
 namespace corvanta::lib {
 namespace {
@@ -265,6 +268,210 @@ TEST_F(AssetServerTest, RawRequestsAreJudgedFromTheirHead) {
   };
   for (const auto& c : cases) EXPECT_EQ(status_line(server->port(), c.head), c.status) << c.what;
   EXPECT_EQ(calls, 0);
+}
+
+// --- the command socket ---
+
+std::string masked_frame(WsOpcode op, std::string_view payload, bool fin = true) {
+  std::string f;
+  f.push_back(char((fin ? 0x80 : 0) | static_cast<unsigned>(op)));
+  const unsigned char key[4] = {0x12, 0x34, 0x56, 0x78};
+  if (payload.size() < 126) {
+    f.push_back(char(0x80 | payload.size()));
+  } else {
+    f.push_back(char(0x80 | 126));
+    f.push_back(char(payload.size() >> 8));
+    f.push_back(char(payload.size() & 0xff));
+  }
+  f.append(reinterpret_cast<const char*>(key), 4);
+  for (std::size_t i = 0; i < payload.size(); ++i) f.push_back(char(payload[i] ^ key[i & 3]));
+  return f;
+}
+
+struct SocketClient {
+  int fd = -1;
+  std::string in;
+  std::string status;
+  ~SocketClient() {
+    if (fd >= 0) ::close(fd);
+  }
+  void send(const std::string& bytes) { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  bool fill() {
+    char buf[65536];
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return false;
+    in.append(buf, std::size_t(n));
+    return true;
+  }
+  // The next frame from the server; false when the connection ended first.
+  bool frame(WsOpcode& op, std::string& payload) {
+    for (;;) {
+      if (in.size() >= 2) {
+        std::size_t len = static_cast<unsigned char>(in[1]) & 0x7f, at = 2;
+        if (len == 126 && in.size() >= 4) len = (std::size_t(static_cast<unsigned char>(in[2])) << 8) | static_cast<unsigned char>(in[3]), at = 4;
+        if (len == 127 && in.size() >= 10) {
+          len = 0;
+          for (int i = 0; i < 8; ++i) len = (len << 8) | static_cast<unsigned char>(in[2 + i]);
+          at = 10;
+        }
+        if ((len < 126 || at > 2) && in.size() >= at + len) {
+          op = static_cast<WsOpcode>(static_cast<unsigned char>(in[0]) & 0x0f);
+          payload = in.substr(at, len);
+          in.erase(0, at + len);
+          return true;
+        }
+      }
+      if (!fill()) return false;
+    }
+  }
+};
+
+// Opens the socket with `origin`; `status` holds the answer's status line.
+std::unique_ptr<SocketClient> open_socket(std::uint16_t port, const std::string& origin, const std::string& method = "GET") {
+  auto c = std::make_unique<SocketClient>();
+  c->fd = connect_to(port);
+  std::string head = method + " /__ipc/socket HTTP/1.1\r\nHost: localhost:" + std::to_string(port) +
+                     "\r\nUpgrade: websocket\r\nConnection: keep-alive, Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+  if (!origin.empty()) head += "Origin: " + origin + "\r\n";
+  c->send(head + "\r\n");
+  std::size_t end;
+  while ((end = c->in.find("\r\n\r\n")) == std::string::npos && c->fill()) {
+  }
+  c->status = c->in.substr(0, c->in.find("\r\n"));
+  if (end != std::string::npos) {
+    if (c->status.find(" 101 ") != std::string::npos)
+      EXPECT_THAT(c->in.substr(0, end), ::testing::HasSubstr("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo="));
+    c->in.erase(0, end + 4);
+  }
+  return c;
+}
+
+// What the hooks saw, in order, as text lines.
+struct SocketLog {
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::string> lines;
+  std::shared_ptr<SocketLink> link;
+  void add(std::string line) {
+    std::lock_guard l(m);
+    lines.push_back(std::move(line));
+    cv.notify_all();
+  }
+  bool wait_for(std::size_t n) {
+    std::unique_lock l(m);
+    return cv.wait_for(l, std::chrono::seconds(20), [&] { return lines.size() >= n; });
+  }
+};
+
+class CommandSocketTest : public AssetServerTest {
+ protected:
+  void SetUp() override {
+    AssetServerTest::SetUp();
+    origin = "http://localhost:" + std::to_string(server->port());
+    auto& h = asset_hooks().socket;
+    h.origin = origin;
+    h.secret = "the-run-secret";
+    h.opened = [this](std::shared_ptr<SocketLink> l) {
+      log.link = l;
+      log.add("opened");
+    };
+    h.message = [this](bool binary, std::string p) { log.add((binary ? "bytes:" : "text:") + p); };
+    h.closed = [this] { log.add("closed"); };
+  }
+  std::string origin;
+  SocketLog log;
+};
+
+TEST_F(CommandSocketTest, OnlyTheAppsOriginMayUpgrade) {
+  struct Case {
+    const char* what;
+    std::string origin, method, status;
+  } cases[] = {
+      {"another origin", "http://localhost:1", "GET", "HTTP/1.1 403 Forbidden"},
+      {"no origin", "", "GET", "HTTP/1.1 403 Forbidden"},
+      {"not a GET", origin, "POST", "HTTP/1.1 405 Method Not Allowed"},
+      {"the app's origin", origin, "GET", "HTTP/1.1 101 Switching Protocols"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(open_socket(server->port(), c.origin, c.method)->status, c.status) << c.what;
+  asset_hooks().socket.secret.clear();
+  EXPECT_EQ(open_socket(server->port(), origin)->status, "HTTP/1.1 404 Not Found") << "no socket without a secret";
+}
+
+TEST_F(CommandSocketTest, NothingPassesBeforeTheSecret) {
+  struct Case {
+    const char* what;
+    std::string first;
+  } cases[] = {
+      {"wrong secret", masked_frame(WsOpcode::Text, "the-run-secreT")},
+      {"a command first", masked_frame(WsOpcode::Text, "[{\"kind\":\"ready\"}]")},
+      {"the secret as bytes", masked_frame(WsOpcode::Binary, "the-run-secret")},
+      {"unmasked", std::string("\x81\x0e", 2) + "the-run-secret"},
+  };
+  for (const auto& c : cases) {
+    auto s = open_socket(server->port(), origin);
+    ASSERT_EQ(s->status, "HTTP/1.1 101 Switching Protocols") << c.what;
+    s->send(c.first + masked_frame(WsOpcode::Text, "after"));
+    WsOpcode op;
+    std::string payload;
+    ASSERT_TRUE(s->frame(op, payload)) << c.what;
+    EXPECT_EQ(op, WsOpcode::Close) << c.what;
+    EXPECT_FALSE(s->frame(op, payload)) << c.what << ": the connection ends";
+  }
+  std::lock_guard l(log.m);
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(CommandSocketTest, MessagesBothWaysInOrderOneConnectionAtATime) {
+  auto s = open_socket(server->port(), origin);
+  ASSERT_EQ(s->status, "HTTP/1.1 101 Switching Protocols");
+  std::string big(70000, 'b');
+  big[0] = '\0';
+  s->send(masked_frame(WsOpcode::Text, "the-run-secret") + masked_frame(WsOpcode::Text, "one") +
+          masked_frame(WsOpcode::Binary, std::string("\0\xff", 2)) + masked_frame(WsOpcode::Text, "tw", false) +
+          masked_frame(WsOpcode::Ping, "p") + masked_frame(WsOpcode::Continuation, "o"));
+  ASSERT_TRUE(log.wait_for(4));
+  {
+    std::lock_guard l(log.m);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"opened", "text:one", std::string("bytes:\0\xff", 8), "text:two"}));
+  }
+  // A second connection is refused while this one lives.
+  EXPECT_EQ(open_socket(server->port(), origin)->status, "HTTP/1.1 409 Conflict");
+
+  ASSERT_TRUE(log.link->send(false, "reply"));
+  ASSERT_TRUE(log.link->send(true, big));
+  WsOpcode op;
+  std::string payload;
+  ASSERT_TRUE(s->frame(op, payload));
+  EXPECT_EQ(op, WsOpcode::Pong);
+  EXPECT_EQ(payload, "p");
+  ASSERT_TRUE(s->frame(op, payload));
+  EXPECT_EQ(op, WsOpcode::Text);
+  EXPECT_EQ(payload, "reply");
+  ASSERT_TRUE(s->frame(op, payload));
+  EXPECT_EQ(op, WsOpcode::Binary);
+  EXPECT_TRUE(payload == big);
+
+  // The client goes: the hook hears it, sends fail, and the place is free again.
+  ::close(s->fd);
+  s->fd = -1;
+  ASSERT_TRUE(log.wait_for(5));
+  EXPECT_EQ(log.lines.back(), "closed");
+  EXPECT_FALSE(log.link->send(false, "late"));
+  EXPECT_EQ(open_socket(server->port(), origin)->status, "HTTP/1.1 101 Switching Protocols");
+}
+
+TEST_F(CommandSocketTest, TheHostMayEndTheConnection) {
+  auto s = open_socket(server->port(), origin);
+  s->send(masked_frame(WsOpcode::Text, "the-run-secret"));
+  ASSERT_TRUE(log.wait_for(1));
+  log.link->close();
+  WsOpcode op;
+  std::string payload;
+  ASSERT_TRUE(s->frame(op, payload));
+  EXPECT_EQ(op, WsOpcode::Close);
+  ASSERT_TRUE(log.wait_for(2));
+  EXPECT_EQ(log.lines.back(), "closed");
 }
 
 TEST(AssetServerBind, PortInUseIsAnError) {

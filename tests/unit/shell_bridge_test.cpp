@@ -191,3 +191,25 @@ TEST(BridgeScript, NamesAreFreshAndEveryPlaceholderIsFilled) {
     EXPECT_NE(s.find(part), std::string::npos) << part;
   EXPECT_EQ(s.find("@"), std::string::npos);
 }
+
+// Byte-payload calls on the command socket: a 4-byte head length, the JSON head, the bytes.
+TEST(BridgeMessage, BytesInvokeFrames) {
+  auto frame = [](const std::string& head, const std::string& bytes) {
+    std::string f{char(head.size() >> 24), char((head.size() >> 16) & 255), char((head.size() >> 8) & 255), char(head.size() & 255)};
+    return f + head + bytes;
+  };
+  const std::string bytes("\0\x01\xff rest", 8);
+  auto ok = parse_bytes_invoke(frame(R"({"id":9,"cmd":"save_blob","headers":{"X-File-Name":"a%20b","n":2}})", bytes));
+  ASSERT_TRUE(ok.ok()) << ok.error();
+  EXPECT_EQ(ok->id, 9);
+  EXPECT_EQ(ok->command, "save_blob");
+  EXPECT_EQ(ok->headers, (std::map<std::string, std::string>{{"x-file-name", "a%20b"}}));
+  EXPECT_EQ(ok->bytes, bytes);
+  EXPECT_TRUE(parse_bytes_invoke(frame(R"({"id":1,"cmd":"x"})", "")).ok()) << "empty payload, no headers";
+
+  for (const std::string& bad : {std::string("\0\0", 2), frame(R"({"id":1,"cmd":"x"})", "").substr(0, 10),
+                                 std::string("\0\0\0\x7f{}", 6), frame("not json", "b"), frame(R"({"cmd":"x"})", "b"),
+                                 frame(R"({"id":0,"cmd":"x"})", "b"), frame(R"({"id":1.5,"cmd":"x"})", "b"),
+                                 frame(R"({"id":1,"cmd":7})", "b")})
+    EXPECT_FALSE(parse_bytes_invoke(bad).ok()) << bad;
+}

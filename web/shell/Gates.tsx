@@ -1,53 +1,18 @@
-// The gates between start and the layout: session, organisation, member context.
-import { useEffect, useState, type ReactNode } from "react";
-import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { getMe } from "@/api/auth";
-import { friendlyAuthMessage } from "@/api/errors";
-import { getMyContext, getOrganisations, getActiveOrganisation, setActiveOrganisation, type Organisation } from "@/api/orgs";
-import { queryKeys } from "@/api/query";
+// The session gate: the sign-in screen, or the signed-in gates loaded as their own chunk.
+import { lazy, Suspense, useEffect } from "react";
+import { useQuery } from "@tanstack/react-query";
 import { getValidAccessToken, hasStoredSession } from "@/api/session";
-import { applyOrganisationTimeZone } from "@/api/timezone";
-import { RealtimeProvider } from "@/api/realtime-provider";
-import { useMainStore } from "@/store/main";
+import { queryKeys } from "@/api/query";
 import { Button } from "@/ui/button";
-import { BrandSpinner } from "@/ui/brand-spinner";
-import { ErrorPanel } from "@/ui/misc";
-import { Layout } from "./Layout";
-import { MemberContextProvider } from "./member-context";
-import { OrgSetup } from "./OrgSetup";
-import { PasswordChange } from "./PasswordChange";
+import { GateError, GateSpinner } from "./gate-screens";
 import { SignIn } from "./SignIn";
-import { signOutAndReload } from "./TopBar";
+import { signOutAndReload } from "./sign-out";
 
-// The screens between start and the layout sit on the page's own background in the current scheme,
-// like the sign-in screen before them and the layout after them, so nothing flashes on the way.
-function GateScreen({ children }: { children: ReactNode }) {
-  return (
-    <div data-testid="gate" className="flex h-full min-h-screen flex-col items-center justify-center gap-6 bg-background p-6 text-text">
-      <img src="/corvanta-mark.svg" alt="" width={44} height={44} />
-      {children}
-    </div>
-  );
-}
+const SignedIn = lazy(loadSignedIn);
 
-function GateSpinner() {
-  return (
-    <GateScreen>
-      <div role="status" aria-label="Loading" className="flex h-10 items-center">
-        <BrandSpinner />
-      </div>
-    </GateScreen>
-  );
-}
-
-function GateError(props: Parameters<typeof ErrorPanel>[0]) {
-  return (
-    <GateScreen>
-      <div className="w-full max-w-md rounded-xl border border-border bg-surface shadow-sm">
-        <ErrorPanel {...props} />
-      </div>
-    </GateScreen>
-  );
+/** Loads the signed-in chunk; the splash calls it early so the chunk is warm by sign-in. */
+export function loadSignedIn() {
+  return import("./SignedIn");
 }
 
 export function SessionGate({ onSignedIn }: { onSignedIn: () => void }) {
@@ -72,83 +37,9 @@ export function SessionGate({ onSignedIn }: { onSignedIn: () => void }) {
     }
     return <SignIn onSignedIn={onSignedIn} />;
   }
-  return <OrgGate />;
-}
-
-function OrgGate() {
-  const orgId = useMainStore((s) => s.organisationId);
-  const setOrganisation = useMainStore((s) => s.setOrganisation);
-  const [settingUp, setSettingUp] = useState(false);
-  const orgs = useQuery({ queryKey: queryKeys.organisations, queryFn: getOrganisations, staleTime: 60_000, retry: false });
-  const me = useQuery({ queryKey: queryKeys.me, queryFn: getMe, staleTime: 60_000, retry: false });
-
-  useEffect(() => {
-    const list = orgs.data;
-    if (!list) return;
-    const storedId = getActiveOrganisation();
-    if (list.length === 0) {
-      if (storedId || orgId) {
-        setActiveOrganisation(null);
-        setOrganisation(null);
-      }
-    } else if (!storedId || !list.some((o) => o.id === storedId)) {
-      setActiveOrganisation(list[0]!.id);
-      setOrganisation(list[0]!.id);
-    } else if (orgId !== storedId) {
-      setOrganisation(storedId);
-    }
-  }, [orgs.data, orgId, setOrganisation]);
-
-  const current = orgs.data?.find((o) => o.id === orgId);
-  useEffect(() => applyOrganisationTimeZone(current?.timezone), [current?.timezone]);
-
-  if (orgs.isLoading) return <GateSpinner />;
-  if (orgs.isError) {
-    return (
-      <GateError title="Couldn't load your organisations" message={friendlyAuthMessage(orgs.error, "Check your connection and try again.")} onRetry={() => void orgs.refetch()}>
-        <Button variant="secondary" onClick={() => void signOutAndReload()}>Sign out</Button>
-      </GateError>
-    );
-  }
-  const forced = me.data?.mustChangePassword ? <PasswordChange me={me.data} /> : null;
-  if ((orgs.data ?? []).length === 0 || settingUp) {
-    return (
-      <>
-        <OrgSetup me={me.data} onBusy={setSettingUp} />
-        {forced}
-      </>
-    );
-  }
   return (
-    <>
-      {/* The realtime connection renders nothing until it exists: keep the page background under it. */}
-      <div className="h-full bg-background">
-        <RealtimeProvider key={orgId ?? "none"}>
-          <MemberGate organisation={current} />
-        </RealtimeProvider>
-      </div>
-      {forced}
-    </>
+    <Suspense fallback={<GateSpinner />}>
+      <SignedIn />
+    </Suspense>
   );
-}
-
-function MemberGate({ organisation }: { organisation?: Organisation }) {
-  const orgId = useMainStore((s) => s.organisationId);
-  const ctx = useQuery({ queryKey: queryKeys.meContext(orgId), queryFn: () => getMyContext(orgId!), enabled: !!orgId, staleTime: 5 * 60_000, retry: 1 });
-  if (!orgId) return <GateError title="No organisation selected" message="Select or create an organisation to continue." />;
-  if (ctx.isLoading) return <GateSpinner />;
-  if (ctx.isError || !ctx.data) {
-    return <GateError title="Couldn't load your permissions" message={friendlyAuthMessage(ctx.error, "Check your connection and try again.")} onRetry={() => void ctx.refetch()} />;
-  }
-  const { id, organisationId, permissions, dataScopes, isSuperAdmin, roleName, roleCategory } = ctx.data;
-  return (
-    <MemberContextProvider member={{ id, organisationId, permissions: permissions ?? [], dataScopes: dataScopes ?? [], isSuperAdmin: !!isSuperAdmin, roleName: roleName ?? "", roleCategory: roleCategory ?? "" }}>
-      <Layout organisation={organisation} isPlatformOrganisation={!!ctx.data.isPlatformOrganisation} />
-    </MemberContextProvider>
-  );
-}
-
-export function useSignedInReset() {
-  const qc = useQueryClient();
-  return () => qc.clear();
 }

@@ -11,18 +11,19 @@ import { TopBar } from "./TopBar";
 import { StatusBar } from "./StatusBar";
 import { DetailsPanel } from "./DetailsPanel";
 import { PageArea } from "./PageArea";
-import { GlobalSearch } from "./GlobalSearch";
 import { EmailPrompt } from "./EmailPrompt";
 import { applyUnreadBadge } from "./title-badge";
 import { flushPendingLinks } from "./link-routing";
 import { NotificationToasts } from "@/api/realtime-toasts";
-import { UpdateDialog } from "@/native/update/UpdateDialog";
 import { useRealtime } from "@/api/realtime-provider";
 import { RegisteredDialogs } from "./dialog-registry";
 import { HelpHost } from "@/help/HelpHost";
 
 // Loaded the first time an assistant action is to be reviewed.
 const ActionDialog = lazy(() => import("@/ai/ActionDialog"));
+// Search and the update dialog are their own chunks, fetched once the layout is up.
+const GlobalSearch = lazy(() => import("./GlobalSearch").then((m) => ({ default: m.GlobalSearch })));
+const UpdateDialog = lazy(() => import("@/native/update/UpdateDialog").then((m) => ({ default: m.UpdateDialog })));
 
 export function Layout({ organisation, isPlatformOrganisation }: { organisation?: Organisation; isPlatformOrganisation: boolean }) {
   const orgId = useMainStore((s) => s.organisationId);
@@ -121,10 +122,14 @@ export function Layout({ organisation, isPlatformOrganisation }: { organisation?
         {rightPanelOpen ? <DetailsPanel /> : null}
       </div>
       <StatusBar organisation={organisation} workspaces={(workspaces.data as Workspace[] | undefined) ?? []} />
-      <GlobalSearch />
+      <Suspense fallback={null}>
+        <GlobalSearch />
+      </Suspense>
       <EmailPrompt />
       <NotificationToasts />
-      <UpdateDialog />
+      <Suspense fallback={null}>
+        <UpdateDialog />
+      </Suspense>
       <RegisteredDialogs />
       <HelpHost />
       {aiActionsOpen ? (

@@ -11,7 +11,7 @@ import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Field } from "@/ui/input";
 import { CompanyDetailsDialog, EmailServiceDialog } from "./OrgDialogs";
-import { signOutAndReload } from "./TopBar";
+import { signOutAndReload } from "./sign-out";
 
 type Step = "choose" | "create" | "join" | "details" | "email";
 

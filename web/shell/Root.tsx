@@ -6,8 +6,8 @@ import { setOnSessionCleared } from "@/api/session";
 import { watchDeepLinks } from "@/native/deep-links";
 import { splashDuration } from "@/native/test-settings";
 import { restoreSelection, useMainStore } from "@/store/main";
-import { Spinner } from "@/ui/misc";
-import { SessionGate } from "./Gates";
+import { Spinner } from "@/ui/status";
+import { loadSignedIn, SessionGate } from "./Gates";
 import { Splash, SPLASH_MS } from "./Splash";
 import { Toasts } from "./Toasts";
 import { receiveLinks, setGuestHandler } from "./link-routing";
@@ -26,6 +26,8 @@ export function Root() {
 
   useEffect(() => {
     const t = setTimeout(() => setSplash(false), splashDuration(SPLASH_MS));
+    // Fetch the signed-in chunk while the splash shows; a failure here only means it loads later.
+    loadSignedIn().catch(() => {});
     return () => clearTimeout(t);
   }, []);
 

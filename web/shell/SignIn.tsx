@@ -1,7 +1,6 @@
 // The sign-in screen: sign-in, registration, second factor, enrolment with recovery codes and
 // password reset.
 import { useEffect, useState, type FormEvent } from "react";
-import QRCode from "qrcode";
 import { ApiError } from "@/api/errors";
 import { friendlyAuthMessage } from "@/api/errors";
 import { enrollMfaSetup, isMfaChallenge, isMfaEnrollmentChallenge, login, register, requestPasswordReset, resetPassword, verifyMfa, verifyMfaEnrollment } from "@/api/auth";
@@ -61,7 +60,9 @@ export function SignIn({ onSignedIn }: { onSignedIn: () => void }) {
 
   useEffect(() => {
     if (!otpauthUrl) return setQr("");
-    QRCode.toDataURL(otpauthUrl, { errorCorrectionLevel: "M", margin: 2, width: 240 })
+    // The QR library is only needed by enrolment: its own chunk.
+    import("qrcode")
+      .then((QRCode) => QRCode.toDataURL(otpauthUrl, { errorCorrectionLevel: "M", margin: 2, width: 240 }))
       .then(setQr)
       .catch(() => setQr(""));
   }, [otpauthUrl]);

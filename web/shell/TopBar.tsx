@@ -2,7 +2,8 @@ import * as Menu from "@radix-ui/react-dropdown-menu";
 import { useQuery } from "@tanstack/react-query";
 import { Bell, Search, Settings } from "lucide-react";
 import { apiRequest } from "@/api/client";
-import { getMe, logout } from "@/api/auth";
+import { getMe } from "@/api/auth";
+import { signOutAndReload } from "./sign-out";
 import { queryKeys } from "@/api/query";
 import { shownPresence, type PresenceStatus } from "@/api/presence";
 import { displayName } from "@/api/users";
@@ -12,11 +13,6 @@ import { Button } from "@/ui/button";
 import { ContextHelpButton } from "@/help/ContextHelp";
 
 export const isMac = () => typeof navigator !== "undefined" && /mac/i.test(navigator.platform || navigator.userAgent);
-
-export async function signOutAndReload(): Promise<void> {
-  await logout();
-  window.location.reload();
-}
 
 const PRESENCE: Record<PresenceStatus, { label: string; className: string }> = {
   online: { label: "Online", className: "bg-online" },

@@ -177,6 +177,7 @@ Result<BridgeMessage> parse_bridge_value(const Json& j) {
   const std::string k = *kind;
   if (k == "ready") return BridgeMessage{ReadyMessage{int_field(j, "width"), int_field(j, "height")}};
   if (k == "resize") return BridgeMessage{ResizeMessage{int_field(j, "width"), int_field(j, "height")}};
+  if (k == "socket") return BridgeMessage{SocketMessage{}};
   if (k != "invoke") return err("unknown message kind " + k);
 
   InvokeMessage m;
@@ -205,6 +206,29 @@ std::string reply_item(std::int64_t id, int kind, const Json& value) {
 
 std::string event_item(const std::string& event, const Json& payload) {
   return "0," + to_script_json(event) + "," + to_script_json(payload);
+}
+
+Result<BytesInvoke> parse_bytes_invoke(std::string frame) {
+  if (frame.size() < 4) return err("short frame");
+  std::size_t n = (std::size_t(static_cast<unsigned char>(frame[0])) << 24) | (std::size_t(static_cast<unsigned char>(frame[1])) << 16) |
+                  (std::size_t(static_cast<unsigned char>(frame[2])) << 8) | static_cast<unsigned char>(frame[3]);
+  if (n > frame.size() - 4) return err("short frame");
+  Json head = Json::parse(frame.substr(4, n), nullptr, false, true);
+  if (!head.is_object()) return err("bad frame head");
+  auto id = head.find("id");
+  auto cmd = head.find("cmd");
+  if (id == head.end() || !id->is_number_integer() || id->get<std::int64_t>() <= 0 || cmd == head.end() || !cmd->is_string())
+    return err("bad frame head");
+  BytesInvoke out;
+  out.id = id->get<std::int64_t>();
+  out.command = cmd->get<std::string>();
+  auto headers = head.find("headers");
+  if (headers != head.end() && headers->is_object())
+    for (auto& [k, v] : headers->items())
+      if (v.is_string()) out.headers[lower(k)] = v.get<std::string>();
+  frame.erase(0, 4 + n);
+  out.bytes = std::move(frame);
+  return out;
 }
 
 std::string delivery_expression(const std::string& reply_fn, const std::vector<std::string>& items) {

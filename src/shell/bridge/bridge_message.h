@@ -27,12 +27,14 @@ struct ReadyMessage {
 struct ResizeMessage {
   int width = 0, height = 0;
 };
+// The page sends over the command socket from here on (everything before came by the binding).
+struct SocketMessage {};
 // An invocation that carries a valid id but cannot be run: it is answered with `error`.
 struct RejectedInvoke {
   std::int64_t id = 0;
   std::string error;
 };
-using BridgeMessage = std::variant<InvokeMessage, ReadyMessage, ResizeMessage, RejectedInvoke>;
+using BridgeMessage = std::variant<InvokeMessage, ReadyMessage, ResizeMessage, RejectedInvoke, SocketMessage>;
 
 // Values from the page nest at most this deep; deeper ones are refused before they are built.
 inline constexpr int kMaxNesting = 256;
@@ -47,6 +49,16 @@ std::vector<BridgeMessage> parse_bridge_messages(const std::string& payload);
 
 // JSON text safe to embed in a script (invalid UTF-8 replaced).
 std::string to_script_json(const Json& value);
+
+// A byte-payload invocation as the command socket carries it: a 4-byte big-endian length, that
+// many bytes of JSON {id, cmd, headers}, then the payload. Fails on anything else.
+struct BytesInvoke {
+  std::int64_t id = 0;
+  std::string command;
+  std::map<std::string, std::string> headers;  // names lower-cased
+  std::string bytes;
+};
+Result<BytesInvoke> parse_bytes_invoke(std::string frame);
 
 // Items for the page: a reply (kind 0 reject, 1 JSON value, 2 Base64 bytes) and an event. Each is
 // three array elements: id (0 for an event), kind or event name, value.

@@ -43,6 +43,18 @@ constexpr const char* kBridge = R"js((() => {
   const fetchRef = window.fetch.bind(window);
   const BlobRef = window.Blob;
   const microtask = window.queueMicrotask.bind(window);
+  const SocketRef = window.WebSocket;
+  // Taken before any page script runs: page code cannot see what goes through it.
+  const socketSend = SocketRef.prototype.send;
+  const Uint8Ref = window.Uint8Array;
+  const encoder = new TextEncoder();
+  // The command socket: the page's calls go over it once `sock` is set; the binding stays for
+  // everything before and whenever the socket is gone.
+  const socketState = Object.getOwnPropertyDescriptor(SocketRef.prototype, "readyState").get;
+  let sock = null;
+  // Closing, it drops what it is given: from that moment calls go by the binding.
+  const onSocket = () => sock !== null && socketState.call(sock) === 1;
+  const SOCKET_TEXT_MAX = 16 * 1024 * 1024;
   // Messages made in one task leave together in one call when it ends: [msg, msg, ...]. Each is
   // serialised at once, so a value that cannot be sent fails its own call only.
   let outbox = null;
@@ -54,7 +66,10 @@ constexpr const char* kBridge = R"js((() => {
       const batch = outbox;
       outbox = null;
       try {
-        send("[" + batch.map((m) => m[0]).join(",") + "]");
+        const text = "[" + batch.map((m) => m[0]).join(",") + "]";
+        // A very large batch goes by the binding: the socket takes messages up to 64 MiB.
+        if (onSocket() && text.length <= SOCKET_TEXT_MAX) socketSend.call(sock, text);
+        else send(text);
       } catch (err) {
         for (const m of batch) if (m[1]) m[1](String(err));
       }
@@ -112,17 +127,69 @@ constexpr const char* kBridge = R"js((() => {
 
   // The host hands over everything that is ready at once: [id, kind, value, id, kind, value, ...]
   // (id 0: an event, kind is its name).
-  Object.defineProperty(window, @REPLY@, {
-    value: (items) => {
-      if (!Array.isArray(items)) return;
-      for (let i = 0; i + 2 < items.length; i += 3) {
-        try { take(items[i], items[i + 1], items[i + 2]); } catch (err) { setTimeout(() => { throw err; }); }
+  const receive = (items) => {
+    if (!Array.isArray(items)) return;
+    for (let i = 0; i + 2 < items.length; i += 3) {
+      try { take(items[i], items[i + 1], items[i + 2]); } catch (err) { setTimeout(() => { throw err; }); }
+    }
+  };
+  Object.defineProperty(window, @REPLY@, { value: receive, enumerable: false, configurable: false, writable: false });
+
+  // The command socket: opened now, it proves itself with the run's secret; then the document
+  // tells the host by the binding, after everything it sent there, that its calls come over the
+  // socket from now on. Replies and events keep coming the old way.
+  const timer = window.setTimeout.bind(window);
+  let attempts = 0;
+  const openSocket = () => {
+    let ws;
+    let opened = false;
+    try {
+      ws = new SocketRef(ORIGIN.replace(/^http/, "ws") + "/__ipc/socket");
+    } catch (_) {
+      return;
+    }
+    ws.binaryType = "arraybuffer";
+    ws.onopen = () => {
+      opened = true;
+      try {
+        socketSend.call(ws, @SECRET@);
+        send(JSON.stringify([{ kind: "socket" }]));
+      } catch (_) {
+        return;
       }
-    },
-    enumerable: false, configurable: false, writable: false,
+      sock = ws;
+    };
+    // Gone: the binding carries everything again. Refused before it opened, it is tried again a
+    // few times: the previous document's socket may still be on its way out.
+    ws.onclose = () => {
+      if (sock === ws) sock = null;
+      if (!opened && ++attempts < 5) timer(openSocket, 25 * attempts);
+    };
+  };
+  openSocket();
+
+  // Byte payloads over the socket: a 4-byte length, the JSON head {id, cmd, headers}, the bytes.
+  const invokeBytesOnSocket = (cmd, body, headers) => new Promise((resolve, reject) => {
+    const id = ++seq;
+    pending.set(id, { resolve, reject });
+    const head = encoder.encode(JSON.stringify({ id, cmd, headers: headers || {} }));
+    const bytes = body instanceof ArrayBuffer ? new Uint8Ref(body) : new Uint8Ref(body.buffer, body.byteOffset, body.byteLength);
+    const frame = new Uint8Ref(4 + head.length + bytes.length);
+    new DataView(frame.buffer).setUint32(0, head.length);
+    frame.set(head, 4);
+    frame.set(bytes, 4 + head.length);
+    // Sent after the calls already waiting in this task, so the order of calls stays.
+    const go = () => {
+      if (onSocket()) socketSend.call(sock, frame);
+      else { pending.delete(id); invokeRaw(cmd, body, headers).then(resolve, reject); }
+    };
+    if (outbox) microtask(go);
+    else go();
   });
 
   const isBytes = (v) => v instanceof ArrayBuffer || ArrayBuffer.isView(v);
+  // Larger payloads go by the loopback request, which streams them to disk.
+  const SOCKET_BYTES_MAX = 16 * 1024 * 1024;
 
   const invokeRaw = async (cmd, body, headers) => {
     const h = new Headers();
@@ -148,7 +215,7 @@ constexpr const char* kBridge = R"js((() => {
   const invoke = (cmd, args, options) => {
     if (typeof cmd !== "string") return Promise.reject("invalid command name");
     const headers = options && options.headers;
-    if (isBytes(args)) return invokeRaw(cmd, args, headers);
+    if (isBytes(args)) return onSocket() && args.byteLength <= SOCKET_BYTES_MAX ? invokeBytesOnSocket(cmd, args, headers) : invokeRaw(cmd, args, headers);
     return new Promise((resolve, reject) => {
       const id = ++seq;
       pending.set(id, { resolve, reject });

@@ -279,12 +279,14 @@ void BrowserHost::on_session_event(const std::string& method, const Json& params
     contexts_.erase(id);
     if (id == ready_context_) {
       ready_context_ = 0;
+      end_socket();
       if (hooks_.page_reset) hooks_.page_reset();
     }
   } else if (method == "Runtime.executionContextsCleared") {
     contexts_.clear();
     if (ready_context_) {
       ready_context_ = 0;
+      end_socket();
       if (hooks_.page_reset) hooks_.page_reset();
     }
   }
@@ -301,17 +303,9 @@ void BrowserHost::on_binding(const Json& params) {
 
 void BrowserHost::on_bridge_message(const bridge::ExecutionContext& ctx, bridge::BridgeMessage msg) {
   if (auto* inv = std::get_if<bridge::InvokeMessage>(&msg)) {
-    Invoke invoke;
-    invoke.command = inv->command;
-    invoke.body.raw = false;
-    invoke.body.json = std::move(inv->args);
-    invoke.headers = std::move(inv->headers);
-    invoke.window_label = cfg_.label;
-    invoke.webview_label = cfg_.label;
-    invoke.page_url = ctx.origin + "/";
-    Responder reply(std::make_shared<PageReplySink>(delivery_, main_session_, ctx.id, inv->id));
-    if (hooks_.invoke) hooks_.invoke(std::move(invoke), reply);
-    else reply.reject_text("Command " + invoke.command + " not found");
+    InvokeBody body;
+    body.json = std::move(inv->args);
+    run_invoke(ctx, inv->id, std::move(inv->command), std::move(body), std::move(inv->headers));
     return;
   }
   if (auto* bad = std::get_if<bridge::RejectedInvoke>(&msg)) {
@@ -320,6 +314,7 @@ void BrowserHost::on_bridge_message(const bridge::ExecutionContext& ctx, bridge:
   }
   if (auto* ready = std::get_if<bridge::ReadyMessage>(&msg)) {
     if (ready_context_ && ready_context_ != ctx.id && hooks_.page_reset) hooks_.page_reset();
+    if (socket_live_ && socket_context_ != ctx.id) end_socket();
     ready_context_ = ctx.id;
     if (hooks_.page_ready) {
       hooks_.page_ready([delivery = delivery_, session = main_session_, id = ctx.id](const std::string& event,
@@ -332,6 +327,81 @@ void BrowserHost::on_bridge_message(const bridge::ExecutionContext& ctx, bridge:
     return;
   }
   if (auto* resize = std::get_if<bridge::ResizeMessage>(&msg)) enforce_min_size(resize->width, resize->height);
+  if (std::holds_alternative<bridge::SocketMessage>(msg) && ctx.id == ready_context_ && !socket_context_) {
+    socket_context_ = ctx.id;
+    try_socket();
+  }
+}
+
+void BrowserHost::socket_opened(SocketPort port) {
+  if (socket_) {
+    port.close();
+    return;
+  }
+  socket_ = std::move(port);
+}
+
+// The document's socket messages are taken once it has said, by the binding, that it sends over
+// the socket from now on: everything it sent by the binding before is done by then, so the order
+// of its calls stays. (It says so only after its socket opened and carried the secret.)
+void BrowserHost::try_socket() {
+  if (!socket_context_ || socket_live_) return;
+  socket_live_ = true;
+  auto early = std::move(socket_early_);
+  socket_early_.clear();
+  for (auto& [binary, payload] : early) on_socket_payload(binary, std::move(payload));
+}
+
+void BrowserHost::socket_message(std::uint64_t connection, bool binary, std::string payload) {
+  if (!socket_ || socket_->connection != connection) return;
+  if (socket_live_) return on_socket_payload(binary, std::move(payload));
+  // Until the document's word arrives by the binding, which it sent just before.
+  socket_early_.emplace_back(binary, std::move(payload));
+}
+
+void BrowserHost::on_socket_payload(bool binary, std::string payload) {
+  auto it = contexts_.find(socket_context_);
+  if (it == contexts_.end() || !bridge::may_invoke(it->second, main_target_, cfg_.app_origin)) return;
+  const bridge::ExecutionContext ctx = it->second;
+  if (!binary) {
+    for (auto& msg : bridge::parse_bridge_messages(payload)) on_bridge_message(ctx, std::move(msg));
+    return;
+  }
+  auto bytes = bridge::parse_bytes_invoke(std::move(payload));
+  if (!bytes) return;
+  InvokeBody body;
+  body.raw = true;
+  body.bytes = std::move(bytes->bytes);
+  run_invoke(ctx, bytes->id, std::move(bytes->command), std::move(body), std::move(bytes->headers));
+}
+
+void BrowserHost::run_invoke(const bridge::ExecutionContext& ctx, std::int64_t id, std::string command, InvokeBody body,
+                             std::map<std::string, std::string> headers) {
+  Invoke invoke;
+  invoke.command = std::move(command);
+  invoke.body = std::move(body);
+  invoke.headers = std::move(headers);
+  invoke.window_label = cfg_.label;
+  invoke.webview_label = cfg_.label;
+  invoke.page_url = ctx.origin + "/";
+  Responder reply(std::make_shared<PageReplySink>(delivery_, main_session_, ctx.id, id));
+  if (hooks_.invoke) hooks_.invoke(std::move(invoke), reply);
+  else reply.reject_text("Command " + invoke.command + " not found");
+}
+
+void BrowserHost::socket_closed(std::uint64_t connection) {
+  if (!socket_ || socket_->connection != connection) return;
+  // What came before the close stays the document's calls (the page's word may still be on its
+  // way by the binding); the document sends by the binding from now on.
+  socket_.reset();
+}
+
+void BrowserHost::end_socket() {
+  if (socket_) socket_->close();
+  socket_.reset();
+  socket_live_ = false;
+  socket_context_ = 0;
+  socket_early_.clear();
 }
 
 void BrowserHost::place_window(int inner_width, int inner_height) {

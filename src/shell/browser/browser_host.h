@@ -5,7 +5,10 @@
 // the browser on the way out.
 #include <condition_variable>
 #include <functional>
+#include <deque>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -44,6 +47,14 @@ struct HostHooks {
   std::function<void()> closed;                      // the window or the browser went away
 };
 
+// The host's end of the command socket: sends one message (false once the connection is gone)
+// and ends the connection.
+struct SocketPort {
+  std::uint64_t connection = 0;  // numbers the connections of the run
+  std::function<bool(bool binary, std::string_view payload)> send;
+  std::function<void()> close;
+};
+
 // Opens once: true after the bridge is installed in the page (or the browser went away), so the
 // first HTML page can be served with the bridge already in place.
 class Latch {
@@ -72,6 +83,13 @@ class BrowserHost {
   // Start-up failed after the launch: the browser is killed at once, before it can show a window.
   void abandon();
 
+  // The command socket, main thread: a connection that proved the run's secret, a message on it,
+  // its end. It carries the document's calls once the document says so over the binding; replies
+  // and events keep going by evaluation.
+  void socket_opened(SocketPort port);
+  void socket_message(std::uint64_t connection, bool binary, std::string payload);
+  void socket_closed(std::uint64_t connection);
+
  private:
   BrowserHost(HostConfig config, HostHooks hooks) : cfg_(std::move(config)), hooks_(std::move(hooks)) {}
   void on_event(const Json& msg);
@@ -88,6 +106,12 @@ class BrowserHost {
   void watch_popup(const std::string& target_id);
   void on_popup_request(const std::string& session, const Json& params);
   void report_closed();
+  void try_socket();
+  void on_socket_payload(bool binary, std::string payload);
+  // Hands one call of the document to the router; its answer goes back to the document.
+  void run_invoke(const bridge::ExecutionContext& ctx, std::int64_t id, std::string command, InvokeBody body,
+                  std::map<std::string, std::string> headers);
+  void end_socket();
 
   HostConfig cfg_;
   HostHooks hooks_;
@@ -112,6 +136,10 @@ class BrowserHost {
   std::map<std::string, std::string> popup_sessions_;  // session id -> popup target id
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool closed_reported_ = false;
+  std::optional<SocketPort> socket_;
+  int socket_context_ = 0;  // the document that switched to the socket
+  bool socket_live_ = false;  // the document's socket messages are taken
+  std::deque<std::pair<bool, std::string>> socket_early_;  // arrived before the switch
   bool shutting_down_ = false;
 };
 

@@ -1,0 +1,173 @@
+// The page's second road to the host: a WebSocket on the app's own loopback server, opened by the
+// bridge for its calls. Calls keep their order when the bridge moves over to it, calls in flight
+// when it goes away still settle, and nobody else may open it.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { request } from "node:http";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { WebSocket as PageSocket } from "playwright-core";
+import { launchApp, type RunningApp } from "../lib/app.js";
+import { until } from "../lib/until.js";
+
+type Host = {
+  invoke: (cmd: string, args?: unknown, options?: { headers?: Record<string, string> }) => Promise<unknown>;
+  listen: (event: string, handler: (payload: unknown) => void) => Promise<() => void>;
+};
+type OrderWindow = Window & { __CORVANTA_HOST__: Host; __order: { log: string[]; done: boolean } };
+
+// From the first moment of the document, while the bridge is still on the binding: calls one at a
+// time and several in flight, each emitting an event before it answers.
+const ORDER_SCRIPT = `window.__order = { log: [], done: false };
+(async () => {
+  const host = window.__CORVANTA_HOST__;
+  const log = window.__order.log;
+  await host.listen("order-check", (p) => log.push("e" + p));
+  const all = [];
+  for (let i = 0; i < 300; i++) {
+    const p = host.invoke("plugin:event|emit", { event: "order-check", payload: i }).then(() => log.push("r" + i));
+    all.push(p);
+    if (i % 4 === 0) await p;
+  }
+  await Promise.all(all);
+  window.__order.done = true;
+})();`;
+
+// Events come in call order, replies too, and each call's event before its reply.
+function checkOrder(log: string[], n: number) {
+  const seen = (kind: string) => log.filter((x) => x[0] === kind).map((x) => Number(x.slice(1)));
+  const all = Array.from({ length: n }, (_, i) => i);
+  assert.deepEqual(seen("e"), all, "events in call order");
+  assert.deepEqual(seen("r"), all, "replies in call order");
+  for (const i of all) assert.ok(log.indexOf("e" + i) < log.indexOf("r" + i), `event ${i} before its reply`);
+}
+
+// Reloads the page under `script` and hands back the command socket the new document opens.
+async function reloadWatchingSocket(app: RunningApp, script?: string): Promise<{ socket: PageSocket; sent: Array<string | Buffer> }> {
+  if (script) await app.page.addInitScript(script);
+  const sent: Array<string | Buffer> = [];
+  const opened = app.page.waitForEvent("websocket", { predicate: (ws) => ws.url().endsWith("/__ipc/socket") });
+  await app.page.reload();
+  const socket = await opened;
+  socket.on("framesent", (f) => sent.push(f.payload));
+  return { socket, sent };
+}
+
+function upgradeStatus(port: number, origin: string): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const req = request({
+      host: "127.0.0.1",
+      port,
+      path: "/__ipc/socket",
+      headers: {
+        Host: `localhost:${port}`,
+        Origin: origin,
+        Connection: "Upgrade",
+        Upgrade: "websocket",
+        "Sec-WebSocket-Version": "13",
+        "Sec-WebSocket-Key": "dGhlIHNhbXBsZSBub25jZQ==",
+      },
+    });
+    req.on("response", (res) => {
+      res.resume();
+      resolve(res.statusCode ?? 0);
+    });
+    req.on("upgrade", (res, sock) => {
+      sock.destroy();
+      resolve(res.statusCode ?? 0);
+    });
+    req.on("error", reject);
+    req.end();
+  });
+}
+
+test("calls keep their order across the move to the socket; bytes go as binary frames", async () => {
+  const folder = mkdtempSync(join(tmpdir(), "corvanta-socket-")) + "/";
+  const app = await launchApp({ env: { CORVANTA_TEST_SAVE_PATH: folder } });
+  try {
+    const { sent } = await reloadWatchingSocket(app, ORDER_SCRIPT);
+    await app.page.waitForFunction(() => (window as unknown as OrderWindow).__order?.done === true, undefined, { timeout: 60_000 });
+    const log = await app.page.evaluate(() => (window as unknown as OrderWindow).__order.log);
+    checkOrder(log, 300);
+    assert.ok(sent.some((p) => typeof p === "string" && p.includes("plugin:event|emit")), "calls went over the socket");
+
+    const saved = await app.page.evaluate(async () => {
+      const bytes = new Uint8Array(300_000);
+      for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 7) & 255;
+      return (window as unknown as OrderWindow).__CORVANTA_HOST__.invoke("save_blob", bytes, { headers: { "x-file-name": "socket%20bytes.bin" } });
+    });
+    assert.equal(saved, folder + "socket bytes.bin");
+    const file = readFileSync(folder + "socket bytes.bin");
+    assert.equal(file.length, 300_000);
+    assert.ok(file.every((b, i) => b === ((i * 7) & 255)));
+    assert.ok(sent.some((p) => typeof p !== "string" && p.length > 300_000), "the bytes went as one binary frame");
+  } finally {
+    await app.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test("only the bridge's one socket from the app's own origin is taken", async () => {
+  const app = await launchApp();
+  try {
+    const origin = new URL(app.page.url()).origin;
+    const port = Number(new URL(origin).port);
+    await until("the bridge's socket is in", async () => (await upgradeStatus(port, origin)) === 409, 20_000);
+    assert.equal(await upgradeStatus(port, "http://localhost:1"), 403, "another origin");
+    // A page script that tries its own socket is refused too (it has no secret, and the one place
+    // is taken) and the bridge goes on working.
+    const second = await app.page.evaluate(
+      () =>
+        new Promise<string>((resolve) => {
+          const ws = new WebSocket(location.origin.replace(/^http/, "ws") + "/__ipc/socket");
+          ws.onopen = () => resolve("opened");
+          ws.onclose = () => resolve("closed");
+        }),
+    );
+    assert.equal(second, "closed");
+    const greeting = await app.page.evaluate(() => (window as unknown as OrderWindow).__CORVANTA_HOST__.invoke("greet", { name: "Ada" }));
+    assert.match(String(greeting), /Ada/);
+  } finally {
+    await app.close();
+  }
+});
+
+test("calls in flight when the socket goes still settle, by the binding", async () => {
+  const app = await launchApp();
+  try {
+    const { socket, sent } = await reloadWatchingSocket(app);
+    await app.page.waitForFunction(() => "__CORVANTA_HOST__" in window);
+    await until("the bridge's calls go over the socket", async () => {
+      await app.page.evaluate(() => (window as unknown as OrderWindow).__CORVANTA_HOST__.invoke("greet", { name: "warm" }));
+      return sent.some((p) => typeof p === "string" && p.includes("greet"));
+    });
+    const closed = new Promise<void>((resolve) => socket.on("close", () => resolve()));
+    // The bridge's socket is private to it: reach it through the debugger and close it while a
+    // stream of calls is under way.
+    const cdp = await app.page.context().newCDPSession(app.page);
+    const proto = await cdp.send("Runtime.evaluate", { expression: "WebSocket.prototype" });
+    const found = await cdp.send("Runtime.queryObjects", { prototypeObjectId: proto.result.objectId! });
+    const results = app.page.evaluate(async () => {
+      const host = (window as unknown as OrderWindow).__CORVANTA_HOST__;
+      const out: string[] = [];
+      for (let round = 0; round < 40; round++) {
+        const replies = await Promise.allSettled(Array.from({ length: 50 }, (_, i) => host.invoke("greet", { name: `n${round}-${i}` })));
+        for (const r of replies) out.push(r.status === "fulfilled" && String(r.value).includes(`n${round}-`) ? "ok" : JSON.stringify(r));
+      }
+      return out;
+    });
+    await cdp.send("Runtime.callFunctionOn", {
+      objectId: found.objects.objectId!,
+      functionDeclaration: "function () { for (const ws of this) ws.close(); }",
+    });
+    await closed;
+    const statuses = await results;
+    assert.deepEqual([...new Set(statuses)], ["ok"]);
+    // And the bridge goes on by the binding.
+    const after = await app.page.evaluate(() => (window as unknown as OrderWindow).__CORVANTA_HOST__.invoke("greet", { name: "after" }));
+    assert.match(String(after), /after/);
+  } finally {
+    await app.close();
+  }
+});
