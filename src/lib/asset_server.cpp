@@ -54,6 +54,9 @@ using shell::AssetHooks;
 using shell::kMaxRawBodyBytes;
 using shell::RawRequest;
 using shell::RawResponse;
+using shell::kMaxSocketMessageBytes;
+using shell::SocketHooks;
+using shell::SocketLink;
 
 namespace {
 

@@ -228,7 +228,7 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   // Each connection is numbered (on the server's thread, which reports one connection at a
   // time), so nothing of an earlier one is taken for a later one's.
   auto connection = std::make_shared<std::uint64_t>(0);
-  hooks_slot.socket.opened = [this, connection](std::shared_ptr<lib::SocketLink> link) {
+  hooks_slot.socket.opened = [this, connection](std::shared_ptr<SocketLink> link) {
     post([this, link, n = ++*connection] {
       if (!host_) return link->close();
       host_->socket_opened(browser::SocketPort{

@@ -30,6 +30,7 @@ namespace {
 using shell::asset_hooks;
 using shell::RawRequest;
 using shell::RawResponse;
+using shell::SocketLink;
 
 std::string read_dist(std::string_view path) {
   std::ifstream in(std::string(CORVANTA_DIST_DIR) + std::string(path), std::ios::binary);
