@@ -4,6 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
+import { until } from "../lib/until.js";
 import { useServiceDouble } from "../lib/double.js";
 import { useSignedInApp } from "../lib/shared.js";
 
@@ -74,9 +75,14 @@ test("the shell's overlays open without a policy violation", async (t) => {
 
   await t.test("tooltips of the collapsed sidebar", async () => {
     await page.getByRole("button", { name: "Collapse sidebar" }).click();
-    await page.getByRole("navigation", { name: "Navigation" }).getByRole("button", { name: "Home" }).hover();
-    // The tooltip's text for assistive technology is visually hidden, so it is only attached.
-    await page.getByRole("tooltip", { name: "Home" }).waitFor({ state: "attached" });
+    // The sidebar narrows with a transition: point at the entry again until it has settled under the
+    // pointer. The tooltip's text for assistive technology is visually hidden, so it is only attached.
+    const home = page.getByRole("navigation", { name: "Navigation" }).getByRole("button", { name: "Home" });
+    await until("the Home tooltip", async () => {
+      await page.mouse.move(600, 400);
+      await home.hover();
+      return page.getByRole("tooltip", { name: "Home" }).waitFor({ state: "attached", timeout: 2_000 }).then(() => true, () => false);
+    });
     await page.getByRole("button", { name: "Expand sidebar" }).click();
   });
 
