@@ -28,7 +28,7 @@ export function shippedLicenses(webDir: string): Component[] {
 /** The pkg-config modules the host links, as its build lists them (plus the JSON library). */
 export function hostModules(cmakeText: string): string[] {
   // Every pkg-config list counts: the libraries opened on first use ship with the host too.
-  const mods = [...cmakeText.matchAll(/pkg_check_modules\(\s*\w+\s+REQUIRED((?:\s+IMPORTED_TARGET)?)([^)]*)\)/g)].flatMap((m) =>
+  const mods = [...cmakeText.matchAll(/pkg_check_modules\(\s*\w+\s+REQUIRED(?:\s+IMPORTED_TARGET)?([^)]*)\)/g)].flatMap((m) =>
     m[1]!.split(/\s+/).filter(Boolean),
   );
   if (/find_package\(nlohmann_json\b/.test(cmakeText)) mods.push("nlohmann_json");
