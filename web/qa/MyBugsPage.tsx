@@ -8,7 +8,7 @@ import { Button } from "@/ui/button";
 import { ErrorPanel, SkeletonRows } from "@/ui/misc";
 import { bulkUpdate, useMyBugs, useProjectBugs, useQaModule, type Bug } from "./api";
 import { BugDialog } from "./BugDialog";
-import { FIELD, useMe, useNames, useProjectList } from "./common";
+import { INLINE_FIELD, useMe, useNames, useProjectList } from "./common";
 import { CreateBugDialog } from "./CreateBugDialog";
 import { bulkResultText, groupByProject } from "./create-body";
 import { boardColumns, filterBugs, NO_FILTERS, splitOpen, STAT_STATUSES, statusFilterLabel, type Access, type BugFilters, type StatCard } from "./lists";
@@ -108,8 +108,8 @@ export default function MyBugsPage() {
         </Button>
         {showFilters ? (
           <>
-            <input aria-label="Search bugs" placeholder="Search bugs" className={`${FIELD} w-56`} value={filters.search} onChange={(e) => setFilters((f) => ({ ...f, search: e.target.value }))} />
-            <select aria-label="Project filter" className={`${FIELD} w-44`} value={filters.projectId} onChange={(e) => setFilters((f) => ({ ...f, projectId: e.target.value }))}>
+            <input aria-label="Search bugs" placeholder="Search bugs" className={`${INLINE_FIELD} w-56`} value={filters.search} onChange={(e) => setFilters((f) => ({ ...f, search: e.target.value }))} />
+            <select aria-label="Project filter" className={`${INLINE_FIELD} w-44`} value={filters.projectId} onChange={(e) => setFilters((f) => ({ ...f, projectId: e.target.value }))}>
               <option value="">All projects</option>{projectList.map((p) => <option key={p.id} value={p.id}>{p.name}</option>)}
             </select>
             <div className="relative">
@@ -124,10 +124,10 @@ export default function MyBugsPage() {
                 </div>
               ) : null}
             </div>
-            <select aria-label="Assignee filter" className={`${FIELD} w-40`} value={filters.assignee} onChange={(e) => setFilters((f) => ({ ...f, assignee: e.target.value }))}>
+            <select aria-label="Assignee filter" className={`${INLINE_FIELD} w-40`} value={filters.assignee} onChange={(e) => setFilters((f) => ({ ...f, assignee: e.target.value }))}>
               <option value="">Any assignee</option><option value="me">You</option>{assignees.map((id) => <option key={id} value={id}>{name(id)}</option>)}
             </select>
-            <select aria-label="Priority filter" className={`${FIELD} w-36`} value={filters.priority} onChange={(e) => setFilters((f) => ({ ...f, priority: e.target.value }))}>
+            <select aria-label="Priority filter" className={`${INLINE_FIELD} w-36`} value={filters.priority} onChange={(e) => setFilters((f) => ({ ...f, priority: e.target.value }))}>
               <option value="">Any priority</option>{["urgent", "high", "medium", "low"].map((p) => <option key={p} value={p}>{p}</option>)}
             </select>
             <Button size="sm" variant="ghost" onClick={() => { setFilters(NO_FILTERS); setCard(null); }}>Reset</Button>
@@ -177,9 +177,9 @@ function BulkBar({ count, onApply, onClear }: { count: number; onApply: (action:
   return (
     <div className="flex flex-wrap items-center gap-2 rounded-lg border border-primary/50 bg-primary/5 p-2 text-sm" role="toolbar" aria-label="Bulk actions">
       <span>{count} selected</span>
-      <select aria-label="Bulk priority" className={`${FIELD} w-28`} value={priority} onChange={(e) => setPriority(e.target.value)}>{["urgent", "high", "medium", "low"].map((p) => <option key={p}>{p}</option>)}</select>
+      <select aria-label="Bulk priority" className={`${INLINE_FIELD} w-28`} value={priority} onChange={(e) => setPriority(e.target.value)}>{["urgent", "high", "medium", "low"].map((p) => <option key={p}>{p}</option>)}</select>
       <Button size="sm" onClick={() => onApply("priority", priority)}>Set priority</Button>
-      <select aria-label="Bulk severity" className={`${FIELD} w-28`} value={severity} onChange={(e) => setSeverity(e.target.value)}>{["blocker", "critical", "major", "minor", "trivial"].map((p) => <option key={p}>{p}</option>)}</select>
+      <select aria-label="Bulk severity" className={`${INLINE_FIELD} w-28`} value={severity} onChange={(e) => setSeverity(e.target.value)}>{["blocker", "critical", "major", "minor", "trivial"].map((p) => <option key={p}>{p}</option>)}</select>
       <Button size="sm" onClick={() => onApply("severity", severity)}>Set severity</Button>
       <Button size="sm" onClick={() => onApply("assign", null)}>Assign to me</Button>
       <Button size="sm" variant="ghost" onClick={onClear}>Clear</Button>
@@ -195,7 +195,7 @@ function BugTable({ title, bugs, sort, onSort, selected, onToggle, onOpen, name 
     <section aria-label={title} className="rounded-lg border border-border">
       <div className="flex items-center justify-between border-b border-border px-3 py-2">
         <h2 className="text-sm font-semibold">{title} <span className="text-text-muted">{bugs.length}</span></h2>
-        <select aria-label={`Sort ${title}`} className={`${FIELD} w-36`} value={sort} onChange={(e) => onSort(e.target.value as BugSort)}>
+        <select aria-label={`Sort ${title}`} className={`${INLINE_FIELD} w-36`} value={sort} onChange={(e) => onSort(e.target.value as BugSort)}>
           {SORTS.map((s) => <option key={s}>{s}</option>)}
         </select>
       </div>

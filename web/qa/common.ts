@@ -22,4 +22,6 @@ export function useNames(ids: Array<string | null | undefined>): (id: string | n
   return (id) => (id ? displayName(users.find((u) => u.id === id)) : "—");
 }
 
-export const FIELD = "h-9 w-full rounded-md border border-border bg-background px-2 text-sm";
+/** A field sized by its row (filters); FIELD fills its column (forms). */
+export const INLINE_FIELD = "h-9 rounded-md border border-border bg-background px-2 text-sm";
+export const FIELD = `${INLINE_FIELD} w-full`;
