@@ -254,7 +254,7 @@ test("popups and navigations leave the main window where it is", async () => {
   const settle = async () => {
     const marker = `${base}/marker-${++markers}`;
     await invoke(page, "plugin:opener|open_url", { url: marker });
-    await until(opened, (o) => o.includes(marker));
+    await until(opened, (o) => o.includes(marker), 400);
   };
   try {
     const cases: { name: string; url: string; act: (url: string) => void }[] = [
@@ -271,6 +271,9 @@ test("popups and navigations leave the main window where it is", async () => {
     ];
     for (const c of cases) {
       await page.evaluate(c.act, c.url);
+      // The navigation is caught on its own path, which may come after a marker sent later: wait for
+      // the address itself, then for a marker, so that a second hand-over would be seen.
+      await until(opened, (o) => o.includes(c.url), 400);
       await settle();
       assert.equal(opened().filter((u) => u === c.url).length, 1, `${c.name}: handed over once, ${opened().join(" ")}`);
       assert.equal(await until(() => pages().then((p) => p.length), (n) => n === 1, 200), 1, c.name);
