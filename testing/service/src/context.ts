@@ -75,4 +75,11 @@ export interface Ctx {
   onReset(fn: () => void): void;
   /** Called when the double stops (close sockets, timers). */
   onClose(fn: () => void | Promise<void>): void;
+  /**
+   * Takes WebSocket upgrades whose path `matches` (Socket.IO keeps its own path). Every upgrade is
+   * answered at once: one no module takes is refused with 404.
+   */
+  onUpgrade(matches: (path: string) => boolean, handler: UpgradeHandler): void;
 }
+
+export type UpgradeHandler = (req: IncomingMessage, socket: import("node:stream").Duplex, head: Buffer, url: URL) => void;

@@ -5,7 +5,7 @@ import { readdirSync } from "node:fs";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { join } from "node:path";
 import type { AddressInfo } from "node:net";
-import type { Ctx, Reply, Request } from "./context.ts";
+import type { Ctx, Reply, Request, UpgradeHandler } from "./context.ts";
 import { SimpleRouter } from "./router.ts";
 import { clearStore, newStore } from "./store.ts";
 import { Control, loggableHeaders } from "./control.ts";
@@ -31,6 +31,7 @@ export async function startDouble(opts: { port?: number; host?: string } = {}): 
   const auth = makeAuth(store, sessions);
   const resetHooks: Array<() => void> = [];
   const closeHooks: Array<() => void | Promise<void>> = [];
+  const upgrades: Array<{ matches: (path: string) => boolean; handler: UpgradeHandler }> = [];
   let seedInfo = seed(store);
 
   const server = createServer((req, res) => {
@@ -71,7 +72,16 @@ export async function startDouble(opts: { port?: number; host?: string } = {}): 
     },
     onReset: (fn) => resetHooks.push(fn),
     onClose: (fn) => closeHooks.push(fn),
+    onUpgrade: (matches, handler) => upgrades.push({ matches, handler }),
   };
+
+  server.on("upgrade", (req: IncomingMessage, socket: import("node:stream").Duplex, head: Buffer) => {
+    const url = new URL(req.url ?? "/", "http://localhost");
+    if (url.pathname.startsWith("/socket.io/")) return; // Socket.IO answers its own
+    const taker = upgrades.find((u) => u.matches(url.pathname));
+    if (taker) return taker.handler(req, socket, head, url);
+    socket.end("HTTP/1.1 404 Not Found\r\nconnection: close\r\ncontent-length: 0\r\n\r\n");
+  });
 
   async function handle(req: IncomingMessage, res: ServerResponse): Promise<void> {
     const url = new URL(req.url ?? "/", "http://localhost");

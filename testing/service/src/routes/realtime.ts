@@ -36,6 +36,8 @@ export function register(ctx: Ctx): void {
   const io = new Server(ctx.server, {
     cors: { origin: true, credentials: true },
     serveClient: false,
+    // Other paths belong to the double's own upgrade routing (server.ts), which answers each at once.
+    destroyUpgrade: false,
     allowRequest: (_req, answer) => answer(refusing ? "service unavailable" : null, !refusing),
   });
   const nsp: Namespace = io.of("/realtime");
