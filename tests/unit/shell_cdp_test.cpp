@@ -302,6 +302,63 @@ TEST(PageDelivery, HeldItemsLeaveTogetherAndNothingOvertakesThem) {
   g_main_context_release(g_main_context_default());
 }
 
+// Once the document's socket is live its items go over it; until the browser has answered an
+// evaluation sent after the earlier ones they wait, so nothing overtakes what went by DevTools.
+TEST(PageDelivery, SocketCarriesItemsOnlyAfterEarlierEvaluationsHaveRun) {
+  using corvanta::shell::bridge::reply_item;
+  FakeBrowser b;
+  MainQueue main;
+  auto pipe = std::make_shared<CdpPipe>(b.host_to_browser[1], b.browser_to_host[0],
+                                        CdpPipe::Handlers{[&](auto f) { main.post(std::move(f)); }, nullptr, nullptr});
+  pipe->start();
+  auto delivery = std::make_shared<corvanta::shell::browser::PageDelivery>(pipe, "f");
+  std::vector<std::string> on_socket;
+  bool socket_up = true;
+  auto expression = [&] { return b.next()["params"]["expression"].get<std::string>(); };
+
+  // Not the loop's owner here: every post leaves at once.
+  delivery->post("S", 3, reply_item(1, 1, Json("before")));
+  EXPECT_EQ(expression(), R"(window["f"]([1,1,"before"]))");
+  delivery->use_socket("S", 3, [&](std::string_view t) {
+    if (socket_up) on_socket.emplace_back(t);
+    return socket_up;
+  });
+  Json marker = b.next();
+  EXPECT_EQ(marker["params"]["contextId"], 3);
+  delivery->post("S", 3, reply_item(2, 1, Json("waits")));
+  delivery->post("S", 4, reply_item(3, 1, Json("other document")));
+  EXPECT_EQ(expression(), R"(window["f"]([3,1,"other document"]))");
+  EXPECT_TRUE(on_socket.empty());
+
+  b.send(Json{{"id", marker["id"]}, {"result", Json::object()}});
+  while (main.drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  delivery->post("S", 3, reply_item(4, 0, Json("next")));
+  EXPECT_EQ(on_socket, (std::vector<std::string>{R"([2,1,"waits"])", R"([4,0,"next"])"}));
+
+  // A send that fails (the connection went) falls back to evaluation, and stays there.
+  socket_up = false;
+  delivery->post("S", 3, reply_item(5, 1, Json("lost?")));
+  EXPECT_EQ(expression(), R"(window["f"]([5,1,"lost?"]))");
+  socket_up = true;
+  delivery->post("S", 3, reply_item(6, 1, Json("after")));
+  EXPECT_EQ(expression(), R"(window["f"]([6,1,"after"]))");
+
+  // Dropped before the browser answered: what waited goes by evaluation, and a late answer does nothing.
+  delivery->use_socket("S", 3, [&](std::string_view t) {
+    on_socket.emplace_back(t);
+    return true;
+  });
+  Json marker2 = b.next();
+  delivery->post("S", 3, reply_item(7, 1, Json("kept")));
+  delivery->drop_socket();
+  EXPECT_EQ(expression(), R"(window["f"]([7,1,"kept"]))");
+  b.send(Json{{"id", marker2["id"]}, {"result", Json::object()}});
+  while (main.drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  delivery->post("S", 3, reply_item(8, 1, Json("still evaluated")));
+  EXPECT_EQ(expression(), R"(window["f"]([8,1,"still evaluated"]))");
+  EXPECT_EQ(on_socket.size(), 2u);
+}
+
 TEST(ChromiumArgs, TestOnlyAndRootOnlyFlagsAppearOnlyThere) {
   using corvanta::shell::browser::chromium_args;
   using corvanta::shell::browser::LaunchOptions;

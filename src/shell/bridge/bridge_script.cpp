@@ -137,8 +137,9 @@ constexpr const char* kBridge = R"js((() => {
 
   // The command socket: opened now, it proves itself with the run's secret; then the document
   // tells the host by the binding, after everything it sent there, that its calls come over the
-  // socket from now on. Replies and events keep coming the old way.
+  // socket from now on. Replies and events then come back over it too, in the same form.
   const timer = window.setTimeout.bind(window);
+  const parse = JSON.parse;
   let attempts = 0;
   const openSocket = () => {
     let ws;
@@ -149,6 +150,12 @@ constexpr const char* kBridge = R"js((() => {
       return;
     }
     ws.binaryType = "arraybuffer";
+    ws.onmessage = (e) => {
+      if (typeof e.data !== "string") return;
+      let items;
+      try { items = parse(e.data); } catch (_) { return; }
+      receive(items);
+    };
     ws.onopen = () => {
       opened = true;
       try {

@@ -339,14 +339,18 @@ void BrowserHost::socket_opened(SocketPort port) {
     return;
   }
   socket_ = std::move(port);
+  // The document's word may have come by the binding before the connection reached us.
+  try_socket();
 }
 
 // The document's socket messages are taken once it has said, by the binding, that it sends over
 // the socket from now on: everything it sent by the binding before is done by then, so the order
 // of its calls stays. (It says so only after its socket opened and carried the secret.)
 void BrowserHost::try_socket() {
-  if (!socket_context_ || socket_live_) return;
+  if (!socket_context_ || socket_live_ || !socket_) return;
   socket_live_ = true;
+  delivery_->use_socket(main_session_, socket_context_,
+                        [send = socket_->send](std::string_view text) { return send(false, text); });
   auto early = std::move(socket_early_);
   socket_early_.clear();
   for (auto& [binary, payload] : early) on_socket_payload(binary, std::move(payload));
@@ -392,11 +396,13 @@ void BrowserHost::run_invoke(const bridge::ExecutionContext& ctx, std::int64_t i
 void BrowserHost::socket_closed(std::uint64_t connection) {
   if (!socket_ || socket_->connection != connection) return;
   // What came before the close stays the document's calls (the page's word may still be on its
-  // way by the binding); the document sends by the binding from now on.
+  // way by the binding); the document sends by the binding from now on, and hears by evaluation.
   socket_.reset();
+  delivery_->drop_socket();
 }
 
 void BrowserHost::end_socket() {
+  if (delivery_) delivery_->drop_socket();
   if (socket_) socket_->close();
   socket_.reset();
   socket_live_ = false;

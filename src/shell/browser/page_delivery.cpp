@@ -49,7 +49,65 @@ void PageDelivery::flush_locked() {
   }
 }
 
+void PageDelivery::use_socket(const std::string& session, int context, SocketSend send) {
+  auto pipe = pipe_.lock();
+  if (!pipe) return;
+  std::uint64_t generation;
+  {
+    std::lock_guard l(m_);
+    flush_locked();
+    route_ = std::make_unique<SocketRoute>();
+    route_->generation = generation = ++generations_;
+    route_->session = session;
+    route_->context = context;
+    route_->send = std::move(send);
+  }
+  // The page runs evaluations in order: the answer to this one means every earlier one has run.
+  std::weak_ptr<PageDelivery> weak = weak_from_this();
+  pipe->send("Runtime.evaluate", Json{{"expression", "0"}, {"contextId", context}}, session,
+             [weak, generation](CdpAnswer answer) {
+               auto self = weak.lock();
+               if (!self) return;
+               if (answer) return self->go_live(generation);
+               self->drop_socket();
+             });
+}
+
+void PageDelivery::go_live(std::uint64_t generation) {
+  std::lock_guard l(m_);
+  if (!route_ || route_->generation != generation) return;
+  route_->live = true;
+  auto waiting = std::move(route_->waiting);
+  route_->waiting.clear();
+  if (!waiting.empty()) send_locked(route_->session, route_->context, waiting);
+}
+
+void PageDelivery::drop_socket() {
+  std::lock_guard l(m_);
+  if (!route_) return;
+  auto route = std::move(route_);
+  if (!route->waiting.empty()) evaluate_locked(route->session, route->context, route->waiting);
+}
+
 void PageDelivery::send_locked(const std::string& session, int context, const std::vector<std::string>& items) {
+  if (route_ && route_->context == context && route_->session == session) {
+    if (!route_->live) {
+      route_->waiting.insert(route_->waiting.end(), items.begin(), items.end());
+      return;
+    }
+    std::string text = "[";
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i) text += ',';
+      text += items[i];
+    }
+    text += ']';
+    if (route_->send(text)) return;
+    route_.reset();  // gone under us: the evaluation still reaches the page
+  }
+  evaluate_locked(session, context, items);
+}
+
+void PageDelivery::evaluate_locked(const std::string& session, int context, const std::vector<std::string>& items) {
   auto pipe = pipe_.lock();
   if (!pipe) return;
   // Built as text: the expression is escaped once, with no intermediate JSON tree. Page code may

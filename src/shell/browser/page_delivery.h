@@ -4,6 +4,10 @@
 // document once the loop is idle again: a burst of commands costs one evaluation, not one each.
 // Items from any other thread leave at once, after whatever is held, so the order stays the order
 // in which they were produced.
+// Once the document's command socket is live, its items go over that socket instead: a text
+// message "[items]" that the bridge hands to the same receiver, without a round through DevTools.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +25,13 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
   void post(const std::string& session, int context, std::string item);
   // Sends everything held now.
   void flush();
+  // Main thread. The document (`session`, `context`) takes its items over its socket from now on.
+  // Evaluations already sent reach the page first: items wait until the browser has answered an
+  // evaluation sent after them, so nothing overtakes what went before.
+  using SocketSend = std::function<bool(std::string_view text)>;
+  void use_socket(const std::string& session, int context, SocketSend send);
+  // The socket is gone: its items go by evaluation again (nothing waiting is lost).
+  void drop_socket();
 
  private:
   struct Held {
@@ -31,8 +42,21 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
   void flush_locked();
   void send_locked(const std::string& session, int context, const std::vector<std::string>& items);
 
+  struct SocketRoute {
+    std::uint64_t generation = 0;
+    std::string session;
+    int context = 0;
+    SocketSend send;
+    bool live = false;  // the browser has confirmed the earlier evaluations
+    std::vector<std::string> waiting;
+  };
+  void go_live(std::uint64_t generation);
+  void evaluate_locked(const std::string& session, int context, const std::vector<std::string>& items);
+
   std::weak_ptr<CdpPipe> pipe_;
   std::string fn_;
+  std::unique_ptr<SocketRoute> route_;
+  std::uint64_t generations_ = 0;
   std::mutex m_;
   std::vector<Held> held_;
   bool flush_scheduled_ = false;
