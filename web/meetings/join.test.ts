@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { parseJoinText } from "./join";
+import { meetingIdOfToken, parseJoinText } from "./join";
 
 const TOKEN = "bS1zdGFuZHVw.1893456000000." + "a".repeat(64);
 
@@ -19,7 +19,8 @@ describe("join text", () => {
     expect(parseJoinText(text)).toEqual(want);
   });
 
-  it("ignores empty text", () => {
+  it("ignores empty text and reads the meeting id of a token", () => {
     expect(parseJoinText("   ")).toBeNull();
+    expect([meetingIdOfToken(TOKEN), meetingIdOfToken("!!.1." + "a".repeat(64))]).toEqual(["m-standup", ""]);
   });
 });

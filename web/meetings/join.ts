@@ -30,3 +30,13 @@ export function parseJoinText(text: string): JoinTarget | null {
   if (/^[A-Z2-9]{6,10}$/.test(code)) return { kind: "code", code, id: trimmed };
   return { kind: "id", id: trimmed };
 }
+
+/** The meeting id inside a guest token: its first part, base64url; "" when unreadable. */
+export function meetingIdOfToken(token: string): string {
+  const part = (token.split(".")[0] ?? "").replace(/-/g, "+").replace(/_/g, "/");
+  try {
+    return new TextDecoder().decode(Uint8Array.from(atob(part + "===".slice((part.length + 3) % 4)), (c) => c.charCodeAt(0)));
+  } catch {
+    return "";
+  }
+}

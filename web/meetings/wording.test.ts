@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { busyText, calleeLabel, fileSize, instantTitle, parseEmails, personLabel, searchPeople, summarySource } from "./wording";
+import { busyText, fileSize, instantTitle, parseEmails, personLabel, searchPeople, summarySource } from "./wording";
 
 describe("meeting wording", () => {
   it.each([
@@ -28,10 +28,6 @@ describe("meeting wording", () => {
   it.each([
     [0, "0 B"], [1023, "1023 B"], [1024, "1 KB"], [1536, "2 KB"], [1024 ** 2 * 1.25, "1.3 MB"], [1024 ** 3 * 2.5, "2.50 GB"],
   ])("size %d", (n, text) => expect(fileSize(n)).toBe(text));
-
-  it.each([
-    [[], "Standup", "Standup"], [[], null, "participants"], [["Ada"], null, "Ada"], [["Ada", "Milo"], null, "Ada and 1 other"], [["Ada", "Milo", "Hana"], null, "Ada and 2 others"],
-  ])("callee label %j", (names, title, label) => expect(calleeLabel(names as string[], title)).toBe(label));
 
   it("titles the instant meeting and builds the summary source", () => {
     expect([instantTitle("Ada", true), instantTitle("", true), instantTitle(null, false)]).toEqual(["Ada's meeting", "My's meeting", "Instant meeting"]);

@@ -64,11 +64,3 @@ export function summarySource(title: string, items: Array<{ userId: string; spea
   const lines = items.map((i) => `${i.speaker || nameOf(i.userId) || i.userId}: ${i.text}`);
   return `Meeting: ${title}\n\nTranscript:\n${lines.join("\n")}`;
 }
-
-/** "Ada", "Ada and 1 other", "Ada and 2 others"; the ring title or "participants" with no name. */
-export function calleeLabel(names: string[], title?: string | null): string {
-  if (!names.length) return title || "participants";
-  if (names.length === 1) return names[0]!;
-  const rest = names.length - 1;
-  return `${names[0]} and ${rest} ${rest === 1 ? "other" : "others"}`;
-}
