@@ -39,6 +39,13 @@ function callDeps(queryClient: QueryClient): NonNullable<ConstructorParameters<t
   return deps;
 }
 
+let current: RealtimeConnection | null = null;
+
+/** The live connection, for end-to-end test hooks that ring without a page of their own. */
+export function currentRealtime(): RealtimeConnection | null {
+  return current;
+}
+
 /** Starts the realtime connection of the selected organisation; call `close()` to end it. */
 export function startRealtime(queryClient: QueryClient, store: RealtimeStore = mainStore()): RealtimeConnection {
   const conn = new RealtimeConnection({
@@ -125,7 +132,9 @@ export function RealtimeProvider({ children }: { children: ReactNode }) {
     const c = startRealtime(queryClient, store);
     const off = c.onChange(() => setTick((t) => t + 1));
     setConn(c);
+    current = c;
     return () => {
+      if (current === c) current = null;
       off();
       c.close();
       setConn(null);

@@ -111,7 +111,7 @@ export default function MeetingsPage() {
   const soon = nextSevenDays(meetings, now);
 
   return (
-    <div className="flex h-full min-h-0">
+    <div data-testid="page" data-view="meeting" className="flex h-full min-h-0">
       <div className="flex min-w-0 flex-1 flex-col gap-4 overflow-y-auto p-6">
         <header>
           <h1 className="text-xl font-semibold">Meetings</h1>
