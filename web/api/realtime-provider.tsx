@@ -4,7 +4,7 @@ import { createContext, useContext, useEffect, useMemo, useState, useSyncExterna
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { RealtimeConnection, type RealtimeStore } from "./realtime";
 import { loopSound, playSound, playSoundFor } from "./realtime-sounds";
-import type { OutgoingCall, RingDeps } from "./ring-machine";
+import type { IncomingCall, OutgoingCall, RingDeps } from "./ring-machine";
 import * as queue from "../native/db/offline-queue";
 import {
   apiRequest,
@@ -70,6 +70,9 @@ export interface RealtimeHandle {
   socket: RealtimeConnection["socket"];
   connected: boolean;
   outgoingCall: OutgoingCall | null;
+  /** The call ringing here, until answered, declined, ended or timed out. */
+  incomingCall: IncomingCall | null;
+  closeIncomingCall(meetingId?: string): void;
   joinRealtimeChannel: RealtimeConnection["joinRealtimeChannel"];
   leaveRealtimeChannel: RealtimeConnection["leaveRealtimeChannel"];
   joinRealtimeProject: RealtimeConnection["joinRealtimeProject"];
@@ -95,6 +98,8 @@ function handleOf(conn: RealtimeConnection): RealtimeHandle {
     socket: conn.socket,
     connected: conn.connected,
     outgoingCall: conn.outgoingCall,
+    incomingCall: conn.incomingCall,
+    closeIncomingCall: (id) => conn.ring.closeIncoming(id),
     joinRealtimeChannel: conn.joinRealtimeChannel,
     leaveRealtimeChannel: conn.leaveRealtimeChannel,
     joinRealtimeProject: conn.joinRealtimeProject,

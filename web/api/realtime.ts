@@ -252,6 +252,9 @@ export class RealtimeConnection {
         case "call.response":
           void this.ring.response(p);
           break;
+        case "call.incoming":
+          this.ring.incoming(p);
+          break;
         case "call.unavailable":
           void this.ring.unavailable(p);
           break;
@@ -415,6 +418,9 @@ export class RealtimeConnection {
   sendCallCancel = (meetingId: string) => this.ring.cancel(meetingId);
   get outgoingCall() {
     return this.ring.outgoingCall;
+  }
+  get incomingCall() {
+    return this.ring.incomingCall;
   }
   sendCallResponse = (payload: Record<string, unknown>) => this.socket?.emit("call.response", payload);
 

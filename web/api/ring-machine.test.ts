@@ -196,3 +196,29 @@ describe("outgoing ring", () => {
     ]);
   });
 });
+
+describe("incoming ring", () => {
+  it.each([
+    [{ kind: "video", callerName: "Ada", title: "Sync" }, "Incoming video call", "Ada is calling · Sync"],
+    [{ kind: "audio" }, "Incoming audio call", "Someone is calling"],
+  ])("notifies %j", (p, title, body) => {
+    const { m, d } = setup();
+    m.incoming({ meetingId: "m1", callerId: "c", ...(p as object) });
+    expect(d.notify).toHaveBeenCalledWith(title, body);
+  });
+
+  it("closes after 30 s without sending a response, or when the caller's call ends", async () => {
+    const { m, d } = setup();
+    m.incoming({ meetingId: "m1", callerId: "c", kind: "video" });
+    await vi.advanceTimersByTimeAsync(29_999);
+    expect(m.incomingCall?.meetingId).toBe("m1");
+    await vi.advanceTimersByTimeAsync(1);
+    expect(m.incomingCall).toBeNull();
+    expect(d.emit).not.toHaveBeenCalled();
+    m.incoming({ meetingId: "m2", callerId: "c", kind: "video" });
+    m.ended("other");
+    expect(m.incomingCall?.meetingId).toBe("m2");
+    m.ended("m2");
+    expect(m.incomingCall).toBeNull();
+  });
+});

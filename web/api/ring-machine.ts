@@ -23,6 +23,16 @@ export interface OutgoingCall {
   userIds: string[];
 }
 
+/** A call ringing here ("call.incoming"). */
+export interface IncomingCall {
+  meetingId: string;
+  kind: "audio" | "video";
+  title?: string;
+  channelId?: string | null;
+  callerId: string;
+  callerName?: string;
+}
+
 export type CallStatus = "missed" | "declined" | "unavailable" | "ended";
 
 export interface RingStoreState {
@@ -87,6 +97,9 @@ const add = <K, V>(m: Map<K, Set<V>>, k: K) => {
 
 export class RingMachine {
   outgoingCall: OutgoingCall | null = null;
+  /** Kept here rather than in the screen, so a ring that comes before the screen loads is not lost. */
+  incomingCall: IncomingCall | null = null;
+  private incomingTimer: ReturnType<typeof setTimeout> | null = null;
   private pending = new Map<string, Set<string>>();
   private joined = new Map<string, Set<string>>();
   /** Everyone rung per meeting: only their responses count. */
@@ -268,8 +281,29 @@ export class RingMachine {
     if (this.records.has(id) && this.nobodyPending(id)) this.drop(id);
   }
 
+  /** "call.incoming": shown until answered, declined, ended by the caller or 30 s pass (no response then). */
+  incoming(p: Partial<IncomingCall>): void {
+    if (typeof p.meetingId !== "string" || typeof p.callerId !== "string") return;
+    const call: IncomingCall = { meetingId: p.meetingId, kind: p.kind === "audio" ? "audio" : "video", title: p.title, channelId: p.channelId ?? null, callerId: p.callerId, callerName: p.callerName };
+    this.d.notify(`Incoming ${call.kind} call`, `${call.callerName || "Someone"} is calling${call.title ? " · " + call.title : ""}`);
+    if (this.incomingTimer) clearTimeout(this.incomingTimer);
+    this.incomingTimer = setTimeout(() => this.closeIncoming(call.meetingId), RING_TIMEOUT_MS);
+    this.incomingCall = call;
+    this.d.changed();
+  }
+
+  /** Closes the incoming screen (of that meeting, when one is given). */
+  closeIncoming(meetingId?: string): void {
+    if (!this.incomingCall || (meetingId && this.incomingCall.meetingId !== meetingId)) return;
+    if (this.incomingTimer) clearTimeout(this.incomingTimer);
+    this.incomingTimer = null;
+    this.incomingCall = null;
+    this.d.changed();
+  }
+
   /** "meeting.ended" / "call.ended": the meeting's ringing stops. */
   ended(id: string): void {
+    this.closeIncoming(id);
     this.drop(id);
     this.clearBatches(id);
     this.pending.delete(id);
@@ -294,6 +328,7 @@ export class RingMachine {
   }
 
   close(): void {
+    if (this.incomingTimer) clearTimeout(this.incomingTimer);
     for (const id of [...this.records.keys()]) this.drop(id);
     for (const id of [...this.batches.keys()]) this.clearBatches(id);
   }

@@ -139,13 +139,13 @@ describe("call signalling", () => {
     const ada = await socketOf(U.admin);
     const milo = await socketOf(U.member);
     const hana = await socketOf(U.hr);
-    const got: Array<[string, any]> = [];
+    const got: Array<[string, { userId: string; response: string }]> = [];
     ada.on("call.response", (p) => got.push(["ada", p]));
     hana.on("call.response", (p) => got.push(["hana", p]));
     // Not rung yet: nothing is relayed, whatever caller the payload names.
     milo.emit("call.response", { meetingId: "m-standup", callerId: U.hr, response: "declined" });
     await settle();
-    assert.deepEqual(got, []);
+    assert.equal(got.length, 0);
     ada.emit("call.ring", { meetingId: "m-standup", kind: "video", userIds: [U.member] });
     await once(milo, "call.incoming");
     milo.emit("call.response", { meetingId: "m-standup", callerId: U.hr, response: "accepted", userName: "Milo" });

@@ -9,61 +9,28 @@ import { apiRequest } from "@/api/client";
 import { queryKeys } from "@/api/query";
 import { useRealtime } from "@/api/realtime-provider";
 import { loopSound } from "@/api/realtime-sounds";
-import { INCOMING_SOUND, RING_TIMEOUT_MS, type OutgoingCall } from "@/api/ring-machine";
+import { INCOMING_SOUND, type IncomingCall, type OutgoingCall } from "@/api/ring-machine";
 import { getUsers, displayName } from "@/api/users";
-import { showDesktopNotification } from "@/native/notifications";
 import { useMainStore } from "@/store/main";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { calleeLabel, openPreview, previewFilter, stopStream, type PreviewBackground, type PreviewFilter } from "./preview";
-
-interface Incoming {
-  meetingId: string;
-  kind: "audio" | "video";
-  title?: string;
-  channelId?: string | null;
-  callerId: string;
-  callerName?: string;
-}
 
 const ITEM = "cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-white/10";
 const initials = (name: string) => name.split(/\s+/).filter(Boolean).slice(0, 2).map((p) => p[0]!.toUpperCase()).join("") || "?";
 
 export default function CallScreens() {
   const rt = useRealtime();
-  const [incoming, setIncoming] = useState<Incoming | null>(null);
-  useEffect(() => {
-    const offIn = rt.onRealtimeEvent("call.incoming", (p: Incoming) => {
-      if (!p?.meetingId) return;
-      setIncoming(p);
-      showDesktopNotification({
-        title: `Incoming ${p.kind === "audio" ? "audio" : "video"} call`,
-        body: `${p.callerName || "Someone"} is calling${p.title ? " · " + p.title : ""}`,
-      });
-    });
-    const offEnd = rt.onRealtimeEvent("call.ended", (p: { meetingId?: string }) => setIncoming((cur) => (cur && cur.meetingId === p?.meetingId ? null : cur)));
-    return () => {
-      offIn();
-      offEnd();
-    };
-  }, [rt]);
-  if (incoming) return <IncomingScreen call={incoming} onClose={() => setIncoming(null)} />;
+  const incoming = rt.incomingCall;
+  if (incoming) return <IncomingScreen key={incoming.meetingId} call={incoming} onClose={() => rt.closeIncomingCall(incoming.meetingId)} />;
   if (rt.outgoingCall) return <OutgoingScreen key={rt.outgoingCall.meetingId} call={rt.outgoingCall} />;
   return null;
 }
 
-function IncomingScreen({ call, onClose }: { call: Incoming; onClose(): void }) {
+function IncomingScreen({ call, onClose }: { call: IncomingCall; onClose(): void }) {
   const rt = useRealtime();
   const me = useQuery({ queryKey: queryKeys.me, queryFn: getMe, staleTime: 60_000 });
-  useEffect(() => {
-    const stop = loopSound(INCOMING_SOUND);
-    // Unanswered: the screen closes and no response is sent.
-    const t = setTimeout(onClose, RING_TIMEOUT_MS);
-    return () => {
-      stop();
-      clearTimeout(t);
-    };
-  }, [call.meetingId, onClose]);
+  useEffect(() => loopSound(INCOMING_SOUND), [call.meetingId]);
   const respond = (response: "accepted" | "declined") =>
     rt.sendCallResponse({ meetingId: call.meetingId, callerId: call.callerId, channelId: call.channelId ?? null, response, userName: displayName(me.data, "Someone") });
   const answer = async () => {
