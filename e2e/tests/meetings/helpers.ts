@@ -18,8 +18,12 @@ export const GENERAL = "000000c1-0000-4000-8000-000000000001";
 export async function asUser(email: string) {
   const login = await (await fetch(DOUBLE_URL + "/auth/login", { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ email, password: PASSWORD }) })).json();
   const token = login.tokens.accessToken as string;
-  return async (method: string, path: string) =>
-    (await fetch(DOUBLE_URL + path, { method, headers: { authorization: `Bearer ${token}`, "x-organisation-id": ORG } })).json();
+  return async (method: string, path: string, body?: unknown) =>
+    (await fetch(DOUBLE_URL + path, {
+      method,
+      headers: { authorization: `Bearer ${token}`, "x-organisation-id": ORG, ...(body === undefined ? {} : { "content-type": "application/json" }) },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    })).json();
 }
 
 /**
