@@ -3,7 +3,8 @@
 import * as Menu from "@radix-ui/react-dropdown-menu";
 import { MoreHorizontal } from "lucide-react";
 import { Button } from "@/ui/button";
-import { accentIndex, countdown, meetingEnd, meetingStart } from "./times";
+import { getDisplayTimeZone } from "@/api/timezone";
+import { accentIndex, countdown, formatter, meetingEnd, meetingStart } from "./times";
 import type { GuestLink, Meeting } from "./types";
 
 const ACCENTS = ["#2563eb", "#7c3aed", "#db2777", "#ea580c", "#0891b2", "#65a30d"];
@@ -11,7 +12,8 @@ const SUCCESS = "#16a34a";
 const OFFLINE = "#9ca3af";
 const ITEM = "cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-surface-elevated";
 
-export const timeOf = (t: number) => new Date(t).toLocaleTimeString("en-US", { hour: "numeric", minute: "2-digit" });
+/** "9:30 AM" in the organisation's zone. */
+export const timeOf = (t: number) => formatter("time", getDisplayTimeZone(), { hour: "numeric", minute: "2-digit" }).format(new Date(t));
 
 export function accentColour(m: Meeting): string {
   if (m.status === "started") return SUCCESS;
@@ -66,7 +68,7 @@ export function MeetingCard({ m, me, now, link, canConduct, nameOf, act }: {
         </p>
         {link ? (
           <p className="truncate text-xs text-text-muted">
-            {link.url} · expires {new Date(link.expiresAt).toLocaleDateString("en-GB", { day: "numeric", month: "short" })}
+            {link.url} · expires {formatter("expiry", getDisplayTimeZone(), { day: "numeric", month: "short" }, "en-GB").format(new Date(link.expiresAt))}
           </p>
         ) : null}
         <div className="mt-1 flex items-center gap-1">

@@ -107,8 +107,16 @@ export default function MeetingsPage() {
         .catch((e) => errorToast(e, "Couldn't end the meeting")),
   };
 
-  const groups: DayGroup[] = tab === "upcoming" ? upcomingGroups(meetings, now, tz, day) : tab === "past" ? pastGroups(meetings, tz) : [];
-  const soon = nextSevenDays(meetings, now);
+  const groups: DayGroup[] = useMemo(
+    () => (tab === "upcoming" ? upcomingGroups(meetings, now, tz, day) : tab === "past" ? pastGroups(meetings, tz) : []),
+    [tab, meetings, now, tz, day],
+  );
+  const soon = useMemo(() => nextSevenDays(meetings, now), [meetings, now]);
+  // Long lists render a page of cards at first and grow as the end scrolls into view.
+  const [limit, setLimit] = useState(PAGE);
+  useEffect(() => setLimit(PAGE), [tab, day]);
+  const shown = useMemo(() => firstCards(groups, limit), [groups, limit]);
+  const more = shown.reduce((n, g) => n + g.meetings.length, 0) < groups.reduce((n, g) => n + g.meetings.length, 0);
 
   return (
     <div data-testid="page" data-view="meeting" className="flex h-full min-h-0">
@@ -143,14 +151,14 @@ export default function MeetingsPage() {
         ) : !groups.length ? (
           <EmptyState title={tab === "upcoming" ? "No upcoming meetings" : "No past meetings"} description="Schedule a meeting or start one instantly to see it here." />
         ) : (
-          groups.map((g) => {
+          shown.map((g) => {
             const h = dayHeading(g.day, now, tz);
             return (
               <section key={g.day} aria-label={h.label} className="flex flex-col gap-2">
                 <h2 className="text-sm font-semibold">
                   {h.label}
                   {h.long ? <span className="ml-2 font-normal text-text-muted">{h.long}</span> : null}
-                  <span className="ml-2 font-normal text-text-muted">{countLabel(g.meetings.length)}</span>
+                  <span className="ml-2 font-normal text-text-muted">{countLabel(groups.find((x) => x.day === g.day)?.meetings.length ?? g.meetings.length)}</span>
                 </h2>
                 {g.meetings.map((m) => (
                   <MeetingCard key={m.id} m={m} me={myId} now={now} link={links[m.id]} canConduct={canConduct} nameOf={(id) => nameOf(id) ?? ""} act={act} />
@@ -159,6 +167,7 @@ export default function MeetingsPage() {
             );
           })
         )}
+        {more && tab !== "recordings" ? <MoreSentinel onVisible={() => setLimit((l) => l + PAGE)} /> : null}
       </div>
       <aside className="hidden w-80 shrink-0 flex-col gap-4 overflow-y-auto border-l border-border p-4 lg:flex">
         <MonthCalendar meetings={meetings} tz={tz} now={now} selected={day} onSelect={(d) => { setDay(d); setTab("upcoming"); }} />
@@ -183,6 +192,34 @@ export default function MeetingsPage() {
       {dialog?.kind === "summary" ? <SummaryDialog m={dialog.m} nameOf={nameOf} onClose={() => setDialog(null)} /> : null}
     </div>
   );
+}
+
+const PAGE = 40;
+
+/** The groups cut after `limit` cards. */
+function firstCards(groups: DayGroup[], limit: number): DayGroup[] {
+  const out: DayGroup[] = [];
+  let left = limit;
+  for (const g of groups) {
+    if (left <= 0) break;
+    out.push(g.meetings.length <= left ? g : { day: g.day, meetings: g.meetings.slice(0, left) });
+    left -= g.meetings.length;
+  }
+  return out;
+}
+
+function MoreSentinel({ onVisible }: { onVisible(): void }) {
+  const ref = useRef<HTMLDivElement>(null);
+  const cb = useRef(onVisible);
+  cb.current = onVisible;
+  useEffect(() => {
+    const el = ref.current;
+    if (!el || typeof IntersectionObserver === "undefined") return;
+    const io = new IntersectionObserver((entries) => entries.some((e) => e.isIntersecting) && cb.current(), { rootMargin: "400px" });
+    io.observe(el);
+    return () => io.disconnect();
+  });
+  return <div ref={ref} aria-hidden className="h-4" />;
 }
 
 function Tile({ icon, title, sub, onClick, disabled }: { icon: React.ReactNode; title: string; sub: string; onClick(): void; disabled?: boolean }) {

@@ -3,11 +3,11 @@ import { ChevronLeft, ChevronRight } from "lucide-react";
 import { useMemo, useState } from "react";
 import { Button } from "@/ui/button";
 import { useCalendarEvents } from "./api";
+import { timeOf } from "./MeetingCard";
 import { calendarEntries, dayKey, monthGrid } from "./times";
 import type { Meeting } from "./types";
 
 const WEEKDAYS = ["Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"];
-const time = (t: number) => new Date(t).toLocaleTimeString("en-US", { hour: "numeric", minute: "2-digit" });
 
 export function MonthCalendar({ meetings, tz, now, selected, onSelect }: { meetings: Meeting[]; tz: string | null; now: number; selected: string | null; onSelect(day: string | null): void }) {
   const today = dayKey(now, tz);
@@ -49,7 +49,7 @@ export function MonthCalendar({ meetings, tz, now, selected, onSelect }: { meeti
                     </button>
                     {hover === day && list.length ? (
                       <div role="tooltip" className="absolute left-1/2 top-full z-20 w-48 -translate-x-1/2 rounded-md border border-border bg-surface p-2 text-left shadow-lg">
-                        {list.slice(0, 4).map((e, k) => <p key={k} className="truncate">{time(e.at)} {e.title}</p>)}
+                        {list.slice(0, 4).map((e, k) => <p key={k} className="truncate">{timeOf(e.at)} {e.title}</p>)}
                         {list.length > 4 ? <p className="text-text-muted">+{list.length - 4} more</p> : null}
                       </div>
                     ) : null}

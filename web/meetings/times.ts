@@ -29,9 +29,18 @@ export function pastDate(m: Meeting): number {
   return ms(m.endedAt ?? m.startedAt ?? m.scheduledAt ?? m.createdAt);
 }
 
+// Making a formatter costs far more than using one: one per zone and kind, kept.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+export function formatter(kind: string, timeZone: string | null | undefined, opts: Intl.DateTimeFormatOptions, locale = "en-US"): Intl.DateTimeFormat {
+  const key = `${kind}|${timeZone ?? ""}`;
+  let f = formatters.get(key);
+  if (!f) formatters.set(key, (f = new Intl.DateTimeFormat(locale, { ...opts, timeZone: timeZone ?? undefined })));
+  return f;
+}
+
 /** "YYYY-MM-DD" of a moment in the given zone (the organisation's, else the machine's). */
 export function dayKey(t: number, timeZone?: string | null): string {
-  return new Intl.DateTimeFormat("en-CA", { timeZone: timeZone ?? undefined, year: "numeric", month: "2-digit", day: "2-digit" }).format(new Date(t));
+  return formatter("day", timeZone, { year: "numeric", month: "2-digit", day: "2-digit" }, "en-CA").format(new Date(t));
 }
 
 export interface DayGroup {
@@ -81,10 +90,10 @@ export function dayHeading(day: string, now: number, tz?: string | null): { labe
   const today = dayKey(now, tz);
   const [y, mo, d] = day.split("-").map(Number);
   const noon = new Date(Date.UTC(y!, mo! - 1, d!, 12));
-  const long = noon.toLocaleDateString("en-US", { weekday: "long", day: "numeric", month: "long", year: "numeric", timeZone: "UTC" });
+  const long = formatter("long", "UTC", { weekday: "long", day: "numeric", month: "long", year: "numeric" }).format(noon);
   const named = day === today ? "Today" : day === addDays(today, 1) ? "Tomorrow" : day === addDays(today, -1) ? "Yesterday" : null;
   if (named) return { label: named, long };
-  return { label: noon.toLocaleDateString("en-US", { weekday: "short", month: "short", day: "numeric", timeZone: "UTC" }), long: null };
+  return { label: formatter("short", "UTC", { weekday: "short", month: "short", day: "numeric" }).format(noon), long: null };
 }
 
 export const countLabel = (n: number) => `${n} ${n === 1 ? "meeting" : "meetings"}`;
