@@ -1,5 +1,6 @@
-/* A stand-in notification server for tests: owns org.freedesktop.Notifications on the session bus
- * (replacing any other stand-in) and prints one JSON line {"title":…,"body":…} per Notify call.
+/* A stand-in notification server for tests: owns org.freedesktop.Notifications on the session bus,
+ * or waits in the queue for it while another test's stand-in has it, and answers Notify calls.
+ * Prints {"ready":true} once it holds or waits for the name. The tests read the calls on the bus.
  * Build: cc fake_notifier.c $(pkg-config --cflags --libs gio-2.0) -o fake_notifier */
 #include <gio/gio.h>
 #include <stdio.h>
@@ -16,29 +17,11 @@ static const char *xml =
 
 static guint next_id = 1;
 
-static void print_json_string(const char *s) {
-  putchar('"');
-  for (; *s; s++) {
-    if (*s == '"' || *s == '\\') printf("\\%c", *s);
-    else if ((unsigned char)*s < 0x20) printf("\\u%04x", *s);
-    else putchar(*s);
-  }
-  putchar('"');
-}
-
 static void call(GDBusConnection *c, const gchar *sender, const gchar *path, const gchar *iface, const gchar *method,
                  GVariant *params, GDBusMethodInvocation *inv, gpointer data) {
   (void)c; (void)sender; (void)path; (void)iface; (void)data;
   if (g_strcmp0(method, "Notify") == 0) {
-    const gchar *app, *icon, *title, *body;
-    guint32 replaces;
-    g_variant_get(params, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &title, &body, NULL, NULL, NULL);
-    printf("{\"title\":");
-    print_json_string(title);
-    printf(",\"body\":");
-    print_json_string(body);
-    printf("}\n");
-    fflush(stdout);
+    (void)params;
     g_dbus_method_invocation_return_value(inv, g_variant_new("(u)", next_id++));
   } else if (g_strcmp0(method, "GetCapabilities") == 0) {
     const gchar *caps[] = {"body", NULL};
@@ -50,8 +33,11 @@ static void call(GDBusConnection *c, const gchar *sender, const gchar *path, con
 
 static const GDBusInterfaceVTable vtable = {call, NULL, NULL, {0}};
 
-static void acquired(GDBusConnection *c, const gchar *name, gpointer data) {
+static gboolean told;
+static void ready(GDBusConnection *c, const gchar *name, gpointer data) {
   (void)c; (void)name; (void)data;
+  if (told) return;
+  told = TRUE;
   printf("{\"ready\":true}\n");
   fflush(stdout);
 }
@@ -62,7 +48,7 @@ int main(void) {
   if (!bus) return 1;
   g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", info->interfaces[0], &vtable, NULL, NULL, NULL);
   g_bus_own_name_on_connection(bus, "org.freedesktop.Notifications",
-                               G_BUS_NAME_OWNER_FLAGS_ALLOW_REPLACEMENT | G_BUS_NAME_OWNER_FLAGS_REPLACE, acquired, NULL, NULL, NULL);
+                               G_BUS_NAME_OWNER_FLAGS_NONE, ready, ready, NULL, NULL);
   g_main_loop_run(g_main_loop_new(NULL, FALSE));
   return 0;
 }

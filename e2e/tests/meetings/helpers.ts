@@ -27,20 +27,33 @@ export async function asUser(email: string) {
 }
 
 /**
- * A stand-in notification server on the session bus that records what the host shows; the apps
- * of other test files share the bus, so tests look for their own titles.
+ * The desktop notifications the host sends, read on the session bus. A stand-in server holds the
+ * notification name (the bus drops calls to a name nobody holds); the apps of other test files
+ * share the bus, so tests look for their own titles.
  */
 export async function watchNotifications(): Promise<{ seen(): Array<{ title: string; body: string }>; stop(): void }> {
   const out = join(mkdtempSync(join(tmpdir(), "corvanta-notifier-")), "fake_notifier");
   const flags = execFileSync("pkg-config", ["--cflags", "--libs", "gio-2.0"], { encoding: "utf8" }).trim().split(/\s+/);
   execFileSync("cc", [join(import.meta.dirname, "fake_notifier.c"), ...flags, "-o", out]);
-  const proc: ChildProcess = spawn(out, [], { stdio: ["ignore", "pipe", "inherit"] });
-  const lines: Array<Record<string, unknown>> = [];
-  createInterface({ input: proc.stdout! }).on("line", (l) => lines.push(JSON.parse(l)));
-  await until("the notification server", () => lines.some((l) => l.ready));
+  const server: ChildProcess = spawn(out, [], { stdio: ["ignore", "pipe", "inherit"] });
+  let ready = false;
+  createInterface({ input: server.stdout! }).on("line", () => (ready = true));
+  const monitor: ChildProcess = spawn("stdbuf", ["-oL", "dbus-monitor", "--session", "interface='org.freedesktop.Notifications',member='Notify'"], { stdio: ["ignore", "pipe", "ignore"] });
+  let text = "";
+  monitor.stdout!.on("data", (b: Buffer) => (text += b.toString()));
+  await until("the notification server and the bus monitor", () => ready && text.includes("NameAcquired"));
   return {
-    seen: () => lines.filter((l) => typeof l.title === "string") as Array<{ title: string; body: string }>,
-    stop: () => void proc.kill(),
+    seen: () =>
+      // Notify(app_name, replaces_id, icon, summary, body, …): the 3rd and 4th strings of each call.
+      text.split(/^method call /m).slice(1).map((call) => {
+        // dbus-monitor prints a string's text between quotes as it is, without escaping.
+        const strings = [...call.matchAll(/^\s*string "(.*)"$/gm)].map((m) => m[1]!);
+        return { title: strings[2] ?? "", body: strings[3] ?? "" };
+      }),
+    stop: () => {
+      monitor.kill();
+      server.kill();
+    },
   };
 }
 
