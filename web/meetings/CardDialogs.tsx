@@ -93,7 +93,6 @@ export function SummaryDialog({ m, nameOf, onClose }: { m: Meeting; nameOf(id: s
       live = false;
     };
     // One summary per opening.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [m.id]);
   return (
     <Dialog open onOpenChange={(o) => !o && onClose()} title={m.title + " — summary"}>

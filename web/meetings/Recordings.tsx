@@ -7,17 +7,9 @@ import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
 import { EmptyState, ErrorPanel, SkeletonRows } from "@/ui/misc";
 import { useRecordings, type RecordingFile } from "./api";
+import { groupRecordings } from "./recordings";
 import type { Meeting } from "./types";
 import { fileSize } from "./wording";
-
-export function groupRecordings(files: RecordingFile[]): Array<{ meetingId: string; files: RecordingFile[] }> {
-  const groups = new Map<string, RecordingFile[]>();
-  for (const f of [...files].sort((a, b) => Date.parse(b.createdAt) - Date.parse(a.createdAt))) {
-    const k = f.resourceId ?? "";
-    groups.set(k, [...(groups.get(k) ?? []), f]);
-  }
-  return [...groups].map(([meetingId, list]) => ({ meetingId, files: list }));
-}
 
 export function Recordings({ meetings }: { meetings: Meeting[] }) {
   const q = useRecordings(true);
