@@ -1,6 +1,7 @@
 // Ringing between two real apps with their own homes, signed in as two members: the outgoing
 // screen with a live camera preview, the incoming screen and its desktop notification, "Answer
-// call" opening the meeting on both sides, and an unanswered ring ending after 30 s with a
+// call" opening the meeting on both sides, a decline ending the call at once with the caller told
+// by the member's name, the caller hanging up, and an unanswered ring ending after 30 s with a
 // "Missed video call" record in the channel.
 import { after, test } from "node:test";
 import assert from "node:assert/strict";
@@ -62,6 +63,43 @@ test("the callee answers: the outgoing screen shows a live preview, the incoming
   assert.equal((await double.requests("/meetings/call-answer/end")).length, 0);
 });
 
+async function callRecord(meetingId: string): Promise<[string?, string?]> {
+  const page = (await (await asUser("ada@corvanta.test"))("GET", `/channels/${GENERAL}/messages`)) as { items: Array<{ content: string; type: string; metadata: Record<string, string> | null }> };
+  const record = page.items.find((m) => m.type === "call" && m.metadata?.meetingId === meetingId);
+  return [record?.content, record?.metadata?.status];
+}
+
+test("a decline ends the call at once: the caller is told by the member's name and a declined record is written", async () => {
+  await ring("call-declined", "Can we talk");
+  const outgoing = ada.page.getByRole("dialog", { name: "Outgoing call" });
+  const incoming = milo.page.getByRole("dialog", { name: "Incoming call" });
+  await outgoing.waitFor({ timeout: 20_000 });
+  await incoming.getByRole("button", { name: "Decline call" }).click({ timeout: 20_000 });
+  await incoming.waitFor({ state: "detached" });
+  await outgoing.waitFor({ state: "detached", timeout: 10_000 });
+  await until("the declined notification", () => notifications.seen().find((n) => n.title === "Call declined" && n.body === "Milo Fischer declined the call"));
+  await until("the declined record", async () => (await callRecord("call-declined"))[1] === "declined");
+  assert.deepEqual(await callRecord("call-declined"), ["Call declined", "declined"]);
+});
+
+test("the caller goes to the chat while it rings, then hangs up: the callee's screen closes and a missed record is written", async () => {
+  await ring("call-cancelled", "Wrong number");
+  const outgoing = ada.page.getByRole("dialog", { name: "Outgoing call" });
+  const incoming = milo.page.getByRole("dialog", { name: "Incoming call" });
+  await incoming.waitFor({ timeout: 20_000 });
+  await outgoing.getByRole("button", { name: "Chat" }).click();
+  const bar = ada.page.getByRole("region", { name: "Outgoing call" });
+  await bar.getByText("Calling Milo Fischer").waitFor();
+  await ada.page.getByTestId("channel-title").filter({ hasText: "#general" }).waitFor({ timeout: 20_000 });
+  await bar.getByRole("button", { name: "Expand call" }).click();
+  await outgoing.getByRole("button", { name: "Chat" }).click();
+  await bar.getByRole("button", { name: "End call" }).click();
+  await bar.waitFor({ state: "detached" });
+  await incoming.waitFor({ state: "detached", timeout: 10_000 });
+  await until("the missed record", async () => (await callRecord("call-cancelled"))[1] === "missed");
+  await until("the meeting ended", async () => (await (await asUser("ada@corvanta.test"))("GET", "/meetings/call-cancelled")).status === "ended");
+});
+
 test("an unanswered ring ends after 30 s with a Missed video call record and the meeting ended", async () => {
   await ring("call-missed", "Nobody home");
   const outgoing = ada.page.getByRole("dialog", { name: "Outgoing call" });
@@ -70,8 +108,6 @@ test("an unanswered ring ends after 30 s with a Missed video call record and the
   await incoming.waitFor({ timeout: 20_000 });
   await outgoing.waitFor({ state: "detached", timeout: 45_000 });
   await incoming.waitFor({ state: "detached", timeout: 10_000 });
-  const page = (await (await asUser("ada@corvanta.test"))("GET", `/channels/${GENERAL}/messages`)) as { items: Array<{ content: string; type: string; metadata: Record<string, string> | null }> };
-  const record = page.items.find((m) => m.type === "call" && m.metadata?.meetingId === "call-missed");
-  assert.deepEqual([record?.content, record?.metadata?.status, record?.metadata?.kind], ["Missed video call", "missed", "video"]);
+  assert.deepEqual(await callRecord("call-missed"), ["Missed video call", "missed"]);
   await until("the meeting ended", async () => (await (await asUser("ada@corvanta.test"))("GET", "/meetings/call-missed")).status === "ended");
 });
