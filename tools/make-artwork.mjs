@@ -174,6 +174,64 @@ function rasterSplash(w, h) {
   return { w, h, channels: 3, px };
 }
 
+// The call screens' backdrop: the splash's dark field with violet and cyan glows from the sides.
+function rasterCallBackdrop(w, h) {
+  const px = new Uint8Array(w * h * 3);
+  const base = [0x04, 0x05, 0x12];
+  const bayer = [0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5];
+  for (let y = 0; y < h; y++)
+    for (let x = 0; x < w; x++) {
+      const ax = (x / w - 0.1) / 0.45, ay = (y / h - 0.2) / 0.55;
+      const bx = (x / w - 0.95) / 0.5, by = (y / h - 0.9) / 0.5;
+      const ga = Math.exp(-(ax * ax + ay * ay) * 2), gb = Math.exp(-(bx * bx + by * by) * 2);
+      const c = base.map((v, i) => v + ga * VIOLET[i] * 0.32 + gb * CYAN[i] * 0.22);
+      const d = bayer[(y & 3) * 4 + (x & 3)] / 16 - 0.5;
+      const o = (y * w + x) * 3;
+      for (let i = 0; i < 3; i++) px[o + i] = Math.max(0, Math.min(255, Math.round(c[i] + d)));
+    }
+  return { w, h, channels: 3, px };
+}
+
+// An isometric cube: top, left and right faces in the brand colours, each a flat parallelogram.
+function rasterCube(size) {
+  const px = new Uint8Array(size * size * 4);
+  const c = size / 2, r = size * 0.42;
+  const P = (a) => [c + r * Math.cos((a * Math.PI) / 180), c + r * Math.sin((a * Math.PI) / 180)];
+  const [top, ul, ll, bot, lr, ur] = [P(-90), P(-150), P(150), P(90), P(30), P(-30)];
+  const mid = [c, c];
+  const faces = [
+    [[top, ur, mid, ul], mix(CYAN, VIOLET, 0.2)],
+    [[ul, mid, bot, ll], mix(INDIGO, VIOLET, 0.4)],
+    [[mid, ur, lr, bot], mix(VIOLET, INDIGO, 0.5)],
+  ];
+  const inside = (poly, x, y) => {
+    let inn = false;
+    for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
+      const [xi, yi] = poly[i], [xj, yj] = poly[j];
+      if (yi > y !== yj > y && x < ((xj - xi) * (y - yi)) / (yj - yi) + xi) inn = !inn;
+    }
+    return inn;
+  };
+  for (let y = 0; y < size; y++)
+    for (let x = 0; x < size; x++) {
+      // 4 x 4 samples per pixel for smooth edges.
+      let acc = [0, 0, 0, 0];
+      for (let sy = 0; sy < 4; sy++)
+        for (let sx = 0; sx < 4; sx++) {
+          const X = x + (sx + 0.5) / 4, Y = y + (sy + 0.5) / 4;
+          for (const [poly, col] of faces)
+            if (inside(poly, X, Y)) {
+              acc = [acc[0] + col[0], acc[1] + col[1], acc[2] + col[2], acc[3] + 1];
+              break;
+            }
+        }
+      const o = (y * size + x) * 4;
+      if (acc[3]) for (let i = 0; i < 3; i++) px[o + i] = Math.round(acc[i] / acc[3]);
+      px[o + 3] = Math.round((acc[3] / 16) * 255);
+    }
+  return { w: size, h: size, channels: 4, px };
+}
+
 // ---- PNG --------------------------------------------------------------------------------------
 const CRC = new Int32Array(256).map((_, n) => {
   let c = n;
@@ -229,5 +287,7 @@ out(pub + "corvanta-wordmark.svg", wordSvg("#f1f5f9"));
 out(pub + "corvanta-mark.png", png(rasterMark(256, CYAN, VIOLET, false)));
 out(pub + "corvanta-logo-dark.png", png(rasterLogo(160, CYAN, VIOLET, [0xf1, 0xf5, 0xf9])));
 out(pub + "Splash-background.png", png(rasterSplash(1920, 1080)));
+out(pub + "incoming-outgoing-bg.png", png(rasterCallBackdrop(1600, 1000)));
+out(pub + "Corvanta-cube.png", png(rasterCube(256)));
 for (const [name, size] of [["32x32.png", 32], ["64x64.png", 64], ["128x128.png", 128], ["128x128@2x.png", 256], ["icon.png", 512]])
   out(icons + name, png(rasterMark(size, CYAN, VIOLET, true)));

@@ -3,16 +3,48 @@
 import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { RealtimeConnection, type RealtimeStore } from "./realtime";
-import { playSound } from "./realtime-sounds";
+import { loopSound, playSound, playSoundFor } from "./realtime-sounds";
+import type { IncomingCall, OutgoingCall, RingDeps } from "./ring-machine";
 import * as queue from "../native/db/offline-queue";
 import {
   apiRequest,
   getValidAccessToken,
   mainStore,
   refreshSession,
+  showInfoToast,
   signOut,
   userDisplayName,
 } from "../native/app-core";
+import { showDesktopNotification } from "../native/notifications";
+
+const seg = encodeURIComponent;
+
+/** The REST calls, sounds and notices of the ring machine. */
+function callDeps(queryClient: QueryClient): NonNullable<ConstructorParameters<typeof RealtimeConnection>[0]["calls"]> {
+  const deps: Partial<RingDeps> = {
+    loopSound,
+    playSoundFor,
+    sendCallMessage: (channelId, content, metadata) => apiRequest("/messages", { method: "POST", body: { channelId, content, type: "call", metadata } }),
+    endMeeting: (id) => apiRequest(`/meetings/${seg(id)}/end`, { method: "POST" }),
+    leaveMeeting: (id) => apiRequest(`/meetings/${seg(id)}/leave`, { method: "POST" }),
+    refreshMeetings: () => void queryClient.invalidateQueries({ queryKey: ["meetings"] }),
+    toast: showInfoToast,
+    notify: (title, body) => showDesktopNotification({ title, body }),
+    memberName: async (userId) => {
+      const list = await apiRequest<Array<{ id: string; firstName?: string; lastName?: string; email?: string }>>(`/auth/users?ids=${seg(userId)}`);
+      const u = (list ?? []).find((x) => x.id === userId);
+      return u ? [u.firstName ?? "", u.lastName ?? ""].join(" ").trim() || u.email || undefined : undefined;
+    },
+  };
+  return deps;
+}
+
+let current: RealtimeConnection | null = null;
+
+/** The live connection, for end-to-end test hooks that ring without a page of their own. */
+export function currentRealtime(): RealtimeConnection | null {
+  return current;
+}
 
 /** Starts the realtime connection of the selected organisation; call `close()` to end it. */
 export function startRealtime(queryClient: QueryClient, store: RealtimeStore = mainStore()): RealtimeConnection {
@@ -28,6 +60,7 @@ export function startRealtime(queryClient: QueryClient, store: RealtimeStore = m
     userName: userDisplayName,
     playSound,
     queue,
+    calls: callDeps(queryClient),
   });
   void conn.start();
   return conn;
@@ -36,7 +69,10 @@ export function startRealtime(queryClient: QueryClient, store: RealtimeStore = m
 export interface RealtimeHandle {
   socket: RealtimeConnection["socket"];
   connected: boolean;
-  outgoingCall: unknown;
+  outgoingCall: OutgoingCall | null;
+  /** The call ringing here, until answered, declined, ended or timed out. */
+  incomingCall: IncomingCall | null;
+  closeIncomingCall(meetingId?: string): void;
   joinRealtimeChannel: RealtimeConnection["joinRealtimeChannel"];
   leaveRealtimeChannel: RealtimeConnection["leaveRealtimeChannel"];
   joinRealtimeProject: RealtimeConnection["joinRealtimeProject"];
@@ -57,11 +93,13 @@ export interface RealtimeHandle {
 
 const RealtimeContext = createContext<RealtimeHandle | null>(null);
 
-function handleOf(conn: RealtimeConnection, outgoingCall: unknown): RealtimeHandle {
+function handleOf(conn: RealtimeConnection): RealtimeHandle {
   return {
     socket: conn.socket,
     connected: conn.connected,
-    outgoingCall,
+    outgoingCall: conn.outgoingCall,
+    incomingCall: conn.incomingCall,
+    closeIncomingCall: (id) => conn.ring.closeIncoming(id),
     joinRealtimeChannel: conn.joinRealtimeChannel,
     leaveRealtimeChannel: conn.leaveRealtimeChannel,
     joinRealtimeProject: conn.joinRealtimeProject,
@@ -85,7 +123,7 @@ function handleOf(conn: RealtimeConnection, outgoingCall: unknown): RealtimeHand
  * Owns the connection while mounted. Give it `key={organisationId}` (or let it follow the store's
  * organisation) so a new organisation starts a new socket with empty bookkeeping.
  */
-export function RealtimeProvider({ children, outgoingCall = null }: { children: ReactNode; outgoingCall?: unknown }) {
+export function RealtimeProvider({ children }: { children: ReactNode }) {
   const queryClient = useQueryClient();
   const store = useMemo(() => mainStore(), []);
   const organisationId = useSyncExternalStore(
@@ -99,14 +137,16 @@ export function RealtimeProvider({ children, outgoingCall = null }: { children: 
     const c = startRealtime(queryClient, store);
     const off = c.onChange(() => setTick((t) => t + 1));
     setConn(c);
+    current = c;
     return () => {
+      if (current === c) current = null;
       off();
       c.close();
       setConn(null);
     };
   }, [queryClient, store, organisationId]);
 
-  const handle = conn ? handleOf(conn, outgoingCall) : null;
+  const handle = conn ? handleOf(conn) : null;
   return <RealtimeContext.Provider value={handle}>{handle ? children : null}</RealtimeContext.Provider>;
 }
 

@@ -7,6 +7,7 @@ import { NotificationCenter, type NotificationToast } from "./realtime-notificat
 import { syncKeys } from "./realtime-sync";
 import { ActivityTracker, normaliseStatus, ownStatus, PRESENCE_INTERVAL_MS, type PresenceStatus } from "./presence";
 import { serviceProfile } from "@/native/test-settings";
+import { RingMachine, type CallRing, type RingDeps, type RingStoreState } from "./ring-machine";
 
 export type ConnectionState = "connected" | "connecting" | "syncing" | "offline";
 
@@ -49,6 +50,8 @@ export interface RealtimeDeps {
   queue: OfflineQueuePort;
   url?: string;
   createSocket?: (url: string, opts: Parameters<typeof io>[1]) => Socket;
+  /** What the ring machine needs besides the socket and the store; silent when left out. */
+  calls?: Partial<Omit<RingDeps, "emit" | "emitLocal" | "store" | "changed">>;
 }
 
 export type RealtimeHandler = (payload: any) => void;
@@ -86,8 +89,26 @@ export class RealtimeConnection {
   private reconnectTimer: ReturnType<typeof setTimeout> | null = null;
   private closed = false;
   private windowListeners: Array<[string, EventListener, EventTarget]> = [];
+  readonly ring: RingMachine;
 
   constructor(private d: RealtimeDeps) {
+    const c = d.calls ?? {};
+    const none = () => Promise.resolve();
+    this.ring = new RingMachine({
+      emit: (event, payload) => this.socket?.emit(event, payload),
+      emitLocal: (event, payload) => this.emitLocal(event, payload),
+      loopSound: c.loopSound ?? (() => () => {}),
+      playSoundFor: c.playSoundFor ?? ((url) => d.playSound(url)),
+      sendCallMessage: c.sendCallMessage ?? none,
+      endMeeting: c.endMeeting ?? none,
+      leaveMeeting: c.leaveMeeting ?? none,
+      refreshMeetings: c.refreshMeetings ?? (() => void d.queryClient.invalidateQueries({ queryKey: ["meetings"] })),
+      toast: c.toast ?? (() => {}),
+      notify: c.notify ?? (() => {}),
+      memberName: c.memberName ?? (() => Promise.resolve(undefined)),
+      store: () => d.store.getState() as unknown as RingStoreState,
+      changed: () => this.notifyChange(),
+    });
     this.notifications = new NotificationCenter({
       queryClient: d.queryClient,
       screen: () => d.store.getState(),
@@ -228,6 +249,24 @@ export class RealtimeConnection {
         case "user.updated":
           this.userUpdated(p);
           break;
+        case "call.response":
+          void this.ring.response(p);
+          break;
+        case "call.incoming":
+          this.ring.incoming(p);
+          break;
+        case "call.unavailable":
+          void this.ring.unavailable(p);
+          break;
+        case "meeting.participant.joined":
+          this.ring.participantJoined(p);
+          break;
+        case "meeting.ended":
+        case "call.ended": {
+          const id = p.meetingId ?? p.id;
+          if (typeof id === "string") this.ring.ended(id);
+          break;
+        }
       }
     } finally {
       this.dispatch(event, payload);
@@ -373,20 +412,21 @@ export class RealtimeConnection {
     this.socket?.emit("presence", { room: "channel:" + channelId, status });
   sendReadReceipt = (channelId: string, messageId: string) =>
     this.socket?.emit("message.read", { room: "channel:" + channelId, messageId });
-  sendCallRing = (payload: {
-    meetingId: string;
-    kind: string;
-    title?: string;
-    channelId?: string | null;
-    callerName?: string;
-    userIds: string[];
-  }) => this.socket?.emit("call.ring", payload);
-  sendCallCancel = (payload: { meetingId: string; userIds: string[]; channelId?: string | null }) =>
-    this.socket?.emit("call.cancel", payload);
+  /** Rings people; `trackOutgoing` false rings more people from inside a running call. */
+  sendCallRing = (payload: CallRing, opts?: { trackOutgoing?: boolean }) => this.ring.ring(payload, opts);
+  /** The caller hangs up the call of a meeting. */
+  sendCallCancel = (meetingId: string) => this.ring.cancel(meetingId);
+  get outgoingCall() {
+    return this.ring.outgoingCall;
+  }
+  get incomingCall() {
+    return this.ring.incomingCall;
+  }
   sendCallResponse = (payload: Record<string, unknown>) => this.socket?.emit("call.response", payload);
 
   close() {
     this.closed = true;
+    this.ring.close();
     this.connected = false;
     this.stopPresence();
     this.activity.stop();

@@ -38,6 +38,10 @@ export function showSuccessToast(text: string): void {
   toast.success(text);
 }
 
+export function showInfoToast(text: string): void {
+  toast.info(text);
+}
+
 export function selectedOrganisation(): string | null {
   return getActiveOrganisation();
 }

@@ -20,6 +20,8 @@ export interface TestHooks {
   flushPersisted(): Promise<void>;
   /** Selects another organisation as the start gate and the notification links do. */
   selectOrganisation(id: string): Promise<void>;
+  /** Rings people for a meeting through the live realtime connection, as a chat call button does. */
+  sendCallRing(ring: { meetingId: string; kind: "audio" | "video"; title?: string; channelId?: string | null; callerName?: string; userIds: string[] }): Promise<void>;
 }
 
 export const TEST_HOOKS_KEY = "__corvantaTest";
@@ -38,6 +40,7 @@ export const testHooks: TestHooks = {
     (await import("../api/active-org")).setActiveOrganisation(id);
     (await import("../store/main")).useMainStore.getState().setOrganisation(id);
   },
+  sendCallRing: async (ring) => (await import("../api/realtime-provider")).currentRealtime()?.sendCallRing(ring),
 };
 
 export const TEST_MODE_MARK = "__CORVANTA_TEST_MODE__";

@@ -23,6 +23,9 @@ import { HelpHost } from "@/help/HelpHost";
 const ActionDialog = lazy(() => import("@/ai/ActionDialog"));
 // Search and the update dialog are their own chunks, fetched once the layout is up.
 const GlobalSearch = lazy(() => import("./GlobalSearch").then((m) => ({ default: m.GlobalSearch })));
+// Meeting reminders and the ringing screens, over every page.
+const ReminderBanners = lazy(() => import("@/meetings/ReminderBanners"));
+const CallScreens = lazy(() => import("@/calls/ring/CallScreens"));
 const UpdateDialog = lazy(() => import("@/native/update/UpdateDialog").then((m) => ({ default: m.UpdateDialog })));
 
 export function Layout({ organisation, isPlatformOrganisation }: { organisation?: Organisation; isPlatformOrganisation: boolean }) {
@@ -132,6 +135,10 @@ export function Layout({ organisation, isPlatformOrganisation }: { organisation?
       </Suspense>
       <RegisteredDialogs />
       <HelpHost />
+      <Suspense fallback={null}>
+        <ReminderBanners />
+        <CallScreens />
+      </Suspense>
       {aiActionsOpen ? (
         <Suspense fallback={null}>
           <ActionDialog />

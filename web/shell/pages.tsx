@@ -11,6 +11,7 @@ const empty: Page = lazy(() => import("./pages/EmptyPage"));
 const chat: Page = lazy(() => import("@/chat/ChatPage"));
 const BUILT: Partial<Record<string, Page>> = {
   files: lazy(() => import("@/drive/DrivePage")),
+  meeting: lazy(() => import("@/meetings/MeetingsPage")),
   channel: chat,
   dm: chat,
   saved: lazy(() => import("@/chat/SavedPage")),

@@ -76,7 +76,12 @@ export function register(ctx: Ctx): void {
   });
 
   r.post("/ai/summarize", (req, res) => {
-    if (member(ctx, req, res)) res.json({ summary: `Summary: ${String(req.body?.sourceText ?? "").slice(0, 200)}` });
+    if (!member(ctx, req, res)) return;
+    const source = String(req.body?.sourceText ?? "");
+    const lines = source.split("\n").filter((l) => /^[^:]+: /.test(l));
+    // Deterministic: the first line of the source and the count of transcript lines.
+    const result = `Summary of ${source.split("\n")[0] ?? ""}: ${lines.length} contributions.`;
+    res.json({ result, summary: `Summary: ${source.slice(0, 200)}` });
   });
 
   r.get("/ai/actions/pending", (req, res) => {

@@ -609,8 +609,9 @@ export function register(ctx: Ctx): void {
     const w = who(req, res);
     if (!w) return;
     const type = req.query.get("resourceType");
+    // Without a resource id, meeting files are listed for the whole organisation (the recordings tab).
     const id = req.query.get("resourceId");
-    res.json([...files().values()].filter((f) => liveFile(f, w.org) && f.resourceType === type && f.resourceId === id).map((f) => fileOut(f, w.user.id)));
+    res.json([...files().values()].filter((f) => liveFile(f, w.org) && f.resourceType === type && (id === null ? type === "meeting" : f.resourceId === id)).map((f) => fileOut(f, w.user.id)));
   });
 
   r.get("/files/:id/preview", (req, res) => {

@@ -5,7 +5,7 @@
 import type { Ctx, Reply, Request } from "../context.ts";
 import { IDS } from "../seed.ts";
 import { membershipOf, newId, type User } from "../store.ts";
-import { grants } from "./channels.ts";
+import { seedMeetings } from "../meetings-store.ts";
 
 const U = IDS.users;
 const DAY = 86_400_000;
@@ -59,10 +59,7 @@ function seedData(): HomeData {
       { id: "te1", userId: U.member, organisationId: O, startedAt: at(-2 * 3_600_000), durationMinutes: 90, billable: true, taskTitle: "Roadmap review", label: null },
       { id: "te2", userId: U.admin, organisationId: O, startedAt: at(-3_600_000), durationMinutes: 45, billable: false, taskTitle: null, label: "Admin" },
     ],
-    meetings: [
-      { id: "m-standup", organisationId: O, title: "Team standup", scheduledAt: at(2 * 3_600_000), startedAt: null, endedAt: null, status: "scheduled", hostId: U.admin, participantIds: [U.admin, U.member] },
-      { id: "m-old", organisationId: O, title: "Old retro", scheduledAt: at(-3 * DAY), startedAt: at(-3 * DAY), endedAt: at(-3 * DAY + 3_600_000), status: "ended", hostId: U.admin, participantIds: [U.admin, U.member] },
-    ],
+    meetings: seedMeetings(),
     tickets: [
       { id: "k1", organisationId: O, subject: "VPN down", priority: "urgent", status: "open", createdAt: at(-2 * DAY) },
       { id: "k2", organisationId: O, subject: "New laptop", priority: "low", status: "new", createdAt: at(-1 * DAY) },
@@ -193,19 +190,7 @@ export function register(ctx: Ctx): void {
   });
 
   // Projects and tasks are served by the projects module.
-  r.get("/meetings", (req, res) => {
-    const m = member(ctx, req, res);
-    if (m) res.json(inOrg(homeData(ctx).meetings, m.orgId));
-  });
-  r.delete("/meetings/ended", (req, res) => {
-    const m = member(ctx, req, res);
-    if (!m) return;
-    if (!grants(ctx.store, m.orgId, m.user.id, "collaboration.meeting.delete")) return res.error(403, "Insufficient permissions", "FORBIDDEN");
-    const d = homeData(ctx);
-    const before = d.meetings.length;
-    d.meetings = d.meetings.filter((x) => !(x.organisationId === m.orgId && x.endedAt));
-    res.json({ deleted: before - d.meetings.length });
-  });
+  // Meetings are served by the meetings module; their records stay in `meetings` above.
 
   r.get("/organisations/:id/tickets", (req, res) => {
     const m = member(ctx, req, res);

@@ -54,6 +54,7 @@ export interface NewMessage {
   parentMessageId?: unknown;
   replyToMessageId?: unknown;
   metadata?: unknown;
+  type?: unknown;
 }
 
 /** Stores a message from a member and pushes it; an error text and status when refused. */
@@ -69,13 +70,16 @@ export function postMessage(ctx: Ctx, ch: Channel, sender: User, b: NewMessage, 
   const metadata: Record<string, unknown> = {};
   if (replyTo) metadata.replyTo = { id: replyTo.id, senderId: replyTo.senderId, content: replyTo.content, createdAt: replyTo.createdAt };
   if (forwarded && typeof forwarded === "object") metadata.forwarded = forwarded;
+  // A call record: the meeting, the kind and how the call ended.
+  const call = b.type === "call" ? (b.metadata as Record<string, unknown> | undefined) : undefined;
+  if (call) Object.assign(metadata, { meetingId: String(call.meetingId ?? ""), kind: String(call.kind ?? ""), status: String(call.status ?? "") });
   const msg: Message = {
     id: newId(),
     channelId: ch.id,
     senderId: sender.id,
     parentMessageId: parent?.id ?? null,
     content,
-    type: "text",
+    type: call ? "call" : "text",
     metadata: Object.keys(metadata).length ? metadata : null,
     attachments: attachmentIds.map((fileId) => ({ id: newId(), fileId })),
     reactions: [],

@@ -84,7 +84,7 @@ export function register(ctx: Ctx): void {
       if (p.ownerId !== info.userId && !p.members.some((m) => m.userId === info.userId)) return;
       void socket.join("project:" + p.id);
     });
-    socket.on("join-meeting", (id: unknown) => typeof id === "string" && void socket.join("meeting:" + id));
+    // "join-meeting" and the call signalling belong to the meetings module (meetings-realtime.ts).
     socket.on("leave", (room: unknown) => {
       if (typeof room === "string" && /^(channel|project|meeting):/.test(room)) void socket.leave(room);
     });
@@ -94,17 +94,6 @@ export function register(ctx: Ctx): void {
         relay(socket, out, ev === "message.read" ? { ...payload, readAt: new Date().toISOString() } : payload);
       });
     }
-    socket.on("call.ring", (p: any) => {
-      for (const uid of Array.isArray(p?.userIds) ? p.userIds : []) {
-        nsp.to("user:" + uid).emit("call.incoming", { ...p, callerId: info.userId });
-      }
-    });
-    socket.on("call.cancel", (p: any) => {
-      for (const uid of Array.isArray(p?.userIds) ? p.userIds : []) nsp.to("user:" + uid).emit("call.ended", p);
-    });
-    socket.on("call.response", (p: any) => {
-      if (typeof p?.callerId === "string") nsp.to("user:" + p.callerId).emit("call.response", { ...p, userId: info.userId });
-    });
   });
 
   const api: RealtimeApi = {
