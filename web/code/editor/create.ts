@@ -11,11 +11,11 @@ import { oneDark } from "@codemirror/theme-one-dark";
 import {
   drawSelection, EditorView, highlightActiveLine, highlightActiveLineGutter, keymap, lineNumbers, rectangularSelection,
 } from "@codemirror/view";
-import { showMinimap } from "@replit/codemirror-minimap";
 import { yCollab } from "y-codemirror.next";
 import { styleNonce } from "@/native/style-nonce";
 import type { CollabSession } from "../collab";
 import { loadLanguage } from "./languages";
+import { minimap } from "./minimap";
 import { reviewMarkers, setMarkers, type LineMarker } from "./markers";
 import { problemSource, toProblems, type Problem } from "./problems";
 import { remoteSelections } from "./remote-selections";
@@ -51,18 +51,6 @@ const size = EditorView.theme({
   ".cm-scroller": { fontFamily: "ui-monospace, SFMono-Regular, Menlo, Consolas, monospace" },
 });
 
-function minimap(): Extension {
-  return showMinimap.compute(["doc"], () => ({
-    create: () => {
-      const dom = document.createElement("div");
-      dom.className = "cm-minimap-host";
-      return { dom };
-    },
-    displayText: "blocks",
-    showOverlay: "always",
-  }));
-}
-
 export function createEditor(o: EditorOptions): Editor {
   const readOnly = new Compartment();
   const language = new Compartment();
@@ -75,7 +63,7 @@ export function createEditor(o: EditorOptions): Editor {
     drawSelection(), rectangularSelection(), highlightActiveLine(), indentOnInput(), bracketMatching(), closeBrackets(),
     autocompletion(), highlightSelectionMatches(), selectionWhitespace,
     EditorState.tabSize.of(2), indentUnit.of("  "),
-    syntaxHighlighting(defaultHighlightStyle, { fallback: true }), oneDark, size, minimap(),
+    syntaxHighlighting(defaultHighlightStyle, { fallback: true }), oneDark, size, minimap,
     keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...searchKeymap, ...completionKeymap, indentWithTab, ...(o.session ? [] : historyKeymap)]),
     readOnly.of([EditorState.readOnly.of(o.readOnly), EditorView.editable.of(!o.readOnly)]),
     language.of([]), services.of([]),

@@ -10,6 +10,9 @@ export interface Problem { line: number; column: number; message: string }
 function jsonProblems(view: EditorView): Diagnostic[] {
   const text = view.state.doc.toString();
   if (!text.trim()) return [];
+  // The parse tree places the error; the parser's message covers what the grammar lets through.
+  const fromTree = treeProblems(view);
+  if (fromTree.length) return fromTree;
   try {
     JSON.parse(text);
     return [];
