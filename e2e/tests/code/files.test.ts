@@ -3,7 +3,7 @@
 // tab; JSON syntax errors are listed in "Problems"; deleting a workspace asks first.
 import { beforeEach, test } from "node:test";
 import assert from "node:assert/strict";
-import { control, useServiceDouble } from "../../lib/double.js";
+import { control, double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { PAYMENTS, editorOf, editorShows, fileOnServer, openFile, openWorkspace, saveState, showCode } from "./support.js";
@@ -111,4 +111,27 @@ test("deleting a workspace from its card asks first", async () => {
   await page.getByRole("button", { name: "Delete Docs Review" }).click();
   await confirm.getByRole("button", { name: "Delete" }).click();
   await until("the workspace gone", async () => (await control("GET", "/__control/code/workspaces") as unknown[]).length === 1);
+});
+
+test("leaving the view saves the last edit; a failed save on close keeps the tab with its toast", async () => {
+  const { page } = await app();
+  await openWorkspace(page, "Payments API");
+  await openFile(page, "src/charge.ts");
+  await editorOf(page, "src/charge.ts").locator(".cm-content").click();
+  await page.keyboard.press("Control+End");
+  await page.keyboard.type("// leaving");
+  await page.getByRole("button", { name: "Panels" }).click();
+  await page.getByRole("menuitem", { name: "Back to Code" }).click();
+  await until("the edit saved on leaving", async () => (await fileOnServer(PAYMENTS, "src/charge.ts")).content.endsWith("// leaving"));
+
+  await openWorkspace(page, "Payments API");
+  await openFile(page, "README.md");
+  await double.fault({ path: `/code/workspaces/${PAYMENTS}/files`, method: "PUT", kind: "status", status: 500, times: 1 });
+  await editorOf(page, "README.md").locator(".cm-content").click();
+  await page.keyboard.type("x");
+  const tabs = page.getByRole("tablist", { name: "Open files" });
+  await tabs.getByRole("button", { name: "Close README.md" }).click();
+  await page.getByRole("status").or(page.getByRole("alert")).first().waitFor();
+  await until("the save answered", async () => (await double.requests(`/code/workspaces/${PAYMENTS}/files`)).some((r) => r.method === "PUT" && r.status === 500));
+  assert.equal(await tabs.getByRole("tab", { name: "README.md" }).count(), 1);
 });
