@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { control, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
-import { tasksOf } from "../projects/support.js";
+import { openLink, tasksOf } from "../projects/support.js";
 import { PAYMENTS, apiAs, editorShows, openFile, openWorkspace, showCode } from "./support.js";
 
 useServiceDouble();
@@ -71,4 +71,15 @@ test("a file another member saves is read again while it is open and clean", asy
   const cur = await apiAs("milo@corvanta.test", "GET", `/code/workspaces/${PAYMENTS}/files/content?path=README.md`);
   await apiAs("milo@corvanta.test", "PUT", `/code/workspaces/${PAYMENTS}/files`, { path: "README.md", content: "# Payments API\n\nBy Milo.\n", expectedVersion: cur.version });
   await editorShows(page, "README.md", (t) => t.includes("By Milo."));
+});
+
+test("the code deep link opens the workspace; an unknown one says it is unavailable", async () => {
+  const running = await app();
+  assert.equal(await openLink(running.home, `corvanta://code/${PAYMENTS}`), 0);
+  await running.page.getByRole("heading", { name: "Payments API" }).waitFor();
+  await running.page.getByRole("complementary", { name: "Explorer" }).waitFor();
+  assert.equal(await openLink(running.home, "corvanta://code/0000007c-0000-4000-8000-000000000099"), 0);
+  await running.page.getByRole("heading", { name: "Workspace unavailable" }).waitFor();
+  await running.page.getByRole("button", { name: "Back to Code" }).click();
+  await running.page.getByRole("button", { name: "New Workspace" }).waitFor();
 });
