@@ -37,10 +37,13 @@ export function useWorkspaceSession(workspaceId: string, me: Me | null) {
     void recordOpen(workspaceId);
     const conn = rt.connection;
     conn.joinRealtimeCodeWorkspace(workspaceId);
-    const offs = CODE_EVENTS.map((ev) => conn.onRealtimeEvent(ev, (p: { workspaceId?: string; path?: string }) => {
+    const offs = CODE_EVENTS.map((ev) => conn.onRealtimeEvent(ev, (p: { workspaceId?: string; path?: string; from?: string; to?: string }) => {
       if (p?.workspaceId && p.workspaceId !== workspaceId) return;
       void qc.invalidateQueries({ queryKey: [ROOT] });
-      if (typeof p?.path === "string") void f.changedOnServer(p.path);
+      // Someone else's rename or delete moves or closes the tabs here too (ours already did).
+      if (ev === "code.document.moved" && typeof p?.from === "string" && typeof p?.to === "string") f.renamed(p.from, p.to);
+      else if (ev === "code.document.deleted" && typeof p?.path === "string") f.deleted(p.path);
+      else if (typeof p?.path === "string") void f.changedOnServer(p.path);
     }));
     return () => {
       offs.forEach((off) => off());
