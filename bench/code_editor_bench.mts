@@ -13,7 +13,7 @@ import { peer } from "../e2e/tests/code/peer.ts";
 const KEYS = Number(process.env.KEYS ?? 150);
 const EDITS = Number(process.env.EDITS ?? 60);
 const WS = "0000007c-0000-4000-8000-000000000001";
-const PATH = "src/big.ts";
+const PATH = process.env.BENCH_PATH ?? "src/big.ts";
 const MILO = { id: "bench-peer", name: "Milo Fischer", color: "#38a169" };
 
 const stats = (xs: number[]) => {

@@ -47,15 +47,19 @@ function WorkspaceView({ id }: { id: string }) {
   return <Loaded w={ws.data} />;
 }
 
-/** Re-renders when a session's awareness or shared text changes. */
+/** Re-renders when a session's awareness or shared text changes, at most every 150 ms: typing
+ * must not re-render the whole view at every key (the editor itself follows the text at once). */
 function useSessionTick(session: CollabSession | null) {
   const [, setTick] = useState(0);
   useEffect(() => {
     if (!session) return;
-    const bump = () => setTick((t) => t + 1);
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const bump = () => {
+      if (!timer) timer = setTimeout(() => { timer = null; setTick((t) => t + 1); }, 150);
+    };
     const off = session.onChange(bump);
     session.doc.on("update", bump);
-    return () => { off(); session.doc.off("update", bump); };
+    return () => { off(); session.doc.off("update", bump); if (timer) clearTimeout(timer); };
   }, [session]);
 }
 

@@ -68,7 +68,8 @@ export function createEditor(o: EditorOptions): Editor {
     readOnly.of([EditorState.readOnly.of(o.readOnly), EditorView.editable.of(!o.readOnly)]),
     language.of([]), services.of([]),
     EditorView.updateListener.of((u) => {
-      if (u.docChanged && !applyingText) o.onChange?.(u.state.doc.toString());
+      // The shared text is the state of a collaborative file: only REST files need the whole text.
+      if (u.docChanged && !applyingText && !o.session) o.onChange?.(u.state.doc.toString());
     }),
   ];
   if (o.session) {
@@ -90,7 +91,7 @@ export function createEditor(o: EditorOptions): Editor {
         const ds = source(v);
         o.onProblems?.(toProblems(v, ds));
         return ds;
-      }, { delay: 300 })]
+      }, { delay: 750 })]
       : [];
     view.dispatch({ effects: [language.reconfigure(ext), services.reconfigure(lint)] });
   }).catch(() => { /* colouring is optional: the text stays editable */ });

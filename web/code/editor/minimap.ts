@@ -23,10 +23,17 @@ class Minimap {
   schedule = () => {
     if (!this.frame) this.frame = requestAnimationFrame(() => { this.frame = 0; this.paint(); });
   };
-  private scale() {
-    const lines = this.view.state.doc.lines;
+  /** The first line shown: the map scrolls with the editor so the visible part stays in it. */
+  private first() {
     const h = this.view.dom.clientHeight || 1;
-    return Math.min(LINE, h / Math.max(1, lines));
+    const lines = this.view.state.doc.lines;
+    const shown = Math.floor(h / LINE);
+    if (lines <= shown) return 1;
+    const s = this.view.scrollDOM;
+    const lineH = this.view.defaultLineHeight || 1;
+    const top = s.scrollTop / lineH;
+    const ratio = top / Math.max(1, s.scrollHeight / lineH - s.clientHeight / lineH);
+    return Math.max(1, Math.min(lines - shown + 1, Math.round(1 + ratio * (lines - shown))));
   }
   private paint() {
     const h = this.view.dom.clientHeight;
@@ -36,24 +43,24 @@ class Minimap {
     if (!ctx) return;
     ctx.clearRect(0, 0, WIDTH, h);
     const doc = this.view.state.doc;
-    const step = this.scale();
-    const last = Math.min(doc.lines, Math.floor(h / step));
+    const first = this.first();
+    const last = Math.min(doc.lines, first + Math.floor(h / LINE));
     ctx.fillStyle = "rgba(171,178,191,0.45)";
-    for (let n = 1; n <= last; n++) {
+    for (let n = first; n <= last; n++) {
       const text = doc.line(n).text;
       const indent = text.length - text.trimStart().length;
       const len = Math.min(text.trimEnd().length - indent, WIDTH * 2);
-      if (len > 0) ctx.fillRect(Math.min(indent, WIDTH) / 2, (n - 1) * step, len / 2, Math.max(1, step - 0.5));
+      if (len > 0) ctx.fillRect(Math.min(indent, WIDTH) / 2, (n - first) * LINE, len / 2, LINE - 0.5);
     }
     const s = this.view.scrollDOM;
     const lineH = this.view.defaultLineHeight || 1;
     ctx.fillStyle = "rgba(255,255,255,0.08)";
-    ctx.fillRect(0, (s.scrollTop / lineH) * step, WIDTH, Math.max(4, (s.clientHeight / lineH) * step));
+    ctx.fillRect(0, (s.scrollTop / lineH + 1 - first) * LINE, WIDTH, Math.max(4, (s.clientHeight / lineH) * LINE));
   }
   private onDown = (e: MouseEvent) => {
     e.preventDefault();
     const rect = this.canvas.getBoundingClientRect();
-    const line = Math.max(1, Math.min(this.view.state.doc.lines, Math.floor((e.clientY - rect.top) / this.scale()) + 1));
+    const line = Math.max(1, Math.min(this.view.state.doc.lines, this.first() + Math.floor((e.clientY - rect.top) / LINE)));
     const pos = this.view.state.doc.line(line).from;
     this.view.dispatch({ effects: EditorView.scrollIntoView(pos, { y: "center" }) });
   };
