@@ -4,6 +4,7 @@ import { rightsOf, type CodeRole } from "./rights";
 import { buildTree, nameError, renamedPath } from "./tree";
 import { closeTab, closeTabsUnder, renameTabs } from "./tabs";
 import { colourHash, PERSON_COLOURS } from "@/ui/colour-hash";
+import { fileKind } from "./FileIcon";
 
 describe("language from a path", () => {
   it.each([
@@ -76,4 +77,11 @@ describe("colour hash", () => {
     expect(h).toBeLessThan(0);
     expect(colourHash(id)).toBe(PERSON_COLOURS[Math.abs(h) % 10]);
   });
+});
+
+describe("tab kind icons", () => {
+  it.each([
+    ["src/app.test.ts", "test"], ["tests/test_api.py", "test"], ["Dockerfile", "docker"], ["docker-compose.yml", "docker"],
+    ["package.json", "json"], ["docs/README.md", "markdown"], ["src/app.ts", "file"],
+  ])("%s → %s", (path, kind) => expect(fileKind(path)).toBe(kind));
 });

@@ -91,6 +91,8 @@ test("a JSON syntax error is listed in Problems", async () => {
   const { page } = await app();
   await openWorkspace(page, "Payments API");
   await openFile(page, "package.json");
+  // The tab carries the JSON kind icon.
+  await page.getByRole("tab", { name: "package.json" }).locator("[data-kind=json]").waitFor();
   await page.getByRole("region", { name: "Bottom panel" }).getByRole("tab", { name: /Problems/ }).click();
   await page.getByText("No problems detected in the open file.").waitFor();
   await editorOf(page, "package.json").locator(".cm-content").click();
@@ -100,9 +102,16 @@ test("a JSON syntax error is listed in Problems", async () => {
   await problems.getByText(/Ln 1, Col \d+/).waitFor();
 });
 
-test("deleting a workspace from its card asks first", async () => {
+test("the overview counts; search; deleting a workspace from its card asks first", async () => {
   const { page } = await app();
   await page.getByRole("button", { name: "Code", exact: true }).first().click();
+  const overview = page.getByRole("region", { name: "Overview" });
+  await overview.getByText("Collaborative engineering").waitFor();
+  await overview.getByText("Active workspaces").locator("xpath=..").getByText("2", { exact: true }).waitFor();
+  await overview.getByText("Members collaborating").locator("xpath=..").getByText("3", { exact: true }).waitFor();
+  await page.getByPlaceholder("Search workspaces…").fill("docs");
+  await until("only Docs Review listed", async () => (await page.getByRole("article").count()) === 1);
+  await page.getByPlaceholder("Search workspaces…").fill("");
   await page.getByRole("tab", { name: "My Workspaces" }).or(page.getByRole("button", { name: "My Workspaces" })).click();
   await page.getByRole("button", { name: "Delete Docs Review" }).click();
   const confirm = page.getByRole("dialog", { name: /Delete "Docs Review"/ });

@@ -3,7 +3,7 @@
 // the shared text.
 import { afterEach, beforeEach, test } from "node:test";
 import assert from "node:assert/strict";
-import { useServiceDouble } from "../../lib/double.js";
+import { control, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { peer, type Peer } from "./peer.js";
@@ -72,4 +72,19 @@ test("accepting a suggestion changes the shared text", async () => {
   await s.getByRole("button", { name: "Accept" }).click();
   await editorShows(page, "src/charge.ts", (t) => t.split("\n")[1] === "  return { amount: Math.round(amount), currency };");
   await until("the peer has it", () => p.text.toString().split("\n")[1] === "  return { amount: Math.round(amount), currency };");
+});
+
+test("after the room's sockets drop, the app reconnects and edits still converge; whitespace shows only in the selection", async () => {
+  const { page, p } = await live("src/index.ts");
+  const ed = editorOf(page, "src/index.ts");
+  assert.equal(await ed.locator(".cm-sel-space").count(), 0);
+  await ed.locator(".cm-line").nth(2).click();
+  await page.keyboard.press("Home");
+  await page.keyboard.press("Shift+End");
+  await until("spaces marked in the selection", async () => (await ed.locator(".cm-sel-space").count()) > 0);
+
+  await control("POST", "/__control/code/collab-drop", { workspaceId: PAYMENTS, path: "src/index.ts" });
+  p.text.insert(0, "// after the drop\n");
+  await editorShows(page, "src/index.ts", (t) => t.startsWith("// after the drop\n"));
+  await until("Live again", () => saveState(page).textContent().then((t) => t === "Live"));
 });
