@@ -6,7 +6,7 @@ import { queryKeys } from "@/api/query";
 import { useMainStore } from "@/store/main";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
-import { useActivity, useTaskLinks, type useCodeMutations, type Workspace } from "./api";
+import { ROOT, useActivity, useTaskLinks, type useCodeMutations, type Workspace } from "./api";
 import { ROLE_LABELS, type CodeRole } from "./rights";
 import { personName, usePeople } from "./people";
 
@@ -68,6 +68,11 @@ export function LinksPanel({ w, canEdit, manage, m }: { w: Workspace; canEdit: b
   const org = useMainStore((s) => s.organisationId);
   const channels = useQuery({ queryKey: queryKeys.channels(org), queryFn: () => apiRequest<ChannelRow[]>("/channels"), enabled: !!org, staleTime: 30_000 });
   const [taskId, setTaskId] = useState("");
+  const tasks = useQuery({
+    queryKey: [ROOT, "project-tasks", w.projectId], enabled: !!w.projectId && canEdit,
+    queryFn: () => apiRequest<Array<{ id: string; title: string }>>(`/projects/${encodeURIComponent(w.projectId!)}/tasks`),
+  });
+  const linked = new Set((links.data ?? []).map((l) => l.taskId));
   const [channel, setChannel] = useState(w.channelId ?? "");
   const [ci, setCi] = useState({ test: w.ciCommands.test ?? "", lint: w.ciCommands.lint ?? "", build: w.ciCommands.build ?? "" });
   const [channelSaved, markChannel] = useSavedMark();
@@ -89,6 +94,13 @@ export function LinksPanel({ w, canEdit, manage, m }: { w: Workspace; canEdit: b
           ))}
         {canEdit && (
           <div className="flex gap-1">
+            {w.projectId && (
+              <select aria-label="Pick a task" value="" onChange={(e) => e.target.value && m.link.mutate(e.target.value)}
+                className="min-w-0 flex-1 rounded border border-border bg-surface px-1 text-xs">
+                <option value="">Pick a task…</option>
+                {(tasks.data ?? []).filter((t) => !linked.has(t.id)).map((t) => <option key={t.id} value={t.id}>{t.title}</option>)}
+              </select>
+            )}
             <input value={taskId} onChange={(e) => setTaskId(e.target.value)} placeholder="Task ID" aria-label="Task ID" className="min-w-0 flex-1 rounded border border-border bg-surface px-1 text-xs" />
             <Button size="sm" disabled={!taskId.trim()} onClick={() => m.link.mutate(taskId.trim(), { onSuccess: () => setTaskId("") })}>Link</Button>
           </div>

@@ -35,7 +35,8 @@ test("members: add one, change a role, remove one; the owner has no controls", a
   await panel.getByText(/added Tara Byrne as editor/).waitFor();
 });
 
-test("links: a task linked from the Issues shortcut, the channel saved and shared, CI commands saved", async () => {
+test("links: tasks linked from the Issues shortcut, the channel saved and shared, CI commands saved", async () => {
+  await apiAs("ada@corvanta.test", "PATCH", `/code/workspaces/${PAYMENTS}`, { projectId: APOLLO });
   const { page } = await app();
   await openWorkspace(page, "Payments API");
   await page.getByRole("navigation", { name: "Workspace shortcuts" }).getByRole("button", { name: /Issues/ }).click();
@@ -46,6 +47,9 @@ test("links: a task linked from the Issues shortcut, the channel saved and share
   await panel.getByRole("button", { name: "Link" }).click();
   await panel.getByText(task.title).waitFor();
   await page.getByRole("navigation", { name: "Workspace shortcuts" }).getByRole("button", { name: /Issues\s*1/ }).waitFor();
+  const second = (await tasksOf(APOLLO))[1]!;
+  await panel.getByRole("combobox", { name: "Pick a task" }).selectOption({ label: second.title });
+  await panel.getByText(second.title).waitFor();
 
   await panel.getByRole("combobox", { name: "Linked channel" }).selectOption({ label: "# general" });
   const channel = panel.getByRole("region", { name: "Channel" });
