@@ -55,7 +55,8 @@ export class CollabSession {
     this.provider.on("sync", (s: boolean) => { this.synced = s; this.tell(); });
     this.provider.on("status", (e: { status: string }) => { this.connected = e.status === "connected"; this.tell(); });
     this.provider.on("connection-close", () => void this.renewTicket());
-    this.provider.awareness.on("change", () => this.tell());
+    // Our own selection changes at every key: only the others' presence is news to the view.
+    this.provider.awareness.on("change", (_c: unknown, origin: unknown) => { if (origin !== "local") this.tell(); });
   }
 
   /** A session for the file, or null when no ticket can be had (the file is then edited over REST). */

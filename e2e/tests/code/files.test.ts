@@ -29,9 +29,13 @@ test("a new workspace, a folder and src/app.ts: typing and Ctrl+S save it", asyn
   await explorer.getByRole("button", { name: "New folder" }).click();
   await explorer.getByPlaceholder("folder name").fill("src");
   await page.keyboard.press("Enter");
-  await explorer.getByRole("button", { name: "src", exact: true }).hover();
-  await explorer.getByRole("button", { name: "New file in src" }).click();
   const field = explorer.getByPlaceholder("file.ts");
+  // The row's buttons show on hover; the tree may re-render as the new folder's event arrives.
+  await until("the new-file field", async () => {
+    await explorer.getByRole("button", { name: "src", exact: true }).hover();
+    await explorer.getByRole("button", { name: "New file in src" }).click({ timeout: 2000 }).catch(() => {});
+    return field.isVisible();
+  });
   await field.fill("a/b.ts");
   await explorer.getByRole("alert").getByText('A name cannot contain "/".').waitFor();
   await field.fill("app.ts");
