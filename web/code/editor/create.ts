@@ -61,7 +61,8 @@ export function createEditor(o: EditorOptions): Editor {
     nonce ? EditorView.cspNonce.of(nonce) : [],
     lineNumbers(), reviewMarkers((line) => o.onGlyph?.(line)), foldGutter(), highlightActiveLineGutter(),
     drawSelection(), rectangularSelection(), highlightActiveLine(), indentOnInput(), bracketMatching(), closeBrackets(),
-    autocompletion(), highlightSelectionMatches(), selectionWhitespace,
+    // Completion waits for a pause in typing: scanning a large file's names at every key would lag.
+    autocompletion({ activateOnTypingDelay: 250 }), highlightSelectionMatches(), selectionWhitespace,
     EditorState.tabSize.of(2), indentUnit.of("  "),
     syntaxHighlighting(defaultHighlightStyle, { fallback: true }), oneDark, size, minimap,
     keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...searchKeymap, ...completionKeymap, indentWithTab, ...(o.session ? [] : historyKeymap)]),
