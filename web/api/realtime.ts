@@ -404,6 +404,8 @@ export class RealtimeConnection {
   leaveRealtimeMeeting = (id: string) => this.forget("meeting:" + id);
   joinRealtimeCanvas = (id: string) => this.remember("canvas:" + id, "join-canvas", id);
   leaveRealtimeCanvas = (id: string) => this.forget("canvas:" + id, { event: "leave-canvas", arg: id });
+  joinRealtimeCodeWorkspace = (id: string) => this.remember("code-workspace:" + id, "join-code-workspace", id);
+  leaveRealtimeCodeWorkspace = (id: string) => this.forget("code-workspace:" + id, { event: "leave-code-workspace", arg: id });
   sendCanvasOp = (canvasId: string, kind: string, payload: unknown) => this.socket?.emit("canvas.op", { canvasId, kind, payload });
 
   sendTyping = (channelId: string, isTyping: boolean) =>

@@ -29,6 +29,8 @@ const BUILT: Partial<Record<string, Page>> = {
   ai: lazy(() => import("@/ai/AiPage")),
   canvas: lazy(() => import("@/whiteboard/ListPage")),
   "canvas-board": lazy(() => import("@/whiteboard/BoardPage")),
+  code: lazy(() => import("@/code/ListPage")),
+  "code-workspace": lazy(() => import("@/code/WorkspacePage")),
 };
 
 export const PAGES: Record<string, Page> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));
