@@ -28,6 +28,10 @@ const BUILT: Partial<Record<string, Page>> = {
   ai: lazy(() => import("@/ai/AiPage")),
   canvas: lazy(() => import("@/whiteboard/ListPage")),
   "canvas-board": lazy(() => import("@/whiteboard/BoardPage")),
+  interview: lazy(() => import("@/recruiting/InterviewHub")),
+  jobs: lazy(() => import("@/recruiting/JobsPage")),
+  "talent-pool": lazy(() => import("@/recruiting/TalentPoolPage")),
+  interviews: lazy(() => import("@/recruiting/InterviewsPage")),
 };
 
 export const PAGES: Record<string, Page> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));
