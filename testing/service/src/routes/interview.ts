@@ -2,6 +2,7 @@
 // offers and templates of the selected organisation, the departments and office locations the job
 // form offers, the deterministic job-writing assistant, and résumé file removal. Every route checks
 // its permission; under an "own" interview scope only the caller's records are seen.
+import { inflateSync } from "node:zlib";
 import type { Ctx, Reply, Request } from "../context.ts";
 import { blankJob, interviewSeed, type Candidate, type InterviewData, type Job, type Session } from "../interview-seed.ts";
 import { membershipOf, newId, now, type User } from "../store.ts";
@@ -38,6 +39,26 @@ export function jobContent(action: string, job: Record<string, unknown>): string
     default:
       return `## About the role\nWe are hiring a **${title}** to build *reliable* systems.\n### What you will do\n- Design APIs & services <fast>\n- Use \`Go\` daily\n1. Ship weekly\n2. Review code`;
   }
+}
+
+/** The text a résumé file shows: a PDF's strings (deflated streams opened, hex strings read), else the bytes. */
+export function resumeText(bytes: Buffer): string {
+  if (bytes.subarray(0, 5).toString("latin1") !== "%PDF-") return bytes.toString("latin1");
+  const parts: string[] = [];
+  const raw = bytes.toString("latin1");
+  for (const m of raw.matchAll(/stream\r?\n([\s\S]*?)endstream/g)) {
+    let body = Buffer.from(m[1]!, "latin1");
+    try {
+      body = inflateSync(body);
+    } catch {
+      // not deflated
+    }
+    const text = body.toString("latin1");
+    for (const t of text.matchAll(/<([0-9a-fA-F\s]+)>\s*Tj|\(((?:\\.|[^\\)])*)\)\s*Tj/g)) {
+      parts.push(t[1] ? Buffer.from(t[1].replace(/\s/g, ""), "hex").toString("latin1") : t[2]!);
+    }
+  }
+  return parts.join(" ") || raw;
 }
 
 export function register(ctx: Ctx): void {
@@ -251,7 +272,7 @@ export function register(ctx: Ctx): void {
     if (!resume && cand.resumeFileId) {
       const f = tables(ctx).files.get(cand.resumeFileId);
       const bytes = f ? storageOf(ctx).objects.get(f.key) : undefined;
-      resume = bytes ? bytes.toString("latin1") : null;
+      resume = bytes ? resumeText(bytes) : null;
     }
     if (!resume) return bad(res, "The candidate has no resume");
     const skills = job?.requiredSkills ?? [];
