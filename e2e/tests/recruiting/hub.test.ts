@@ -1,0 +1,96 @@
+// The interviews page and the hub in the real app: an interview scheduled and marked "Pass", a
+// template of three questions edited and deleted, and a member holding only interview.access.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { control, useServiceDouble } from "../../lib/double.js";
+import { apiAs } from "../projects/support.js";
+import { asRecruiter, openPage, useRecruiterApp } from "./support.js";
+
+useServiceDouble();
+const { app } = useRecruiterApp();
+
+test("an interview is scheduled for an eligible candidate and marked Pass", async () => {
+  const { page } = await app();
+  await openPage(page, "Interviews", "interviews-page");
+  await page.getByRole("button", { name: "Schedule Interview" }).click();
+  const dialog = page.getByRole("dialog", { name: "Schedule interview" });
+  const offered = await dialog.getByLabel("Candidate").locator("option").allTextContents();
+  // Hired, rejected and already scheduled candidates are not offered.
+  for (const hidden of ["Tom Berg", "Ben Holt", "Lena Park", "Omar Haddad", "Priya Nair"]) assert.ok(!offered.includes(hidden), hidden);
+  assert.ok(offered.includes("Sam Ortiz"));
+  await dialog.getByLabel("Candidate").selectOption({ label: "Sam Ortiz" });
+  await dialog.getByLabel("Job opening (optional)").selectOption({ label: "Customer Support Specialist" });
+  await dialog.getByLabel("Scheduled at").fill("2030-05-04T10:30");
+  await dialog.getByLabel("Duration (minutes)").fill("45");
+  await dialog.getByRole("button", { name: "Schedule" }).click();
+  await page.getByText("Interview scheduled").waitFor();
+  const held = (await asRecruiter("GET", "/interview/sessions")).find((s: { candidate: { name: string } }) => s.candidate.name === "Sam Ortiz");
+  assert.deepEqual([held.durationMin, held.interviewType, held.jobOpening.title, held.scheduledAt], [45, "video", "Customer Support Specialist", new Date(2030, 4, 4, 10, 30).toISOString()]);
+
+  await page.getByLabel("Search interviews").fill("sam");
+  const row = page.getByTestId("session-row").filter({ hasText: "Sam Ortiz" });
+  // Shown in the organisation's zone: start and end 45 minutes apart.
+  const span = /(\d{1,2}):(\d{2})\D*–\s*(\d{1,2}):(\d{2})/.exec(await row.innerText());
+  assert.ok(span, await row.innerText());
+  const [h1, m1, h2, m2] = span.slice(1).map(Number) as [number, number, number, number];
+  assert.equal((h2 * 60 + m2 - (h1 * 60 + m1) + 1440) % 720, 45); // a 12-hour clock wraps at 12
+  await row.getByRole("button", { name: "Record interview result" }).click();
+  const result = page.getByRole("dialog", { name: "Interview result" });
+  await result.getByText("Record the outcome for Sam Ortiz.").waitFor();
+  await result.getByRole("radio", { name: /Pass/ }).click();
+  await result.getByLabel("Notes (optional)").fill("Clear answers");
+  await result.getByRole("button", { name: "Save result" }).click();
+  await page.getByText("Marked Sam Ortiz as Pass").waitFor();
+  await row.getByTestId("session-status").filter({ hasText: "Completed" }).waitFor();
+  const done = (await asRecruiter("GET", "/interview/sessions")).find((s: { id: string }) => s.id === held.id);
+  assert.deepEqual([done.status, done.result, done.resultNotes], ["completed", "pass", "Clear answers"]);
+});
+
+test("a template with three questions is created, edited in order and deleted", async () => {
+  const { page } = await app();
+  await openPage(page, "Interview Workspace", "interview-hub");
+  await page.getByRole("tab", { name: "Templates" }).click();
+  await page.getByRole("button", { name: "New template" }).click();
+  const dialog = page.getByRole("dialog", { name: "New template" });
+  await dialog.getByLabel("Name").fill("Frontend screen");
+  await dialog.getByLabel("Difficulty").selectOption("hard");
+  await dialog.getByLabel("Duration (min)").fill("45");
+  await dialog.getByLabel("Categories (comma-separated)").fill("react, css");
+  for (const [i, q] of ["What is a hook?", "", "Explain the cascade", "How do you test a component?"].entries()) {
+    await dialog.getByRole("button", { name: "Add" }).click();
+    await dialog.getByLabel(`Question ${i + 1}`).fill(q);
+    await dialog.getByLabel(`Category ${i + 1}`).fill(i === 2 ? "css" : "react");
+  }
+  await dialog.getByRole("button", { name: "Save template" }).click();
+  const row = page.getByTestId("template-row").filter({ hasText: "Frontend screen" });
+  await row.getByText("hard · 45 min · react, css · 3 questions").waitFor();
+  const made = (await asRecruiter("GET", "/interview/templates")).find((t: { name: string }) => t.name === "Frontend screen");
+  assert.deepEqual(made.questions.map((q: { question: string; sortOrder: number }) => [q.sortOrder, q.question]), [[0, "What is a hook?"], [1, "Explain the cascade"], [2, "How do you test a component?"]]);
+
+  await row.getByRole("button", { name: "Edit" }).click();
+  const edit = page.getByRole("dialog", { name: "Edit template" });
+  assert.equal(await edit.getByLabel("Question 2").inputValue(), "Explain the cascade");
+  await edit.getByLabel("Question 1").fill("");
+  await edit.getByRole("button", { name: "Save template" }).click();
+  await row.getByText("2 questions", { exact: false }).waitFor();
+
+  await row.getByRole("button", { name: "Delete" }).click();
+  await page.getByRole("dialog", { name: 'Delete the template "Frontend screen"?' }).getByRole("button", { name: "Delete" }).click();
+  await row.waitFor({ state: "detached" });
+  assert.equal((await asRecruiter("GET", "/interview/templates")).some((t: { name: string }) => t.name === "Frontend screen"), false);
+});
+
+test("a member with only interview.access sees the hub without create actions; a forged create is refused", async () => {
+  await control("POST", "/__control/home/role", { name: "Recruiter", permissions: ["dashboard.view", "interview.access", "interview.job.view"] });
+  const { page } = await app();
+  await page.getByRole("button", { name: "Interview Workspace", exact: true }).first().click();
+  await page.getByTestId("interview-hub").waitFor({ timeout: 20_000 });
+  await page.getByText("Recruiting and interview management.").waitFor();
+  assert.deepEqual(await page.getByRole("tab").allTextContents(), ["Overview", "Job openings"]);
+  await page.getByRole("tab", { name: "Job openings" }).click();
+  await page.getByTestId("job-row").first().waitFor();
+  assert.equal(await page.getByRole("button", { name: "Create New Job" }).count(), 0);
+  assert.equal(await page.getByRole("button", { name: "Edit job" }).count(), 0);
+  const forged = await apiAs("rhea@corvanta.test", "POST", "/interview/jobs", { title: "Forged", status: "open" });
+  assert.deepEqual([forged.message, forged.code], ["Insufficient permissions", "FORBIDDEN"]);
+});
