@@ -7,7 +7,7 @@ import { useMemberContext } from "@/shell/member-context";
 import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
-import { deleteFile, getScreening, makeDecision, reviewScreening, runScreening, updateCandidate, useRefresh } from "./api";
+import { deleteFile, getScreening, makeDecision, reviewScreening, runScreening, updateCandidate, useChange, useRefresh } from "./api";
 import { CandidateDialog } from "./CandidateDialog";
 import type { Candidate, Screening, SkillEntry } from "./types";
 import { SelectField, TextArea } from "./ui";
@@ -67,17 +67,8 @@ function ScreeningDialog({ applicationId, first, onClose }: { applicationId: str
 export function DecisionDialog({ candidate, applicationId, onClose }: { candidate: Candidate; applicationId: string; onClose(): void }) {
   const [decision, setDecision] = useState("offer");
   const [rationale, setRationale] = useState("");
-  const refresh = useRefresh();
-  const save = async () => {
-    try {
-      await makeDecision(applicationId, { decision, rationale });
-      toast.success("Saved");
-      void refresh();
-      onClose();
-    } catch (e) {
-      errorToast(e);
-    }
-  };
+  const change = useChange();
+  const save = () => change(() => makeDecision(applicationId, { decision, rationale }), "Saved", onClose);
   return (
     <Dialog open onOpenChange={(o) => !o && onClose()} title={`Hiring decision — ${candidate.name}`}>
       <div className="space-y-3">

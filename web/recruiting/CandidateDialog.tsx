@@ -1,10 +1,9 @@
 // "Add candidate" and "Edit candidate": the candidate's details and, optionally, a job to apply to.
 import { useState } from "react";
-import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
 import { Field } from "@/ui/input";
-import { createCandidate, updateCandidate, useJobOpenings, useRefresh } from "./api";
+import { createCandidate, updateCandidate, useChange, useJobOpenings } from "./api";
 import type { Candidate } from "./types";
 import { FieldError, SelectField } from "./ui";
 
@@ -15,7 +14,7 @@ export function CandidateDialog({ open, onOpenChange, candidate }: { open: boole
   const [error, setError] = useState("");
   const [saving, setSaving] = useState(false);
   const jobs = useJobOpenings("open");
-  const refresh = useRefresh();
+  const change = useChange();
   const applied = new Set((candidate?.applications ?? []).map((a) => a.jobOpeningId));
   const jobOptions = (jobs.data ?? []).filter((j) => !applied.has(j.id)).map((j): [string, string] => [j.id, j.title]);
   const set = (k: keyof typeof v, x: string) => setV((s) => ({ ...s, [k]: x }));
@@ -26,22 +25,13 @@ export function CandidateDialog({ open, onOpenChange, candidate }: { open: boole
     const email = v.email.trim().toLowerCase();
     if (!name || !email) return setError("Full name and email are required");
     setSaving(true);
-    try {
-      if (candidate) {
-        await updateCandidate(candidate.id, { name, email, phone: orNull(v.phone), location: orNull(v.location), source: orNull(v.source) });
-        if (v.jobOpeningId) await createCandidate({ name, email, jobOpeningId: v.jobOpeningId });
-        toast.success("Candidate updated");
-      } else {
-        await createCandidate({ name, email, phone: orNull(v.phone), location: orNull(v.location), source: orNull(v.source), jobOpeningId: v.jobOpeningId || null });
-        toast.success("Candidate added");
-      }
-      void refresh();
-      onOpenChange(false);
-    } catch (e) {
-      errorToast(e);
-    } finally {
-      setSaving(false);
-    }
+    const details = { name, email, phone: orNull(v.phone), location: orNull(v.location), source: orNull(v.source) };
+    await change(async () => {
+      if (!candidate) return createCandidate({ ...details, jobOpeningId: v.jobOpeningId || null });
+      await updateCandidate(candidate.id, details);
+      if (v.jobOpeningId) await createCandidate({ name, email, jobOpeningId: v.jobOpeningId });
+    }, candidate ? "Candidate updated" : "Candidate added", () => onOpenChange(false));
+    setSaving(false);
   };
   return (
     <Dialog open={open} onOpenChange={onOpenChange} title={candidate ? "Edit candidate" : "Add candidate"}

@@ -1,12 +1,11 @@
 // The hub's own tabs: overview, pending evaluations, decisions with offers, and templates.
 import { useState } from "react";
 import { useMemberContext } from "@/shell/member-context";
-import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
 import { Field } from "@/ui/input";
 import { EmptyState } from "@/ui/misc";
-import { createTemplate, deleteTemplate, updateOfferStatus, updateTemplate, upsertOffer, useDecisions, useOffers, useOverview, usePendingEvaluations, useRefresh, useTemplates } from "./api";
+import { createTemplate, deleteTemplate, updateOfferStatus, updateTemplate, upsertOffer, useChange, useDecisions, useOffers, useOverview, usePendingEvaluations, useTemplates } from "./api";
 import { STAGE_LABELS } from "./talent";
 import type { HiringDecision, InterviewTemplate } from "./types";
 import { ListState, SelectField, StatCard, TextArea } from "./ui";
@@ -63,22 +62,15 @@ export function EvaluationsPanel() {
 function OfferDialog({ decision, onClose }: { decision: HiringDecision; onClose(): void }) {
   const [v, setV] = useState({ title: "Employment Offer", amount: "", currency: "INR", joiningDate: "", expiresAt: "", content: "" });
   const [error, setError] = useState("");
-  const refresh = useRefresh();
+  const change = useChange();
   const set = (k: keyof typeof v, x: string) => setV((s) => ({ ...s, [k]: x }));
   const save = async () => {
     const amount = Number(v.amount);
     if (!v.amount.trim() || !(amount > 0)) return setError("Annual compensation is required");
-    try {
-      await upsertOffer({
-        applicationId: decision.applicationId, title: v.title.trim() || "Employment Offer", joiningDate: v.joiningDate || null, expiresAt: v.expiresAt || null,
-        compensation: { amount, currency: (v.currency.trim() || "INR").toUpperCase(), period: "annual" }, content: v.content.trim() || null,
-      });
-      toast.success("Offer saved");
-      void refresh();
-      onClose();
-    } catch (e) {
-      errorToast(e);
-    }
+    await change(() => upsertOffer({
+      applicationId: decision.applicationId, title: v.title.trim() || "Employment Offer", joiningDate: v.joiningDate || null, expiresAt: v.expiresAt || null,
+      compensation: { amount, currency: (v.currency.trim() || "INR").toUpperCase(), period: "annual" }, content: v.content.trim() || null,
+    }), "Offer saved", onClose);
   };
   return (
     <Dialog open onOpenChange={(o) => !o && onClose()} title="Create offer" description={decision.application.candidate?.name}>
@@ -100,17 +92,10 @@ export function DecisionsPanel() {
   const decisions = useDecisions();
   const offers = useOffers();
   const mc = useMemberContext();
-  const refresh = useRefresh();
+  const change = useChange();
   const [offering, setOffering] = useState<HiringDecision | null>(null);
   const offered = new Set((offers.data ?? []).map((o) => o.applicationId));
-  const step = async (id: string, status: string) => {
-    try {
-      await updateOfferStatus(id, status);
-      void refresh();
-    } catch (e) {
-      errorToast(e);
-    }
-  };
+  const step = (id: string, status: string) => change(() => updateOfferStatus(id, status));
   const canMake = !!mc?.can("interview.decision.make");
   return (
     <div className="grid gap-4 lg:grid-cols-2">
@@ -163,7 +148,7 @@ function TemplateDialog({ template, onClose }: { template: InterviewTemplate | n
   });
   const [questions, setQuestions] = useState<Q[]>(() => [...(template?.questions ?? [])].sort((a, b) => a.sortOrder - b.sortOrder).map(({ question, category }) => ({ question, category })));
   const [error, setError] = useState("");
-  const refresh = useRefresh();
+  const change = useChange();
   const set = (k: keyof typeof v, x: string) => setV((s) => ({ ...s, [k]: x }));
   const save = async () => {
     if (!v.name.trim()) return setError("Name is required");
@@ -172,15 +157,7 @@ function TemplateDialog({ template, onClose }: { template: InterviewTemplate | n
       config: { difficulty: v.difficulty, duration: Math.max(5, Math.trunc(Number(v.duration)) || 60), categories: v.categories.split(",").map((c) => c.trim()).filter(Boolean) },
       questions: questions.filter((q) => q.question.trim()).map((q, i) => ({ question: q.question.trim(), category: q.category.trim() || "general", sortOrder: i })),
     };
-    try {
-      if (template) await updateTemplate(template.id, body);
-      else await createTemplate(body);
-      toast.success("Template saved");
-      void refresh();
-      onClose();
-    } catch (e) {
-      errorToast(e);
-    }
+    await change(() => (template ? updateTemplate(template.id, body) : createTemplate(body)), "Template saved", onClose);
   };
   return (
     <Dialog open onOpenChange={(o) => !o && onClose()} className="max-h-[90vh] overflow-y-auto" title={template ? "Edit template" : "New template"}
@@ -213,20 +190,11 @@ export function TemplatesPanel() {
   const mc = useMemberContext();
   const canView = !!mc?.can("interview.template.view");
   const q = useTemplates(canView);
-  const refresh = useRefresh();
+  const change = useChange();
   const [editing, setEditing] = useState<InterviewTemplate | "new" | null>(null);
   const [deleting, setDeleting] = useState<InterviewTemplate | null>(null);
   if (!canView) return <EmptyState title="Templates hidden" description="You don't have permission to view interview templates." />;
-  const remove = async (t: InterviewTemplate) => {
-    setDeleting(null);
-    try {
-      await deleteTemplate(t.id);
-      toast.success("Template deleted");
-      void refresh();
-    } catch (e) {
-      errorToast(e);
-    }
-  };
+  const remove = (t: InterviewTemplate) => (setDeleting(null), change(() => deleteTemplate(t.id), "Template deleted"));
   return (
     <section className="space-y-2" data-testid="templates">
       <div className="flex items-center justify-between">

@@ -5,9 +5,9 @@ import { useMemberContext } from "@/shell/member-context";
 import { EmptyState } from "@/ui/misc";
 import { DecisionsPanel, EvaluationsPanel, OverviewPanel, TemplatesPanel } from "./HubPanels";
 import { InterviewsBody } from "./InterviewsPage";
-import { JobsBody, PageHead } from "./JobsPage";
+import { JobsBody } from "./JobsPage";
 import { TalentPoolBody } from "./TalentPoolPage";
-import { TabRow } from "./ui";
+import { PageFrame, TabRow } from "./ui";
 
 type Tab = "overview" | "jobs" | "candidates" | "sessions" | "evaluations" | "decisions" | "templates";
 
@@ -32,8 +32,7 @@ export default function InterviewHub() {
   }
   const own = (mc?.scopesFor("interview") ?? []).some((s) => s.scope === "own");
   return (
-    <div data-testid="interview-hub" className="space-y-4 p-6">
-      <PageHead title="Interview" subtitle={own ? "Your applications and interview schedule." : "Recruiting and interview management."} />
+    <PageFrame testId="interview-hub" title="Interview" subtitle={own ? "Your applications and interview schedule." : "Recruiting and interview management."}>
       {tab ? <TabRow<Tab> label="Interview" tabs={allowed.map(([t, label]) => [t, label])} value={tab} onChange={setPicked} /> : null}
       {tab === "overview" ? <OverviewPanel /> : null}
       {tab === "jobs" ? <JobsBody /> : null}
@@ -42,6 +41,6 @@ export default function InterviewHub() {
       {tab === "evaluations" ? <EvaluationsPanel /> : null}
       {tab === "decisions" ? <DecisionsPanel /> : null}
       {tab === "templates" ? <TemplatesPanel /> : null}
-    </div>
+    </PageFrame>
   );
 }

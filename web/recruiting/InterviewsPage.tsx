@@ -6,18 +6,16 @@ import { Users, Video } from "lucide-react";
 import { displayName, getUsers } from "@/api/users";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
-import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
 import { Field } from "@/ui/input";
 import { EmptyState } from "@/ui/misc";
-import { createSession, updateSession, useCandidates, useJobOpenings, useRefresh, useSessions } from "./api";
+import { createSession, updateSession, useCandidates, useChange, useJobOpenings, useSessions } from "./api";
 import { DATE_FILTERS, isThisWeek, passesDateFilter, sessionWhen, type DateFilter } from "./dates";
 import { RESULT_LABEL, saveCsv, sessionsCsv } from "./export";
-import { PageHead } from "./JobsPage";
 import { FINISHED_STATUSES } from "./talent";
 import type { InterviewSession } from "./types";
-import { INPUT, ListState, SelectField, StatCard, TabRow, TextArea } from "./ui";
+import { INPUT, ListState, PageFrame, SelectField, StatCard, TabRow, TextArea } from "./ui";
 
 const go = (view: string, params?: Record<string, string>) => useMainStore.getState().setActiveView(view, params);
 const STATUS_LABEL: Record<string, string> = { scheduled: "Scheduled", in_progress: "In Progress", completed: "Completed", cancelled: "Cancelled" };
@@ -30,25 +28,16 @@ const OUTCOMES: Array<[string, string, string]> = [
 function ScheduleDialog({ onClose, sessions }: { onClose(): void; sessions: InterviewSession[] }) {
   const candidates = useCandidates();
   const jobs = useJobOpenings("open");
-  const refresh = useRefresh();
+  const change = useChange();
   const busy = new Set(sessions.filter((s) => s.status === "scheduled" || s.status === "in_progress").map((s) => s.candidateId));
   const eligible = (candidates.data ?? []).filter((c) => !FINISHED_STATUSES.includes(c.status) && !busy.has(c.id));
   const [v, setV] = useState({ candidateId: "", jobOpeningId: "", interviewType: "video", scheduledAt: "", durationMin: "60" });
   const set = (k: keyof typeof v, x: string) => setV((s) => ({ ...s, [k]: x }));
-  const save = async () => {
-    if (!v.candidateId) return;
-    try {
-      await createSession({
-        candidateId: v.candidateId, interviewType: v.interviewType.trim() || "video", durationMin: Number(v.durationMin),
-        ...(v.jobOpeningId ? { jobOpeningId: v.jobOpeningId } : {}), ...(v.scheduledAt ? { scheduledAt: new Date(v.scheduledAt).toISOString() } : {}),
-      });
-      toast.success("Interview scheduled");
-      void refresh();
-      onClose();
-    } catch (e) {
-      errorToast(e);
-    }
-  };
+  const save = () =>
+    change(() => createSession({
+      candidateId: v.candidateId, interviewType: v.interviewType.trim() || "video", durationMin: Number(v.durationMin),
+      ...(v.jobOpeningId ? { jobOpeningId: v.jobOpeningId } : {}), ...(v.scheduledAt ? { scheduledAt: new Date(v.scheduledAt).toISOString() } : {}),
+    }), "Interview scheduled", onClose);
   return (
     <Dialog open onOpenChange={(o) => !o && onClose()} title="Schedule interview" description="Create a new interview session for a candidate.">
       <form className="space-y-3" onSubmit={(e) => (e.preventDefault(), void save())}>
@@ -70,18 +59,10 @@ function ScheduleDialog({ onClose, sessions }: { onClose(): void; sessions: Inte
 function ResultDialog({ session, onClose }: { session: InterviewSession; onClose(): void }) {
   const [result, setResult] = useState("pass");
   const [notes, setNotes] = useState("");
-  const refresh = useRefresh();
+  const change = useChange();
   const name = session.candidate?.name ?? "Candidate";
-  const save = async () => {
-    try {
-      await updateSession(session.id, { status: result === "pass" || result === "fail" ? "completed" : "cancelled", result, resultNotes: notes.trim() || null });
-      toast.success(`Marked ${name} as ${RESULT_LABEL[result]}`);
-      void refresh();
-      onClose();
-    } catch (e) {
-      errorToast(e);
-    }
-  };
+  const save = () =>
+    change(() => updateSession(session.id, { status: result === "pass" || result === "fail" ? "completed" : "cancelled", result, resultNotes: notes.trim() || null }), `Marked ${name} as ${RESULT_LABEL[result]}`, onClose);
   return (
     <Dialog open onOpenChange={(o) => !o && onClose()} title="Interview result" description={`Record the outcome for ${name}.`}>
       <div className="space-y-3">
@@ -211,10 +192,5 @@ export function InterviewsBody() {
 }
 
 export default function InterviewsPage() {
-  return (
-    <div data-testid="interviews-page" className="space-y-4 p-6">
-      <PageHead title="Interviews" subtitle="Schedule, conduct and track interviews with ease." />
-      <InterviewsBody />
-    </div>
-  );
+  return <PageFrame testId="interviews-page" title="Interviews" subtitle="Schedule, conduct and track interviews with ease."><InterviewsBody /></PageFrame>;
 }

@@ -9,16 +9,16 @@ import { copyText } from "@/native/clipboard";
 import { openExternal } from "@/native/opener";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
-import { errorToast, toast } from "@/store/toasts";
+import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { EmptyState } from "@/ui/misc";
-import { updateJob, useJobOpenings, useRefresh } from "./api";
+import { updateJob, useChange, useJobOpenings } from "./api";
 import { applyLink } from "./apply-link";
 import { ageText, isThisWeek } from "./dates";
 import { EMPLOYMENT_TYPES } from "./job-form";
 import { JobFormDialog } from "./JobFormDialog";
 import type { JobOpening } from "./types";
-import { INPUT, ListState, Pager, SelectField, StatCard } from "./ui";
+import { INPUT, ListState, PageFrame, Pager, SelectField, StatCard } from "./ui";
 
 export const JOB_STATUS_LABEL: Record<string, string> = { draft: "Draft", open: "Open", on_hold: "On Hold", closed: "Closed" };
 const locationParts = (j: JobOpening) => (j.location ?? "").split(",").map((p) => p.trim()).filter(Boolean);
@@ -33,18 +33,10 @@ function useApplyLink() {
 
 function StatusMenu({ job, onEdit }: { job: JobOpening; onEdit(): void }) {
   const [open, setOpen] = useState(false);
-  const refresh = useRefresh();
+  const change = useChange();
   const link = useApplyLink();
   const mc = useMemberContext();
-  const setStatus = async (status: string) => {
-    setOpen(false);
-    try {
-      await updateJob(job.id, { status });
-      void refresh();
-    } catch (e) {
-      errorToast(e);
-    }
-  };
+  const setStatus = (status: string) => change(() => updateJob(job.id, { status }));
   const items: Array<[string, () => void]> = [];
   if (mc?.can("interview.job.edit")) {
     if (job.status === "draft") items.push(["Publish", () => void setStatus("open")]);
@@ -151,20 +143,6 @@ export function JobsBody() {
   );
 }
 
-export function PageHead({ title, subtitle }: { title: string; subtitle: string }) {
-  return (
-    <header>
-      <h1 className="text-xl font-semibold">{title}</h1>
-      <p className="text-sm text-text-muted">{subtitle}</p>
-    </header>
-  );
-}
-
 export default function JobsPage() {
-  return (
-    <div data-testid="jobs-page" className="space-y-4 p-6">
-      <PageHead title="Jobs" subtitle="Create, manage and track all your open positions." />
-      <JobsBody />
-    </div>
-  );
+  return <PageFrame testId="jobs-page" title="Jobs" subtitle="Create, manage and track all your open positions."><JobsBody /></PageFrame>;
 }

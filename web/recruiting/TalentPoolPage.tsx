@@ -10,9 +10,8 @@ import { CandidateActions } from "./CandidateActions";
 import { CandidateDialog } from "./CandidateDialog";
 import { isThisWeek } from "./dates";
 import { saveCsv, talentCsv } from "./export";
-import { PageHead } from "./JobsPage";
 import { inTab, matchesSearch, POOL_TABS, talentRow, type PoolTab, type TalentRow } from "./talent";
-import { INPUT, ListState, Pager, SelectField, StatCard, TabRow } from "./ui";
+import { INPUT, ListState, PageFrame, Pager, SelectField, StatCard, TabRow } from "./ui";
 
 const Skills = ({ r }: { r: TalentRow }) => (
   <span className="text-xs">{r.skills.slice(0, 3).join(", ")}{r.skills.length > 3 ? ` +${r.skills.length - 3}` : ""}</span>
@@ -106,10 +105,5 @@ export function TalentPoolBody() {
 }
 
 export default function TalentPoolPage() {
-  return (
-    <div data-testid="talent-pool-page" className="space-y-4 p-6">
-      <PageHead title="Talent Pool" subtitle="Discover, organize and engage top talent for future opportunities." />
-      <TalentPoolBody />
-    </div>
-  );
+  return <PageFrame testId="talent-pool-page" title="Talent Pool" subtitle="Discover, organize and engage top talent for future opportunities."><TalentPoolBody /></PageFrame>;
 }

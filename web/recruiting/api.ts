@@ -3,6 +3,7 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
 import { orgKey } from "@/api/query";
+import { errorToast, toast } from "@/store/toasts";
 import { useMainStore } from "@/store/main";
 import type { Candidate, Department, Evaluation, HiringDecision, InterviewSession, InterviewTemplate, JobOpening, OfficeLocation, Offer, Overview, Screening } from "./types";
 
@@ -65,6 +66,23 @@ export function useSessionEvaluations(sessionIds: string[]) {
 export function useRefresh() {
   const qc = useQueryClient();
   return () => qc.invalidateQueries({ queryKey: ["interview"] });
+}
+
+/** A change: on success its toast, every recruiting list refreshed and `then`; on failure the error toast. */
+export function useChange() {
+  const refresh = useRefresh();
+  return async (run: () => Promise<unknown>, success?: string, then?: () => void): Promise<boolean> => {
+    try {
+      await run();
+    } catch (e) {
+      errorToast(e);
+      return false;
+    }
+    if (success) toast.success(success);
+    void refresh();
+    then?.();
+    return true;
+  };
 }
 
 const send = <T,>(method: string, path: string, body?: unknown) => apiRequest<T>(path, { method, body });

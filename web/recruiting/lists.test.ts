@@ -109,3 +109,20 @@ describe("talent pool", () => {
     expect(["kotlin", "PUNE", "referral", "role 1", "ana@", "nobody"].map((q) => matchesSearch(r, q))).toEqual([true, true, true, true, true, false]);
   });
 });
+
+describe("limited", () => {
+  it("runs at most six at once and answers in order", async () => {
+    const { limited } = await import("./api");
+    let running = 0;
+    let most = 0;
+    const tasks = Array.from({ length: 20 }, (_, i) => async () => {
+      running++;
+      most = Math.max(most, running);
+      await new Promise((r) => setTimeout(r, 1 + (i % 3)));
+      running--;
+      return i;
+    });
+    expect(await limited(tasks)).toEqual(Array.from({ length: 20 }, (_, i) => i));
+    expect(most).toBe(6);
+  });
+});

@@ -31,6 +31,18 @@ export function TextArea({ label, ...rest }: TextareaHTMLAttributes<HTMLTextArea
   );
 }
 
+export function PageFrame({ testId, title, subtitle, children }: { testId: string; title: string; subtitle: string; children: ReactNode }) {
+  return (
+    <div data-testid={testId} className="space-y-4 p-6">
+      <header>
+        <h1 className="text-xl font-semibold">{title}</h1>
+        <p className="text-sm text-text-muted">{subtitle}</p>
+      </header>
+      {children}
+    </div>
+  );
+}
+
 export const FieldError = ({ text }: { text?: string }) => (text ? <p role="alert" className="text-xs text-red-500">{text}</p> : null);
 
 export function StatCard({ label, value, note, testId }: { label: string; value: ReactNode; note?: ReactNode; testId?: string }) {

@@ -94,3 +94,16 @@ test("a member with only interview.access sees the hub without create actions; a
   const forged = await apiAs("rhea@corvanta.test", "POST", "/interview/jobs", { title: "Forged", status: "open" });
   assert.deepEqual([forged.message, forged.code], ["Insufficient permissions", "FORBIDDEN"]);
 });
+
+test("the recruiter home opens the job form and the candidate form", async () => {
+  const { page } = await app();
+  const home = page.getByTestId("recruiter-home");
+  await home.waitFor({ timeout: 20_000 });
+  await home.getByRole("button", { name: "Post a New Job" }).click();
+  const job = page.getByRole("dialog", { name: "New Job Opening" });
+  await job.getByText("Post a new position to the recruitment pipeline.").waitFor();
+  await job.getByRole("button", { name: "Cancel" }).click();
+  await job.waitFor({ state: "detached" });
+  await home.getByRole("button", { name: "Add Candidate" }).click();
+  await page.getByRole("dialog", { name: "Add candidate" }).getByText("Add a new candidate and optionally link them to a job opening.").waitFor();
+});

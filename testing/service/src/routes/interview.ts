@@ -511,6 +511,21 @@ export function register(ctx: Ctx): void {
     if (typeof b.jobOpeningId === "string") D().applications.push({ id: newId(), candidateId: cand.id, jobOpeningId: b.jobOpeningId, stage: String(b.stage ?? "applied"), createdAt: cand.createdAt });
     res.json(candidateView(cand), 201);
   });
+  // {count}: that many more candidates, each applied to an open job, for measuring long lists.
+  r.post("/__control/interview/bench", (req, res) => {
+    const count = Math.min(20_000, Number(req.body?.count ?? 0) || 0);
+    const d = D();
+    const stages = ["applied", "screening", "shortlisted", "interview", "rejected"];
+    for (let i = 0; i < count; i++) {
+      const id = `c-bench-${i}`;
+      d.candidates.push({
+        id, organisationId: d.jobs[0]!.organisationId, name: `Bench Person ${i}`, email: `bench${i}@example.com`, phone: null, location: ["Berlin, Germany", "Pune, India", "Austin, TX"][i % 3]!,
+        source: "bench", status: "active", resumeFileId: null, resumeFileName: null, resumeText: null, createdBy: "", createdAt: new Date(Date.now() - (i % 900) * 86_400_000).toISOString(),
+      });
+      d.applications.push({ id: `a-bench-${i}`, candidateId: id, jobOpeningId: i % 2 ? "j-backend" : "j-support", stage: stages[i % stages.length]!, createdAt: now() });
+    }
+    res.json({ candidates: d.candidates.length });
+  });
   r.post("/__control/interview/sessions", (req, res) => {
     const b = req.body ?? {};
     const cand = D().candidates.find((x) => x.id === b.candidateId);
