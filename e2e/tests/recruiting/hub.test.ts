@@ -14,10 +14,10 @@ test("an interview is scheduled for an eligible candidate and marked Pass", asyn
   await openPage(page, "Interviews", "interviews-page");
   await page.getByRole("button", { name: "Schedule Interview" }).click();
   const dialog = page.getByRole("dialog", { name: "Schedule interview" });
+  await dialog.getByLabel("Candidate").locator("option", { hasText: "Sam Ortiz" }).waitFor({ state: "attached" });
   const offered = await dialog.getByLabel("Candidate").locator("option").allTextContents();
   // Hired, rejected and already scheduled candidates are not offered.
   for (const hidden of ["Tom Berg", "Ben Holt", "Lena Park", "Omar Haddad", "Priya Nair"]) assert.ok(!offered.includes(hidden), hidden);
-  assert.ok(offered.includes("Sam Ortiz"));
   await dialog.getByLabel("Candidate").selectOption({ label: "Sam Ortiz" });
   await dialog.getByLabel("Job opening (optional)").selectOption({ label: "Customer Support Specialist" });
   await dialog.getByLabel("Scheduled at").fill("2030-05-04T10:30");
