@@ -1,6 +1,6 @@
 // Jobs: figure cards, filters and search, the jobs table with its status menu and the apply link
 // of open jobs. The hub's "Job openings" tab shows the same body.
-import { useMemo, useState } from "react";
+import { Fragment, useMemo, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { Globe, MoreHorizontal } from "lucide-react";
 import { getOrganisations } from "@/api/orgs";
@@ -17,6 +17,7 @@ import { applyLink } from "./apply-link";
 import { ageText, isThisWeek } from "./dates";
 import { EMPLOYMENT_TYPES } from "./job-form";
 import { JobFormDialog } from "./JobFormDialog";
+import { JobText } from "./JobText";
 import type { JobOpening } from "./types";
 import { INPUT, ListState, PageFrame, Pager, SelectField, StatCard } from "./ui";
 
@@ -76,6 +77,7 @@ export function JobsBody() {
   const [page, setPage] = useState(1);
   const [size, setSize] = useState(10);
   const [editing, setEditing] = useState<JobOpening | "new" | null>(null);
+  const [expanded, setExpanded] = useState<string | null>(null);
   const all = jobs.data ?? [];
   const set = (k: keyof typeof NO_FILTERS, v: string) => (setFilters((f) => ({ ...f, [k]: v })), setPage(1));
   const options = useMemo(() => {
@@ -118,8 +120,12 @@ export function JobsBody() {
               </thead>
               <tbody>
                 {pageRows.map((j) => (
-                  <tr key={j.id} data-testid="job-row" className="border-t border-border align-top">
-                    <td className="py-2"><span className="font-medium">{j.title}</span><span className="block text-xs text-text-muted">#{j.id.slice(0, 8)}</span></td>
+                  <Fragment key={j.id}>
+                  <tr data-testid="job-row" className="border-t border-border align-top">
+                    <td className="py-2">
+                      <button type="button" aria-expanded={expanded === j.id} className="text-left font-medium" onClick={() => setExpanded((x) => (x === j.id ? null : j.id))}>{j.title}</button>
+                      <span className="block text-xs text-text-muted">#{j.id.slice(0, 8)}</span>
+                    </td>
                     <td>{j.departmentName ?? "—"}</td>
                     <td>{locationParts(j).join(", ") || "—"}<span className="flex items-center gap-1 text-xs text-text-muted">{j.workplaceType === "Remote" ? <Globe size={12} aria-label="Remote" /> : null}{j.workplaceType}</span></td>
                     <td>{j.employmentType ?? "—"}</td>
@@ -131,6 +137,17 @@ export function JobsBody() {
                     <td>{new Date(j.createdAt).toLocaleDateString()}<span className="block text-xs text-text-muted">{ageText(j.createdAt)}</span></td>
                     <td><StatusMenu job={j} onEdit={() => setEditing(j)} /></td>
                   </tr>
+                  {expanded === j.id ? (
+                    <tr data-testid="job-details">
+                      <td colSpan={8} className="pb-3">
+                        <div className="grid gap-3 md:grid-cols-2">
+                          <JobText html={j.description} label="Job Description" />
+                          <JobText html={j.requirements} label="Requirements" />
+                        </div>
+                      </td>
+                    </tr>
+                  ) : null}
+                  </Fragment>
                 ))}
               </tbody>
             </table>

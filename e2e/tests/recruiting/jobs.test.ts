@@ -65,6 +65,10 @@ test("a job with bold, a bullet list and a link is published, found and its appl
   const row = page.getByTestId("job-row").filter({ hasText: "Platform Engineer" });
   await row.getByText("#" + job.id.slice(0, 8)).waitFor();
   assert.equal(await page.getByTestId("job-row").count(), 1);
+  // Shown outside the editor, its link opens through the host.
+  await row.getByRole("button", { name: "Platform Engineer" }).click();
+  await page.getByTestId("job-details").getByRole("link", { name: "docs" }).click();
+  await until("the link opened", () => openedLinks().includes("https://example.com/docs"), 10_000);
   await row.getByRole("button", { name: "Job actions" }).click();
   await page.getByRole("menuitem", { name: "Copy apply link" }).click();
   await page.getByText("Apply link copied").waitFor();
@@ -73,6 +77,19 @@ test("a job with bold, a bullet list and a link is published, found and its appl
   await row.getByRole("button", { name: "Job actions" }).click();
   await page.getByRole("menuitem", { name: "Open apply page" }).click();
   await until("the apply page opened", () => openedLinks().includes(clip), 10_000);
+});
+
+test("a job text written elsewhere is shown without its script, handlers or script links", async () => {
+  const { page } = await app();
+  await openPage(page, "Jobs", "jobs-page");
+  await page.getByTestId("job-row").filter({ hasText: "Data Analyst" }).getByRole("button", { name: "Data Analyst" }).click();
+  const text = page.getByTestId("job-details").getByLabel("Job Description");
+  await text.getByText("Numbers").waitFor();
+  const state = await page.evaluate(() => {
+    const el = document.querySelector('[data-testid="job-details"] [aria-label="Job Description"]')!;
+    return { pwned: (window as unknown as { __pwned?: number }).__pwned ?? null, scripts: el.querySelectorAll("script, img, [onerror]").length, hrefs: [...el.querySelectorAll("a")].map((a) => a.getAttribute("href")) };
+  });
+  assert.deepEqual(state, { pwned: null, scripts: 0, hrefs: [null] });
 });
 
 test("the AI assistant writes the description as headings and list items and adds skills as chips", async () => {

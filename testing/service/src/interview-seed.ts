@@ -83,7 +83,8 @@ export function interviewSeed(): InterviewData {
       description: "<p>Help our customers.</p>", requirements: "<p>Clear writing.</p>", requiredSkills: ["Communication", "Excel"], createdAt: at(-3 * DAY),
     }),
     job("j-designer", "Product Designer", "closed", { departmentId: "dep-design", departmentName: "Design", location: "Lisbon, Portugal", workplaceType: "On-site", employmentType: "Contract", requiredSkills: ["Figma"], createdAt: at(-400 * DAY) }),
-    job("j-data", "Data Analyst", "on_hold", { departmentName: "Finance", location: "London, United Kingdom", workplaceType: "Hybrid", employmentType: "Part-time", requiredSkills: ["SQL", "Python"], createdAt: at(-70 * DAY) }),
+    // A description written elsewhere that would run script if shown as markup.
+    job("j-data", "Data Analyst", "on_hold", { description: '<p>Numbers<img src="x" onerror="window.__pwned=1"></p><a href="javascript:window.__pwned=2">Apply</a><script>window.__pwned=3</script>', departmentName: "Finance", location: "London, United Kingdom", workplaceType: "Hybrid", employmentType: "Part-time", requiredSkills: ["SQL", "Python"], createdAt: at(-70 * DAY) }),
     job("j-frontend", "Frontend Engineer", "draft", { departmentId: "dep-eng", departmentName: "Engineering", location: "Berlin, Germany", workplaceType: "Remote", employmentType: "Full-time", slug: null, createdAt: at(0) }),
   ];
   const candidates: Candidate[] = [];
