@@ -3,8 +3,9 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { getMembers } from "@/api/members";
+import { getMyContext } from "@/api/orgs";
 import { aiAllowed } from "@/api/permissions";
-import { orgKey } from "@/api/query";
+import { orgKey, queryKeys } from "@/api/query";
 import { displayName, getUsers } from "@/api/users";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
@@ -25,6 +26,13 @@ import type { JobOpening } from "./types";
 import { FieldError, SelectField } from "./ui";
 
 const pairs = (l: string[]): Array<[string, string]> => l.map((x) => [x, x]);
+
+/** Whether the organisation's AI policy lets the job assistant run (read from the cached member context). */
+function useAssistantAllowed(): boolean {
+  const O = useMainStore((s) => s.organisationId);
+  const context = useQuery({ queryKey: queryKeys.meContext(O), queryFn: () => getMyContext(O!), enabled: !!O, staleTime: 60_000, retry: 1 });
+  return context.isSuccess && aiAllowed(context.data, "recruitmentAi");
+}
 
 /** Organisation members that are not guests, by display name. */
 function usePeople() {
@@ -54,6 +62,7 @@ export function JobFormDialog({ open, onOpenChange, job }: { open: boolean; onOp
   const locations = useLocations();
   const people = usePeople();
   const mc = useMemberContext();
+  const aiPolicyAllows = useAssistantAllowed();
   const refresh = useRefresh();
   const description = useJobEditor(form.description, (html) => set("description", html), "Job Description");
   const requirements = useJobEditor(form.requirements, (html) => set("requirements", html), "Requirements");
@@ -65,7 +74,7 @@ export function JobFormDialog({ open, onOpenChange, job }: { open: boolean; onOp
     if (description && requirements && snapshot.current === null) snapshot.current = current();
   });
 
-  const showAssistant = !!mc && (mc.can("interview.job.create") || mc.can("interview.job.edit")) && aiAllowed(mc.member, "recruitmentAi");
+  const showAssistant = !!mc && (mc.can("interview.job.create") || mc.can("interview.job.edit")) && aiPolicyAllows;
   const deptOptions = useMemo(() => departmentOptions(departments.data ?? []), [departments.data]);
   const locationList = useMemo(() => locationSuggestions(locations.data ?? []), [locations.data]);
   const deptName = () => {

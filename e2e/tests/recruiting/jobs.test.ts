@@ -4,7 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { double, useServiceDouble } from "../../lib/double.js";
+import { control, double, useServiceDouble } from "../../lib/double.js";
 import { until } from "../../lib/until.js";
 import { asRecruiter, openPage, useRecruiterApp } from "./support.js";
 
@@ -118,6 +118,19 @@ test("the AI assistant writes the description as headings and list items and add
   await page.getByText("Added 3 suggested skills").waitFor();
   const chips = await form.getByTestId("chips-Required skills").locator("[data-chip]").allInnerTexts();
   assert.deepEqual(chips.map((c) => c.trim()), ["react", "Go", "PostgreSQL", "Docker"]);
+});
+
+test("without recruitment AI in the organisation's policy the assistant is neither offered nor served", async () => {
+  await control("POST", "/__control/interview/ai-policy", { aiEnabled: true, externalProcessingAllowed: true, recruitmentAi: false });
+  const { page } = await app();
+  await openPage(page, "Jobs", "jobs-page");
+  await page.getByRole("button", { name: "Create New Job" }).click();
+  const form = page.getByRole("dialog", { name: "New Job Opening" });
+  await form.getByLabel("Job Title").waitFor();
+  await page.waitForLoadState("networkidle").catch(() => undefined);
+  assert.equal(await form.getByRole("button", { name: "AI Assistant" }).count(), 0);
+  const forged = await asRecruiter("POST", "/ai/interview/job-content", { action: "description", job: {} });
+  assert.equal(forged.code, "FORBIDDEN");
 });
 
 test("closing a changed form asks to discard; an unchanged one closes at once", async () => {

@@ -511,6 +511,12 @@ export function register(ctx: Ctx): void {
     if (typeof b.jobOpeningId === "string") D().applications.push({ id: newId(), candidateId: cand.id, jobOpeningId: b.jobOpeningId, stage: String(b.stage ?? "applied"), createdAt: cand.createdAt });
     res.json(candidateView(cand), 201);
   });
+  // The main organisation's AI policy ({aiEnabled?, externalProcessingAllowed?, recruitmentAi?}, or null).
+  r.post("/__control/interview/ai-policy", (req, res) => {
+    const org = ctx.store.organisations.get(D().jobs[0]!.organisationId)!;
+    org.aiPolicy = req.body && typeof req.body === "object" && Object.keys(req.body).length ? (req.body as Record<string, boolean>) : null;
+    res.json({ aiPolicy: org.aiPolicy });
+  });
   // {count}: that many more candidates, each applied to an open job, for measuring long lists.
   r.post("/__control/interview/bench", (req, res) => {
     const count = Math.min(20_000, Number(req.body?.count ?? 0) || 0);
