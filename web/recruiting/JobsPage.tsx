@@ -1,6 +1,6 @@
 // Jobs: figure cards, filters and search, the jobs table with its status menu and the apply link
 // of open jobs. The hub's "Job openings" tab shows the same body.
-import { Fragment, useMemo, useState } from "react";
+import { Fragment, useEffect, useMemo, useRef, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { Globe, MoreHorizontal } from "lucide-react";
 import { getOrganisations } from "@/api/orgs";
@@ -34,6 +34,17 @@ function useApplyLink() {
 
 function StatusMenu({ job, onEdit }: { job: JobOpening; onEdit(): void }) {
   const [open, setOpen] = useState(false);
+  const box = useRef<HTMLDivElement>(null);
+  // Escape or a press outside closes the menu.
+  useEffect(() => {
+    if (!open) return;
+    const away = (e: Event) => {
+      if (e instanceof KeyboardEvent ? e.key === "Escape" : !box.current?.contains(e.target as Node)) setOpen(false);
+    };
+    document.addEventListener("keydown", away);
+    document.addEventListener("mousedown", away);
+    return () => (document.removeEventListener("keydown", away), document.removeEventListener("mousedown", away));
+  }, [open]);
   const change = useChange();
   const link = useApplyLink();
   const mc = useMemberContext();
@@ -52,7 +63,7 @@ function StatusMenu({ job, onEdit }: { job: JobOpening; onEdit(): void }) {
     items.push(["Open apply page", () => void openExternal(link(job))]);
   }
   return (
-    <div className="relative flex items-center gap-1">
+    <div ref={box} className="relative flex items-center gap-1">
       {mc?.can("interview.job.edit") ? <Button size="sm" variant="ghost" onClick={onEdit}>Edit job</Button> : null}
       {items.length ? (
         <Button size="icon" variant="ghost" aria-label="Job actions" aria-expanded={open} onClick={() => setOpen((o) => !o)}><MoreHorizontal size={16} /></Button>

@@ -107,3 +107,14 @@ test("the recruiter home opens the job form and the candidate form", async () =>
   await home.getByRole("button", { name: "Add Candidate" }).click();
   await page.getByRole("dialog", { name: "Add candidate" }).getByText("Add a new candidate and optionally link them to a job opening.").waitFor();
 });
+
+test("under an own scope the hub speaks of the member's own schedule and lists their pending evaluations", async () => {
+  await control("POST", "/__control/home/role", { name: "Recruiter", permissions: ["dashboard.view", "interview.*"], dataScopes: [{ module: "interview", scope: "own" }] });
+  const { page } = await app();
+  await page.getByRole("button", { name: "Interview Workspace", exact: true }).first().click();
+  await page.getByText("Your applications and interview schedule.").waitFor({ timeout: 20_000 });
+  await page.getByRole("tab", { name: "Evaluations" }).click();
+  const pending = page.getByRole("listitem").filter({ hasText: "Ivy Chen" });
+  await pending.getByText("AI generated").waitFor();
+  await pending.getByText("Product Designer").waitFor();
+});

@@ -133,6 +133,23 @@ test("without recruitment AI in the organisation's policy the assistant is neith
   assert.equal(forged.code, "FORBIDDEN");
 });
 
+test("the status menu offers the moves a job's status allows", async () => {
+  const { page } = await app();
+  await openPage(page, "Jobs", "jobs-page");
+  const menu = async (title: string) => {
+    await page.getByTestId("job-row").filter({ hasText: title }).getByRole("button", { name: "Job actions" }).click();
+    const items = await page.getByRole("menuitem").allTextContents();
+    return items;
+  };
+  assert.deepEqual(await menu("Frontend Engineer"), ["Publish"]);
+  await page.keyboard.press("Escape");
+  await page.getByRole("menu").waitFor({ state: "detached" });
+  assert.deepEqual(await menu("Data Analyst"), ["Mark as Open", "Close Position"]);
+  await page.getByRole("menuitem", { name: "Close Position" }).click();
+  await page.getByTestId("job-row").filter({ hasText: "Data Analyst" }).getByTestId("job-status").filter({ hasText: "Closed" }).waitFor();
+  assert.deepEqual(await menu("Senior Backend Engineer"), ["Put On Hold", "Close Position", "Copy apply link", "Open apply page"]);
+});
+
 test("closing a changed form asks to discard; an unchanged one closes at once", async () => {
   const { page } = await app();
   await openPage(page, "Jobs", "jobs-page");
