@@ -25,15 +25,12 @@ test("an interview is scheduled for an eligible candidate and marked Pass", asyn
   await dialog.getByRole("button", { name: "Schedule" }).click();
   await page.getByText("Interview scheduled").waitFor();
   const held = (await asRecruiter("GET", "/interview/sessions")).find((s: { candidate: { name: string } }) => s.candidate.name === "Sam Ortiz");
-  assert.deepEqual([held.durationMin, held.interviewType, held.jobOpening.title, held.scheduledAt], [45, "video", "Customer Support Specialist", new Date(2030, 4, 4, 10, 30).toISOString()]);
+  assert.deepEqual([held.durationMin, held.interviewType, held.jobOpening.title, held.scheduledAt], [45, "video", "Customer Support Specialist", "2030-05-04T08:30:00.000Z"]);
 
   await page.getByLabel("Search interviews").fill("sam");
   const row = page.getByTestId("session-row").filter({ hasText: "Sam Ortiz" });
-  // Shown in the organisation's zone: start and end 45 minutes apart.
-  const span = /(\d{1,2}):(\d{2})\D*–\s*(\d{1,2}):(\d{2})/.exec(await row.innerText());
-  assert.ok(span, await row.innerText());
-  const [h1, m1, h2, m2] = span.slice(1).map(Number) as [number, number, number, number];
-  assert.equal((h2 * 60 + m2 - (h1 * 60 + m1) + 1440) % 720, 45); // a 12-hour clock wraps at 12
+  // Typed and shown in the organisation's zone (Europe/Berlin), whatever the device's.
+  await row.getByText(/10:30\D*–\s*11:15/).waitFor();
   await row.getByRole("button", { name: "Record interview result" }).click();
   const result = page.getByRole("dialog", { name: "Interview result" });
   await result.getByText("Record the outcome for Sam Ortiz.").waitFor();
