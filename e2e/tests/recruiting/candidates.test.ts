@@ -111,3 +111,23 @@ test("the talent-pool export is saved as CSV with quoting and the formula guard"
     '"Quinn ""Q"" Lee",\'=quinn@example.com,,"Austin, TX",active,Customer Support Specialist,Applied,Low',
   ].join("\n"));
 });
+
+test("editing a candidate updates the details and applies them to another open job", async () => {
+  const { page } = await app();
+  await openPage(page, "Talent Pool", "talent-pool-page");
+  await page.getByLabel("Search candidates").fill("Sam Ortiz");
+  await talentRow(page, "Sam Ortiz").getByRole("button", { name: "Edit", exact: true }).click();
+  const edit = page.getByRole("dialog", { name: "Edit candidate" });
+  await edit.getByLabel("Phone").fill("+1 512 555 0100");
+  await edit.getByLabel("Source").fill("");
+  const jobs = edit.getByLabel("Apply to job (optional)");
+  await jobs.locator("option", { hasText: "Senior Backend Engineer" }).waitFor({ state: "attached" });
+  // The job already applied to is not offered again.
+  assert.equal(await jobs.locator("option", { hasText: "Customer Support Specialist" }).count(), 0);
+  await jobs.selectOption({ label: "Senior Backend Engineer" });
+  await edit.getByRole("button", { name: "Save" }).click();
+  await page.getByText("Candidate updated").waitFor();
+  const sam = (await asRecruiter("GET", "/interview/candidates")).find((c: { name: string }) => c.name === "Sam Ortiz");
+  assert.deepEqual([sam.phone, sam.source], ["+1 512 555 0100", null]);
+  assert.deepEqual(sam.applications.map((a: { jobOpening: { title: string } }) => a.jobOpening.title).sort(), ["Customer Support Specialist", "Senior Backend Engineer"]);
+});
