@@ -44,3 +44,7 @@ export function RegisteredDialogs() {
     </Suspense>
   );
 }
+
+// Recruiting's dialogs for the recruiter home.
+registerDialog("recruiting.job-create", () => import("@/recruiting/JobFormDialog"));
+registerDialog("recruiting.candidate-create", () => import("@/recruiting/CandidateDialog"));

@@ -31,6 +31,10 @@ const BUILT: Partial<Record<string, Page>> = {
   "canvas-board": lazy(() => import("@/whiteboard/BoardPage")),
   code: lazy(() => import("@/code/ListPage")),
   "code-workspace": lazy(() => import("@/code/WorkspacePage")),
+  interview: lazy(() => import("@/recruiting/InterviewHub")),
+  jobs: lazy(() => import("@/recruiting/JobsPage")),
+  "talent-pool": lazy(() => import("@/recruiting/TalentPoolPage")),
+  interviews: lazy(() => import("@/recruiting/InterviewsPage")),
 };
 
 export const PAGES: Record<string, Page> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));

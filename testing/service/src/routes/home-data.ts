@@ -1,5 +1,5 @@
 // Reads the home pages make of other areas (projects and tasks, todos, time entries, meetings,
-// tickets, assets, audit events, HR and interviews), with a seed that fills every card for the
+// tickets, assets, audit events and HR), with a seed that fills every card for the
 // seeded admin, HR, recruiter, member and guest. Areas that grow their own module take their
 // routes over from here.
 import type { Ctx, Reply, Request } from "../context.ts";
@@ -26,12 +26,8 @@ export interface HomeData {
   leaveBalances: Array<Record<string, unknown>>;
   leaveRequests: Array<Record<string, unknown>>;
   corrections: Array<Record<string, unknown>>;
-  candidates: Array<{ id: string; name: string; stage: string }>;
   onboarding: Array<Record<string, unknown>>;
   offboarding: Array<Record<string, unknown>>;
-  jobs: Array<Record<string, unknown>>;
-  sessions: Array<Record<string, unknown>>;
-  evaluations: Array<Record<string, unknown>>;
 }
 
 /** The day "YYYY-MM-DD" in the organisation's zone. */
@@ -101,21 +97,8 @@ function seedData(): HomeData {
       { id: "lr2", employeeId: "e-external", employeeName: "Eli Novak", status: "pending", leaveType: "Annual", startDate: at(14 * DAY), endDate: at(15 * DAY) },
     ],
     corrections: [{ id: "ac1", employeeId: "e-member", employeeName: "Milo Fischer", date: at(-DAY).slice(0, 10), status: "pending", reason: "Forgot to check out" }],
-    candidates: [
-      ["Lena Park", "interview"], ["Omar Haddad", "interview"], ["Ivy Chen", "evaluation"], ["Sam Ortiz", "applied"], ["Kai Meyer", "applied"], ["Noor Ali", "screening"], ["Tom Berg", "hired"],
-    ].map(([name, stage], i) => ({ id: `c${i + 1}`, name: name!, stage: stage! })),
     onboarding: [{ id: "on1", status: "pending" }, { id: "on2", status: "completed" }, { id: "on3", status: "in_progress" }],
     offboarding: [{ id: "off1", status: "in_progress" }, { id: "off2", status: "completed" }, { id: "off3", status: "cancelled" }],
-    jobs: [{ id: "j1", title: "Backend engineer", status: "open" }, { id: "j2", title: "Designer", status: "closed" }],
-    sessions: [
-      { id: "s-live", candidateName: "Lena Park", jobTitle: "Backend engineer", interviewType: "video", scheduledAt: at(-10 * 60_000), durationMin: 60, status: "scheduled", participantIds: [U.recruiter] },
-      { id: "s-next", candidateName: "Omar Haddad", jobTitle: "Backend engineer", interviewType: "phone", scheduledAt: at(3 * 3_600_000), durationMin: 45, status: "scheduled", participantIds: [U.recruiter] },
-      { id: "s-done", candidateName: "Ivy Chen", jobTitle: "Designer", interviewType: "video", scheduledAt: at(-5 * DAY), durationMin: 60, status: "completed", participantIds: [U.recruiter] },
-    ],
-    evaluations: [
-      { id: "ev1", sessionId: "s-done", candidateName: "Ivy Chen", evaluatorId: U.recruiter, overallScore: 80, technicalScore: 75, communicationScore: 85, problemSolvingScore: 70, cultureFitScore: 90, status: "pending", createdAt: at(-4 * DAY) },
-      { id: "ev2", sessionId: "s-past", candidateName: "Ben Holt", evaluatorId: U.recruiter, overallScore: 60, technicalScore: 65, communicationScore: 55, problemSolvingScore: 60, cultureFitScore: 70, status: "submitted", createdAt: at(-45 * DAY) },
-    ],
   };
 }
 
@@ -216,34 +199,5 @@ export function register(ctx: Ctx): void {
     if (Array.isArray(b.permissions)) role.permissions = b.permissions.map(String);
     if (Array.isArray(b.dataScopes)) role.dataScopes = b.dataScopes;
     res.json(role);
-  });
-
-  // Interviews (read by the recruiter home).
-  r.get("/interview/overview", (req, res) => {
-    const m = member(ctx, req, res);
-    if (!m) return;
-    const d = homeData(ctx);
-    const candidatesByStage: Record<string, number> = {};
-    for (const c of d.candidates) candidatesByStage[c.stage] = (candidatesByStage[c.stage] ?? 0) + 1;
-    res.json({ openJobs: d.jobs.filter((j) => j.status === "open").length, upcomingInterviews: d.sessions.filter((s) => s.status === "scheduled").length, pendingEvaluations: d.evaluations.filter((e) => e.status === "pending").length, candidatesByStage });
-  });
-  r.get("/interview/jobs", (req, res) => {
-    const m = member(ctx, req, res);
-    const status = req.query.get("status");
-    if (m) res.json(homeData(ctx).jobs.filter((j) => !status || j.status === status));
-  });
-  r.get("/interview/sessions", (req, res) => {
-    const m = member(ctx, req, res);
-    if (!m) return;
-    const upcoming = req.query.get("upcoming") === "true";
-    res.json(homeData(ctx).sessions.filter((s) => !upcoming || (s.status === "scheduled" && Date.parse(String(s.scheduledAt)) > Date.now())));
-  });
-  r.get("/interview/evaluations/pending", (req, res) => {
-    const m = member(ctx, req, res);
-    if (m) res.json(homeData(ctx).evaluations.filter((e) => e.status === "pending"));
-  });
-  r.get("/interview/evaluations/mine", (req, res) => {
-    const m = member(ctx, req, res);
-    if (m) res.json(homeData(ctx).evaluations.filter((e) => e.evaluatorId === m.user.id));
   });
 }
