@@ -29,6 +29,22 @@ function nextNonBlank(src: string, i: number): string {
   return src[i] ?? "";
 }
 
+/** Text between quotes at `i`, a doubled quote standing for one; returns the text and the index after it. */
+function quoted(src: string, i: number, q: string): [string, number] {
+  let j = i + 1;
+  let s = "";
+  for (;;) {
+    if (j >= src.length) throw new TokenError("unclosed quote");
+    if (src[j] === q) {
+      if (src[j + 1] !== q) return [s, j + 1];
+      s += q;
+      j += 2;
+      continue;
+    }
+    s += src[j++];
+  }
+}
+
 export function tokenize(src: string): Token[] {
   const out: Token[] = [];
   let i = 0;
@@ -48,47 +64,18 @@ export function tokenize(src: string): Token[] {
       continue;
     }
     if (ch === '"') {
-      let j = i + 1;
-      let s = "";
-      for (;;) {
-        if (j >= src.length) throw new TokenError("unclosed text");
-        if (src[j] === '"') {
-          if (src[j + 1] === '"') {
-            s += '"';
-            j += 2;
-            continue;
-          }
-          j++;
-          break;
-        }
-        s += src[j++];
-      }
-      out.push({ t: "str", v: s });
+      const [v, j] = quoted(src, i, '"');
+      out.push({ t: "str", v });
       i = j;
       continue;
     }
     if (ch === "'") {
       // A quoted sheet name: only meaningful before "!" and a reference.
-      let j = i + 1;
-      let name = "";
-      for (;;) {
-        if (j >= src.length) throw new TokenError("unclosed sheet name");
-        if (src[j] === "'") {
-          if (src[j + 1] === "'") {
-            name += "'";
-            j += 2;
-            continue;
-          }
-          j++;
-          break;
-        }
-        name += src[j++];
-      }
+      const [name, j] = quoted(src, i, "'");
       if (src[j] !== "!") throw new TokenError("sheet name without a reference");
-      j++;
-      let k = j;
+      let k = j + 1;
       while (k < src.length && isWordChar(src[k])) k++;
-      const ref = refToken(src.slice(j, k), name);
+      const ref = refToken(src.slice(j + 1, k), name);
       if (!ref) throw new TokenError("bad reference");
       out.push(ref);
       i = k;
