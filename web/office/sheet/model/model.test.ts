@@ -136,32 +136,29 @@ describe("workbook", () => {
     expect(w.sheets().length).toBe(1);
   });
 
-  it("undoes only local changes, steps less than 300 ms apart together", () => {
-    vi.useFakeTimers();
-    try {
-      const a = new Y.Doc();
-      const b = new Y.Doc();
-      const w = new Workbook(a);
-      const other = new Workbook(b);
-      w.ensureSheets();
-      w.setCells("main", [{ r: 0, c: 0, v: "1" }]);
-      vi.advanceTimersByTime(100);
-      w.setCells("main", [{ r: 0, c: 1, v: "2" }]);
-      vi.advanceTimersByTime(400);
-      w.setView("main", { freezeAt: { r: 1, c: 1 } });
-      sync(a, b);
-      other.setCells("main", [{ r: 5, c: 5, v: "theirs" }]);
-      sync(a, b);
-      w.undo.undo();
-      expect(w.view("main").freezeAt).toBeNull();
-      w.undo.undo();
-      expect(w.cell("main", 0, 0)).toBeUndefined();
-      expect(w.cell("main", 0, 1)).toBeUndefined();
-      expect(w.cell("main", 5, 5)?.v).toBe("theirs");
-      w.undo.redo();
-      expect(w.cell("main", 0, 1)?.v).toBe("2");
-    } finally {
-      vi.useRealTimers();
-    }
+  it("undoes only local changes, steps less than 300 ms apart together", async () => {
+    const a = new Y.Doc();
+    const b = new Y.Doc();
+    const w = new Workbook(a);
+    const other = new Workbook(b);
+    w.ensureSheets();
+    w.setCells("main", [{ r: 0, c: 0, v: "1" }]);
+    w.setCells("main", [{ r: 0, c: 1, v: "2" }]);
+    // The undo manager reads the real clock.
+    await new Promise((r) => setTimeout(r, 350));
+    w.setView("main", { freezeAt: { r: 1, c: 1 } });
+    sync(a, b);
+    other.setCells("main", [{ r: 5, c: 5, v: "theirs" }]);
+    sync(a, b);
+    w.undo.undo();
+    expect(w.view("main").freezeAt).toBeNull();
+    expect(w.cell("main", 0, 1)?.v).toBe("2");
+    w.undo.undo();
+    expect(w.cell("main", 0, 0)).toBeUndefined();
+    expect(w.cell("main", 0, 1)).toBeUndefined();
+    expect(w.cell("main", 5, 5)?.v).toBe("theirs");
+    expect(w.sheets().length).toBe(1); // setting up the first sheet is not an undo step
+    w.undo.redo();
+    expect(w.cell("main", 0, 1)?.v).toBe("2");
   });
 });

@@ -1,0 +1,419 @@
+// The windowed grid: only visible rows (140 px margin) and columns (384 px margin) plus frozen ones
+// are in the DOM; merges, selections, remote frames, the fill preview and charts are overlays.
+import { useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent, type ReactElement } from "react";
+import { cellKey, colName, GRID_ROWS, inArea, normArea, type Area } from "../formula/refs";
+import { cellLook, ruleLimits, type RuleLimits } from "../edit/conditional";
+import { fillDirection } from "../edit/fill";
+import { isChecked } from "../edit/validation";
+import type { CellData } from "../model/cell";
+import type { MergeRange } from "../model/structures";
+import { ChartPanel } from "./ChartPanel";
+import type { SheetController } from "./controller";
+import { clampSize, COL_HEADER_H, columnOffsets, rowOffsets, ROW_HEADER_W, visibleLines, COL_MARGIN, ROW_MARGIN } from "./geometry";
+import { areaRect, cellAt, frozenH, frozenW, screenX, screenY, scrollSize, type Layout } from "./layout";
+import { lastArea, type Selection } from "./selection";
+
+export interface RemoteSelection {
+  id: number;
+  r: number;
+  c: number;
+  name: string;
+  color: string;
+}
+
+export interface GridApi {
+  scrollToCell(r: number, c: number, third?: boolean): void;
+  focus(): void;
+}
+
+interface Props {
+  ctrl: SheetController;
+  version: number;
+  sel: Selection;
+  canWrite: boolean;
+  editing: { r: number; c: number; text: string } | null;
+  /** A list rule's choices: the editor is a drop-down. */
+  editChoices?: string[] | null;
+  /** A date rule: the editor is a date field. */
+  editDate?: boolean;
+  remote: RemoteSelection[];
+  apiRef: { current: GridApi | null };
+  onSelect(r: number, c: number, how: "new" | "extend" | "toggle"): void;
+  onDragTo(r: number, c: number): void;
+  onStartEdit(): void;
+  onEditText(text: string): void;
+  onEditKey(e: React.KeyboardEvent<HTMLElement>): void;
+  onEditBlur(): void;
+  onFill(area: Area, r: number, c: number): void;
+  onToggleCheck(r: number, c: number): void;
+  onKeyDown(e: React.KeyboardEvent<HTMLDivElement>): void;
+}
+
+const ALIGN: Record<string, CSSProperties["textAlign"]> = { left: "left", center: "center", right: "right" };
+
+export function Grid(p: Props) {
+  const { ctrl, sel, canWrite } = p;
+  const scroller = useRef<HTMLDivElement>(null);
+  const [size, setSize] = useState({ w: 1000, h: 600 });
+  const [scroll, setScroll] = useState({ top: 0, left: 0 });
+  const [fillTo, setFillTo] = useState<{ r: number; c: number } | null>(null);
+  const [resize, setResize] = useState<{ kind: "col" | "row"; i: number; start: number; base: number; now: number } | null>(null);
+  const dragging = useRef(false);
+
+  const sheet = ctrl.active;
+  const view = ctrl.book.view(sheet);
+  const viewJson = JSON.stringify(view);
+  const filter = view.filterText.trim().toLowerCase();
+
+  // Rows a filter hides: everything but row 1 and rows with a matching displayed value.
+  const hidden = useMemo(() => {
+    if (!filter) return undefined;
+    const shown = new Set<number>([0]);
+    ctrl.book.index.forEach(sheet, (r, c) => {
+      if (!shown.has(r) && ctrl.shown(r, c).toLowerCase().includes(filter)) shown.add(r);
+    });
+    const out = new Set<number>();
+    for (let r = 0; r < GRID_ROWS; r++) if (!shown.has(r)) out.add(r);
+    return out;
+  }, [filter, sheet, p.version]);
+
+  const widths = useMemo(() => {
+    const w = { ...view.colWidths };
+    if (resize?.kind === "col") w[resize.i] = clampSize(resize.now);
+    return w;
+  }, [viewJson, resize]);
+  const heights = useMemo(() => {
+    const h = { ...view.rowHeights };
+    if (resize?.kind === "row") h[resize.i] = clampSize(resize.now);
+    return h;
+  }, [viewJson, resize]);
+  const colX = useMemo(() => columnOffsets(widths), [widths]);
+  const rowY = useMemo(() => rowOffsets(heights, hidden), [heights, hidden]);
+
+  const layout: Layout = { colX, rowY, fr: view.freezeAt?.r ?? 0, fc: view.freezeAt?.c ?? 0, scrollTop: scroll.top, scrollLeft: scroll.left };
+  const fw = frozenW(layout);
+  const fh = frozenH(layout);
+  const bodyW = Math.max(0, size.w - ROW_HEADER_W - fw);
+  const bodyH = Math.max(0, size.h - COL_HEADER_H - fh);
+  const [c1, c2] = visibleLines(colX, layout.fc, colX[layout.fc] + scroll.left, colX[layout.fc] + scroll.left + bodyW, COL_MARGIN);
+  const [r1, r2] = visibleLines(rowY, layout.fr, rowY[layout.fr] + scroll.top, rowY[layout.fr] + scroll.top + bodyH, ROW_MARGIN);
+  const frozenCols = Array.from({ length: layout.fc }, (_, i) => i);
+  const frozenRows = Array.from({ length: layout.fr }, (_, i) => i);
+  const cols = [...frozenCols, ...Array.from({ length: c2 - c1 + 1 }, (_, i) => c1 + i)];
+  const rows = [...frozenRows, ...Array.from({ length: r2 - r1 + 1 }, (_, i) => r1 + i)].filter((r) => rowY[r + 1] > rowY[r]);
+
+  useLayoutEffect(() => {
+    const el = scroller.current;
+    if (!el) return;
+    const measure = () => setSize({ w: el.clientWidth || 1000, h: el.clientHeight || 600 });
+    measure();
+    if (typeof ResizeObserver !== "function") return;
+    const ro = new ResizeObserver(measure);
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, []);
+
+  p.apiRef.current = {
+    scrollToCell(r, c, third) {
+      const el = scroller.current;
+      if (!el) return;
+      if (r >= layout.fr) {
+        const y = rowY[r] - rowY[layout.fr];
+        if (third) el.scrollTop = Math.max(0, y - bodyH / 3);
+        else if (y < scroll.top) el.scrollTop = y;
+        else if (y + (rowY[r + 1] - rowY[r]) > scroll.top + bodyH) el.scrollTop = y + (rowY[r + 1] - rowY[r]) - bodyH;
+      }
+      if (c >= layout.fc) {
+        const x = colX[c] - colX[layout.fc];
+        if (x < scroll.left) el.scrollLeft = x;
+        else if (x + (colX[c + 1] - colX[c]) > scroll.left + bodyW) el.scrollLeft = x + (colX[c + 1] - colX[c]) - bodyW;
+      }
+      setScroll({ top: el.scrollTop, left: el.scrollLeft });
+    },
+    focus: () => scroller.current?.focus(),
+  };
+
+  const merges = filter ? [] : ctrl.merges();
+  const covered = useMemo(() => {
+    const s = new Set<number>();
+    for (const m of merges) for (let r = m.r1; r <= m.r2; r++) for (let c = m.c1; c <= m.c2; c++) if (r !== m.r1 || c !== m.c1) s.add(cellKey(r, c));
+    return s;
+  }, [JSON.stringify(merges)]);
+
+  const rules = ctrl.cfRules();
+  const limits = useMemo(() => {
+    const m = new Map<string, RuleLimits | null>();
+    for (const rule of rules) if (rule.kind === "dataBar" || rule.kind === "colorScale") m.set(rule.id, ruleLimits(rule, (r, c) => ctrl.value(r, c)));
+    return m;
+  }, [JSON.stringify(rules), p.version]);
+  const checkboxes = ctrl.validations().filter((v) => v.kind === "checkbox");
+
+  const point = (e: { clientX: number; clientY: number }) => {
+    const rect = scroller.current!.getBoundingClientRect();
+    return { x: e.clientX - rect.left, y: e.clientY - rect.top };
+  };
+
+  const onPointerDown = (e: ReactPointerEvent<HTMLDivElement>) => {
+    if (e.button !== 0) return;
+    const { x, y } = point(e);
+    const at = cellAt(layout, x, y);
+    if (y < COL_HEADER_H && at.c >= 0) {
+      const right = screenX(layout, at.c) + (colX[at.c + 1] - colX[at.c]);
+      if (canWrite && Math.abs(x - right) <= 5) {
+        setResize({ kind: "col", i: at.c, start: x, base: colX[at.c + 1] - colX[at.c], now: colX[at.c + 1] - colX[at.c] });
+        (e.target as Element).setPointerCapture?.(e.pointerId);
+        return;
+      }
+      p.onSelect(0, at.c, "new");
+      p.onDragTo(GRID_ROWS - 1, at.c);
+      return;
+    }
+    if (x < ROW_HEADER_W && at.r >= 0) {
+      const bottom = screenY(layout, at.r) + (rowY[at.r + 1] - rowY[at.r]);
+      if (canWrite && Math.abs(y - bottom) <= 4) {
+        setResize({ kind: "row", i: at.r, start: y, base: rowY[at.r + 1] - rowY[at.r], now: rowY[at.r + 1] - rowY[at.r] });
+        (e.target as Element).setPointerCapture?.(e.pointerId);
+        return;
+      }
+      p.onSelect(at.r, 0, "new");
+      p.onDragTo(at.r, 255);
+      return;
+    }
+    if (at.r < 0 || at.c < 0) return;
+    const m = merges.find((mm) => inArea(mm, at.r, at.c));
+    const target = m ? { r: m.r1, c: m.c1 } : at;
+    p.onSelect(target.r, target.c, e.shiftKey ? "extend" : e.ctrlKey || e.metaKey ? "toggle" : "new");
+    dragging.current = !e.shiftKey && !e.ctrlKey && !e.metaKey;
+  };
+
+  const onPointerMove = (e: ReactPointerEvent<HTMLDivElement>) => {
+    const { x, y } = point(e);
+    if (resize) {
+      const d = (resize.kind === "col" ? x : y) - resize.start;
+      setResize({ ...resize, now: resize.base + d });
+      return;
+    }
+    if (fillTo) {
+      setFillTo(cellAt(layout, Math.max(x, ROW_HEADER_W), Math.max(y, COL_HEADER_H)));
+      return;
+    }
+    if (dragging.current && e.buttons & 1) {
+      const at = cellAt(layout, Math.max(x, ROW_HEADER_W), Math.max(y, COL_HEADER_H));
+      p.onDragTo(at.r, at.c);
+    }
+  };
+
+  const onPointerUp = () => {
+    dragging.current = false;
+    if (resize) {
+      const key = resize.kind === "col" ? "colWidths" : "rowHeights";
+      ctrl.book.setView(sheet, { [key]: { ...view[key], [resize.i]: clampSize(resize.now) } });
+      setResize(null);
+    }
+    if (fillTo) {
+      p.onFill(lastArea(sel), fillTo.r, fillTo.c);
+      setFillTo(null);
+    }
+  };
+
+  const onDoubleClick = (e: React.MouseEvent<HTMLDivElement>) => {
+    const { x, y } = point(e);
+    const at = cellAt(layout, x, y);
+    if (y < COL_HEADER_H && at.c >= 0) {
+      if (!canWrite) return;
+      const next = { ...view.colWidths };
+      delete next[at.c];
+      ctrl.book.setView(sheet, { colWidths: next });
+      return;
+    }
+    if (at.r >= 0 && at.c >= 0 && canWrite) p.onStartEdit();
+  };
+
+  const drawCell = (r: number, c: number, data: CellData | undefined, rect: { left: number; top: number; width: number; height: number }, key: string) => {
+    const s = data?.s;
+    const v = ctrl.value(r, c);
+    const text = ctrl.shown(r, c);
+    const look = rules.length ? cellLook(rules, limits, r, c, v) : {};
+    const check = checkboxes.find((rule) => inArea(rule, r, c));
+    const style: CSSProperties = {
+      left: rect.left,
+      top: rect.top,
+      width: rect.width,
+      height: rect.height,
+      fontWeight: s?.b ? 700 : undefined,
+      fontStyle: s?.i ? "italic" : undefined,
+      color: typeof v === "string" && v.startsWith("#") ? undefined : s?.color,
+      background: look.bg ?? s?.bg,
+      textAlign: s?.align ? ALIGN[s.align] : typeof v === "number" ? "right" : "left",
+    };
+    const error = text.startsWith("#");
+    return (
+      <div key={key} data-cell={`${colName(c)}${r + 1}`} className={`absolute overflow-hidden whitespace-nowrap border-r border-b border-border px-1 text-sm leading-[26px] ${error ? "text-red-600" : ""}`} style={style}>
+        {look.bar ? <div aria-hidden className="absolute left-0 top-0 bottom-0" style={{ width: `${look.bar.fraction * 100}%`, background: look.bar.color, opacity: 0.28 }} /> : null}
+        {check ? (
+          <input
+            type="checkbox"
+            aria-label={`${colName(c)}${r + 1}`}
+            checked={isChecked(data?.v ?? "")}
+            readOnly
+            disabled={!canWrite}
+            onPointerDown={(e) => e.stopPropagation()}
+            onClick={() => p.onToggleCheck(r, c)}
+          />
+        ) : (
+          <span className="relative">{text}</span>
+        )}
+      </div>
+    );
+  };
+
+  const cells: ReactElement[] = [];
+  for (const r of rows) {
+    for (const c of cols) {
+      const k = cellKey(r, c);
+      if (covered.has(k)) continue;
+      const m = merges.find((mm) => mm.r1 === r && mm.c1 === c);
+      const rect = m ? areaRect(layout, m) : areaRect(layout, { r1: r, c1: c, r2: r, c2: c });
+      cells.push(drawCell(r, c, ctrl.book.cell(sheet, r, c), rect, `${r},${c}`));
+    }
+  }
+  // Merged ranges whose top-left lies outside the drawn window still show.
+  for (const m of merges) {
+    if (rows.includes(m.r1) && cols.includes(m.c1)) continue;
+    if (m.r2 < r1 || m.r1 > r2 || m.c2 < c1 || m.c1 > c2) continue;
+    cells.push(drawCell(m.r1, m.c1, ctrl.book.cell(sheet, m.r1, m.c1), areaRect(layout, m), `m${m.r1},${m.c1}`));
+  }
+
+  const sorted = (a: MergeRange) => normArea(a);
+  const last = sorted(lastArea(sel));
+  const lastRect = areaRect(layout, last);
+  let preview: Area | null = null;
+  if (fillTo) {
+    const d = fillDirection(last, fillTo.r, fillTo.c);
+    preview = normArea({ r1: d.dr < 0 ? last.r1 + d.dr : last.r1, c1: d.dc < 0 ? last.c1 + d.dc : last.c1, r2: d.dr > 0 ? last.r2 + d.dr : last.r2, c2: d.dc > 0 ? last.c2 + d.dc : last.c2 });
+  }
+  const activeMerge = merges.find((m) => m.r1 === sel.active.r && m.c1 === sel.active.c);
+  const activeRect = areaRect(layout, activeMerge ?? { r1: sel.active.r, c1: sel.active.c, r2: sel.active.r, c2: sel.active.c });
+  const scrollArea = scrollSize(layout);
+  const editorProps = {
+    autoFocus: true,
+    "aria-label": "Cell editor",
+    style: { left: activeRect.left, top: activeRect.top, minWidth: activeRect.width, height: activeRect.height },
+    value: p.editing?.text ?? "",
+    onChange: (e: { target: { value: string } }) => p.onEditText(e.target.value),
+    onKeyDown: p.onEditKey,
+    onBlur: p.onEditBlur,
+    onPointerDown: (e: { stopPropagation(): void }) => e.stopPropagation(),
+  };
+
+  return (
+    <div
+      ref={scroller}
+      role="grid"
+      aria-label="Spreadsheet grid"
+      tabIndex={0}
+      className="relative min-h-0 flex-1 overflow-auto bg-background outline-none"
+      onScroll={(e) => setScroll({ top: e.currentTarget.scrollTop, left: e.currentTarget.scrollLeft })}
+      onKeyDown={p.onKeyDown}
+    >
+      <div
+        className="sticky left-0 top-0 overflow-hidden select-none"
+        style={{ width: size.w, height: size.h }}
+        onPointerDown={onPointerDown}
+        onPointerMove={onPointerMove}
+        onPointerUp={onPointerUp}
+        onDoubleClick={onDoubleClick}
+      >
+        <div className="absolute overflow-hidden" style={{ left: ROW_HEADER_W, top: COL_HEADER_H, right: 0, bottom: 0 }}>
+          <div className="absolute" style={{ left: -ROW_HEADER_W, top: -COL_HEADER_H }}>
+            {cells}
+          </div>
+        </div>
+        <div className="pointer-events-none absolute overflow-hidden" style={{ left: ROW_HEADER_W, top: COL_HEADER_H, right: 0, bottom: 0 }}>
+          <div className="absolute" style={{ left: -ROW_HEADER_W, top: -COL_HEADER_H }}>
+            {sel.areas.length > 1 || last.r1 !== last.r2 || last.c1 !== last.c2
+              ? sel.areas.map((a, i) => <div key={i} className="absolute bg-primary/10 border border-primary" style={areaRect(layout, normArea(a))} />)
+              : null}
+            <div data-active-cell className="absolute border-2 border-primary" style={activeRect} />
+            {preview ? <div className="absolute border-2 border-dashed border-primary" style={areaRect(layout, preview)} /> : null}
+            {p.remote.map((u) => (
+              <div key={u.id} className="absolute border-2" style={{ ...areaRect(layout, { r1: u.r, c1: u.c, r2: u.r, c2: u.c }), borderColor: u.color }}>
+                <span className="absolute -top-4 left-0 whitespace-nowrap px-1 text-[10px] text-white" style={{ background: u.color }}>
+                  {u.name}
+                </span>
+              </div>
+            ))}
+          </div>
+        </div>
+        {canWrite ? (
+          <div
+            title="Drag to fill"
+            aria-label="Drag to fill"
+            className="absolute h-2 w-2 cursor-crosshair bg-primary"
+            style={{ left: lastRect.left + lastRect.width - 4, top: lastRect.top + lastRect.height - 4 }}
+            onPointerDown={(e) => {
+              e.stopPropagation();
+              (e.target as Element).setPointerCapture?.(e.pointerId);
+              setFillTo({ r: last.r2, c: last.c2 });
+            }}
+          />
+        ) : null}
+        <div className="absolute" style={{ left: 0, top: 0 }}>
+          {ctrl.book.charts(sheet).map((ch) => {
+            const at = areaRect(layout, { r1: ch.r1, c1: ch.c1, r2: ch.r1, c2: ch.c1 });
+            return <ChartPanel key={ch.id} ctrl={ctrl} chart={ch} left={at.left} top={at.top} canWrite={canWrite} />;
+          })}
+        </div>
+        {p.editing ? (
+          p.editChoices ? (
+            <select {...editorProps} className="absolute z-20 border-2 border-primary bg-background text-sm outline-none">
+              {[...new Set(["", p.editing.text, ...p.editChoices])].map((o) => (
+                <option key={o} value={o}>
+                  {o}
+                </option>
+              ))}
+            </select>
+          ) : (
+            <input {...editorProps} type={p.editDate ? "date" : "text"} className="absolute z-20 border-2 border-primary bg-background px-1 text-sm outline-none" />
+          )
+        ) : null}
+        <Headers layout={layout} cols={cols} rows={rows} sel={sel} width={size.w} height={size.h} />
+      </div>
+      <div style={{ width: scrollArea.width, height: Math.max(0, scrollArea.height - size.h) }} />
+    </div>
+  );
+}
+
+function Headers({ layout, cols, rows, sel, width, height }: { layout: Layout; cols: number[]; rows: number[]; sel: Selection; width: number; height: number }) {
+  const a = normArea(lastArea(sel));
+  return (
+    <>
+      <div className="absolute overflow-hidden border-b border-border bg-surface-elevated" style={{ left: ROW_HEADER_W, top: 0, width: width - ROW_HEADER_W, height: COL_HEADER_H }}>
+        {cols.map((c) => (
+          <div
+            key={c}
+            role="columnheader"
+            className={`absolute border-r border-border text-center text-xs leading-[28px] ${c >= a.c1 && c <= a.c2 ? "bg-primary/15 font-semibold" : ""}`}
+            style={{ left: screenX(layout, c) - ROW_HEADER_W, width: layout.colX[c + 1] - layout.colX[c], height: COL_HEADER_H }}
+          >
+            {colName(c)}
+          </div>
+        ))}
+      </div>
+      <div className="absolute overflow-hidden border-r border-border bg-surface-elevated" style={{ left: 0, top: COL_HEADER_H, width: ROW_HEADER_W, height: height - COL_HEADER_H }}>
+        {rows.map((r) => (
+          <div
+            key={r}
+            role="rowheader"
+            className={`absolute w-full border-b border-border text-center text-xs ${r >= a.r1 && r <= a.r2 ? "bg-primary/15 font-semibold" : ""}`}
+            style={{ top: screenY(layout, r) - COL_HEADER_H, height: layout.rowY[r + 1] - layout.rowY[r], lineHeight: `${layout.rowY[r + 1] - layout.rowY[r]}px` }}
+          >
+            {r + 1}
+          </div>
+        ))}
+      </div>
+      <div className="absolute left-0 top-0 border-b border-r border-border bg-surface-elevated" style={{ width: ROW_HEADER_W, height: COL_HEADER_H }} />
+    </>
+  );
+}
+

@@ -1,0 +1,118 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import * as Y from "yjs";
+import { useToastStore } from "@/store/toasts";
+import SheetEditor from "../index";
+
+const frame = () => act(() => new Promise<void>((r) => setTimeout(r, 40)));
+const shown = (name: string) => document.querySelector(`[data-cell="${name}"]`)?.textContent ?? null;
+const grid = () => screen.getByRole("grid");
+
+function type(text: string) {
+  fireEvent.keyDown(grid(), { key: text[0] });
+  const input = screen.getByLabelText("Cell editor");
+  fireEvent.change(input, { target: { value: text } });
+  fireEvent.keyDown(input, { key: "Enter" });
+}
+
+function link(a: Y.Doc, b: Y.Doc) {
+  a.on("update", (u: Uint8Array) => Y.applyUpdate(b, u, "remote"));
+  b.on("update", (u: Uint8Array) => Y.applyUpdate(a, u, "remote"));
+}
+
+afterEach(() => {
+  cleanup();
+  useToastStore.setState({ toasts: [] });
+});
+
+describe("sheet editor", () => {
+  it("types values and formulas, and recomputes after a peer's change", async () => {
+    const doc = new Y.Doc();
+    const peer = new Y.Doc();
+    link(doc, peer);
+    render(<SheetEditor session={{ doc, synced: Promise.resolve() }} />);
+    await frame();
+    grid().focus();
+    type("5");
+    type("=A1*2");
+    type("=-2^2");
+    await frame();
+    expect(doc.getMap("sheet.cells").get("main:0,0")).toBe('{"v":"5"}');
+    expect([shown("A1"), shown("A2"), shown("A3")]).toEqual(["5", "10", "-4"]);
+    peer.getMap<string>("sheet.cells").set("main:0,0", '{"v":"7"}');
+    await frame();
+    expect(shown("A2")).toBe("14");
+    expect(screen.getByRole("tab", { name: "Sheet1" })).toBeTruthy();
+    expect(peer.getArray("sheet.sheets").length).toBe(1);
+  });
+
+  it("refuses a value outside a number range and keeps the old one", async () => {
+    const doc = new Y.Doc();
+    render(<SheetEditor session={{ doc, synced: Promise.resolve() }} />);
+    await frame();
+    doc.getMap<string>("sheet.validations").set("main", JSON.stringify([{ id: "v", r1: 0, c1: 0, r2: 0, c2: 0, kind: "number", min: 1, max: null }]));
+    grid().focus();
+    type("3");
+    fireEvent.keyDown(grid(), { key: "ArrowUp" });
+    type("0");
+    await frame();
+    expect(shown("A1")).toBe("3");
+    expect(useToastStore.getState().toasts.map((t) => t.message)).toContain("Value must be ≥ 1");
+  });
+
+  it("undoes, deletes, and moves with the keyboard", async () => {
+    const doc = new Y.Doc();
+    render(<SheetEditor session={{ doc, synced: Promise.resolve() }} />);
+    await frame();
+    grid().focus();
+    type("a");
+    fireEvent.keyDown(grid(), { key: "z", ctrlKey: true });
+    expect(doc.getMap("sheet.cells").has("main:0,0")).toBe(false);
+    fireEvent.keyDown(grid(), { key: "y", ctrlKey: true });
+    expect(doc.getMap("sheet.cells").get("main:0,0")).toBe('{"v":"a"}');
+    fireEvent.keyDown(grid(), { key: "ArrowUp" });
+    fireEvent.keyDown(grid(), { key: "Delete" });
+    expect(doc.getMap("sheet.cells").has("main:0,0")).toBe(false);
+    fireEvent.keyDown(grid(), { key: "ArrowRight", shiftKey: true });
+    fireEvent.keyDown(grid(), { key: "ArrowDown", shiftKey: true });
+    expect((screen.getByLabelText("Name box") as HTMLInputElement).value).toBe("A1:B2");
+  });
+
+  it("goes where the name box says, or explains why not", async () => {
+    const doc = new Y.Doc();
+    render(<SheetEditor session={{ doc, synced: Promise.resolve() }} />);
+    await frame();
+    const box = screen.getByLabelText("Name box") as HTMLInputElement;
+    fireEvent.focus(box);
+    fireEvent.change(box, { target: { value: "Nope!A1" } });
+    fireEvent.keyDown(box, { key: "Enter" });
+    expect(useToastStore.getState().toasts.map((t) => t.message)).toContain('Unknown sheet "Nope"');
+    fireEvent.focus(box);
+    fireEvent.change(box, { target: { value: "C7" } });
+    fireEvent.keyDown(box, { key: "Enter" });
+    expect(box.value).toBe("C7");
+  });
+
+  it("gives read-only users the grid and find only", async () => {
+    const doc = new Y.Doc();
+    doc.getArray("sheet.sheets").push([{ id: "main", name: "Sheet1" }]);
+    doc.getMap<string>("sheet.cells").set("main:0,0", '{"v":"x"}');
+    render(<SheetEditor session={{ doc, synced: Promise.resolve() }} readOnly />);
+    await frame();
+    expect(screen.queryByLabelText("Undo")).toBeNull();
+    expect(screen.getByLabelText("Find and replace (Ctrl+F)")).toBeTruthy();
+    grid().focus();
+    fireEvent.keyDown(grid(), { key: "Enter" });
+    expect(screen.queryByLabelText("Cell editor")).toBeNull();
+    expect((screen.getByLabelText("Name box") as HTMLInputElement).value).toBe("A2");
+    fireEvent.keyDown(grid(), { key: "Delete" });
+    expect(doc.getMap("sheet.cells").get("main:0,0")).toBe('{"v":"x"}');
+  });
+
+  it("writes nothing before the first sync", async () => {
+    const doc = new Y.Doc();
+    render(<SheetEditor session={{ doc, synced: new Promise<void>(() => undefined) }} />);
+    await frame();
+    expect(doc.getArray("sheet.sheets").length).toBe(0);
+  });
+});
