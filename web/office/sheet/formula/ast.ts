@@ -171,11 +171,16 @@ const cache = new Map<string, Node>();
 
 /** The parse of a formula text, shared by every cell that holds the same text. */
 export function cachedParse(src: string): Node {
-  let n = cache.get(src);
+  return cachedFormula("=" + src);
+}
+
+/** The parse of a cell's raw text "=…", keyed by that text itself (no copy of it per read). */
+export function cachedFormula(raw: string): Node {
+  let n = cache.get(raw);
   if (!n) {
     if (cache.size >= CACHE_LIMIT) cache.clear();
-    n = parseFormula(src);
-    cache.set(src, n);
+    n = parseFormula(raw.slice(1));
+    cache.set(raw, n);
   }
   return n;
 }

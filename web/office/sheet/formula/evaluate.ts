@@ -1,7 +1,7 @@
 // One evaluation pass over a workbook: every cell is computed at most once (a memo keyed by sheet and
 // cell), formulas read other cells through the memo, and a cell reached again while it is being computed
 // is #CYCLE!. Long reference chains are computed from their far end first, so the stack stays shallow.
-import { cachedParse, type Node } from "./ast";
+import { cachedFormula, cachedParse, type Node } from "./ast";
 import { FUNCTIONS, LAZY_FUNCTIONS } from "./functions";
 import { cellKey, GRID_COLS, GRID_ROWS } from "./refs";
 import { cellScalar, ERR, FErr, inputValue, isNumericText, RangeVal, resultValue, single, toNum, toText, type CellValue, type Scalar, type Val } from "./values";
@@ -14,6 +14,8 @@ export interface CellSource {
 }
 
 const MAX_DEPTH = 400;
+// The memo's mark of a cell being computed (never a value a cell can hold).
+const BUSY = {} as unknown as CellValue;
 
 class TooDeep {
   constructor(readonly sheet: string, readonly r: number, readonly c: number) {}
@@ -21,13 +23,15 @@ class TooDeep {
 
 export class Evaluation {
   private readonly memo = new Map<string, Map<number, CellValue>>();
-  private readonly busy = new Map<string, Set<number>>();
   private depth = 0;
   private readonly restarts = new Set<string>();
+  private readonly ranges = new Map<string, RangeVal>();
+  private cycleHits = 0;
 
   constructor(private readonly src: CellSource) {}
 
-  private sheetMemo(sheet: string): Map<number, CellValue> {
+  /** Every value computed so far on a sheet, by cell key. */
+  sheetMemo(sheet: string): Map<number, CellValue> {
     let m = this.memo.get(sheet);
     if (!m) this.memo.set(sheet, (m = new Map()));
     return m;
@@ -61,28 +65,32 @@ export class Evaluation {
     const memo = this.sheetMemo(sheet);
     const k = cellKey(r, c);
     const known = memo.get(k);
-    if (known !== undefined) return known;
+    if (known !== undefined) {
+      if (known !== BUSY) return known;
+      // Reached again while being computed.
+      this.cycleHits++;
+      return ERR.cycle.code;
+    }
     const raw = this.src.raw(sheet, r, c);
     if (raw === undefined || raw === "") return null;
-    if (raw[0] !== "=") {
+    if (raw.charCodeAt(0) !== 61 /* = */) {
       const v = inputValue(raw);
       memo.set(k, v);
       return v;
     }
-    let busy = this.busy.get(sheet);
-    if (!busy) this.busy.set(sheet, (busy = new Set()));
-    if (busy.has(k)) return ERR.cycle.code;
     if (this.depth >= MAX_DEPTH) throw new TooDeep(sheet, r, c);
-    busy.add(k);
+    memo.set(k, BUSY);
     this.depth++;
+    let v: CellValue | undefined;
     try {
-      const v = resultValue(this.node(cachedParse(raw.slice(1)), sheet));
-      memo.set(k, v);
-      return v;
+      v = resultValue(this.node(cachedFormula(raw), sheet));
     } finally {
       this.depth--;
-      busy.delete(k);
+      // An unwinding pass leaves the cell to be computed again.
+      if (v === undefined) memo.delete(k);
+      else memo.set(k, v);
     }
+    return v;
   }
 
   private resolve(name: string | null, sheet: string): string | null {
@@ -91,6 +99,20 @@ export class Evaluation {
 
   private range(n: Extract<Node, { t: "range" }>, sheet: string): RangeVal {
     const id = this.resolve(n.sheet, sheet);
+    // Larger ranges (lookup tables) are read once per pass, unless a cell in them was still being
+    // computed (its #CYCLE! holds only for that reader).
+    const size = (n.r2 - n.r1 + 1) * (n.c2 - n.c1 + 1);
+    if (size <= 16) return this.readRange(n, id);
+    const key = `${id}:${n.r1},${n.c1},${n.r2},${n.c2}`;
+    const known = this.ranges.get(key);
+    if (known) return known;
+    const hits = this.cycleHits;
+    const v = this.readRange(n, id);
+    if (hits === this.cycleHits) this.ranges.set(key, v);
+    return v;
+  }
+
+  private readRange(n: Extract<Node, { t: "range" }>, id: string | null): RangeVal {
     // Cells beyond the grid never hold anything; the range is read within it.
     const r2 = Math.min(n.r2, GRID_ROWS - 1);
     const c2 = Math.min(n.c2, GRID_COLS - 1);

@@ -35,12 +35,20 @@ export function isNumericText(s: string): boolean {
   return NUMBER_RE.test(s.trim());
 }
 
+const inputs = new Map<string, CellValue>();
+
 /** A typed value that is not a formula: numeric text is a number, blank is empty. */
 export function inputValue(raw: string): CellValue {
   if (raw === "") return null;
-  const t = raw.trim();
-  if (t !== "" && NUMBER_RE.test(t)) return Number(t);
-  return raw;
+  let v = inputs.get(raw);
+  if (v === undefined) {
+    const t = raw.trim();
+    v = t !== "" && NUMBER_RE.test(t) ? Number(t) : raw;
+    // Each distinct text is read once; the same texts recur on every pass.
+    if (inputs.size >= 100_000) inputs.clear();
+    inputs.set(raw, v);
+  }
+  return v;
 }
 
 /** A cell's value as another formula reads it: text beginning with "#" is an error. */

@@ -1,12 +1,12 @@
 // The editor's state outside React: the workbook, the active sheet, its computed values (recomputed
 // at most once per frame after a change of the shared cells), and change notifications.
 import type * as Y from "yjs";
-import { Evaluation } from "../formula/evaluate";
 import { cellKey } from "../formula/refs";
 import type { CellValue } from "../formula/values";
 import { formatValue } from "../format/number-format";
 import { MAIN_SHEET } from "../model/cell-index";
 import { openWorkbook } from "../model/open";
+import { sheetValues } from "../model/recalc";
 import type { CfRule, MergeRange, ValidationRule } from "../model/structures";
 import type { Workbook } from "../model/workbook";
 
@@ -117,13 +117,7 @@ export class SheetController {
 
   /** One evaluation pass over the whole active sheet. */
   recalc() {
-    const ev = new Evaluation(this.book.source());
-    const values = new Map<number, CellValue>();
-    const sheet = this.active;
-    this.book.index.forEach(sheet, (r, c, cell) => {
-      if (cell.v !== "") values.set(cellKey(r, c), ev.value(sheet, r, c));
-    });
-    this.values = values;
+    this.values = sheetValues(this.book, this.active);
     this.emit();
   }
 

@@ -1,10 +1,10 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import * as Y from "yjs";
 import { useToastStore } from "@/store/toasts";
 import SheetEditor from "../index";
 
-const frame = () => act(() => new Promise<void>((r) => setTimeout(r, 40)));
+const opened = () => screen.findByRole("tab", { name: "Sheet1" }, { timeout: 10_000 });
 const shown = (name: string) => document.querySelector(`[data-cell="${name}"]`)?.textContent ?? null;
 const grid = () => screen.getByRole("grid");
 
@@ -25,45 +25,41 @@ afterEach(() => {
   useToastStore.setState({ toasts: [] });
 });
 
-describe("sheet editor", () => {
+describe("sheet editor", { timeout: 30_000 }, () => {
   it("types values and formulas, and recomputes after a peer's change", async () => {
     const doc = new Y.Doc();
     const peer = new Y.Doc();
     link(doc, peer);
     render(<SheetEditor session={{ doc, synced: Promise.resolve() }} />);
-    await frame();
+    await opened();
     grid().focus();
     type("5");
     type("=A1*2");
     type("=-2^2");
-    await frame();
     expect(doc.getMap("sheet.cells").get("main:0,0")).toBe('{"v":"5"}');
-    expect([shown("A1"), shown("A2"), shown("A3")]).toEqual(["5", "10", "-4"]);
+    await waitFor(() => expect([shown("A1"), shown("A2"), shown("A3")]).toEqual(["5", "10", "-4"]));
     peer.getMap<string>("sheet.cells").set("main:0,0", '{"v":"7"}');
-    await frame();
-    expect(shown("A2")).toBe("14");
-    expect(screen.getByRole("tab", { name: "Sheet1" })).toBeTruthy();
+    await waitFor(() => expect(shown("A2")).toBe("14"));
     expect(peer.getArray("sheet.sheets").length).toBe(1);
   });
 
   it("refuses a value outside a number range and keeps the old one", async () => {
     const doc = new Y.Doc();
     render(<SheetEditor session={{ doc, synced: Promise.resolve() }} />);
-    await frame();
+    await opened();
     doc.getMap<string>("sheet.validations").set("main", JSON.stringify([{ id: "v", r1: 0, c1: 0, r2: 0, c2: 0, kind: "number", min: 1, max: null }]));
     grid().focus();
     type("3");
     fireEvent.keyDown(grid(), { key: "ArrowUp" });
     type("0");
-    await frame();
-    expect(shown("A1")).toBe("3");
+    await waitFor(() => expect(shown("A1")).toBe("3"));
     expect(useToastStore.getState().toasts.map((t) => t.message)).toContain("Value must be ≥ 1");
   });
 
   it("undoes, deletes, and moves with the keyboard", async () => {
     const doc = new Y.Doc();
     render(<SheetEditor session={{ doc, synced: Promise.resolve() }} />);
-    await frame();
+    await opened();
     grid().focus();
     type("a");
     fireEvent.keyDown(grid(), { key: "z", ctrlKey: true });
@@ -81,7 +77,7 @@ describe("sheet editor", () => {
   it("goes where the name box says, or explains why not", async () => {
     const doc = new Y.Doc();
     render(<SheetEditor session={{ doc, synced: Promise.resolve() }} />);
-    await frame();
+    await opened();
     const box = screen.getByLabelText("Name box") as HTMLInputElement;
     fireEvent.focus(box);
     fireEvent.change(box, { target: { value: "Nope!A1" } });
@@ -98,7 +94,7 @@ describe("sheet editor", () => {
     doc.getArray("sheet.sheets").push([{ id: "main", name: "Sheet1" }]);
     doc.getMap<string>("sheet.cells").set("main:0,0", '{"v":"x"}');
     render(<SheetEditor session={{ doc, synced: Promise.resolve() }} readOnly />);
-    await frame();
+    await opened();
     expect(screen.queryByLabelText("Undo")).toBeNull();
     expect(screen.getByLabelText("Find and replace (Ctrl+F)")).toBeTruthy();
     grid().focus();
@@ -112,7 +108,7 @@ describe("sheet editor", () => {
   it("writes nothing before the first sync", async () => {
     const doc = new Y.Doc();
     render(<SheetEditor session={{ doc, synced: new Promise<void>(() => undefined) }} />);
-    await frame();
+    await screen.findByRole("grid");
     expect(doc.getArray("sheet.sheets").length).toBe(0);
   });
 });

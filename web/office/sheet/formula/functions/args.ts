@@ -18,7 +18,11 @@ export function flat(args: Val[]): Scalar[] {
 /** The numbers among all arguments (range values and single values). */
 export function numbers(args: Val[]): number[] {
   const out: number[] = [];
-  for (const v of flat(args)) if (typeof v === "number") out.push(v);
+  for (const a of args) {
+    if (a instanceof RangeVal) {
+      for (const v of a.cells) if (typeof v === "number") out.push(v);
+    } else if (typeof a === "number") out.push(a);
+  }
   return out;
 }
 

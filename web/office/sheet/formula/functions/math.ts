@@ -1,5 +1,5 @@
 // Arithmetic and rounding functions.
-import { ERR, type Val } from "../values";
+import { ERR, RangeVal, type Val } from "../values";
 import { finite, num, numbers, type Fn } from "./args";
 
 /** Moves the decimal point without binary drift (1.005 → 100.5 exactly). */
@@ -28,7 +28,15 @@ function toMultiple(x: number, sig: number, how: (q: number) => number): number 
 const one = (f: (x: number) => number | Val): Fn => (a) => f(num(a[0]));
 
 export const MATH: Record<string, Fn> = {
-  SUM: (a) => numbers(a).reduce((s, x) => s + x, 0),
+  SUM: (a) => {
+    let s = 0;
+    for (const v of a) {
+      if (v instanceof RangeVal) {
+        for (const x of v.cells) if (typeof x === "number") s += x;
+      } else if (typeof v === "number") s += v;
+    }
+    return s;
+  },
   PRODUCT: (a) => {
     const ns = numbers(a);
     return ns.length ? ns.reduce((s, x) => s * x, 1) : 0;
