@@ -5,7 +5,6 @@
 // Run: (cd bench && npm ci) && node --import tsx bench/sheet_recalc_bench.mts
 // The interface's own copy of the CRDT library, so the workbook and the document agree.
 import * as Y from "../web/node_modules/yjs/dist/yjs.mjs";
-import { HyperFormula } from "hyperformula";
 import { Workbook } from "../web/office/sheet/model/workbook.ts";
 import { sheetValues } from "../web/office/sheet/model/recalc.ts";
 import { cellKey } from "../web/office/sheet/formula/refs.ts";
@@ -56,7 +55,11 @@ for (let i = 0; i < RUNS; i++) {
   check = values.get(cellKey(ROWS - 1, 5)) as number;
 }
 
-// HyperFormula: the same sheet, the same change, its own recalculation.
+// HyperFormula: the same sheet, the same change, its own recalculation (bench/'s own package).
+const { HyperFormula } = await import("hyperformula").catch(() => {
+  console.log(`ours (full active-sheet pass): ${fmt(stats(ours))}; HyperFormula is not installed: run npm ci in bench/`);
+  process.exit(0);
+});
 const hf = HyperFormula.buildFromArray(data.map((row) => row.map((v) => (v === undefined ? null : v.startsWith("=") ? v : Number(v)))), { licenseKey: "gpl-v3" });
 const theirs: number[] = [];
 let theirCheck = 0;
