@@ -15,6 +15,7 @@ describe("series", () => {
     [["a1", "b2"], 2, false, [null, null]], // different prefixes repeat
     [["1", "x"], 1, false, [null]],
     [["=A1", "2"], 1, false, [null]],
+    [["=B5+1"], 2, false, [null, null]], // a formula ending in a number repeats, shifted
   ])("%j continued %i (backward %s) → %j", (values, n, back, want) => {
     expect(continueLine(values, n, back)).toEqual(want);
   });

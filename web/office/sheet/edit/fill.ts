@@ -35,7 +35,7 @@ export function continueLine(values: string[], count: number, backward: boolean)
   if (filled.length && filled.every((v) => !v.startsWith("=") && isNumericText(v))) {
     return series(filled.map((v) => Number(v.trim())), String);
   }
-  const parts = filled.map((v) => NUMBERED.exec(v));
+  const parts = filled.map((v) => (v.startsWith("=") ? null : NUMBERED.exec(v)));
   if (filled.length && parts.every((m) => m && m[1] === parts[0]![1] && m[3] === parts[0]![3])) {
     const [, prefix, , suffix] = parts[0]!;
     return series(parts.map((m) => Number(m![2])), (n) => `${prefix}${n}${suffix}`);

@@ -14,7 +14,7 @@ export function ChartPanel({ ctrl, chart, left, top, canWrite }: { ctrl: SheetCo
   return (
     <section
       aria-label="Column chart"
-      className="absolute z-10 flex flex-col rounded-md border border-border bg-background shadow-md"
+      className="pointer-events-auto absolute z-10 flex flex-col rounded-md border border-border bg-background shadow-md"
       style={{ left, top, width: 320, height: 210 }}
       onPointerDown={(e) => e.stopPropagation()}
     >

@@ -10,7 +10,7 @@ import type { MergeRange } from "../model/structures";
 import { ChartPanel } from "./ChartPanel";
 import type { SheetController } from "./controller";
 import { clampSize, COL_HEADER_H, columnOffsets, rowOffsets, ROW_HEADER_W, visibleLines, COL_MARGIN, ROW_MARGIN } from "./geometry";
-import { areaRect, cellAt, frozenH, frozenW, screenX, screenY, scrollSize, type Layout } from "./layout";
+import { areaRect, cellAt, clipArea, frozenH, frozenW, panes, screenX, screenY, scrollSize, type Layout, type Pane } from "./layout";
 import { lastArea, type Selection } from "./selection";
 
 export interface RemoteSelection {
@@ -267,22 +267,27 @@ export function Grid(p: Props) {
     );
   };
 
-  const cells: ReactElement[] = [];
-  for (const r of rows) {
-    for (const c of cols) {
-      const k = cellKey(r, c);
-      if (covered.has(k)) continue;
-      const m = merges.find((mm) => mm.r1 === r && mm.c1 === c);
-      const rect = m ? areaRect(layout, m) : areaRect(layout, { r1: r, c1: c, r2: r, c2: c });
-      cells.push(drawCell(r, c, ctrl.book.cell(sheet, r, c), rect, `${r},${c}`));
+  const paneList = panes(layout);
+  const inside = (x: number, [lo, hi]: [number, number]) => x >= lo && x <= hi;
+  const cellsOf = (pane: Pane) => {
+    const out: ReactElement[] = [];
+    const prs = rows.filter((r) => inside(r, pane.rows));
+    const pcs = cols.filter((c) => inside(c, pane.cols));
+    for (const r of prs) {
+      for (const c of pcs) {
+        if (covered.has(cellKey(r, c))) continue;
+        const m = merges.find((mm) => mm.r1 === r && mm.c1 === c);
+        out.push(drawCell(r, c, ctrl.book.cell(sheet, r, c), areaRect(layout, m ?? { r1: r, c1: c, r2: r, c2: c }), `${r},${c}`));
+      }
     }
-  }
-  // Merged ranges whose top-left lies outside the drawn window still show.
-  for (const m of merges) {
-    if (rows.includes(m.r1) && cols.includes(m.c1)) continue;
-    if (m.r2 < r1 || m.r1 > r2 || m.c2 < c1 || m.c1 > c2) continue;
-    cells.push(drawCell(m.r1, m.c1, ctrl.book.cell(sheet, m.r1, m.c1), areaRect(layout, m), `m${m.r1},${m.c1}`));
-  }
+    // Merged ranges whose top-left lies outside the drawn window still show.
+    for (const m of merges) {
+      if (!inside(m.r1, pane.rows) || !inside(m.c1, pane.cols) || (prs.includes(m.r1) && pcs.includes(m.c1))) continue;
+      if (m.r2 < (prs[0] ?? 0) || m.c2 < (pcs[0] ?? 0)) continue;
+      out.push(drawCell(m.r1, m.c1, ctrl.book.cell(sheet, m.r1, m.c1), areaRect(layout, m), `m${m.r1},${m.c1}`));
+    }
+    return out;
+  };
 
   const sorted = (a: MergeRange) => normArea(a);
   const last = sorted(lastArea(sel));
@@ -324,27 +329,42 @@ export function Grid(p: Props) {
         onPointerUp={onPointerUp}
         onDoubleClick={onDoubleClick}
       >
-        <div className="absolute overflow-hidden" style={{ left: ROW_HEADER_W, top: COL_HEADER_H, right: 0, bottom: 0 }}>
-          <div className="absolute" style={{ left: -ROW_HEADER_W, top: -COL_HEADER_H }}>
-            {cells}
-          </div>
-        </div>
-        <div className="pointer-events-none absolute overflow-hidden" style={{ left: ROW_HEADER_W, top: COL_HEADER_H, right: 0, bottom: 0 }}>
-          <div className="absolute" style={{ left: -ROW_HEADER_W, top: -COL_HEADER_H }}>
-            {sel.areas.length > 1 || last.r1 !== last.r2 || last.c1 !== last.c2
-              ? sel.areas.map((a, i) => <div key={i} className="absolute bg-primary/10 border border-primary" style={areaRect(layout, normArea(a))} />)
-              : null}
-            <div data-active-cell className="absolute border-2 border-primary" style={activeRect} />
-            {preview ? <div className="absolute border-2 border-dashed border-primary" style={areaRect(layout, preview)} /> : null}
-            {p.remote.map((u) => (
-              <div key={u.id} className="absolute border-2" style={{ ...areaRect(layout, { r1: u.r, c1: u.c, r2: u.r, c2: u.c }), borderColor: u.color }}>
-                <span className="absolute -top-4 left-0 whitespace-nowrap px-1 text-[10px] text-white" style={{ background: u.color }}>
+        {paneList.map((pane) => {
+          const rect = (a: Area) => {
+            const part = clipArea(a, pane);
+            return part ? areaRect(layout, part) : null;
+          };
+          const frames: ReactElement[] = [];
+          if (sel.areas.length > 1 || last.r1 !== last.r2 || last.c1 !== last.c2) {
+            sel.areas.forEach((a, i) => {
+              const at = rect(normArea(a));
+              if (at) frames.push(<div key={`s${i}`} className="absolute border border-primary bg-primary/10" style={at} />);
+            });
+          }
+          const act = rect(activeMerge ?? { r1: sel.active.r, c1: sel.active.c, r2: sel.active.r, c2: sel.active.c });
+          if (act) frames.push(<div key="active" data-active-cell className="absolute border-2 border-primary" style={act} />);
+          const pre = preview && rect(preview);
+          if (pre) frames.push(<div key="fill" className="absolute border-2 border-dashed border-primary" style={pre} />);
+          for (const u of p.remote) {
+            const at = rect({ r1: u.r, c1: u.c, r2: u.r, c2: u.c });
+            if (!at) continue;
+            frames.push(
+              <div key={`u${u.id}`} className="absolute border-2" style={{ ...at, borderColor: u.color }}>
+                <span className="absolute left-0 top-0 whitespace-nowrap px-1 text-[10px] text-white" style={{ background: u.color }}>
                   {u.name}
                 </span>
+              </div>,
+            );
+          }
+          return (
+            <div key={pane.key} className="absolute overflow-hidden" style={pane.box}>
+              <div className="absolute" style={{ left: -pane.box.left, top: -pane.box.top }}>
+                {cellsOf(pane)}
+                <div className="pointer-events-none">{frames}</div>
               </div>
-            ))}
-          </div>
-        </div>
+            </div>
+          );
+        })}
         {canWrite ? (
           <div
             title="Drag to fill"
@@ -358,10 +378,10 @@ export function Grid(p: Props) {
             }}
           />
         ) : null}
-        <div className="absolute" style={{ left: 0, top: 0 }}>
+        <div className="pointer-events-none absolute overflow-hidden" style={{ left: ROW_HEADER_W, top: COL_HEADER_H, right: 0, bottom: 0 }}>
           {ctrl.book.charts(sheet).map((ch) => {
             const at = areaRect(layout, { r1: ch.r1, c1: ch.c1, r2: ch.r1, c2: ch.c1 });
-            return <ChartPanel key={ch.id} ctrl={ctrl} chart={ch} left={at.left} top={at.top} canWrite={canWrite} />;
+            return <ChartPanel key={ch.id} ctrl={ctrl} chart={ch} left={at.left - ROW_HEADER_W} top={at.top - COL_HEADER_H} canWrite={canWrite} />;
           })}
         </div>
         {p.editing ? (
@@ -386,34 +406,50 @@ export function Grid(p: Props) {
 
 function Headers({ layout, cols, rows, sel, width, height }: { layout: Layout; cols: number[]; rows: number[]; sel: Selection; width: number; height: number }) {
   const a = normArea(lastArea(sel));
+  const fw = frozenW(layout);
+  const fh = frozenH(layout);
+  const colHeads = (frozen: boolean, left: number) =>
+    cols
+      .filter((c) => (c < layout.fc) === frozen)
+      .map((c) => (
+        <div
+          key={c}
+          role="columnheader"
+          className={`absolute border-r border-border text-center text-xs leading-[28px] ${c >= a.c1 && c <= a.c2 ? "bg-primary/15 font-semibold" : ""}`}
+          style={{ left: screenX(layout, c) - left, width: layout.colX[c + 1] - layout.colX[c], height: COL_HEADER_H }}
+        >
+          {colName(c)}
+        </div>
+      ));
+  const rowHeads = (frozen: boolean, top: number) =>
+    rows
+      .filter((r) => (r < layout.fr) === frozen)
+      .map((r) => (
+        <div
+          key={r}
+          role="rowheader"
+          className={`absolute w-full border-b border-border text-center text-xs ${r >= a.r1 && r <= a.r2 ? "bg-primary/15 font-semibold" : ""}`}
+          style={{ top: screenY(layout, r) - top, height: layout.rowY[r + 1] - layout.rowY[r], lineHeight: `${layout.rowY[r + 1] - layout.rowY[r]}px` }}
+        >
+          {r + 1}
+        </div>
+      ));
+  const bar = "absolute overflow-hidden bg-surface-elevated";
   return (
     <>
-      <div className="absolute overflow-hidden border-b border-border bg-surface-elevated" style={{ left: ROW_HEADER_W, top: 0, width: width - ROW_HEADER_W, height: COL_HEADER_H }}>
-        {cols.map((c) => (
-          <div
-            key={c}
-            role="columnheader"
-            className={`absolute border-r border-border text-center text-xs leading-[28px] ${c >= a.c1 && c <= a.c2 ? "bg-primary/15 font-semibold" : ""}`}
-            style={{ left: screenX(layout, c) - ROW_HEADER_W, width: layout.colX[c + 1] - layout.colX[c], height: COL_HEADER_H }}
-          >
-            {colName(c)}
-          </div>
-        ))}
+      <div className={`${bar} border-b border-border`} style={{ left: ROW_HEADER_W, top: 0, width: fw, height: COL_HEADER_H }}>
+        {colHeads(true, ROW_HEADER_W)}
       </div>
-      <div className="absolute overflow-hidden border-r border-border bg-surface-elevated" style={{ left: 0, top: COL_HEADER_H, width: ROW_HEADER_W, height: height - COL_HEADER_H }}>
-        {rows.map((r) => (
-          <div
-            key={r}
-            role="rowheader"
-            className={`absolute w-full border-b border-border text-center text-xs ${r >= a.r1 && r <= a.r2 ? "bg-primary/15 font-semibold" : ""}`}
-            style={{ top: screenY(layout, r) - COL_HEADER_H, height: layout.rowY[r + 1] - layout.rowY[r], lineHeight: `${layout.rowY[r + 1] - layout.rowY[r]}px` }}
-          >
-            {r + 1}
-          </div>
-        ))}
+      <div className={`${bar} border-b border-border`} style={{ left: ROW_HEADER_W + fw, top: 0, width: Math.max(0, width - ROW_HEADER_W - fw), height: COL_HEADER_H }}>
+        {colHeads(false, ROW_HEADER_W + fw)}
+      </div>
+      <div className={`${bar} border-r border-border`} style={{ left: 0, top: COL_HEADER_H, width: ROW_HEADER_W, height: fh }}>
+        {rowHeads(true, COL_HEADER_H)}
+      </div>
+      <div className={`${bar} border-r border-border`} style={{ left: 0, top: COL_HEADER_H + fh, width: ROW_HEADER_W, height: Math.max(0, height - COL_HEADER_H - fh) }}>
+        {rowHeads(false, COL_HEADER_H + fh)}
       </div>
       <div className="absolute left-0 top-0 border-b border-r border-border bg-surface-elevated" style={{ width: ROW_HEADER_W, height: COL_HEADER_H }} />
     </>
   );
 }
-

@@ -300,7 +300,7 @@ export function SheetEditor({ session, readOnly = false, ai = false, conversions
   const listChoices = editing && rule?.kind === "list" ? listOptions(rule.options ?? "", (r, c) => ctrl.shown(r, c)) : null;
 
   return (
-    <div className="flex h-full min-h-0 flex-col" data-version={version}>
+    <div className="flex h-full min-h-0 flex-col bg-background text-text" data-version={version}>
       <div role="toolbar" aria-label="Spreadsheet tools" className="flex flex-wrap items-center gap-1 border-b border-border px-2 py-1">
         {canWrite ? (
           <>

@@ -48,3 +48,36 @@ export function scrollSize(l: Layout): { width: number; height: number } {
     height: COL_HEADER_H + frozenH(l) + l.rowY[GRID_ROWS] - l.rowY[l.fr],
   };
 }
+
+/** One of the four panes: frozen rows × frozen columns, frozen rows × scrolling columns, and so on. */
+export interface Pane {
+  key: string;
+  rows: [number, number];
+  cols: [number, number];
+  box: { left: number; top: number; width?: number; height?: number; right?: number; bottom?: number };
+}
+
+export function panes(l: Layout): Pane[] {
+  const fw = frozenW(l);
+  const fh = frozenH(l);
+  const rowsF: [number, number] = [0, l.fr - 1];
+  const rowsS: [number, number] = [l.fr, GRID_ROWS - 1];
+  const colsF: [number, number] = [0, l.fc - 1];
+  const colsS: [number, number] = [l.fc, GRID_COLS - 1];
+  const all: Pane[] = [
+    { key: "body", rows: rowsS, cols: colsS, box: { left: ROW_HEADER_W + fw, top: COL_HEADER_H + fh, right: 0, bottom: 0 } },
+    { key: "top", rows: rowsF, cols: colsS, box: { left: ROW_HEADER_W + fw, top: COL_HEADER_H, right: 0, height: fh } },
+    { key: "left", rows: rowsS, cols: colsF, box: { left: ROW_HEADER_W, top: COL_HEADER_H + fh, width: fw, bottom: 0 } },
+    { key: "corner", rows: rowsF, cols: colsF, box: { left: ROW_HEADER_W, top: COL_HEADER_H, width: fw, height: fh } },
+  ];
+  return all.filter((p) => p.rows[0] <= p.rows[1] && p.cols[0] <= p.cols[1]);
+}
+
+/** The part of an area inside a pane, or null. */
+export function clipArea(a: Area, p: Pane): Area | null {
+  const r1 = Math.max(a.r1, p.rows[0]);
+  const r2 = Math.min(a.r2, p.rows[1]);
+  const c1 = Math.max(a.c1, p.cols[0]);
+  const c2 = Math.min(a.c2, p.cols[1]);
+  return r1 <= r2 && c1 <= c2 ? { r1, c1, r2, c2 } : null;
+}
