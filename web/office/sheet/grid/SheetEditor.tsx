@@ -1,6 +1,6 @@
 // The spreadsheet editor: toolbar, name box and formula bar, the grid, panels and sheet tabs,
 // all driven by the collaboration session's shared document.
-import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent } from "react";
 import {
   AlignCenter,
   AlignLeft,
@@ -76,9 +76,18 @@ function useSessionStatus(session: SheetEditorSession): string | undefined {
   return session.status?.();
 }
 
-export function SheetEditor({ session, readOnly = false, ai = false, conversions }: SheetEditorProps) {
-  const ctrl = useMemo(() => new SheetController(session), [session]);
-  useEffect(() => () => ctrl.dispose(), [ctrl]);
+export function SheetEditor(props: SheetEditorProps) {
+  // One controller per session, made and disposed by the same effect.
+  const [ctrl, setCtrl] = useState<SheetController | null>(null);
+  useEffect(() => {
+    const c = new SheetController(props.session);
+    setCtrl(c);
+    return () => c.dispose();
+  }, [props.session]);
+  return ctrl && ctrl.session === props.session ? <EditorBody {...props} ctrl={ctrl} /> : null;
+}
+
+function EditorBody({ session, readOnly = false, ai = false, conversions, ctrl }: SheetEditorProps & { ctrl: SheetController }) {
   const version = useSyncExternalStore(ctrl.subscribe, ctrl.getVersion);
   const canWrite = !readOnly;
   const status = useSessionStatus(session);

@@ -105,6 +105,46 @@ describe("sheet editor", { timeout: 30_000 }, () => {
     expect(doc.getMap("sheet.cells").get("main:0,0")).toBe('{"v":"x"}');
   });
 
+  it("copies and pastes through the clipboard events, shifting formulas", async () => {
+    const doc = new Y.Doc();
+    render(<SheetEditor session={{ doc, synced: Promise.resolve() }} />);
+    await opened();
+    grid().focus();
+    type("4");
+    type("=A1+1");
+    fireEvent.keyDown(grid(), { key: "ArrowUp" });
+    fireEvent.keyDown(grid(), { key: "ArrowUp" });
+    fireEvent.keyDown(grid(), { key: "ArrowDown", shiftKey: true });
+    const store: Record<string, string> = {};
+    const clipboardData = { setData: (t: string, v: string) => (store[t] = v), getData: (t: string) => store[t] ?? "" };
+    await waitFor(() => expect(shown("A2")).toBe("5"));
+    fireEvent.copy(grid(), { clipboardData });
+    expect(store["text/plain"]).toBe("4\n5");
+    fireEvent.keyDown(grid(), { key: "ArrowRight" });
+    fireEvent.paste(grid(), { clipboardData });
+    expect(doc.getMap("sheet.cells").get("main:1,1")).toBe('{"v":"=B1+1"}');
+    fireEvent.keyDown(grid(), { key: "ArrowRight" });
+    fireEvent.keyDown(grid(), { key: "v", ctrlKey: true, shiftKey: true });
+    fireEvent.paste(grid(), { clipboardData });
+    expect(doc.getMap("sheet.cells").get("main:1,2")).toBe('{"v":"5"}'); // values only
+  });
+
+  it("frames the other users' selections on this sheet", async () => {
+    const doc = new Y.Doc();
+    const states = new Map<number, Record<string, unknown>>([
+      [1, { user: { name: "Ada", color: "#f2555a" }, selection: { r: 2, c: 1, sheet: "main" } }],
+      [2, { selection: { r: 0, c: 0, sheet: "main" } }],
+      [3, { user: { name: "Off" }, selection: { r: 0, c: 0, sheet: "other" } }],
+    ]);
+    const awareness = { clientID: 9, getStates: () => states, setLocalStateField: (k: string, v: unknown) => states.set(9, { [k]: v }), on() {}, off() {} };
+    render(<SheetEditor session={{ doc, synced: Promise.resolve(), awareness }} />);
+    await opened();
+    expect(screen.getByText("Ada")).toBeTruthy();
+    expect(screen.getByText("User")).toBeTruthy(); // the default name
+    expect(screen.queryByText("Off")).toBeNull();
+    expect(states.get(9)).toEqual({ selection: { r: 0, c: 0, sheet: "main" } });
+  });
+
   it("writes nothing before the first sync", async () => {
     const doc = new Y.Doc();
     render(<SheetEditor session={{ doc, synced: new Promise<void>(() => undefined) }} />);
