@@ -1,7 +1,7 @@
 // One evaluation pass over a workbook: every cell is computed at most once (a memo keyed by sheet and
 // cell), formulas read other cells through the memo, and a cell reached again while it is being computed
 // is #CYCLE!. Long reference chains are computed from their far end first, so the stack stays shallow.
-import { cachedFormula, cachedParse, type Node } from "./ast";
+import { cachedFormula, type Node } from "./ast";
 import { FUNCTIONS, LAZY_FUNCTIONS } from "./functions";
 import { cellKey, GRID_COLS, GRID_ROWS } from "./refs";
 import { cellScalar, ERR, FErr, inputValue, isNumericText, RangeVal, resultValue, single, toNum, toText, type CellValue, type Scalar, type Val } from "./values";
@@ -216,10 +216,4 @@ export class Evaluation {
       return ERR.value;
     }
   }
-}
-
-/** Evaluates one formula text (without "=") in the context of a sheet. */
-export function evaluateFormula(src: CellSource, sheet: string, formula: string): CellValue {
-  const ev = new Evaluation(src);
-  return resultValue(ev.node(cachedParse(formula), sheet));
 }

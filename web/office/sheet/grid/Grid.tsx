@@ -6,7 +6,6 @@ import { cellLook, ruleLimits, type RuleLimits } from "../edit/conditional";
 import { fillDirection } from "../edit/fill";
 import { isChecked } from "../edit/validation";
 import type { CellData } from "../model/cell";
-import type { MergeRange } from "../model/structures";
 import { ChartPanel } from "./ChartPanel";
 import type { SheetController } from "./controller";
 import { clampSize, COL_HEADER_H, columnOffsets, rowOffsets, ROW_HEADER_W, visibleLines, COL_MARGIN, ROW_MARGIN } from "./geometry";
@@ -289,8 +288,7 @@ export function Grid(p: Props) {
     return out;
   };
 
-  const sorted = (a: MergeRange) => normArea(a);
-  const last = sorted(lastArea(sel));
+  const last = normArea(lastArea(sel));
   const lastRect = areaRect(layout, last);
   let preview: Area | null = null;
   if (fillTo) {
