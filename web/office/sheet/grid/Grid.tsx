@@ -1,11 +1,12 @@
 // The windowed grid: only visible rows (140 px margin) and columns (384 px margin) plus frozen ones
 // are in the DOM; merges, selections, remote frames, the fill preview and charts are overlays.
-import { useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent, type ReactElement } from "react";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactElement } from "react";
 import { cellKey, colName, GRID_ROWS, inArea, normArea, type Area } from "../formula/refs";
 import { cellLook, ruleLimits, type RuleLimits } from "../edit/conditional";
 import { fillDirection } from "../edit/fill";
 import { isChecked } from "../edit/validation";
 import type { CellData } from "../model/cell";
+import { CellView } from "./CellView";
 import { ChartPanel } from "./ChartPanel";
 import type { SheetController } from "./controller";
 import { clampSize, COL_HEADER_H, columnOffsets, rowOffsets, ROW_HEADER_W, visibleLines, COL_MARGIN, ROW_MARGIN } from "./geometry";
@@ -48,7 +49,6 @@ interface Props {
   onKeyDown(e: React.KeyboardEvent<HTMLDivElement>): void;
 }
 
-const ALIGN: Record<string, CSSProperties["textAlign"]> = { left: "left", center: "center", right: "right" };
 
 export function Grid(p: Props) {
   const { ctrl, sel, canWrite } = p;
@@ -228,41 +228,37 @@ export function Grid(p: Props) {
     if (at.r >= 0 && at.c >= 0 && canWrite) p.onStartEdit();
   };
 
+  const toggleRef = useRef(p.onToggleCheck);
+  toggleRef.current = p.onToggleCheck;
+  const onToggle = useCallback((r: number, c: number) => toggleRef.current(r, c), []);
+  // Cells are placed with the scroll offsets left out; each pane's content moves as one.
+  const still: Layout = { ...layout, scrollTop: 0, scrollLeft: 0 };
   const drawCell = (r: number, c: number, data: CellData | undefined, rect: { left: number; top: number; width: number; height: number }, key: string) => {
     const s = data?.s;
     const v = ctrl.value(r, c);
     const text = ctrl.shown(r, c);
     const look = rules.length ? cellLook(rules, limits, r, c, v) : {};
     const check = checkboxes.find((rule) => inArea(rule, r, c));
-    const style: CSSProperties = {
-      left: rect.left,
-      top: rect.top,
-      width: rect.width,
-      height: rect.height,
-      fontWeight: s?.b ? 700 : undefined,
-      fontStyle: s?.i ? "italic" : undefined,
-      color: typeof v === "string" && v.startsWith("#") ? undefined : s?.color,
-      background: look.bg ?? s?.bg,
-      textAlign: s?.align ? ALIGN[s.align] : typeof v === "number" ? "right" : "left",
-    };
-    const error = text.startsWith("#");
     return (
-      <div key={key} data-cell={`${colName(c)}${r + 1}`} className={`absolute overflow-hidden whitespace-nowrap border-r border-b border-border px-1 text-sm leading-[26px] ${error ? "text-red-600" : ""}`} style={style}>
-        {look.bar ? <div aria-hidden className="absolute left-0 top-0 bottom-0" style={{ width: `${look.bar.fraction * 100}%`, background: look.bar.color, opacity: 0.28 }} /> : null}
-        {check ? (
-          <input
-            type="checkbox"
-            aria-label={`${colName(c)}${r + 1}`}
-            checked={isChecked(data?.v ?? "")}
-            readOnly
-            disabled={!canWrite}
-            onPointerDown={(e) => e.stopPropagation()}
-            onClick={() => p.onToggleCheck(r, c)}
-          />
-        ) : (
-          <span className="relative">{text}</span>
-        )}
-      </div>
+      <CellView
+        key={key}
+        name={`${colName(c)}${r + 1}`}
+        r={r}
+        c={c}
+        {...rect}
+        text={text}
+        bold={s?.b}
+        italic={s?.i}
+        color={s?.color}
+        bg={look.bg ?? s?.bg}
+        align={s?.align ?? (typeof v === "number" ? "right" : "left")}
+        error={text.startsWith("#")}
+        barFraction={look.bar?.fraction}
+        barColor={look.bar?.color}
+        checked={check ? isChecked(data?.v ?? "") : undefined}
+        canWrite={canWrite}
+        onToggle={onToggle}
+      />
     );
   };
 
@@ -276,14 +272,14 @@ export function Grid(p: Props) {
       for (const c of pcs) {
         if (covered.has(cellKey(r, c))) continue;
         const m = merges.find((mm) => mm.r1 === r && mm.c1 === c);
-        out.push(drawCell(r, c, ctrl.book.cell(sheet, r, c), areaRect(layout, m ?? { r1: r, c1: c, r2: r, c2: c }), `${r},${c}`));
+        out.push(drawCell(r, c, ctrl.book.cell(sheet, r, c), areaRect(still, m ?? { r1: r, c1: c, r2: r, c2: c }), `${r},${c}`));
       }
     }
     // Merged ranges whose top-left lies outside the drawn window still show.
     for (const m of merges) {
       if (!inside(m.r1, pane.rows) || !inside(m.c1, pane.cols) || (prs.includes(m.r1) && pcs.includes(m.c1))) continue;
       if (m.r2 < (prs[0] ?? 0) || m.c2 < (pcs[0] ?? 0)) continue;
-      out.push(drawCell(m.r1, m.c1, ctrl.book.cell(sheet, m.r1, m.c1), areaRect(layout, m), `m${m.r1},${m.c1}`));
+      out.push(drawCell(m.r1, m.c1, ctrl.book.cell(sheet, m.r1, m.c1), areaRect(still, m), `m${m.r1},${m.c1}`));
     }
     return out;
   };
@@ -330,8 +326,10 @@ export function Grid(p: Props) {
         {paneList.map((pane) => {
           const rect = (a: Area) => {
             const part = clipArea(a, pane);
-            return part ? areaRect(layout, part) : null;
+            return part ? areaRect(still, part) : null;
           };
+          const sx = pane.cols[0] >= layout.fc ? scroll.left : 0;
+          const sy = pane.rows[0] >= layout.fr ? scroll.top : 0;
           const frames: ReactElement[] = [];
           if (sel.areas.length > 1 || last.r1 !== last.r2 || last.c1 !== last.c2) {
             sel.areas.forEach((a, i) => {
@@ -356,7 +354,7 @@ export function Grid(p: Props) {
           }
           return (
             <div key={pane.key} className="absolute overflow-hidden" style={pane.box}>
-              <div className="absolute" style={{ left: -pane.box.left, top: -pane.box.top }}>
+              <div className="absolute" style={{ left: -pane.box.left, top: -pane.box.top, transform: `translate(${-sx}px, ${-sy}px)` }}>
                 {cellsOf(pane)}
                 <div className="pointer-events-none">{frames}</div>
               </div>
