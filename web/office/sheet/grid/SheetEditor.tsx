@@ -23,6 +23,8 @@ import {
   Upload,
   Palette,
 } from "lucide-react";
+import { aiAllowed, type AiFeature } from "@/api/permissions";
+import { useHasPermission, useMemberContext } from "@/shell/member-context";
 import { toast } from "@/store/toasts";
 import { cellName, inArea, normArea } from "../formula/refs";
 import type { InternalCopy, PasteMode } from "../edit/clipboard";
@@ -60,13 +62,16 @@ export interface SheetConversions {
 export interface SheetEditorProps {
   session: SheetEditorSession;
   readOnly?: boolean;
-  /** AI assistance is offered (the user's right and the organisation's policy allow it). */
+  /** AI assistance is offered; by default when the user's right and the organisation's policy allow it. */
   ai?: boolean;
   /** File import and export, supplied by the conversions module. */
   conversions?: SheetConversions;
 }
 
 const SUGGESTED = ["SUM", "AVERAGE", "MIN", "MAX", "COUNT", "COUNTA", "COUNTIF", "SUMIF", "IF", "AND", "OR", "NOT", "ROUND", "ABS", "SQRT", "POWER", "MOD", "MEDIAN"];
+
+// The office editors' policy switch (the feature list grows with the office documents).
+const WORKSPACE_AI = "workspaceAi" as AiFeature;
 
 type Panel = "find" | "validation" | "cf" | "ai" | "paste" | "export" | "filter" | null;
 
@@ -77,6 +82,9 @@ function useSessionStatus(session: SheetEditorSession): string | undefined {
 }
 
 export function SheetEditor(props: SheetEditorProps) {
+  // AI assistance needs the right and the organisation's policy allowing workspace AI.
+  const member = useMemberContext()?.member;
+  const aiRight = useHasPermission("office.ai.use") && aiAllowed(member, WORKSPACE_AI);
   // One controller per session, made and disposed by the same effect.
   const [ctrl, setCtrl] = useState<SheetController | null>(null);
   useEffect(() => {
@@ -84,7 +92,7 @@ export function SheetEditor(props: SheetEditorProps) {
     setCtrl(c);
     return () => c.dispose();
   }, [props.session]);
-  return ctrl && ctrl.session === props.session ? <EditorBody {...props} ctrl={ctrl} /> : null;
+  return ctrl && ctrl.session === props.session ? <EditorBody {...props} ai={props.ai ?? aiRight} ctrl={ctrl} /> : null;
 }
 
 function EditorBody({ session, readOnly = false, ai = false, conversions, ctrl }: SheetEditorProps & { ctrl: SheetController }) {
