@@ -51,6 +51,7 @@ export function toggleFreeze(ctrl: SheetController, sel: Selection) {
 }
 
 export function sortByActiveColumn(ctrl: SheetController, sel: Selection) {
+  ctrl.fresh();
   const { rows } = ctrl.book.index.extent(ctrl.active);
   const edits = sortRows(rows, sel.active.c, (r, c) => ctrl.book.cell(ctrl.active, r, c), (r, c) => ctrl.shown(r, c));
   ctrl.book.setCells(ctrl.active, edits);
@@ -62,6 +63,7 @@ export function fillFrom(ctrl: SheetController, area: Area, r: number, c: number
 }
 
 export function copySelection(ctrl: SheetController, sel: Selection): InternalCopy {
+  ctrl.fresh();
   const sheet = ctrl.active;
   return copyAreas(sel.areas, {
     raw: (r, c) => ctrl.book.cell(sheet, r, c)?.v ?? "",
@@ -89,6 +91,7 @@ export function toggleCheck(ctrl: SheetController, r: number, c: number) {
 
 /** Displayed values of the selection for the AI request, at most 30 rows × 15 columns. */
 export function selectionRows(ctrl: SheetController, sel: Selection): { range: string; rows: string[][] } {
+  ctrl.fresh();
   const a = normArea(lastArea(sel));
   const rows: string[][] = [];
   for (let r = a.r1; r <= Math.min(a.r2, a.r1 + 29); r++) {

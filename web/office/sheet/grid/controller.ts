@@ -45,6 +45,7 @@ export class SheetController {
   version = 0;
   private readonly listeners = new Set<() => void>();
   private pending = false;
+  private dirty = false;
   private readonly offs: (() => void)[] = [];
   private disposed = false;
 
@@ -107,16 +108,24 @@ export class SheetController {
   }
 
   private schedule() {
+    this.dirty = true;
     if (this.pending) return;
     this.pending = true;
     frame(() => {
       this.pending = false;
-      if (!this.disposed) this.recalc();
+      if (!this.disposed && this.dirty) this.recalc();
     });
+  }
+
+  /** Brings the shown values up to date at once (for commands that read them right after an edit). */
+  fresh(): this {
+    if (this.dirty) this.recalc();
+    return this;
   }
 
   /** One evaluation pass over the whole active sheet. */
   recalc() {
+    this.dirty = false;
     this.values = sheetValues(this.book, this.active);
     this.emit();
   }

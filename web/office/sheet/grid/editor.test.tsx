@@ -145,6 +145,38 @@ describe("sheet editor", { timeout: 30_000 }, () => {
     expect(states.get(9)).toEqual({ selection: { r: 0, c: 0, sheet: "main" } });
   });
 
+  it("merges, freezes, sorts, and finds and replaces from the toolbar", async () => {
+    const doc = new Y.Doc();
+    render(<SheetEditor session={{ doc, synced: Promise.resolve() }} />);
+    await opened();
+    grid().focus();
+    for (const v of ["Name", "pear", "apple", "=UPPER(A3)"]) type(v);
+    fireEvent.keyDown(grid(), { key: "ArrowUp" });
+    fireEvent.keyDown(grid(), { key: "ArrowUp" });
+    fireEvent.click(screen.getByLabelText("Sort selected column A→Z"));
+    const col = () => [1, 2, 3].map((r) => JSON.parse(doc.getMap<string>("sheet.cells").get(`main:${r},0`) ?? "{}").v);
+    // The formula moves with its row and keeps reading the row it read before.
+    expect(col()).toEqual(["apple", "=UPPER(A2)", "pear"]);
+    fireEvent.keyDown(grid(), { key: "ArrowRight", shiftKey: true });
+    fireEvent.click(screen.getByLabelText("Merge cells"));
+    expect(doc.getMap("sheet.merges").get("main")).toBe('[{"r1":2,"c1":0,"r2":2,"c2":1}]');
+    fireEvent.keyDown(grid(), { key: "Escape" });
+    fireEvent.click(screen.getByLabelText("Unmerge cells"));
+    expect(doc.getMap("sheet.merges").get("main")).toBe("[]");
+    fireEvent.click(screen.getByLabelText("Freeze rows and columns before selected cell"));
+    expect(JSON.parse(doc.getMap<string>("sheet.view").get("view:main")!).freezeAt).toEqual({ r: 2, c: 0 });
+    fireEvent.keyDown(grid(), { key: "f", ctrlKey: true });
+    const find = screen.getByLabelText("Find in sheet…");
+    fireEvent.change(find, { target: { value: "APP" } });
+    await waitFor(() => expect(screen.getByLabelText("Match position").textContent).toBe("0/2"));
+    fireEvent.keyDown(find, { key: "Enter" });
+    expect(screen.getByLabelText("Match position").textContent).toBe("1/2");
+    fireEvent.change(screen.getByLabelText("Replace with…"), { target: { value: "fig" } });
+    fireEvent.click(screen.getByText("All"));
+    expect(useToastStore.getState().toasts.map((t) => t.message)).toContain("Replaced 1 cell"); // the formula is left alone
+    expect(col()).toEqual(["fig", "=UPPER(A2)", "pear"]);
+  });
+
   it("writes nothing before the first sync", async () => {
     const doc = new Y.Doc();
     render(<SheetEditor session={{ doc, synced: new Promise<void>(() => undefined) }} />);
