@@ -446,6 +446,8 @@ function EditorBody({ session, readOnly = false, ai = false, conversions, ctrl }
             />
           </>
         ) : null}
+        {canWrite ? (
+          <>
         <div className="relative">
           <button type="button" className={tool} title="Export" aria-label="Export" disabled={!conversions} onClick={() => setPanel(panel === "export" ? null : "export")}>
             <Download size={16} />
@@ -480,6 +482,8 @@ function EditorBody({ session, readOnly = false, ai = false, conversions, ctrl }
             <Sparkles size={16} />
             <span>AI</span>
           </button>
+        ) : null}
+          </>
         ) : null}
         {status === "offline" ? <span className="ml-auto text-xs text-amber-600">Offline — edits saved on this device</span> : null}
       </div>
@@ -532,7 +536,7 @@ function EditorBody({ session, readOnly = false, ai = false, conversions, ctrl }
       {panel === "find" ? <FindPanel ctrl={ctrl} version={version} canWrite={canWrite} onClose={() => setPanel(null)} onGo={(m) => { setSel(selectCell(m.r, m.c)); gridApi.current?.scrollToCell(m.r, m.c, true); }} /> : null}
       {panel === "validation" && canWrite ? <ValidationPanel ctrl={ctrl} sel={sel} /> : null}
       {panel === "cf" && canWrite ? <CfPanel ctrl={ctrl} sel={sel} /> : null}
-      {panel === "ai" && ai ? <AiPanel ctrl={ctrl} sel={sel} canWrite={canWrite} /> : null}
+      {panel === "ai" && ai && canWrite ? <AiPanel ctrl={ctrl} sel={sel} canWrite={canWrite} /> : null}
       {panel === "filter" && canWrite ? (
         <div className="flex items-center gap-2 border-b border-border px-2 py-1 text-sm">
           <input

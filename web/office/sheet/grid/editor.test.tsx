@@ -93,9 +93,9 @@ describe("sheet editor", { timeout: 30_000 }, () => {
     const doc = new Y.Doc();
     doc.getArray("sheet.sheets").push([{ id: "main", name: "Sheet1" }]);
     doc.getMap<string>("sheet.cells").set("main:0,0", '{"v":"x"}');
-    render(<SheetEditor session={{ doc, synced: Promise.resolve() }} readOnly />);
+    render(<SheetEditor session={{ doc, synced: Promise.resolve() }} readOnly ai />);
     await opened();
-    expect(screen.queryByLabelText("Undo")).toBeNull();
+    for (const control of ["Undo", "Bold", "Merge cells", "Export", "AI", "Add sheet"]) expect(screen.queryByLabelText(control)).toBeNull();
     expect(screen.getByLabelText("Find and replace (Ctrl+F)")).toBeTruthy();
     grid().focus();
     fireEvent.keyDown(grid(), { key: "Enter" });
