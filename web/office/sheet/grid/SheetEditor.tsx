@@ -193,8 +193,15 @@ function EditorBody({ session, readOnly = false, ai = false, conversions, ctrl }
       return;
     }
     if (mod && key === "v") {
+      const mode: PasteMode = e.shiftKey && e.altKey ? "transpose" : e.shiftKey ? "values" : e.altKey ? "formats" : "all";
+      if (e.altKey) {
+        // The browser sends no paste event for these keys: read the clipboard as the menu does.
+        done();
+        if (canWrite) void pasteSpecial(mode);
+        return;
+      }
       // The paste event that follows carries the text; the keys choose the mode.
-      pasteMode.current = e.shiftKey && e.altKey ? "transpose" : e.shiftKey ? "values" : e.altKey ? "formats" : "all";
+      pasteMode.current = mode;
       return;
     }
     if (mod) return;

@@ -127,6 +127,12 @@ describe("sheet editor", { timeout: 30_000 }, () => {
     fireEvent.keyDown(grid(), { key: "v", ctrlKey: true, shiftKey: true });
     fireEvent.paste(grid(), { clipboardData });
     expect(doc.getMap("sheet.cells").get("main:1,2")).toBe('{"v":"5"}'); // values only
+    fireEvent.keyDown(grid(), { key: "ArrowRight" });
+    fireEvent.keyDown(grid(), { key: "ArrowDown" });
+    fireEvent.keyDown(grid(), { key: "v", ctrlKey: true, shiftKey: true, altKey: true });
+    // No clipboard read in the host: the internal copy, transposed into D2:E2.
+    await waitFor(() => expect(doc.getMap("sheet.cells").get("main:1,4")).toBe('{"v":"=E1+1"}'));
+    expect(doc.getMap("sheet.cells").get("main:1,3")).toBe('{"v":"4"}');
   });
 
   it("frames the other users' selections on this sheet", async () => {
