@@ -10,7 +10,6 @@ export function FindPanel({ ctrl, version, canWrite, onGo, onClose }: { ctrl: Sh
   const [pos, setPos] = useState(-1);
   const matches = useMemo(() => {
     const cells: [number, number, string][] = [];
-    ctrl.fresh();
     ctrl.book.index.forEach(ctrl.active, (r, c) => cells.push([r, c, ctrl.shown(r, c)]));
     return findMatches(text, cells);
   }, [ctrl, text, version]);
