@@ -302,9 +302,11 @@ TEST(PageDelivery, HeldItemsLeaveTogetherAndNothingOvertakesThem) {
   g_main_context_release(g_main_context_default());
 }
 
-// Once the document's socket is live its items go over it; until the browser has answered an
-// evaluation sent after the earlier ones they wait, so nothing overtakes what went by DevTools.
-TEST(PageDelivery, SocketCarriesItemsOnlyAfterEarlierEvaluationsHaveRun) {
+// Once the document's socket is live its items go over it in numbered frames; until the browser
+// has answered an evaluation sent after the earlier ones they wait, so nothing overtakes what went
+// by DevTools. When the socket goes, the page's report of its last frame brings the rest again by
+// evaluation, before anything newer.
+TEST(PageDelivery, SocketFramesWaitForEarlierEvaluationsAndAreSentAgainWhenLost) {
   using corvanta::shell::bridge::reply_item;
   FakeBrowser b;
   MainQueue main;
@@ -314,15 +316,20 @@ TEST(PageDelivery, SocketCarriesItemsOnlyAfterEarlierEvaluationsHaveRun) {
   auto delivery = std::make_shared<corvanta::shell::browser::PageDelivery>(pipe, "f");
   std::vector<std::string> on_socket;
   bool socket_up = true;
+  auto socket = [&](std::string_view t) {
+    if (socket_up) on_socket.emplace_back(t);
+    return socket_up;
+  };
   auto expression = [&] { return b.next()["params"]["expression"].get<std::string>(); };
+  auto answer = [&](const Json& marker) {
+    b.send(Json{{"id", marker["id"]}, {"result", Json::object()}});
+    while (main.drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
 
   // Not the loop's owner here: every post leaves at once.
   delivery->post("S", 3, reply_item(1, 1, Json("before")));
   EXPECT_EQ(expression(), R"(window["f"]([1,1,"before"]))");
-  delivery->use_socket("S", 3, [&](std::string_view t) {
-    if (socket_up) on_socket.emplace_back(t);
-    return socket_up;
-  });
+  delivery->use_socket("S", 3, socket);
   Json marker = b.next();
   EXPECT_EQ(marker["params"]["contextId"], 3);
   delivery->post("S", 3, reply_item(2, 1, Json("waits")));
@@ -330,33 +337,41 @@ TEST(PageDelivery, SocketCarriesItemsOnlyAfterEarlierEvaluationsHaveRun) {
   EXPECT_EQ(expression(), R"(window["f"]([3,1,"other document"]))");
   EXPECT_TRUE(on_socket.empty());
 
-  b.send(Json{{"id", marker["id"]}, {"result", Json::object()}});
-  while (main.drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  answer(marker);
   delivery->post("S", 3, reply_item(4, 0, Json("next")));
-  EXPECT_EQ(on_socket, (std::vector<std::string>{R"([2,1,"waits"])", R"([4,0,"next"])"}));
+  delivery->post("S", 3, reply_item(5, 1, Json("missed")));
+  EXPECT_EQ(on_socket, (std::vector<std::string>{R"({"s":1,"i":[2,1,"waits"]})", R"({"s":2,"i":[4,0,"next"]})",
+                                                 R"({"s":3,"i":[5,1,"missed"]})"}));
 
-  // A send that fails (the connection went) falls back to evaluation, and stays there.
+  // The socket closed; the page got frame 2. Newer items wait behind what it missed.
+  delivery->drop_socket(true);
+  delivery->post("S", 3, reply_item(6, 1, Json("newer")));
+  delivery->socket_lost("S", 3, 2);
+  EXPECT_EQ(expression(), R"(window["f"]([5,1,"missed",6,1,"newer"]))");
+  delivery->post("S", 3, reply_item(7, 1, Json("after")));
+  EXPECT_EQ(expression(), R"(window["f"]([7,1,"after"]))");
+
+  // A send that fails holds everything until the page reports; its frame is sent again.
+  delivery->use_socket("S", 3, socket);
+  answer(b.next());
   socket_up = false;
-  delivery->post("S", 3, reply_item(5, 1, Json("lost?")));
-  EXPECT_EQ(expression(), R"(window["f"]([5,1,"lost?"]))");
-  socket_up = true;
-  delivery->post("S", 3, reply_item(6, 1, Json("after")));
-  EXPECT_EQ(expression(), R"(window["f"]([6,1,"after"]))");
+  delivery->post("S", 3, reply_item(8, 1, Json("failed send")));
+  delivery->post("S", 3, reply_item(9, 1, Json("held")));
+  delivery->socket_lost("S", 3, 0);
+  EXPECT_EQ(expression(), R"(window["f"]([8,1,"failed send",9,1,"held"]))");
 
-  // Dropped before the browser answered: what waited goes by evaluation, and a late answer does nothing.
-  delivery->use_socket("S", 3, [&](std::string_view t) {
-    on_socket.emplace_back(t);
-    return true;
-  });
-  Json marker2 = b.next();
-  delivery->post("S", 3, reply_item(7, 1, Json("kept")));
-  delivery->drop_socket();
-  EXPECT_EQ(expression(), R"(window["f"]([7,1,"kept"]))");
-  b.send(Json{{"id", marker2["id"]}, {"result", Json::object()}});
-  while (main.drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  delivery->post("S", 3, reply_item(8, 1, Json("still evaluated")));
-  EXPECT_EQ(expression(), R"(window["f"]([8,1,"still evaluated"]))");
-  EXPECT_EQ(on_socket.size(), 2u);
+  // The document went away before the browser answered: what waited goes at once, and a late
+  // answer does nothing.
+  socket_up = true;
+  delivery->use_socket("S", 3, socket);
+  Json late = b.next();
+  delivery->post("S", 3, reply_item(10, 1, Json("kept")));
+  delivery->drop_socket(false);
+  EXPECT_EQ(expression(), R"(window["f"]([10,1,"kept"]))");
+  answer(late);
+  delivery->post("S", 3, reply_item(11, 1, Json("still evaluated")));
+  EXPECT_EQ(expression(), R"(window["f"]([11,1,"still evaluated"]))");
+  EXPECT_EQ(on_socket.size(), 3u);
 }
 
 TEST(ChromiumArgs, TestOnlyAndRootOnlyFlagsAppearOnlyThere) {

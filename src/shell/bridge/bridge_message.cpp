@@ -178,6 +178,11 @@ Result<BridgeMessage> parse_bridge_value(const Json& j) {
   if (k == "ready") return BridgeMessage{ReadyMessage{int_field(j, "width"), int_field(j, "height")}};
   if (k == "resize") return BridgeMessage{ResizeMessage{int_field(j, "width"), int_field(j, "height")}};
   if (k == "socket") return BridgeMessage{SocketMessage{}};
+  if (k == "socket-lost") {
+    auto after = j.find("after");
+    if (after == j.end() || !after->is_number_unsigned()) return err("invalid frame number");
+    return BridgeMessage{SocketLostMessage{after->get<std::uint64_t>()}};
+  }
   if (k != "invoke") return err("unknown message kind " + k);
 
   InvokeMessage m;

@@ -29,12 +29,17 @@ struct ResizeMessage {
 };
 // The page sends over the command socket from here on (everything before came by the binding).
 struct SocketMessage {};
+// The page's socket closed: what the host sent over it after frame `after` may not have reached
+// the page (a closing socket drops what arrives).
+struct SocketLostMessage {
+  std::uint64_t after = 0;
+};
 // An invocation that carries a valid id but cannot be run: it is answered with `error`.
 struct RejectedInvoke {
   std::int64_t id = 0;
   std::string error;
 };
-using BridgeMessage = std::variant<InvokeMessage, ReadyMessage, ResizeMessage, RejectedInvoke, SocketMessage>;
+using BridgeMessage = std::variant<InvokeMessage, ReadyMessage, ResizeMessage, RejectedInvoke, SocketMessage, SocketLostMessage>;
 
 // Values from the page nest at most this deep; deeper ones are refused before they are built.
 inline constexpr int kMaxNesting = 256;

@@ -150,11 +150,16 @@ constexpr const char* kBridge = R"js((() => {
       return;
     }
     ws.binaryType = "arraybuffer";
+    // Frames are numbered: when the socket closes, the host is told the last one that arrived
+    // and sends the rest again by the binding's way back.
+    let lastFrame = 0;
     ws.onmessage = (e) => {
       if (typeof e.data !== "string") return;
-      let items;
-      try { items = parse(e.data); } catch (_) { return; }
-      receive(items);
+      let frame;
+      try { frame = parse(e.data); } catch (_) { return; }
+      if (!frame || typeof frame.s !== "number") return;
+      lastFrame = frame.s;
+      receive(frame.i);
     };
     ws.onopen = () => {
       opened = true;
@@ -170,6 +175,9 @@ constexpr const char* kBridge = R"js((() => {
     // few times: the previous document's socket may still be on its way out.
     ws.onclose = () => {
       if (sock === ws) sock = null;
+      if (opened) {
+        try { send(JSON.stringify([{ kind: "socket-lost", after: lastFrame }])); } catch (_) {}
+      }
       if (!opened && ++attempts < 5) timer(openSocket, 25 * attempts);
     };
   };

@@ -327,6 +327,10 @@ void BrowserHost::on_bridge_message(const bridge::ExecutionContext& ctx, bridge:
     return;
   }
   if (auto* resize = std::get_if<bridge::ResizeMessage>(&msg)) enforce_min_size(resize->width, resize->height);
+  if (auto* lost = std::get_if<bridge::SocketLostMessage>(&msg)) {
+    delivery_->socket_lost(main_session_, ctx.id, lost->after);
+    return;
+  }
   if (std::holds_alternative<bridge::SocketMessage>(msg) && ctx.id == ready_context_ && !socket_context_) {
     socket_context_ = ctx.id;
     try_socket();
@@ -398,11 +402,11 @@ void BrowserHost::socket_closed(std::uint64_t connection) {
   // What came before the close stays the document's calls (the page's word may still be on its
   // way by the binding); the document sends by the binding from now on, and hears by evaluation.
   socket_.reset();
-  delivery_->drop_socket();
+  delivery_->drop_socket(true);
 }
 
 void BrowserHost::end_socket() {
-  if (delivery_) delivery_->drop_socket();
+  if (delivery_) delivery_->drop_socket(false);
   if (socket_) socket_->close();
   socket_.reset();
   socket_live_ = false;

@@ -69,24 +69,74 @@ void PageDelivery::use_socket(const std::string& session, int context, SocketSen
                auto self = weak.lock();
                if (!self) return;
                if (answer) return self->go_live(generation);
-               self->drop_socket();
+               self->drop_socket(false);
              });
 }
 
 void PageDelivery::go_live(std::uint64_t generation) {
   std::lock_guard l(m_);
-  if (!route_ || route_->generation != generation) return;
+  if (!route_ || route_->generation != generation || route_->closing) return;
   route_->live = true;
   auto waiting = std::move(route_->waiting);
   route_->waiting.clear();
   if (!waiting.empty()) send_locked(route_->session, route_->context, waiting);
 }
 
-void PageDelivery::drop_socket() {
+namespace {
+// Frames are kept this long (or up to this size) for a page whose socket may close under them.
+constexpr std::int64_t kKeepFramesUs = 30'000'000;
+constexpr std::size_t kKeepFramesBytes = 64u << 20;
+constexpr guint kAwaitPageMs = 5000;
+
+struct Await {
+  std::weak_ptr<PageDelivery> delivery;
+  std::uint64_t generation;
+};
+}  // namespace
+
+void PageDelivery::drop_socket(bool await_page) {
   std::lock_guard l(m_);
   if (!route_) return;
+  if (!await_page) return end_route_locked(UINT64_MAX);
+  await_page_locked();
+}
+
+void PageDelivery::await_page_locked() {
+  if (route_->closing) return;
+  route_->closing = true;
+  route_->live = false;
+  auto* wait = new Await{weak_from_this(), route_->generation};
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kAwaitPageMs,
+      [](gpointer data) -> gboolean {
+        auto* w = static_cast<Await*>(data);
+        if (auto self = w->delivery.lock()) self->give_up_waiting(w->generation);
+        return G_SOURCE_REMOVE;
+      },
+      wait, [](gpointer data) { delete static_cast<Await*>(data); });
+}
+
+void PageDelivery::give_up_waiting(std::uint64_t generation) {
+  std::lock_guard l(m_);
+  // No report came: the page got everything, or it is gone.
+  if (route_ && route_->generation == generation) end_route_locked(UINT64_MAX);
+}
+
+void PageDelivery::socket_lost(const std::string& session, int context, std::uint64_t after) {
+  std::lock_guard l(m_);
+  if (!route_ || route_->session != session || route_->context != context) return;
+  end_route_locked(after);
+}
+
+// Sends again by evaluation the kept frames after `resend_after`, then what waited; the
+// document's items go by evaluation from now on.
+void PageDelivery::end_route_locked(std::uint64_t resend_after) {
   auto route = std::move(route_);
-  if (!route->waiting.empty()) evaluate_locked(route->session, route->context, route->waiting);
+  std::vector<std::string> items;
+  for (auto& f : route->kept)
+    if (f.number > resend_after) items.insert(items.end(), f.items.begin(), f.items.end());
+  items.insert(items.end(), route->waiting.begin(), route->waiting.end());
+  if (!items.empty()) evaluate_locked(route->session, route->context, items);
 }
 
 void PageDelivery::send_locked(const std::string& session, int context, const std::vector<std::string>& items) {
@@ -95,14 +145,24 @@ void PageDelivery::send_locked(const std::string& session, int context, const st
       route_->waiting.insert(route_->waiting.end(), items.begin(), items.end());
       return;
     }
-    std::string text = "[";
+    const std::uint64_t number = ++route_->frames;
+    std::string text = "{\"s\":" + std::to_string(number) + ",\"i\":[";
     for (size_t i = 0; i < items.size(); ++i) {
       if (i) text += ',';
       text += items[i];
     }
-    text += ']';
-    if (route_->send(text)) return;
-    route_.reset();  // gone under us: the evaluation still reaches the page
+    text += "]}";
+    const std::int64_t now = g_get_monotonic_time();
+    auto& kept = route_->kept;
+    while (!kept.empty() && (kept.front().sent_us < now - kKeepFramesUs || route_->kept_bytes > kKeepFramesBytes)) {
+      route_->kept_bytes -= kept.front().bytes;
+      kept.pop_front();
+    }
+    kept.push_back(Frame{number, items, now, text.size()});
+    route_->kept_bytes += text.size();
+    // Gone under us: the page's report says what it missed (this frame is kept with the rest).
+    if (!route_->send(text)) await_page_locked();
+    return;
   }
   evaluate_locked(session, context, items);
 }

@@ -5,8 +5,11 @@
 // Items from any other thread leave at once, after whatever is held, so the order stays the order
 // in which they were produced.
 // Once the document's command socket is live, its items go over that socket instead: a text
-// message "[items]" that the bridge hands to the same receiver, without a round through DevTools.
+// message {"s": frame number, "i": [items]} that the bridge hands to the same receiver, without a
+// round through DevTools. A socket that closes drops what is still arriving, so frames are kept a
+// while: when the page reports the last frame it got, the rest is sent again by evaluation.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,8 +33,12 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
   // evaluation sent after them, so nothing overtakes what went before.
   using SocketSend = std::function<bool(std::string_view text)>;
   void use_socket(const std::string& session, int context, SocketSend send);
-  // The socket is gone: its items go by evaluation again (nothing waiting is lost).
-  void drop_socket();
+  // The socket is gone: its items go by evaluation again (nothing waiting is lost). With
+  // `await_page`, new items are held for a few seconds for the page's report of the last frame
+  // it got (socket_lost), so what it missed arrives before them.
+  void drop_socket(bool await_page);
+  // The page's report: frames after `after` are sent again, then what was held.
+  void socket_lost(const std::string& session, int context, std::uint64_t after);
 
  private:
   struct Held {
@@ -42,15 +49,28 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
   void flush_locked();
   void send_locked(const std::string& session, int context, const std::vector<std::string>& items);
 
+  struct Frame {
+    std::uint64_t number;
+    std::vector<std::string> items;
+    std::int64_t sent_us;
+    std::size_t bytes;
+  };
   struct SocketRoute {
     std::uint64_t generation = 0;
     std::string session;
     int context = 0;
     SocketSend send;
-    bool live = false;  // the browser has confirmed the earlier evaluations
+    bool live = false;     // the browser has confirmed the earlier evaluations
+    bool closing = false;  // the socket went; waiting for the page's report
     std::vector<std::string> waiting;
+    std::uint64_t frames = 0;
+    std::deque<Frame> kept;
+    std::size_t kept_bytes = 0;
   };
   void go_live(std::uint64_t generation);
+  void give_up_waiting(std::uint64_t generation);
+  void await_page_locked();
+  void end_route_locked(std::uint64_t resend_after);
   void evaluate_locked(const std::string& session, int context, const std::vector<std::string>& items);
 
   std::weak_ptr<CdpPipe> pipe_;
