@@ -4,15 +4,12 @@ import { forwardRef, useCallback, useEffect, useImperativeHandle, useLayoutEffec
 import { useQueryClient } from "@tanstack/react-query";
 import { ArrowDown } from "lucide-react";
 import { useRealtime } from "@/api/realtime-provider";
-import { toast } from "@/store/toasts";
-import { errorToast } from "@/store/toasts";
-import { copyText } from "@/native/clipboard";
 import * as queue from "@/native/db/offline-queue";
-import { deleteMessage, toggleMessageReaction, updateMessage } from "./api";
-import { flattenPages, messagesKey, patchCachedMessage, queuedMessage, useMessages, useQueuedRecords } from "./queries";
+import { flattenPages, messagesKey, queuedMessage, useMessages, useQueuedRecords } from "./queries";
+import { useRowActions } from "./row-actions";
 import { MessageRow } from "./MessageRow";
 import { messageRights } from "./rules";
-import { saved, useSaved } from "./keep";
+import { useSaved } from "./keep";
 import { usePinAction } from "./pins/Pins";
 import { useForwarding } from "./forward/Selection";
 import { isSelectable } from "./forward/plan";
@@ -37,6 +34,10 @@ interface Props {
   can(permission: string): boolean;
   onQuote(msg: Message): void;
   onMessages?: (list: Message[]) => void;
+  /** Channels open a message's thread; conversations have none. */
+  onThread?: (msg: Message) => void;
+  /** Called once the first page is in, so seeking can start. */
+  onReady?: () => void;
   footer?: React.ReactNode;
 }
 
@@ -59,6 +60,7 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
   const pins = usePinAction(channelId);
   const mayPin = p.can("collaboration.message.edit");
   const fwd = useForwarding(channelId, p.nameOf);
+  const act = useRowActions();
 
   // The room of the channel while the list is shown (the connection re-joins it after reconnects).
   useEffect(() => {
@@ -76,6 +78,11 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
 
   const onMessages = p.onMessages;
   useEffect(() => onMessages?.(messages), [messages, onMessages]);
+  const onReady = p.onReady;
+  const ready = !q.isPending;
+  useEffect(() => {
+    if (ready) onReady?.();
+  }, [ready, onReady]);
 
   const toBottom = () => {
     const el = scroller.current;
@@ -136,8 +143,6 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
   );
   useImperativeHandle(ref, () => ({ jumpTo }), [jumpTo]);
 
-  const patchWith = (m: Message) => patchCachedMessage(qc, channelId, m.id, (old) => ({ ...old, reactions: m.reactions ?? [] }));
-
   if (q.isPending) return <div className="flex flex-1 items-center justify-center text-sm text-text-muted">Loading…</div>;
 
   return (
@@ -178,33 +183,15 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
                   rights={messageRights(m, p.channel, p.myId, p.can)}
                   saved={savedIds.has(m.id)}
                   highlighted={highlight === m.id}
-                  onReact={(emoji) =>
-                    void toggleMessageReaction(m.id, emoji)
-                      .then((res) => {
-                        patchWith(res);
-                        void qc.invalidateQueries({ queryKey: ["thread"] });
-                      })
-                      .catch((e) => errorToast(e))
-                  }
+                  onReact={(emoji) => act.react(m, emoji)}
                   onQuote={() => p.onQuote(m)}
-                  onEdit={(content) =>
-                    void updateMessage(m.id, content)
-                      .then(() => qc.invalidateQueries({ queryKey: messagesKey(channelId) }))
-                      .catch((e) => errorToast(e))
-                  }
-                  onDelete={() =>
-                    void deleteMessage(m.id)
-                      .then(() => qc.invalidateQueries({ queryKey: messagesKey(channelId) }))
-                      .catch((e) => errorToast(e))
-                  }
-                  onToggleSave={() => saved.toggle({ id: m.id, channelId, content: m.content, senderId: m.senderId, createdAt: m.createdAt })}
-                  onCopy={(text) =>
-                    void copyText(text)
-                      .then(() => toast.success("Message copied"))
-                      .catch((e) => errorToast(e))
-                  }
+                  onEdit={(content) => act.edit(m, content)}
+                  onDelete={() => act.remove(m)}
+                  onToggleSave={() => act.toggleSave(m)}
+                  onCopy={act.copy}
                   onJump={(id) => void jumpTo(id)}
                   onForward={() => fwd.start(m)}
+                  onReplyInThread={p.onThread && !m.pending ? () => p.onThread!(m) : undefined}
                   selecting={!!fwd.selected}
                   selected={fwd.selected?.has(m.id) ?? false}
                   onSelect={isSelectable(m) ? () => fwd.toggle(m.id) : undefined}
