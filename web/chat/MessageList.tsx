@@ -7,6 +7,7 @@ import { useRealtime } from "@/api/realtime-provider";
 import * as queue from "@/native/db/offline-queue";
 import { flattenPages, messagesKey, queuedMessage, useMessages, useQueuedRecords } from "./queries";
 import { useRowActions } from "./row-actions";
+import { CreateTaskDialog } from "./tasks/CreateTaskDialog";
 import { MessageRow } from "./MessageRow";
 import { messageRights } from "./rules";
 import { useSaved } from "./keep";
@@ -61,6 +62,8 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
   const mayPin = p.can("collaboration.message.edit");
   const fwd = useForwarding(channelId, p.nameOf);
   const act = useRowActions();
+  const [taskFor, setTaskFor] = useState<Message | null>(null);
+  const mayTask = p.can("collaboration.task.create");
 
   // The room of the channel while the list is shown (the connection re-joins it after reconnects).
   useEffect(() => {
@@ -191,6 +194,7 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
                   onCopy={act.copy}
                   onJump={(id) => void jumpTo(id)}
                   onForward={() => fwd.start(m)}
+                  onCreateTask={mayTask ? () => setTaskFor(m) : undefined}
                   onReplyInThread={p.onThread && !m.pending ? () => p.onThread!(m) : undefined}
                   selecting={!!fwd.selected}
                   selected={fwd.selected?.has(m.id) ?? false}
@@ -218,6 +222,7 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
         </button>
       )}
       {pins.dialog}
+      <CreateTaskDialog message={taskFor} onClose={() => setTaskFor(null)} nameOf={p.nameOf} />
     </div>
   );
 });

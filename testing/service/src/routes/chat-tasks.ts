@@ -19,6 +19,12 @@ export function taskSources(ctx: Ctx): Map<string, string> {
 }
 
 export function register(ctx: Ctx): void {
+  // Tasks made from messages, with the message each came from.
+  ctx.router.get("/__control/chat/tasks", (_req, res) => {
+    const tasks = projectTables().tasks;
+    res.json([...taskSources(ctx)].map(([taskId, messageId]) => ({ ...tasks.get(taskId), messageId })));
+  });
+
   ctx.router.post("/tasks/from-message", (req, res) => {
     const who = orgCaller(ctx, req, res, "collaboration.task.create");
     if (!who) return;
