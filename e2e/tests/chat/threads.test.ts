@@ -9,7 +9,7 @@ import { useSignedInApp } from "../../lib/shared.js";
 import { IDS } from "../../../testing/service/src/seed.js";
 import { historyId } from "../../../testing/service/src/routes/chat-history.js";
 import { THREAD_PARENT } from "../../../testing/service/src/routes/chat-threads.js";
-import { ADA, MILO, chatApp, composer, messageRow, openChat, reportOnline, until } from "./helpers.js";
+import { ADA, MILO, chatApp, composer, connected, messageRow, openChat, reportOnline, until } from "./helpers.js";
 
 useServiceDouble();
 const signedIn = useSignedInApp(ADA);
@@ -22,6 +22,7 @@ test("reply in a thread with its own draft, follow, add a person, the count grow
   const milo = await chatApp(MILO, { ownKeyring: true });
   try {
     await Promise.all([openChat(page, "Channels", "general"), openChat(milo.page, "Channels", "general")]);
+    await connected(page);
     await rowOf(milo.page, THREAD_PARENT).getByRole("button", { name: "3 replies" }).waitFor();
 
     await rowOf(page, THREAD_PARENT).getByRole("button", { name: "3 replies" }).click();
