@@ -37,7 +37,10 @@ test("reply in a thread with its own draft, follow, add a person, the count grow
     await reply.fill("Count me in");
     await panel.getByRole("button", { name: "Close thread" }).click();
     assert.equal(await composer(page).inputValue(), "");
-    await rowOf(page, THREAD_PARENT).getByRole("button", { name: "3 replies" }).click();
+    // The Drafts page lists it and opens the thread it belongs to.
+    await page.getByRole("button", { name: "Drafts", exact: true }).click();
+    await page.getByTestId("draft-entry").filter({ hasText: "Count me in" }).getByRole("button").first().click();
+    await page.locator(`[data-testid="thread-panel"][data-parent-id="${THREAD_PARENT}"]`).waitFor();
     await until("the thread's draft restored", async () => (await reply.inputValue()) === "Count me in");
     await reply.press("Enter");
     await panel.getByTestId("message").filter({ hasText: "Count me in" }).waitFor();
