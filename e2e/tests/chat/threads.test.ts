@@ -68,6 +68,16 @@ test("reply in a thread with its own draft, follow, add a person, the count grow
     await rowOf(milo.page, THREAD_PARENT).getByRole("button", { name: "4 replies" }).click();
     await milo.page.getByTestId("thread-participants").filter({ hasText: "Mira Okafor" }).waitFor({ timeout: 15_000 });
 
+    // Its link is copied (the button says so for a moment); the thread becomes a task in the first project.
+    await panel.getByRole("button", { name: "Copy link" }).click();
+    await panel.getByRole("button", { name: "Link copied" }).waitFor();
+    await panel.getByRole("button", { name: "Copy link" }).waitFor();
+    await panel.getByRole("button", { name: "Convert to task" }).click();
+    const convert = page.getByRole("dialog", { name: "Convert thread to task" });
+    assert.equal(await convert.getByTestId("thread-task-title").innerText(), "Reminder: timesheets are due on Friday. (#296)");
+    await convert.getByRole("button", { name: "Convert to task" }).click();
+    await page.getByText(/^Task created in /).waitFor();
+
     // A channel from the thread: the suggested name, then the new channel opens.
     await panel.getByRole("button", { name: "Create channel from thread" }).click();
     const create = page.getByRole("dialog", { name: "Create channel from thread" });
