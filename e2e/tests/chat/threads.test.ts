@@ -9,7 +9,7 @@ import { useSignedInApp } from "../../lib/shared.js";
 import { IDS } from "../../../testing/service/src/seed.js";
 import { historyId } from "../../../testing/service/src/routes/chat-history.js";
 import { THREAD_PARENT } from "../../../testing/service/src/routes/chat-threads.js";
-import { ADA, MILO, chatApp, composer, connected, messageRow, openChat, reportOnline, until } from "./helpers.js";
+import { ADA, MILO, chatApp, composer, connected, messageAction, messageRow, openChat, reportOnline, until } from "./helpers.js";
 
 useServiceDouble();
 const signedIn = useSignedInApp(ADA);
@@ -48,6 +48,13 @@ test("reply in a thread with its own draft, follow, add a person, the count grow
     await rowOf(milo.page, THREAD_PARENT).getByRole("button", { name: "4 replies" }).waitFor({ timeout: 15_000 });
     assert.equal(await messageRow(milo.page, "Count me in").count(), 0);
 
+    // A quoted reply inside the thread.
+    await messageAction(panel.getByTestId("message").filter({ hasText: "Thread reply 2" }), "Quote reply");
+    await panel.getByText("Replying to Hana Sato").waitFor();
+    await reply.fill("Agreed");
+    await reply.press("Enter");
+    await panel.getByTestId("message").filter({ hasText: "Agreed" }).getByTestId("quoted").filter({ hasText: "Thread reply 2" }).waitFor();
+
     // Replying made Ada a follower; unfollow and follow again.
     const participants = panel.getByTestId("thread-participants");
     await participants.getByText("Following").waitFor();
@@ -65,7 +72,7 @@ test("reply in a thread with its own draft, follow, add a person, the count grow
     await add.waitFor({ state: "detached" });
     await participants.filter({ hasText: "Mira Okafor" }).waitFor();
     // The other app hears of the new follower through the message's update.
-    await rowOf(milo.page, THREAD_PARENT).getByRole("button", { name: "4 replies" }).click();
+    await rowOf(milo.page, THREAD_PARENT).getByRole("button", { name: "5 replies" }).click();
     await milo.page.getByTestId("thread-participants").filter({ hasText: "Mira Okafor" }).waitFor({ timeout: 15_000 });
 
     // Its link is copied (the button says so for a moment); the thread becomes a task in the first project.

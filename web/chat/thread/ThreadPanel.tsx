@@ -46,6 +46,7 @@ export function ThreadPanel(p: Props) {
   const savedIds = useMemo(() => new Set(savedList.map((s) => s.id)), [savedList]);
   const [dialog, setDialog] = useState<"people" | "channel" | "task" | null>(null);
   const [copied, setCopied] = useState(false);
+  const [quoted, setQuoted] = useState<Message | null>(null);
   const [attached, setAttached] = useState<FileRecord[]>([]);
   const [uploading, setUploading] = useState(0);
   const scroller = useRef<HTMLDivElement>(null);
@@ -96,10 +97,19 @@ export function ThreadPanel(p: Props) {
   };
   const onSend = async (content: string) => {
     const files = attached;
+    const q = quoted;
     setAttached([]);
+    setQuoted(null);
     near.current = true;
-    const out = await sendOrQueue(qc, { channelId: channel.id, content, attachmentIds: files.map((f) => f.id), parentMessageId: parent.id, replyToMessageId: null }, { id: myId });
-    if (out === "refused") setAttached((a) => [...files, ...a]);
+    const out = await sendOrQueue(
+      qc,
+      { channelId: channel.id, content, attachmentIds: files.map((f) => f.id), parentMessageId: parent.id, replyToMessageId: q?.id ?? null },
+      { id: myId, replyTo: q ? { id: q.id, senderId: q.senderId, content: q.content, createdAt: q.createdAt } : undefined },
+    );
+    if (out === "refused") {
+      setAttached((a) => [...files, ...a]);
+      setQuoted(q);
+    }
     return out;
   };
 
@@ -115,12 +125,12 @@ export function ThreadPanel(p: Props) {
       saved={savedIds.has(m.id)}
       highlighted={false}
       onReact={(emoji) => act.react(m, emoji)}
-      onQuote={() => undefined}
+      onQuote={() => setQuoted(m)}
       onEdit={(content) => act.edit(m, content)}
       onDelete={() => act.remove(m)}
       onToggleSave={() => act.toggleSave(m)}
       onCopy={act.copy}
-      onJump={() => undefined}
+      onJump={(id) => scroller.current?.querySelector(`[data-message-id="${CSS.escape(id)}"]`)?.scrollIntoView({ block: "center" })}
     />
   );
 
@@ -195,6 +205,8 @@ export function ThreadPanel(p: Props) {
         hasAttachments={attached.length > 0}
         onAttach={p.can("collaboration.file.upload") ? attach : undefined}
         onSend={onSend}
+        quote={quoted ? { author: quoted.senderId === myId ? "You" : name(quoted.senderId), content: decodeMentions(quoted.content, p.nameOf) } : null}
+        onCancelQuote={() => setQuoted(null)}
       />
       <AddPeopleDialog
         open={dialog === "people"}
