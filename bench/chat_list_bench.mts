@@ -73,7 +73,7 @@ try {
   const load = page.getByRole("button", { name: "Load older messages" });
   for (let i = 0; i < 19; i++) {
     await load.click();
-    await waitIn(page, `document.querySelectorAll('[data-testid="message"]').length >= ${(i + 2) * 50}`);
+    await waitIn(page, `Number(document.querySelector('[data-testid="message-list"]')?.dataset.count) >= ${(i + 2) * 50}`);
   }
   const opens: number[] = [];
   const plains: number[] = [];
@@ -88,7 +88,9 @@ try {
         entry.click();
         const check = () => {
           const pane = document.querySelector('[data-testid="message-pane"]');
-          if (pane && pane.dataset.channelId === ${JSON.stringify(IDS.channelRandom)} && document.querySelectorAll('[data-testid="message"]').length >= 1000)
+          // The list draws the rows in view (and some around); it holds all 1,000.
+          const list = document.querySelector('[data-testid="message-list"]');
+          if (pane && pane.dataset.channelId === ${JSON.stringify(IDS.channelRandom)} && list && Number(list.dataset.count) >= 1000 && list.querySelector('[data-testid="message"]'))
             requestAnimationFrame(() => setTimeout(() => ok(performance.now() - t0), 0));
           else requestAnimationFrame(check);
         };

@@ -25,7 +25,9 @@ function useChannelNames(myId: string | null) {
 
 function useOpen() {
   const setActiveView = useMainStore((s) => s.setActiveView);
-  return (c: Channel | undefined) => c && setActiveView(c.type === "direct" ? "dm" : "channel", { channelId: c.id });
+  // A thread draft opens its thread (the page seeks the parent as it does for a message link).
+  return (c: Channel | undefined, threadParentId?: string) =>
+    c && setActiveView(c.type === "direct" ? "dm" : "channel", { channelId: c.id, ...(threadParentId ? { messageId: threadParentId } : {}) });
 }
 
 export function SavedPage() {
@@ -90,7 +92,7 @@ export function DraftsPage() {
             const title = c ? names.label(c) : target?.thread ? "Thread reply" : "Unknown channel";
             return (
               <li key={key} data-testid="draft-entry" className="flex gap-3 rounded-md border border-border bg-surface p-3">
-                <button type="button" className="min-w-0 flex-1 text-left" onClick={() => open(c)}>
+                <button type="button" className="min-w-0 flex-1 text-left" onClick={() => open(c, target?.parentId)}>
                   <div className="flex gap-2 text-xs text-text-muted">
                     <span className="font-medium text-text">{title}</span>
                     {d.updatedAt && <span>{listTime(d.updatedAt)} {timeOfDay(d.updatedAt)}</span>}

@@ -1,18 +1,17 @@
 // The message list of a channel: newest page first from the service, shown oldest first; follows
 // the bottom while the view is near it, loads older pages on demand, and seeks a message by id.
-import { forwardRef, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { ArrowDown } from "lucide-react";
 import { useRealtime } from "@/api/realtime-provider";
-import { toast } from "@/store/toasts";
-import { errorToast } from "@/store/toasts";
-import { copyText } from "@/native/clipboard";
 import * as queue from "@/native/db/offline-queue";
-import { deleteMessage, toggleMessageReaction, updateMessage } from "./api";
-import { flattenPages, messagesKey, patchCachedMessage, queuedMessage, useMessages, useQueuedRecords } from "./queries";
+import { flattenPages, messagesKey, queuedMessage, useMessages, useQueuedRecords } from "./queries";
+import { useRowActions } from "./row-actions";
+import { CreateTaskDialog } from "./tasks/CreateTaskDialog";
+import { useWindowedList } from "./useWindowedList";
 import { MessageRow } from "./MessageRow";
 import { messageRights } from "./rules";
-import { saved, useSaved } from "./keep";
+import { useSaved } from "./keep";
 import { usePinAction } from "./pins/Pins";
 import { useForwarding } from "./forward/Selection";
 import { isSelectable } from "./forward/plan";
@@ -37,6 +36,10 @@ interface Props {
   can(permission: string): boolean;
   onQuote(msg: Message): void;
   onMessages?: (list: Message[]) => void;
+  /** Channels open a message's thread; conversations have none. */
+  onThread?: (msg: Message) => void;
+  /** Called once the first page is in, so seeking can start. */
+  onReady?: () => void;
   footer?: React.ReactNode;
 }
 
@@ -50,15 +53,13 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
   const { records, refused } = useQueuedRecords(channelId);
   const savedList = useSaved();
   const savedIds = useMemo(() => new Set(savedList.map((s) => s.id)), [savedList]);
-  const scroller = useRef<HTMLDivElement>(null);
-  const content = useRef<HTMLDivElement>(null);
-  const atBottom = useRef(true);
-  const [showJump, setShowJump] = useState(false);
   const [highlight, setHighlight] = useState<string | null>(null);
-  const olderAnchor = useRef<number | null>(null);
   const pins = usePinAction(channelId);
   const mayPin = p.can("collaboration.message.edit");
   const fwd = useForwarding(channelId, p.nameOf);
+  const act = useRowActions();
+  const [taskFor, setTaskFor] = useState<Message | null>(null);
+  const mayTask = p.can("collaboration.task.create");
 
   // The room of the channel while the list is shown (the connection re-joins it after reconnects).
   useEffect(() => {
@@ -76,67 +77,39 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
 
   const onMessages = p.onMessages;
   useEffect(() => onMessages?.(messages), [messages, onMessages]);
-
-  const toBottom = () => {
-    const el = scroller.current;
-    if (el) el.scrollTop = el.scrollHeight;
-  };
-
-  // Follow the bottom when content grows (new rows, images finishing) while near it; keep the view
-  // still when older rows come in above.
-  useLayoutEffect(() => {
-    const el = scroller.current;
-    if (!el) return;
-    if (olderAnchor.current !== null) {
-      el.scrollTop += el.scrollHeight - olderAnchor.current;
-      olderAnchor.current = null;
-    } else if (atBottom.current) toBottom();
-  }, [messages]);
+  const onReady = p.onReady;
+  const ready = !q.isPending;
   useEffect(() => {
-    const el = content.current;
-    if (!el || typeof ResizeObserver === "undefined") return;
-    const ro = new ResizeObserver(() => atBottom.current && toBottom());
-    ro.observe(el);
-    return () => ro.disconnect();
-  }, []);
-  useEffect(() => {
-    atBottom.current = true;
-    setShowJump(false);
-    requestAnimationFrame(toBottom);
-  }, [channelId]);
+    if (ready) onReady?.();
+  }, [ready, onReady]);
+
+  const ids = useMemo(() => messages.map((m) => m.id), [messages]);
+  const win = useWindowedList(ids, FOLLOW_PX);
+  const idsRef = useRef(ids);
+  idsRef.current = ids;
 
   const loadOlder = useCallback(async () => {
     if (!q.hasNextPage || q.isFetchingNextPage) return;
-    olderAnchor.current = scroller.current?.scrollHeight ?? null;
     await q.fetchNextPage();
   }, [q]);
 
-  const rowOf = (id: string) => scroller.current?.querySelector<HTMLElement>(`[data-message-id="${CSS.escape(id)}"]`) ?? null;
-
   const jumpTo = useCallback(
     async (id: string) => {
-      let row = rowOf(id);
-      for (let i = 0; !row && i < SEEK_PAGES; i++) {
+      for (let i = 0; !idsRef.current.includes(id) && i < SEEK_PAGES; i++) {
         const data = qc.getQueryData<{ pages: Array<{ nextCursor: string | null }> }>(messagesKey(channelId));
         const last = data?.pages[data.pages.length - 1];
         if (!last?.nextCursor) break;
-        olderAnchor.current = scroller.current?.scrollHeight ?? null;
         await q.fetchNextPage();
         await sleep(SEEK_WAIT_MS);
-        row = rowOf(id);
       }
-      if (!row) return false;
-      atBottom.current = false;
-      row.scrollIntoView({ block: "center" });
+      if (!(await win.centre(id))) return false;
       setHighlight(id);
       setTimeout(() => setHighlight((h) => (h === id ? null : h)), HIGHLIGHT_MS);
       return true;
     },
-    [qc, q, channelId],
+    [qc, q, channelId, win.centre],
   );
   useImperativeHandle(ref, () => ({ jumpTo }), [jumpTo]);
-
-  const patchWith = (m: Message) => patchCachedMessage(qc, channelId, m.id, (old) => ({ ...old, reactions: m.reactions ?? [] }));
 
   if (q.isPending) return <div className="flex flex-1 items-center justify-center text-sm text-text-muted">Loading…</div>;
 
@@ -144,17 +117,13 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
     <div className="relative flex min-h-0 flex-1 flex-col">
       {fwd.bar(messages)}
       <div
-        ref={scroller}
+        ref={win.scroller}
         data-testid="message-list"
-        className="min-h-0 flex-1 overflow-y-auto"
-        onScroll={(e) => {
-          const el = e.currentTarget;
-          const near = el.scrollHeight - el.scrollTop - el.clientHeight <= FOLLOW_PX;
-          atBottom.current = near;
-          setShowJump(!near);
-        }}
+        data-count={messages.length}
+        className="relative min-h-0 flex-1 overflow-y-auto [overflow-anchor:none]"
+        onScroll={win.onScroll}
       >
-        <div ref={content} className="py-2">
+        <div className="py-2">
           {q.hasNextPage && (
             <div className="flex justify-center py-2">
               <button type="button" className="rounded-md border border-border px-3 py-1 text-xs" onClick={() => void loadOlder()} disabled={q.isFetchingNextPage}>
@@ -167,70 +136,56 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
           ) : (
             <>
               <div className="my-2 text-center text-xs text-text-muted">{new Date().toLocaleDateString([], { day: "numeric", month: "short", year: "numeric" })}</div>
-              {messages.map((m) => (
-                <MessageRow
-                  key={m.id}
-                  msg={m}
-                  myId={p.myId}
-                  myName={p.myName}
-                  nameOf={p.nameOf}
-                  members={p.members}
-                  rights={messageRights(m, p.channel, p.myId, p.can)}
-                  saved={savedIds.has(m.id)}
-                  highlighted={highlight === m.id}
-                  onReact={(emoji) =>
-                    void toggleMessageReaction(m.id, emoji)
-                      .then((res) => {
-                        patchWith(res);
-                        void qc.invalidateQueries({ queryKey: ["thread"] });
-                      })
-                      .catch((e) => errorToast(e))
-                  }
-                  onQuote={() => p.onQuote(m)}
-                  onEdit={(content) =>
-                    void updateMessage(m.id, content)
-                      .then(() => qc.invalidateQueries({ queryKey: messagesKey(channelId) }))
-                      .catch((e) => errorToast(e))
-                  }
-                  onDelete={() =>
-                    void deleteMessage(m.id)
-                      .then(() => qc.invalidateQueries({ queryKey: messagesKey(channelId) }))
-                      .catch((e) => errorToast(e))
-                  }
-                  onToggleSave={() => saved.toggle({ id: m.id, channelId, content: m.content, senderId: m.senderId, createdAt: m.createdAt })}
-                  onCopy={(text) =>
-                    void copyText(text)
-                      .then(() => toast.success("Message copied"))
-                      .catch((e) => errorToast(e))
-                  }
-                  onJump={(id) => void jumpTo(id)}
-                  onForward={() => fwd.start(m)}
-                  selecting={!!fwd.selected}
-                  selected={fwd.selected?.has(m.id) ?? false}
-                  onSelect={isSelectable(m) ? () => fwd.toggle(m.id) : undefined}
-                  onPin={mayPin && m.type !== "system" ? () => pins.onPin(m) : undefined}
-                  onDiscard={m.refused && m.queueId ? () => void queue.discard(m.queueId!).then(() => qc.invalidateQueries({ queryKey: messagesKey(channelId) })) : undefined}
-                />
-              ))}
+              <div ref={win.rows}>
+                <div style={{ height: win.before }} aria-hidden />
+                {messages.slice(win.start, win.end).map((m) => (
+                  <div key={m.id} ref={win.measureRef(m.id)} data-row-id={m.id}>
+                    <MessageRow
+                      msg={m}
+                      myId={p.myId}
+                      myName={p.myName}
+                      nameOf={p.nameOf}
+                      members={p.members}
+                      rights={messageRights(m, p.channel, p.myId, p.can)}
+                      saved={savedIds.has(m.id)}
+                      highlighted={highlight === m.id}
+                      onReact={(emoji) => act.react(m, emoji)}
+                      onQuote={() => p.onQuote(m)}
+                      onEdit={(content) => act.edit(m, content)}
+                      onDelete={() => act.remove(m)}
+                      onToggleSave={() => act.toggleSave(m)}
+                      onCopy={act.copy}
+                      onJump={(id) => void jumpTo(id)}
+                      onForward={() => fwd.start(m)}
+                      onCreateTask={mayTask ? () => setTaskFor(m) : undefined}
+                      onReplyInThread={p.onThread && !m.pending ? () => p.onThread!(m) : undefined}
+                      selecting={!!fwd.selected}
+                      selected={fwd.selected?.has(m.id) ?? false}
+                      onSelect={isSelectable(m) ? () => fwd.toggle(m.id) : undefined}
+                      onPin={mayPin && m.type !== "system" ? () => pins.onPin(m) : undefined}
+                      onDiscard={m.refused && m.queueId ? () => void queue.discard(m.queueId!).then(() => qc.invalidateQueries({ queryKey: messagesKey(channelId) })) : undefined}
+                    />
+                  </div>
+                ))}
+                <div style={{ height: win.after }} aria-hidden />
+              </div>
             </>
           )}
           {p.footer}
         </div>
       </div>
-      {showJump && (
+      {win.showJump && (
         <button
           type="button"
           aria-label="Jump to latest message"
           className="absolute bottom-3 right-4 inline-flex h-8 w-8 items-center justify-center rounded-full border border-border bg-surface shadow"
-          onClick={() => {
-            atBottom.current = true;
-            toBottom();
-          }}
+          onClick={win.toBottom}
         >
           <ArrowDown size={16} />
         </button>
       )}
       {pins.dialog}
+      <CreateTaskDialog message={taskFor} onClose={() => setTaskFor(null)} nameOf={p.nameOf} />
     </div>
   );
 });

@@ -18,6 +18,7 @@ import { useUserDirectory } from "./queries";
 import { conversationLabel, isSeen, otherMembers, readReceiptTarget, timeOfDay, typingLine } from "./rules";
 import { sendOrQueue } from "./send";
 import { PinnedBar, pinnedKey } from "./pins/Pins";
+import { ThreadPanel } from "./thread/ThreadPanel";
 import { ChannelMembersDialog, ChannelSettingsDialog } from "./settings/ChannelDialogs";
 import { channelPowers } from "./settings/rules";
 import { usePresenceOf, DOT } from "./ChatPage";
@@ -42,6 +43,12 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
   const [readAt, setReadAt] = useState<Record<string, string>>({});
   const list = useRef<MessageListHandle>(null);
   const [dialog, setDialog] = useState<"settings" | "members" | null>(null);
+  // The open thread (channels only), by its parent's id so the row's newest state is shown.
+  const [threadId, setThreadId] = useState<string | null>(null);
+  const threadSeen = useRef<Message | null>(null);
+  const [ready, setReady] = useState(false);
+  const pendingThread = useMainStore((s) => s.pendingThreadMessageId);
+  const setPendingThread = useMainStore((s) => s.setPendingThreadMessageId);
   // Files attached in the composer: uploaded at once, their ids sent with the next message.
   const [attached, setAttached] = useState<FileRecord[]>([]);
   const [uploading, setUploading] = useState(0);
@@ -112,6 +119,25 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
     }
   }, [direct, loaded, myId, rt, rt.connected, channel.id]);
 
+  // A link to a message opens its thread: seek it through older pages (at most 20); found or not,
+  // the request is done.
+  useEffect(() => {
+    if (!pendingThread || !ready) return;
+    if (direct) return setPendingThread(null);
+    let live = true;
+    void (list.current?.jumpTo(pendingThread) ?? Promise.resolve(false)).then((found) => {
+      if (!live) return;
+      if (found) setThreadId(pendingThread);
+      setPendingThread(null);
+    });
+    return () => {
+      live = false;
+    };
+  }, [pendingThread, ready, direct, setPendingThread]);
+  const threadParent = threadId ? (loaded.find((m) => m.id === threadId) ?? threadSeen.current) : null;
+  if (threadParent) threadSeen.current = threadParent;
+  const onReady = useCallback(() => setReady(true), []);
+
   const label = direct ? conversationLabel(channel, myId, (id) => dir.name(id)) : channel.name;
   const partner = direct && others.length === 1 ? others[0]! : null;
   const partnerStatus = partner ? presenceOf(partner) : null;
@@ -181,48 +207,67 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
           <ChannelMembersDialog channel={channel} open={dialog === "members"} onClose={() => setDialog(null)} myId={myId} canAdd={can("collaboration.channel.view")} />
         </>
       )}
-      <PinnedBar channelId={channel.id} nameOf={nameOf} onJump={(id) => void list.current?.jumpTo(id)} />
-      <MessageList
-        ref={list}
-        channel={channel}
-        myId={myId}
-        myName={myName}
-        nameOf={nameOf}
-        members={candidates}
-        can={can}
-        onQuote={setQuoted}
-        onMessages={setLoaded}
-        footer={seen ? <div className="px-4 text-right text-xs text-text-muted" data-testid="seen">Seen</div> : null}
-      />
-      <div className="h-5 px-4 text-xs text-text-muted" data-testid="typing-line" aria-live="polite">
-        {typingLine(typingNames)}
-      </div>
-      {(attached.length > 0 || uploading > 0) && (
-        <div className="flex flex-wrap gap-2 border-t border-border bg-surface px-4 pt-2 text-xs" data-testid="attached-files">
-          {attached.map((f) => (
-            <span key={f.id} className="inline-flex items-center gap-1 rounded border border-border px-2 py-0.5">
-              {f.originalName}
-              <button type="button" aria-label={"Remove " + f.originalName} onClick={() => setAttached((a) => a.filter((x) => x.id !== f.id))}>×</button>
-            </span>
-          ))}
-          {uploading > 0 && <span className="text-text-muted">Uploading…</span>}
+      <div className="flex min-h-0 flex-1">
+        <div className="flex min-h-0 min-w-0 flex-1 flex-col">
+          <PinnedBar channelId={channel.id} nameOf={nameOf} onJump={(id) => void list.current?.jumpTo(id)} />
+          <MessageList
+            ref={list}
+            channel={channel}
+            myId={myId}
+            myName={myName}
+            nameOf={nameOf}
+            members={candidates}
+            can={can}
+            onQuote={setQuoted}
+            onMessages={setLoaded}
+            onThread={direct ? undefined : (m) => setThreadId(m.id)}
+            onReady={onReady}
+            footer={seen ? <div className="px-4 text-right text-xs text-text-muted" data-testid="seen">Seen</div> : null}
+          />
+          <div className="h-5 px-4 text-xs text-text-muted" data-testid="typing-line" aria-live="polite">
+            {typingLine(typingNames)}
+          </div>
+          {(attached.length > 0 || uploading > 0) && (
+            <div className="flex flex-wrap gap-2 border-t border-border bg-surface px-4 pt-2 text-xs" data-testid="attached-files">
+              {attached.map((f) => (
+                <span key={f.id} className="inline-flex items-center gap-1 rounded border border-border px-2 py-0.5">
+                  {f.originalName}
+                  <button type="button" aria-label={"Remove " + f.originalName} onClick={() => setAttached((a) => a.filter((x) => x.id !== f.id))}>×</button>
+                </span>
+              ))}
+              {uploading > 0 && <span className="text-text-muted">Uploading…</span>}
+            </div>
+          )}
+          <Composer
+            onAttach={can("collaboration.file.upload") ? attach : undefined}
+            sending={uploading > 0}
+            hasAttachments={attached.length > 0}
+            placeholder={direct ? "Message " + label : "Message #" + channel.name}
+            draftKey={channelDraftKey(channel.id)}
+            channelId={channel.id}
+            members={candidates}
+            disabled={!can("collaboration.message.send")}
+            onSend={onSend}
+            quote={quote}
+            onCancelQuote={() => setQuoted(null)}
+            onRestoreQuote={() => setQuoted(lastQuote.current)}
+            onTyping={(on) => rt.sendTyping(channel.id, on)}
+          />
         </div>
-      )}
-      <Composer
-        onAttach={can("collaboration.file.upload") ? attach : undefined}
-        sending={uploading > 0}
-        hasAttachments={attached.length > 0}
-        placeholder={direct ? "Message " + label : "Message #" + channel.name}
-        draftKey={channelDraftKey(channel.id)}
-        channelId={channel.id}
-        members={candidates}
-        disabled={!can("collaboration.message.send")}
-        onSend={onSend}
-        quote={quote}
-        onCancelQuote={() => setQuoted(null)}
-        onRestoreQuote={() => setQuoted(lastQuote.current)}
-        onTyping={(on) => rt.sendTyping(channel.id, on)}
-      />
+        {threadParent && (
+          <ThreadPanel
+            key={threadParent.id}
+            channel={channel}
+            parent={threadParent}
+            myId={myId}
+            myName={myName}
+            nameOf={nameOf}
+            members={candidates}
+            can={can}
+            onClose={() => setThreadId(null)}
+          />
+        )}
+      </div>
     </div>
   );
 }

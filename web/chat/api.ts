@@ -60,3 +60,34 @@ export const addChannelMembers = (id: string, memberIds: string[]) => apiRequest
 export const deleteChannel = (id: string) => apiRequest<unknown>(`/channels/${enc(id)}`, { method: "DELETE" });
 export const addChannelModerator = (id: string, userId: string) => apiRequest<Channel>(`/channels/${enc(id)}/moderators`, { method: "POST", body: { userId } });
 export const removeChannelModerator = (id: string, userId: string) => apiRequest<Channel>(`/channels/${enc(id)}/moderators/${enc(userId)}`, { method: "DELETE" });
+
+export function getThreadMessages(parentId: string, cursor?: string | null): Promise<MessagePage> {
+  const q = new URLSearchParams({ limit: "50" });
+  if (cursor) q.set("cursor", cursor);
+  return apiRequest<MessagePage>(`/messages/${enc(parentId)}/thread?${q}`);
+}
+export const getThreadParticipants = (parentId: string) => apiRequest<{ userIds: string[] }>(`/messages/${enc(parentId)}/thread/participants`);
+export const updateThreadParticipants = (parentId: string, userIds: string[]) =>
+  apiRequest<{ userIds: string[] }>(`/messages/${enc(parentId)}/thread/participants`, { method: "PUT", body: { userIds } });
+
+export interface ProjectRef {
+  id: string;
+  name: string;
+  ownerId?: string;
+  members?: Array<{ id: string; userId: string }>;
+}
+export const getProjects = () => apiRequest<ProjectRef[]>("/projects");
+export const createTaskFromMessage = (body: Record<string, string>) => apiRequest<{ id: string; projectId: string }>("/tasks/from-message", { method: "POST", body });
+export const createTask = (body: { projectId: string; title: string; description: string }) => apiRequest<{ id: string; projectId: string }>("/tasks", { method: "POST", body });
+
+export interface ChannelFile {
+  id: string;
+  originalName: string;
+  mimeType?: string;
+  size?: number;
+  createdAt?: string;
+  resourceType?: string | null;
+  resourceId?: string | null;
+}
+export const getFiles = (resourceType: string, resourceId: string) =>
+  apiRequest<ChannelFile[]>(`/files?resourceType=${enc(resourceType)}&resourceId=${enc(resourceId)}`);

@@ -28,10 +28,10 @@ export function readDrafts(raw: unknown): Record<string, Draft> {
 export const channelDraftKey = (channelId: string) => "channel:" + channelId;
 export const threadDraftKey = (channelId: string, parentId: string) => "thread:" + channelId + ":" + parentId;
 
-/** The channel a draft key belongs to and whether it is a thread reply. */
-export function draftTarget(key: string): { channelId: string; thread: boolean } | null {
+/** The channel a draft key belongs to, and for a thread reply the thread's parent message. */
+export function draftTarget(key: string): { channelId: string; thread: boolean; parentId?: string } | null {
   const parts = key.split(":");
   if (parts[0] === "channel" && parts[1]) return { channelId: parts[1], thread: false };
-  if (parts[0] === "thread" && parts[1]) return { channelId: parts[1], thread: true };
+  if (parts[0] === "thread" && parts[1]) return { channelId: parts[1], thread: true, ...(parts[2] ? { parentId: parts[2] } : {}) };
   return null;
 }

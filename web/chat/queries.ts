@@ -7,7 +7,7 @@ import { getMe, type User } from "@/api/auth";
 import { getMembers } from "@/api/members";
 import { useMainStore } from "@/store/main";
 import * as queue from "@/native/db/offline-queue";
-import { getChannels, getMessages } from "./api";
+import { getChannels, getMessages, getThreadMessages, getThreadParticipants } from "./api";
 import type { Channel, Message, MessagePage } from "./types";
 
 export const messagesKey = (channelId: string) => ["messages", channelId] as const;
@@ -38,8 +38,34 @@ export function flattenPages(data: InfiniteData<MessagePage> | undefined): Messa
   return [...data.pages].reverse().flatMap((p) => p.items ?? []);
 }
 
-export function appendMessage(qc: QueryClient, channelId: string, msg: Message) {
-  qc.setQueryData<InfiniteData<MessagePage>>(messagesKey(channelId), (d) => {
+export const threadKey = (parentId: string) => ["thread", parentId] as const;
+export const threadParticipantsKey = (parentId: string) => ["thread-participants", parentId] as const;
+
+/** Where a message belongs in the cache: its thread's pages for a reply, else its channel's. */
+export const pagesKeyOf = (msg: Pick<Message, "channelId" | "parentMessageId">) => (msg.parentMessageId ? threadKey(msg.parentMessageId) : messagesKey(msg.channelId));
+
+export function useThread(parentId: string) {
+  return useInfiniteQuery({
+    queryKey: threadKey(parentId),
+    queryFn: ({ pageParam }) => getThreadMessages(parentId, pageParam),
+    initialPageParam: null as string | null,
+    getNextPageParam: (last: MessagePage) => last.nextCursor ?? undefined,
+    staleTime: 10_000,
+    retry: 2,
+  });
+}
+
+export function useThreadParticipants(parent: Message) {
+  return useQuery({
+    queryKey: threadParticipantsKey(parent.id),
+    queryFn: () => getThreadParticipants(parent.id),
+    staleTime: 10_000,
+    placeholderData: parent.threadParticipants ? { userIds: parent.threadParticipants.map((p) => p.userId) } : undefined,
+  });
+}
+
+export function appendMessage(qc: QueryClient, msg: Message) {
+  qc.setQueryData<InfiniteData<MessagePage>>(pagesKeyOf(msg), (d) => {
     if (!d || d.pages.length === 0) return d;
     if (d.pages.some((p) => p.items.some((m) => m.id === msg.id))) return d;
     const [first, ...rest] = d.pages;
@@ -72,8 +98,8 @@ export function useOrgMembers() {
   return useQuery({ queryKey: queryKeys.members(org), queryFn: org ? () => getMembers(org) : skipToken, staleTime: 60_000 });
 }
 
-/** Queued records of a channel (this run's or an earlier one's) and the service's refusals. */
-export function useQueuedRecords(channelId: string | null) {
+/** Queued records of a channel or of one of its threads (this run's or an earlier one's) and the service's refusals. */
+export function useQueuedRecords(channelId: string | null, parentId: string | null = null) {
   const pendingCount = useMainStore((s) => s.pendingCount);
   const [records, setRecords] = useState<queue.QueueRecord[]>([]);
   const [refusals, setRefusals] = useState(0);
@@ -82,12 +108,12 @@ export function useQueuedRecords(channelId: string | null) {
     let live = true;
     void queue
       .list()
-      .then((all) => live && setRecords(all.filter((r) => r.payload.channelId === channelId)))
+      .then((all) => live && setRecords(all.filter((r) => r.payload.channelId === channelId && (r.payload.parentMessageId ?? null) === parentId)))
       .catch(() => undefined);
     return () => {
       live = false;
     };
-  }, [channelId, pendingCount, refusals]);
+  }, [channelId, parentId, pendingCount, refusals]);
   const refused = queue.refusedRecords();
   return { records, refused };
 }

@@ -164,7 +164,7 @@ describe("drafts", () => {
   });
   it.each([
     ["channel:c1", { channelId: "c1", thread: false }],
-    ["thread:c1:m1", { channelId: "c1", thread: true }],
+    ["thread:c1:m1", { channelId: "c1", thread: true, parentId: "m1" }],
     ["other", null],
   ])("target of %s", (key, target) => {
     expect(draftTarget(key)).toEqual(target);

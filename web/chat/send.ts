@@ -5,7 +5,7 @@ import { useMainStore } from "@/store/main";
 import { errorToast } from "@/store/toasts";
 import * as queue from "@/native/db/offline-queue";
 import { sendMessage, type SendPayload } from "./api";
-import { appendMessage, messagesKey } from "./queries";
+import { appendMessage, messagesKey, threadKey, threadParticipantsKey } from "./queries";
 import { failureRoute, sendRoute } from "./rules";
 import type { Message } from "./types";
 
@@ -22,8 +22,13 @@ export async function sendOrQueue(
   if (sendRoute(navigator.onLine, store.connection) === "send") {
     try {
       const msg = await sendMessage(payload);
-      appendMessage(qc, payload.channelId, msg);
+      appendMessage(qc, msg.parentMessageId ? msg : { ...msg, parentMessageId: payload.parentMessageId });
       void qc.invalidateQueries({ queryKey: messagesKey(payload.channelId) });
+      const parent = payload.parentMessageId ?? msg.parentMessageId;
+      if (parent) {
+        void qc.invalidateQueries({ queryKey: threadKey(parent) });
+        void qc.invalidateQueries({ queryKey: threadParticipantsKey(parent) });
+      }
       return "sent";
     } catch (e) {
       if (failureRoute(e) === "refused") {
@@ -36,7 +41,7 @@ export async function sendOrQueue(
   }
   const record = await queue.enqueue(payload);
   const now = new Date().toISOString();
-  appendMessage(qc, payload.channelId, {
+  appendMessage(qc, {
     id: "local-" + crypto.randomUUID(),
     queueId: record.id,
     channelId: payload.channelId,

@@ -27,6 +27,7 @@ export interface Message {
   attachments?: Array<{ id: string; fileId: string }>;
   reactions?: Array<{ emoji: string; userId: string }>;
   _count?: { replies?: number };
+  threadParticipants?: Array<{ userId: string }>;
   createdAt: string;
   updatedAt?: string;
   editedAt?: string | null;

@@ -1,6 +1,6 @@
 // Right-hand panel: context of the open project or meeting; chat areas register their own
 // channel and conversation details; every other view shows the empty state.
-import { Suspense, type ComponentType, type LazyExoticComponent, type ReactNode } from "react";
+import { lazy, Suspense, type ComponentType, type LazyExoticComponent, type ReactNode } from "react";
 import { Info } from "lucide-react";
 import { useQuery } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
@@ -15,7 +15,10 @@ import { ErrorBoundary } from "./ErrorBoundary";
 const seg = (id: string) => encodeURIComponent(id);
 
 // Areas add their panels here as they are built, e.g. channel: lazy(() => import("@/chat/ChannelDetails")).
-const AREA_DETAILS: Partial<Record<string, LazyExoticComponent<ComponentType>>> = {};
+const AREA_DETAILS: Partial<Record<string, LazyExoticComponent<ComponentType>>> = {
+  channel: lazy(() => import("@/chat/details/ChatDetails").then((m) => ({ default: m.ChannelDetails }))),
+  dm: lazy(() => import("@/chat/details/ChatDetails").then((m) => ({ default: m.ConversationDetails }))),
+};
 
 function Row({ label, children }: { label: string; children: ReactNode }) {
   return (

@@ -57,12 +57,22 @@ export async function chatApp(email: string, opts: { home?: AppHome; env?: NodeJ
   const env = { ...(opts.ownKeyring ? privateKeyring(home) : {}), ...(opts.env ?? {}) };
   const app = await launchApp({ home, env });
   const violations = watchViolations(app);
-  // A network namespace with only loopback makes the browser report being offline although the
-  // double answers; a networked machine reports online, and sending depends on it.
-  await app.page.evaluate('Object.defineProperty(Navigator.prototype, "onLine", { configurable: true, get() { return true; } }); true');
+  await reportOnline(app.page);
   if (opts.signedIn) await app.page.getByTestId("layout").waitFor({ timeout: 20_000 });
   else await signIn(app.page, email);
   return Object.assign(app, { violations });
+}
+
+// A network namespace with only loopback makes the browser report being offline although the
+// double answers; a networked machine reports online, and sending depends on it. (Again after a reload;
+// a page that already took itself for offline hears "online" and connects.)
+export async function reportOnline(page: Page): Promise<void> {
+  await page.evaluate('Object.defineProperty(Navigator.prototype, "onLine", { configurable: true, get() { return true; } }); window.dispatchEvent(new Event("online")); true');
+}
+
+/** Waits for the realtime connection (a send while connecting is queued, as it should be). */
+export async function connected(page: Page): Promise<void> {
+  await page.getByTestId("connection").filter({ hasText: /^Connected$/ }).waitFor({ timeout: 30_000 });
 }
 
 /** Opens the channel or conversation page and, when named, that entry of its list. */

@@ -2,7 +2,7 @@
 // and the newest a quoted reply to a message six pages back, so paging and jumps have real work.
 import type { Ctx } from "../context.ts";
 import { IDS } from "../seed.ts";
-import { messagesOf, type Message } from "./messages.ts";
+import { messageRecord, messagesOf, type Message } from "./messages.ts";
 
 export const HISTORY_SIZE = 300;
 /** Index of the message the newest one quotes (pages of 50 from the end: the sixth page). */
@@ -38,22 +38,7 @@ export function seedHistory(ctx: Ctx, at = Date.now()): void {
       content = "Picking this up again.";
       metadata = { replyTo: { id: q.id, senderId: q.senderId, content: q.content, createdAt: q.createdAt } };
     }
-    const msg: Message = {
-      id: historyId(i + 1),
-      channelId: IDS.channelGeneral,
-      senderId: senders[i % senders.length]!,
-      parentMessageId: null,
-      content,
-      type: "text",
-      metadata,
-      attachments: [],
-      reactions: [],
-      createdAt,
-      updatedAt: createdAt,
-      editedAt: null,
-      deletedAt: null,
-      pinnedAt: null,
-    };
+    const msg = messageRecord({ id: historyId(i + 1), channelId: IDS.channelGeneral, senderId: senders[i % senders.length]!, content, metadata, createdAt });
     made.push(msg);
     messages.set(msg.id, msg);
   }

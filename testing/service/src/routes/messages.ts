@@ -5,6 +5,7 @@ import { findUserByEmail, membershipOf, newId, now, type Channel, type User } fr
 import { realtimeOf } from "./realtime.ts";
 import { channelRole, channelRooms, grants } from "./channels.ts";
 import { expirePins } from "./chat-pins.ts";
+import { noteReply, withThreads } from "./chat-threads.ts";
 
 export { channelRooms };
 
@@ -23,6 +24,11 @@ export interface Message {
   editedAt: string | null;
   deletedAt: string | null;
   pinnedAt: string | null;
+}
+
+/** A plain stored message: the given fields over an unedited, undeleted, unpinned text message. */
+export function messageRecord(p: Pick<Message, "id" | "channelId" | "senderId" | "content" | "createdAt"> & Partial<Message>): Message {
+  return { parentMessageId: null, type: "text", metadata: null, attachments: [], reactions: [], updatedAt: p.createdAt, editedAt: null, deletedAt: null, pinnedAt: null, ...p };
 }
 
 export function messagesOf(ctx: Ctx): Map<string, Message> {
@@ -64,7 +70,7 @@ export function postMessage(ctx: Ctx, ch: Channel, sender: User, b: NewMessage, 
   if (!content.trim() && attachmentIds.length === 0) return { status: 400, error: "content should not be empty" };
   const messages = messagesOf(ctx);
   const parent = typeof b.parentMessageId === "string" ? messages.get(b.parentMessageId) : undefined;
-  if (b.parentMessageId && !parent) return { status: 404, error: "Parent message not found" };
+  if (b.parentMessageId && (!parent || parent.channelId !== ch.id || parent.parentMessageId)) return { status: 404, error: "Parent message not found" };
   const replyTo = typeof b.replyToMessageId === "string" ? messages.get(b.replyToMessageId) : undefined;
   const forwarded = (b.metadata as { forwarded?: unknown } | undefined)?.forwarded;
   const metadata: Record<string, unknown> = {};
@@ -90,6 +96,7 @@ export function postMessage(ctx: Ctx, ch: Channel, sender: User, b: NewMessage, 
     pinnedAt: null,
   };
   messages.set(msg.id, msg);
+  if (parent) noteReply(ctx, parent, msg);
   ch.updatedAt = at;
   realtimeOf(ctx).emit("message.created", msg, channelRooms(ch));
   return msg;
@@ -151,7 +158,8 @@ export function register(ctx: Ctx): void {
       .filter((m) => m.channelId === found.ch.id && !m.parentMessageId && (!q || (!m.deletedAt && m.content.toLowerCase().includes(q))))
       .sort((a, b) => a.createdAt.localeCompare(b.createdAt));
     const limit = Math.max(1, Math.min(100, Number(req.query.get("limit") ?? 50) || 50));
-    res.json(pageOf(all, limit, req.query.get("cursor")));
+    const page = pageOf(all, limit, req.query.get("cursor"));
+    res.json({ ...page, items: withThreads(ctx, page.items) });
   });
 
   r.patch("/messages/:id", (req, res) => {
