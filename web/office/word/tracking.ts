@@ -34,7 +34,10 @@ function trackMark(name: string, attr: string, cls: string, title: string) {
 export const TrackInsertion = trackMark(INSERT, "data-track-insertion", "track-insertion", "Inserted");
 export const TrackDeletion = trackMark(DELETE, "data-track-deletion", "track-deletion", "Deleted");
 
-interface TrackStorage { enabled: boolean; author: TrackAuthor; now: () => number }
+export interface TrackStorage { enabled: boolean; author: TrackAuthor; now: () => number }
+declare module "@tiptap/core" {
+  interface Storage { trackChanges: TrackStorage }
+}
 
 /** Local edits only: the plugin's own repairs and transactions carrying remote updates are not tracked. */
 function tracked(tr: Transaction): boolean {
