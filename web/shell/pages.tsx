@@ -28,6 +28,8 @@ const BUILT: Partial<Record<string, Page>> = {
   ai: lazy(() => import("@/ai/AiPage")),
   canvas: lazy(() => import("@/whiteboard/ListPage")),
   "canvas-board": lazy(() => import("@/whiteboard/BoardPage")),
+  office: lazy(() => import("@/office/list/ListPage")),
+  "office-document": lazy(() => import("@/office/document/DocumentPage")),
 };
 
 export const PAGES: Record<string, Page> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));
