@@ -243,7 +243,7 @@ function DocItem({ d, grid, ownerName, selected, onSelect, onOpen, act, reload, 
     </Menu.Root>
   );
   const title = (
-    <button onClick={onOpen} disabled={!!d.deletedAt} className="flex min-w-0 items-center gap-2 text-left">
+    <button onClick={onOpen} disabled={!!d.deletedAt} aria-label={`Open ${d.title}`} className="flex min-w-0 items-center gap-2 text-left">
       <Icon size={16} className="shrink-0 text-primary" />
       <span className="truncate">{d.title}</span>
       {d.starred && <Star size={12} aria-label="Starred" className="fill-amber-400 text-amber-400" />}

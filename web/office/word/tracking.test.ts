@@ -7,10 +7,11 @@ import { cleanCopy, currentChange, listChanges, resolveInEditor, TrackChanges, t
 const editors: Editor[] = [];
 afterEach(() => editors.splice(0).forEach((e) => e.destroy()));
 
+let clock = 41;
 function editor(html = "<p>The quick fox</p>", enabled = true) {
   const e = new Editor({ extensions: [StarterKit.configure({ undoRedo: false }), TrackChanges], content: html });
   editors.push(e);
-  Object.assign(e.storage.trackChanges, { enabled, author: { name: "Ada Lindqvist", id: "u1" }, now: () => 42 });
+  Object.assign(e.storage.trackChanges, { enabled, author: { name: "Ada Lindqvist", id: "u1" }, now: () => ++clock });
   return e;
 }
 const range = (e: Editor, word: string) => {
@@ -30,8 +31,9 @@ describe("tracked changes", () => {
     type(e, "slow");
     expect(e.state.doc.textContent).toBe("The quickslow fox");
     expect(pieces(e)).toEqual([["deletion", "quick"], ["insertion", "slow"]]);
-    expect(listChanges(e.state.doc)[0]).toMatchObject({ author: "Ada Lindqvist", authorId: "u1", at: 42 });
+    expect(listChanges(e.state.doc)[0]).toMatchObject({ author: "Ada Lindqvist", authorId: "u1" });
     expect(e.getHTML()).toContain('class="track-deletion" title="Deleted — Ada Lindqvist"');
+    expect(e.view.dom.querySelectorAll(".track-insertion")).toHaveLength(1);
   });
 
   it.each([

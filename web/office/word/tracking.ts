@@ -71,7 +71,13 @@ export function trackTransactions(trs: readonly Transaction[], oldState: EditorS
   const tr = newState.tr;
   const attrs = { author: author.name, authorId: author.id, at };
   for (const c of [...changes].sort((a, b) => b.fromB - a.fromB)) {
-    if (c.toB > c.fromB) tr.addMark(c.fromB, c.toB, ins.create(attrs));
+    if (c.toB > c.fromB) {
+      // Typing on from one's own pending insertion continues it, so it stays one piece of text.
+      const $from = tr.doc.resolve(c.fromB);
+      const $to = tr.doc.resolve(c.toB);
+      const near = [$from.nodeBefore, $to.nodeAfter].map((n) => (n?.isText ? ins.isInSet(n.marks) : undefined)).find((m) => m && m.attrs.authorId === author.id);
+      tr.addMark(c.fromB, c.toB, near ?? ins.create(attrs));
+    }
     if (c.toA > c.fromA) {
       const slice = oldState.doc.slice(c.fromA, c.toA);
       // Removing text that is itself a pending insertion withdraws it instead of marking it.
