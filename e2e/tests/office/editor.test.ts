@@ -70,3 +70,22 @@ test("an uploaded image is shown from its file while the stored address stays", 
   assert.match(await img.getAttribute("src") ?? "", /^blob:/);
   assert.equal(await img.getAttribute("alt"), "dot.png");
 });
+
+test("PDF opens Chromium's print preview over the app's own document, and the host leaves it open", async () => {
+  await freshDocument("Printed");
+  const { page, browser } = await app();
+  await openDocument(page, "Printed");
+  await page.getByLabel("Document text").click();
+  await page.keyboard.type("Print me");
+  const cdp = await browser.newBrowserCDPSession();
+  const targets = async () => ((await cdp.send("Target.getTargets")) as { targetInfos: { type: string; url: string; targetId: string }[] }).targetInfos;
+  const before = (await targets()).filter((t) => t.type === "page").length;
+  // The page stays inside window.print() while the preview is open, so the click is not awaited.
+  void page.getByRole("button", { name: "PDF", exact: true }).click().catch(() => {});
+  await until("the print preview", async () => (await targets()).some((t) => t.url.startsWith("chrome://print")), 15_000);
+  const preview = (await targets()).find((t) => t.url.startsWith("chrome://print"))!;
+  assert.equal((await targets()).filter((t) => t.type === "page").length, before + 1, "no other window was opened");
+  await cdp.send("Target.closeTarget", { targetId: preview.targetId });
+  await until("the page back from printing", async () => (await page.evaluate(() => document.querySelector(".office-print-layer") === null)), 15_000);
+  await cdp.detach();
+});
