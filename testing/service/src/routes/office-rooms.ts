@@ -2,34 +2,17 @@
 // and the room helpers the office routes use: seed text, read a room as JSON, snapshot and restore.
 import * as Y from "yjs";
 import type { Ctx } from "../context.ts";
+import { serveCollab, type CollabRooms } from "../collab/rooms.ts";
 import { checkTicket } from "./office.ts";
 
-export interface Rooms {
-  doc(name: string): Y.Doc;
-  drop(name: string): void;
-  refuse(on: boolean): void;
-  connections(name: string): number;
-}
+let rooms: CollabRooms | null = null;
+export const officeRooms = (): CollabRooms => {
+  if (!rooms) throw new Error("office rooms used before the room server was attached");
+  return rooms;
+};
 
-/** Rooms without a socket server (used only until the server is attached). */
-function localRooms(): Rooms {
-  const docs = new Map<string, Y.Doc>();
-  return {
-    doc: (name) => docs.get(name) ?? docs.set(name, new Y.Doc()).get(name)!,
-    drop: () => {},
-    refuse: () => {},
-    connections: () => 0,
-  };
-}
-
-let rooms: Rooms = localRooms();
-export const officeRooms = () => rooms;
-
-export async function register(ctx: Ctx): Promise<void> {
-  const mod = await import("../collab/rooms.ts" as string).catch(() => null);
-  if (!mod) return;
-  const { serveCollab } = mod;
-  rooms = serveCollab(ctx, "/office-collab", (docName: string, url: URL) => {
+export function register(ctx: Ctx): void {
+  rooms = serveCollab(ctx, "/office-collab", (docName, url) => {
     const t = checkTicket(url.searchParams.get("ticket"), docName);
     // Viewers and commenters join read-only: the room answers their sync and drops their updates.
     return t ? { userId: t.userId, readOnly: !t.canWrite } : null;
