@@ -9,7 +9,7 @@ import { join } from "node:path";
 import WebSocket from "ws";
 import * as Y from "yjs";
 import { WebsocketProvider } from "y-websocket";
-import { control, DOUBLE_URL, useServiceDouble } from "../../lib/double.js";
+import { control, double, DOUBLE_URL, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import type { AppHome } from "../../lib/app.js";
@@ -114,4 +114,21 @@ test("offline edits are kept on this device across a restart on a new port and r
   await second.page.getByText("Offline — edits saved on this device").waitFor({ state: "detached", timeout: 15_000 });
   await until("the offline words in the room", async () => (await roomOf(id)).text === "Written offline", 15_000);
   assert.deepEqual((await roomOf(id)).paragraphs, ["Written offline"]);
+});
+
+test("opened without an answer from the service: the stored copy, the kept role and the offline status; online again later", async () => {
+  const { page } = await app();
+  await openDocument(page, "Quarterly report");
+  await page.getByLabel("Document text").getByText("Revenue grew in every region.").waitFor();
+  await page.getByRole("button", { name: "Back" }).click();
+  for (const path of [`/office/documents/${REPORT}`, `/office/documents/${REPORT}/collab-token`])
+    await double.fault({ path, kind: "drop", times: 1000 });
+  await page.getByRole("button", { name: "Open Quarterly report" }).click();
+  const text = page.getByLabel("Document text");
+  await text.getByText("Revenue grew in every region.").waitFor();
+  await page.getByText("Offline — edits saved on this device").waitFor();
+  assert.equal(await page.getByTestId("office-role").textContent(), "Owner");
+  assert.equal(await text.getAttribute("contenteditable"), "true");
+  await double.clearFaults();
+  await page.getByText("Offline — edits saved on this device").waitFor({ state: "detached", timeout: 20_000 });
 });
