@@ -6,6 +6,7 @@ import { IndexeddbPersistence } from "y-indexeddb";
 import { isApiError } from "@/native/app-core";
 import { isNativeHost } from "@/native/ipc";
 import { serviceProfile } from "@/native/test-settings";
+import { TEST_MODE_MARK } from "@/native/test-hooks";
 import { persistedGet, persistedSet } from "@/native/db/persisted";
 import { colourFor } from "@/ui/colour-hash";
 import type { DocRole } from "../rules";
@@ -29,6 +30,12 @@ export interface CollabSession {
   status(): CollabStatus;
   onChange(fn: () => void): () => void;
   dispose(): Promise<void>;
+}
+
+/** Benchmarks in test mode may ask for the browser store inside the host, to compare the two. */
+function hostStore(): boolean {
+  const w = window as unknown as Record<string, unknown>;
+  return isNativeHost() && !(w[TEST_MODE_MARK] === true && w.__corvantaOfficeStore === "indexeddb");
 }
 
 const ROLE_KEY = (id: string) => `office-role:${id}`;
@@ -56,7 +63,7 @@ export async function openCollabSession(documentId: string, user: CollabUser, or
 
   // 2. The shared document and its local store, loaded before the socket opens.
   const doc = new Y.Doc();
-  const store = isNativeHost() ? hostDocStore(documentId, organisationId, doc) : new IndexeddbPersistence(`office-doc:${documentId}`, doc);
+  const store = hostStore() ? hostDocStore(documentId, organisationId, doc) : new IndexeddbPersistence(`office-doc:${documentId}`, doc);
   try {
     await store.whenSynced;
   } catch {
