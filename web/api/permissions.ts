@@ -12,6 +12,7 @@ export interface AiPolicy {
   meetingSummaries?: boolean;
   meetingTranscription?: boolean;
   recruitmentAi?: boolean;
+  workspaceAi?: boolean;
 }
 
 export interface MemberContext {
@@ -108,7 +109,7 @@ export function hasPermissionPrefix(m: MemberContext | null | undefined, prefix:
   return false;
 }
 
-export type AiFeature = "meetingSummaries" | "meetingTranscription" | "recruitmentAi";
+export type AiFeature = "meetingSummaries" | "meetingTranscription" | "recruitmentAi" | "workspaceAi";
 
 export function aiAllowed(m: MemberContext | null | undefined, feature: AiFeature): boolean {
   const p = m?.aiPolicy;

@@ -35,6 +35,8 @@ const BUILT: Partial<Record<string, Page>> = {
   jobs: lazy(() => import("@/recruiting/JobsPage")),
   "talent-pool": lazy(() => import("@/recruiting/TalentPoolPage")),
   interviews: lazy(() => import("@/recruiting/InterviewsPage")),
+  office: lazy(() => import("@/office/list/ListPage")),
+  "office-document": lazy(() => import("@/office/document/DocumentPage")),
 };
 
 export const PAGES: Record<string, Page> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));

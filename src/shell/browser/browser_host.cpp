@@ -173,6 +173,8 @@ void BrowserHost::on_target(const Json& info, bool created) {
     return;
   }
   if (!created && !popup) return;  // already closed when it was created
+  // The print preview of the window's own page (window.print) stays until the user closes it.
+  if (!popup && url.rfind("chrome://print/", 0) == 0) return;
   waiting_popups_.erase(id);
   if (popup && (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 || url.rfind("mailto:", 0) == 0 ||
                 url.rfind("tel:", 0) == 0))

@@ -1,0 +1,134 @@
+// Live editing in the real app: the app and a Node peer (a second member) see each other's text and
+// named carets; a viewer sees no editing controls; offline edits survive a restart on a new port
+// and reach the room once.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { createServer, type Server } from "node:net";
+import { join } from "node:path";
+import WebSocket from "ws";
+import * as Y from "yjs";
+import { WebsocketProvider } from "y-websocket";
+import { control, double, DOUBLE_URL, useServiceDouble } from "../../lib/double.js";
+import { useSignedInApp } from "../../lib/shared.js";
+import { until } from "../../lib/until.js";
+import type { AppHome } from "../../lib/app.js";
+import { apiAs, openDocument, REPORT, roomOf } from "./support.js";
+
+useServiceDouble();
+const app = useSignedInApp("ada@corvanta.test");
+
+async function peer(email: string, name: string, id: string) {
+  const { token } = await apiAs(email, "POST", `/office/documents/${id}/collab-token`, {});
+  const doc = new Y.Doc();
+  const p = new WebsocketProvider(DOUBLE_URL.replace(/^http/, "ws") + "/office-collab", id, doc, {
+    params: { ticket: token }, WebSocketPolyfill: WebSocket as unknown as typeof globalThis.WebSocket, disableBc: true,
+  });
+  p.awareness.setLocalStateField("user", { id: "peer", name, color: "#805ad5" });
+  await new Promise<void>((r) => (p.synced ? r() : p.once("sync", (s: boolean) => s && r())));
+  return { doc, p, close: () => { p.destroy(); doc.destroy(); } };
+}
+const paragraphs = (doc: Y.Doc) => doc.getXmlFragment("default").toArray().map((n) => (n as Y.XmlElement).toArray().map((t) => (t as Y.XmlText).toJSON()).join(""));
+
+test("the app and a Node peer see each other's text and named carets", async () => {
+  const { page } = await app();
+  await openDocument(page, "Quarterly report");
+  const text = page.getByLabel("Document text");
+  await text.getByText("Revenue grew in every region.").waitFor();
+  const milo = await peer("milo@corvanta.test", "Milo Fischer", REPORT);
+  try {
+    const first = milo.doc.getXmlFragment("default").get(0) as Y.XmlElement;
+    const line = first.get(0) as Y.XmlText;
+    milo.doc.transact(() => line.insert(line.length, " draft"));
+    milo.p.awareness.setLocalStateField("cursor", {
+      anchor: Y.relativePositionToJSON(Y.createRelativePositionFromTypeIndex(line, 3)),
+      head: Y.relativePositionToJSON(Y.createRelativePositionFromTypeIndex(line, 3)),
+    });
+    await text.getByText("Quarterly report draft").waitFor();
+    await text.locator(".collaboration-carets__label", { hasText: "Milo Fischer" }).waitFor();
+
+    await text.getByText("Revenue grew in every region.").click();
+    await page.keyboard.press("End");
+    await page.keyboard.type(" Ada was here.");
+    await until("Ada's words at the peer", () => paragraphs(milo.doc)[1] === "Revenue grew in every region. Ada was here.", 10_000);
+    await until("Ada's caret at the peer", () => [...milo.p.awareness.getStates().values()].some((s: any) => s.user?.name === "Ada Lindqvist" && s.cursor), 10_000);
+  } finally {
+    milo.close();
+  }
+});
+
+test("a viewer sees the text without the editing controls", async () => {
+  const { id } = await apiAs("milo@corvanta.test", "POST", "/office/documents", { kind: "doc", title: "Milo's notes" });
+  await control("POST", "/__control/office", { seed: { documentId: id, paragraphs: ["Milo wrote this"] } });
+  const ada = (await control("GET", "/__control/users?email=ada%40corvanta.test")).id;
+  await apiAs("milo@corvanta.test", "POST", `/office/documents/${id}/permissions`, { principalType: "user", principalId: ada, role: "viewer" });
+  const { page } = await app();
+  await openDocument(page, "Milo's notes");
+  const text = page.getByLabel("Document text");
+  await text.getByText("Milo wrote this").waitFor();
+  assert.equal(await page.getByTestId("office-role").textContent(), "Viewer");
+  assert.equal(await text.getAttribute("contenteditable"), "false");
+  for (const control of ["Bold", "Track changes: off", "Insert table", "Image", "Comment", "Save as template"]) {
+    assert.equal(await page.getByRole("button", { name: control, exact: true }).count(), 0, control);
+  }
+  assert.equal(await page.getByRole("textbox", { name: "Document title" }).count(), 0);
+  await text.click();
+  await page.keyboard.type("nope");
+  assert.deepEqual((await roomOf(id)).paragraphs, ["Milo wrote this"]);
+});
+
+/** Holds the app's last port, so the next start must take another one (a new page origin). */
+async function holdPort(port: number): Promise<Server> {
+  const s = createServer();
+  await new Promise<void>((resolve, reject) => {
+    s.once("error", reject);
+    s.listen(port, "::", () => resolve());
+  });
+  return s;
+}
+
+function storedRows(home: AppHome, id: string): number {
+  const db = join(home.env.XDG_CONFIG_HOME!, "com.vorlumex.corvanta", "corvanta.db");
+  return Number(execFileSync("sqlite3", [db, `SELECT count(*) FROM cache WHERE key LIKE 'office-doc:${id}:%'`], { encoding: "utf8" }).trim());
+}
+
+test("offline edits are kept on this device across a restart on a new port and reach the room once", async () => {
+  const { id } = await apiAs("ada@corvanta.test", "POST", "/office/documents", { kind: "doc", title: "Offline plan" });
+  await control("POST", "/__control/office", { refuse: true });
+  const first = await app();
+  const firstOrigin = new URL(first.page.url()).origin;
+  await openDocument(first.page, "Offline plan");
+  await first.page.getByText("Offline — edits saved on this device").waitFor();
+  await first.page.getByLabel("Document text").click();
+  await first.page.keyboard.type("Written offline");
+  await until("the edits in the host database", () => storedRows(first.home, id) > 0, 10_000);
+  await first.close();
+  const held = await holdPort(Number(new URL(firstOrigin).port));
+  const second = await app().finally(() => held.close());
+  assert.notEqual(new URL(second.page.url()).origin, firstOrigin, "the page's origin changed with the port");
+  await openDocument(second.page, "Offline plan");
+  await second.page.getByLabel("Document text").getByText("Written offline").waitFor();
+  await second.page.getByText("Offline — edits saved on this device").waitFor();
+  assert.deepEqual((await roomOf(id)).paragraphs, []);
+  await control("POST", "/__control/office", { refuse: false });
+  await second.page.getByText("Offline — edits saved on this device").waitFor({ state: "detached", timeout: 15_000 });
+  await until("the offline words in the room", async () => (await roomOf(id)).text === "Written offline", 15_000);
+  assert.deepEqual((await roomOf(id)).paragraphs, ["Written offline"]);
+});
+
+test("opened without an answer from the service: the stored copy, the kept role and the offline status; online again later", async () => {
+  const { page } = await app();
+  await openDocument(page, "Quarterly report");
+  await page.getByLabel("Document text").getByText("Revenue grew in every region.").waitFor();
+  await page.getByRole("button", { name: "Back" }).click();
+  for (const path of [`/office/documents/${REPORT}`, `/office/documents/${REPORT}/collab-token`])
+    await double.fault({ path, kind: "drop", times: 1000 });
+  await page.getByRole("button", { name: "Open Quarterly report" }).click();
+  const text = page.getByLabel("Document text");
+  await text.getByText("Revenue grew in every region.").waitFor();
+  await page.getByText("Offline — edits saved on this device").waitFor();
+  assert.equal(await page.getByTestId("office-role").textContent(), "Owner");
+  assert.equal(await text.getAttribute("contenteditable"), "true");
+  await double.clearFaults();
+  await page.getByText("Offline — edits saved on this device").waitFor({ state: "detached", timeout: 20_000 });
+});

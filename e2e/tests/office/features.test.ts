@@ -1,0 +1,92 @@
+// More of the word editor in the real app: heading numbers, the live contents, a page break, page
+// setup kept in the document, the outline and statistics, AI assistance; and bulk actions in the list.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { control, useServiceDouble } from "../../lib/double.js";
+import { useSignedInApp } from "../../lib/shared.js";
+import { until } from "../../lib/until.js";
+import { apiAs, openDocument, openOffice, row } from "./support.js";
+
+useServiceDouble();
+const app = useSignedInApp("ada@corvanta.test");
+
+test("heading numbers, contents, page break, page setup, outline and statistics", async () => {
+  const { id } = await apiAs("ada@corvanta.test", "POST", "/office/documents", { kind: "doc", title: "Structured" });
+  const { page } = await app();
+  await openDocument(page, "Structured");
+  const text = page.getByLabel("Document text");
+  await text.click();
+  await page.getByLabel("Text style").selectOption({ label: "Heading 2" });
+  await page.keyboard.type("Scope");
+  await page.keyboard.press("Enter");
+  await page.getByLabel("Text style").selectOption({ label: "Heading 1" });
+  await page.keyboard.type("Plan");
+  await page.keyboard.press("Enter");
+  await page.keyboard.type("Two words");
+  await page.getByRole("button", { name: "Heading numbers" }).click();
+  assert.deepEqual(await text.locator("[data-heading-number]").evaluateAll((els) => els.map((e) => e.getAttribute("data-heading-number"))), ["0.1", "1"]);
+
+  await page.getByRole("button", { name: "Insert table of contents" }).click();
+  const toc = text.locator(".office-toc");
+  await toc.getByRole("button", { name: "Scope" }).waitFor();
+  await toc.getByRole("button", { name: "Plan" }).waitFor();
+  await page.getByRole("button", { name: "Insert page break" }).click();
+  await text.getByText("PAGE BREAK").waitFor();
+
+  await page.getByLabel("Paper").selectOption("Letter");
+  await page.getByLabel("Layout").selectOption("landscape");
+  await until("the page setup saved", async () => {
+    const d = await apiAs("ada@corvanta.test", "GET", `/office/documents/${id}`);
+    return d.meta?.page?.size === "Letter" && d.meta.page.orientation === "landscape";
+  }, 10_000);
+  const width = await page.getByTestId("office-page").evaluate((el) => el.getBoundingClientRect().width);
+  assert.ok(Math.abs(width - 279.4 * 96 / 25.4) < 2, `a landscape Letter page (${width})`);
+
+  await page.getByRole("button", { name: "Outline", exact: true }).click();
+  const outline = page.getByRole("complementary", { name: "Document outline" });
+  await outline.getByRole("button", { name: "Scope" }).waitFor();
+  const stats = page.getByTestId("office-stats");
+  await stats.getByText("4 words").waitFor();
+  // Text blocks: the two headings, the paragraph and the empty one after the page break.
+  const blocks = await text.evaluate((el) => el.querySelectorAll(":scope > p, :scope > h1, :scope > h2").length);
+  await stats.getByText(`${blocks} paragraphs`).waitFor();
+  assert.equal(blocks, 4);
+});
+
+test("AI assistance improves the selection and replaces it", async () => {
+  await apiAs("ada@corvanta.test", "POST", "/office/documents", { kind: "doc", title: "Assisted" });
+  await control("POST", "/__control/office", { nextAi: "A clearer line.\n\nA second paragraph." });
+  const { page } = await app();
+  await openDocument(page, "Assisted");
+  const text = page.getByLabel("Document text");
+  await text.click();
+  await page.keyboard.type("a unclear line");
+  await page.keyboard.press("Shift+Home");
+  await page.getByRole("button", { name: "AI", exact: true }).click();
+  const panel = page.getByRole("complementary", { name: "AI Assist" });
+  await panel.getByRole("button", { name: "Improve" }).click();
+  await panel.getByTestId("ai-result").waitFor();
+  await panel.getByRole("button", { name: "Replace selection" }).click();
+  await until("the paragraphs", async () => (await text.locator("p").allTextContents()).join("|") === "A clearer line.|A second paragraph.", 5000);
+});
+
+test("bulk actions report the items that succeeded and the server's message for a failure", async () => {
+  const { page } = await app();
+  await openOffice(page);
+  await row(page, "Quarterly report").waitFor();
+  await page.getByRole("button", { name: "Shared with Me", exact: true }).click();
+  await page.getByRole("button", { name: "Recent", exact: true }).click();
+  const { id: budget } = (await apiAs("milo@corvanta.test", "GET", "/office/documents?view=mine"))[0];
+  const ada = (await control("GET", "/__control/users?email=ada%40corvanta.test")).id;
+  await apiAs("milo@corvanta.test", "POST", `/office/documents/${budget}/permissions`, { principalType: "user", principalId: ada, role: "editor" });
+  await page.getByRole("button", { name: "My Documents", exact: true }).click();
+  await page.getByRole("button", { name: "Recent", exact: true }).click();
+  await row(page, "Budget 2027").waitFor();
+  await page.getByLabel("Select Quarterly report").check();
+  await page.getByLabel("Select Budget 2027").check();
+  await page.getByRole("toolbar", { name: "Selection" }).getByRole("button", { name: "Move to trash" }).click();
+  await page.getByText("Moved 1 item to trash").waitFor();
+  await page.getByText("You don't have permission to do that on this document").waitFor();
+  await row(page, "Quarterly report").waitFor({ state: "detached" });
+  await row(page, "Budget 2027").waitFor();
+});
