@@ -13,6 +13,7 @@ import { CommentsPanel, type Pending } from "./CommentsPanel";
 import type { LineMarker } from "./editor/markers";
 import type { Problem } from "./editor/problems";
 import { Explorer } from "./Explorer";
+import { GitPanel } from "./GitPanel";
 import { FileIcon } from "./FileIcon";
 import { fileName } from "./language";
 import { initials, useMe, usePeople } from "./people";
@@ -21,7 +22,7 @@ import { ActivityPanel, LinksPanel, MembersPanel } from "./SidePanels";
 import { useOpenTabs, useWorkspaceSession } from "./workspace-session";
 
 const ITEM = "cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-surface-elevated";
-type RightTab = "comments" | "members" | "links" | "activity";
+type RightTab = "comments" | "git" | "members" | "links" | "activity";
 
 export default function WorkspacePage() {
   const id = useMainStore((s) => s.activeCodeWorkspaceId);
@@ -128,7 +129,7 @@ function Loaded({ w }: { w: Workspace }) {
       <div className="flex min-h-0 flex-1">
         <Explorer entries={listing.data ?? []} dirty={dirty} active={active} canEdit={rights.edit} mutations={m}
           onOpen={(p) => void files?.open(p)} onRenamed={(f, t) => files?.renamed(f, t)} onDeleted={(p) => files?.deleted(p)}
-          shortcuts={{ dirty: dirty.size, issues: links.data?.length ?? 0, onIssues: () => { setRightTab("links"); setPanelOpen(true); } }} />
+          shortcuts={{ dirty: dirty.size, onSourceControl: () => { setRightTab("git"); setPanelOpen(true); }, issues: links.data?.length ?? 0, onIssues: () => { setRightTab("links"); setPanelOpen(true); } }} />
         <main className="flex min-w-0 flex-1 flex-col">
           <div role="tablist" aria-label="Open files" className="flex shrink-0 overflow-x-auto border-b border-border">
             {(tabs?.tabs ?? []).map((p) => (
@@ -189,7 +190,7 @@ function Loaded({ w }: { w: Workspace }) {
               </PanelTab>
               <PanelTab disabled>AI Insights</PanelTab>
               <PanelTab disabled>Agent</PanelTab>
-              <PanelTab disabled>Git</PanelTab>
+              <PanelTab on={rightTab === "git"} onClick={() => setRightTab("git")}>Git</PanelTab>
               <PanelTab on={rightTab === "members"} onClick={() => setRightTab("members")}>Members</PanelTab>
               <PanelTab on={rightTab === "links"} onClick={() => setRightTab("links")}>Links</PanelTab>
               <PanelTab on={rightTab === "activity"} onClick={() => setRightTab("activity")}>Activity</PanelTab>
@@ -200,6 +201,7 @@ function Loaded({ w }: { w: Workspace }) {
                   canDecide={rights.decide} pending={pending} onPendingDone={() => setPending(null)} linesOf={linesOf} name={people.name}
                   onOpen={(p) => void files?.open(p)} m={m} />
               )}
+              {rightTab === "git" && <GitPanel w={w} canEdit={rights.edit} manage={rights.manage} files={files} m={m} />}
               {rightTab === "members" && <MembersPanel w={w} manage={rights.manage} m={m} />}
               {rightTab === "links" && <LinksPanel w={w} canEdit={rights.edit} manage={rights.manage} m={m} />}
               {rightTab === "activity" && <ActivityPanel workspaceId={w.id} name={people.name} />}
