@@ -89,6 +89,12 @@ function Connected({ w, canEdit, manage, files, m }: Props) {
       },
     });
   };
+  const commit = async () => {
+    // The commit takes the server's files: an edit still waiting for its save timer goes first.
+    const failed = files ? await files.saveAll() : null;
+    if (failed) return void toast.error(`Could not save ${failed}; nothing was committed`);
+    g.commit.mutate({ message: message.trim(), branch }, { onSuccess: (r) => { toast.success(committedText(r)); setMessage(""); } });
+  };
   const branchSelect = (label: string, value: string, set: (v: string) => void, placeholder?: string) => (
     <select aria-label={label} value={value} onChange={(e) => set(e.target.value)} className={FIELD}>
       {placeholder !== undefined && <option value="">{placeholder}</option>}
@@ -120,7 +126,7 @@ function Connected({ w, canEdit, manage, files, m }: Props) {
         <section aria-label="Commit" className="flex flex-col gap-1">
           <textarea value={message} onChange={(e) => setMessage(e.target.value)} placeholder="Commit message…" aria-label="Commit message" rows={2} className={FIELD} />
           <Button size="sm" title={`Commit workspace files to ${branch}`} disabled={!message.trim() || g.commit.isPending}
-            onClick={() => g.commit.mutate({ message: message.trim(), branch }, { onSuccess: (r) => { toast.success(committedText(r)); setMessage(""); } })}>Commit</Button>
+            onClick={() => void commit()}>Commit</Button>
         </section>
       </>}
       <section aria-label="Compare branches" className="flex flex-col gap-1">
