@@ -5,9 +5,10 @@ import { openExternal } from "@/native/opener";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import type { useCodeMutations, Workspace } from "./api";
-import { committedText, connectionName, currentBranch, pulledText, STATUS_LETTER } from "./git";
+import { committedText, connectionName, currentBranch, STATUS_LETTER } from "./git";
 import { useBranches, useCommits, useConnections, useDiff, useGitMutations, useRepositories } from "./git-api";
 import type { OpenFiles } from "./open-files";
+import { usePull } from "./RepoMenus";
 
 const FIELD = "min-w-0 rounded border border-border bg-surface px-1.5 py-0.5 text-xs";
 const H = "text-xs font-semibold uppercase text-text-muted";
@@ -53,7 +54,7 @@ function NotConnected({ w, manage }: Props) {
             {repos.data && !repos.data.length && <p className="text-xs text-text-muted">No repositories visible to this token.</p>}
             {(repos.data ?? []).map((r) => (
               <button key={r.externalId} className="flex items-center gap-2 rounded px-1 py-0.5 text-left hover:bg-surface-elevated"
-                onClick={() => g.connect.mutate({ connectionId, repoFullName: r.fullName }, { onSuccess: () => toast.success(`Connected ${r.fullName}`) })}>
+                onClick={() => g.connect.mutate({ connectionId, repoFullName: r.fullName })}>
                 <span className="min-w-0 flex-1 truncate">{r.fullName}</span>
                 {r.isPrivate && <span className="rounded bg-surface-elevated px-1 text-[10px]">private</span>}
               </button>
@@ -78,17 +79,7 @@ function Connected({ w, canEdit, manage, files, m }: Props) {
   const diff = useDiff(w.id, base, head);
   const repo = w.repository!;
 
-  const pull = async () => {
-    // Pulling replaces the files: pending edits are saved first, and a failed save stops it.
-    const failed = files ? await files.closeAllSaved() : null;
-    if (failed) return void toast.error(`Could not save ${failed}; nothing was pulled`);
-    g.pull.mutate(branch, {
-      onSuccess: (r) => {
-        toast.success(pulledText(r));
-        if (branch !== current && manage) m.update.mutate({ defaultBranch: branch });
-      },
-    });
-  };
+  const { pull, busy } = usePull(w, manage, files, m);
   const commit = async () => {
     // The commit takes the server's files: an edit still waiting for its save timer goes first.
     const failed = files ? await files.saveAll() : null;
@@ -122,7 +113,7 @@ function Connected({ w, canEdit, manage, files, m }: Props) {
         </form>
       )}
       {canEdit && <>
-        <Button size="sm" variant="secondary" disabled={g.pull.isPending} onClick={() => void pull()}>Pull into workspace</Button>
+        <Button size="sm" variant="secondary" disabled={busy !== null} onClick={() => void pull(branch, "pull")}>Pull into workspace</Button>
         <section aria-label="Commit" className="flex flex-col gap-1">
           <textarea value={message} onChange={(e) => setMessage(e.target.value)} placeholder="Commit message…" aria-label="Commit message" rows={2} className={FIELD} />
           <Button size="sm" title={`Commit workspace files to ${branch}`} disabled={!message.trim() || g.commit.isPending}

@@ -14,6 +14,7 @@ import type { LineMarker } from "./editor/markers";
 import type { Problem } from "./editor/problems";
 import { Explorer } from "./Explorer";
 import { GitPanel } from "./GitPanel";
+import { RepoMenus } from "./RepoMenus";
 import { FileIcon } from "./FileIcon";
 import { fileName } from "./language";
 import { initials, useMe, usePeople } from "./people";
@@ -123,7 +124,8 @@ function Loaded({ w }: { w: Workspace }) {
 
   return (
     <div className="flex h-full min-h-0 flex-col">
-      <Header w={w} canEdit={rights.edit} editing={editing} name={people.name}
+      <Header w={w} canEdit={rights.edit} repoMenus={<RepoMenus w={w} canEdit={rights.edit} manage={rights.manage} files={files} m={m}
+        onSourceControl={() => { setRightTab("git"); setPanelOpen(true); }} onNewBranch={() => { setRightTab("git"); setPanelOpen(true); }} />} editing={editing} name={people.name}
         onPanel={(t) => { setRightTab(t); setPanelOpen(true); }} panelOpen={panelOpen} togglePanel={() => setPanelOpen((o) => !o)}
         onShare={() => { setRightTab("links"); setPanelOpen(true); }} onBack={() => setView("code")} />
       <div className="flex min-h-0 flex-1">
@@ -242,8 +244,8 @@ function BottomPanel({ open, setOpen, problems }: { open: string | null; setOpen
   );
 }
 
-function Header({ w, canEdit, editing, name, onPanel, panelOpen, togglePanel, onShare, onBack }: {
-  w: Workspace; canEdit: boolean; editing: Array<{ id: string; name: string; color: string }>; name(id: string): string;
+function Header({ w, canEdit, repoMenus, editing, name, onPanel, panelOpen, togglePanel, onShare, onBack }: {
+  w: Workspace; canEdit: boolean; repoMenus: ReactNode; editing: Array<{ id: string; name: string; color: string }>; name(id: string): string;
   onPanel(t: RightTab): void; panelOpen: boolean; togglePanel(): void; onShare(): void; onBack(): void;
 }) {
   const shown = w.members.slice(0, 5);
@@ -252,7 +254,7 @@ function Header({ w, canEdit, editing, name, onPanel, panelOpen, togglePanel, on
       <button onClick={onBack} className="text-text-muted hover:text-text">Code</button>
       <ChevronRight size={14} className="text-text-muted" />
       <h1 className="font-semibold">{w.name}</h1>
-      <span className="text-xs text-text-muted">{w.repository?.name ?? "Local workspace"}</span>
+      {repoMenus}
       {!canEdit && <span className="rounded bg-surface-elevated px-1.5 py-0.5 text-xs">Read-only</span>}
       <div aria-label="Editing" className="ml-auto flex items-center -space-x-1">
         {editing.map((p, i) => (

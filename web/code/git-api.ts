@@ -2,7 +2,7 @@
 // out once in the connection request and is never kept in the query cache.
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
-import { errorToast } from "@/store/toasts";
+import { errorToast, toast } from "@/store/toasts";
 import { ROOT } from "./api";
 
 export interface Connection { id: string; name: string; provider: string }
@@ -38,7 +38,9 @@ export function useGitMutations(id: string) {
   const m = <V, R = unknown>(fn: (v: V) => Promise<R>) => useMutation({ mutationFn: fn, onSuccess: refresh, onError: (e) => errorToast(e) });
   return {
     saveConnection: m((v: { name: string; token: string }) => apiRequest<Connection>("/code/connections", { method: "POST", body: { provider: "github", ...v } })),
-    connect: m((v: { connectionId: string; repoFullName: string }) => apiRequest<{ fullName: string }>(R(id), { method: "POST", body: v })),
+    // Told here, not by the caller: the form that asked goes away once the workspace shows the repository.
+    connect: m((v: { connectionId: string; repoFullName: string }) => apiRequest<{ fullName: string }>(R(id), { method: "POST", body: v })
+      .then((r) => { toast.success(`Connected ${r.fullName}`); return r; })),
     disconnect: m((_: void) => apiRequest(R(id), { method: "DELETE" })),
     createBranch: m((v: { name: string; fromRef: string }) => apiRequest<Branch>(`${R(id)}/branches`, { method: "POST", body: v })),
     pull: m((ref: string) => apiRequest<{ imported: number; branch: string }>(`${R(id)}/pull`, { method: "POST", body: { ref } })),

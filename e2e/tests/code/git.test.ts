@@ -73,3 +73,23 @@ test("connect with the token, pull a branch, edit and commit, compare two branch
   assert.equal((await added.innerText()).replace(/\s+/g, " "), "A src/refund.ts +3 −0");
   await panel.getByLabel("Changed README.md").waitFor();
 });
+
+test("the header's branch menu checks out a branch: tabs close, the branch becomes the workspace's", async () => {
+  const conn = await apiAs("ada@corvanta.test", "POST", "/code/connections", { provider: "github", name: "Acme", token: TOKEN }) as { id: string };
+  await apiAs("ada@corvanta.test", "POST", `/code/workspaces/${PAYMENTS}/repository`, { connectionId: conn.id, repoFullName: "acme/payments-api" });
+  const { page } = await app();
+  await openWorkspace(page, "Payments API");
+  await openFile(page, "src/charge.ts");
+  await page.getByRole("button", { name: "Branch", exact: true }).click();
+  const menu = page.getByRole("menu");
+  await menu.getByText("default").waitFor();
+  await menu.getByRole("menuitem", { name: "feature/refunds" }).click();
+  await page.getByText("Checked out feature/refunds (5 files)").first().waitFor();
+  await until("every tab closed", async () => (await page.getByRole("tablist", { name: "Open files" }).getByRole("tab").count()) === 0);
+  await page.getByRole("button", { name: "Branch", exact: true }).getByText("feature/refunds").waitFor();
+  await page.getByRole("complementary", { name: "Explorer" }).getByRole("button", { name: "src/refund.ts", exact: true }).waitFor();
+  const w = await apiAs("ada@corvanta.test", "GET", `/code/workspaces/${PAYMENTS}`) as { defaultBranch: string };
+  assert.equal(w.defaultBranch, "feature/refunds");
+  await page.getByRole("button", { name: "Sync workspace with feature/refunds" }).click();
+  await page.getByText("Synced 5 files from feature/refunds").first().waitFor();
+});
