@@ -17,7 +17,7 @@ interface Props {
   onOpen(path: string): void;
   onRenamed(from: string, to: string): void;
   onDeleted(path: string): void;
-  shortcuts: { dirty: number; issues: number; onIssues(): void };
+  shortcuts: { dirty: number; onSourceControl(): void; issues: number; onIssues(): void };
 }
 
 export function Explorer(p: Props) {
@@ -100,7 +100,7 @@ export function Explorer(p: Props) {
         )}
       </ul>
       <nav aria-label="Workspace shortcuts" className="flex flex-col border-t border-border py-1 text-sm">
-        <Shortcut label="Source Control" count={p.shortcuts.dirty} />
+        <Shortcut label="Source Control" count={p.shortcuts.dirty} onClick={p.shortcuts.onSourceControl} />
         <Shortcut label="Pull Requests" />
         <Shortcut label="Issues" count={p.shortcuts.issues} onClick={p.shortcuts.onIssues} />
         <Shortcut label="Branches" />

@@ -13,6 +13,8 @@ import { CommentsPanel, type Pending } from "./CommentsPanel";
 import type { LineMarker } from "./editor/markers";
 import type { Problem } from "./editor/problems";
 import { Explorer } from "./Explorer";
+import { GitPanel } from "./GitPanel";
+import { RepoMenus } from "./RepoMenus";
 import { FileIcon } from "./FileIcon";
 import { fileName } from "./language";
 import { initials, useMe, usePeople } from "./people";
@@ -21,7 +23,7 @@ import { ActivityPanel, LinksPanel, MembersPanel } from "./SidePanels";
 import { useOpenTabs, useWorkspaceSession } from "./workspace-session";
 
 const ITEM = "cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-surface-elevated";
-type RightTab = "comments" | "members" | "links" | "activity";
+type RightTab = "comments" | "git" | "members" | "links" | "activity";
 
 export default function WorkspacePage() {
   const id = useMainStore((s) => s.activeCodeWorkspaceId);
@@ -122,13 +124,14 @@ function Loaded({ w }: { w: Workspace }) {
 
   return (
     <div className="flex h-full min-h-0 flex-col">
-      <Header w={w} canEdit={rights.edit} editing={editing} name={people.name}
+      <Header w={w} canEdit={rights.edit} repoMenus={<RepoMenus w={w} canEdit={rights.edit} manage={rights.manage} files={files} m={m}
+        onSourceControl={() => { setRightTab("git"); setPanelOpen(true); }} onNewBranch={() => { setRightTab("git"); setPanelOpen(true); }} />} editing={editing} name={people.name}
         onPanel={(t) => { setRightTab(t); setPanelOpen(true); }} panelOpen={panelOpen} togglePanel={() => setPanelOpen((o) => !o)}
         onShare={() => { setRightTab("links"); setPanelOpen(true); }} onBack={() => setView("code")} />
       <div className="flex min-h-0 flex-1">
         <Explorer entries={listing.data ?? []} dirty={dirty} active={active} canEdit={rights.edit} mutations={m}
           onOpen={(p) => void files?.open(p)} onRenamed={(f, t) => files?.renamed(f, t)} onDeleted={(p) => files?.deleted(p)}
-          shortcuts={{ dirty: dirty.size, issues: links.data?.length ?? 0, onIssues: () => { setRightTab("links"); setPanelOpen(true); } }} />
+          shortcuts={{ dirty: dirty.size, onSourceControl: () => { setRightTab("git"); setPanelOpen(true); }, issues: links.data?.length ?? 0, onIssues: () => { setRightTab("links"); setPanelOpen(true); } }} />
         <main className="flex min-w-0 flex-1 flex-col">
           <div role="tablist" aria-label="Open files" className="flex shrink-0 overflow-x-auto border-b border-border">
             {(tabs?.tabs ?? []).map((p) => (
@@ -189,7 +192,7 @@ function Loaded({ w }: { w: Workspace }) {
               </PanelTab>
               <PanelTab disabled>AI Insights</PanelTab>
               <PanelTab disabled>Agent</PanelTab>
-              <PanelTab disabled>Git</PanelTab>
+              <PanelTab on={rightTab === "git"} onClick={() => setRightTab("git")}>Git</PanelTab>
               <PanelTab on={rightTab === "members"} onClick={() => setRightTab("members")}>Members</PanelTab>
               <PanelTab on={rightTab === "links"} onClick={() => setRightTab("links")}>Links</PanelTab>
               <PanelTab on={rightTab === "activity"} onClick={() => setRightTab("activity")}>Activity</PanelTab>
@@ -200,6 +203,7 @@ function Loaded({ w }: { w: Workspace }) {
                   canDecide={rights.decide} pending={pending} onPendingDone={() => setPending(null)} linesOf={linesOf} name={people.name}
                   onOpen={(p) => void files?.open(p)} m={m} />
               )}
+              {rightTab === "git" && <GitPanel w={w} canEdit={rights.edit} manage={rights.manage} files={files} m={m} />}
               {rightTab === "members" && <MembersPanel w={w} manage={rights.manage} m={m} />}
               {rightTab === "links" && <LinksPanel w={w} canEdit={rights.edit} manage={rights.manage} m={m} />}
               {rightTab === "activity" && <ActivityPanel workspaceId={w.id} name={people.name} />}
@@ -240,8 +244,8 @@ function BottomPanel({ open, setOpen, problems }: { open: string | null; setOpen
   );
 }
 
-function Header({ w, canEdit, editing, name, onPanel, panelOpen, togglePanel, onShare, onBack }: {
-  w: Workspace; canEdit: boolean; editing: Array<{ id: string; name: string; color: string }>; name(id: string): string;
+function Header({ w, canEdit, repoMenus, editing, name, onPanel, panelOpen, togglePanel, onShare, onBack }: {
+  w: Workspace; canEdit: boolean; repoMenus: ReactNode; editing: Array<{ id: string; name: string; color: string }>; name(id: string): string;
   onPanel(t: RightTab): void; panelOpen: boolean; togglePanel(): void; onShare(): void; onBack(): void;
 }) {
   const shown = w.members.slice(0, 5);
@@ -250,7 +254,7 @@ function Header({ w, canEdit, editing, name, onPanel, panelOpen, togglePanel, on
       <button onClick={onBack} className="text-text-muted hover:text-text">Code</button>
       <ChevronRight size={14} className="text-text-muted" />
       <h1 className="font-semibold">{w.name}</h1>
-      <span className="text-xs text-text-muted">{w.repository?.name ?? "Local workspace"}</span>
+      {repoMenus}
       {!canEdit && <span className="rounded bg-surface-elevated px-1.5 py-0.5 text-xs">Read-only</span>}
       <div aria-label="Editing" className="ml-auto flex items-center -space-x-1">
         {editing.map((p, i) => (

@@ -163,6 +163,23 @@ export class OpenFiles {
     this.tell();
   }
 
+  /** Saves every pending edit now; the first path whose save fails, else null. */
+  async saveAll(): Promise<string | null> {
+    for (const p of [...this.savers.keys()]) if (!(await this.save(p))) return p;
+    return null;
+  }
+
+  /** Before the workspace's files are replaced (a checkout): every pending edit is saved first;
+   * when one fails nothing closes and its path comes back, else every tab and session goes. */
+  async closeAllSaved(): Promise<string | null> {
+    const failed = await this.saveAll();
+    if (failed) return failed;
+    for (const p of new Set([...this.tabs.tabs, ...this.sessions.keys(), ...this.savers.keys()])) this.drop(p);
+    this.tabs = { tabs: [], active: null, states: {} };
+    this.tell();
+    return null;
+  }
+
   /** Leaving the view: pending edits are saved, every session ends. */
   async disposeAll(): Promise<void> {
     this.gone = true;

@@ -40,6 +40,13 @@ export interface LiveRooms {
 }
 let live: LiveRooms | null = null;
 export function setLiveRooms(l: LiveRooms | null): void { live = l; }
+/** Closes a file's collaboration room, if one is open (the git module replaces files on pull). */
+export const closeLiveRoom = (workspaceId: string, path: string) => live?.close(workspaceId, path);
+
+/** The repository a workspace is connected to; the git module sets this. */
+export type RepositoryLink = { repositoryId: string; repository: { name: string; provider: string; url: string; defaultBranch: string } };
+let repositoryOf: (w: CodeWorkspace) => RepositoryLink | null = () => null;
+export function setRepositoryOf(fn: (w: CodeWorkspace) => RepositoryLink | null): void { repositoryOf = fn; }
 
 /** Collaboration tickets: per user and workspace, short-lived. */
 interface Ticket { userId: string; workspaceId: string; expires: number }
@@ -63,6 +70,19 @@ export function replaceLines(content: string, startLine: number, endLine: number
   const e = Math.max(s, Math.min(endLine, lines.length));
   lines.splice(s - 1, e - s + 1, ...text.split("\n"));
   return lines.join("\n");
+}
+
+export type Need = "member" | "edit" | "manage";
+/** The workspace of the route's `:id` and the caller's role, or answers 404/403 itself. */
+export function spaceAccess(ctx: Ctx, req: Request, res: Reply, need: Need = "member") {
+  const who = orgCaller(ctx, req, res, "collaboration.code.view");
+  if (!who) return;
+  const w = spaces.get(req.params.id!);
+  const role = w && w.organisationId === who.orgId ? roleIn(w, who.user.id) : null;
+  if (!w || !role) return void res.error(404, "Workspace not found", "NOT_FOUND");
+  if (need === "edit" && !mayEdit(w, role)) return void res.error(403, "You can't edit this workspace", "FORBIDDEN");
+  if (need === "manage" && !mayManage(role)) return void res.error(403, "Only owners and admins can do this", "FORBIDDEN");
+  return { w, role, user: who.user, orgId: who.orgId };
 }
 
 export function register(ctx: Ctx): void {
@@ -92,21 +112,10 @@ export function register(ctx: Ctx): void {
   });
 
   const caller = (req: Request, res: Reply) => orgCaller(ctx, req, res, "collaboration.code.view");
-  type Need = "member" | "edit" | "manage";
-  /** The workspace and the caller's role, or answers 404/403 itself. */
-  const spaceFor = (req: Request, res: Reply, need: Need = "member") => {
-    const who = caller(req, res);
-    if (!who) return;
-    const w = spaces.get(req.params.id!);
-    const role = w && w.organisationId === who.orgId ? roleIn(w, who.user.id) : null;
-    if (!w || !role) return void res.error(404, "Workspace not found", "NOT_FOUND");
-    if (need === "edit" && !mayEdit(w, role)) return void res.error(403, "You can't edit this workspace", "FORBIDDEN");
-    if (need === "manage" && !mayManage(role)) return void res.error(403, "Only owners and admins can do this", "FORBIDDEN");
-    return { w, role, user: who.user, orgId: who.orgId };
-  };
+  const spaceFor = (req: Request, res: Reply, need: Need = "member") => spaceAccess(ctx, req, res, need);
   const view = (w: CodeWorkspace, userId: string) => ({
     id: w.id, name: w.name, description: w.description, mode: w.mode, status: w.status, createdBy: w.createdBy,
-    members: w.members, repositoryId: null, repository: null, defaultBranch: w.defaultBranch, projectId: w.projectId,
+    members: w.members, repositoryId: null, repository: null, ...repositoryOf(w), defaultBranch: w.defaultBranch, projectId: w.projectId,
     channelId: w.channelId, ciCommands: w.ciCommands, updatedAt: w.updatedAt, createdAt: w.createdAt, role: roleIn(w, userId),
   });
 
