@@ -36,7 +36,7 @@ export function mediaClient(url: string, join: Record<string, unknown>, opts: { 
   pc.onTransceiverAdded.subscribe((t) =>
     t.onTrack.subscribe((track) => {
       track.onReceiveRtp.subscribe(() => {
-        const id = trackOfMid.get(t.mid ?? "") ?? track.id;
+        const id = trackOfMid.get(t.mid ?? "") ?? track.id ?? "";
         received.set(id, (received.get(id) ?? 0) + 1);
       });
     }),
