@@ -7,6 +7,7 @@ import type { FileRecord, UploadPlacement, UploadProgress, UploadResource } from
 import type { MicrophoneClient } from "./microphone";
 import type { QueuedMessagePayload, QueueRecord } from "./db/offline-queue";
 import type { PersistedScope } from "./db/persisted";
+import type { CallEngine } from "../media/engine";
 
 export interface TestHooks {
   uploadFile(file: File, resource?: UploadResource, placement?: UploadPlacement, onProgress?: UploadProgress, signal?: AbortSignal): Promise<FileRecord>;
@@ -20,6 +21,8 @@ export interface TestHooks {
   flushPersisted(): Promise<void>;
   /** Selects another organisation as the start gate and the notification links do. */
   selectOrganisation(id: string): Promise<void>;
+  /** A new call engine (one per call) until the call screens create them. */
+  createCallEngine(): Promise<CallEngine>;
 }
 
 export const TEST_HOOKS_KEY = "__corvantaTest";
@@ -34,6 +37,7 @@ export const testHooks: TestHooks = {
   persistedGet: async (key, scope) => (await import("./db/persisted")).persistedGet(key, scope),
   persistedSet: async (key, value, scope) => (await import("./db/persisted")).persistedSet(key, value, scope),
   flushPersisted: async () => (await import("./db/persisted")).flushPersisted(),
+  createCallEngine: async () => new (await import("../media/engine")).CallEngine(),
   selectOrganisation: async (id) => {
     (await import("../api/active-org")).setActiveOrganisation(id);
     (await import("../store/main")).useMainStore.getState().setOrganisation(id);
