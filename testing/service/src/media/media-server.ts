@@ -191,11 +191,14 @@ export class MediaServer {
   }
 
   private startPeer(c: Client, room: Room): void {
+    // One mid extension object for both kinds: werift numbers the lists in turn, and a bundle needs
+    // the same id for the same extension in every section.
+    const mid = useSdesMid();
     const pc = new RTCPeerConnection({
       codecs: { audio: [OPUS()], video: [VP8()] },
       headerExtensions: {
-        audio: [useSdesMid(), useAudioLevelIndication()],
-        video: [useSdesMid(), useSdesRTPStreamId(), useRepairedRtpStreamId()],
+        audio: [mid, useAudioLevelIndication()],
+        video: [mid, useSdesRTPStreamId(), useRepairedRtpStreamId()],
       },
       // Machines whose only interface is loopback still get a candidate.
       iceAdditionalHostAddresses: ["127.0.0.1"],
