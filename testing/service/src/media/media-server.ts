@@ -6,10 +6,8 @@ import type { WebSocket } from "ws";
 import {
   MediaStream,
   MediaStreamTrack,
-  PictureLossIndication,
   RTCPeerConnection,
   RTCRtpCodecParameters,
-  RtcpPayloadSpecificFeedback,
   useAudioLevelIndication,
   useNACK,
   usePLI,
@@ -32,7 +30,7 @@ interface Incoming {
   source: Source;
   kind: Kind;
   transceiver: RTCRtpTransceiver;
-  layers: Map<string, { ssrc: number; packets: number }>;
+  layers: Map<string, { ssrc: number; packets: number; last: number }>;
   listeners: Set<(layer: string, rtp: RtpPacket) => void>;
 }
 
@@ -238,7 +236,7 @@ export class MediaServer {
     t.onTrack.subscribe((track) => {
       const kind = track.kind as Kind;
       const layer = track.rid ?? "";
-      const entry = { ssrc: track.ssrc ?? 0, packets: 0 };
+      const entry = { ssrc: track.ssrc ?? 0, packets: 0, last: 0 };
       // A source exists from its first packet: sections the client does not send on stay silent.
       track.onReceiveRtp.subscribe((rtp) => {
         let inc = c.incoming.find((i) => i.transceiver === t);
@@ -255,6 +253,7 @@ export class MediaServer {
         if (!inc.layers.has(layer)) inc.layers.set(layer, entry);
         entry.ssrc = rtp.header.ssrc;
         entry.packets++;
+        entry.last = Date.now();
         for (const l of inc.listeners) l(layer, rtp);
       });
     });
@@ -324,9 +323,7 @@ export class MediaServer {
     inc.listeners.add(listener);
     fwd.unlisten = () => inc.listeners.delete(listener);
     // A subscriber asking for a picture (it lost one, or just started) gets it from the publisher.
-    transceiver.sender.onRtcp.subscribe((p) => {
-      if (p instanceof RtcpPayloadSpecificFeedback && p.feedback instanceof PictureLossIndication) this.requestKeyframe(fwd, true);
-    });
+    transceiver.sender.onPictureLossIndication.subscribe(() => this.requestKeyframe(fwd, true));
     sub.forwards.set(trackId, fwd);
   }
 
@@ -335,13 +332,15 @@ export class MediaServer {
     return uri.includes("rtp-stream-id") || uri.includes("sdes:mid");
   }
 
-  /** The wanted layer, or the nearest one the publisher sends. */
+  /** The wanted layer, or, while the publisher pauses it, the nearest one still flowing. */
   private effectiveLayer(f: Forward): string {
     const layers = f.from.layers;
-    if (layers.has(f.want) || layers.size === 0) return layers.size === 0 ? "" : f.want;
+    const now = Date.now();
+    const flowing = (r: string) => (layers.get(r)?.last ?? 0) > now - 1000;
+    if (flowing(f.want)) return f.want;
     if (layers.has("")) return "";
-    for (const r of ["h", "q", "f"]) if (layers.has(r)) return r;
-    return [...layers.keys()][0] ?? "";
+    for (const r of f.want === "f" ? ["f", "h", "q"] : f.want === "h" ? ["h", "q", "f"] : ["q", "h", "f"]) if (flowing(r)) return r;
+    return f.want;
   }
 
   private requestKeyframe(f: Forward, force = false): void {
