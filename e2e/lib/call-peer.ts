@@ -46,14 +46,10 @@ export function sineWav(hz: number, seconds = 10, rate = 48000): Buffer {
   return b;
 }
 
-// The peer's client, run in its page. Plain JavaScript on purpose: it is a second, independent
-// implementation of the signalling, not the app's engine.
-const CLIENT = String.raw`
-window.peer = (() => {
-  const st = { id: null, participants: [], tracks: {}, connection: "new", events: [] };
-  let ws = null, pc = null, local = null, chain = Promise.resolve();
-  const send = (m) => ws && ws.readyState === 1 && ws.send(JSON.stringify(m));
-  const recvMids = (sdp) => sdp.split(/\r?\nm=/).slice(1).filter((s) => /a=recvonly/.test(s)).map((s) => (/a=mid:(\S+)/.exec(s) || [])[1]);
+// Page code that counts decoded frames of a video track and measures the loudest frequency of an
+// audio track into a record ({frames, width, height} / {frequency, level, frames}). The app's own
+// probe in the call tests uses it too.
+export const MEDIA_PROBE_JS = String.raw`
   const watchVideo = (track, rec) => {
     const v = document.createElement("video");
     v.muted = true; v.autoplay = true; v.playsInline = true;
@@ -85,6 +81,17 @@ window.peer = (() => {
       rec.frames++;
     }, 100);
   };
+`;
+
+// The peer's client, run in its page. Plain JavaScript on purpose: it is a second, independent
+// implementation of the signalling, not the app's engine.
+const CLIENT = String.raw`
+window.peer = (() => {
+  const st = { id: null, participants: [], tracks: {}, connection: "new", events: [] };
+  let ws = null, pc = null, local = null, chain = Promise.resolve();
+  const send = (m) => ws && ws.readyState === 1 && ws.send(JSON.stringify(m));
+  const recvMids = (sdp) => sdp.split(/\r?\nm=/).slice(1).filter((s) => /a=recvonly/.test(s)).map((s) => (/a=mid:(\S+)/.exec(s) || [])[1]);
+${MEDIA_PROBE_JS}
   async function onOffer(sdp) {
     await pc.setRemoteDescription({ type: "offer", sdp });
     const mids = recvMids(sdp);

@@ -3,6 +3,7 @@
 import type { Page } from "playwright-core";
 import { control } from "../../lib/double.js";
 import { IDS } from "../../../testing/service/src/seed.js";
+import { MEDIA_PROBE_JS } from "../../lib/call-peer.js";
 
 export const ROOM = "m-engine";
 
@@ -17,6 +18,7 @@ export async function roomState(id = ROOM): Promise<any> {
 // Page code as text: it runs in the app's page, not through the test transform.
 const PROBE = String.raw`
 (async () => {
+  ${MEDIA_PROBE_JS}
   if (window.__call) { try { window.__call.engine.dispose(); } catch {} }
   const engine = await window.__corvantaTest.createCallEngine();
   const probe = { engine, videos: {}, audio: {}, events: [], states: [] };
@@ -30,33 +32,11 @@ const PROBE = String.raw`
       if (t.kind === "video") {
         const rec = { participantId: r.participantId, frames: 0, width: 0, height: 0 };
         probe.videos[t.id] = rec;
-        const v = document.createElement("video");
-        v.muted = true; v.autoplay = true; v.srcObject = new MediaStream([t]);
-        v.style.position = "fixed"; v.style.width = "2px"; v.style.height = "2px"; v.style.opacity = "0";
-        document.body.appendChild(v);
-        const tick = () => { rec.frames++; rec.width = v.videoWidth; rec.height = v.videoHeight; v.requestVideoFrameCallback(tick); };
-        v.requestVideoFrameCallback(tick);
-        v.play().catch(() => {});
+        watchVideo(t, rec);
       } else {
-        const rec = { participantId: r.participantId, frequency: 0, level: 0 };
+        const rec = { participantId: r.participantId, frequency: 0, level: 0, frames: 0 };
         probe.audio[t.id] = rec;
-        const a = new Audio(); a.muted = true; a.srcObject = new MediaStream([t]); a.play().catch(() => {});
-        const ctx = new AudioContext();
-        const an = ctx.createAnalyser(); an.fftSize = 8192; an.smoothingTimeConstant = 0;
-        ctx.createMediaStreamSource(new MediaStream([t])).connect(an);
-        const spec = new Float32Array(an.frequencyBinCount), wave = new Float32Array(an.fftSize);
-        setInterval(() => {
-          an.getFloatTimeDomainData(wave);
-          let sum = 0; for (const x of wave) sum += x * x;
-          const rms = Math.sqrt(sum / wave.length);
-          if (rms < 0.01) return;
-          an.getFloatFrequencyData(spec);
-          let best = 1; for (let i = 2; i < spec.length; i++) if (spec[i] > spec[best]) best = i;
-          const a0 = spec[best - 1], a1 = spec[best], a2 = spec[best + 1] ?? a1;
-          const p = (a0 - a2) / (2 * (a0 - 2 * a1 + a2) || 1);
-          rec.frequency = ((best + p) * ctx.sampleRate) / an.fftSize;
-          rec.level = rms;
-        }, 100);
+        watchAudio(t, rec);
       }
     }
   };
