@@ -8,6 +8,7 @@ import type { MicrophoneClient } from "./microphone";
 import type { QueuedMessagePayload, QueueRecord } from "./db/offline-queue";
 import type { PersistedScope } from "./db/persisted";
 import type { CallEngine } from "../media/engine";
+import type { LiveTranscription } from "../media/transcription";
 
 export interface TestHooks {
   uploadFile(file: File, resource?: UploadResource, placement?: UploadPlacement, onProgress?: UploadProgress, signal?: AbortSignal): Promise<FileRecord>;
@@ -23,6 +24,8 @@ export interface TestHooks {
   selectOrganisation(id: string): Promise<void>;
   /** A new call engine (one per call) until the call screens create them. */
   createCallEngine(): Promise<CallEngine>;
+  /** A live transcription of a call (the call room starts one per call). */
+  createTranscription(): Promise<LiveTranscription>;
 }
 
 export const TEST_HOOKS_KEY = "__corvantaTest";
@@ -38,6 +41,7 @@ export const testHooks: TestHooks = {
   persistedSet: async (key, value, scope) => (await import("./db/persisted")).persistedSet(key, value, scope),
   flushPersisted: async () => (await import("./db/persisted")).flushPersisted(),
   createCallEngine: async () => new (await import("../media/engine")).CallEngine(),
+  createTranscription: async () => new (await import("../media/transcription")).LiveTranscription(),
   selectOrganisation: async (id) => {
     (await import("../api/active-org")).setActiveOrganisation(id);
     (await import("../store/main")).useMainStore.getState().setOrganisation(id);

@@ -1,6 +1,6 @@
 // The speech-to-text double's listening: 16 kHz 16-bit PCM judged by energy, partials every 500 ms
 // of sound, a commit after 400 ms of silence or 3 s of sound, and the tone's frequency measured from
-// the samples (zero crossings) when no scripted line is waiting.
+// the samples (the strongest frequency of the speech band) when no scripted line is waiting.
 export const RATE = 16000;
 const SOUND_RMS = 0.02;
 const PARTIAL_EVERY = RATE / 2;
@@ -21,20 +21,34 @@ export function rms(pcm: Int16Array): number {
   return Math.sqrt(sum / pcm.length);
 }
 
-/** Dominant frequency of a tone by its zero crossings (rising), in Hz. */
-export function toneHz(samples: Int16Array, rate = RATE): number {
-  let first = -1;
-  let last = -1;
-  let count = 0;
-  for (let i = 1; i < samples.length; i++) {
-    if (samples[i - 1]! < 0 && samples[i]! >= 0) {
-      if (first < 0) first = i;
-      else count++;
-      last = i;
-    }
+function power(samples: Int16Array, hz: number, rate: number): number {
+  const w = (2 * Math.PI * hz) / rate;
+  const k = 2 * Math.cos(w);
+  let s1 = 0;
+  let s2 = 0;
+  for (let i = 0; i < samples.length; i++) {
+    const s0 = samples[i]! + k * s1 - s2;
+    s2 = s1;
+    s1 = s0;
   }
-  if (count < 1) return 0;
-  return (count * rate) / (last - first);
+  return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+
+/** Dominant frequency between 80 and 2,000 Hz (Goertzel scan, then a finer one around the peak). */
+export function toneHz(samples: Int16Array, rate = RATE): number {
+  if (samples.length < rate / 50) return 0;
+  let best = 0;
+  let bestP = -1;
+  for (let hz = 80; hz <= 2000; hz += 5) {
+    const p = power(samples, hz, rate);
+    if (p > bestP) [best, bestP] = [hz, p];
+  }
+  const coarse = best;
+  for (let hz = coarse - 5; hz <= coarse + 5; hz += 0.25) {
+    const p = power(samples, hz, rate);
+    if (p > bestP) [best, bestP] = [hz, p];
+  }
+  return best;
 }
 
 export type SpeechOut = { message_type: "partial_transcript" | "committed_transcript"; text: string };
