@@ -9,6 +9,7 @@ import type { QueuedMessagePayload, QueueRecord } from "./db/offline-queue";
 import type { PersistedScope } from "./db/persisted";
 import type { CallEngine } from "../media/engine";
 import type { LiveTranscription } from "../media/transcription";
+import type { ScreenRecorder } from "../media/recorder";
 
 export interface TestHooks {
   uploadFile(file: File, resource?: UploadResource, placement?: UploadPlacement, onProgress?: UploadProgress, signal?: AbortSignal): Promise<FileRecord>;
@@ -26,6 +27,8 @@ export interface TestHooks {
   createCallEngine(): Promise<CallEngine>;
   /** A live transcription of a call (the call room starts one per call). */
   createTranscription(): Promise<LiveTranscription>;
+  /** The meeting host's screen recorder. */
+  createRecorder(meetingId: string): Promise<ScreenRecorder>;
 }
 
 export const TEST_HOOKS_KEY = "__corvantaTest";
@@ -42,6 +45,7 @@ export const testHooks: TestHooks = {
   flushPersisted: async () => (await import("./db/persisted")).flushPersisted(),
   createCallEngine: async () => new (await import("../media/engine")).CallEngine(),
   createTranscription: async () => new (await import("../media/transcription")).LiveTranscription(),
+  createRecorder: async (meetingId) => new (await import("../media/recorder")).ScreenRecorder(meetingId),
   selectOrganisation: async (id) => {
     (await import("../api/active-org")).setActiveOrganisation(id);
     (await import("../store/main")).useMainStore.getState().setOrganisation(id);

@@ -317,7 +317,7 @@ export class MediaServer {
         if (fwd.kind === "video" && layer === wanted) this.requestKeyframe(fwd);
         return;
       }
-      out.header.extensions = out.header.extensions.filter((e) => !this.isIdExtension(inc.transceiver, e.id));
+      out.header.extensions = this.carriedExtensions(inc.transceiver, transceiver, out.header.extensions);
       transceiver.sender.sendRtp(out).catch(() => {});
     };
     inc.listeners.add(listener);
@@ -327,9 +327,20 @@ export class MediaServer {
     sub.forwards.set(trackId, fwd);
   }
 
-  private isIdExtension(t: RTCRtpTransceiver, id: number): boolean {
-    const uri = t.headerExtensions.find((h) => h.id === id)?.uri ?? "";
-    return uri.includes("rtp-stream-id") || uri.includes("sdes:mid");
+  /**
+   * Only the audio level travels on (the active speaker needs it), under the id the subscriber's
+   * section gave it: a publisher's own offer may number extensions differently, and a stray id
+   * could overwrite the subscriber's mid.
+   */
+  private carriedExtensions(from: RTCRtpTransceiver, to: RTCRtpTransceiver, exts: Array<{ id: number; payload: Buffer }>) {
+    const out: Array<{ id: number; payload: Buffer }> = [];
+    for (const e of exts) {
+      const uri = from.headerExtensions.find((h) => h.id === e.id)?.uri ?? "";
+      if (!uri.includes("audio-level")) continue;
+      const id = to.headerExtensions.find((h) => h.uri === uri)?.id;
+      if (id) out.push({ id, payload: e.payload });
+    }
+    return out;
   }
 
   /** The wanted layer, or, while the publisher pauses it, the nearest one still flowing. */
