@@ -19,7 +19,8 @@ test("a recording stopped twice uploads one playable file", async () => {
   const result = await app.page.evaluate(`(async () => {
     const rec = await window.__corvantaTest.createRecorder(${JSON.stringify(ROOM)});
     await rec.start();
-    await new Promise((r) => setTimeout(r, 2500));
+    // Recorded until the first slices are in (a loaded machine may take a while to deliver frames).
+    for (let i = 0; i < 300 && rec.slices.length < 2; i++) await new Promise((r) => setTimeout(r, 50));
     const [a, b] = await Promise.all([rec.stop(), rec.stop()]);
     return { same: a === b, id: a && a.id, name: a && (a.originalName || a.name) };
   })()`) as { same: boolean; id: string; name: string };
