@@ -8,6 +8,7 @@ interface CorvantaProfile {
   realtimeWsOrigin: string;
   realtimeHttpOrigin: string;
   mediaWsOrigin: string;
+  speechWsOrigin: string;
   storageHttpOrigin: string;
   webAppOrigin: string;
   careersOrigin: string;

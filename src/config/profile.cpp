@@ -15,6 +15,7 @@ Profile parse_profile(const nlohmann::json& d) {
   p.realtime_ws_origin = s("realtimeWsOrigin");
   p.realtime_http_origin = s("realtimeHttpOrigin");
   p.media_ws_origin = s("mediaWsOrigin");
+  p.speech_ws_origin = s("speechWsOrigin");
   p.storage_http_origin = s("storageHttpOrigin");
   p.web_app_origin = s("webAppOrigin");
   p.careers_origin = s("careersOrigin");

@@ -15,6 +15,7 @@ struct Profile {
   std::string realtime_ws_origin;    // Socket.IO
   std::string realtime_http_origin;  // Socket.IO over https (HTTP bridge allow list)
   std::string media_ws_origin;       // call signalling
+  std::string speech_ws_origin;      // live transcription (speech-to-text socket)
   std::string storage_http_origin;   // presigned uploads
   std::string web_app_origin;
   std::string careers_origin;

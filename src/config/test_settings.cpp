@@ -76,6 +76,7 @@ const TestSettings& test_settings() {
     if (!test_mode()) return s;
     s.service_origin = env("CORVANTA_TEST_SERVICE_ORIGIN");
     s.updater_pubkey = env("CORVANTA_TEST_UPDATER_PUBKEY");
+    s.system_media = env("CORVANTA_TEST_MEDIA") == "system";
     std::string splash = env("CORVANTA_TEST_SPLASH_MS");
     char* end = nullptr;
     long ms = splash.empty() ? -1 : std::strtol(splash.c_str(), &end, 10);
@@ -89,7 +90,7 @@ Profile with_test_settings(Profile p, const TestSettings& t) {
   auto test = split(t.service_origin);
   if (test && (test->scheme == "http" || test->scheme == "https") && !test->authority.empty()) {
     for (std::string* v : {&p.app_http_origin, &p.app_ws_origin, &p.api_http_origin, &p.realtime_ws_origin,
-                           &p.realtime_http_origin, &p.media_ws_origin, &p.storage_http_origin, &p.web_app_origin,
+                           &p.realtime_http_origin, &p.media_ws_origin, &p.speech_ws_origin, &p.storage_http_origin, &p.web_app_origin,
                            &p.careers_origin, &p.public_web_origin, &p.updater_endpoint})
       retarget(*v, *test);
   }
@@ -106,6 +107,7 @@ std::string test_settings_page_script(const Profile& p, const TestSettings& t) {
         {"realtimeWsOrigin", p.realtime_ws_origin},
         {"realtimeHttpOrigin", p.realtime_http_origin},
         {"mediaWsOrigin", p.media_ws_origin},
+        {"speechWsOrigin", p.speech_ws_origin},
         {"storageHttpOrigin", p.storage_http_origin},
         {"webAppOrigin", p.web_app_origin},
         {"careersOrigin", p.careers_origin},

@@ -15,6 +15,7 @@ struct TestSettings {
   std::string service_origin;  // "http://localhost:41234"; empty keeps the profile's origins
   std::string updater_pubkey;  // Base64 of a minisign public-key file; empty keeps the profile's
   std::optional<int> splash_ms;
+  bool system_media = false;  // CORVANTA_TEST_MEDIA=system: the page captures the real devices
 };
 
 // True when the process was started with --test-mode.

@@ -17,8 +17,8 @@ std::string origin_of(std::string_view url) {
 std::string build_csp(const config::Profile& p) {
   std::string connect = "connect-src 'self' blob: ipc:";
   for (const std::string* o : {&p.app_http_origin, &p.storage_http_origin, &p.realtime_ws_origin,
-                               &p.media_ws_origin, &p.app_ws_origin})
-    connect += " " + origin_of(*o);
+                               &p.media_ws_origin, &p.app_ws_origin, &p.speech_ws_origin})
+    if (!o->empty()) connect += " " + origin_of(*o);
   return "default-src 'self'; object-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
          "img-src 'self' data: blob:; media-src 'self' blob:; " +
          connect + "; font-src 'self'; frame-ancestors 'none'; base-uri 'self'; form-action 'self'";

@@ -38,6 +38,19 @@ TEST(Csp, ConfiguredPolicyHasElevenDirectivesInOrder) {
                                             "form-action"));
 }
 
+TEST(Csp, TheSpeechSocketOriginIsAConnectionTargetWhenConfigured) {
+  auto p = service_profile();
+  p.speech_ws_origin = "wss://speech.corvanta.app/v1";
+  auto connect = [](const std::string& csp) {
+    for (const auto& d : parse_csp(csp))
+      if (d.name == "connect-src") return d.sources;
+    return std::vector<std::string>{};
+  };
+  EXPECT_THAT(connect(build_csp(p)), ::testing::Contains("wss://speech.corvanta.app"));
+  // A profile without one adds no empty source.
+  EXPECT_THAT(connect(build_csp(service_profile())), ::testing::Not(::testing::Contains("")));
+}
+
 TEST(Csp, ServiceOriginsLoseTheirPathButKeepAPort) {
   struct Case {
     const char* url;

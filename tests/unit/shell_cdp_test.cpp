@@ -1,5 +1,6 @@
 // The DevTools pipe: message framing, answers matched to calls, events kept in arrival order, and
 // what happens when the browser goes away.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -402,7 +403,21 @@ TEST(ChromiumArgs, TestOnlyAndRootOnlyFlagsAppearOnlyThere) {
     EXPECT_EQ(has(a, "--test-type"), c.root);
     for (const char* f : {"--remote-debugging-port=0", "--remote-debugging-address=127.0.0.1",
                           "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
-                          "--auto-select-desktop-capture-source=Entire screen", "--enable-unsafe-swiftshader"})
+                          "--auto-select-desktop-capture-source=Entire screen", "--enable-unsafe-swiftshader",
+                          "--allow-loopback-in-peer-connection"})
       EXPECT_EQ(has(a, f), c.test) << f;
   }
+}
+
+TEST(ChromiumArgs, SystemMediaLeavesOutOnlyTheFakeDevices) {
+  using corvanta::shell::browser::chromium_args;
+  using corvanta::shell::browser::LaunchOptions;
+  LaunchOptions o;
+  o.test_mode = true;
+  o.system_media = true;
+  auto a = chromium_args(o);
+  auto has = [&](const std::string& f) { return std::find(a.begin(), a.end(), f) != a.end(); };
+  EXPECT_FALSE(has("--use-fake-device-for-media-stream"));
+  EXPECT_TRUE(has("--use-fake-ui-for-media-stream"));
+  EXPECT_TRUE(has("--allow-loopback-in-peer-connection"));
 }

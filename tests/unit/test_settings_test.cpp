@@ -16,6 +16,7 @@ Profile local() {
                         {"realtimeWsOrigin", "ws://localhost:3000"},
                         {"realtimeHttpOrigin", "http://localhost:3000"},
                         {"mediaWsOrigin", "ws://localhost:3000"},
+                        {"speechWsOrigin", "ws://localhost:3000"},
                         {"storageHttpOrigin", "http://localhost:3000"},
                         {"publicWebOrigin", "http://localhost:3000"},
                         {"updaterEndpoint", "http://localhost:3000/downloads/update.json"},
@@ -28,6 +29,7 @@ TEST(TestSettings, TheTestOriginReplacesEveryServiceOriginAndReachesPolicyAndAll
   EXPECT_EQ(p.api_http_origin, "http://localhost:41234");
   EXPECT_EQ(p.realtime_ws_origin, "ws://localhost:41234");
   EXPECT_EQ(p.media_ws_origin, "ws://localhost:41234");
+  EXPECT_EQ(p.speech_ws_origin, "ws://localhost:41234");
   EXPECT_EQ(p.updater_endpoint, "http://localhost:41234/downloads/update.json");
   EXPECT_EQ(p.updater_pubkey, "KEY");
   std::string csp = lib::build_csp(p);

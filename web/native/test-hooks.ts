@@ -7,6 +7,9 @@ import type { FileRecord, UploadPlacement, UploadProgress, UploadResource } from
 import type { MicrophoneClient } from "./microphone";
 import type { QueuedMessagePayload, QueueRecord } from "./db/offline-queue";
 import type { PersistedScope } from "./db/persisted";
+import type { CallEngine } from "../media/engine";
+import type { LiveTranscription } from "../media/transcription";
+import type { ScreenRecorder } from "../media/recorder";
 
 export interface TestHooks {
   uploadFile(file: File, resource?: UploadResource, placement?: UploadPlacement, onProgress?: UploadProgress, signal?: AbortSignal): Promise<FileRecord>;
@@ -22,6 +25,12 @@ export interface TestHooks {
   selectOrganisation(id: string): Promise<void>;
   /** Rings people for a meeting through the live realtime connection, as a chat call button does. */
   sendCallRing(ring: { meetingId: string; kind: "audio" | "video"; title?: string; channelId?: string | null; callerName?: string; userIds: string[] }): Promise<void>;
+  /** A new call engine (one per call) until the call screens create them. */
+  createCallEngine(): Promise<CallEngine>;
+  /** A live transcription of a call (the call room starts one per call). */
+  createTranscription(): Promise<LiveTranscription>;
+  /** The meeting host's screen recorder. */
+  createRecorder(meetingId: string): Promise<ScreenRecorder>;
 }
 
 export const TEST_HOOKS_KEY = "__corvantaTest";
@@ -36,6 +45,9 @@ export const testHooks: TestHooks = {
   persistedGet: async (key, scope) => (await import("./db/persisted")).persistedGet(key, scope),
   persistedSet: async (key, value, scope) => (await import("./db/persisted")).persistedSet(key, value, scope),
   flushPersisted: async () => (await import("./db/persisted")).flushPersisted(),
+  createCallEngine: async () => new (await import("../media/engine")).CallEngine(),
+  createTranscription: async () => new (await import("../media/transcription")).LiveTranscription(),
+  createRecorder: async (meetingId) => new (await import("../media/recorder")).ScreenRecorder(meetingId),
   selectOrganisation: async (id) => {
     (await import("../api/active-org")).setActiveOrganisation(id);
     (await import("../store/main")).useMainStore.getState().setOrganisation(id);

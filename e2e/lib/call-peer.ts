@@ -1,0 +1,197 @@
+// A remote participant of a call without a second app: a plain Chromium page (fake camera, a
+// generated WAV as its microphone) running a small client of the media server's signalling of its
+// own. It reports the tracks it receives, their decoded frames and sizes, and the dominant
+// frequency of each received audio track.
+import { chromium, type Browser, type Page } from "playwright-core";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { control, DOUBLE_URL } from "./double.js";
+
+export interface PeerReport {
+  id: string | null;
+  participants: Array<{ id: string; display_name: string; user_id: string }>;
+  tracks: Array<{ id: string; kind: string; streamId: string; frames: number; width: number; height: number; frequency: number; level: number }>;
+  connection: string;
+  events: Array<{ from: string; display_name: string; user_id: string; data: unknown }>;
+}
+
+export interface CallPeer {
+  page: Page;
+  report(): Promise<PeerReport>;
+  /** Turns the peer's microphone on or off (a disabled track sends silence). */
+  setAudio(on: boolean): Promise<void>;
+  /** Waits until `check` holds for a report (polling), and returns that report. */
+  until(what: string, check: (r: PeerReport) => boolean, ms?: number): Promise<PeerReport>;
+  close(): Promise<void>;
+}
+
+/** A mono 16-bit WAV of a sine at `hz`, loud enough to count as speech. */
+export function sineWav(hz: number, seconds = 10, rate = 48000): Buffer {
+  const n = seconds * rate;
+  const b = Buffer.alloc(44 + n * 2);
+  b.write("RIFF", 0);
+  b.writeUInt32LE(36 + n * 2, 4);
+  b.write("WAVEfmt ", 8);
+  b.writeUInt32LE(16, 16);
+  b.writeUInt16LE(1, 20);
+  b.writeUInt16LE(1, 22);
+  b.writeUInt32LE(rate, 24);
+  b.writeUInt32LE(rate * 2, 28);
+  b.writeUInt16LE(2, 32);
+  b.writeUInt16LE(16, 34);
+  b.write("data", 36);
+  b.writeUInt32LE(n * 2, 40);
+  for (let i = 0; i < n; i++) b.writeInt16LE(Math.round(Math.sin((2 * Math.PI * hz * i) / rate) * 30000), 44 + i * 2);
+  return b;
+}
+
+// Page code that counts decoded frames of a video track and measures the loudest frequency of an
+// audio track into a record ({frames, width, height} / {frequency, level, frames}). The app's own
+// probe in the call tests uses it too.
+export const MEDIA_PROBE_JS = String.raw`
+  const watchVideo = (track, rec) => {
+    const v = document.createElement("video");
+    v.muted = true; v.autoplay = true; v.playsInline = true;
+    v.srcObject = new MediaStream([track]);
+    document.body.appendChild(v);
+    const tick = () => { rec.frames++; rec.width = v.videoWidth; rec.height = v.videoHeight; v.requestVideoFrameCallback(tick); };
+    v.requestVideoFrameCallback(tick);
+    v.play().catch(() => {});
+  };
+  const watchAudio = (track, rec) => {
+    // Chromium plays a received WebRTC track into Web Audio only while a media element holds it.
+    const a = new Audio(); a.muted = true; a.srcObject = new MediaStream([track]); a.play().catch(() => {});
+    const ctx = new AudioContext();
+    const an = ctx.createAnalyser(); an.fftSize = 8192; an.smoothingTimeConstant = 0;
+    ctx.createMediaStreamSource(new MediaStream([track])).connect(an);
+    const spec = new Float32Array(an.frequencyBinCount), wave = new Float32Array(an.fftSize);
+    setInterval(() => {
+      an.getFloatTimeDomainData(wave);
+      let sum = 0; for (const x of wave) sum += x * x;
+      const rms = Math.sqrt(sum / wave.length);
+      if (rms < 0.01) return;
+      an.getFloatFrequencyData(spec);
+      let best = 1; for (let i = 2; i < spec.length; i++) if (spec[i] > spec[best]) best = i;
+      // Parabolic interpolation between bins for a finer estimate.
+      const a0 = spec[best - 1], a1 = spec[best], a2 = spec[best + 1] ?? a1;
+      const p = (a0 - a2) / (2 * (a0 - 2 * a1 + a2) || 1);
+      rec.frequency = ((best + p) * ctx.sampleRate) / an.fftSize;
+      rec.level = rms;
+      rec.frames++;
+    }, 100);
+  };
+`;
+
+// The peer's client, run in its page. Plain JavaScript on purpose: it is a second, independent
+// implementation of the signalling, not the app's engine.
+const CLIENT = String.raw`
+window.peer = (() => {
+  const st = { id: null, participants: [], tracks: {}, connection: "new", events: [] };
+  let ws = null, pc = null, local = null, chain = Promise.resolve();
+  const send = (m) => ws && ws.readyState === 1 && ws.send(JSON.stringify(m));
+  const recvMids = (sdp) => sdp.split(/\r?\nm=/).slice(1).filter((s) => /a=recvonly/.test(s)).map((s) => (/a=mid:(\S+)/.exec(s) || [])[1]);
+${MEDIA_PROBE_JS}
+  async function onOffer(sdp) {
+    await pc.setRemoteDescription({ type: "offer", sdp });
+    const mids = recvMids(sdp);
+    for (const t of pc.getTransceivers()) {
+      if (!mids.includes(t.mid) || t.sender.track) continue;
+      const track = local.getTracks().find((x) => x.kind === t.receiver.track.kind && !pc.getSenders().some((s) => s.track === x));
+      if (!track) continue;
+      t.direction = "sendonly";
+      await t.sender.replaceTrack(track);
+      send({ type: "publish", track_id: track.id, source: track.kind === "audio" ? "microphone" : "camera" });
+    }
+    const answer = await pc.createAnswer();
+    await pc.setLocalDescription(answer);
+    send({ type: "answer", target: "sfu", sdp: pc.localDescription.sdp });
+  }
+  return {
+    async start(url, room, token, name, silent) {
+      // No processing: noise suppression would all but remove a steady tone.
+      local = await navigator.mediaDevices.getUserMedia({ audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false }, video: { width: 1280, height: 720, frameRate: 30 } });
+      local.getAudioTracks().forEach((t) => (t.enabled = !silent));
+      pc = new RTCPeerConnection({ bundlePolicy: "max-bundle" });
+      pc.onconnectionstatechange = () => (st.connection = pc.connectionState);
+      pc.onicecandidate = (e) => e.candidate && send({ type: "ice", target: "sfu", candidate: e.candidate.candidate, sdp_mid: e.candidate.sdpMid, sdp_m_line_index: e.candidate.sdpMLineIndex });
+      pc.ontrack = (e) => {
+        const rec = { id: e.track.id, kind: e.track.kind, streamId: (e.streams[0] || {}).id || "", frames: 0, width: 0, height: 0, frequency: 0, level: 0 };
+        st.tracks[e.track.id] = rec;
+        if (e.track.kind === "video") watchVideo(e.track, rec); else watchAudio(e.track, rec);
+      };
+      ws = new WebSocket(url);
+      ws.onopen = () => send({ type: "join", room_id: room, display_name: name, user_id: "", token });
+      ws.onmessage = (ev) => {
+        const m = JSON.parse(ev.data);
+        if (m.type === "connected") st.id = m.participant_id;
+        else if (m.type === "room_state") st.participants = m.participants;
+        else if (m.type === "participant_joined") st.participants.push({ id: m.participant_id, display_name: m.display_name, user_id: m.user_id });
+        else if (m.type === "participant_left") st.participants = st.participants.filter((p) => p.id !== m.participant_id);
+        else if (m.type === "offer") chain = chain.then(() => onOffer(m.sdp)).catch((e) => console.error("peer offer", e));
+        else if (m.type === "answer") chain = chain.then(() => pc.setRemoteDescription({ type: "answer", sdp: m.sdp }));
+        else if (m.type === "ice") { const list = Array.isArray(m.candidate) ? m.candidate : [m.candidate]; for (const c of list) pc.addIceCandidate({ candidate: c, sdpMid: m.sdp_mid, sdpMLineIndex: m.sdp_m_line_index }).catch(() => {}); }
+        else if (m.type === "room_event") st.events.push(m);
+      };
+    },
+    send,
+    setAudio(on) { local.getAudioTracks().forEach((t) => (t.enabled = on)); },
+    report: () => ({ id: st.id, participants: st.participants, tracks: Object.values(st.tracks), connection: st.connection, events: st.events }),
+    close() { ws && ws.close(); pc && pc.close(); local && local.getTracks().forEach((t) => t.stop()); },
+  };
+})();
+`;
+
+/** Starts a peer in `room` with a token the double mints for it. */
+export async function startCallPeer(room: string, opts: { name?: string; userId?: string; hz?: number; silent?: boolean } = {}): Promise<CallPeer> {
+  const dir = mkdtempSync(join(tmpdir(), "call-peer-"));
+  const wav = join(dir, "mic.wav");
+  writeFileSync(wav, sineWav(opts.hz ?? 660));
+  const browser: Browser = await chromium.launch({
+    executablePath: "/usr/lib/chromium/chromium",
+    chromiumSandbox: false,
+    args: [
+      "--use-fake-device-for-media-stream",
+      "--use-fake-ui-for-media-stream",
+      `--use-file-for-fake-audio-capture=${wav}`,
+      "--allow-loopback-in-peer-connection",
+      "--autoplay-policy=no-user-gesture-required",
+      // The page is served by the test itself, so Chromium would count it as public and refuse
+      // its sockets to loopback.
+      "--disable-features=LocalNetworkAccessChecks",
+    ],
+  });
+  try {
+    const page = await browser.newPage();
+    // A secure context of its own on localhost, served by the test.
+    await page.route("http://localhost:9/peer", (r) => r.fulfill({ contentType: "text/html", body: "<!doctype html><title>peer</title><body></body>" }));
+    await page.goto("http://localhost:9/peer");
+    await page.evaluate(CLIENT);
+    const token = (await control("POST", "/__control/media/token", { room, userId: opts.userId ?? "peer-user", displayName: opts.name ?? "Call Peer" })).token;
+    const port = new URL(DOUBLE_URL).port;
+    await page.evaluate(`window.peer.start(${JSON.stringify(`ws://localhost:${port}/`)}, ${JSON.stringify(room)}, ${JSON.stringify(token)}, ${JSON.stringify(opts.name ?? "Call Peer")}, ${!!opts.silent})`);
+    const report = () => page.evaluate("window.peer.report()") as Promise<PeerReport>;
+    return {
+      page,
+      report,
+      setAudio: (on) => page.evaluate(`window.peer.setAudio(${on})`) as Promise<void>,
+      async until(what, check, ms = 30_000) {
+        const end = Date.now() + ms;
+        let last: PeerReport | undefined;
+        while (Date.now() < end) {
+          last = await report();
+          if (check(last)) return last;
+          await new Promise((r) => setTimeout(r, 100));
+        }
+        throw new Error(`call peer: no ${what} within ${ms} ms; last report ${JSON.stringify(last)}`);
+      },
+      async close() {
+        await page.evaluate("window.peer.close()").catch(() => {});
+        await browser.close();
+      },
+    };
+  } catch (e) {
+    await browser.close();
+    throw e;
+  }
+}

@@ -1,0 +1,90 @@
+// Real media between the app and a call peer through the double's media server: both decode each
+// other, the app publishes three simulcast layers, and its layer choice follows the speaker.
+import { afterEach, beforeEach, test } from "node:test";
+import assert from "node:assert/strict";
+import { control, double, useServiceDouble } from "../../lib/double.js";
+import { until } from "../../lib/until.js";
+import { useSignedInApp } from "../../lib/shared.js";
+import { startCallPeer, type CallPeer } from "../../lib/call-peer.js";
+import { appUntil, join, leave, makeMeeting, newEngine, roomState, ROOM } from "./helpers.js";
+
+useServiceDouble();
+const signedIn = useSignedInApp("ada@corvanta.test");
+let peer: CallPeer | undefined;
+let adaId = "";
+
+beforeEach(async () => {
+  await makeMeeting();
+  adaId = (await double.user("ada@corvanta.test")).id;
+});
+afterEach(async () => {
+  await peer?.close();
+  peer = undefined;
+});
+
+test("app and call peer exchange live video and audio; the speaking peer is asked for its full layer", async () => {
+  const app = await signedIn();
+  await newEngine(app.page);
+  peer = await startCallPeer(ROOM, { hz: 660, silent: true });
+  await join(app.page, adaId);
+  try {
+    const peerId = (await peer.until("own id", (r) => !!r.id)).id!;
+    const r = await appUntil(app.page, "peer video and audio decoded", (x) =>
+      x.state.connected && Object.values(x.videos).some((v) => v.participantId === peerId && v.frames > 10) && Object.values(x.audio).some((a) => a.participantId === peerId),
+    );
+    assert.deepEqual(r.state.participants.map((p) => p.id), [peerId], "the user's own entry is not a remote participant");
+    const appId = r.state.myParticipantId!;
+    const seen = await peer.until("app video and audio", (p) =>
+      p.tracks.some((t) => t.kind === "video" && t.streamId === appId && t.frames > 10) && p.tracks.some((t) => t.kind === "audio" && t.streamId === appId && t.level > 0),
+    );
+    assert.ok(seen.tracks.some((t) => t.id === `${appId}::camera`));
+
+    // The app's camera reaches the server as three layers.
+    const published = await until("three rids", async () => {
+      const st = await roomState();
+      const me = st.participants.find((p: any) => p.id === appId);
+      return me?.sources.find((s: any) => s.source === "camera" && s.rids.length === 3) ? me : undefined;
+    }, 30_000);
+    assert.deepEqual(published.sources.find((s: any) => s.source === "camera").rids, ["f", "h", "q"]);
+
+    const layerOf = async () => {
+      const st = await roomState();
+      return st.participants.find((p: any) => p.id === appId)?.subscriptions.find((s: any) => s.trackId === `${peerId}::camera`)?.layer;
+    };
+    const layersSent = async () =>
+      (await roomState()).messages.filter((m: any) => m.from === appId && m.type === "layer" && m.track_id === `${peerId}::camera`).map((m: any) => m.rid);
+    await until("h asked for the silent peer", async () => (await layersSent()).includes("h"));
+
+    // The peer's 660 Hz tone makes it the active speaker: its video goes from "h" to "f".
+    await peer.setAudio(true);
+    await appUntil(app.page, "peer tone measured", (x) => Object.values(x.audio).some((a) => a.participantId === peerId && Math.abs(a.frequency - 660) < 5));
+    await appUntil(app.page, "peer as active speaker", (x) => x.state.activeSpeakerId === peerId);
+    await until("layer f for the speaker", async () => (await layerOf()) === "f", 30_000);
+    assert.deepEqual((await layersSent()).slice(0, 2), ["h", "f"], "sent once per change");
+  } finally {
+    await leave(app.page);
+  }
+});
+
+test("seven synthetic participants make the app ask for the smallest layer", async () => {
+  const app = await signedIn();
+  await newEngine(app.page);
+  peer = await startCallPeer(ROOM);
+  await join(app.page, adaId);
+  try {
+    const peerId = (await peer.until("own id", (r) => !!r.id)).id!;
+    const r = await appUntil(app.page, "peer video", (x) => x.state.connected && Object.values(x.videos).some((v) => v.participantId === peerId && v.frames > 0));
+    const appId = r.state.myParticipantId!;
+    await until("peer camera at the server", async () => (await roomState()).participants.find((p: any) => p.id === peerId)?.sources.some((s: any) => s.source === "camera"));
+    const made = await control("POST", "/__control/media/synthetic", { room: ROOM, of: peerId, count: 6 });
+    assert.equal(made.length, 6);
+    await appUntil(app.page, "seven remote participants", (x) => x.state.participants.length === 7);
+    await until("q for every remote camera", async () => {
+      const subs = (await roomState()).participants.find((p: any) => p.id === appId).subscriptions.filter((s: any) => s.kind === "video");
+      return subs.length === 7 && subs.every((s: any) => s.layer === "q" || s.trackId.startsWith(`${r.state.activeSpeakerId}::`));
+    });
+  } finally {
+    await leave(app.page);
+  }
+});
+

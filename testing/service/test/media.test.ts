@@ -1,0 +1,184 @@
+import { after, before, beforeEach, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { withDouble, type Call } from "./helpers.ts";
+import type { Double } from "../src/server.ts";
+import { IDS } from "../src/seed.ts";
+import { mediaClient, type MediaClient } from "./media-client.ts";
+
+let d: Double;
+let call: Call;
+const open: MediaClient[] = [];
+const ROOM = "m-call";
+
+before(async () => ({ d, call } = await withDouble()));
+after(async () => await d.close());
+beforeEach(async () => {
+  while (open.length) open.pop()!.close();
+  d.ctx.reset();
+  await call("POST", "/__control/media/meetings", { body: { id: ROOM, organisationId: IDS.orgMain } });
+});
+
+const tokenOf = (userId: string) => d.ctx.auth.issue(userId).accessToken;
+async function peerToken(userId: string, name: string, extra: Record<string, unknown> = {}): Promise<string> {
+  return (await call("POST", "/__control/media/token", { body: { room: ROOM, userId, displayName: name, ...extra } })).json.token;
+}
+function join(token: string, extra: Record<string, unknown> = {}, opts: { publish?: boolean } = {}): MediaClient {
+  const c = mediaClient(d.url, { room_id: ROOM, display_name: "Said by client", user_id: "said-by-client", token, ...extra }, opts);
+  open.push(c);
+  return c;
+}
+async function until<T>(what: string, fn: () => T | Promise<T>, ms = 15_000): Promise<T> {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+describe("media-server tokens", () => {
+  it("gives tokens only to members of the meeting's organisation", async () => {
+    const cases: Array<[string, string | undefined, string, number]> = [
+      ["no session", undefined, ROOM, 401],
+      ["unknown meeting", IDS.users.admin, "m-none", 404],
+      ["outsider", IDS.users.outsider, ROOM, 403],
+      ["member", IDS.users.member, ROOM, 200],
+    ];
+    for (const [name, user, meeting, status] of cases) {
+      const r = await call("POST", `/meetings/${meeting}/sfu-token`, { token: user ? tokenOf(user) : undefined });
+      assert.equal(r.status, status, name);
+      if (status === 200) assert.match(r.json.token, /^[\w-]+\.[\w-]+$/);
+    }
+  });
+
+  it("refuses forged, expired, other-room and revoked tokens", async () => {
+    const good = await peerToken("u1", "One");
+    const [body, sig] = good.split(".");
+    const forged = Buffer.from(JSON.stringify({ ...JSON.parse(Buffer.from(body!, "base64url").toString()), user: "someone-else" })).toString("base64url") + "." + sig;
+    const cases: Array<[string, () => Promise<string>, RegExp]> = [
+      ["garbage", async () => "not-a-token", /Invalid call token/],
+      ["forged identity", async () => forged, /Invalid call token/],
+      ["expired", () => peerToken("u1", "One", { ttlMs: -1 }), /expired/],
+      ["other room", async () => (await call("POST", "/__control/media/token", { body: { room: "elsewhere", userId: "u1" } })).json.token, /Invalid call token/],
+      [
+        "expired now",
+        async () => {
+          const t = await peerToken("u1", "One");
+          await new Promise((r) => setTimeout(r, 5));
+          await call("POST", "/__control/media/expire-tokens");
+          return t;
+        },
+        /expired/,
+      ],
+    ];
+    for (const [name, token, message] of cases) {
+      const c = join(await token());
+      const err = await c.next("error");
+      assert.match(err.message, message, name);
+      assert.ok(!c.messages.some((m) => m.type === "connected"), name);
+    }
+  });
+
+  it("refuses a join on the refuse-join fault", async () => {
+    await call("POST", "/__control/media/faults", { body: { refuseJoin: true } });
+    const c = join(await peerToken("u1", "One"));
+    assert.match((await c.next("error")).message, /refused/);
+  });
+});
+
+describe("media-server rooms", () => {
+  it("stamps identity from the token, never from the join message or the event data", async () => {
+    const a = join(await peerToken("user-a", "Ada"), {}, { publish: false });
+    const aId = await a.participantId;
+    const b = join(await peerToken("user-b", "Bea"), {}, { publish: false });
+    await b.participantId;
+    const state = await b.next("room_state");
+    assert.deepEqual(
+      state.participants.find((p: any) => p.id === aId),
+      { id: aId, display_name: "Ada", user_id: "user-a" },
+    );
+    a.send({ type: "room_event", data: { kind: "raise_hand", from: "spoof", userId: "spoof", displayName: "Spoof" } });
+    const ev = await b.next("room_event");
+    assert.deepEqual({ from: ev.from, display_name: ev.display_name, user_id: ev.user_id }, { from: aId, display_name: "Ada", user_id: "user-a" });
+    assert.equal(ev.data.kind, "raise_hand");
+    assert.ok(!a.messages.some((m) => m.type === "room_event"), "the sender does not get its own event");
+
+    await call("POST", "/__control/media/room-event", { body: { room: ROOM, from: "p-x", display_name: "Chosen", user_id: "u-x", data: { kind: "k" } } });
+    const chosen = await a.next("room_event", (m) => m.from === "p-x");
+    assert.equal(chosen.display_name, "Chosen");
+  });
+
+  it("forwards a publisher's media to a subscriber and switches its layer on request", async () => {
+    const a = join(await peerToken("user-a", "Ada"));
+    const aId = await a.participantId;
+    await until("a connected", () => a.pc.connectionState === "connected");
+    const b = join(await peerToken("user-b", "Bea"), {}, { publish: false });
+    await until("b connected", () => b.pc.connectionState === "connected");
+    const fed = setInterval(() => a.sendMedia(5), 40);
+    try {
+      await until("forwarded video and audio", () => (b.received.get(`${aId}::camera`) ?? 0) > 3 && (b.received.get(`${aId}::microphone`) ?? 0) > 3);
+      const st = (await call("GET", `/__control/media/rooms/${ROOM}`)).json;
+      const sub = st.participants.find((p: any) => p.userId === "user-b").subscriptions;
+      assert.deepEqual(
+        sub.map((s: any) => [s.trackId, s.streamId, s.kind, s.layer]).sort(),
+        [
+          [`${aId}::camera`, aId, "video", "h"],
+          [`${aId}::microphone`, aId, "audio", "f"],
+        ],
+      );
+      b.send({ type: "layer", track_id: `${aId}::camera`, rid: "q" });
+      await until("layer noted", async () => {
+        const s = (await call("GET", `/__control/media/rooms/${ROOM}`)).json;
+        return s.participants.find((p: any) => p.userId === "user-b").subscriptions.find((x: any) => x.kind === "video").layer === "q";
+      });
+    } finally {
+      clearInterval(fed);
+    }
+  });
+
+  it("announces leaving, synthetic participants and the disconnect and drop faults", async () => {
+    const a = join(await peerToken("user-a", "Ada"));
+    const aId = await a.participantId;
+    await until("a connected", () => a.pc.connectionState === "connected");
+    const b = join(await peerToken("user-b", "Bea"), {}, { publish: false });
+    await b.participantId;
+    const fed = setInterval(() => a.sendMedia(2), 40);
+    try {
+      await until("a's camera known", async () => {
+        const s = (await call("GET", `/__control/media/rooms/${ROOM}`)).json;
+        return s.participants.find((p: any) => p.id === aId).sources.length === 2;
+      });
+      const made = (await call("POST", "/__control/media/synthetic", { body: { room: ROOM, of: aId, count: 2 } })).json;
+      assert.equal(made.length, 2);
+      const joined = await b.next("participant_joined", (m) => m.participant_id === made[1].id);
+      assert.equal(joined.display_name, made[1].name);
+      await until("synthetic copies forwarded", async () => {
+        const s = (await call("GET", `/__control/media/rooms/${ROOM}`)).json;
+        const subs = s.participants.find((p: any) => p.userId === "user-b").subscriptions;
+        return made.every((m: any) => subs.some((x: any) => x.trackId === `${m.id}::camera` && x.packets > 0));
+      });
+      await until("a synthetic copy received", () => [...b.received.keys()].some((k) => k.startsWith(made[1].id + "::")));
+    } finally {
+      clearInterval(fed);
+    }
+    await call("POST", "/__control/media/drop", { body: { room: ROOM, participant: aId } });
+    await b.next("participant_left", (m) => m.participant_id === aId);
+    await call("POST", "/__control/media/disconnect", { body: { room: ROOM } });
+    await b.next("disconnect");
+  });
+
+  it("withholds answers to client offers on the fault", async () => {
+    const a = join(await peerToken("user-a", "Ada"), {}, { publish: false });
+    await a.participantId;
+    await until("a connected", () => a.pc.connectionState === "connected");
+    await call("POST", "/__control/media/faults", { body: { withholdAnswers: true } });
+    a.pc.addTransceiver("video", { direction: "sendonly" });
+    const offer = await a.pc.createOffer();
+    await a.pc.setLocalDescription(offer);
+    a.send({ type: "offer", target: "sfu", sdp: a.pc.localDescription!.sdp });
+    await until("offer logged", async () => (await call("GET", `/__control/media/rooms/${ROOM}`)).json.messages.some((m: any) => m.type === "offer"));
+    await new Promise((r) => setTimeout(r, 300));
+    assert.ok(!a.messages.some((m) => m.type === "answer"));
+  });
+});
