@@ -14,11 +14,12 @@ import { openExternal } from "@/native/opener";
 import { useMainStore } from "@/store/main";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
-import { useBoardMutations } from "./api";
+import { useBoardMutations, type BoardDetail } from "./api";
 import { SHAPE_GROUPS, SHAPE_LABELS } from "./geometry/shapes";
 import { isLine, type BoardObject, type Point } from "./geometry/types";
 import { fitView, zoomAbout } from "./geometry/viewport";
 import { Canvas } from "./render/Canvas";
+import { MiniMap } from "./render/MiniMap";
 import { STICKY_COLORS } from "./render/ObjectBox";
 import { RightPanel } from "./RightPanel";
 import { cursorPayload, useBoardSession } from "./session";
@@ -28,6 +29,7 @@ import { boardStore, useBoard } from "./store/instance";
 import { CommentDialog } from "./CommentDialog";
 import { ConvertDialog } from "./ConvertDialog";
 import { Presentation, presentedFrames } from "./Presentation";
+import { ShareDialog } from "./ShareDialog";
 
 const TOOLS: Array<[string, string, ReactNode]> = [
   ["select", "Select", <MousePointer2 size={18} />], ["hand", "Hand", <Hand size={18} />], ["text", "Text", <Type size={18} />],
@@ -58,6 +60,7 @@ function Board({ canvasId }: { canvasId: string }) {
   const [comment, setComment] = useState<{ at: Point; objectId: string | null } | null>(null);
   const [converting, setConverting] = useState<string[] | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
+  const area = useRef<HTMLDivElement>(null);
   const pendingUpload = useRef<{ id: string; tool: string } | null>(null);
   const back = () => setView("canvas");
   const chosen = useRef<(f: File | undefined) => Promise<void>>(async () => {});
@@ -118,12 +121,13 @@ function Board({ canvasId }: { canvasId: string }) {
 
   return (
     <div className="flex h-full min-h-0 flex-col">
-      <Header canvasId={canvasId} name={session.board?.name ?? ""} favorite={!!session.board?.isFavorite} status={session.status} onBack={back} />
+      <Header canvasId={canvasId} board={session.board} name={session.board?.name ?? ""} favorite={!!session.board?.isFavorite} status={session.status} onBack={back} />
       <div className="flex min-h-0 flex-1">
         {canEdit(role) && <ToolRail tool={tool} />}
-        <div className="relative min-w-0 flex-1">
+        <div ref={area} className="relative min-w-0 flex-1">
           <Canvas onComment={(at, objectId) => setComment({ at, objectId })} onUpload={onUpload} onOpenCard={openCard} onConvert={setConverting}
             onCursor={(p) => me && rt.connection.sendCanvasOp(canvasId, "cursor", cursorPayload(me, p))} />
+          <MiniMap area={area} />
           <ViewControls />
         </div>
         {panelOpen && <RightPanel canvasId={canvasId} board={session.board} />}
@@ -136,12 +140,13 @@ function Board({ canvasId }: { canvasId: string }) {
   );
 }
 
-function Header({ canvasId, name, favorite, status, onBack }: { canvasId: string; name: string; favorite: boolean; status: ReturnType<typeof useBoardSession>["status"]; onBack(): void }) {
+function Header({ canvasId, board, name, favorite, status, onBack }: { canvasId: string; board: BoardDetail | null; name: string; favorite: boolean; status: ReturnType<typeof useBoardSession>["status"]; onBack(): void }) {
   const role = useBoard((s) => s.role);
   const active = useBoard((s) => s.activeUsers);
   const connected = useMainStore((s) => s.connection === "connected");
   const m = useBoardMutations();
   const [draft, setDraft] = useState<string | null>(null);
+  const [sharing, setSharing] = useState(false);
   const save = () => {
     const v = draft?.trim();
     setDraft(null);
@@ -185,8 +190,9 @@ function Header({ canvasId, name, favorite, status, onBack }: { canvasId: string
           if (presentedFrames(st.objects).length) st.set({ presenting: { frameIndex: 0 } });
           else toast.info("Add a frame to present");
         }}>Present</Button>
-        <Button variant="ghost" size="sm" aria-label="Share" onClick={() => boardStore.getState().set({ rightPanelOpen: true, rightPanelTab: "share" })}><Users size={16} /></Button>
+        <Button variant="ghost" size="sm" onClick={() => setSharing(true)}><Users size={16} />Share</Button>
       </div>
+      {sharing && <ShareDialog canvasId={canvasId} board={board} onClose={() => setSharing(false)} />}
     </header>
   );
 }
