@@ -30,6 +30,7 @@ import { CommentDialog } from "./CommentDialog";
 import { ConvertDialog } from "./ConvertDialog";
 import { Presentation, presentedFrames } from "./Presentation";
 import { ShareDialog } from "./ShareDialog";
+import { useMentionable } from "./comments-api";
 
 const TOOLS: Array<[string, string, ReactNode]> = [
   ["select", "Select", <MousePointer2 size={18} />], ["hand", "Hand", <Hand size={18} />], ["text", "Text", <Type size={18} />],
@@ -147,6 +148,14 @@ function Header({ canvasId, board, name, favorite, status, onBack }: { canvasId:
   const m = useBoardMutations();
   const [draft, setDraft] = useState<string | null>(null);
   const [sharing, setSharing] = useState(false);
+  const collaborators = useBoard((s) => s.collaborators);
+  const members = useMentionable();
+  // Those on the board now first, in their colours; collaborators who are away follow in grey.
+  const people = [
+    ...Object.entries(active).map(([id, u]) => ({ id, name: u.name, color: u.color, active: true })),
+    ...collaborators.filter((c) => !active[c.userId])
+      .map((c) => ({ id: c.userId, name: members.find((x) => x.userId === c.userId)?.name ?? c.userId, color: "", active: false })),
+  ];
   const save = () => {
     const v = draft?.trim();
     setDraft(null);
@@ -170,12 +179,13 @@ function Header({ canvasId, board, name, favorite, status, onBack }: { canvasId:
       {!canEdit(role) && status.kind !== "refused" && <span className="rounded bg-surface-elevated px-2 py-0.5 text-xs">View only</span>}
       <div className="ml-auto flex items-center gap-2">
         <div className="flex -space-x-1" aria-label="People on this board">
-          {Object.entries(active).slice(0, 5).map(([id, u]) => (
-            <span key={id} title={u.name} className="grid h-6 w-6 place-items-center rounded-full border-2 border-surface text-[10px] font-semibold text-white" style={{ background: u.color }}>
-              {(u.name || id).slice(0, 1).toUpperCase()}
+          {people.slice(0, 5).map((u) => (
+            <span key={u.id} title={u.name} data-active={u.active} className={`grid h-6 w-6 place-items-center rounded-full border-2 border-surface text-[10px] font-semibold text-white ${u.active ? "" : "bg-gray-400"}`}
+              style={u.active ? { background: u.color } : undefined}>
+              {(u.name || u.id).slice(0, 1).toUpperCase()}
             </span>
           ))}
-          {Object.keys(active).length > 5 && <span className="text-xs">+{Object.keys(active).length - 5}</span>}
+          {people.length > 5 && <span className="text-xs">+{people.length - 5}</span>}
         </div>
         <span aria-label={connected ? "Realtime connected" : "Offline"} title={connected ? "Realtime connected" : "Offline"}
           className={`h-2 w-2 rounded-full ${connected ? "bg-green-500" : "bg-gray-400"}`} />

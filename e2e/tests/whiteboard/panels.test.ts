@@ -48,6 +48,8 @@ test("share dialog: visibility and a new collaborator reach the service", async 
   await people.getByRole("listitem").filter({ hasText: "Hana Sato" }).filter({ hasText: "Commenter" }).waitFor();
   await dialog.getByRole("button", { name: "Done" }).click();
   await dialog.waitFor({ state: "detached" });
+  // Away collaborators show in grey beside those on the board.
+  await page.getByLabel("People on this board").locator('[title="Hana Sato"][data-active="false"]').waitFor();
   await until("the board made private", async () => (await apiAs("ada@corvanta.test", "GET", `/canvases/${LAUNCH}`)).visibility === "private", 10_000);
   const board = await apiAs("ada@corvanta.test", "GET", `/canvases/${LAUNCH}`);
   assert.deepEqual(board.collaborators.map((c: { role: string }) => c.role).sort(), ["commenter", "editor", "viewer"]);
