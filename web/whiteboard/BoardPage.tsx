@@ -14,11 +14,12 @@ import { openExternal } from "@/native/opener";
 import { useMainStore } from "@/store/main";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
-import { useBoardMutations } from "./api";
+import { useBoardMutations, type BoardDetail } from "./api";
 import { SHAPE_GROUPS, SHAPE_LABELS } from "./geometry/shapes";
 import { isLine, type BoardObject, type Point } from "./geometry/types";
 import { fitView, zoomAbout } from "./geometry/viewport";
 import { Canvas } from "./render/Canvas";
+import { MiniMap } from "./render/MiniMap";
 import { STICKY_COLORS } from "./render/ObjectBox";
 import { RightPanel } from "./RightPanel";
 import { cursorPayload, useBoardSession } from "./session";
@@ -28,6 +29,8 @@ import { boardStore, useBoard } from "./store/instance";
 import { CommentDialog } from "./CommentDialog";
 import { ConvertDialog } from "./ConvertDialog";
 import { Presentation, presentedFrames } from "./Presentation";
+import { ShareDialog } from "./ShareDialog";
+import { useMentionable } from "./comments-api";
 
 const TOOLS: Array<[string, string, ReactNode]> = [
   ["select", "Select", <MousePointer2 size={18} />], ["hand", "Hand", <Hand size={18} />], ["text", "Text", <Type size={18} />],
@@ -58,6 +61,7 @@ function Board({ canvasId }: { canvasId: string }) {
   const [comment, setComment] = useState<{ at: Point; objectId: string | null } | null>(null);
   const [converting, setConverting] = useState<string[] | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
+  const area = useRef<HTMLDivElement>(null);
   const pendingUpload = useRef<{ id: string; tool: string } | null>(null);
   const back = () => setView("canvas");
   const chosen = useRef<(f: File | undefined) => Promise<void>>(async () => {});
@@ -118,12 +122,13 @@ function Board({ canvasId }: { canvasId: string }) {
 
   return (
     <div className="flex h-full min-h-0 flex-col">
-      <Header canvasId={canvasId} name={session.board?.name ?? ""} favorite={!!session.board?.isFavorite} status={session.status} onBack={back} />
+      <Header canvasId={canvasId} board={session.board} name={session.board?.name ?? ""} favorite={!!session.board?.isFavorite} status={session.status} onBack={back} />
       <div className="flex min-h-0 flex-1">
         {canEdit(role) && <ToolRail tool={tool} />}
-        <div className="relative min-w-0 flex-1">
+        <div ref={area} className="relative min-w-0 flex-1">
           <Canvas onComment={(at, objectId) => setComment({ at, objectId })} onUpload={onUpload} onOpenCard={openCard} onConvert={setConverting}
             onCursor={(p) => me && rt.connection.sendCanvasOp(canvasId, "cursor", cursorPayload(me, p))} />
+          <MiniMap area={area} />
           <ViewControls />
         </div>
         {panelOpen && <RightPanel canvasId={canvasId} board={session.board} />}
@@ -136,12 +141,21 @@ function Board({ canvasId }: { canvasId: string }) {
   );
 }
 
-function Header({ canvasId, name, favorite, status, onBack }: { canvasId: string; name: string; favorite: boolean; status: ReturnType<typeof useBoardSession>["status"]; onBack(): void }) {
+function Header({ canvasId, board, name, favorite, status, onBack }: { canvasId: string; board: BoardDetail | null; name: string; favorite: boolean; status: ReturnType<typeof useBoardSession>["status"]; onBack(): void }) {
   const role = useBoard((s) => s.role);
   const active = useBoard((s) => s.activeUsers);
   const connected = useMainStore((s) => s.connection === "connected");
   const m = useBoardMutations();
   const [draft, setDraft] = useState<string | null>(null);
+  const [sharing, setSharing] = useState(false);
+  const collaborators = useBoard((s) => s.collaborators);
+  const members = useMentionable();
+  // Those on the board now first, in their colours; collaborators who are away follow in grey.
+  const people = [
+    ...Object.entries(active).map(([id, u]) => ({ id, name: u.name, color: u.color, active: true })),
+    ...collaborators.filter((c) => !active[c.userId])
+      .map((c) => ({ id: c.userId, name: members.find((x) => x.userId === c.userId)?.name ?? c.userId, color: "", active: false })),
+  ];
   const save = () => {
     const v = draft?.trim();
     setDraft(null);
@@ -165,12 +179,13 @@ function Header({ canvasId, name, favorite, status, onBack }: { canvasId: string
       {!canEdit(role) && status.kind !== "refused" && <span className="rounded bg-surface-elevated px-2 py-0.5 text-xs">View only</span>}
       <div className="ml-auto flex items-center gap-2">
         <div className="flex -space-x-1" aria-label="People on this board">
-          {Object.entries(active).slice(0, 5).map(([id, u]) => (
-            <span key={id} title={u.name} className="grid h-6 w-6 place-items-center rounded-full border-2 border-surface text-[10px] font-semibold text-white" style={{ background: u.color }}>
-              {(u.name || id).slice(0, 1).toUpperCase()}
+          {people.slice(0, 5).map((u) => (
+            <span key={u.id} title={u.name} data-active={u.active} className={`grid h-6 w-6 place-items-center rounded-full border-2 border-surface text-[10px] font-semibold text-white ${u.active ? "" : "bg-gray-400"}`}
+              style={u.active ? { background: u.color } : undefined}>
+              {(u.name || u.id).slice(0, 1).toUpperCase()}
             </span>
           ))}
-          {Object.keys(active).length > 5 && <span className="text-xs">+{Object.keys(active).length - 5}</span>}
+          {people.length > 5 && <span className="text-xs">+{people.length - 5}</span>}
         </div>
         <span aria-label={connected ? "Realtime connected" : "Offline"} title={connected ? "Realtime connected" : "Offline"}
           className={`h-2 w-2 rounded-full ${connected ? "bg-green-500" : "bg-gray-400"}`} />
@@ -185,8 +200,9 @@ function Header({ canvasId, name, favorite, status, onBack }: { canvasId: string
           if (presentedFrames(st.objects).length) st.set({ presenting: { frameIndex: 0 } });
           else toast.info("Add a frame to present");
         }}>Present</Button>
-        <Button variant="ghost" size="sm" aria-label="Share" onClick={() => boardStore.getState().set({ rightPanelOpen: true, rightPanelTab: "share" })}><Users size={16} /></Button>
+        <Button variant="ghost" size="sm" onClick={() => setSharing(true)}><Users size={16} />Share</Button>
       </div>
+      {sharing && <ShareDialog canvasId={canvasId} board={board} onClose={() => setSharing(false)} />}
     </header>
   );
 }

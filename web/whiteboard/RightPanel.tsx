@@ -1,4 +1,4 @@
-// The board's right panel: AI, Outline, Comments, Tasks, Files, Properties, History and sharing.
+// The board's right panel: AI, Outline, Comments, Tasks, Files, Properties, and History.
 import { useState } from "react";
 import { X } from "lucide-react";
 import { apiRequest } from "@/api/client";
@@ -55,7 +55,6 @@ export function RightPanel({ canvasId, board }: { canvasId: string; board: Board
         {tab === "files" && <Files />}
         {tab === "properties" && <Properties board={board} />}
         {tab === "history" && <History canvasId={canvasId} />}
-        {tab === "share" && <Share canvasId={canvasId} board={board} />}
       </div>
     </aside>
   );
@@ -269,35 +268,6 @@ function AiTab({ canvasId }: { canvasId: string }) {
       <Button size="sm" variant="secondary" onClick={() => void run("summarize")}>Summarize whiteboard</Button>
       <Button size="sm" variant="secondary" onClick={() => void run("risks")}>Find risks</Button>
       {reply && <p role="status" className="whitespace-pre-wrap rounded bg-surface-elevated p-2">{reply}</p>}
-    </div>
-  );
-}
-
-function Share({ canvasId, board }: { canvasId: string; board: BoardDetail | null }) {
-  const members = useMentionable();
-  const collaborators = useBoard((s) => s.collaborators);
-  const m = useBoardMutations();
-  const [userId, setUserId] = useState("");
-  const [role, setRole] = useState("editor");
-  return (
-    <div className="flex flex-col gap-2">
-      <h3 className="font-semibold">Share whiteboard</h3>
-      <label className="flex flex-col gap-1">Visibility
-        <select defaultValue={board?.visibility} onChange={(e) => m.update.mutate({ id: canvasId, patch: { visibility: e.target.value } })} className="rounded border border-border p-1">
-          <option value="private">Private — collaborators only</option><option value="team">Team — organisation members</option><option value="organisation">Organisation — everyone</option>
-        </select>
-      </label>
-      <div className="flex gap-1">
-        <select aria-label="Person" value={userId} onChange={(e) => setUserId(e.target.value)} className="min-w-0 flex-1 rounded border border-border p-1">
-          <option value="">Choose someone…</option>{members.map((x) => <option key={x.userId} value={x.userId}>{x.name}</option>)}
-        </select>
-        <select aria-label="Role" value={role} onChange={(e) => setRole(e.target.value)} className="rounded border border-border p-1">
-          <option value="editor">Editor</option><option value="commenter">Commenter</option><option value="viewer">Viewer</option>
-        </select>
-      </div>
-      <Button size="sm" disabled={!userId} onClick={() => m.addCollaborator.mutate({ id: canvasId, userId, role })}>Add collaborator</Button>
-      <ul>{collaborators.map((c) => <li key={c.id}>{members.find((x) => x.userId === c.userId)?.name ?? c.userId} — {c.role}</li>)}</ul>
-      <Button size="sm" variant="secondary" onClick={() => boardStore.getState().set({ rightPanelTab: "ai" })}>Done</Button>
     </div>
   );
 }

@@ -7,6 +7,7 @@ import type { BoardObject } from "./geometry/types";
 import type { Batch } from "./store/batch";
 import { forWire } from "./store/batch";
 import type { Comment, Role } from "./store/board-store";
+import { boardStore } from "./store/instance";
 
 export interface Board {
   id: string; name: string; description: string; visibility: "private" | "team" | "organisation"; status: "active" | "archived";
@@ -76,8 +77,12 @@ export function useBoardMutations() {
       onSuccess: (_d, v) => refreshDetail(v.id), onError,
     }),
     addCollaborator: useMutation({
-      mutationFn: (v: { id: string; userId: string; role: string }) => apiRequest(`/canvases/${seg(v.id)}/collaborators`, { method: "POST", body: { userId: v.userId, role: v.role } }),
-      onSuccess: (_d, v) => { toast.success("Collaborator added"); void refreshDetail(v.id); }, onError,
+      mutationFn: (v: { id: string; userId: string; role: string }) => apiRequest<BoardDetail["collaborators"]>(`/canvases/${seg(v.id)}/collaborators`, { method: "POST", body: { userId: v.userId, role: v.role } }),
+      onSuccess: (list, v) => {
+        toast.success("Collaborator added");
+        if (boardStore.getState().canvasId === v.id) boardStore.getState().set({ collaborators: list });
+        void refreshDetail(v.id);
+      }, onError,
     }),
   };
 }

@@ -99,3 +99,31 @@ test("the object toolbar recolours and scales a sticky; the connector toolbar ch
   await savedUntil("a curved line with a diamond end", (objs) => objs.some((o) => o.id === "l" && o.style.routing === "curved" && o.style.endCap === "diamond"));
   await page.locator('[data-line-id="l"] path').last().evaluate((el) => { if (!el.getAttribute("d")?.includes("C")) throw new Error("not a curve"); });
 });
+
+test("reaction chips under a sticky: another user's reaction shows, mine is added, joined and taken back", async () => {
+  const sticky = (await objectsOf())[0]!;
+  await apiAs("ada@corvanta.test", "POST", `/canvases/${LAUNCH}/objects/batch`, {
+    update: [{ id: sticky.id, metadata: { ...sticky.metadata, reactions: { "❤️": ["someone-else"] } } }],
+  });
+  const { page } = await app();
+  await openBoard(page, "Product Launch Plan");
+  const row = page.getByRole("group", { name: "Reactions" });
+  const heart = row.getByRole("button", { name: "❤️ 1" });
+  await heart.waitFor();
+  assert.equal(await heart.getAttribute("aria-pressed"), "false");
+
+  await clickAt(page, 180, 180);
+  await row.getByRole("button", { name: "Add reaction" }).click();
+  await row.getByRole("button", { name: "React 👍" }).click();
+  const thumbs = row.getByRole("button", { name: "👍 1" });
+  await thumbs.waitFor();
+  assert.equal(await thumbs.getAttribute("aria-pressed"), "true");
+  await row.getByRole("button", { name: "❤️ 1" }).click();
+  await row.getByRole("button", { name: "❤️ 2" }).waitFor();
+  await thumbs.click();
+  await thumbs.waitFor({ state: "detached" });
+  await savedUntil("the heart joined and the thumb taken back", (objs) => {
+    const r = objs.find((o) => o.id === sticky.id)?.metadata.reactions ?? {};
+    return r["❤️"]?.length === 2 && r["❤️"][0] === "someone-else" && r["👍"]?.length === 0;
+  });
+});

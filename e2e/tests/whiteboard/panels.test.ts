@@ -1,9 +1,11 @@
 // The board's header and panels: a task card added and done from the Tasks panel, the Outline
-// focusing an object, the workshop timer, and archiving from the header.
+// focusing an object, the workshop timer, archiving from the header, the share dialog and the mini map.
+import assert from "node:assert/strict";
 import { test } from "node:test";
 import { useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
-import { openBoard, savedUntil } from "./support.js";
+import { until } from "../../lib/until.js";
+import { apiAs, LAUNCH, openBoard, savedUntil, screenOf } from "./support.js";
 
 useServiceDouble();
 const app = useSignedInApp("ada@corvanta.test");
@@ -29,4 +31,42 @@ test("tasks panel, outline, workshop timer and archiving from the header", async
   await page.getByRole("button", { name: "Archive whiteboard" }).click();
   await page.getByRole("article", { name: "Product Launch Plan" }).waitFor({ state: "detached" });
   await page.getByRole("button", { name: "New Whiteboard" }).waitFor();
+});
+
+test("share dialog: visibility and a new collaborator reach the service", async () => {
+  const { page } = await app();
+  await openBoard(page, "Product Launch Plan");
+  await page.getByRole("button", { name: "Share", exact: true }).click();
+  const dialog = page.getByRole("dialog", { name: "Share whiteboard" });
+  const people = dialog.getByRole("list", { name: "Collaborators" });
+  await people.getByText("Mira Okafor").waitFor();
+  await dialog.getByLabel("Visibility").selectOption("private");
+  await dialog.getByLabel("Person").selectOption({ label: "Hana Sato" });
+  await dialog.getByLabel("Role").selectOption("commenter");
+  await dialog.getByRole("button", { name: "Add collaborator" }).click();
+  await page.getByText("Collaborator added").waitFor();
+  await people.getByRole("listitem").filter({ hasText: "Hana Sato" }).filter({ hasText: "Commenter" }).waitFor();
+  await dialog.getByRole("button", { name: "Done" }).click();
+  await dialog.waitFor({ state: "detached" });
+  // Away collaborators show in grey beside those on the board.
+  await page.getByLabel("People on this board").locator('[title="Hana Sato"][data-active="false"]').waitFor();
+  await until("the board made private", async () => (await apiAs("ada@corvanta.test", "GET", `/canvases/${LAUNCH}`)).visibility === "private", 10_000);
+  const board = await apiAs("ada@corvanta.test", "GET", `/canvases/${LAUNCH}`);
+  assert.deepEqual(board.collaborators.map((c: { role: string }) => c.role).sort(), ["commenter", "editor", "viewer"]);
+});
+
+test("the mini map shows the board on a wide area and a press there centres the view", async () => {
+  const { page } = await app();
+  await openBoard(page, "Product Launch Plan");
+  const map = page.getByRole("img", { name: "Mini map" });
+  // The panel takes room from the board area; with it closed the area is wide enough for the map.
+  await page.getByRole("button", { name: "Close panel" }).click();
+  await map.waitFor();
+  const sticky = (await map.locator("rect").first().boundingBox())!;
+  await page.mouse.click(sticky.x + sticky.width / 2, sticky.y + sticky.height / 2);
+  const area = (await page.getByTestId("board-canvas").boundingBox())!;
+  await until("the sticky's centre in the middle of the board area", async () => {
+    const p = await screenOf(page, 180, 180);
+    return Math.abs(p.x - (area.x + area.width / 2)) < 4 && Math.abs(p.y - (area.y + area.height / 2)) < 4;
+  }, 10_000);
 });

@@ -71,6 +71,22 @@ test("private boards are hidden from others; list scopes and search", async () =
   assert.ok(ids.includes(line.metadata.startObjectId) && ids.includes(line.metadata.endObjectId), "template lines follow the new ids");
 });
 
+test("sharing: editors set visibility and add collaborators, viewers may not; a collaborator sees a private board", async () => {
+  const cases: Array<[string, string, unknown, number]> = [
+    ["viewer adds", U.mfa, { userId: U.hr, role: "viewer" }, 403],
+    ["unknown person", U.admin, { userId: "nobody", role: "viewer" }, 400],
+    ["bad role", U.admin, { userId: U.hr, role: "owner" }, 400],
+    ["editor adds", U.member, { userId: U.hr, role: "commenter" }, 201],
+  ];
+  for (const [what, uid, body, status] of cases) assert.equal((await as(uid)("POST", `/canvases/${B}/collaborators`, body)).status, status, what);
+  assert.equal((await as(U.mfa)("PATCH", `/canvases/${B}`, { visibility: "private" })).status, 403);
+  const again = await ada("POST", `/canvases/${B}/collaborators`, { userId: U.hr, role: "viewer" });
+  assert.deepEqual(again.json.filter((c: { userId: string }) => c.userId === U.hr).map((c: { role: string }) => c.role), ["viewer"], "a second add changes the role");
+  assert.equal((await ada("POST", `/canvases/${BOARD_IDS.milo}/collaborators`, { userId: U.admin, role: "editor" })).status, 404, "no sharing a board one cannot see");
+  assert.equal((await as(U.member)("POST", `/canvases/${BOARD_IDS.milo}/collaborators`, { userId: U.admin, role: "viewer" })).status, 201);
+  assert.equal((await ada("GET", `/canvases/${BOARD_IDS.milo}`)).json.role, "viewer");
+});
+
 test("the board room: changes reach every socket of the room, cursors carry the socket's user, viewers are told of joins", async () => {
   const milo = await socketIn(U.member);
   const mira = await socketIn(U.mfa);

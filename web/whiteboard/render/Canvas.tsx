@@ -13,6 +13,7 @@ import { canEdit, newObjectId } from "../store/board-store";
 import { boardStore, useBoard } from "../store/instance";
 import { LinesLayer } from "./LinesLayer";
 import { ObjectBox } from "./ObjectBox";
+import { ReactionChips } from "./ReactionChips";
 import { ContextMenu, type MenuState } from "./ContextMenu";
 import { InlineEditor } from "./InlineEditor";
 import { CommentPins } from "./CommentPins";
@@ -244,6 +245,8 @@ export function Canvas(props: CanvasProps) {
       <div data-testid="world" className="absolute left-0 top-0 origin-top-left" style={{ transform: `translate(${viewport.x}px, ${viewport.y}px) scale(${z})` }}>
         <LinesLayer lines={lines} objects={objects} selection={selSet} />
         {boxes.map((o) => <ObjectBox key={o.id} o={o} editing={editingId === o.id} />)}
+        {boxes.filter((o) => selSet.has(o.id) || o.metadata?.reactions || o.metadata?.emoji)
+          .map((o) => <ReactionChips key={"r" + o.id} o={o} editable={!readOnly} selected={selSet.has(o.id)} />)}
         <svg className="pointer-events-none absolute left-0 top-0 overflow-visible" width={1} height={1} aria-hidden>
           {selBounds && (() => {
             const f = selectionFrame(selBounds, z);

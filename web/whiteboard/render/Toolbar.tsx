@@ -9,12 +9,12 @@ import type { Viewport } from "../geometry/viewport";
 import { boardStore } from "../store/instance";
 import { STICKY_COLORS } from "./ObjectBox";
 import { capsOf, type Cap } from "./LinesLayer";
+import { REACTIONS, removeMyReactions, toggleReaction } from "./reactions";
 
 const FILLS = ["#eef4ff", "#ffffff", "#f1f5f9", "#fee2e2", "#dcfce7", "#fef9c3", "#e0e7ff", "#fce7f3", "#1769e8", "#16a34a", "#f59e0b", "#dc2626", "#7c3aed", "#273248"];
 const TEXT_COLORS = ["#273248", "#68758a", "#1769e8", "#16a34a", "#dc2626", "#f59e0b", "#7c3aed", "#be123c"];
 const LINE_COLORS = ["#68758a", "#27324a", "#1769e8", "#16a34a", "#dc2626", "#f59e0b", "#7c3aed"];
 const SIZES = [10, 12, 14, 16, 20, 24, 32, 48];
-const REACTIONS = ["👍", "❤️", "🎉", "😄", "😕", "👀", "🔥", "✅"];
 const CAP_CHOICES: Cap[] = ["none", "arrow", "filled", "stealth", "diamond", "circle", "square"];
 const TEXTUAL = new Set(["TEXT", "STICKY", "SHAPE", "DIAGRAM", "MINDMAP"]);
 const SCALABLE = new Set(["STICKY", "SHAPE", "DIAGRAM", "MINDMAP"]);
@@ -49,7 +49,6 @@ function BoxTools({ o, me }: { o: BoardObject; me: string }) {
   const st = o.style ?? {};
   const m = o.metadata ?? {};
   const votes = Object.values((m.votes ?? {}) as Record<string, number>).reduce((a, b) => a + b, 0);
-  const reactions = (m.reactions ?? {}) as Record<string, string[]>;
   const bold = ["bold", "600", "700", 600, 700].includes(st.fontWeight);
   return (
     <>
@@ -105,15 +104,9 @@ function BoxTools({ o, me }: { o: BoardObject; me: string }) {
       <button onClick={() => meta(o, { votes: { ...(m.votes ?? {}), [me]: ((m.votes ?? {})[me] ?? 0) + 1 } }, "vote")}>Vote{votes ? ` ${votes}` : ""}</button>
       <Pop label="Reaction">
         {REACTIONS.map((e) => (
-          <Chip key={e} label={`React ${e}`} on={() => {
-            const list = reactions[e] ?? [];
-            meta(o, { reactions: { ...reactions, [e]: list.includes(me) ? list.filter((x) => x !== me) : [...list, me] } }, "reaction");
-          }}>{e}</Chip>
+          <Chip key={e} label={`React ${e}`} on={() => update(o, { metadata: toggleReaction(m, e, me) }, "reaction")}>{e}</Chip>
         ))}
-        <Chip on={() => {
-          const { emoji: _e, ...rest } = m;
-          meta({ ...o, metadata: rest }, { reactions: Object.fromEntries(Object.entries(reactions).map(([k, v]) => [k, v.filter((x) => x !== me)])) }, "reaction");
-        }}>Remove my reactions</Chip>
+        <Chip on={() => update(o, { metadata: removeMyReactions(m, me) }, "reaction")}>Remove my reactions</Chip>
       </Pop>
       <button onClick={() => update(o, { locked: true }, "lock")}>Lock</button>
       <Pop label="More">
@@ -169,7 +162,8 @@ export function Toolbar({ o, viewport, me }: { o: BoardObject; viewport: Viewpor
   const top = o.y * viewport.zoom + viewport.y;
   const below = top < 104;
   const left = Math.max(8, o.x * viewport.zoom + viewport.x);
-  const y = below ? (o.y + o.height) * viewport.zoom + viewport.y + 28 : top - 52;
+  // Below a box it also clears the row of reaction chips (about 30 world units high).
+  const y = below ? (o.y + o.height + (isLine(o) ? 0 : 30)) * viewport.zoom + viewport.y + 28 : top - 52;
   return (
     <div role="toolbar" aria-label={isLine(o) ? "Connector toolbar" : "Object toolbar"} data-no-board
       className="absolute z-10 flex items-center gap-1 rounded-lg border border-border bg-surface px-1 py-0.5 text-xs text-text shadow-lg"
