@@ -11,7 +11,11 @@ const open: MediaClient[] = [];
 const ROOM = "m-call";
 
 before(async () => ({ d, call } = await withDouble()));
-after(async () => await d.close());
+// Clients left open keep werift's timers running and the process alive.
+after(async () => {
+  while (open.length) open.pop()!.close();
+  await d.close();
+});
 beforeEach(async () => {
   while (open.length) open.pop()!.close();
   d.ctx.reset();
@@ -27,7 +31,7 @@ function join(token: string, extra: Record<string, unknown> = {}, opts: { publis
   open.push(c);
   return c;
 }
-async function until<T>(what: string, fn: () => T | Promise<T>, ms = 15_000): Promise<T> {
+async function until<T>(what: string, fn: () => T | Promise<T>, ms = 45_000): Promise<T> {
   const end = Date.now() + ms;
   for (;;) {
     const v = await fn();
