@@ -9,12 +9,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <iterator>
 #include <condition_variable>
 #include <mutex>
 #include <regex>
 
-#include <httplib.h>
 
 #include "config/profile.h"
 #include "shell/asset_hooks.h"
@@ -51,6 +53,101 @@ std::string url_path(std::string_view path) {
   return out;
 }
 
+// A plain HTTP/1.1 client for these tests: the boot page's policy lists a hash per script, a
+// header line longer than the 8 KB that the packaged client library takes (browsers take far more).
+struct SimpleResponse {
+  int status = 0;
+  std::map<std::string, std::string> headers;  // names lower-case
+  std::string body;
+  std::string get_header_value(const std::string& name) const {
+    auto it = headers.find(lower_name(name));
+    return it == headers.end() ? std::string() : it->second;
+  }
+  bool has_header(const std::string& name) const { return headers.count(lower_name(name)) > 0; }
+  static std::string lower_name(std::string n) {
+    for (auto& ch : n) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return n;
+  }
+};
+using SimpleResult = std::optional<SimpleResponse>;
+using SimpleHeaders = std::vector<std::pair<std::string, std::string>>;
+
+class SimpleClient {
+ public:
+  SimpleClient(int port, std::string host) : port_(port), host_(std::move(host)) {}
+  void set_read_timeout(int seconds, int) { read_timeout_s_ = seconds; }
+  void set_connection_timeout(int, int) {}  // loopback connects at once
+  SimpleResult Get(const std::string& path, const SimpleHeaders& headers = {}) { return send("GET", path, headers, "", ""); }
+  SimpleResult Post(const std::string& path, const std::string& body, const std::string& type) { return send("POST", path, {}, body, type); }
+  SimpleResult Post(const std::string& path, const SimpleHeaders& headers, const std::string& body, const std::string& type) {
+    return send("POST", path, headers, body, type);
+  }
+
+ private:
+  SimpleResult send(const std::string& method, const std::string& path, const SimpleHeaders& headers, const std::string& body,
+                    const std::string& type) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::nullopt;
+    timeval tv{read_timeout_s_, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port_));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    std::string req = method + " " + path + " HTTP/1.1\r\nHost: " + host_ + "\r\nConnection: close\r\n";
+    for (auto& [k, v] : headers) req += k + ": " + v + "\r\n";
+    if (method == "POST") req += "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+    req += "\r\n" + body;
+    for (std::size_t off = 0; off < req.size();) {
+      ssize_t n = ::send(fd, req.data() + off, req.size() - off, MSG_NOSIGNAL);
+      if (n <= 0) {
+        ::close(fd);
+        return std::nullopt;
+      }
+      off += std::size_t(n);
+    }
+    std::string in;
+    SimpleResponse r;
+    std::size_t head_end = std::string::npos, want = std::string::npos;
+    char buf[65536];
+    for (;;) {
+      if (head_end != std::string::npos && want != std::string::npos && in.size() >= head_end + 4 + want) break;
+      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      in.append(buf, std::size_t(n));
+      if (head_end == std::string::npos && (head_end = in.find("\r\n\r\n")) != std::string::npos) {
+        std::istringstream head(in.substr(0, head_end));
+        std::string line;
+        std::getline(head, line);
+        if (line.size() < 12) break;
+        r.status = std::atoi(line.c_str() + 9);
+        while (std::getline(head, line)) {
+          if (!line.empty() && line.back() == '\r') line.pop_back();
+          auto colon = line.find(':');
+          if (colon == std::string::npos) continue;
+          std::string v = line.substr(colon + 1);
+          while (!v.empty() && v.front() == ' ') v.erase(0, 1);
+          r.headers[SimpleResponse::lower_name(line.substr(0, colon))] = v;
+        }
+        auto cl = r.headers.find("content-length");
+        want = cl == r.headers.end() ? std::string::npos : std::stoull(cl->second);
+        if (method == "HEAD" || r.status == 204 || r.status == 304) want = 0;
+      }
+    }
+    ::close(fd);
+    if (head_end == std::string::npos || r.status == 0) return std::nullopt;
+    r.body = in.substr(head_end + 4, want == std::string::npos ? std::string::npos : want);
+    return r;
+  }
+  int port_;
+  std::string host_;
+  int read_timeout_s_ = 20;
+};
+
 class AssetServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,11 +165,8 @@ class AssetServerTest : public ::testing::Test {
     if (server) server->stop();
     asset_hooks() = {};
   }
-  httplib::Client client(const std::string& host_header = "") {
-    httplib::Client c("127.0.0.1", server->port());
-    c.set_read_timeout(20, 0);
-    if (!host_header.empty()) c.set_default_headers({{"Host", host_header}});
-    return c;
+  SimpleClient client(const std::string& host_header = "") {
+    return SimpleClient(server->port(), host_header.empty() ? "127.0.0.1:" + std::to_string(server->port()) : host_header);
   }
 
   std::shared_ptr<AssetServer> server;
@@ -87,7 +181,7 @@ TEST_F(AssetServerTest, ServesEveryEmbeddedFileAsInDist) {
   assets->for_each([&](std::string_view path, std::string_view) {
     ++files;
     auto res = c.Get(url_path(path).c_str(), {{"Accept-Encoding", "gzip, deflate, br"}});
-    ASSERT_TRUE(res) << path << ": " << httplib::to_string(res.error());
+    ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->status, 200) << path;
     EXPECT_EQ(res->get_header_value("Cache-Control"), "no-cache") << path;
     // Sent as decoded bytes, never re-compressed on the way.
@@ -163,7 +257,7 @@ TEST_F(AssetServerTest, RawCommandEndpointAndHtmlGate) {
   int gates = 0;
   asset_hooks().html_gate = [&] { ++gates; };
   std::string body(1 << 20, 'x');
-  // Header values reach the hook percent-decoded once (cpp-httplib decodes them), so callers send
+  // Header values reach the hook percent-decoded once (the server decodes them), so callers send
   // each value encoded once more; "a%2520b.txt" arrives as the caller's "a%20b.txt".
   auto res = c.Post("/__ipc/save_blob?q=1", {{"X-File-Name", "a%2520b.txt"}}, body, "application/octet-stream");
   ASSERT_TRUE(res);
@@ -221,7 +315,7 @@ TEST_F(AssetServerTest, StalledClientsDoNotHoldOthers) {
   c.set_connection_timeout(2, 0);
   c.set_read_timeout(2, 0);
   auto res = c.Get("/index.html");
-  ASSERT_TRUE(res) << httplib::to_string(res.error());
+  ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
   for (int fd : stalled) ::close(fd);
 }

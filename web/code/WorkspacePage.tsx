@@ -27,8 +27,11 @@ type RightTab = "comments" | "git" | "members" | "links" | "activity";
 
 export default function WorkspacePage() {
   const id = useMainStore((s) => s.activeCodeWorkspaceId);
-  if (!id) return <div className="p-6 text-sm text-text-muted">No workspace selected.</div>;
-  return <WorkspaceView key={id} id={id} />;
+  return (
+    <div data-testid="page" data-view="code-workspace" className="h-full min-h-0">
+      {id ? <WorkspaceView key={id} id={id} /> : <div className="p-6 text-sm text-text-muted">No workspace selected.</div>}
+    </div>
+  );
 }
 
 function WorkspaceView({ id }: { id: string }) {

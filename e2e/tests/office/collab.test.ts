@@ -34,7 +34,7 @@ test("the app and a Node peer see each other's text and named carets", async () 
   const { page } = await app();
   await openDocument(page, "Quarterly report");
   const text = page.getByLabel("Document text");
-  await text.getByText("Revenue grew in every region.").waitFor();
+  await text.getByText("Revenue grew in every region.", { exact: true }).waitFor();
   const milo = await peer("milo@corvanta.test", "Milo Fischer", REPORT);
   try {
     const first = milo.doc.getXmlFragment("default").get(0) as Y.XmlElement;
@@ -119,13 +119,15 @@ test("offline edits are kept on this device across a restart on a new port and r
 test("opened without an answer from the service: the stored copy, the kept role and the offline status; online again later", async () => {
   const { page } = await app();
   await openDocument(page, "Quarterly report");
-  await page.getByLabel("Document text").getByText("Revenue grew in every region.").waitFor();
+  // The file's app is shared: its stored copy of this document can hold an earlier test's words
+  // next to the room's fresh seed, so the seeded paragraph is matched exactly.
+  await page.getByLabel("Document text").getByText("Revenue grew in every region.", { exact: true }).waitFor();
   await page.getByRole("button", { name: "Back" }).click();
   for (const path of [`/office/documents/${REPORT}`, `/office/documents/${REPORT}/collab-token`])
     await double.fault({ path, kind: "drop", times: 1000 });
   await page.getByRole("button", { name: "Open Quarterly report" }).click();
   const text = page.getByLabel("Document text");
-  await text.getByText("Revenue grew in every region.").waitFor();
+  await text.getByText("Revenue grew in every region.", { exact: true }).waitFor();
   await page.getByText("Offline — edits saved on this device").waitFor();
   assert.equal(await page.getByTestId("office-role").textContent(), "Owner");
   assert.equal(await text.getAttribute("contenteditable"), "true");

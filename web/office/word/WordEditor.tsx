@@ -99,6 +99,23 @@ export default function WordEditor({ session, readOnly, user, meta, onMeta, aiAl
     dropAnchors(editor, new Set(comments.data.filter((c) => !c.resolvedAt).map((c) => c.id)));
   }, [editor, comments.data, readOnly]);
 
+  // Text that reaches the editor before the state hook subscribed (a synced room at mount) would
+  // leave the counts and outline at their first values: an empty transaction once mounted and once
+  // synced makes the hook read the document again.
+  useEffect(() => {
+    if (!editor) return;
+    let live = true;
+    const reread = () => {
+      if (live && !editor.isDestroyed) editor.view.dispatch(editor.state.tr.setMeta("addToHistory", false));
+    };
+    const t = setTimeout(reread, 0);
+    void session.firstSync.then(reread);
+    return () => {
+      live = false;
+      clearTimeout(t);
+    };
+  }, [editor, session]);
+
   const st = useEditorState({
     editor,
     selector: ({ editor: e }) => {
