@@ -46,7 +46,7 @@ test("answers that never come: three watchdog rollbacks, then a reconnect, in th
   await control("POST", "/__control/media/faults", { withholdAnswers: true });
   const { app } = await connectedApp();
   const db = joinPath(app.home.env.XDG_CONFIG_HOME!, "com.vorlumex.corvanta", "corvanta.db");
-  const rows = () => execFileSync("sqlite3", [db, "SELECT event FROM sfu_debug ORDER BY id"], { encoding: "utf8" }).trim().split("\n");
+  const rows = () => execFileSync("sqlite3", ["-cmd", ".timeout 5000", db, "SELECT event FROM sfu_debug ORDER BY id"], { encoding: "utf8" }).trim().split("\n");
   try {
     const events = await until(
       "the watchdog's reconnect row",
