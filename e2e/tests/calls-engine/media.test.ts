@@ -69,7 +69,9 @@ test("app and call peer exchange live video and audio; the speaking peer is aske
 test("seven synthetic participants make the app ask for the smallest layer", async () => {
   const app = await signedIn();
   await newEngine(app.page);
-  peer = await startCallPeer(ROOM);
+  // Silent: the synthetic copies repeat the peer's audio, and seven equal tones would pass the
+  // active speaker (and its full layer) from one to another while the test reads the layers.
+  peer = await startCallPeer(ROOM, { silent: true });
   await join(app.page, adaId);
   try {
     const peerId = (await peer.until("own id", (r) => !!r.id)).id!;
@@ -81,7 +83,7 @@ test("seven synthetic participants make the app ask for the smallest layer", asy
     await appUntil(app.page, "seven remote participants", (x) => x.state.participants.length === 7);
     await until("q for every remote camera", async () => {
       const subs = (await roomState()).participants.find((p: any) => p.id === appId).subscriptions.filter((s: any) => s.kind === "video");
-      return subs.length === 7 && subs.every((s: any) => s.layer === "q" || s.trackId.startsWith(`${r.state.activeSpeakerId}::`));
+      return subs.length === 7 && subs.every((s: any) => s.layer === "q");
     });
   } finally {
     await leave(app.page);

@@ -73,7 +73,7 @@ export function newJoinCode(): string {
 export function syncIds(m: Meeting): Meeting {
   m.hostId = m.createdBy;
   const ids = new Set([m.createdBy, ...m.invitees.map((i) => i.userId), ...m.participants.filter((p) => !p.guestName).map((p) => p.userId)]);
-  m.participantIds = [...ids];
+  m.participantIds = [...ids].filter(Boolean);
   return m;
 }
 

@@ -5,6 +5,7 @@ import { WebSocketServer } from "ws";
 import type { Ctx } from "../context.ts";
 import { membershipOf } from "../store.ts";
 import { homeData } from "./home-data.ts";
+import { makeMeeting } from "../meetings-store.ts";
 import { MediaServer } from "../media/media-server.ts";
 import { signMediaToken } from "../media/token.ts";
 
@@ -51,7 +52,15 @@ export function register(ctx: Ctx): void {
     if (!b.id || !b.organisationId) return res.error(400, "id and organisationId are required");
     const d = homeData(ctx);
     d.meetings = d.meetings.filter((m) => m.id !== b.id);
-    const meeting = { title: "Call", scheduledAt: new Date().toISOString(), startedAt: null, endedAt: null, status: "scheduled", hostId: null, participantIds: [], ...b };
+    // A whole meeting record, so the meetings routes can list it beside the others.
+    const meeting = makeMeeting({
+      id: String(b.id),
+      organisationId: String(b.organisationId),
+      title: String(b.title ?? "Call"),
+      createdBy: String(b.hostId ?? ""),
+      scheduledAt: new Date().toISOString(),
+      invitees: (Array.isArray(b.participantIds) ? b.participantIds : []).map((userId: unknown) => ({ userId: String(userId) })),
+    });
     d.meetings.push(meeting);
     res.json(meeting);
   });
