@@ -25,6 +25,8 @@ const TABS: Array<[string, string]> = [
 ];
 const ITEM = "cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-surface-elevated";
 const INPUT = "h-9 rounded-md border border-border bg-background px-2 text-sm";
+// The name column keeps room for a title however narrow the window; the owner is only an avatar.
+const ROW_COLUMNS = "grid grid-cols-[2rem_minmax(8rem,1fr)_4rem_9.5rem_5rem_2rem]";
 const ICON: Record<Kind, typeof FileText> = { doc: FileText, sheet: FileSpreadsheet, slides: Presentation };
 
 type Open = { kind: "rename" | "move" | "share" | "versions"; doc: OfficeDoc } | { kind: "folder" | "templates" | "request" } | null;
@@ -152,7 +154,7 @@ export default function ListPage() {
           </div>
         ) : (
           <div role="table" aria-label="Documents" className="flex flex-col text-sm">
-            <div role="row" className="grid grid-cols-[2rem_1fr_10rem_11rem_6rem_2rem] gap-2 border-b border-border px-2 py-1 text-text-muted">
+            <div role="row" className={`${ROW_COLUMNS} gap-2 border-b border-border px-2 py-1 text-text-muted`}>
               <span />{sortButton("name", "Name")}{sortButton("owner", "Owner")}{sortButton("modified", "Last modified")}<span>Size</span><span />
             </div>
             {docs.map((d) => <DocItem key={d.id} d={d} ownerName={members.name(d.ownerId)} selected={selected.has(d.id)} onSelect={() => toggle(d.id)} onOpen={() => open(d)} act={(k) => setDialog({ kind: k, doc: d })} reload={list.reload} canShare={canShareRight} />)}
@@ -261,7 +263,7 @@ function DocItem({ d, grid, ownerName, selected, onSelect, onOpen, act, reload, 
     </article>
   );
   return (
-    <div role="row" aria-label={d.title} data-testid="office-row" className="grid grid-cols-[2rem_1fr_10rem_11rem_6rem_2rem] items-center gap-2 border-b border-border px-2 py-1.5">
+    <div role="row" aria-label={d.title} data-testid="office-row" className={`${ROW_COLUMNS} items-center gap-2 border-b border-border px-2 py-1.5`}>
       {check}{title}
       <span className="flex items-center gap-1 truncate text-text-muted" title={ownerName}><span className="grid h-6 w-6 place-items-center rounded-full bg-surface-elevated text-[10px] font-semibold">{initials(ownerName)}</span></span>
       <span className="text-text-muted">{modifiedLabel(d.lastEditedAt ?? d.updatedAt)}</span>
