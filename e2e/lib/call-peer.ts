@@ -7,6 +7,7 @@ import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { control, DOUBLE_URL } from "./double.js";
+import { sineWav } from "./wav.js";
 
 export interface PeerReport {
   id: string | null;
@@ -24,26 +25,6 @@ export interface CallPeer {
   /** Waits until `check` holds for a report (polling), and returns that report. */
   until(what: string, check: (r: PeerReport) => boolean, ms?: number): Promise<PeerReport>;
   close(): Promise<void>;
-}
-
-/** A mono 16-bit WAV of a sine at `hz`, loud enough to count as speech. */
-export function sineWav(hz: number, seconds = 10, rate = 48000): Buffer {
-  const n = seconds * rate;
-  const b = Buffer.alloc(44 + n * 2);
-  b.write("RIFF", 0);
-  b.writeUInt32LE(36 + n * 2, 4);
-  b.write("WAVEfmt ", 8);
-  b.writeUInt32LE(16, 16);
-  b.writeUInt16LE(1, 20);
-  b.writeUInt16LE(1, 22);
-  b.writeUInt32LE(rate, 24);
-  b.writeUInt32LE(rate * 2, 28);
-  b.writeUInt16LE(2, 32);
-  b.writeUInt16LE(16, 34);
-  b.write("data", 36);
-  b.writeUInt32LE(n * 2, 40);
-  for (let i = 0; i < n; i++) b.writeInt16LE(Math.round(Math.sin((2 * Math.PI * hz * i) / rate) * 30000), 44 + i * 2);
-  return b;
 }
 
 // Page code that counts decoded frames of a video track and measures the loudest frequency of an
@@ -146,7 +127,7 @@ ${MEDIA_PROBE_JS}
 export async function startCallPeer(room: string, opts: { name?: string; userId?: string; hz?: number; silent?: boolean } = {}): Promise<CallPeer> {
   const dir = mkdtempSync(join(tmpdir(), "call-peer-"));
   const wav = join(dir, "mic.wav");
-  writeFileSync(wav, sineWav(opts.hz ?? 660));
+  writeFileSync(wav, sineWav(opts.hz ?? 660, 10, 48000));
   const browser: Browser = await chromium.launch({
     executablePath: "/usr/lib/chromium/chromium",
     chromiumSandbox: false,

@@ -3,12 +3,12 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { createServer, type Server } from "node:net";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { launchApp, newHome, type AppHome, type RunningApp } from "../lib/app.js";
 import { double, useServiceDouble } from "../lib/double.js";
 import { signIn } from "../lib/signin.js";
+import { holdPort } from "../lib/hold-port.js";
 
 useServiceDouble();
 
@@ -29,15 +29,6 @@ function cacheRows(home: AppHome): string[] {
   return out.split("\n").filter(Boolean);
 }
 
-// Another program listening on `port` (IPv6 wildcard, which covers IPv4 too).
-async function holdPort(port: number): Promise<Server> {
-  const s = createServer();
-  await new Promise<void>((resolve, reject) => {
-    s.once("error", reject);
-    s.listen(port, "::", () => resolve());
-  });
-  return s;
-}
 
 async function openSearch(page: Page) {
   await page.keyboard.press("Control+k");

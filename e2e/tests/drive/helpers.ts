@@ -8,6 +8,7 @@ import { launchApp, type AppHome, type RunningApp } from "../../lib/app.js";
 import { double, DOUBLE_URL } from "../../lib/double.js";
 import { signIn } from "../../lib/signin.js";
 import { useSignedInApp } from "../../lib/shared.js";
+import { sineWav } from "../../lib/wav.js";
 
 export { homeRecordingLinks } from "../../lib/links.js";
 
@@ -99,26 +100,8 @@ export async function makeXlsx(dataRows: number, sheets = 1): Promise<Buffer> {
   return Buffer.from(await wb.xlsx.writeBuffer());
 }
 
-/** One second of a 440 Hz tone, 16-bit mono PCM at 8 kHz. */
-export function makeWav(seconds = 1): Buffer {
-  const rate = 8000;
-  const n = rate * seconds;
-  const b = Buffer.alloc(44 + n * 2);
-  b.write("RIFF", 0);
-  b.writeUInt32LE(36 + n * 2, 4);
-  b.write("WAVEfmt ", 8);
-  b.writeUInt32LE(16, 16);
-  b.writeUInt16LE(1, 20);
-  b.writeUInt16LE(1, 22);
-  b.writeUInt32LE(rate, 24);
-  b.writeUInt32LE(rate * 2, 28);
-  b.writeUInt16LE(2, 32);
-  b.writeUInt16LE(16, 34);
-  b.write("data", 36);
-  b.writeUInt32LE(n * 2, 40);
-  for (let i = 0; i < n; i++) b.writeInt16LE(Math.round(Math.sin((2 * Math.PI * 440 * i) / rate) * 12000), 44 + i * 2);
-  return b;
-}
+/** A 440 Hz tone, 16-bit mono PCM at 8 kHz. */
+export const makeWav = (seconds = 1): Buffer => sineWav(440, seconds, 8000, 12000);
 
 /** A short WebM the page records from a canvas with its own MediaRecorder. */
 export async function recordWebm(page: Page): Promise<Buffer> {

@@ -4,30 +4,18 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { createServer, type Server } from "node:net";
 import { join } from "node:path";
-import WebSocket from "ws";
-import * as Y from "yjs";
-import { WebsocketProvider } from "y-websocket";
-import { control, double, DOUBLE_URL, useServiceDouble } from "../../lib/double.js";
+import { control, double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import type { AppHome } from "../../lib/app.js";
 import { apiAs, openDocument, REPORT, roomOf } from "./support.js";
+import { peer, Y } from "./peer.js";
+import { holdPort } from "../../lib/hold-port.js";
 
 useServiceDouble();
 const app = useSignedInApp("ada@corvanta.test");
 
-async function peer(email: string, name: string, id: string) {
-  const { token } = await apiAs(email, "POST", `/office/documents/${id}/collab-token`, {});
-  const doc = new Y.Doc();
-  const p = new WebsocketProvider(DOUBLE_URL.replace(/^http/, "ws") + "/office-collab", id, doc, {
-    params: { ticket: token }, WebSocketPolyfill: WebSocket as unknown as typeof globalThis.WebSocket, disableBc: true,
-  });
-  p.awareness.setLocalStateField("user", { id: "peer", name, color: "#805ad5" });
-  await new Promise<void>((r) => (p.synced ? r() : p.once("sync", (s: boolean) => s && r())));
-  return { doc, p, close: () => { p.destroy(); doc.destroy(); } };
-}
 const paragraphs = (doc: Y.Doc) => doc.getXmlFragment("default").toArray().map((n) => (n as Y.XmlElement).toArray().map((t) => (t as Y.XmlText).toJSON()).join(""));
 
 test("the app and a Node peer see each other's text and named carets", async () => {
@@ -77,15 +65,6 @@ test("a viewer sees the text without the editing controls", async () => {
   assert.deepEqual((await roomOf(id)).paragraphs, ["Milo wrote this"]);
 });
 
-/** Holds the app's last port, so the next start must take another one (a new page origin). */
-async function holdPort(port: number): Promise<Server> {
-  const s = createServer();
-  await new Promise<void>((resolve, reject) => {
-    s.once("error", reject);
-    s.listen(port, "::", () => resolve());
-  });
-  return s;
-}
 
 function storedRows(home: AppHome, id: string): number {
   const db = join(home.env.XDG_CONFIG_HOME!, "com.vorlumex.corvanta", "corvanta.db");
