@@ -38,6 +38,8 @@ interface Props {
   onMessages?: (list: Message[]) => void;
   /** Channels open a message's thread; conversations have none. */
   onThread?: (msg: Message) => void;
+  /** Offered on call records where the user may start calls: video for a video call, else voice. */
+  onCallBack?: (kind: "audio" | "video") => void;
   /** Called once the first page is in, so seeking can start. */
   onReady?: () => void;
   footer?: React.ReactNode;
@@ -159,6 +161,7 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
                       onForward={() => fwd.start(m)}
                       onCreateTask={mayTask ? () => setTaskFor(m) : undefined}
                       onReplyInThread={p.onThread && !m.pending ? () => p.onThread!(m) : undefined}
+                      onCallBack={p.onCallBack && m.type === "call" && !m.deletedAt ? () => p.onCallBack!(m.metadata?.kind === "video" ? "video" : "audio") : undefined}
                       selecting={!!fwd.selected}
                       selected={fwd.selected?.has(m.id) ?? false}
                       onSelect={isSelectable(m) ? () => fwd.toggle(m.id) : undefined}

@@ -1,7 +1,7 @@
 // The open channel or conversation: header, messages, typing line, "Seen" and the composer.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
-import { Info, UserPlus, Users } from "lucide-react";
+import { Info, Phone, UserPlus, Users, Video } from "lucide-react";
 import type { User } from "@/api/auth";
 import { displayName } from "@/api/users";
 import { useRealtime } from "@/api/realtime-provider";
@@ -17,6 +17,7 @@ import { MessageList, type MessageListHandle } from "./MessageList";
 import { useUserDirectory } from "./queries";
 import { conversationLabel, isSeen, otherMembers, readReceiptTarget, timeOfDay, typingLine } from "./rules";
 import { sendOrQueue } from "./send";
+import { useChannelCall } from "./calls";
 import { PinnedBar, pinnedKey } from "./pins/Pins";
 import { ThreadPanel } from "./thread/ThreadPanel";
 import { ChannelMembersDialog, ChannelSettingsDialog } from "./settings/ChannelDialogs";
@@ -140,6 +141,8 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
 
   const label = direct ? conversationLabel(channel, myId, (id) => dir.name(id)) : channel.name;
   const partner = direct && others.length === 1 ? others[0]! : null;
+  const call = useChannelCall(channel, label, myId, myName);
+  const mayCall = can("collaboration.meeting.create");
   const partnerStatus = partner ? presenceOf(partner) : null;
   const typingNames = typing.map((id) => dir.name(id, "Someone"));
 
@@ -197,6 +200,16 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
             <UserPlus size={16} />
           </button>
         )}
+        {mayCall && (
+          <>
+            <button type="button" aria-label="Start voice call" title="Start voice call" className="rounded p-1 hover:bg-surface-elevated" onClick={() => void call("audio")}>
+              <Phone size={16} />
+            </button>
+            <button type="button" aria-label="Start video call" title="Start video call" className="rounded p-1 hover:bg-surface-elevated" onClick={() => void call("video")}>
+              <Video size={16} />
+            </button>
+          </>
+        )}
         <button type="button" aria-label={direct ? "Conversation details" : "Channel details"} title={direct ? "Conversation details" : "Channel details"} className="rounded p-1 hover:bg-surface-elevated" onClick={toggleRightPanel}>
           <Info size={16} />
         </button>
@@ -221,6 +234,7 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
             onQuote={setQuoted}
             onMessages={setLoaded}
             onThread={direct ? undefined : (m) => setThreadId(m.id)}
+            onCallBack={mayCall ? (kind) => void call(kind) : undefined}
             onReady={onReady}
             footer={seen ? <div className="px-4 text-right text-xs text-text-muted" data-testid="seen">Seen</div> : null}
           />

@@ -47,6 +47,7 @@ export interface RowProps {
   onPin?: () => void;
   onForward?: () => void;
   onCreateTask?: () => void;
+  onCallBack?: () => void;
   /** Selection mode for forwarding. */
   selecting?: boolean;
   selected?: boolean;
@@ -152,7 +153,14 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
         {msg.deletedAt ? (
           <div className="text-sm italic text-text-muted">Message deleted</div>
         ) : isCall ? (
-          <div className="text-sm text-text-secondary">{callText(msg.metadata as Record<string, unknown>)}</div>
+          <div className="flex items-center gap-3 text-sm text-text-secondary">
+            {callText(msg.metadata as Record<string, unknown>)}
+            {p.onCallBack && (
+              <button type="button" className="rounded border border-border px-2 py-0.5 text-xs text-text hover:bg-surface-elevated" onClick={p.onCallBack}>
+                Call back
+              </button>
+            )}
+          </div>
         ) : editing ? (
           <div>
             <textarea

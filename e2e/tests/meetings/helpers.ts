@@ -6,13 +6,21 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import type { Page } from "playwright-core";
-import { DOUBLE_URL } from "../../lib/double.js";
+import { control, DOUBLE_URL } from "../../lib/double.js";
 import { PASSWORD } from "../../lib/signin.js";
 import { until } from "../../lib/until.js";
 
 export const ORG = "000000a1-0000-4000-8000-000000000001";
 export const USERS = { ada: "000000d1-0000-4000-8000-000000000001", milo: "000000d1-0000-4000-8000-000000000006" };
 export const GENERAL = "000000c1-0000-4000-8000-000000000001";
+
+/** Waits until each user's app is on its realtime user room (where rings arrive). */
+export async function listening(userIds: string[]): Promise<void> {
+  await until("the apps on their user rooms", async () => {
+    const clients = (await control("GET", "/__control/realtime/clients")) as Array<{ userId: string; rooms: string[] }>;
+    return userIds.every((id) => clients.some((c) => c.userId === id && c.rooms.includes("user:" + id)));
+  });
+}
 
 /** A REST call to the double as a seeded user of the main organisation. */
 export async function asUser(email: string) {

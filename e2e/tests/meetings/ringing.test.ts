@@ -9,7 +9,7 @@ import type { RunningApp } from "../../lib/app.js";
 import { control, double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
-import { asUser, GENERAL, USERS, watchNotifications } from "./helpers.js";
+import { asUser, GENERAL, listening, USERS, watchNotifications } from "./helpers.js";
 
 useServiceDouble();
 const notifications = await watchNotifications();
@@ -19,18 +19,11 @@ let ada: RunningApp;
 let milo: RunningApp;
 after(() => notifications.stop());
 
-async function bothListening(): Promise<void> {
-  await until("both apps on their user rooms", async () => {
-    const clients = (await control("GET", "/__control/realtime/clients")) as Array<{ userId: string; rooms: string[] }>;
-    return [USERS.ada, USERS.milo].every((id) => clients.some((c) => c.userId === id && c.rooms.includes("user:" + id)));
-  });
-}
-
 async function ring(meetingId: string, title: string): Promise<void> {
   ada = await adaApp();
   milo = await miloApp();
   await control("POST", "/__control/meetings", { id: meetingId, title, type: "call", createdBy: USERS.ada, inviteeIds: [USERS.milo] });
-  await bothListening();
+  await listening([USERS.ada, USERS.milo]);
   await ada.page.evaluate(
     (r) => (window as unknown as { __corvantaTest: { sendCallRing(x: unknown): Promise<void> } }).__corvantaTest.sendCallRing(r),
     { meetingId, kind: "video", title, channelId: GENERAL, callerName: "Ada Lindqvist", userIds: [USERS.milo] },

@@ -2,7 +2,7 @@
 // conversation's partner, facts, shared files and links. Links open through the system's opener.
 import { useMemo, useState, type ReactNode } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { ExternalLink } from "lucide-react";
+import { ExternalLink, Phone, Video } from "lucide-react";
 import { AttachmentCard } from "@/files";
 import { queryKeys } from "@/api/query";
 import { openExternal } from "@/native/opener";
@@ -17,6 +17,8 @@ import { usePinned } from "../pins/Pins";
 import { conversationLabel, otherMembers } from "../rules";
 import { channelPowers, creatorOf } from "../settings/rules";
 import type { Channel } from "../types";
+import { useChannelCall } from "../calls";
+import { displayName } from "@/api/users";
 import { messageLinks, moderatorAction, pinExcerpt } from "./rules";
 
 const RECENT_FILES = 5;
@@ -202,15 +204,28 @@ function ConversationDetailsOf({ ch }: { ch: Channel }) {
   const partner = others.length === 1 ? others[0]! : null;
   const roleName = partner ? roles.find((m) => m.userId === partner)?.role?.name : undefined;
   const title = partner ? dir.name(partner) : "Group conversation";
+  const label = conversationLabel(ch, myId, (id) => dir.name(id));
+  const call = useChannelCall(ch, label, myId, me ? displayName(me) : "");
+  const mayCall = useMemberContext()?.can("collaboration.meeting.create") ?? false;
   return (
     <div className="flex flex-col gap-4 px-3 pb-3 text-sm" data-testid="conversation-details">
       <div className="flex items-center gap-3">
-        <Avatar name={partner ? dir.name(partner) : conversationLabel(ch, myId, (id) => dir.name(id))} size={40} />
+        <Avatar name={partner ? dir.name(partner) : label} size={40} />
         <div className="min-w-0">
           <div className="truncate font-semibold">{title}</div>
-          {!partner && <div className="truncate text-xs text-text-muted">{conversationLabel(ch, myId, (id) => dir.name(id))}</div>}
+          {!partner && <div className="truncate text-xs text-text-muted">{label}</div>}
         </div>
       </div>
+      {mayCall && (
+        <div className="flex gap-2">
+          <button type="button" className="inline-flex items-center gap-1 rounded-md border border-border px-3 py-1 hover:bg-surface-elevated" onClick={() => void call("audio")}>
+            <Phone size={14} /> Call
+          </button>
+          <button type="button" className="inline-flex items-center gap-1 rounded-md border border-border px-3 py-1 hover:bg-surface-elevated" onClick={() => void call("video")}>
+            <Video size={14} /> Video
+          </button>
+        </div>
+      )}
       <dl className="grid grid-cols-[auto_1fr] gap-x-3 gap-y-1 text-xs">
         {partner && (
           <>
