@@ -39,7 +39,8 @@ describe("package safety scan", () => {
     clearInterval(timer);
     peak = Math.max(peak, process.memoryUsage().arrayBuffers);
     expect(entries[0]!.size).toBe(BOMB_SIZE);
-    expect(peak - before).toBeLessThan(64 * MIB);
+    // Freed slices wait for the collector, so the bound is loose; holding the entry would pass 200 MB.
+    expect(peak - before).toBeLessThan(128 * MIB);
   });
 
   it.each([
