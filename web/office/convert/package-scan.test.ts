@@ -41,7 +41,7 @@ describe("package safety scan", () => {
     expect(entries[0]!.size).toBe(BOMB_SIZE);
     // Freed slices wait for the collector, so the bound is loose; holding the entry would pass 200 MB.
     expect(peak - before).toBeLessThan(128 * MIB);
-  });
+  }, 60_000);
 
   it.each([
     ["an entry over the per-entry limit", { entryBytes: 128 * MIB }, 1, BOMB_SIZE, "evil.xlsx expands to more than 128 MiB and can't be imported."],

@@ -19,7 +19,7 @@ import { docPath, getDocument, keys, type OfficeDoc } from "../api";
 import type { CollabSession } from "../collab/session";
 import { statusText, useCollabSession, useSessionStatus } from "../collab/useSession";
 import { KIND_LABEL, kindOf, rightsOf, ROLE_LABEL } from "../rules";
-import { ConvertPrompts, sheetConversions, type ConvertTarget } from "../convert";
+import { ConvertPrompts, sheetConversions, wordConversions, type ConvertTarget } from "../convert";
 import type { SheetConversions } from "../sheet/index";
 import { SidePanel } from "./SidePanel";
 
@@ -97,6 +97,7 @@ function DocumentView({ doc, me, orgId, onBack }: { doc: OfficeDoc; me: { id: st
     id: doc.id, title: () => latest.current.title, meta: () => latest.current.meta, changed: () => void qc.invalidateQueries({ queryKey: keys.document(doc.id) }),
   }), [doc.id, qc]);
   const sheetConv = useMemo(() => sheetConversions(target), [target]);
+  const wordConv = useMemo(() => wordConversions(target), [target]);
   const rename = () => {
     const t = title.trim().slice(0, 300);
     if (!t || t === doc.title) return setTitle(doc.title);
@@ -127,7 +128,7 @@ function DocumentView({ doc, me, orgId, onBack }: { doc: OfficeDoc; me: { id: st
           : !session ? <p className="p-6 text-sm text-text-muted">Connecting…</p>
             : kind === "doc" ? (
               <Suspense fallback={<p className="p-6 text-sm text-text-muted">Loading document…</p>}>
-                <WordEditor session={session} readOnly={!session.canWrite} user={user} meta={doc.meta} aiAllowed={ai}
+                <WordEditor session={session} readOnly={!session.canWrite} user={user} meta={doc.meta} aiAllowed={ai} conversions={wordConv}
                   onMeta={(meta) => apiRequest(docPath(doc.id), { method: "PATCH", body: { meta } })} />
               </Suspense>
             ) : Other ? (
