@@ -1,6 +1,4 @@
-// What every conversion shares: issues and their lines, counted details, export file names and
-// saving through the host.
-import { saveFile } from "@/native/save-file";
+// What every conversion shares: issues and their lines, counted details and export file names.
 
 export interface Issue {
   /** A sheet name, "(workbook)" or "(package)". */
@@ -30,8 +28,3 @@ export function exportFileName(title: string, ext: string): string {
 
 /** The lower-case extension of a file name, without the dot ("" when none). */
 export const extensionOf = (name: string) => (name.includes(".") ? name.slice(name.lastIndexOf(".") + 1).toLowerCase() : "");
-
-export const saveBlob = (blob: Blob, name: string) => saveFile(blob, name);
-
-/** Text files carry their type with the UTF-8 character set. */
-export const saveText = (text: string, name: string, type = "text/plain") => saveFile(new Blob([text], { type: `${type};charset=utf-8` }), name);

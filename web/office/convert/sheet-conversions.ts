@@ -10,7 +10,8 @@ import { askConfirm, showReport } from "./prompts";
 import { applyImport, planImport } from "./sheet-import";
 import { exportedSheets, exportIssues, MIME, NOTHING_TO_EXPORT, writeCsv, writeOds, writeXlsx, type ExportFormat } from "./sheet-export";
 import { readSpreadsheet } from "./sheet-read";
-import { counted, exportFileName, extensionOf, saveBlob, saveText, type Issue } from "./shared";
+import { saveBlob, saveText } from "./save";
+import { counted, exportFileName, extensionOf, type Issue } from "./shared";
 import type { ConvertTarget } from "./target";
 
 export async function importSheetFile(doc: ConvertTarget, file: File, book: Workbook, active: string): Promise<void> {
