@@ -153,6 +153,22 @@ test("HTML, text and Word exports land through the Save dialog under the title's
   await until("the text back", async () => (await roomOf(other)).text === "Quarterly numbers", 10_000);
 });
 
+test("an SVG picture is written into the Word package as PNG", async () => {
+  await create("doc", "Drawn");
+  const { page } = await app();
+  await openDocument(page, "Drawn");
+  await page.getByLabel("Document text").click();
+  const svg = Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="red"/></svg>');
+  await page.getByTestId("office-image-input").setInputFiles({ name: "box.svg", mimeType: "image/svg+xml", buffer: svg });
+  await page.getByText("Image inserted").waitFor();
+  await page.getByRole("button", { name: "Export as Word document" }).click();
+  await page.getByText("Exported .docx").waitFor();
+  // Entry names stand in the package as plain text: the drawing is there as a PNG, not as SVG.
+  const docx = readFileSync(saveDir + "Drawn.docx").toString("latin1");
+  assert.match(docx, /word\/media\/[^\x00-\x1f]*?\.png/);
+  assert.doesNotMatch(docx, /word\/media\/[^\x00-\x1f]*?\.svg/);
+});
+
 test("a three-sheet workbook imports after its confirmation; Cancel uploads and records nothing", async () => {
   const id = await create("sheet", "Regions");
   const { page } = await app();
