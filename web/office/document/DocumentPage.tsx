@@ -1,6 +1,6 @@
 // One office document: header, the editor of its kind on the collaboration session, and the side
 // panel. The last loaded copy of the record stands in when the service cannot be reached.
-import { lazy, Suspense, useEffect, useState, type ComponentType } from "react";
+import { lazy, Suspense, useEffect, useMemo, useRef, useState, type ComponentType } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { ArrowLeft, Star } from "lucide-react";
 import { apiRequest } from "@/api/client";
@@ -19,10 +19,12 @@ import { docPath, getDocument, keys, type OfficeDoc } from "../api";
 import type { CollabSession } from "../collab/session";
 import { statusText, useCollabSession, useSessionStatus } from "../collab/useSession";
 import { KIND_LABEL, kindOf, rightsOf, ROLE_LABEL } from "../rules";
+import { ConvertPrompts, sheetConversions, wordConversions, type ConvertTarget } from "../convert";
+import type { SheetConversions } from "../sheet/index";
 import { SidePanel } from "./SidePanel";
 
 const WordEditor = lazy(() => import("../word/WordEditor"));
-type Other = ComponentType<{ session: CollabSession; readOnly: boolean }>;
+type Other = ComponentType<{ session: CollabSession; readOnly: boolean; conversions?: SheetConversions }>;
 // The spreadsheet and slides editors load only when present in this build.
 const OTHER: Record<string, Other | null> = {
   sheet: lazyIfPresent(import.meta.glob<{ default: Other }>("../sheet/index.ts")),
@@ -88,6 +90,14 @@ function DocumentView({ doc, me, orgId, onBack }: { doc: OfficeDoc; me: { id: st
   const [saving, setSaving] = useState(false);
   useEffect(() => setTitle(doc.title), [doc.title]);
   const refresh = () => qc.invalidateQueries({ queryKey: keys.document(doc.id) });
+  // Imports and exports read the record as it is when they run.
+  const latest = useRef(doc);
+  latest.current = doc;
+  const target = useMemo<ConvertTarget>(() => ({
+    id: doc.id, title: () => latest.current.title, meta: () => latest.current.meta, changed: () => void qc.invalidateQueries({ queryKey: keys.document(doc.id) }),
+  }), [doc.id, qc]);
+  const sheetConv = useMemo(() => sheetConversions(target), [target]);
+  const wordConv = useMemo(() => wordConversions(target), [target]);
   const rename = () => {
     const t = title.trim().slice(0, 300);
     if (!t || t === doc.title) return setTitle(doc.title);
@@ -118,15 +128,16 @@ function DocumentView({ doc, me, orgId, onBack }: { doc: OfficeDoc; me: { id: st
           : !session ? <p className="p-6 text-sm text-text-muted">Connecting…</p>
             : kind === "doc" ? (
               <Suspense fallback={<p className="p-6 text-sm text-text-muted">Loading document…</p>}>
-                <WordEditor session={session} readOnly={!session.canWrite} user={user} meta={doc.meta} aiAllowed={ai}
+                <WordEditor session={session} readOnly={!session.canWrite} user={user} meta={doc.meta} aiAllowed={ai} conversions={wordConv}
                   onMeta={(meta) => apiRequest(docPath(doc.id), { method: "PATCH", body: { meta } })} />
               </Suspense>
             ) : Other ? (
-              <Suspense fallback={<p className="p-6 text-sm text-text-muted">Loading document…</p>}><Other session={session} readOnly={!session.canWrite} /></Suspense>
+              <Suspense fallback={<p className="p-6 text-sm text-text-muted">Loading document…</p>}><Other session={session} readOnly={!session.canWrite} conversions={kind === "sheet" ? sheetConv : undefined} /></Suspense>
             ) : <p className="p-6 text-sm text-text-muted">This editor is not available in this version.</p>}
         <SidePanel doc={doc} role={session?.role ?? doc.role} meId={me.id} />
       </div>
       {saving && <SaveTemplate doc={doc} onClose={() => setSaving(false)} />}
+      <ConvertPrompts />
     </div>
   );
 }

@@ -24,6 +24,7 @@ import { Dialog } from "@/ui/dialog";
 import { docPath, keys, useComments } from "../api";
 import type { CollabSession } from "../collab/session";
 import { uploadRefusal } from "../rules";
+import type { WordConversions } from "../convert";
 import { AiPanel } from "./AiPanel";
 import { CommentAnchor, dropAnchors, ExternalLinks, goToHeading, HeadingNumbers, headingsOf, OfficeImage, PageBreak, TableOfContents } from "./extensions";
 import { statistics } from "./headings";
@@ -45,15 +46,18 @@ export interface WordEditorProps {
   meta: Record<string, unknown> | undefined;
   onMeta(meta: Record<string, unknown>): Promise<unknown>;
   aiAllowed: boolean;
+  /** File import and exports, supplied by the conversions module. */
+  conversions?: WordConversions;
 }
 
-export default function WordEditor({ session, readOnly, user, meta, onMeta, aiAllowed }: WordEditorProps) {
+export default function WordEditor({ session, readOnly, user, meta, onMeta, aiAllowed, conversions }: WordEditorProps) {
   const [page, setPage] = useState<PageSettings>(() => pageSettings(meta?.page));
   useEffect(() => setPage(pageSettings(meta?.page)), [meta?.page]);
   const [zoom, setZoom] = useState(100);
   const [panel, setPanel] = useState<"outline" | "ai" | null>(null);
   const [commenting, setCommenting] = useState(false);
   const imageInput = useRef<HTMLInputElement>(null);
+  const importInput = useRef<HTMLInputElement>(null);
   const qc = useQueryClient();
   const comments = useComments(session.documentId);
 
@@ -189,11 +193,12 @@ export default function WordEditor({ session, readOnly, user, meta, onMeta, aiAl
     <div className="flex min-h-0 flex-1">
       <div className="flex min-w-0 flex-1 flex-col">
         <div role="toolbar" aria-label="Document toolbar" className="flex flex-wrap items-center gap-1 border-b border-border p-2 text-xs">
-          {!readOnly && <Tool label="Import" onClick={() => toast.info("Import is not available yet")}>Import</Tool>}
+          {!readOnly && <Tool label="Import .docx or .txt (replaces content)" onClick={() => importInput.current?.click()}>Import</Tool>}
           {!readOnly && <Tool label="Image" onClick={() => imageInput.current?.click()}>Image</Tool>}
-          <Tool label="HTML" onClick={() => toast.info("HTML export is not available yet")}>HTML</Tool>
-          <Tool label="TXT" onClick={() => toast.info("Text export is not available yet")}>TXT</Tool>
-          <Tool label="DOCX" onClick={() => toast.info("Word export is not available yet")}>DOCX</Tool>
+          <Tool label="Export as HTML" onClick={() => void conversions?.exportAs("html", editor)}>HTML</Tool>
+          <Tool label="Export as plain text" onClick={() => void conversions?.exportAs("txt", editor)}>TXT</Tool>
+          <Tool label="Export as Word document" onClick={() => void conversions?.exportAs("docx", editor)}>DOCX</Tool>
+          <input ref={importInput} type="file" accept=".docx,.txt,.md,text/plain" hidden data-testid="office-import-input" onChange={(e) => { const f = e.target.files?.[0]; e.target.value = ""; if (f) void conversions?.importFile(f, editor); }} />
           <Tool label="PDF" onClick={print}>PDF</Tool>
           <Tool label="Outline" pressed={panel === "outline"} onClick={() => setPanel(panel === "outline" ? null : "outline")}>Outline</Tool>
           {aiAllowed && !readOnly && <Tool label="AI" pressed={panel === "ai"} onClick={() => setPanel(panel === "ai" ? null : "ai")}>AI</Tool>}
