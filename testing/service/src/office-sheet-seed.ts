@@ -39,7 +39,8 @@ export const SAMPLE_WORKBOOK = {
   "sheet.merges": { main: JSON.stringify([{ r1: 6, c1: 0, r2: 6, c2: 2 }]) } as Record<string, string>,
   "sheet.validations": { main: JSON.stringify([{ id: "units", r1: 1, c1: 1, r2: 3, c2: 1, kind: "number", min: 1, max: 1000 }]) } as Record<string, string>,
   "sheet.cf": { main: JSON.stringify([{ id: "big", r1: 1, c1: 1, r2: 3, c2: 1, kind: "gt", v1: "100", color: "#fecaca" }]) } as Record<string, string>,
-  "sheet.charts": [{ id: "chart1", sheetId: "main", r1: 1, r2: 3, c1: 0, c2: 1 }],
+  // On the second sheet, where the panel covers no cell the first sheet works with.
+  "sheet.charts": [{ id: "chart1", sheetId: "rates", r1: 0, r2: 1, c1: 0, c2: 1 }],
   "sheet.view": {} as Record<string, string>,
 };
 
