@@ -161,3 +161,46 @@ test("the assistant suggests a formula that is written to the active cell; an ex
   await page.getByRole("button", { name: "Use as formula in B6" }).click();
   await shows(page, "B6", "81.66666666666667");
 });
+
+test("filter, chart, find and replace from Ctrl+F, and column widths shared through the view record", async () => {
+  const id = await newWorkbook("Arranged", true);
+  const { page } = await app();
+  await openSheet(page, "Arranged");
+  await shows(page, "A2", "North");
+  const view = async () => JSON.parse((await sheetRoom(id))["sheet.view"]?.["view:main"] ?? "{}");
+
+  await page.getByRole("button", { name: "Filter rows" }).click();
+  await page.getByRole("textbox", { name: "Filter rows" }).fill("south");
+  await until("only the header and South", async () => (await cell(page, "A2").count()) === 0 && (await cell(page, "A3").count()) === 1 && (await cell(page, "A1").count()) === 1);
+  assert.equal((await view()).filterText, "south");
+  await page.getByRole("textbox", { name: "Filter rows" }).fill("");
+  await cell(page, "A2").waitFor();
+
+  await goTo(page, "A2:B4");
+  await page.getByRole("button", { name: "Insert a shared column chart from the selected range" }).click();
+  const chart = page.getByRole("region", { name: "Column chart" });
+  await chart.getByText("South", { exact: true }).waitFor();
+  assert.equal((await sheetRoom(id))["sheet.charts"]!.length, 2);
+  await chart.getByRole("button", { name: "Remove chart" }).click();
+  await chart.waitFor({ state: "detached" });
+  assert.deepEqual((await sheetRoom(id))["sheet.charts"]!.map((c) => c.sheetId), ["rates"]);
+
+  await goTo(page, "E1");
+  await page.keyboard.press("Control+f");
+  await page.getByLabel("Find in sheet…").fill("north");
+  await page.getByLabel("Replace with…").fill("Nord");
+  await page.getByRole("button", { name: "All", exact: true }).click();
+  await page.getByText("Replaced 1 cell", { exact: true }).waitFor();
+  await shows(page, "A2", "Nord");
+
+  const box = (await grid(page).boundingBox())!;
+  const edge = { x: box.x + 48 + 96 - 2, y: box.y + 14 }; // just inside column A's right edge
+  await page.mouse.move(edge.x, edge.y);
+  await page.mouse.down();
+  await page.mouse.move(edge.x + 50, edge.y, { steps: 4 });
+  await page.mouse.up();
+  await until("the wider column in the room", async () => (await view()).colWidths?.["0"] === 146);
+  await until("column A drawn wider", async () => Math.round((await cell(page, "A2").boundingBox())!.width) === 146);
+  await page.mouse.dblclick(box.x + 48 + 20, edge.y);
+  await until("the width reset", async () => (await view()).colWidths?.["0"] === undefined);
+});
