@@ -1,5 +1,5 @@
 // Seeded office documents: Ada's report shared with Milo (editor) and Mira (viewer), a commenter grant
-// for Hana, Milo's budget sheet, a deck shared with the whole organisation, one trashed document, a
+// for Hana, Milo's budget workbook, a deck shared with the whole organisation, one trashed document, a
 // folder, and a system template for every category and kind.
 import { IDS } from "./seed.ts";
 import { pid } from "./projects-seed.ts";
@@ -43,6 +43,9 @@ export const OFFICE_IDS = {
 export const SEED_TEXT: Record<string, string[]> = {
   [OFFICE_IDS.report]: ["Quarterly report", "Revenue grew in every region."],
 };
+
+/** The spreadsheets whose rooms start with the sample workbook (office-sheet-seed.ts). */
+export const SEED_WORKBOOKS: string[] = [OFFICE_IDS.budget];
 
 export function seedTemplates(): OfficeTemplate[] {
   let n = 0;

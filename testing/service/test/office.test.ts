@@ -93,8 +93,8 @@ test("tickets carry the role and expire; versions snapshot and restore the room"
   assert.equal((await call("GET", `/__control/office/rooms/${R}`)).json.text, "Quarterly report\nRevenue grew in every region.");
 });
 
-function peer(ticket: string) {
-  const p = new WebsocketProvider(`ws://127.0.0.1:${d.port}/office-collab`, R, new Y.Doc(), {
+function peer(ticket: string, room = R) {
+  const p = new WebsocketProvider(`ws://127.0.0.1:${d.port}/office-collab`, room, new Y.Doc(), {
     params: { ticket }, WebSocketPolyfill: WebSocket as unknown as typeof globalThis.WebSocket, disableBc: true, maxBackoffTime: 200,
   });
   open.push(p);
@@ -141,4 +141,36 @@ test("a viewer reads the room but cannot change it; a restored version reaches a
   assert.ok(!(await call("GET", `/__control/office/rooms/${R}`)).json.text.includes("from the viewer"), "the viewer's update is dropped");
   await ada("POST", `/office/documents/${R}/versions/${v.id}/restore`);
   await until("the restore at the editor", () => textOf(editor.doc) === "Quarterly report\nRevenue grew in every region.");
+});
+
+test("the seeded workbook's room reads as its sheet structures and survives a version restore and a copy", async () => {
+  const B = OFFICE_IDS.budget;
+  const milo = as(U.member);
+  const room = async (id = B) => (await call("GET", `/__control/office/rooms/${id}`)).json.sheet;
+  const seeded = await room();
+  assert.deepEqual(seeded["sheet.sheets"], [{ id: "main", name: "Sheet1" }, { id: "rates", name: "Rates" }]);
+  assert.equal(seeded["sheet.charts"].length, 1);
+  assert.equal(seeded["sheet.cells"]["main:1,2"], '{"v":"=B2*Rates!B1","s":{"fmt":"currency"}}');
+  const v = (await milo("POST", `/office/documents/${B}/versions`, { name: "seed" })).json;
+  const editor = peer(await ticketFor(U.member, B), B);
+  await synced(editor);
+  editor.doc.transact(() => {
+    editor.doc.getArray("sheet.sheets").push([{ id: "s3", name: "Extra" }]);
+    editor.doc.getMap("sheet.cells").set("main:1,1", '{"v":"7"}');
+  });
+  await until("the peer's sheet in the room", async () => (await room())["sheet.sheets"].length === 3);
+  await milo("POST", `/office/documents/${B}/versions/${v.id}/restore`);
+  assert.deepEqual(await room(), seeded);
+  await until("the restore at the peer", () => editor.doc.getArray("sheet.sheets").length === 2 && editor.doc.getMap("sheet.cells").get("main:1,1") === '{"v":"120"}');
+  const copy = (await milo("POST", `/office/documents/${B}/duplicate`)).json;
+  assert.deepEqual(await room(copy.id), seeded);
+});
+
+test("the spreadsheet assistant answers a formula inside prose and backticks, and explains without one", async () => {
+  const ask = async (prompt: string) => (await ada("POST", "/ai/office", {
+    prompt, system: "You are a spreadsheet assistant. …", sourceText: "Active cell: B6. Selected range B2:B4 as TSV:\n120\n80\n45",
+  })).json.result as string;
+  assert.equal(await ask("Suggest a formula for the active cell B6 based on the selected data. Return only the formula starting with =."),
+    "Here is what I suggest.\nAdd up the selection with `=SUM(B2:B4)`.");
+  assert.ok(!(await ask("Explain what the selected spreadsheet range contains.")).includes("="));
 });

@@ -4,6 +4,10 @@ import * as Y from "yjs";
 import type { Ctx } from "../context.ts";
 import { serveCollab, type CollabRooms } from "../collab/rooms.ts";
 import { checkTicket } from "./office.ts";
+import { SHEET_ARRAYS } from "../office-sheet-seed.ts";
+
+/** Shared lists of the rooms (the rest of the spreadsheet's structures are maps). */
+const LISTS = new Set<string>([...SHEET_ARRAYS, "slides.list"]);
 
 let rooms: CollabRooms | null = null;
 export const officeRooms = (): CollabRooms => {
@@ -49,7 +53,7 @@ export const roomText = (doc: Y.Doc) => paragraphsOf(doc).join("\n");
 /** The room as JSON: its text, the spreadsheet maps and the slide list. */
 export function readRoom(doc: Y.Doc): { text: string; paragraphs: string[]; sheet: Record<string, unknown>; slides: unknown[] } {
   const sheet: Record<string, unknown> = {};
-  for (const name of doc.share.keys()) if (name.startsWith("sheet.")) sheet[name] = doc.getMap(name).toJSON();
+  for (const name of doc.share.keys()) if (name.startsWith("sheet.")) sheet[name] = LISTS.has(name) ? doc.getArray(name).toJSON() : doc.getMap(name).toJSON();
   const paragraphs = paragraphsOf(doc);
   return { text: paragraphs.join("\n"), paragraphs, sheet, slides: doc.share.has("slides.list") ? doc.getArray("slides.list").toJSON() : [] };
 }
@@ -70,15 +74,15 @@ export function restoreRoom(doc: Y.Doc, state: Uint8Array): void {
         const frag = doc.getXmlFragment(TEXT);
         frag.delete(0, frag.length);
         frag.insert(0, snap.getXmlFragment(TEXT).toArray().map((n) => (n as Y.XmlElement).clone()));
+      } else if (LISTS.has(name)) {
+        const to = doc.getArray(name);
+        to.delete(0, to.length);
+        to.insert(0, snap.getArray(name).toArray().map((v) => (v instanceof Y.AbstractType ? v.clone() : v)));
       } else if (name.startsWith("sheet.")) {
         const to = doc.getMap(name);
         const from = snap.getMap(name);
         for (const k of [...to.keys()]) to.delete(k);
         from.forEach((v, k) => to.set(k, v instanceof Y.AbstractType ? v.clone() : v));
-      } else if (name === "slides.list") {
-        const to = doc.getArray(name);
-        to.delete(0, to.length);
-        to.insert(0, snap.getArray(name).toArray().map((v) => (v instanceof Y.AbstractType ? v.clone() : v)));
       }
     }
   });

@@ -5,9 +5,10 @@ import type { Ctx, Reply, Request } from "../context.ts";
 import { membershipOf, newId } from "../store.ts";
 import { orgCaller, permits } from "./projects.ts";
 import {
-  KINDS, OFFICE_IDS, ROLE_RANK, SEED_TEXT, seedOffice, seedTemplates,
+  KINDS, OFFICE_IDS, ROLE_RANK, SEED_TEXT, SEED_WORKBOOKS, seedOffice, seedTemplates,
   type DocRole, type Folder, type Kind, type OfficeDoc, type OfficeTemplate,
 } from "../office-seed.ts";
+import { writeWorkbook } from "../office-sheet-seed.ts";
 import { officeRooms, readRoom, restoreRoom, roomText, snapshotRoom, writeParagraphs } from "./office-rooms.ts";
 
 const PAGE = 50;
@@ -54,7 +55,10 @@ export function checkTicket(token: string | null, documentId: string): Ticket | 
 export function register(ctx: Ctx): void {
   const r = ctx.router;
   ctx.onReset(() => { S = fresh(); seedRooms(); });
-  const seedRooms = () => { for (const [id, paras] of Object.entries(SEED_TEXT)) writeParagraphs(officeRooms().doc(id), paras); };
+  const seedRooms = () => {
+    for (const [id, paras] of Object.entries(SEED_TEXT)) writeParagraphs(officeRooms().doc(id), paras);
+    for (const id of SEED_WORKBOOKS) writeWorkbook(officeRooms().doc(id));
+  };
   seedRooms();
 
   const member = (req: Request, res: Reply, perm = "office.access") => orgCaller(ctx, req, res, perm);
@@ -381,12 +385,14 @@ export function register(ctx: Ctx): void {
       S.nextAi = null;
       return res.json({ result });
     }
+    if (String(req.body?.system ?? "").startsWith("You are a spreadsheet assistant")) return res.json({ result: sheetAnswer(prompt, source) });
     const head = prompt.split(/[.\n]/)[0]!.slice(0, 40);
     res.json({ result: `AI (${head}): ${source.slice(0, 200)}` });
   });
 
   // ---- control --------------------------------------------------------------------------------------------
-  // {ticketTtlMs?, refuse?: boolean, drop?: documentId, seed?: {documentId, paragraphs}, nextAi?: string}
+  // {ticketTtlMs?, refuse?: boolean, drop?: documentId, seed?: {documentId, paragraphs}, nextAi?: string,
+  //  workbook?: documentId (its room gets the sample workbook)}
   r.post("/__control/office", (req, res) => {
     const b = req.body ?? {};
     if (typeof b.ticketTtlMs === "number") S.ticketTtlMs = b.ticketTtlMs;
@@ -394,10 +400,24 @@ export function register(ctx: Ctx): void {
     if (typeof b.drop === "string") officeRooms().drop(b.drop);
     if (b.seed && typeof b.seed.documentId === "string" && Array.isArray(b.seed.paragraphs)) writeParagraphs(officeRooms().doc(b.seed.documentId), b.seed.paragraphs.map(String));
     if (typeof b.nextAi === "string") S.nextAi = b.nextAi;
+    if (typeof b.workbook === "string") writeWorkbook(officeRooms().doc(b.workbook));
     res.json({ ticketTtlMs: S.ticketTtlMs, ticketsIssued: S.ticketsIssued });
   });
   r.get("/__control/office", (_req, res) => res.json({ ticketTtlMs: S.ticketTtlMs, ticketsIssued: S.ticketsIssued, ids: OFFICE_IDS }));
   r.get("/__control/office/rooms/:id", (req, res) => {
     res.json({ ...readRoom(officeRooms().doc(req.params.id!)), connections: officeRooms().connections(req.params.id!) });
   });
+}
+
+/**
+ * The spreadsheet assistant's scripted answers: an explanation in plain text (no formula in it), and
+ * for anything else a formula over the selected range inside prose and backticks, as models tend to
+ * answer despite being asked for the formula alone.
+ */
+function sheetAnswer(prompt: string, source: string): string {
+  const range = /Selected range (\S+) as TSV:/.exec(source)?.[1] ?? "A1";
+  const rows = source.split("\n").length - 1;
+  if (prompt.startsWith("Explain")) return `The range ${range} holds ${rows} row${rows === 1 ? "" : "s"} of figures.\nNothing looks unusual.`;
+  const sum = range.includes(":") ? range : `${range}:${range}`;
+  return `Here is what I suggest.\nAdd up the selection with \`=SUM(${sum})\`.`;
 }

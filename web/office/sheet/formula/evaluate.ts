@@ -11,6 +11,15 @@ export interface CellSource {
   sheetId(name: string): string | null;
   /** The raw text typed into a cell, or undefined when it is empty. */
   raw(sheetId: string, r: number, c: number): string | undefined;
+  /** The same cell as read by readInput, kept by the source between passes (by cell key). */
+  input?(sheetId: string, k: number): CellInput | undefined;
+}
+
+/** A cell's text as the evaluation reads it: a typed value, or a formula's parse. */
+export type CellInput = Exclude<CellValue, null> | { formula: Node };
+
+export function readInput(raw: string): CellInput {
+  return raw.charCodeAt(0) === 61 /* = */ ? { formula: cachedFormula(raw) } : (inputValue(raw) as Exclude<CellValue, null>);
 }
 
 const MAX_DEPTH = 400;
@@ -71,19 +80,23 @@ export class Evaluation {
       this.cycleHits++;
       return ERR.cycle.code;
     }
-    const raw = this.src.raw(sheet, r, c);
-    if (raw === undefined || raw === "") return null;
-    if (raw.charCodeAt(0) !== 61 /* = */) {
-      const v = inputValue(raw);
-      memo.set(k, v);
-      return v;
+    let input: CellInput | undefined;
+    if (this.src.input) input = this.src.input(sheet, k);
+    else {
+      const raw = this.src.raw(sheet, r, c);
+      input = raw === undefined || raw === "" ? undefined : readInput(raw);
+    }
+    if (input === undefined) return null;
+    if (typeof input !== "object") {
+      memo.set(k, input);
+      return input;
     }
     if (this.depth >= MAX_DEPTH) throw new TooDeep(sheet, r, c);
     memo.set(k, BUSY);
     this.depth++;
     let v: CellValue | undefined;
     try {
-      v = resultValue(this.node(cachedFormula(raw), sheet));
+      v = resultValue(this.node(input.formula, sheet));
     } finally {
       this.depth--;
       // An unwinding pass leaves the cell to be computed again.

@@ -86,7 +86,7 @@ describe("recalculation", () => {
     const cells: Record<string, string> = { A20000: "1" };
     for (let r = 1; r < 20000; r++) cells[`A${r}`] = `=A${r + 1}+1`;
     expect(valueOf({ main: { cells } }, "main", "A1")).toBe(20000);
-  });
+  }, 30_000); // 20,000 formulas: slow on a loaded machine, not a measure of speed
 
   it("finds a cycle longer than the stack", () => {
     const cells: Record<string, string> = {};

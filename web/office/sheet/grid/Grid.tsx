@@ -311,7 +311,7 @@ export function Grid(p: Props) {
       role="grid"
       aria-label="Spreadsheet grid"
       tabIndex={0}
-      className="relative min-h-0 flex-1 overflow-auto bg-background outline-none"
+      className="relative min-h-0 min-w-0 flex-1 overflow-auto bg-background outline-none"
       onScroll={(e) => setScroll({ top: e.currentTarget.scrollTop, left: e.currentTarget.scrollLeft })}
       onKeyDown={p.onKeyDown}
     >

@@ -324,7 +324,7 @@ function EditorBody({ session, readOnly = false, ai = false, conversions, ctrl }
   const listChoices = editing && rule?.kind === "list" ? listOptions(rule.options ?? "", (r, c) => ctrl.shown(r, c)) : null;
 
   return (
-    <div className="flex h-full min-h-0 flex-col bg-background text-text" data-version={version}>
+    <div className="flex h-full min-h-0 min-w-0 flex-1 flex-col bg-background text-text" data-version={version}>
       <div role="toolbar" aria-label="Spreadsheet tools" className="flex flex-wrap items-center gap-1 border-b border-border px-2 py-1">
         {canWrite ? (
           <>
@@ -556,7 +556,7 @@ function EditorBody({ session, readOnly = false, ai = false, conversions, ctrl }
           />
         </div>
       ) : null}
-      <div className="flex min-h-0 flex-1" onCopy={(e) => onCopy(e, false)} onCut={(e) => onCopy(e, true)} onPaste={onPaste}>
+      <div className="flex min-h-0 min-w-0 flex-1" onCopy={(e) => onCopy(e, false)} onCut={(e) => onCopy(e, true)} onPaste={onPaste}>
         <Grid
           ctrl={ctrl}
           version={version}

@@ -4,11 +4,16 @@
 import type * as Y from "yjs";
 import { cellKey, keyCol, keyRow } from "../formula/refs";
 import { parseCellKey, readCell, type CellData } from "./cell";
+import { readInput, type CellInput } from "../formula/evaluate";
 
 export const MAIN_SHEET = "main";
 
 export class CellIndex {
   private readonly bySheet = new Map<string, Map<number, CellData>>();
+  // What each cell's text reads as (a value or a parsed formula), made on first use and dropped when
+  // the cell changes: every pass after the first reads it without parsing, however many formulas
+  // the sheet holds.
+  private readonly readAs = new Map<string, Map<number, CellInput>>();
   private readonly legacy = new Map<number, CellData>();
   private readonly listeners = new Set<(sheets: Set<string>) => void>();
   private readonly observer: (e: Y.YMapEvent<string>) => void;
@@ -53,7 +58,21 @@ export class CellIndex {
     const ck = cellKey(k.r, k.c);
     if (value === undefined) target.delete(ck);
     else target.set(ck, readCell(value));
+    this.readAs.get(k.sheet ?? MAIN_SHEET)?.delete(ck);
     return k.sheet ?? MAIN_SHEET;
+  }
+
+  /** The cell's text as the evaluation reads it; undefined when the cell is empty. */
+  input(sheet: string, k: number): CellInput | undefined {
+    let m = this.readAs.get(sheet);
+    if (!m) this.readAs.set(sheet, (m = new Map()));
+    const known = m.get(k);
+    if (known !== undefined) return known;
+    const raw = (this.bySheet.get(sheet)?.get(k) ?? (sheet === MAIN_SHEET ? this.legacy.get(k) : undefined))?.v;
+    if (raw === undefined || raw === "") return undefined;
+    const v = readInput(raw);
+    m.set(k, v);
+    return v;
   }
 
   get(sheet: string, r: number, c: number): CellData | undefined {

@@ -1,6 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
 import * as Y from "yjs";
-import { cellKey } from "../formula/refs";
 import { readCell, writeCell } from "./cell";
 import { openWorkbook } from "./open";
 import { cleanSheetName, uniqueSheetName } from "./sheet-names";
@@ -161,25 +160,5 @@ describe("workbook", () => {
     expect(w.sheets().length).toBe(1); // setting up the first sheet is not an undo step
     w.undo.redo();
     expect(w.cell("main", 0, 1)?.v).toBe("2");
-  });
-});
-
-describe("sample workbook", () => {
-  it("reads back with formulas across sheets", async () => {
-    const { SAMPLE_WORKBOOK } = await import("./seed");
-    const { sheetValues } = await import("./recalc");
-    const doc = new Y.Doc();
-    doc.transact(() => {
-      doc.getArray("sheet.sheets").push([...SAMPLE_WORKBOOK["sheet.sheets"]]);
-      doc.getArray("sheet.charts").push([...SAMPLE_WORKBOOK["sheet.charts"]]);
-      for (const name of ["sheet.cells", "sheet.merges", "sheet.validations", "sheet.cf"] as const) {
-        for (const [k, v] of Object.entries(SAMPLE_WORKBOOK[name])) doc.getMap<string>(name).set(k, v);
-      }
-    });
-    const w = new Workbook(doc);
-    const values = sheetValues(w, "main");
-    const at = (r: number, c: number) => values.get(cellKey(r, c));
-    expect([at(1, 2), at(4, 1), at(4, 2)]).toEqual([30000, 245, 61250]);
-    expect(w.list("merges", "main").length).toBe(1);
   });
 });

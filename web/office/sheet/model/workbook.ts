@@ -69,6 +69,7 @@ export class Workbook {
     return {
       sheetId: (name) => this.sheetId(name),
       raw: (sheet, r, c) => this.index.get(sheet, r, c)?.v,
+      input: (sheet, k) => this.index.input(sheet, k),
     };
   }
 
