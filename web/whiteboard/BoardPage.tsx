@@ -17,7 +17,8 @@ import { Button } from "@/ui/button";
 import { useBoardMutations, type BoardDetail } from "./api";
 import { SHAPE_GROUPS, SHAPE_LABELS } from "./geometry/shapes";
 import { isLine, type BoardObject, type Point } from "./geometry/types";
-import { fitView, zoomAbout } from "./geometry/viewport";
+import { centreOn, fitView, zoomAbout } from "./geometry/viewport";
+import { threadOf } from "./comment-rules";
 import { Canvas } from "./render/Canvas";
 import { MiniMap } from "./render/MiniMap";
 import { STICKY_COLORS } from "./render/ObjectBox";
@@ -65,6 +66,22 @@ function Board({ canvasId }: { canvasId: string }) {
   const pendingUpload = useRef<{ id: string; tool: string } | null>(null);
   const back = () => setView("canvas");
   const chosen = useRef<(f: File | undefined) => Promise<void>>(async () => {});
+  // A comment link opens its thread (a reply's parent) once the board's comments hold it.
+  const pendingComment = useMainStore((s) => s.pendingCanvasCommentId);
+  const comments = useBoard((s) => s.comments);
+  useEffect(() => {
+    if (!pendingComment) return;
+    const top = threadOf(comments, pendingComment);
+    if (!top) return;
+    useMainStore.getState().setPendingCanvasCommentId(null);
+    const st = boardStore.getState();
+    const o = top.objectId ? st.objects.get(top.objectId) : undefined;
+    const at = o ? { x: o.x + o.width / 2, y: o.y + o.height * 0.45 } : { x: top.x ?? 0, y: top.y ?? 0 };
+    const el = area.current;
+    const z = st.viewport.zoom;
+    st.setViewport(centreOn({ x: at.x, y: at.y, width: 320 / z, height: 0 }, z, { width: el?.clientWidth ?? 800, height: el?.clientHeight ?? 600 }));
+    st.set({ openThreadId: top.id });
+  }, [pendingComment, comments]);
   // A closed picker leaves no file: its placeholder goes.
   useEffect(() => {
     const el = fileInput.current;

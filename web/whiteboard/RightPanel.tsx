@@ -10,7 +10,9 @@ import { frameMembers } from "./geometry/placement";
 import { isLine, type BoardObject } from "./geometry/types";
 import { focusView, toWorld } from "./geometry/viewport";
 import { objectFor } from "./input/tools";
-import { patchComment, postComment, useMentionable } from "./comments-api";
+import { patchComment, postComment, replyTo, useMentionable } from "./comments-api";
+import { hasUser } from "./comment-rules";
+import { useAuthorName } from "./render/CommentCard";
 import { mentionsIn } from "./mentions";
 import { MentionBox } from "./MentionBox";
 import { canEdit, newObjectId, type Comment } from "./store/board-store";
@@ -111,11 +113,15 @@ function Thread({ canvasId, c, replies, members }: { canvasId: string; c: Commen
   const [reply, setReply] = useState("");
   const role = useBoard((s) => s.role);
   const objects = useBoard((s) => s.objects);
-  const author = (id: string) => members.find((m) => m.userId === id)?.name ?? id.slice(0, 6);
+  const me = useBoard((s) => s.meId);
+  const author = useAuthorName();
   const target = c.objectId ? objects.get(c.objectId) : undefined;
   return (
     <article aria-label={`Comment by ${author(c.authorId)}`} className={`rounded-md border border-border p-2 ${c.status === "resolved" ? "opacity-60" : ""}`}>
-      <p className="text-xs font-medium">{author(c.authorId)}</p>
+      <p className="flex items-center gap-1 text-xs font-medium">{author(c.authorId)}
+        {c.metadata?.pinned && <span aria-label="Pinned">📌</span>}
+        {hasUser(c.metadata, "unreadBy", me) && <span className="rounded bg-red-100 px-1 text-[10px] text-red-800">Unread</span>}
+      </p>
       <p className="whitespace-pre-wrap">{c.body}</p>
       {replies.map((r) => <p key={r.id} className="mt-1 border-l-2 border-border pl-2"><span className="text-xs font-medium">{author(r.authorId)}</span> {r.body}</p>)}
       <div className="mt-1 flex gap-2 text-xs">
@@ -125,7 +131,7 @@ function Thread({ canvasId, c, replies, members }: { canvasId: string; c: Commen
       {role !== "viewer" && (
         <div className="mt-1 flex gap-1">
           <input aria-label="Reply" placeholder="Leave a reply. Use @ to mention." value={reply} onChange={(e) => setReply(e.target.value)} className="min-w-0 flex-1 rounded border border-border px-1 text-xs" />
-          <button className="text-xs" disabled={!reply.trim()} onClick={() => void postComment(canvasId, { body: reply, parentId: c.id, mentions: mentionsIn(reply, members) }).then((r) => r && setReply(""))}>Reply</button>
+          <button className="text-xs" disabled={!reply.trim()} onClick={() => void replyTo(canvasId, c, reply, mentionsIn(reply, members), me).then((ok) => ok && setReply(""))}>Reply</button>
         </div>
       )}
     </article>

@@ -165,6 +165,8 @@ export function Canvas(props: CanvasProps) {
     const el = ref.current;
     if (!el) return;
     const onWheel = (e: WheelEvent) => {
+      // Cards and menus on the board scroll themselves.
+      if (e.target instanceof Element && e.target.closest("[data-no-board]")) return;
       e.preventDefault();
       const st = boardStore.getState();
       const r = el.getBoundingClientRect();
