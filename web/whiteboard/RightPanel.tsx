@@ -18,6 +18,7 @@ import { MentionBox } from "./MentionBox";
 import { canEdit, newObjectId, type Comment } from "./store/board-store";
 import { boardStore, useBoard } from "./store/instance";
 import { plural } from "./wording";
+import { Properties } from "./Properties";
 
 const TABS: Array<[string, string]> = [
   ["ai", "AI"], ["outline", "Outline"], ["comments", "Comments"], ["tasks", "Tasks"], ["files", "Files"], ["properties", "Properties"], ["history", "History"],
@@ -55,7 +56,7 @@ export function RightPanel({ canvasId, board }: { canvasId: string; board: Board
         {tab === "comments" && <Comments canvasId={canvasId} />}
         {tab === "tasks" && <Tasks />}
         {tab === "files" && <Files />}
-        {tab === "properties" && <Properties board={board} />}
+        {tab === "properties" && <Properties canvasId={canvasId} board={board} />}
         {tab === "history" && <History canvasId={canvasId} />}
       </div>
     </aside>
@@ -185,32 +186,6 @@ function Files() {
       ))}
     </ul>
   );
-}
-
-function Properties({ board }: { board: BoardDetail | null }) {
-  const selection = useBoard((s) => s.selection);
-  const objects = useBoard((s) => s.objects);
-  const role = useBoard((s) => s.role);
-  if (selection.length > 1) return <p>{selection.length} objects selected</p>;
-  const o = selection.length === 1 ? objects.get(selection[0]!) : undefined;
-  if (!o) {
-    return (
-      <dl className="grid grid-cols-2 gap-1">
-        <dt className="col-span-2 font-semibold">Whiteboard properties</dt>
-        <dt>Name</dt><dd>{board?.name}</dd>
-        <dt>Visibility</dt><dd>{board?.visibility}</dd>
-        <dt>Role</dt><dd>{role}</dd>
-        <dt>Objects</dt><dd>{objects.size}</dd>
-      </dl>
-    );
-  }
-  const num = (k: "x" | "y" | "width" | "height" | "zIndex" | "rotation", label: string) => (
-    <label className="flex items-center gap-1">{label}
-      <input type="number" aria-label={label} disabled={!canEdit(role)} value={Math.round(o[k])} className="w-16 rounded border border-border px-1"
-        onChange={(e) => boardStore.getState().applyBatch({ update: [{ id: o.id, [k]: Number(e.target.value) }] }, "style")} />
-    </label>
-  );
-  return <div className="grid grid-cols-2 gap-2">{num("x", "X")}{num("y", "Y")}{num("width", "W")}{num("height", "H")}{num("zIndex", "z")}{num("rotation", "rot")}</div>;
 }
 
 function History({ canvasId }: { canvasId: string }) {

@@ -61,7 +61,7 @@ export function CommentCard({ c }: { c: Comment }) {
   useEffect(() => {
     if (me && hasUser(c.metadata, "unreadBy", me)) void patchComment(canvasId, c.id, { metadata: withUser(c.metadata ?? {}, "unreadBy", me, false) });
     // Only on opening: "Mark as unread" while the card is open must stick.
-  }, [c.id]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [c.id]);
 
   const copyLink = async () => {
     setMore(false);

@@ -9,11 +9,9 @@ import type { Viewport } from "../geometry/viewport";
 import { boardStore } from "../store/instance";
 import { STICKY_COLORS } from "./ObjectBox";
 import { capsOf, type Cap } from "./LinesLayer";
+import { FILLS, LINE_COLORS, TEXT_COLORS } from "./palettes";
 import { REACTIONS, removeMyReactions, toggleReaction } from "./reactions";
 
-const FILLS = ["#eef4ff", "#ffffff", "#f1f5f9", "#fee2e2", "#dcfce7", "#fef9c3", "#e0e7ff", "#fce7f3", "#1769e8", "#16a34a", "#f59e0b", "#dc2626", "#7c3aed", "#273248"];
-const TEXT_COLORS = ["#273248", "#68758a", "#1769e8", "#16a34a", "#dc2626", "#f59e0b", "#7c3aed", "#be123c"];
-const LINE_COLORS = ["#68758a", "#27324a", "#1769e8", "#16a34a", "#dc2626", "#f59e0b", "#7c3aed"];
 const SIZES = [10, 12, 14, 16, 20, 24, 32, 48];
 const CAP_CHOICES: Cap[] = ["none", "arrow", "filled", "stealth", "diamond", "circle", "square"];
 const TEXTUAL = new Set(["TEXT", "STICKY", "SHAPE", "DIAGRAM", "MINDMAP"]);
