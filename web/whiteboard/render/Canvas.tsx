@@ -14,6 +14,7 @@ import { boardStore, useBoard } from "../store/instance";
 import { LinesLayer } from "./LinesLayer";
 import { ObjectBox } from "./ObjectBox";
 import { ReactionChips } from "./ReactionChips";
+import { LinkButton, linkOf } from "./LinkButton";
 import { ContextMenu, type MenuState } from "./ContextMenu";
 import { InlineEditor } from "./InlineEditor";
 import { CommentPins } from "./CommentPins";
@@ -249,6 +250,10 @@ export function Canvas(props: CanvasProps) {
         {boxes.map((o) => <ObjectBox key={o.id} o={o} editing={editingId === o.id} />)}
         {boxes.filter((o) => selSet.has(o.id) || o.metadata?.reactions || o.metadata?.emoji)
           .map((o) => <ReactionChips key={"r" + o.id} o={o} editable={!readOnly} selected={selSet.has(o.id)} />)}
+        {boxes.map((o) => {
+          const url = linkOf(o);
+          return url ? <LinkButton key={"l" + o.id} o={o} url={url} z={z} /> : null;
+        })}
         <svg className="pointer-events-none absolute left-0 top-0 overflow-visible" width={1} height={1} aria-hidden>
           {selBounds && (() => {
             const f = selectionFrame(selBounds, z);
@@ -300,7 +305,7 @@ export function Canvas(props: CanvasProps) {
         {editingId && objects.get(editingId) && <InlineEditor o={objects.get(editingId)!} />}
       </div>
       {single && !readOnly && m.kind === "idle" && !editingId && single.type !== "PEN" && !(isLine(single) && single.locked) && (
-        <Toolbar o={single} viewport={viewport} me={meId ?? ""} />
+        <Toolbar key={single.id} o={single} viewport={viewport} me={meId ?? ""} onComment={props.onComment} />
       )}
       {menu && <ContextMenu menu={menu} onClose={() => setMenu(null)} size={size} actions={{ onComment: props.onComment, onConvert: props.onConvert }} />}
     </div>
