@@ -148,7 +148,7 @@ function Board({ canvasId }: { canvasId: string }) {
           <MiniMap area={area} />
           <ViewControls />
         </div>
-        {panelOpen && <RightPanel canvasId={canvasId} board={session.board} />}
+        {panelOpen && <RightPanel canvasId={canvasId} board={session.board} onConvert={setConverting} />}
       </div>
       <input ref={fileInput} type="file" className="hidden" aria-label="Choose a file for the board" onChange={(e) => void uploadChosen(e.target.files?.[0])} />
       {comment && <CommentDialog canvasId={canvasId} draft={comment} onClose={() => setComment(null)} />}

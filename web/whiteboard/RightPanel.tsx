@@ -19,6 +19,7 @@ import { canEdit, newObjectId, type Comment } from "./store/board-store";
 import { boardStore, useBoard } from "./store/instance";
 import { plural } from "./wording";
 import { Properties } from "./Properties";
+import { convertToTasks } from "./ConvertDialog";
 
 const TABS: Array<[string, string]> = [
   ["ai", "AI"], ["outline", "Outline"], ["comments", "Comments"], ["tasks", "Tasks"], ["files", "Files"], ["properties", "Properties"], ["history", "History"],
@@ -35,7 +36,7 @@ function focus(o: BoardObject) {
   st.setSelection([o.id]);
 }
 
-export function RightPanel({ canvasId, board }: { canvasId: string; board: BoardDetail | null }) {
+export function RightPanel({ canvasId, board, onConvert }: { canvasId: string; board: BoardDetail | null; onConvert(ids: string[]): void }) {
   const tab = useBoard((s) => s.rightPanelTab);
   const comments = useBoard((s) => s.comments);
   const open = comments.filter((c) => !c.parentId && c.status === "open").length;
@@ -51,7 +52,7 @@ export function RightPanel({ canvasId, board }: { canvasId: string; board: Board
         <button className="ml-auto" aria-label="Close panel" onClick={() => boardStore.getState().set({ rightPanelOpen: false })}><X size={14} /></button>
       </div>
       <div className="min-h-0 flex-1 overflow-y-auto p-3">
-        {tab === "ai" && <AiTab canvasId={canvasId} />}
+        {tab === "ai" && <AiTab canvasId={canvasId} board={board} onConvert={onConvert} />}
         {tab === "outline" && <Outline />}
         {tab === "comments" && <Comments canvasId={canvasId} />}
         {tab === "tasks" && <Tasks />}
@@ -213,8 +214,16 @@ function History({ canvasId }: { canvasId: string }) {
   );
 }
 
-function AiTab({ canvasId }: { canvasId: string }) {
+export const SUGGESTIONS = [
+  "customer journey: awareness, consideration, purchase, onboarding, retention",
+  "sprint plan: backlog, in progress, review, done",
+  "system architecture: web app, API gateway, queue, worker, database",
+  "decision tree: problem, options, criteria, decision",
+];
+
+function AiTab({ canvasId, board, onConvert }: { canvasId: string; board: BoardDetail | null; onConvert(ids: string[]): void }) {
   const role = useBoard((s) => s.role);
+  const [ask, setAsk] = useState("");
   const [prompt, setPrompt] = useState("authentication flow: client, gateway, auth service, database");
   const [reply, setReply] = useState("");
   const edit = canEdit(role);
@@ -232,6 +241,17 @@ function AiTab({ canvasId }: { canvasId: string }) {
       errorToast(e);
     }
   };
+  // With a linked project the tasks go there at once; otherwise the user picks one in the dialog.
+  const convert = async () => {
+    const ids = boardStore.getState().selection;
+    if (!ids.length) return setReply("Select objects first, then convert them to tasks.");
+    if (!board?.projectId) return onConvert(ids);
+    try {
+      setReply(`Created ${await convertToTasks(canvasId, ids, board.projectId)} linked task(s).`);
+    } catch (e) {
+      errorToast(e);
+    }
+  };
   return (
     <div className="flex flex-col gap-2">
       <h3 className="font-semibold">Whiteboard AI</h3>
@@ -244,11 +264,23 @@ function AiTab({ canvasId }: { canvasId: string }) {
             const sel = boardStore.getState().selection;
             void run("organize", sel.length ? { objectIds: sel } : {});
           }}>Organize</Button>
+          <Button size="sm" variant="secondary" onClick={() => void convert()}>Convert to tasks</Button>
         </>
       )}
       <Button size="sm" variant="secondary" onClick={() => void run("summarize")}>Summarize whiteboard</Button>
       <Button size="sm" variant="secondary" onClick={() => void run("risks")}>Find risks</Button>
       {reply && <p role="status" className="whitespace-pre-wrap rounded bg-surface-elevated p-2">{reply}</p>}
+      {edit && (
+        <>
+          <h4 className="mt-2 text-xs font-semibold uppercase text-text-muted">Suggestions</h4>
+          {SUGGESTIONS.map((p) => (
+            <button key={p} className="rounded border border-border px-2 py-1 text-left text-xs hover:bg-surface-elevated" onClick={() => { setPrompt(p); void run("generate", { prompt: p, kind: "flowchart" }); }}>{p}</button>
+          ))}
+          <input aria-label="Or ask anything…" placeholder="Or ask anything…" value={ask} onChange={(e) => setAsk(e.target.value)}
+            className="rounded border border-border px-2 py-1 text-xs"
+            onKeyDown={(e) => { if (e.key === "Enter" && ask.trim()) { void run("generate", { prompt: ask.trim(), kind: "flowchart" }); setAsk(""); } }} />
+        </>
+      )}
     </div>
   );
 }
