@@ -4,8 +4,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as RPointerEvent } from "react";
 import { chooseSide, outwardPoint, rawEnds, sidePoint } from "../geometry/connector";
 import { penPath } from "../geometry/pen";
+import { GridIndex } from "../geometry/spatial-index";
 import { snapBox } from "../geometry/snap";
-import { boundsOf, contains, grow, intersects, isLine, type BoardObject, type Point, type Side } from "../geometry/types";
+import { boundsOf, contains, grow, isLine, type BoardObject, type Point, type Side } from "../geometry/types";
 import { fitView, toWorld, visibleArea, wheelZoomFactor, zoomAbout } from "../geometry/viewport";
 import { keyAction } from "../input/keys";
 import { connectionDots, dotAt, idle, move, press, rectOf, release, selectionFrame, siblingBeside, type Command, type PointerState, type Scene } from "../input/pointer";
@@ -231,10 +232,9 @@ export function Canvas(props: CanvasProps) {
   // Lines (and their routes) change only with the objects, not with the view.
   const sorted = useMemo(() => [...objects.values()].filter((o) => !o.hidden).sort((a, b) => a.zIndex - b.zIndex), [objects]);
   const lines = useMemo(() => sorted.filter(isLine), [sorted]);
-  const boxes = useMemo(() => {
-    const area = grow(visibleArea(viewport, size), CULL_MARGIN);
-    return sorted.filter((o) => !isLine(o) && intersects(o, area));
-  }, [sorted, viewport, size]);
+  // Boxes are indexed once per change of the objects; each view then asks only for its area.
+  const boxIndex = useMemo(() => new GridIndex(sorted.filter((o) => !isLine(o))), [sorted]);
+  const boxes = useMemo(() => boxIndex.search(grow(visibleArea(viewport, size), CULL_MARGIN)), [boxIndex, viewport, size]);
 
   const z = viewport.zoom;
   const single = selection.length === 1 ? objects.get(selection[0]!) : undefined;
