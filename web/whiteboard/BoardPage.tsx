@@ -1,7 +1,7 @@
 // One board: header, tool rail, the drawing surface with its view controls, and the right panel.
 import { useQuery } from "@tanstack/react-query";
 import {
-  ArrowLeft, File as FileIcon, Frame, Hand, Image, Maximize, Minus, MousePointer2, Network, PenLine, Plus,
+  ArrowLeft, File as FileIcon, Frame, Hand, Image, Maximize, Minus, MoreHorizontal, MousePointer2, Network, PenLine, Plus,
   Redo2, Square, Star, StickyNote, Table, Type, Undo2, User, Users, Video, CheckSquare, FolderKanban, MessageSquare, Spline,
 } from "lucide-react";
 import { useEffect, useRef, useState, type ReactNode } from "react";
@@ -17,7 +17,8 @@ import { Button } from "@/ui/button";
 import { useBoardMutations, type BoardDetail } from "./api";
 import { SHAPE_GROUPS, SHAPE_LABELS } from "./geometry/shapes";
 import { isLine, type BoardObject, type Point } from "./geometry/types";
-import { fitView, zoomAbout } from "./geometry/viewport";
+import { centreOn, fitView, zoomAbout } from "./geometry/viewport";
+import { threadOf } from "./comment-rules";
 import { Canvas } from "./render/Canvas";
 import { MiniMap } from "./render/MiniMap";
 import { STICKY_COLORS } from "./render/ObjectBox";
@@ -65,6 +66,22 @@ function Board({ canvasId }: { canvasId: string }) {
   const pendingUpload = useRef<{ id: string; tool: string } | null>(null);
   const back = () => setView("canvas");
   const chosen = useRef<(f: File | undefined) => Promise<void>>(async () => {});
+  // A comment link opens its thread (a reply's parent) once the board's comments hold it.
+  const pendingComment = useMainStore((s) => s.pendingCanvasCommentId);
+  const comments = useBoard((s) => s.comments);
+  useEffect(() => {
+    if (!pendingComment) return;
+    const top = threadOf(comments, pendingComment);
+    if (!top) return;
+    useMainStore.getState().setPendingCanvasCommentId(null);
+    const st = boardStore.getState();
+    const o = top.objectId ? st.objects.get(top.objectId) : undefined;
+    const at = o ? { x: o.x + o.width / 2, y: o.y + o.height * 0.45 } : { x: top.x ?? 0, y: top.y ?? 0 };
+    const el = area.current;
+    const z = st.viewport.zoom;
+    st.setViewport(centreOn({ x: at.x, y: at.y, width: 320 / z, height: 0 }, z, { width: el?.clientWidth ?? 800, height: el?.clientHeight ?? 600 }));
+    st.set({ openThreadId: top.id });
+  }, [pendingComment, comments]);
   // A closed picker leaves no file: its placeholder goes.
   useEffect(() => {
     const el = fileInput.current;
@@ -131,7 +148,7 @@ function Board({ canvasId }: { canvasId: string }) {
           <MiniMap area={area} />
           <ViewControls />
         </div>
-        {panelOpen && <RightPanel canvasId={canvasId} board={session.board} />}
+        {panelOpen && <RightPanel canvasId={canvasId} board={session.board} onConvert={setConverting} />}
       </div>
       <input ref={fileInput} type="file" className="hidden" aria-label="Choose a file for the board" onChange={(e) => void uploadChosen(e.target.files?.[0])} />
       {comment && <CommentDialog canvasId={canvasId} draft={comment} onClose={() => setComment(null)} />}
@@ -174,6 +191,7 @@ function Header({ canvasId, board, name, favorite, status, onBack }: { canvasId:
       <button aria-label={favorite ? "Unfavourite" : "Favourite"} aria-pressed={favorite} onClick={() => m.favorite.mutate({ id: canvasId, on: !favorite })}>
         <Star size={16} className={favorite ? "fill-amber-400 text-amber-400" : "text-text-muted"} />
       </button>
+      <PanelTabs />
       {status.kind === "retrying" && <span role="status" className="rounded bg-amber-100 px-2 py-0.5 text-xs text-amber-900">Not saved — retrying</span>}
       {status.kind === "refused" && <span role="status" className="rounded bg-red-100 px-2 py-0.5 text-xs text-red-900">Read-only: {status.message}</span>}
       {!canEdit(role) && status.kind !== "refused" && <span className="rounded bg-surface-elevated px-2 py-0.5 text-xs">View only</span>}
@@ -189,21 +207,67 @@ function Header({ canvasId, board, name, favorite, status, onBack }: { canvasId:
         </div>
         <span aria-label={connected ? "Realtime connected" : "Offline"} title={connected ? "Realtime connected" : "Offline"}
           className={`h-2 w-2 rounded-full ${connected ? "bg-green-500" : "bg-gray-400"}`} />
-        {canEdit(role) && <Button variant="secondary" size="sm" onClick={() => m.snapshot.mutate(canvasId)}>Save version snapshot</Button>}
-        <Button variant="ghost" size="sm" onClick={() => boardStore.getState().set({ rightPanelOpen: true, rightPanelTab: "history" })}>Version history</Button>
         <WorkshopTimer />
-        {canEdit(role) && (
-          <Button variant="ghost" size="sm" onClick={() => m.update.mutate({ id: canvasId, patch: { status: "archived" } }, { onSuccess: onBack })}>Archive whiteboard</Button>
-        )}
         <Button variant="secondary" size="sm" onClick={() => {
           const st = boardStore.getState();
           if (presentedFrames(st.objects).length) st.set({ presenting: { frameIndex: 0 } });
           else toast.info("Add a frame to present");
         }}>Present</Button>
         <Button variant="ghost" size="sm" onClick={() => setSharing(true)}><Users size={16} />Share</Button>
+        <MoreMenu items={[
+          ...(canEdit(role) ? [["Save version snapshot", () => m.snapshot.mutate(canvasId)] as const] : []),
+          ["Version history", () => boardStore.getState().set({ rightPanelOpen: true, rightPanelTab: "history" })] as const,
+          ...(canEdit(role) ? [["Archive whiteboard", () => m.update.mutate({ id: canvasId, patch: { status: "archived" } }, { onSuccess: onBack })] as const] : []),
+        ]} />
       </div>
       {sharing && <ShareDialog canvasId={canvasId} board={board} onClose={() => setSharing(false)} />}
     </header>
+  );
+}
+
+/** The header's panel tabs with their counts; "Board" leaves the board alone on screen. */
+function PanelTabs() {
+  const open = useBoard((s) => s.rightPanelOpen);
+  const tab = useBoard((s) => s.rightPanelTab);
+  const comments = useBoard((s) => s.comments.filter((c) => !c.parentId && c.status === "open").length);
+  const objects = useBoard((s) => s.objects);
+  let tasks = 0, files = 0;
+  for (const o of objects.values()) {
+    if (o.hidden) continue;
+    if (o.type === "TASK") tasks++;
+    if (o.type === "FILE" || o.type === "IMAGE" || o.type === "PDF" || o.type === "VIDEO") files++;
+  }
+  const tabs: Array<[string | null, string, number | null]> = [
+    [null, "Board", null], ["outline", "Outline", null], ["comments", "Comments", comments], ["tasks", "Tasks", tasks], ["files", "Files", files], ["history", "History", null],
+  ];
+  return (
+    <nav aria-label="Panels" className="ml-3 flex items-center gap-0.5">
+      {tabs.map(([k, label, n]) => {
+        const on = k === null ? !open : open && tab === k;
+        return (
+          <button key={label} aria-pressed={on} onClick={() => boardStore.getState().set(k === null ? { rightPanelOpen: false } : { rightPanelOpen: true, rightPanelTab: k })}
+            className={`rounded px-1.5 py-0.5 text-xs ${on ? "bg-primary-subtle font-medium" : "hover:bg-surface-elevated"}`}>
+            {label}{n ? ` ${n}` : ""}
+          </button>
+        );
+      })}
+    </nav>
+  );
+}
+
+function MoreMenu({ items }: { items: ReadonlyArray<readonly [string, () => void]> }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <div className="relative">
+      <Button variant="ghost" size="icon" aria-label="More options" aria-expanded={open} onClick={() => setOpen(!open)}><MoreHorizontal size={16} /></Button>
+      {open && (
+        <div role="menu" aria-label="More options" className="absolute right-0 top-full z-30 mt-1 w-52 rounded-lg border border-border bg-surface p-1 shadow-lg">
+          {items.map(([label, run]) => (
+            <button key={label} role="menuitem" className="block w-full rounded-md px-2 py-1.5 text-left hover:bg-surface-elevated" onClick={() => { setOpen(false); run(); }}>{label}</button>
+          ))}
+        </div>
+      )}
+    </div>
   );
 }
 

@@ -10,12 +10,16 @@ import { frameMembers } from "./geometry/placement";
 import { isLine, type BoardObject } from "./geometry/types";
 import { focusView, toWorld } from "./geometry/viewport";
 import { objectFor } from "./input/tools";
-import { patchComment, postComment, useMentionable } from "./comments-api";
+import { patchComment, postComment, replyTo, useMentionable } from "./comments-api";
+import { hasUser } from "./comment-rules";
+import { useAuthorName } from "./render/CommentCard";
 import { mentionsIn } from "./mentions";
 import { MentionBox } from "./MentionBox";
 import { canEdit, newObjectId, type Comment } from "./store/board-store";
 import { boardStore, useBoard } from "./store/instance";
 import { plural } from "./wording";
+import { Properties } from "./Properties";
+import { convertToTasks } from "./ConvertDialog";
 
 const TABS: Array<[string, string]> = [
   ["ai", "AI"], ["outline", "Outline"], ["comments", "Comments"], ["tasks", "Tasks"], ["files", "Files"], ["properties", "Properties"], ["history", "History"],
@@ -32,7 +36,7 @@ function focus(o: BoardObject) {
   st.setSelection([o.id]);
 }
 
-export function RightPanel({ canvasId, board }: { canvasId: string; board: BoardDetail | null }) {
+export function RightPanel({ canvasId, board, onConvert }: { canvasId: string; board: BoardDetail | null; onConvert(ids: string[]): void }) {
   const tab = useBoard((s) => s.rightPanelTab);
   const comments = useBoard((s) => s.comments);
   const open = comments.filter((c) => !c.parentId && c.status === "open").length;
@@ -48,12 +52,12 @@ export function RightPanel({ canvasId, board }: { canvasId: string; board: Board
         <button className="ml-auto" aria-label="Close panel" onClick={() => boardStore.getState().set({ rightPanelOpen: false })}><X size={14} /></button>
       </div>
       <div className="min-h-0 flex-1 overflow-y-auto p-3">
-        {tab === "ai" && <AiTab canvasId={canvasId} />}
+        {tab === "ai" && <AiTab canvasId={canvasId} board={board} onConvert={onConvert} />}
         {tab === "outline" && <Outline />}
         {tab === "comments" && <Comments canvasId={canvasId} />}
         {tab === "tasks" && <Tasks />}
         {tab === "files" && <Files />}
-        {tab === "properties" && <Properties board={board} />}
+        {tab === "properties" && <Properties canvasId={canvasId} board={board} />}
         {tab === "history" && <History canvasId={canvasId} />}
       </div>
     </aside>
@@ -111,11 +115,15 @@ function Thread({ canvasId, c, replies, members }: { canvasId: string; c: Commen
   const [reply, setReply] = useState("");
   const role = useBoard((s) => s.role);
   const objects = useBoard((s) => s.objects);
-  const author = (id: string) => members.find((m) => m.userId === id)?.name ?? id.slice(0, 6);
+  const me = useBoard((s) => s.meId);
+  const author = useAuthorName();
   const target = c.objectId ? objects.get(c.objectId) : undefined;
   return (
     <article aria-label={`Comment by ${author(c.authorId)}`} className={`rounded-md border border-border p-2 ${c.status === "resolved" ? "opacity-60" : ""}`}>
-      <p className="text-xs font-medium">{author(c.authorId)}</p>
+      <p className="flex items-center gap-1 text-xs font-medium">{author(c.authorId)}
+        {c.metadata?.pinned && <span aria-label="Pinned">📌</span>}
+        {hasUser(c.metadata, "unreadBy", me) && <span className="rounded bg-red-100 px-1 text-[10px] text-red-800">Unread</span>}
+      </p>
       <p className="whitespace-pre-wrap">{c.body}</p>
       {replies.map((r) => <p key={r.id} className="mt-1 border-l-2 border-border pl-2"><span className="text-xs font-medium">{author(r.authorId)}</span> {r.body}</p>)}
       <div className="mt-1 flex gap-2 text-xs">
@@ -125,7 +133,7 @@ function Thread({ canvasId, c, replies, members }: { canvasId: string; c: Commen
       {role !== "viewer" && (
         <div className="mt-1 flex gap-1">
           <input aria-label="Reply" placeholder="Leave a reply. Use @ to mention." value={reply} onChange={(e) => setReply(e.target.value)} className="min-w-0 flex-1 rounded border border-border px-1 text-xs" />
-          <button className="text-xs" disabled={!reply.trim()} onClick={() => void postComment(canvasId, { body: reply, parentId: c.id, mentions: mentionsIn(reply, members) }).then((r) => r && setReply(""))}>Reply</button>
+          <button className="text-xs" disabled={!reply.trim()} onClick={() => void replyTo(canvasId, c, reply, mentionsIn(reply, members), me).then((ok) => ok && setReply(""))}>Reply</button>
         </div>
       )}
     </article>
@@ -181,32 +189,6 @@ function Files() {
   );
 }
 
-function Properties({ board }: { board: BoardDetail | null }) {
-  const selection = useBoard((s) => s.selection);
-  const objects = useBoard((s) => s.objects);
-  const role = useBoard((s) => s.role);
-  if (selection.length > 1) return <p>{selection.length} objects selected</p>;
-  const o = selection.length === 1 ? objects.get(selection[0]!) : undefined;
-  if (!o) {
-    return (
-      <dl className="grid grid-cols-2 gap-1">
-        <dt className="col-span-2 font-semibold">Whiteboard properties</dt>
-        <dt>Name</dt><dd>{board?.name}</dd>
-        <dt>Visibility</dt><dd>{board?.visibility}</dd>
-        <dt>Role</dt><dd>{role}</dd>
-        <dt>Objects</dt><dd>{objects.size}</dd>
-      </dl>
-    );
-  }
-  const num = (k: "x" | "y" | "width" | "height" | "zIndex" | "rotation", label: string) => (
-    <label className="flex items-center gap-1">{label}
-      <input type="number" aria-label={label} disabled={!canEdit(role)} value={Math.round(o[k])} className="w-16 rounded border border-border px-1"
-        onChange={(e) => boardStore.getState().applyBatch({ update: [{ id: o.id, [k]: Number(e.target.value) }] }, "style")} />
-    </label>
-  );
-  return <div className="grid grid-cols-2 gap-2">{num("x", "X")}{num("y", "Y")}{num("width", "W")}{num("height", "H")}{num("zIndex", "z")}{num("rotation", "rot")}</div>;
-}
-
 function History({ canvasId }: { canvasId: string }) {
   const versions = useVersions(canvasId);
   const role = useBoard((s) => s.role);
@@ -232,8 +214,16 @@ function History({ canvasId }: { canvasId: string }) {
   );
 }
 
-function AiTab({ canvasId }: { canvasId: string }) {
+export const SUGGESTIONS = [
+  "customer journey: awareness, consideration, purchase, onboarding, retention",
+  "sprint plan: backlog, in progress, review, done",
+  "system architecture: web app, API gateway, queue, worker, database",
+  "decision tree: problem, options, criteria, decision",
+];
+
+function AiTab({ canvasId, board, onConvert }: { canvasId: string; board: BoardDetail | null; onConvert(ids: string[]): void }) {
   const role = useBoard((s) => s.role);
+  const [ask, setAsk] = useState("");
   const [prompt, setPrompt] = useState("authentication flow: client, gateway, auth service, database");
   const [reply, setReply] = useState("");
   const edit = canEdit(role);
@@ -251,6 +241,17 @@ function AiTab({ canvasId }: { canvasId: string }) {
       errorToast(e);
     }
   };
+  // With a linked project the tasks go there at once; otherwise the user picks one in the dialog.
+  const convert = async () => {
+    const ids = boardStore.getState().selection;
+    if (!ids.length) return setReply("Select objects first, then convert them to tasks.");
+    if (!board?.projectId) return onConvert(ids);
+    try {
+      setReply(`Created ${await convertToTasks(canvasId, ids, board.projectId)} linked task(s).`);
+    } catch (e) {
+      errorToast(e);
+    }
+  };
   return (
     <div className="flex flex-col gap-2">
       <h3 className="font-semibold">Whiteboard AI</h3>
@@ -263,11 +264,23 @@ function AiTab({ canvasId }: { canvasId: string }) {
             const sel = boardStore.getState().selection;
             void run("organize", sel.length ? { objectIds: sel } : {});
           }}>Organize</Button>
+          <Button size="sm" variant="secondary" onClick={() => void convert()}>Convert to tasks</Button>
         </>
       )}
       <Button size="sm" variant="secondary" onClick={() => void run("summarize")}>Summarize whiteboard</Button>
       <Button size="sm" variant="secondary" onClick={() => void run("risks")}>Find risks</Button>
       {reply && <p role="status" className="whitespace-pre-wrap rounded bg-surface-elevated p-2">{reply}</p>}
+      {edit && (
+        <>
+          <h4 className="mt-2 text-xs font-semibold uppercase text-text-muted">Suggestions</h4>
+          {SUGGESTIONS.map((p) => (
+            <button key={p} className="rounded border border-border px-2 py-1 text-left text-xs hover:bg-surface-elevated" onClick={() => { setPrompt(p); void run("generate", { prompt: p, kind: "flowchart" }); }}>{p}</button>
+          ))}
+          <input aria-label="Or ask anything…" placeholder="Or ask anything…" value={ask} onChange={(e) => setAsk(e.target.value)}
+            className="rounded border border-border px-2 py-1 text-xs"
+            onKeyDown={(e) => { if (e.key === "Enter" && ask.trim()) { void run("generate", { prompt: ask.trim(), kind: "flowchart" }); setAsk(""); } }} />
+        </>
+      )}
     </div>
   );
 }

@@ -57,7 +57,7 @@ export function useBoardMutations() {
     }),
     update: useMutation({
       mutationFn: (v: { id: string; patch: Record<string, unknown> }) => apiRequest<BoardDetail>(`/canvases/${seg(v.id)}`, { method: "PATCH", body: v.patch }),
-      onSuccess: (_d, v) => { void refreshList(); void refreshDetail(v.id); }, onError,
+      onSuccess: (d, v) => { qc.setQueryData(keys.detail(v.id), d); void refreshList(); }, onError,
     }),
     remove: useMutation({
       mutationFn: (id: string) => apiRequest(`/canvases/${seg(id)}`, { method: "DELETE" }),
@@ -66,7 +66,10 @@ export function useBoardMutations() {
     duplicate: useMutation({ mutationFn: (id: string) => apiRequest<BoardDetail>(`/canvases/${seg(id)}/duplicate`, { method: "POST" }), onSuccess: refreshList, onError }),
     favorite: useMutation({
       mutationFn: (v: { id: string; on: boolean }) => apiRequest(`/canvases/${seg(v.id)}/favorite`, { method: v.on ? "POST" : "DELETE" }),
-      onSuccess: (_d, v) => { void refreshList(); void refreshDetail(v.id); }, onError,
+      onSuccess: (_d, v) => {
+        qc.setQueryData<BoardDetail>(keys.detail(v.id), (old) => (old ? { ...old, isFavorite: v.on } : old));
+        void refreshList();
+      }, onError,
     }),
     snapshot: useMutation({
       mutationFn: (id: string) => apiRequest<Version>(`/canvases/${seg(id)}/versions`, { method: "POST", body: { label: "Manual snapshot" } }),

@@ -8,6 +8,7 @@ import { errorToast } from "@/store/toasts";
 import type { Comment } from "./store/board-store";
 import { boardStore } from "./store/instance";
 import type { Mentionable } from "./mentions";
+import { hasUser, withUser } from "./comment-rules";
 
 const seg = encodeURIComponent;
 
@@ -36,4 +37,26 @@ export async function patchComment(canvasId: string, id: string, body: Record<st
   } catch (e) {
     errorToast(e);
   }
+}
+
+/** Deletes a comment and its replies. */
+export async function deleteComment(canvasId: string, c: Comment): Promise<void> {
+  try {
+    await apiRequest(`/canvases/${seg(canvasId)}/comments/${seg(c.id)}`, { method: "DELETE" });
+    const st = boardStore.getState();
+    st.removeComment(st.comments.filter((x) => x.id === c.id || x.parentId === c.id).map((x) => x.id));
+    if (st.openThreadId === c.id) st.set({ openThreadId: null });
+  } catch (e) {
+    errorToast(e);
+  }
+}
+
+/** A reply; whoever replies follows the thread from then on. */
+export async function replyTo(canvasId: string, top: Comment, body: string, mentions: string[], me: string | null): Promise<boolean> {
+  const r = await postComment(canvasId, { body, parentId: top.id, mentions });
+  if (r && me && !hasUser(top.metadata, "followers", me)) {
+    const now = boardStore.getState().comments.find((x) => x.id === top.id) ?? top;
+    void patchComment(canvasId, top.id, { metadata: withUser(now.metadata ?? {}, "followers", me, true) });
+  }
+  return !!r;
 }

@@ -1,6 +1,6 @@
 // Opening a board in this window: load, hydrate, join the room, autosave every 800 ms, apply the
 // room's events, and on leaving flush once more in the background.
-import { useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useRealtime } from "@/api/realtime-provider";
 import { toast } from "@/store/toasts";
@@ -16,6 +16,8 @@ export interface SessionState { board: BoardDetail | null; error: string | null;
 export function useBoardSession(canvasId: string, me: { id: string; name: string } | null): SessionState {
   const rt = useRealtime();
   const qc = useQueryClient();
+  // The board record lives in the query cache, so renames, favourites and linked records show at once.
+  const cachedBoard = useQuery({ queryKey: keys.detail(canvasId), queryFn: () => fetchBoard(canvasId), enabled: false }).data;
   const [board, setBoard] = useState<BoardDetail | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [status, setStatus] = useState<SaveStatus>({ kind: "saved" });
@@ -82,7 +84,7 @@ export function useBoardSession(canvasId: string, me: { id: string; name: string
     };
   }, [canvasId, meId, rt.connection, qc]);
 
-  return { board, error, status };
+  return { board: cachedBoard ?? board, error, status };
 }
 
 /** The own cursor as the room sees it. */

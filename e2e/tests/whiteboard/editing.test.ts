@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
-import { LAUNCH, apiAs, clickAt, drag, objectsOf, openBoard, savedUntil, tool } from "./support.js";
+import { LAUNCH, apiAs, clickAt, drag, objectsOf, openBoard, savedUntil, screenOf, tool } from "./support.js";
 
 useServiceDouble();
 const app = useSignedInApp("ada@corvanta.test");
@@ -125,5 +125,27 @@ test("reaction chips under a sticky: another user's reaction shows, mine is adde
   await savedUntil("the heart joined and the thumb taken back", (objs) => {
     const r = objs.find((o) => o.id === sticky.id)?.metadata.reactions ?? {};
     return r["❤️"]?.length === 2 && r["❤️"][0] === "someone-else" && r["👍"]?.length === 0;
+  });
+});
+
+test("hovering a connection dot previews the sibling; a click on the dot makes it, connected", async () => {
+  const { page } = await app();
+  await openBoard(page, "Product Launch Plan");
+  const sticky = (await objectsOf())[0]!;
+  await clickAt(page, 180, 180);
+  // The east dot stands 44 px right of the sticky's east side (the view is at zoom 1).
+  const dot = await screenOf(page, 80 + 200 + 44, 180);
+  await page.mouse.move(dot.x, dot.y);
+  const preview = page.getByTestId("sibling-preview");
+  await preview.locator('[data-type="STICKY"]').waitFor();
+  assert.equal(await preview.evaluate((el) => getComputedStyle(el).opacity), "0.45");
+  await page.getByTestId("sibling-preview-line").waitFor({ state: "attached" });
+  await page.mouse.down();
+  await page.mouse.up();
+  await preview.waitFor({ state: "detached" });
+  await savedUntil("a connected sibling east of the sticky", (objs) => {
+    const sib = objs.find((o) => o.type === "STICKY" && o.id !== sticky.id);
+    const line = objs.find((o) => o.type === "CONNECTOR");
+    return !!sib && sib.x === 360 && sib.y === 80 && line?.metadata.startObjectId === sticky.id && line.metadata.startAnchor === "e" && line.metadata.endObjectId === sib.id;
   });
 });

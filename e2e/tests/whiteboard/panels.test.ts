@@ -1,5 +1,6 @@
 // The board's header and panels: a task card added and done from the Tasks panel, the Outline
-// focusing an object, the workshop timer, archiving from the header, the share dialog and the mini map.
+// focusing an object, the workshop timer, the header's panel tabs, archiving from the header's
+// menu, the share dialog and the mini map.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { useServiceDouble } from "../../lib/double.js";
@@ -28,7 +29,16 @@ test("tasks panel, outline, workshop timer and archiving from the header", async
   await page.getByRole("button", { name: "Start" }).click();
   await page.getByRole("button", { name: "Workshop timer" }).filter({ hasText: /^[12]:\d\d$/ }).waitFor();
 
-  await page.getByRole("button", { name: "Archive whiteboard" }).click();
+  // The header's tabs count task cards; "Board" leaves the board alone, another tab brings the panel back.
+  const tabs = page.getByRole("navigation", { name: "Panels" });
+  await tabs.getByRole("button", { name: "Tasks 1" }).waitFor();
+  await tabs.getByRole("button", { name: "Board" }).click();
+  await panel.waitFor({ state: "detached" });
+  await tabs.getByRole("button", { name: "Tasks 1" }).click();
+  await panel.getByRole("tab", { name: "Tasks", selected: true }).waitFor();
+
+  await page.getByRole("button", { name: "More options" }).click();
+  await page.getByRole("menuitem", { name: "Archive whiteboard" }).click();
   await page.getByRole("article", { name: "Product Launch Plan" }).waitFor({ state: "detached" });
   await page.getByRole("button", { name: "New Whiteboard" }).waitFor();
 });

@@ -1,11 +1,12 @@
 // Presenting frames one at a time, and turning a sticky note into a project task from the
-// context menu.
+// context menu or the AI panel; a suggested prompt generating a diagram.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { APOLLO, tasksOf } from "../projects/support.js";
-import { LAUNCH, apiAs, objectsOf, openBoard, savedUntil, screenOf } from "./support.js";
+import { until } from "../../lib/until.js";
+import { LAUNCH, apiAs, clickAt, objectsOf, openBoard, savedUntil, screenOf } from "./support.js";
 
 useServiceDouble();
 const app = useSignedInApp("ada@corvanta.test");
@@ -43,4 +44,24 @@ test("a sticky becomes a linked project task from the context menu", async () =>
   assert.ok(task, "the task exists in the project");
   await savedUntil("the sticky linked to its task", (objs) => objs.some((o) => o.metadata.taskId === task!.id && o.metadata.projectId === APOLLO));
   assert.equal((await objectsOf()).length, 1);
+});
+
+test("the AI panel converts the selection into tasks of the board's project, and a suggestion generates a diagram", async () => {
+  await apiAs("ada@corvanta.test", "PATCH", `/canvases/${LAUNCH}`, { projectId: APOLLO });
+  const { page } = await app();
+  await openBoard(page, "Product Launch Plan");
+  const panel = page.getByRole("complementary", { name: "Whiteboard panel" });
+  await panel.getByRole("tab", { name: "AI" }).click();
+  await panel.getByRole("button", { name: "Convert to tasks" }).click();
+  await panel.getByRole("status").filter({ hasText: "Select objects first, then convert them to tasks." }).waitFor();
+  await clickAt(page, 180, 180);
+  await panel.getByRole("button", { name: "Convert to tasks" }).click();
+  await panel.getByRole("status").filter({ hasText: "Created 1 linked task(s)." }).waitFor();
+  const task = (await tasksOf(APOLLO)).find((t) => t.title === "Pick launch date");
+  assert.ok(task, "the task exists in the project");
+  await savedUntil("the sticky linked to its task", (objs) => objs.some((o) => o.metadata.taskId === task!.id && o.metadata.projectId === APOLLO));
+
+  await panel.getByRole("button", { name: /^sprint plan:/ }).click();
+  await panel.getByRole("status").filter({ hasText: /^Created \d+ objects \(flowchart\)\.$/ }).waitFor();
+  await until("the generated shapes on the board", async () => (await page.locator('[data-type="SHAPE"]').count()) >= 4, 10_000);
 });

@@ -19,7 +19,8 @@ export function zoomAbout(v: Viewport, s: Point, factor: number): Viewport {
 /** The wheel's zoom factor for a Ctrl/Cmd wheel delta. */
 export const wheelZoomFactor = (deltaY: number) => Math.exp(-0.0022 * deltaY);
 
-function centreOn(b: Box, zoom: number, size: { width: number; height: number }): Viewport {
+/** The view at this zoom with the box in the middle. */
+export function centreOn(b: Box, zoom: number, size: { width: number; height: number }): Viewport {
   return { x: size.width / 2 - (b.x + b.width / 2) * zoom, y: size.height / 2 - (b.y + b.height / 2) * zoom, zoom };
 }
 

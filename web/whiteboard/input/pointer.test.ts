@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { BoardObject, Point } from "../geometry/types";
-import { idle, move, press, release, type Command, type Scene } from "./pointer";
+import { idle, move, press, release, siblingBeside, type Command, type Scene } from "./pointer";
 import { keyAction } from "./keys";
 
 const obj = (id: string, x: number, y: number, w = 100, h = 60, extra: Partial<BoardObject> = {}): BoardObject => ({
@@ -99,4 +99,14 @@ describe("keys", () => {
     [{ key: "1", ctrl: false, shift: false }, { kind: "fit" }],
     [{ key: "q", ctrl: false, shift: false }, null],
   ])("%o", (k, action) => expect(keyAction(k)).toEqual(action));
+
+  it("the hovered dot's preview stands where a release on that dot puts the sibling", () => {
+    const src = obj("S", 0, 0, 100, 60, { type: "STICKY" });
+    const blocker = obj("B", 180, 0, 100, 60);
+    const sc = scene([src, blocker], { selection: ["S"] });
+    const preview = siblingBeside(sc.objects, src, "e", sc.toolOptions);
+    const made = batchOf(gesture(sc, [{ x: 144, y: 30 }, { x: 145, y: 30 }]))!.batch.create![0]!;
+    expect(preview.place).toEqual({ x: made.x, y: made.y, width: 100, height: 60 });
+    expect([preview.kind.type, preview.place.y]).toEqual(["STICKY", 140]);
+  });
 });

@@ -379,6 +379,13 @@ export function siblingOf(src: BoardObject, o: ToolOptions): Omit<BoardObject, "
   }
 }
 
+/** The sibling a connection dot makes when released on it: its kind and its free place on that side. */
+export function siblingBeside(objects: ReadonlyMap<string, BoardObject>, src: BoardObject, side: Side, o: ToolOptions) {
+  const kind = siblingOf(src, o);
+  const obstacles = [...objects.values()].filter((x) => !x.hidden && !isLine(x) && x.type !== "FRAME");
+  return { kind, place: siblingPlace(src, side, { width: kind.width, height: kind.height }, obstacles) };
+}
+
 function dotRelease(s: Scene, m: Extract<Mode, { kind: "dot" }>, at: Point): Command[] {
   const src = s.objects.get(m.sourceId);
   if (!src) return [];
@@ -388,11 +395,10 @@ function dotRelease(s: Scene, m: Extract<Mode, { kind: "dot" }>, at: Point): Com
     const line = newLine(s, { startObjectId: src.id, startAnchor: m.side, endObjectId: target.id, endAnchor: nearestSide(target, outwardPoint(src, m.side)) }, rectOf(center(src), center(target)));
     return [{ kind: "batch", batch: { create: [line] }, label: "connect" }, { kind: "select", ids: [line.id] }];
   }
-  const kind = siblingOf(src, s.toolOptions);
+  const beside = siblingBeside(s.objects, src, m.side, s.toolOptions);
+  const kind = beside.kind;
   const size = { width: kind.width, height: kind.height };
-  const place: Box = far && !contains(grow(src, 24), at)
-    ? { x: at.x - size.width / 2, y: at.y - size.height / 2, ...size }
-    : siblingPlace(src, m.side, size, visibleBoxes(s).filter((o) => o.type !== "FRAME"));
+  const place: Box = far && !contains(grow(src, 24), at) ? { x: at.x - size.width / 2, y: at.y - size.height / 2, ...size } : beside.place;
   const z = topZ(s);
   const sib: BoardObject = { ...kind, id: s.newId(), ...place, zIndex: z + 1 };
   sib.parentId = frameOf(s.objects.values(), sib)?.id ?? null;

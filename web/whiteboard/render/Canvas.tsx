@@ -2,18 +2,20 @@
 // boxes), an overlay for selection, handles, dots, guides, drafts and remote cursors, and the dot
 // grid as a background scaled with the view. Pointer and keys go through the pure reducers.
 import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as RPointerEvent } from "react";
-import { rawEnds } from "../geometry/connector";
+import { chooseSide, outwardPoint, rawEnds, sidePoint } from "../geometry/connector";
 import { penPath } from "../geometry/pen";
+import { GridIndex } from "../geometry/spatial-index";
 import { snapBox } from "../geometry/snap";
-import { boundsOf, contains, grow, intersects, isLine, type BoardObject, type Point } from "../geometry/types";
+import { boundsOf, contains, grow, isLine, type BoardObject, type Point, type Side } from "../geometry/types";
 import { fitView, toWorld, visibleArea, wheelZoomFactor, zoomAbout } from "../geometry/viewport";
 import { keyAction } from "../input/keys";
-import { connectionDots, idle, move, press, rectOf, release, selectionFrame, type Command, type PointerState, type Scene } from "../input/pointer";
+import { connectionDots, dotAt, idle, move, press, rectOf, release, selectionFrame, siblingBeside, type Command, type PointerState, type Scene } from "../input/pointer";
 import { canEdit, newObjectId } from "../store/board-store";
 import { boardStore, useBoard } from "../store/instance";
 import { LinesLayer } from "./LinesLayer";
 import { ObjectBox } from "./ObjectBox";
 import { ReactionChips } from "./ReactionChips";
+import { LinkButton, linkOf } from "./LinkButton";
 import { ContextMenu, type MenuState } from "./ContextMenu";
 import { InlineEditor } from "./InlineEditor";
 import { CommentPins } from "./CommentPins";
@@ -87,6 +89,7 @@ export function Canvas(props: CanvasProps) {
   const [ptr, setPtr] = useState<PointerState>(idle);
   const ptrRef = useRef(ptr);
   const [hover, setHover] = useState<string | null>(null);
+  const [hoverDot, setHoverDot] = useState<Side | null>(null);
   const [menu, setMenu] = useState<MenuState | null>(null);
   const space = useRef(false);
   const lastCursor = useRef(0);
@@ -114,6 +117,7 @@ export function Canvas(props: CanvasProps) {
 
   const onPointerDown = (e: RPointerEvent) => {
     if (menu) setMenu(null);
+    setHoverDot(null);
     if (e.target instanceof HTMLElement && e.target.closest("[data-no-board]")) return;
     const ev = eventOf(e);
     const s = scene();
@@ -137,6 +141,10 @@ export function Canvas(props: CanvasProps) {
       const hit = [...s.objects.values()].filter((o) => !o.hidden && !isLine(o) && o.type !== "FRAME" && contains(o, ev.world, 60 / s.zoom))
         .sort((a, b) => b.zIndex - a.zIndex)[0];
       setHover(hit?.id ?? null);
+      // A dot under the pointer previews the sibling it would make.
+      const one = s.selection.length === 1 ? s.objects.get(s.selection[0]!) : undefined;
+      const dotted = one && !isLine(one) && !one.locked ? one : hit;
+      setHoverDot(dotted && !s.readOnly && s.tool === "select" ? dotAt(dotted, ev.world, s.zoom) : null);
       return;
     }
     const step = move(ptrRef.current, scene(), ev);
@@ -165,6 +173,8 @@ export function Canvas(props: CanvasProps) {
     const el = ref.current;
     if (!el) return;
     const onWheel = (e: WheelEvent) => {
+      // Cards and menus on the board scroll themselves.
+      if (e.target instanceof Element && e.target.closest("[data-no-board]")) return;
       e.preventDefault();
       const st = boardStore.getState();
       const r = el.getBoundingClientRect();
@@ -222,10 +232,9 @@ export function Canvas(props: CanvasProps) {
   // Lines (and their routes) change only with the objects, not with the view.
   const sorted = useMemo(() => [...objects.values()].filter((o) => !o.hidden).sort((a, b) => a.zIndex - b.zIndex), [objects]);
   const lines = useMemo(() => sorted.filter(isLine), [sorted]);
-  const boxes = useMemo(() => {
-    const area = grow(visibleArea(viewport, size), CULL_MARGIN);
-    return sorted.filter((o) => !isLine(o) && intersects(o, area));
-  }, [sorted, viewport, size]);
+  // Boxes are indexed once per change of the objects; each view then asks only for its area.
+  const boxIndex = useMemo(() => new GridIndex(sorted.filter((o) => !isLine(o))), [sorted]);
+  const boxes = useMemo(() => boxIndex.search(grow(visibleArea(viewport, size), CULL_MARGIN)), [boxIndex, viewport, size]);
 
   const z = viewport.zoom;
   const single = selection.length === 1 ? objects.get(selection[0]!) : undefined;
@@ -233,6 +242,12 @@ export function Canvas(props: CanvasProps) {
   const selBounds = boundsOf(selBoxes);
   const dotsFor = !readOnly && tool === "select" ? (single && !isLine(single) && !single.locked ? single : hover ? objects.get(hover) : undefined) : undefined;
   const m = ptr.mode;
+  const preview = useMemo(() => {
+    if (!dotsFor || !hoverDot || m.kind !== "idle") return null;
+    const { kind, place } = siblingBeside(objects, dotsFor, hoverDot, boardStore.getState().toolOptions);
+    const o: BoardObject = { ...kind, id: "sibling-preview", ...place, zIndex: 0 };
+    return { o, from: outwardPoint(dotsFor, hoverDot), to: outwardPoint(o, chooseSide(o, sidePoint(dotsFor, hoverDot))) };
+  }, [dotsFor, hoverDot, m.kind, objects]);
   const grid = 24 * z;
   const cursorClass = tool === "hand" ? "cursor-grab" : tool === "select" ? "cursor-default" : "cursor-crosshair";
 
@@ -247,6 +262,15 @@ export function Canvas(props: CanvasProps) {
         {boxes.map((o) => <ObjectBox key={o.id} o={o} editing={editingId === o.id} />)}
         {boxes.filter((o) => selSet.has(o.id) || o.metadata?.reactions || o.metadata?.emoji)
           .map((o) => <ReactionChips key={"r" + o.id} o={o} editable={!readOnly} selected={selSet.has(o.id)} />)}
+        {boxes.map((o) => {
+          const url = linkOf(o);
+          return url ? <LinkButton key={"l" + o.id} o={o} url={url} z={z} /> : null;
+        })}
+        {preview && (
+          <div data-testid="sibling-preview" className="pointer-events-none absolute left-0 top-0" style={{ opacity: 0.45 }}>
+            <ObjectBox o={preview.o} editing={false} />
+          </div>
+        )}
         <svg className="pointer-events-none absolute left-0 top-0 overflow-visible" width={1} height={1} aria-hidden>
           {selBounds && (() => {
             const f = selectionFrame(selBounds, z);
@@ -267,8 +291,12 @@ export function Canvas(props: CanvasProps) {
             return [e.start, e.end].map((p, i) => <circle key={i} data-testid={i ? "line-end" : "line-start"} cx={p.x} cy={p.y} r={6 / z} fill="#fff" stroke="#1769e8" strokeWidth={1.5 / z} />);
           })()}
           {dotsFor && connectionDots(dotsFor, z).map((d) => (
-            <circle key={d.side} data-testid={`dot-${d.side}`} cx={d.at.x} cy={d.at.y} r={6 / z} fill="#1769e8" fillOpacity={0.85} />
+            <circle key={d.side} data-testid={`dot-${d.side}`} cx={d.at.x} cy={d.at.y} r={(hoverDot === d.side ? 8 : 6) / z} fill="#1769e8" fillOpacity={0.85} />
           ))}
+          {preview && (
+            <line data-testid="sibling-preview-line" x1={preview.from.x} y1={preview.from.y} x2={preview.to.x} y2={preview.to.y}
+              stroke="#1769e8" strokeDasharray="5 4" strokeWidth={1.5 / z} />
+          )}
           {ptr.guides.map((g, i) => g.axis === "x"
             ? <line key={i} data-testid="guide" x1={g.at} x2={g.at} y1={g.from} y2={g.to} stroke="#ff2d78" strokeWidth={1 / z} />
             : <line key={i} data-testid="guide" y1={g.at} y2={g.at} x1={g.from} x2={g.to} stroke="#ff2d78" strokeWidth={1 / z} />)}
@@ -298,7 +326,7 @@ export function Canvas(props: CanvasProps) {
         {editingId && objects.get(editingId) && <InlineEditor o={objects.get(editingId)!} />}
       </div>
       {single && !readOnly && m.kind === "idle" && !editingId && single.type !== "PEN" && !(isLine(single) && single.locked) && (
-        <Toolbar o={single} viewport={viewport} me={meId ?? ""} />
+        <Toolbar key={single.id} o={single} viewport={viewport} me={meId ?? ""} onComment={props.onComment} />
       )}
       {menu && <ContextMenu menu={menu} onClose={() => setMenu(null)} size={size} actions={{ onComment: props.onComment, onConvert: props.onConvert }} />}
     </div>

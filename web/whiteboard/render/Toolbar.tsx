@@ -1,7 +1,10 @@
 // The floating toolbars: one for a single selected box (above it, or below when it is near the
 // top of the view) and one for a single selected line. Every change is one undoable batch named
 // after the action.
-import { useState, type ReactNode } from "react";
+import { createContext, useContext, useState, type ReactNode } from "react";
+import { QUICK_INSERT, insertOnLine } from "../input/insert-on-line";
+import { newObjectId } from "../store/board-store";
+import type { Point } from "../geometry/types";
 import { rescale, type Scale } from "../geometry/placement";
 import { SHAPE_KINDS, SHAPE_LABELS } from "../geometry/shapes";
 import { isLine, type BoardObject } from "../geometry/types";
@@ -9,11 +12,9 @@ import type { Viewport } from "../geometry/viewport";
 import { boardStore } from "../store/instance";
 import { STICKY_COLORS } from "./ObjectBox";
 import { capsOf, type Cap } from "./LinesLayer";
+import { FILLS, LINE_COLORS, TEXT_COLORS } from "./palettes";
 import { REACTIONS, removeMyReactions, toggleReaction } from "./reactions";
 
-const FILLS = ["#eef4ff", "#ffffff", "#f1f5f9", "#fee2e2", "#dcfce7", "#fef9c3", "#e0e7ff", "#fce7f3", "#1769e8", "#16a34a", "#f59e0b", "#dc2626", "#7c3aed", "#273248"];
-const TEXT_COLORS = ["#273248", "#68758a", "#1769e8", "#16a34a", "#dc2626", "#f59e0b", "#7c3aed", "#be123c"];
-const LINE_COLORS = ["#68758a", "#27324a", "#1769e8", "#16a34a", "#dc2626", "#f59e0b", "#7c3aed"];
 const SIZES = [10, 12, 14, 16, 20, 24, 32, 48];
 const CAP_CHOICES: Cap[] = ["none", "arrow", "filled", "stealth", "diamond", "circle", "square"];
 const TEXTUAL = new Set(["TEXT", "STICKY", "SHAPE", "DIAGRAM", "MINDMAP"]);
@@ -23,8 +24,13 @@ const update = (o: BoardObject, patch: Partial<BoardObject>, label: string) => b
 const style = (o: BoardObject, s: Record<string, unknown>, label: string) => update(o, { style: { ...o.style, ...s } }, label);
 const meta = (o: BoardObject, m: Record<string, unknown>, label: string) => update(o, { metadata: { ...o.metadata, ...m } }, label);
 
+// One toolbar menu is open at a time: opening another closes it.
+const OpenPop = createContext<[string | null, (label: string | null) => void]>([null, () => {}]);
+
 function Pop({ label, children }: { label: string; children: ReactNode }) {
-  const [open, setOpen] = useState(false);
+  const [current, setCurrent] = useContext(OpenPop);
+  const open = current === label;
+  const setOpen = (on: boolean) => setCurrent(on ? label : null);
   return (
     <div className="relative">
       <button aria-label={label} aria-expanded={open} onClick={() => setOpen(!open)} className="rounded px-1.5 py-1 hover:bg-surface-elevated">{label}</button>
@@ -44,7 +50,57 @@ const Chip = ({ children, on, label }: { children: ReactNode; on(): void; label?
   <button data-closes aria-label={label} onClick={on} className="rounded bg-surface-elevated px-1.5 py-0.5">{children}</button>
 );
 
-function BoxTools({ o, me }: { o: BoardObject; me: string }) {
+const Toggle = ({ label, on, set }: { label: string; on: boolean; set(): void }) => (
+  <button aria-label={label} aria-pressed={on} onClick={set} className={`rounded px-1.5 py-0.5 ${on ? "bg-primary-subtle" : "bg-surface-elevated"}`}>{label}</button>
+);
+
+type CommentAt = (at: Point, objectId: string | null) => void;
+
+/** The object's address: Enter or leaving the field keeps it trimmed, or removes it when empty. */
+function LinkField({ o }: { o: BoardObject }) {
+  const had = typeof o.metadata?.linkUrl === "string" ? o.metadata.linkUrl : "";
+  const [v, setV] = useState(had);
+  const save = () => {
+    const url = v.trim();
+    if (url === had) return;
+    const { linkUrl: _old, ...rest } = o.metadata ?? {};
+    update(o, { metadata: url ? { ...rest, linkUrl: url } : rest }, "link");
+  };
+  return (
+    <input autoFocus aria-label="Link address" placeholder="https://…" value={v} onChange={(e) => setV(e.target.value)} onBlur={save}
+      onKeyDown={(e) => e.key === "Enter" && (e.target as HTMLInputElement).blur()} className="w-full rounded border border-border px-1 py-0.5" />
+  );
+}
+
+export const TAG_COLORS = ["#f7b4c0", "#ffd9ad", "#fff4a6", "#c5f1bd", "#bce4f7", "#ddc4fa"];
+
+/** A sticky note's tag: a new one with a colour, one already used on the board, or none. */
+function TagChooser({ o }: { o: BoardObject }) {
+  const m = o.metadata ?? {};
+  const [text, setText] = useState("");
+  const [color, setColor] = useState<string>(m.tagColor ?? TAG_COLORS[0]!);
+  const used = new Map<string, string>();
+  for (const x of boardStore.getState().objects.values()) {
+    if (typeof x.metadata?.tag === "string" && x.metadata.tag) used.set(x.metadata.tag, x.metadata.tagColor ?? TAG_COLORS[0]!);
+  }
+  const setTag = (tag: string, tagColor: string) => meta(o, { tag, tagColor }, "tag");
+  return (
+    <div className="flex w-full flex-col gap-1">
+      <input aria-label="Tag name" placeholder="Enter tag…" value={text} onChange={(e) => setText(e.target.value)} className="rounded border border-border px-1 py-0.5"
+        onKeyDown={(e) => { if (e.key === "Enter" && text.trim()) setTag(text.trim(), color); }} />
+      <div className="flex gap-1">{TAG_COLORS.map((c) => (
+        <button key={c} aria-label={`Tag colour ${c}`} aria-pressed={color === c} onClick={() => setColor(c)}
+          className={`h-4 w-4 rounded-full border ${color === c ? "border-primary" : "border-border"}`} style={{ background: c }} />
+      ))}</div>
+      <div className="flex flex-wrap gap-1">{[...used].map(([t, c]) => (
+        <button key={t} data-closes onClick={() => setTag(t, c)} className="rounded px-1 text-[#4a2430]" style={{ background: c }}>{t}</button>
+      ))}</div>
+      {m.tag && <Chip on={() => { const { tag: _t, tagColor: _c, ...rest } = m; update(o, { metadata: rest }, "tag"); }}>Remove tag</Chip>}
+    </div>
+  );
+}
+
+function BoxTools({ o, me, onComment }: { o: BoardObject; me: string; onComment: CommentAt }) {
   if (o.locked) return <button onClick={() => update(o, { locked: false }, "lock")}>Unlock</button>;
   const st = o.style ?? {};
   const m = o.metadata ?? {};
@@ -74,7 +130,12 @@ function BoxTools({ o, me }: { o: BoardObject; me: string }) {
             <Chip on={() => { const { fontSize: _f, ...rest } = st; update(o, { style: rest }, "text size"); }}>Auto</Chip>
             {SIZES.map((n) => <Chip key={n} on={() => style(o, { fontSize: n }, "text size")}>{n}</Chip>)}
           </Pop>
-          <button aria-label="Bold" aria-pressed={bold} onClick={() => style(o, { fontWeight: bold ? "normal" : "bold" }, "bold")} className="px-1 font-bold">B</button>
+          <Pop label="Text style">
+            <Toggle label="Bold" on={bold} set={() => style(o, { fontWeight: bold ? "normal" : "bold" }, "bold")} />
+            <Toggle label="Italic" on={st.fontStyle === "italic"} set={() => style(o, { fontStyle: st.fontStyle === "italic" ? "normal" : "italic" }, "italic")} />
+            <Toggle label="Underline" on={!!st.underline} set={() => style(o, { underline: !st.underline }, "underline")} />
+            <Toggle label="Strikethrough" on={!!st.strikethrough} set={() => style(o, { strikethrough: !st.strikethrough }, "strikethrough")} />
+          </Pop>
           <Pop label="Text align">
             {(["left", "center", "right"] as const).map((a) => <Chip key={a} on={() => style(o, { textAlign: a }, "align")}>{a}</Chip>)}
             {(["top", "middle", "bottom"] as const).map((a) => <Chip key={a} on={() => style(o, { textVAlign: a }, "align")}>{a}</Chip>)}
@@ -101,6 +162,8 @@ function BoxTools({ o, me }: { o: BoardObject; me: string }) {
               </>
             )}
       </Pop>
+      <Pop label="Link"><LinkField o={o} /></Pop>
+      {o.type === "STICKY" && <Pop label="Tag"><TagChooser o={o} /></Pop>}
       <button onClick={() => meta(o, { votes: { ...(m.votes ?? {}), [me]: ((m.votes ?? {})[me] ?? 0) + 1 } }, "vote")}>Vote{votes ? ` ${votes}` : ""}</button>
       <Pop label="Reaction">
         {REACTIONS.map((e) => (
@@ -108,7 +171,9 @@ function BoxTools({ o, me }: { o: BoardObject; me: string }) {
         ))}
         <Chip on={() => update(o, { metadata: removeMyReactions(m, me) }, "reaction")}>Remove my reactions</Chip>
       </Pop>
+      <button onClick={() => onComment({ x: o.x + o.width / 2, y: o.y - 60 }, o.id)}>Comment</button>
       <button onClick={() => update(o, { locked: true }, "lock")}>Lock</button>
+      <button onClick={() => boardStore.getState().set({ rightPanelOpen: true, rightPanelTab: "ai" })}>Ask AI</button>
       <Pop label="More">
         <Chip on={() => boardStore.getState().duplicateSelection()}>Duplicate</Chip>
         <Chip on={() => boardStore.getState().copySelection()}>Copy</Chip>
@@ -117,6 +182,26 @@ function BoxTools({ o, me }: { o: BoardObject; me: string }) {
         <Chip on={() => update(o, { hidden: !o.hidden }, "hide")}>{o.hidden ? "Show" : "Hide"}</Chip>
         <Chip on={() => boardStore.getState().deleteSelection()}>Delete</Chip>
       </Pop>
+    </>
+  );
+}
+
+const WEIGHTS = Array.from({ length: 15 }, (_, i) => 1 + i / 2);
+const CAPTION_SIZES = [12, 14, 16, 20, 24, 32, 48, 64];
+
+function InsertShape({ o }: { o: BoardObject }) {
+  const [all, setAll] = useState(false);
+  const insert = (kind: string) => {
+    const st = boardStore.getState();
+    const r = insertOnLine(o, kind, st.objects, newObjectId);
+    st.applyBatch(r.batch, "insert on line");
+    boardStore.getState().setSelection([r.selectId]);
+  };
+  const label = (k: string) => (k === "text" ? "Text" : k === "sticky" ? "Sticky note" : SHAPE_LABELS[k] ?? k);
+  return (
+    <>
+      {(all ? SHAPE_KINDS : QUICK_INSERT).map((k) => <Chip key={k} label={`Insert ${label(k)}`} on={() => insert(k)}>{label(k)}</Chip>)}
+      {!all && <button onClick={() => setAll(true)} className="rounded px-1.5 py-0.5 underline">All shapes</button>}
     </>
   );
 }
@@ -144,7 +229,7 @@ function LineTools({ o }: { o: BoardObject }) {
         update(o, { metadata: swapped, style: { ...st, startArrow: st.endArrow ?? true, endArrow: st.startArrow ?? false, startCap: caps.end, endCap: caps.start } }, "swap ends");
       }}>Swap direction</button>
       <Pop label="Connector type">
-        {[1, 1.5, 2, 3, 4, 6, 8].map((w) => <Chip key={w} label={`Weight ${w}`} on={() => style(o, { strokeWidth: w }, "weight")}>{w}</Chip>)}
+        {WEIGHTS.map((w) => <Chip key={w} label={`Weight ${w}`} on={() => style(o, { strokeWidth: w }, "weight")}>{w}</Chip>)}
         {([["straight", "Straight"], ["elbow", "Elbowed"], ["curved", "Curved"]] as const).map(([r, l]) => <Chip key={r} on={() => style(o, { routing: r }, "routing")}>{l}</Chip>)}
         {([["solid", "Solid"], ["dashed", "Dashed"], ["dotted", "Dotted"]] as const).map(([d, l]) => <Chip key={d} on={() => style(o, { dash: d, dashed: d !== "solid" }, "dash")}>{l}</Chip>)}
         <Chip on={() => style(o, { lineJumps: !st.lineJumps }, "line jumps")}>Line jumps</Chip>
@@ -153,12 +238,25 @@ function LineTools({ o }: { o: BoardObject }) {
       <input aria-label="Text…" placeholder="Text…" value={caption} onChange={(e) => setCaption(e.target.value)} className="w-24 rounded border border-border px-1"
         onKeyDown={(e) => e.key === "Enter" && (e.target as HTMLInputElement).blur()}
         onBlur={() => caption !== (st.label ?? "") && style(o, { label: caption || undefined }, "caption")} />
+      {st.label && (
+        <>
+          <Pop label="Font">{["Sans", "Serif", "Mono"].map((f) => <Chip key={f} on={() => style(o, { fontFamily: f }, "font")}>{f}</Chip>)}</Pop>
+          <Pop label="Text color">{TEXT_COLORS.map((c) => <Swatch key={c} c={c} label="Text" on={() => style(o, { color: c }, "text color")} />)}</Pop>
+          <Pop label="Text size">
+            <Chip on={() => { const { fontSize: _f, ...rest } = st; update(o, { style: rest }, "text size"); }}>Auto</Chip>
+            {CAPTION_SIZES.map((n) => <Chip key={n} on={() => style(o, { fontSize: n }, "text size")}>{n}</Chip>)}
+          </Pop>
+        </>
+      )}
+      <Pop label="Insert shape"><InsertShape o={o} /></Pop>
       <button onClick={() => update(o, { locked: !o.locked }, "lock")}>{o.locked ? "Unlock" : "Lock"}</button>
     </>
   );
 }
 
-export function Toolbar({ o, viewport, me }: { o: BoardObject; viewport: Viewport; me: string }) {
+export function Toolbar({ o, viewport, me, onComment }: { o: BoardObject; viewport: Viewport; me: string; onComment: CommentAt }) {
+  const [openPop, setOpenPop] = useState<string | null>(null);
+  const pop: [string | null, (l: string | null) => void] = [openPop, setOpenPop];
   const top = o.y * viewport.zoom + viewport.y;
   const below = top < 104;
   const left = Math.max(8, o.x * viewport.zoom + viewport.x);
@@ -168,7 +266,9 @@ export function Toolbar({ o, viewport, me }: { o: BoardObject; viewport: Viewpor
     <div role="toolbar" aria-label={isLine(o) ? "Connector toolbar" : "Object toolbar"} data-no-board
       className="absolute z-10 flex items-center gap-1 rounded-lg border border-border bg-surface px-1 py-0.5 text-xs text-text shadow-lg"
       style={{ left, top: Math.max(4, y) }} onPointerDown={(e) => e.stopPropagation()}>
-      {isLine(o) ? <LineTools key={o.id} o={o} /> : <BoxTools o={o} me={me} />}
+      <OpenPop.Provider value={pop}>
+        {isLine(o) ? <LineTools key={o.id} o={o} /> : <BoxTools o={o} me={me} onComment={onComment} />}
+      </OpenPop.Provider>
     </div>
   );
 }

@@ -49,6 +49,8 @@ export interface BoardState {
   rightPanelTab: string;
   rightPanelOpen: boolean;
   presenting: { frameIndex: number } | null;
+  /** The comment thread whose card is open on the board. */
+  openThreadId: string | null;
   /** Objects as they were when the running drag began. */
   drag: Map<string, BoardObject> | null;
 
@@ -97,7 +99,7 @@ const initial = () => ({
   viewport: { x: 0, y: 0, zoom: 1 }, editingId: null as string | null, undoStack: [] as UndoEntry[], redoStack: [] as UndoEntry[],
   pending: emptyPending(), dirtySince: null as number | null, cursors: {} as Record<string, Cursor>,
   activeUsers: {} as Record<string, { name: string; color: string }>, rightPanelTab: "ai", rightPanelOpen: true,
-  presenting: null as { frameIndex: number } | null, drag: null as Map<string, BoardObject> | null,
+  presenting: null as { frameIndex: number } | null, openThreadId: null as string | null, drag: null as Map<string, BoardObject> | null,
 });
 
 const full = (b: Partial<Batch>): Batch => ({ create: b.create ?? [], update: b.update ?? [], delete: b.delete ?? [] });
