@@ -56,3 +56,15 @@ export async function packetsFrom(room: string, userId: string, source: string):
   const s = p?.sources.find((x) => x.source === source);
   return s ? Object.values(s.packets).reduce((a, b) => a + b, 0) : 0;
 }
+
+/** A started meeting of the main organisation, created at the double. */
+export async function startedMeeting(id: string, title: string, createdBy: string, inviteeIds: string[]): Promise<void> {
+  await control("POST", "/__control/meetings", { id, title, type: "meeting", status: "started", startedInMinutes: 0, createdBy, inviteeIds });
+}
+
+/** Opens a meeting from its card on the meetings page, up to the pre-join screen. */
+export async function openFromCard(page: Page, title: string): Promise<void> {
+  await openMeetings(page);
+  await page.getByRole("article", { name: title }).getByRole("button", { name: "Join" }).click({ timeout: 20_000 });
+  await page.getByRole("region", { name: "Pre-join" }).waitFor({ timeout: 20_000 });
+}
