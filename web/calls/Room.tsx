@@ -298,7 +298,7 @@ export function Room(p: RoomProps) {
           />
         ) : null}
       </div>
-      <footer className="flex flex-wrap items-center justify-center gap-1 border-t border-white/10 px-3 py-2">
+      <footer role="toolbar" aria-label="Call controls" className="flex flex-wrap items-center justify-center gap-1 border-t border-white/10 px-3 py-2">
         <button className={CONTROL} onClick={() => void engine.toggleAudio()}>
           {state.localAudioEnabled ? <Mic size={18} /> : <MicOff size={18} />}
           <span>{state.localAudioEnabled ? "Mute" : "Unmute"}</span>

@@ -9,7 +9,7 @@ import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { startCallPeer, type CallPeer } from "../../lib/call-peer.js";
 import { USERS } from "../meetings/helpers.js";
-import { call, decodes, joinNow, packetsFrom, participantOf, startInstantMeeting } from "./helpers.js";
+import { call, decodes, joinNow, openFromCard, packetsFrom, participantOf, roomParticipants, startedMeeting, startInstantMeeting } from "./helpers.js";
 
 useServiceDouble();
 const signedIn = useSignedInApp("ada@corvanta.test");
@@ -44,4 +44,82 @@ test("an instant meeting: pre-join, join, and the app and a call peer decode eac
   await room.getByRole("button", { name: "End Call" }).click();
   await room.waitFor({ state: "detached" });
   await until("the meeting ended", async () => (await double.requests(`/meetings/${id}/end`)).some((r) => r.status === 200));
+});
+
+test("in the room: the host's mute reaches the peer, chat is relayed to the room, and a dropped socket shows Reconnecting…", async () => {
+  const { page } = await signedIn();
+  const id = await startInstantMeeting(page);
+  await joinNow(page);
+  const room = call(page);
+  peer = await startCallPeer(id, { name: "Call Peer", userId: "peer-user", silent: true });
+  const peerId = (await peer.until("own id", (r) => !!r.id)).id!;
+  await room.getByRole("group", { name: "Call Peer" }).waitFor({ timeout: 30_000 });
+
+  // The host's row action sends the order with the row's participant id.
+  const row = room.getByRole("list", { name: "Participants" }).getByRole("listitem", { name: "Call Peer" });
+  await row.getByRole("button", { name: /Mute participant|Unmute participant/ }).waitFor({ timeout: 20_000 });
+  await row.getByRole("button", { name: "Turn off camera" }).click();
+  await row.getByRole("button", { name: "Turn on camera" }).waitFor();
+  const order = await peer.until("the moderation event", (r) => r.events.some((e) => (e.data as { kind?: string }).kind === "moderate_media"));
+  const ev = order.events.find((e) => (e.data as { kind?: string }).kind === "moderate_media")!;
+  assert.equal(ev.user_id, USERS.ada);
+  assert.deepEqual(ev.data, { kind: "moderate_media", targetUserId: "peer-user", participantId: peerId, media: "video", enabled: false, by: USERS.ada });
+
+  // Chat: sent through the service, relayed to everyone in the room.
+  await room.getByRole("tab", { name: /Chats/ }).click();
+  await room.getByText("Meeting chat is available to everyone in the call.").waitFor();
+  await room.getByRole("textbox", { name: "Message" }).fill("Hello from the room www.example.com");
+  await room.getByRole("button", { name: "Send message" }).click();
+  await room.getByRole("listitem", { name: "Message from You" }).getByRole("link", { name: "www.example.com" }).waitFor({ timeout: 20_000 });
+  const chat = await peer.until("the chat room event", (r) => r.events.some((e) => (e.data as { kind?: string }).kind === "chat"));
+  const relayed = chat.events.find((e) => (e.data as { kind?: string }).kind === "chat")!.data as { message: { content: string; userId: string; name: string } };
+  assert.equal(relayed.message.content, "Hello from the room www.example.com");
+  assert.equal(relayed.message.userId, USERS.ada);
+  assert.equal(relayed.message.name, "Ada Lindqvist");
+
+  // Reactions float once, with the sender's name.
+  await room.getByRole("toolbar", { name: "Call controls" }).getByRole("button", { name: "React" }).click();
+  await room.getByRole("menuitem", { name: "🎉" }).click();
+  await room.getByText("🎉 Ada Lindqvist").waitFor({ timeout: 20_000 });
+  await peer.until("the reaction room event", (r) => r.events.some((e) => (e.data as { kind?: string }).kind === "reaction"));
+  await room.getByText("🎉 Ada Lindqvist").waitFor({ state: "detached", timeout: 10_000 });
+
+  // The media server drops the app's socket: the header says so until the engine is back.
+  const appId = await participantOf(id, USERS.ada);
+  await control("POST", "/__control/media/drop", { room: id, participant: appId });
+  await room.getByText("Reconnecting…").waitFor({ timeout: 20_000 });
+  await room.getByText("Reconnecting…").waitFor({ state: "detached", timeout: 30_000 });
+  // Back in the room under a new participant id, whose video the peer decodes.
+  const again = await until("the app back in the room", async () => (await roomParticipants(id)).find((p) => p.userId === USERS.ada && p.id !== appId)?.id);
+  await peer.until("the app's video after reconnecting", (r) => r.tracks.some((t) => t.kind === "video" && t.streamId === again && t.frames > 10));
+});
+
+test("opening a second meeting holds the first, muted both ways, and Resume brings it back", async () => {
+  const { page } = await signedIn();
+  await startedMeeting("m-second", "Second sync", USERS.milo, [USERS.ada]);
+  const first = await startInstantMeeting(page);
+  await joinNow(page);
+  const room = call(page);
+  await until("the app's microphone at the server", async () => (await packetsFrom(first, USERS.ada, "microphone")) > 20);
+
+  // Back minimises; the second meeting opens from its card and the first goes on hold.
+  await room.getByRole("button", { name: "Back" }).click();
+  await page.getByRole("dialog", { name: "Minimised call" }).waitFor();
+  await openFromCard(page, "Second sync");
+  const bar = page.getByRole("region", { name: "Calls on hold" });
+  await bar.getByText("Ada's meeting on hold").waitFor({ timeout: 20_000 });
+  const held = await packetsFrom(first, USERS.ada, "microphone");
+  await joinNow(page, false);
+  await until("the second meeting's microphone", async () => (await packetsFrom("m-second", USERS.ada, "microphone")) > 50);
+  assert.ok((await packetsFrom(first, USERS.ada, "microphone")) - held <= 5, "nothing is sent in the held call");
+
+  await bar.getByRole("button", { name: "Resume" }).click();
+  await bar.getByText("Second sync on hold").waitFor({ timeout: 20_000 });
+  await call(page).getByRole("button", { name: "End Call" }).waitFor();
+  await until("the first meeting's microphone again", async () => (await packetsFrom(first, USERS.ada, "microphone")) > held + 20);
+
+  // Ending the held call from the bar leaves it.
+  await bar.getByRole("button", { name: "End" }).click();
+  await bar.waitFor({ state: "detached", timeout: 20_000 });
+  await until("left the second meeting", async () => (await double.requests("/meetings/m-second/leave")).some((r) => r.status === 200));
 });
