@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { galleryLayout, galleryPage } from "./layout";
 import { elapsedText, headerStamp, ordinal, unreadBadge } from "./stamp";
 import { eventSender, moderationOrder } from "./moderation";
+import { keepInside } from "./drag";
 
 describe("gallery layout", () => {
   it.each([
@@ -75,4 +76,14 @@ describe("moderation", () => {
     ["naming another user", { userId: "u-a", from: "p-a", data: { userId: "u-b" } }, null],
     ["guest without user id", { userId: null, from: "p-g", data: {} }, "p-g"],
   ])("raise hand / reaction sender: %s", (_n, e, want) => expect(eventSender(e)).toBe(want));
+});
+
+describe("minimised window", () => {
+  it.each([
+    // x, y → kept at least 8 px inside a 1000 × 800 window for a 288 × 230 window
+    [100, 100, 100, 100],
+    [-50, -20, 8, 8],
+    [900, 700, 704, 562],
+    [704, 562, 704, 562],
+  ])("(%i, %i) → (%i, %i)", (x, y, wx, wy) => expect(keepInside(x, y, 288, 230, 1000, 800)).toEqual({ x: wx, y: wy }));
 });
