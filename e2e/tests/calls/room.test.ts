@@ -123,3 +123,33 @@ test("opening a second meeting holds the first, muted both ways, and Resume brin
   await bar.waitFor({ state: "detached", timeout: 20_000 });
   await until("left the second meeting", async () => (await double.requests("/meetings/m-second/leave")).some((r) => r.status === 200));
 });
+
+test("the host records and stops: the file is uploaded for the meeting; the back gesture minimises the joined call", async () => {
+  const { page } = await signedIn();
+  const id = await startInstantMeeting(page);
+  await joinNow(page);
+  const room = call(page);
+  await room.getByRole("button", { name: "Start recording" }).click();
+  await room.getByRole("button", { name: "Stop recording" }).waitFor();
+  await until("recording at the service", async () => ((await control("GET", "/__control/requests?path=" + encodeURIComponent(`/meetings/${id}/recording`))) as Array<{ status: number }>).some((r) => r.status === 200));
+  await room.getByLabel("Recording").waitFor();
+  // A few seconds of the room on the clock before stopping.
+  const clock = room.getByLabel("Elapsed time");
+  const start = await clock.textContent();
+  await until("three seconds recorded", async () => {
+    const [m, s] = ((await clock.textContent()) ?? "0:0").split(":").map(Number);
+    const [m0, s0] = (start ?? "0:0").split(":").map(Number);
+    return m! * 60 + s! - (m0! * 60 + s0!) >= 3;
+  });
+  await room.getByRole("button", { name: "Stop recording" }).click();
+  await page.getByText("Meeting recording saved").waitFor({ timeout: 30_000 });
+  const files = ((await control("GET", "/__control/files")) as Array<{ resourceType: string; resourceId: string; originalName: string }>).filter((f) => f.resourceType === "meeting" && f.resourceId === id);
+  assert.equal(files.length, 1);
+  assert.match(files[0]!.originalName, /^meeting-recording-/);
+
+  await page.goBack();
+  const mini = page.getByRole("dialog", { name: "Minimised call" });
+  await mini.waitFor({ timeout: 10_000 });
+  await mini.getByRole("button", { name: "Back to call" }).click();
+  await room.getByRole("button", { name: "End Call" }).waitFor();
+});
