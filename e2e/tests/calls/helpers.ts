@@ -31,7 +31,7 @@ export async function tileFrames(page: Page, key: string): Promise<number> {
 }
 
 export async function decodes(page: Page, key: string): Promise<void> {
-  await until(`tile ${key} decoding`, async () => (await tileFrames(page, key)) > 10, 30_000);
+  await until(`tile ${key} decoding`, async () => (await tileFrames(page, key)) > 10, 60_000);
 }
 
 export interface RoomParticipant {

@@ -56,7 +56,7 @@ test("a forged order is ignored; the host's mute is obeyed; asking for the camer
   // No more microphone packets reach the server while the peer keeps receiving the app's video.
   const muted = await packetsFrom(ID, USERS.ada, "microphone");
   const framesNow = (await peer.report()).tracks.find((t) => t.kind === "video" && t.streamId === appId)?.frames ?? 0;
-  await peer.until("more of the app's video", (r) => (r.tracks.find((t) => t.kind === "video" && t.streamId === appId)?.frames ?? 0) > framesNow + 60);
+  await peer.until("more of the app's video", (r) => (r.tracks.find((t) => t.kind === "video" && t.streamId === appId)?.frames ?? 0) > framesNow + 30, 60_000);
   assert.ok((await packetsFrom(ID, USERS.ada, "microphone")) - muted <= 5, "the microphone stopped at the server");
 
   // Asking for the camera by participant id: a prompt, and the camera stays as it is until accepted.

@@ -27,6 +27,19 @@ test("an instant meeting: pre-join, join, and the app and a call peer decode eac
   await pre.getByText("Hosted by Ada Lindqvist").waitFor({ timeout: 20_000 });
   await pre.getByText("Starting now · 1 participant").waitFor();
   await pre.getByText("Camera is on").waitFor();
+  await pre.getByLabel("Camera preview").waitFor();
+  // The device panel: the microphone's test loop and meter, the speakers with the system default first.
+  await pre.getByRole("tab", { name: "Audio" }).click();
+  await pre.getByRole("meter", { name: "Microphone level" }).waitFor();
+  await pre.getByRole("button", { name: "Test", exact: true }).click();
+  await pre.getByRole("button", { name: "Stop", exact: true }).click();
+  assert.equal(await pre.getByRole("combobox", { name: "Speaker" }).locator("option").first().textContent(), "System default");
+  await pre.getByRole("tab", { name: "Advanced" }).click();
+  await pre.getByText("Reduce background noise for a clearer call.").waitFor();
+  await pre.getByRole("button", { name: "Camera On" }).click();
+  await pre.getByText("Camera is off").waitFor();
+  await pre.getByRole("button", { name: "Camera Off" }).click();
+  await pre.getByText("Camera is on").waitFor();
   await joinNow(page);
   const room = call(page);
   await room.getByText("You're the only one here").waitFor();
@@ -152,4 +165,32 @@ test("the host records and stops: the file is uploaded for the meeting; the back
   await mini.waitFor({ timeout: 10_000 });
   await mini.getByRole("button", { name: "Back to call" }).click();
   await room.getByRole("button", { name: "End Call" }).waitFor();
+});
+
+test("nine tiles: the gallery shows eight, four columns wide, and a second page; pinning features a tile", async () => {
+  const { page } = await signedIn();
+  const id = await startInstantMeeting(page);
+  await joinNow(page);
+  const room = call(page);
+  peer = await startCallPeer(id, { name: "Call Peer", userId: "peer-user", silent: true });
+  const peerId = (await peer.until("own id", (r) => !!r.id)).id!;
+  await room.getByRole("group", { name: "Call Peer" }).waitFor({ timeout: 30_000 });
+  // Gallery first, then seven more participants that re-forward the peer's media.
+  await room.getByRole("button", { name: "Gallery view" }).click();
+  await control("POST", "/__control/media/synthetic", { room: id, of: peerId, count: 7, namePrefix: "Guest" });
+  const pages = room.getByRole("navigation", { name: "Gallery pages" });
+  await pages.getByText("1–8 of 9").waitFor({ timeout: 60_000 });
+  assert.equal(await room.getByTestId("gallery").getAttribute("data-columns"), "4");
+  assert.equal(await room.getByTestId("gallery").getByRole("group").count(), 8);
+  await pages.getByRole("button", { name: "2" }).click();
+  await pages.getByText("9–9 of 9").waitFor();
+  assert.equal(await room.getByTestId("gallery").getByRole("group").count(), 1);
+
+  // Pinning in the gallery features that tile in speaker view.
+  const tile = room.getByTestId("gallery").getByRole("group").first();
+  const name = await tile.getAttribute("aria-label");
+  await tile.hover();
+  await tile.getByRole("button", { name: "Pin" }).click();
+  await room.getByRole("button", { name: "Gallery view" }).waitFor();
+  await room.getByRole("group", { name: name! }).getByRole("button", { name: "Unpin" }).waitFor();
 });
