@@ -55,6 +55,8 @@ export function CallView({ meetingId, kind, mode }: { meetingId: string; kind: C
   const [panelTab, setPanelTab] = useState<"participants" | "chat">("participants");
   const openedAt = useRef(Date.now());
   const closed = useRef(false);
+  // While leaving, our own end's "meeting.ended" must not tear the call down before the share is reported ended.
+  const leaving = useRef(false);
 
   const inRoom = phase === "room";
   const room = useRoom({ meetingId, meeting, engine, myUserId, userName, inRoom, voice });
@@ -175,7 +177,7 @@ export function CallView({ meetingId, kind, mode }: { meetingId: string; kind: C
   useEffect(
     () =>
       rt.onRealtimeEvent("meeting.ended", (p: any) => {
-        if (String(p?.meetingId ?? p?.id ?? "") !== meetingId) return;
+        if (String(p?.meetingId ?? p?.id ?? "") !== meetingId || leaving.current) return;
         toast.info(endedToast(p?.reason));
         reset();
       }),
@@ -195,19 +197,22 @@ export function CallView({ meetingId, kind, mode }: { meetingId: string; kind: C
     if (state.screenShareError && !voice) toast.error(state.screenShareError);
   }, [state.screenShareError, voice]);
 
-  const leave = async () => {
+  const leave = async (sharing = engine.getSnapshot().screenShareEnabled) => {
+    leaving.current = true;
     rt.sendCallCancel(meetingId);
-    if (!voice && engine.getSnapshot().screenShareEnabled) await setScreenShare(meetingId, false).catch((e) => console.warn("Failed to report the screen share ended", e));
+    if (!voice && sharing) await setScreenShare(meetingId, false).catch((e) => console.warn("Failed to report the screen share ended", e));
     await leaveMeeting(meetingId).catch(() => {});
     reset();
   };
 
   const end = async () => {
+    leaving.current = true;
+    const sharing = engine.getSnapshot().screenShareEnabled;
     await endMeeting(meetingId).catch((e) => console.warn("Failed to end the meeting", e));
     void qc.invalidateQueries({ queryKey: ["meetings"] });
     void qc.invalidateQueries({ queryKey: ["meeting", meetingId] });
     void qc.invalidateQueries({ queryKey: ["calendar-events"] });
-    await leave();
+    await leave(sharing);
   };
 
   const refreshMeeting = async () => {

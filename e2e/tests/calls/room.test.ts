@@ -194,3 +194,21 @@ test("nine tiles: the gallery shows eight, four columns wide, and a second page;
   await room.getByRole("button", { name: "Gallery view" }).waitFor();
   await room.getByRole("group", { name: name! }).getByRole("button", { name: "Unpin" }).waitFor();
 });
+
+test("sharing the screen features it, and leaving reports the share ended before the leave", async () => {
+  const { page } = await signedIn();
+  const id = await startInstantMeeting(page);
+  await joinNow(page);
+  const room = call(page);
+  await room.getByRole("button", { name: "Share screen" }).click();
+  await room.getByText("You are sharing your screen").waitFor({ timeout: 30_000 });
+  await until("the share reported", async () => (await double.requests(`/meetings/${id}/screen-share`)).some((r) => r.status === 200));
+
+  await room.getByRole("button", { name: "End Call" }).click();
+  await room.waitFor({ state: "detached", timeout: 20_000 });
+  const order = await until("the leave", async () => {
+    const all = (await double.requests()).filter((r) => r.method === "POST" && [`/meetings/${id}/screen-share`, `/meetings/${id}/leave`].includes(r.path.split("?")[0]!));
+    return all.some((r) => r.path.endsWith("/leave")) ? all.map((r) => r.path.split("/").pop()) : undefined;
+  });
+  assert.deepEqual(order, ["screen-share", "screen-share", "leave"]);
+});
