@@ -26,6 +26,7 @@ const GlobalSearch = lazy(() => import("./GlobalSearch").then((m) => ({ default:
 // Meeting reminders and the ringing screens, over every page.
 const ReminderBanners = lazy(() => import("@/meetings/ReminderBanners"));
 const CallScreens = lazy(() => import("@/calls/ring/CallScreens"));
+const CallLayer = lazy(() => import("@/calls/CallLayer"));
 const UpdateDialog = lazy(() => import("@/native/update/UpdateDialog").then((m) => ({ default: m.UpdateDialog })));
 
 export function Layout({ organisation, isPlatformOrganisation }: { organisation?: Organisation; isPlatformOrganisation: boolean }) {
@@ -137,6 +138,7 @@ export function Layout({ organisation, isPlatformOrganisation }: { organisation?
       <HelpHost />
       <Suspense fallback={null}>
         <ReminderBanners />
+        <CallLayer />
         <CallScreens />
       </Suspense>
       {aiActionsOpen ? (

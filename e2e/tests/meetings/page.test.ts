@@ -28,6 +28,9 @@ test("the join dialog finds meetings by code and id, and sends a member without 
   await join("k7m2-p4nq");
   await dialog.waitFor({ state: "detached" });
   assert.deepEqual((await double.requests("/meetings/code/K7M2P4NQ")).map((r) => r.status), [200]);
+  // The meeting opens over the page; back to the meetings page for the next code.
+  await page.getByRole("region", { name: "Pre-join" }).getByRole("button", { name: "Back to Meetings" }).click({ timeout: 20_000 });
+  await page.getByRole("region", { name: "Pre-join" }).waitFor({ state: "detached" });
 
   await join("abcde");
   await dialog.getByText("Couldn't find a meeting for that code or link.").waitFor();

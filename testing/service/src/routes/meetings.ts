@@ -20,20 +20,23 @@ export function meetingRooms(m: Meeting): string[] {
   return syncIds(m).participantIds.map((id) => "user:" + id);
 }
 
+/** The meeting of `:id` when the caller is a member of its organisation who may see it; else a 404 is sent. */
+export function visibleMeeting(ctx: Ctx, req: Request, res: Reply): { m: Meeting; user: User; orgId: string } | undefined {
+  const w = member(ctx, req, res);
+  if (!w) return undefined;
+  const m = findMeeting(ctx, req.params.id!);
+  if (!m || m.organisationId !== w.orgId || !mayView(ctx, m, w.user)) {
+    res.error(404, "Meeting not found", "NOT_FOUND");
+    return undefined;
+  }
+  return { m, user: w.user, orgId: w.orgId };
+}
+
 export function register(ctx: Ctx): void {
   const r = ctx.router;
   const rt = () => realtimeOf(ctx);
 
-  const visible = (req: Request, res: Reply): { m: Meeting; user: User; orgId: string } | undefined => {
-    const w = member(ctx, req, res);
-    if (!w) return undefined;
-    const m = findMeeting(ctx, req.params.id!);
-    if (!m || m.organisationId !== w.orgId || !mayView(ctx, m, w.user)) {
-      res.error(404, "Meeting not found", "NOT_FOUND");
-      return undefined;
-    }
-    return { m, user: w.user, orgId: w.orgId };
-  };
+  const visible = (req: Request, res: Reply) => visibleMeeting(ctx, req, res);
   const may = (orgId: string, userId: string, perm: string, res: Reply) => {
     if (grants(ctx.store, orgId, userId, perm)) return true;
     res.error(403, "Insufficient permissions", "FORBIDDEN");

@@ -1,0 +1,50 @@
+// The host's camera and microphone classes and the web view's speakers as React state.
+import { useEffect, useState, useSyncExternalStore } from "react";
+import { cameraClient } from "../../native/camera";
+import { microphoneClient } from "../../native/microphone";
+
+export const useCamera = () => useSyncExternalStore(cameraClient.subscribe, cameraClient.snapshot);
+export const useMicrophone = () => useSyncExternalStore(microphoneClient.subscribe, microphoneClient.snapshot);
+
+export interface Speaker {
+  id: string;
+  label: string;
+}
+
+export const SYSTEM_DEFAULT: Speaker = { id: "", label: "System default" };
+
+/** Whether audio can be routed to a chosen output device here. */
+export const canChooseSpeaker = () => typeof HTMLMediaElement !== "undefined" && "setSinkId" in HTMLMediaElement.prototype;
+
+/** "System default" first, then the output devices when audio can be routed to one. */
+export function useSpeakers(): Speaker[] {
+  const [list, setList] = useState<Speaker[]>([SYSTEM_DEFAULT]);
+  useEffect(() => {
+    if (!canChooseSpeaker() || !navigator.mediaDevices?.enumerateDevices) return;
+    let alive = true;
+    const load = () =>
+      navigator.mediaDevices
+        .enumerateDevices()
+        .then((all) => {
+          if (!alive) return;
+          const outs = all.filter((d) => d.kind === "audiooutput" && d.deviceId && d.deviceId !== "default");
+          setList([SYSTEM_DEFAULT, ...outs.map((d, i) => ({ id: d.deviceId, label: d.label || `Speaker ${i + 1}` }))]);
+        })
+        .catch(() => {});
+    void load();
+    navigator.mediaDevices.addEventListener?.("devicechange", load);
+    return () => {
+      alive = false;
+      navigator.mediaDevices.removeEventListener?.("devicechange", load);
+    };
+  }, []);
+  return list;
+}
+
+/** Routes an element's audio to the chosen speaker ("" = system default); failures leave the default. */
+export function routeAudio(el: HTMLMediaElement | null, speakerId: string): void {
+  if (!el || !canChooseSpeaker()) return;
+  const sink = (el as HTMLMediaElement & { sinkId?: string }).sinkId ?? "";
+  if (sink === speakerId) return;
+  (el as HTMLMediaElement & { setSinkId(id: string): Promise<void> }).setSinkId(speakerId).catch(() => {});
+}
