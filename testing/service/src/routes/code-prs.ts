@@ -12,6 +12,7 @@ import { repoOfWorkspace } from "./code-git.ts";
 import type { CodeWorkspace } from "../code-seed.ts";
 import { treeSha, type GitRepo } from "../code-git-seed.ts";
 import { findingsOf, type Finding } from "../code-review.ts";
+import { CI_FAIL_MARKER } from "../code-sandbox.ts";
 
 type PrState = "draft" | "open" | "review_required" | "changes_requested" | "approved" | "merged" | "closed";
 interface Reviewer { id: string; userId: string; state: "pending" | "approved" | "changes_requested" }
@@ -29,8 +30,6 @@ let ciMs = 1500;
 let prs = new Map<string, PullRequest[]>();
 let timers: NodeJS.Timeout[] = [];
 const FINISHED: PrState[] = ["merged", "closed"];
-/** A file holding this marker makes the simulated CI runs of its branch fail. */
-export const CI_FAIL_MARKER = "ci:fail";
 
 /** Merge readiness of a request on its repository at this moment. */
 export function readinessOf(pr: PullRequest, repo: GitRepo, at = Date.now()) {
