@@ -85,7 +85,7 @@ test("stdin to a running command, stopping one, a second session; a chunk that o
   await input.fill("Ada");
   await input.press("Enter");
   await until("the answer", async () => (await lines(page)).join("\n").includes("Hello, Ada!"));
-  assert.ok((await lines(page)).includes("$ Ada"), "the input is echoed");
+  assert.ok((await lines(page)).includes("What is your name? $ Ada"), "the input is echoed after the prompt");
 
   await run(page, "sleep 30");
   const runs = await apiAs(ADA, "GET", `/code/workspaces/${PAYMENTS}/executions`) as Array<{ id: string; command: string }>;

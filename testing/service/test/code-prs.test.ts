@@ -34,7 +34,7 @@ const readiness = async (id: string) => (await ada("GET", `${P}/${id}/readiness`
 const untilReady = async (id: string) => {
   for (let i = 0; i < 100; i++) {
     const r = await readiness(id);
-    if (r.status !== "pending" || !r.checks.some((c: any) => c.status === "pending" && c.id !== "approval")) return r;
+    if (!r.checks.some((c: any) => c.status === "pending" && c.id !== "approval")) return r;
     await new Promise((ok) => setTimeout(ok, 20));
   }
   throw new Error("CI never finished");
@@ -42,7 +42,6 @@ const untilReady = async (id: string) => {
 
 test("a request opens with reviewers other than its author; reviews set its state; readiness needs approval and CI", async () => {
   await connect();
-  await call("POST", "/__control/code/ci", { body: { ms: 50 } });
   await ada("PATCH", W, { ciCommands: { test: "npm test" } });
   const pr = await open();
   assert.equal(pr.number, 1);
@@ -66,6 +65,21 @@ test("a request opens with reviewers other than its author; reviews set its stat
   assert.equal(ready.status, "ready");
   assert.equal(ready.mergeable, true);
   assert.equal((await ada("GET", P)).json[0].readiness.mergeable, true);
+  const ci = (await ada("GET", `${W}/executions`)).json;
+  assert.deepEqual(ci.map((x: any) => [x.kind, x.command, x.status]), [["test", "npm test", "succeeded"]], "CI ran in the sandbox");
+});
+
+test("a CI run failing on the source branch blocks the merge", async () => {
+  await connect();
+  await ada("PATCH", W, { ciCommands: { test: "npm test", lint: "npm run lint" } });
+  await ada("POST", `${W}/repository/pull`, { ref: "feature/refunds" });
+  await ada("PUT", `${W}/files`, { path: "src/refund.ts", content: "// ci:fail\n", expectedVersion: 1 });
+  await ada("POST", `${W}/repository/commit`, { message: "Break", branch: "feature/refunds" });
+  const pr = await open();
+  await mira("POST", `${P}/${pr.id}/review`, { decision: "approved" });
+  const r = await untilReady(pr.id);
+  assert.equal(r.status, "blocked");
+  assert.deepEqual(r.blockers, ["CI: test failed", "CI: lint failed"]);
 });
 
 test("merging: only managers; the target takes the source's tree; linked tasks go to review then done", async () => {

@@ -5,7 +5,7 @@ import type { Ctx } from "../context.ts";
 import { newId, now } from "../store.ts";
 import { realtimeOf } from "./realtime.ts";
 import { codeTables, spaceAccess } from "./code.ts";
-import type { CodeWorkspace } from "../code-seed.ts";
+import type { CodeFile, CodeWorkspace } from "../code-seed.ts";
 import { scriptOf, type Step } from "../code-sandbox.ts";
 
 type Status = "queued" | "running" | "succeeded" | "failed" | "cancelled" | "timed_out";
@@ -15,9 +15,13 @@ interface Execution {
   exitCode: number | null; startedBy: string; createdAt: string; logs: Array<{ seq: number; chunk: string }>;
   /** What the script does next, the timer that will do it and the stdin it waits for. */
   steps: Step[]; exit: number; timer: NodeJS.Timeout | null; deadline: NodeJS.Timeout | null; waitingInput: boolean;
+  onDone?(x: Execution): void;
 }
 
 let runs = new Map<string, Execution>();
+/** Starts a run in a workspace (set once the routes are registered); pull requests start their CI with it. */
+export let startExecution: (w: CodeWorkspace, userId: string, kind: Execution["kind"], command: string, o?: { files?: Map<string, CodeFile>; onDone?(x: { status: string }): void }) => { id: string; status: string } =
+  () => { throw new Error("the sandbox is not registered"); };
 let timeoutMs = 60_000;
 const ACTIVE: Status[] = ["queued", "running"];
 
@@ -52,6 +56,7 @@ export function register(ctx: Ctx): void {
     const w = codeTables().get(x.workspaceId);
     if (w) log(w, x.startedBy, `ran ${x.command} (${status}${exitCode !== null ? ` · ${exitCode}` : ""})`);
     emit(x.workspaceId, "code.execution.completed", { executionId: x.id, status, exitCode });
+    x.onDone?.(x);
   };
   const log = (w: CodeWorkspace, actorId: string, summary: string) => {
     w.activity.unshift({ id: newId(), actorId, summary, createdAt: now() });
@@ -76,11 +81,12 @@ export function register(ctx: Ctx): void {
   };
 
   /** Starts a run; other modules (CI of pull requests) use it too. */
-  const start = (w: CodeWorkspace, userId: string, kind: Execution["kind"], command: string, sessionId: string | null) => {
-    const script = scriptOf(command, w.files);
+  const start = (w: CodeWorkspace, userId: string, kind: Execution["kind"], command: string, sessionId: string | null,
+    o: { files?: Map<string, CodeFile>; onDone?(x: Execution): void } = {}) => {
+    const script = scriptOf(command, o.files ?? w.files);
     const x: Execution = {
       id: newId(), workspaceId: w.id, kind, command, sessionId, status: "running", exitCode: null, startedBy: userId, createdAt: now(),
-      logs: [], steps: script.steps, exit: script.exitCode, timer: null, deadline: null, waitingInput: false,
+      logs: [], steps: script.steps, exit: script.exitCode, timer: null, deadline: null, waitingInput: false, onDone: o.onDone,
     };
     runs.set(x.id, x);
     x.deadline = setTimeout(() => {
@@ -92,6 +98,8 @@ export function register(ctx: Ctx): void {
     next(x);
     return x;
   };
+
+  startExecution = (w, userId, kind, command, o) => start(w, userId, kind, command, null, o);
 
   const E = "/code/workspaces/:id/executions";
   r.get(E, (req, res) => {

@@ -9,14 +9,15 @@ import { projectTables } from "./projects.ts";
 import { realtimeOf } from "./realtime.ts";
 import { codeTables, mayEdit, mayManage, spaceAccess, type Need } from "./code.ts";
 import { repoOfWorkspace } from "./code-git.ts";
-import type { CodeWorkspace } from "../code-seed.ts";
+import type { CodeFile, CodeWorkspace } from "../code-seed.ts";
+import { startExecution } from "./code-exec.ts";
 import { treeSha, type GitRepo } from "../code-git-seed.ts";
 import { findingsOf, type Finding } from "../code-review.ts";
-import { CI_FAIL_MARKER } from "../code-sandbox.ts";
 
 type PrState = "draft" | "open" | "review_required" | "changes_requested" | "approved" | "merged" | "closed";
 interface Reviewer { id: string; userId: string; state: "pending" | "approved" | "changes_requested" }
-interface CiRun { command: string; label: string; doneAt: number; pass: boolean }
+/** A CI run: the sandbox execution a command of the workspace started when the request opened. */
+interface CiRun { label: string; command: string; run: { status: string } }
 interface PullRequest {
   id: string; number: number; title: string; state: PrState; sourceBranch: string; targetBranch: string; authorId: string;
   reviewers: Reviewer[]; taskIds: string[]; aiReviewedAt: string | null; externalId: string; createdAt: string;
@@ -25,14 +26,11 @@ interface PullRequest {
 }
 interface Check { id: string; label: string; required: boolean; status: "pass" | "fail" | "pending" | "na"; detail: string }
 
-/** How long a simulated CI run takes (the control sets it). */
-let ciMs = 1500;
 let prs = new Map<string, PullRequest[]>();
-let timers: NodeJS.Timeout[] = [];
 const FINISHED: PrState[] = ["merged", "closed"];
 
 /** Merge readiness of a request on its repository at this moment. */
-export function readinessOf(pr: PullRequest, repo: GitRepo, at = Date.now()) {
+export function readinessOf(pr: PullRequest, repo: GitRepo) {
   if (FINISHED.includes(pr.state)) return { status: pr.state, mergeable: false, checks: [] as Check[], blockers: [] as string[] };
   const checks: Check[] = [];
   const decided = pr.reviewers.filter((r) => r.state !== "pending");
@@ -43,7 +41,8 @@ export function readinessOf(pr: PullRequest, repo: GitRepo, at = Date.now()) {
     detail: asked ? "Changes requested" : decided.length ? "Approved" : "At least one approval is required",
   });
   for (const c of pr.ci) {
-    const status = at < c.doneAt ? "pending" : c.pass ? "pass" : "fail";
+    const s = c.run.status;
+    const status = s === "queued" || s === "running" ? "pending" : s === "succeeded" ? "pass" : "fail";
     checks.push({ id: "ci-" + c.label, label: `CI: ${c.label}`, required: true, status, detail: c.command });
   }
   const conflicts = conflictsOf(pr, repo);
@@ -80,9 +79,6 @@ export function register(ctx: Ctx): void {
   const r = ctx.router;
   ctx.onReset(() => {
     prs = new Map();
-    timers.forEach(clearTimeout);
-    timers = [];
-    ciMs = 1500;
   });
   const emit = (w: CodeWorkspace, event: string, payload: Record<string, unknown> = {}) =>
     realtimeOf(ctx).emit(event, { workspaceId: w.id, ...payload }, "code-workspace:" + w.id);
@@ -125,16 +121,14 @@ export function register(ctx: Ctx): void {
       (t as { completedAt?: string | null }).completedAt = status === "done" ? t.updatedAt : null;
     }
   };
-  const startCi = (w: CodeWorkspace, repo: GitRepo, pr: PullRequest) => {
+  /** The workspace's CI commands run in the sandbox on the source branch's files. */
+  const startCi = (w: CodeWorkspace, userId: string, repo: GitRepo, pr: PullRequest) => {
     const src = repo.branches.get(pr.sourceBranch);
-    const failing = !!src && [...src.files.values()].some((c) => c.includes(CI_FAIL_MARKER));
-    const doneAt = Date.now() + ciMs;
-    pr.ci = (["test", "lint", "build"] as const).filter((k) => w.ciCommands[k]).map((k) => ({ command: w.ciCommands[k]!, label: k, doneAt, pass: !failing }));
-    if (pr.ci.length) {
-      const t = setTimeout(() => emit(w, "code.pr.updated", { pullRequestId: pr.id }), ciMs + 10);
-      t.unref();
-      timers.push(t);
-    }
+    const files = new Map([...(src?.files ?? [])].map(([p, content]): [string, CodeFile] => [p, { kind: "file", content, version: 1 }]));
+    pr.ci = (["test", "lint", "build"] as const).filter((k) => w.ciCommands[k]).map((k) => ({
+      label: k, command: w.ciCommands[k]!,
+      run: startExecution(w, userId, k, w.ciCommands[k]!, { files, onDone: () => emit(w, "code.pr.updated", { pullRequestId: pr.id }) }),
+    }));
   };
 
   const W = "/code/workspaces/:id/pull-requests";
@@ -172,7 +166,7 @@ export function register(ctx: Ctx): void {
     pr.state = reviewedState(pr);
     list.push(pr);
     setTasks(taskIds, "in_review");
-    startCi(s.w, s.repo, pr);
+    startCi(s.w, s.user.id, s.repo, pr);
     log(s.w, s.user.id, `opened pull request #${number}`);
     emit(s.w, "code.pr.created", { pullRequestId: pr.id });
     res.json(view(pr, s.repo), 201);
@@ -315,11 +309,6 @@ export function register(ctx: Ctx): void {
 
   // ---- control -----------------------------------------------------------------------------
 
-  // {ms}: how long the CI runs of requests opened from now on take.
-  r.post("/__control/code/ci", (req, res) => {
-    if (typeof req.body?.ms === "number" && req.body.ms >= 0) ciMs = req.body.ms;
-    res.json({ ms: ciMs });
-  });
   r.get("/__control/code/pull-requests", (req, res) => {
     const w = codeTables().get(req.query.get("workspaceId") ?? "");
     res.json(w ? listOf(w).map((p) => ({ id: p.id, number: p.number, state: p.state, reviewers: p.reviewers, findings: p.findings })) : []);
