@@ -17,6 +17,7 @@ import { Explorer, type ShortcutItem } from "./Explorer";
 import { BottomPanel } from "./terminal/BottomPanel";
 import { DiffView, type DiffTarget } from "./DiffView";
 import { GitPanel } from "./GitPanel";
+import { isActive, useExecutions } from "./exec-api";
 import { usePullRequests } from "./pr-api";
 import { isFinished, type PullRequest } from "./pr-rules";
 import type { PrUi } from "./PullRequests";
@@ -97,6 +98,7 @@ function Loaded({ w }: { w: Workspace }) {
   const [mainPage, setMainPage] = useState<{ diff: DiffTarget } | { empty: "Deployments" | "Environments" } | null>(null);
   const prs = usePullRequests(w.id, !!w.repository);
   const openPrs = (prs.data ?? []).filter((p) => !isFinished(p));
+  const execs = useExecutions(w.id);
 
   const active = tabs?.active ?? null;
   const state = active ? tabs?.states[active] : undefined;
@@ -139,7 +141,7 @@ function Loaded({ w }: { w: Workspace }) {
     { label: "Pull Requests", count: openPrs.length, onClick: () => showPanel("git", "Pull requests") },
     { label: "Issues", count: links.data?.length ?? 0, onClick: () => showPanel("links") },
     { label: "Branches", onClick: () => showPanel("git", "Branch") },
-    { label: "CI / CD", onClick: () => showPanel("links", "Internal CI") },
+    { label: "CI / CD", count: (execs.data ?? []).filter(isActive).length, onClick: () => setBottom("Output") },
     { label: "Deployments", onClick: () => setMainPage({ empty: "Deployments" }) },
     { label: "Environments", onClick: () => setMainPage({ empty: "Environments" }) },
   ];

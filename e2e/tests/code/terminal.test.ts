@@ -49,8 +49,8 @@ test("ls and a coloured npm test with a progress line; the Tests and Output tabs
   assert.equal(await bottom(page).getByLabel("Command").inputValue(), "npm test", "the Test kind fills its command");
   await bottom(page).getByLabel("Command").press("Enter");
   await bottom(page).getByText("succeeded", { exact: true }).first().waitFor();
-  const text = (await lines(page)).join("\n");
-  assert.match(text, /^Running tests \(4 files\)\ntest 100%\n✓ 1 passed$/, "only the progress line's last state stays");
+  // Only the progress line's last state stays.
+  await until("the whole test output", async () => (await lines(page)).join("\n") === "Running tests (4 files)\ntest 100%\n✓ 1 passed");
   const passed = output(page).getByText("1 passed");
   assert.equal(await passed.evaluate((el) => getComputedStyle(el).color), "rgb(74, 222, 128)");
   assert.equal(await output(page).getByText("Running tests").evaluate((el) => getComputedStyle(el).fontWeight), "600");
@@ -98,6 +98,12 @@ test("stdin to a running command, stopping one, a second session; a chunk that o
   await control("POST", "/__control/code/exec/early", { executionId: sleeping.id, chunks: ["third\n"] });
   await showsLines(page, ["first", "second", "third"], "the third after the others");
   assert.deepEqual((await lines(page)).filter((l) => l === "first").length, 1, "the repeat added nothing");
+  // CI / CD counts the active runs and opens the runs.
+  const ci = page.getByRole("navigation", { name: "Workspace shortcuts" }).getByRole("button", { name: /CI \/ CD/ });
+  await until("one active run", async () => (await ci.innerText()).replace(/\s+/g, " ").trim() === "CI / CD 1");
+  await ci.click();
+  await bottom(page).getByRole("list", { name: "Runs" }).getByRole("button", { name: /sleep 30/ }).waitFor();
+  await bottom(page).getByRole("tab", { name: "Terminal" }).click();
   await bottom(page).getByRole("button", { name: "Stop" }).click();
   await bottom(page).getByText("cancelled · 130").waitFor();
 

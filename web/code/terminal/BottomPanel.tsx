@@ -65,9 +65,12 @@ export function BottomPanel({ workspaceId, canEdit, problems, open, setOpen, nam
         ))}
         {running && <span className="ml-auto rounded bg-green-600/20 px-1.5 text-green-600">running</span>}
       </div>
-      {open && (
+      {/* The terminal stays mounted while hidden: its sessions and history live as long as the view. */}
+      <div className={open === "Terminal" ? "h-56 min-h-0" : "hidden"}>
+        <Terminal workspaceId={workspaceId} canEdit={canEdit} runs={all} store={store} />
+      </div>
+      {open && open !== "Terminal" && (
         <div className="h-56 min-h-0">
-          {open === "Terminal" && <Terminal workspaceId={workspaceId} canEdit={canEdit} runs={all} store={store} />}
           {open === "Tests" && <Tests runs={all} store={store} name={name} />}
           {open === "Problems" && (
             <ul aria-label="Problems" className="h-full overflow-y-auto px-3 py-1 text-xs">
