@@ -15,6 +15,7 @@ import type { LineMarker } from "./editor/markers";
 import type { Problem } from "./editor/problems";
 import { Explorer, type ShortcutItem } from "./Explorer";
 import { BottomPanel } from "./terminal/BottomPanel";
+import { AiInsights } from "./AiInsights";
 import { DiffView, type DiffTarget } from "./DiffView";
 import { GitPanel } from "./GitPanel";
 import { isActive, useExecutions } from "./exec-api";
@@ -30,7 +31,7 @@ import { ActivityPanel, LinksPanel, MembersPanel } from "./SidePanels";
 import { useOpenTabs, useWorkspaceSession } from "./workspace-session";
 
 const ITEM = "cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-surface-elevated";
-type RightTab = "comments" | "git" | "members" | "links" | "activity";
+type RightTab = "comments" | "ai" | "git" | "members" | "links" | "activity";
 
 export default function WorkspacePage() {
   const id = useMainStore((s) => s.activeCodeWorkspaceId);
@@ -231,7 +232,9 @@ function Loaded({ w }: { w: Workspace }) {
               <PanelTab on={rightTab === "comments"} onClick={() => setRightTab("comments")}>
                 Comments {(comments.data ?? []).filter((c) => !c.parentId && c.status === "open").length || ""}
               </PanelTab>
-              <PanelTab disabled>AI Insights</PanelTab>
+              <PanelTab on={rightTab === "ai"} onClick={() => setRightTab("ai")}>
+                AI Insights {(suggestions.data ?? []).filter((x) => x.status === "open").length || ""}
+              </PanelTab>
               <PanelTab disabled>Agent</PanelTab>
               <PanelTab on={rightTab === "git"} onClick={() => setRightTab("git")}>Git</PanelTab>
               <PanelTab on={rightTab === "members"} onClick={() => setRightTab("members")}>Members</PanelTab>
@@ -244,6 +247,7 @@ function Loaded({ w }: { w: Workspace }) {
                   canDecide={rights.decide} pending={pending} onPendingDone={() => setPending(null)} linesOf={linesOf} name={people.name}
                   onOpen={openFile} m={m} />
               )}
+              {rightTab === "ai" && <AiInsights workspaceId={w.id} activePath={active} onOpen={openFile} />}
               {rightTab === "git" && <GitPanel w={w} canEdit={rights.edit} manage={rights.manage} files={files} m={m}
                 onDiff={(diff) => setMainPage({ diff })}
                 prs={{ meId: me?.id ?? null, mayDecide: rights.edit || rights.role === "reviewer", members: w.members, name: people.name, ui: prUi, setUi: setPrUi }} />}

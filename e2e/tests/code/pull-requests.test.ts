@@ -5,20 +5,15 @@
 import { beforeEach, test } from "node:test";
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
-import { control, useServiceDouble } from "../../lib/double.js";
-import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { APOLLO, tasksOf } from "../projects/support.js";
-import { PAYMENTS, apiAs, openWorkspace, showCode } from "./support.js";
+import { PAYMENTS, apiAs, openWorkspace, useRestCodeApp } from "./support.js";
 
 const TOKEN = "ghp_corvanta_test_token";
 const ADA = "ada@corvanta.test";
 const W = `/code/workspaces/${PAYMENTS}`;
-useServiceDouble();
-const app = useSignedInApp(ADA);
+const app = useRestCodeApp(ADA);
 beforeEach(async () => {
-  await showCode(ADA);
-  await control("POST", "/__control/code/collab-tokens", { refuse: true });
   const conn = await apiAs(ADA, "POST", "/code/connections", { provider: "github", name: "Acme", token: TOKEN }) as { id: string };
   await apiAs(ADA, "POST", `${W}/repository`, { connectionId: conn.id, repoFullName: "acme/payments-api" });
 });

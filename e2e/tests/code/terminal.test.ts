@@ -2,21 +2,15 @@
 // coloured folder, a coloured `npm test` whose progress line shows only its last state, stdin to a
 // running command from the terminal and the debug console, stopping a run, the command history,
 // chunks that overtake earlier ones or come twice, the Output and Tests tabs and a second session.
-import { beforeEach, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
-import { control, useServiceDouble } from "../../lib/double.js";
-import { useSignedInApp } from "../../lib/shared.js";
+import { control } from "../../lib/double.js";
 import { until } from "../../lib/until.js";
-import { PAYMENTS, apiAs, openWorkspace, showCode } from "./support.js";
+import { PAYMENTS, apiAs, openWorkspace, useRestCodeApp } from "./support.js";
 
 const ADA = "ada@corvanta.test";
-useServiceDouble();
-const app = useSignedInApp(ADA);
-beforeEach(async () => {
-  await showCode(ADA);
-  await control("POST", "/__control/code/collab-tokens", { refuse: true });
-});
+const app = useRestCodeApp(ADA);
 
 const bottom = (page: Page) => page.getByRole("region", { name: "Bottom panel" });
 const output = (page: Page) => bottom(page).getByRole("log", { name: "Terminal output" });
