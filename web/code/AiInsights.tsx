@@ -120,3 +120,34 @@ function ImpactView({ r, onOpen }: { r: Impact; onOpen(p: string): void }) {
     </div>
   );
 }
+
+/** The assistant below the right panel's tabs: a question about the codebase or the open file. */
+export function AiAssistant({ workspaceId, activePath, onOpen }: { workspaceId: string; activePath: string | null; onOpen(p: string): void }) {
+  const ask = useAsk(workspaceId);
+  const [scope, setScope] = useState<"codebase" | "file">("codebase");
+  const [text, setText] = useState("");
+  const path = scope === "file" ? activePath : null;
+  const send = (action: string, prompt?: string) => ask.mutate({ action, path, prompt }, { onSuccess: () => setText("") });
+  return (
+    <section aria-label="AI Assistant" className="flex max-h-[50%] shrink-0 flex-col gap-1 overflow-y-auto border-t border-border p-2 text-xs">
+      <div className="flex items-center gap-1">
+        <h3 className={`${H} mr-auto`}>AI Assistant</h3>
+        {(["codebase", "file"] as const).map((s) => (
+          <button key={s} aria-pressed={scope === s} onClick={() => setScope(s)} className="rounded px-1.5 py-0.5 aria-pressed:bg-surface-elevated aria-pressed:font-medium">
+            {s === "codebase" ? "Codebase" : "File"}
+          </button>
+        ))}
+      </div>
+      <form className="flex gap-1" onSubmit={(e) => { e.preventDefault(); if (text.trim()) send("ask", text.trim()); }}>
+        <input value={text} onChange={(e) => setText(e.target.value)} aria-label="Ask the assistant" placeholder="Ask about this codebase…" className={`${FIELD} flex-1`} />
+      </form>
+      <div className="flex flex-wrap gap-1">
+        {([["explain", "Explain"], ["fix", "Fix"], ["refactor", "Refactor"], ["tests", "Generate tests"]] as const).map(([a, label]) => (
+          <Button key={a} size="sm" variant="ghost" disabled={ask.isPending} onClick={() => send(a)}>{label}</Button>
+        ))}
+      </div>
+      {ask.isPending && <p className="text-text-muted">Thinking…</p>}
+      {ask.data && <AnswerView answer={ask.data} onOpen={onOpen} onDismiss={() => ask.reset()} />}
+    </section>
+  );
+}

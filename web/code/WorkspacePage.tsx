@@ -15,7 +15,7 @@ import type { LineMarker } from "./editor/markers";
 import type { Problem } from "./editor/problems";
 import { Explorer, type ShortcutItem } from "./Explorer";
 import { BottomPanel } from "./terminal/BottomPanel";
-import { AiInsights } from "./AiInsights";
+import { AiAssistant, AiInsights } from "./AiInsights";
 import { DiffView, type DiffTarget } from "./DiffView";
 import { GitPanel } from "./GitPanel";
 import { isActive, useExecutions } from "./exec-api";
@@ -255,6 +255,7 @@ function Loaded({ w }: { w: Workspace }) {
               {rightTab === "links" && <LinksPanel w={w} canEdit={rights.edit} manage={rights.manage} m={m} />}
               {rightTab === "activity" && <ActivityPanel workspaceId={w.id} name={people.name} />}
             </div>
+            <AiAssistant workspaceId={w.id} activePath={active} onOpen={openFile} />
           </aside>
         )}
       </div>

@@ -18,7 +18,7 @@ test("index, Explain the open file, and check what a change breaks", async () =>
   await panel.getByRole("button", { name: "Index", exact: true }).click();
   await panel.getByText("Indexed 4 files · 3 symbols").waitFor();
 
-  await panel.getByRole("button", { name: "Explain", exact: true }).click();
+  await panel.getByRole("region", { name: "Actions" }).getByRole("button", { name: "Explain", exact: true }).click();
   const answer = panel.getByRole("article", { name: "AI answer" });
   await answer.getByText("explain · corvanta-code-sim").waitFor();
   await answer.getByText("Explain of src/charge.ts.").waitFor();
@@ -37,4 +37,20 @@ test("index, Explain the open file, and check what a change breaks", async () =>
   await impact.getByLabel("Path or symbol").fill("charge");
   await impact.getByRole("button", { name: "Check" }).click();
   await impact.getByText("function charge · L1").waitFor();
+});
+
+test("the assistant answers about the codebase or the open file, and its answer can be dismissed", async () => {
+  const { page } = await app();
+  await openWorkspace(page, "Payments API");
+  await openFile(page, "src/index.ts");
+  const assistant = page.getByRole("region", { name: "AI Assistant" });
+  await assistant.getByLabel("Ask the assistant").fill("Where is the charge made?");
+  await assistant.getByLabel("Ask the assistant").press("Enter");
+  await assistant.getByText("You asked: Where is the charge made?").waitFor();
+  await assistant.getByRole("button", { name: "File", exact: true }).click();
+  await assistant.getByRole("button", { name: "Generate tests" }).click();
+  await assistant.getByText("tests · corvanta-code-sim").waitFor();
+  await assistant.getByText("Tests of src/index.ts.").waitFor();
+  await assistant.getByRole("button", { name: "Dismiss answer" }).click();
+  await assistant.getByRole("article", { name: "AI answer" }).waitFor({ state: "detached" });
 });
