@@ -17,7 +17,7 @@ interface Props {
   onOpen(path: string): void;
   onRenamed(from: string, to: string): void;
   onDeleted(path: string): void;
-  shortcuts: { dirty: number; onSourceControl(): void; issues: number; onIssues(): void };
+  shortcuts: ShortcutItem[];
 }
 
 export function Explorer(p: Props) {
@@ -100,19 +100,14 @@ export function Explorer(p: Props) {
         )}
       </ul>
       <nav aria-label="Workspace shortcuts" className="flex flex-col border-t border-border py-1 text-sm">
-        <Shortcut label="Source Control" count={p.shortcuts.dirty} onClick={p.shortcuts.onSourceControl} />
-        <Shortcut label="Pull Requests" />
-        <Shortcut label="Issues" count={p.shortcuts.issues} onClick={p.shortcuts.onIssues} />
-        <Shortcut label="Branches" />
-        <Shortcut label="CI / CD" />
-        <Shortcut label="Deployments" />
-        <Shortcut label="Environments" />
+        {p.shortcuts.map((x) => <Shortcut key={x.label} {...x} />)}
       </nav>
     </aside>
   );
 }
 
-function Shortcut({ label, count, onClick }: { label: string; count?: number; onClick?: () => void }) {
+export interface ShortcutItem { label: string; count?: number; onClick?: () => void }
+function Shortcut({ label, count, onClick }: ShortcutItem) {
   return (
     <button onClick={onClick} disabled={!onClick} className="flex items-center px-3 py-1 text-left text-text-muted enabled:hover:text-text disabled:opacity-60">
       <span className="mr-auto">{label}</span>

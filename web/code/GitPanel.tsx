@@ -8,12 +8,17 @@ import type { useCodeMutations, Workspace } from "./api";
 import { committedText, connectionName, currentBranch, STATUS_LETTER } from "./git";
 import { useBranches, useCommits, useConnections, useDiff, useGitMutations, useRepositories } from "./git-api";
 import type { OpenFiles } from "./open-files";
+import { PullRequests, type PrProps } from "./PullRequests";
+import type { DiffTarget } from "./DiffView";
 import { usePull } from "./RepoMenus";
 
 const FIELD = "min-w-0 rounded border border-border bg-surface px-1.5 py-0.5 text-xs";
 const H = "text-xs font-semibold uppercase text-text-muted";
 
-interface Props { w: Workspace; canEdit: boolean; manage: boolean; files: OpenFiles | null; m: ReturnType<typeof useCodeMutations> }
+interface Props {
+  w: Workspace; canEdit: boolean; manage: boolean; files: OpenFiles | null; m: ReturnType<typeof useCodeMutations>;
+  onDiff(d: DiffTarget): void; prs: Omit<PrProps, "w" | "canEdit" | "manage" | "onDiff">;
+}
 
 export function GitPanel(p: Props) {
   return p.w.repository ? <Connected {...p} /> : <NotConnected {...p} />;
@@ -66,7 +71,7 @@ function NotConnected({ w, manage }: Props) {
   );
 }
 
-function Connected({ w, canEdit, manage, files, m }: Props) {
+function Connected({ w, canEdit, manage, files, m, onDiff, prs }: Props) {
   const g = useGitMutations(w.id);
   const current = currentBranch(w);
   const [branch, setBranch] = useState(current);
@@ -125,11 +130,12 @@ function Connected({ w, canEdit, manage, files, m }: Props) {
         <div className="flex items-center gap-1">{branchSelect("Base branch", base, setBase, "base…")}<span>→</span>{branchSelect("Head branch", head, setHead, "head…")}</div>
         {base && head && (base === head || (diff.data && !diff.data.length)) && <p className="text-xs text-text-muted">No differences.</p>}
         {base !== head && (diff.data ?? []).map((d) => (
-          <div key={d.path} className="flex items-center gap-2 font-mono text-xs" aria-label={`Changed ${d.path}`}>
+          <button key={d.path} className="flex items-center gap-2 rounded px-1 text-left font-mono text-xs hover:bg-surface-elevated" aria-label={`Changed ${d.path}`}
+            onClick={() => onDiff({ path: d.path, base, head })}>
             <span className="w-3 font-semibold">{STATUS_LETTER[d.status]}</span>
             <span className="min-w-0 flex-1 truncate">{d.path}</span>
             <span className="text-green-600">+{d.additions}</span><span className="text-red-600">−{d.deletions}</span>
-          </div>
+          </button>
         ))}
       </section>
       <section aria-label="Commits" className="flex flex-col gap-1">
@@ -142,6 +148,7 @@ function Connected({ w, canEdit, manage, files, m }: Props) {
           </div>
         ))}
       </section>
+      <PullRequests w={w} canEdit={canEdit} manage={manage} onDiff={onDiff} {...prs} />
     </div>
   );
 }

@@ -1,7 +1,8 @@
 // One code workspace: header, explorer, tabs and editor with the bottom panel and status bar, and
-// the right panel (Comments, Members, Links, Activity; the other tabs belong to later work).
+// the right panel (Comments, Git with pull requests, Members, Links, Activity), the side-by-side diff
+// in place of the editor, and the shortcut pages.
 import * as Menu from "@radix-ui/react-dropdown-menu";
-import { ChevronRight, PanelRight, X } from "lucide-react";
+import { ChevronDown, ChevronRight, PanelRight, X } from "lucide-react";
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
@@ -12,8 +13,15 @@ import type { CollabSession } from "./collab";
 import { CommentsPanel, type Pending } from "./CommentsPanel";
 import type { LineMarker } from "./editor/markers";
 import type { Problem } from "./editor/problems";
-import { Explorer } from "./Explorer";
+import { Explorer, type ShortcutItem } from "./Explorer";
+import { BottomPanel } from "./terminal/BottomPanel";
+import { AiAssistant, AiInsights } from "./AiInsights";
+import { DiffView, type DiffTarget } from "./DiffView";
 import { GitPanel } from "./GitPanel";
+import { isActive, useExecutions } from "./exec-api";
+import { usePullRequests } from "./pr-api";
+import { isFinished, type PullRequest } from "./pr-rules";
+import type { PrUi } from "./PullRequests";
 import { RepoMenus } from "./RepoMenus";
 import { FileIcon } from "./FileIcon";
 import { fileName } from "./language";
@@ -23,7 +31,7 @@ import { ActivityPanel, LinksPanel, MembersPanel } from "./SidePanels";
 import { useOpenTabs, useWorkspaceSession } from "./workspace-session";
 
 const ITEM = "cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-surface-elevated";
-type RightTab = "comments" | "git" | "members" | "links" | "activity";
+type RightTab = "comments" | "ai" | "git" | "members" | "links" | "activity";
 
 export default function WorkspacePage() {
   const id = useMainStore((s) => s.activeCodeWorkspaceId);
@@ -86,6 +94,12 @@ function Loaded({ w }: { w: Workspace }) {
   const [problems, setProblems] = useState<Problem[]>([]);
   const [pending, setPending] = useState<Pending | null>(null);
   const [menu, setMenu] = useState<{ x: number; y: number; startLine: number; endLine: number; text: string } | null>(null);
+  const [prUi, setPrUi] = useState<PrUi>({ form: false, expanded: null });
+  // The main area shows the editor unless a diff or one of the shortcut pages is up.
+  const [mainPage, setMainPage] = useState<{ diff: DiffTarget } | { empty: "Deployments" | "Environments" } | null>(null);
+  const prs = usePullRequests(w.id, !!w.repository);
+  const openPrs = (prs.data ?? []).filter((p) => !isFinished(p));
+  const execs = useExecutions(w.id);
 
   const active = tabs?.active ?? null;
   const state = active ? tabs?.states[active] : undefined;
@@ -116,6 +130,22 @@ function Loaded({ w }: { w: Workspace }) {
 
   const dirty = new Set(Object.entries(tabs?.states ?? {}).filter(([, s]) => s.dirty).map(([p]) => p));
   const editing = session ? session.peers().slice(0, 6) : [];
+  const showPanel = (t: RightTab, focus?: string) => {
+    setRightTab(t);
+    setPanelOpen(true);
+    // The section asked for comes into view once the tab has drawn.
+    if (focus) requestAnimationFrame(() => document.querySelector(`[aria-label="Workspace panel"] [aria-label="${focus}"]`)?.scrollIntoView({ block: "start" }));
+  };
+  const openFile = (p: string) => { setMainPage(null); void files?.open(p); };
+  const shortcuts: ShortcutItem[] = [
+    { label: "Source Control", count: dirty.size, onClick: () => showPanel("git") },
+    { label: "Pull Requests", count: openPrs.length, onClick: () => showPanel("git", "Pull requests") },
+    { label: "Issues", count: links.data?.length ?? 0, onClick: () => showPanel("links") },
+    { label: "Branches", onClick: () => showPanel("git", "Branch") },
+    { label: "CI / CD", count: (execs.data ?? []).filter(isActive).length, onClick: () => setBottom("Output") },
+    { label: "Deployments", onClick: () => setMainPage({ empty: "Deployments" }) },
+    { label: "Environments", onClick: () => setMainPage({ empty: "Environments" }) },
+  ];
   const startPending = (kind: Pending["kind"]) => {
     if (!menu || !active) return;
     const anchors = session ? makeAnchors(session.text, menu.startLine, menu.endLine) : {};
@@ -128,19 +158,21 @@ function Loaded({ w }: { w: Workspace }) {
   return (
     <div className="flex h-full min-h-0 flex-col">
       <Header w={w} canEdit={rights.edit} repoMenus={<RepoMenus w={w} canEdit={rights.edit} manage={rights.manage} files={files} m={m}
-        onSourceControl={() => { setRightTab("git"); setPanelOpen(true); }} onNewBranch={() => { setRightTab("git"); setPanelOpen(true); }} />} editing={editing} name={people.name}
+        onSourceControl={() => showPanel("git")} onNewBranch={() => showPanel("git")} />} editing={editing} name={people.name}
+        prMenu={w.repository && <PrMenu open={openPrs} canEdit={rights.edit}
+          onCreate={() => { setPrUi({ form: true, expanded: null }); showPanel("git", "Pull requests"); }}
+          onPick={(id) => { setPrUi({ form: false, expanded: id }); showPanel("git", "Pull requests"); }} />}
         onPanel={(t) => { setRightTab(t); setPanelOpen(true); }} panelOpen={panelOpen} togglePanel={() => setPanelOpen((o) => !o)}
         onShare={() => { setRightTab("links"); setPanelOpen(true); }} onBack={() => setView("code")} />
       <div className="flex min-h-0 flex-1">
         <Explorer entries={listing.data ?? []} dirty={dirty} active={active} canEdit={rights.edit} mutations={m}
-          onOpen={(p) => void files?.open(p)} onRenamed={(f, t) => files?.renamed(f, t)} onDeleted={(p) => files?.deleted(p)}
-          shortcuts={{ dirty: dirty.size, onSourceControl: () => { setRightTab("git"); setPanelOpen(true); }, issues: links.data?.length ?? 0, onIssues: () => { setRightTab("links"); setPanelOpen(true); } }} />
+          onOpen={openFile} onRenamed={(f, t) => files?.renamed(f, t)} onDeleted={(p) => files?.deleted(p)} shortcuts={shortcuts} />
         <main className="flex min-w-0 flex-1 flex-col">
           <div role="tablist" aria-label="Open files" className="flex shrink-0 overflow-x-auto border-b border-border">
             {(tabs?.tabs ?? []).map((p) => (
               <div key={p} role="tab" aria-selected={p === active} aria-label={p}
                 className={`group flex items-center gap-1 border-r border-border px-2 py-1.5 text-sm ${p === active ? "bg-surface-elevated" : ""}`}>
-                <button className="flex items-center gap-1" onClick={() => files?.activate(p)}><FileIcon path={p} />{fileName(p)}</button>
+                <button className="flex items-center gap-1" onClick={() => { setMainPage(null); files?.activate(p); }}><FileIcon path={p} />{fileName(p)}</button>
                 {tabs?.states[p]?.dirty && <span aria-label="Unsaved changes" className="h-1.5 w-1.5 rounded-full bg-amber-400" />}
                 <button aria-label={`Close ${p}`} onClick={() => void files?.close(p)} className="text-text-muted hover:text-text"><X size={12} /></button>
               </div>
@@ -153,7 +185,14 @@ function Loaded({ w }: { w: Workspace }) {
             </div>
           )}
           <div className="relative min-h-0 flex-1" onClick={() => setMenu(null)}>
-            {active && state && !state.loading ? (
+            {mainPage && "diff" in mainPage ? (
+              <DiffView key={JSON.stringify(mainPage.diff)} workspaceId={w.id} target={mainPage.diff} onClose={() => setMainPage(null)} />
+            ) : mainPage ? (
+              <div className="mx-auto mt-16 flex max-w-sm flex-col items-center gap-2 text-center">
+                <h2 className="text-lg font-semibold">{mainPage.empty}</h2>
+                <p className="text-sm text-text-muted">Nothing to show for this workspace yet.</p>
+              </div>
+            ) : active && state && !state.loading ? (
               <CodeEditor key={active + (session ? ":live" : ":rest")} path={active} state={state} session={session} readOnly={!rights.edit}
                 markers={markers} onEdit={(t) => { if (!session) files?.edited(active, t); }} onSave={() => void files?.save(active)}
                 onProblems={setProblems} onGlyph={() => { setRightTab("comments"); setPanelOpen(true); }}
@@ -175,7 +214,7 @@ function Loaded({ w }: { w: Workspace }) {
               </div>
             )}
           </div>
-          <BottomPanel open={bottom} setOpen={setBottom} problems={active ? problems : []} />
+          <BottomPanel workspaceId={w.id} canEdit={rights.edit} open={bottom} setOpen={setBottom} problems={active ? problems : []} name={people.name} />
           <footer aria-label="Status bar" className="flex shrink-0 items-center gap-3 border-t border-border px-3 py-1 text-xs text-text-muted">
             <button onClick={() => setBottom(bottom === "Terminal" ? null : "Terminal")}>Terminal</button>
             {active && state ? <>
@@ -193,7 +232,9 @@ function Loaded({ w }: { w: Workspace }) {
               <PanelTab on={rightTab === "comments"} onClick={() => setRightTab("comments")}>
                 Comments {(comments.data ?? []).filter((c) => !c.parentId && c.status === "open").length || ""}
               </PanelTab>
-              <PanelTab disabled>AI Insights</PanelTab>
+              <PanelTab on={rightTab === "ai"} onClick={() => setRightTab("ai")}>
+                AI Insights {(suggestions.data ?? []).filter((x) => x.status === "open").length || ""}
+              </PanelTab>
               <PanelTab disabled>Agent</PanelTab>
               <PanelTab on={rightTab === "git"} onClick={() => setRightTab("git")}>Git</PanelTab>
               <PanelTab on={rightTab === "members"} onClick={() => setRightTab("members")}>Members</PanelTab>
@@ -204,13 +245,17 @@ function Loaded({ w }: { w: Workspace }) {
               {rightTab === "comments" && (
                 <CommentsPanel comments={comments.data ?? []} suggestions={suggestions.data ?? []} activePath={active} meId={me?.id ?? null}
                   canDecide={rights.decide} pending={pending} onPendingDone={() => setPending(null)} linesOf={linesOf} name={people.name}
-                  onOpen={(p) => void files?.open(p)} m={m} />
+                  onOpen={openFile} m={m} />
               )}
-              {rightTab === "git" && <GitPanel w={w} canEdit={rights.edit} manage={rights.manage} files={files} m={m} />}
+              {rightTab === "ai" && <AiInsights workspaceId={w.id} activePath={active} onOpen={openFile} />}
+              {rightTab === "git" && <GitPanel w={w} canEdit={rights.edit} manage={rights.manage} files={files} m={m}
+                onDiff={(diff) => setMainPage({ diff })}
+                prs={{ meId: me?.id ?? null, mayDecide: rights.edit || rights.role === "reviewer", members: w.members, name: people.name, ui: prUi, setUi: setPrUi }} />}
               {rightTab === "members" && <MembersPanel w={w} manage={rights.manage} m={m} />}
               {rightTab === "links" && <LinksPanel w={w} canEdit={rights.edit} manage={rights.manage} m={m} />}
               {rightTab === "activity" && <ActivityPanel workspaceId={w.id} name={people.name} />}
             </div>
+            <AiAssistant workspaceId={w.id} activePath={active} onOpen={openFile} />
           </aside>
         )}
       </div>
@@ -225,30 +270,8 @@ function PanelTab({ on, onClick, disabled, children }: { on?: boolean; onClick?:
   );
 }
 
-const BOTTOM_TABS = ["Terminal", "Tests", "Problems", "Output", "Debug Console"];
-function BottomPanel({ open, setOpen, problems }: { open: string | null; setOpen(t: string | null): void; problems: Problem[] }) {
-  return (
-    <section aria-label="Bottom panel" className="shrink-0 border-t border-border">
-      <div role="tablist" className="flex gap-1 px-2 text-xs">
-        {BOTTOM_TABS.map((t) => (
-          <button key={t} role="tab" aria-selected={open === t} disabled={t !== "Problems"} onClick={() => setOpen(open === t ? null : t)}
-            className={`px-2 py-1 disabled:opacity-50 ${open === t ? "border-b-2 border-primary font-medium" : "text-text-muted"}`}>
-            {t}{t === "Problems" && problems.length ? ` ${problems.length}` : ""}
-          </button>
-        ))}
-      </div>
-      {open === "Problems" && (
-        <ul aria-label="Problems" className="max-h-40 overflow-y-auto px-3 py-1 text-xs">
-          {problems.length === 0 ? <li className="text-text-muted">No problems detected in the open file.</li>
-            : problems.map((p, i) => <li key={i}><span className="text-red-500">{p.message}</span> <span className="text-text-muted">Ln {p.line}, Col {p.column}</span></li>)}
-        </ul>
-      )}
-    </section>
-  );
-}
-
-function Header({ w, canEdit, repoMenus, editing, name, onPanel, panelOpen, togglePanel, onShare, onBack }: {
-  w: Workspace; canEdit: boolean; repoMenus: ReactNode; editing: Array<{ id: string; name: string; color: string }>; name(id: string): string;
+function Header({ w, canEdit, repoMenus, prMenu, editing, name, onPanel, panelOpen, togglePanel, onShare, onBack }: {
+  w: Workspace; canEdit: boolean; repoMenus: ReactNode; prMenu: ReactNode; editing: Array<{ id: string; name: string; color: string }>; name(id: string): string;
   onPanel(t: RightTab): void; panelOpen: boolean; togglePanel(): void; onShare(): void; onBack(): void;
 }) {
   const shown = w.members.slice(0, 5);
@@ -273,6 +296,7 @@ function Header({ w, canEdit, repoMenus, editing, name, onPanel, panelOpen, togg
       </div>
       <span className="rounded bg-surface-elevated px-1.5 py-0.5 text-xs">{w.mode === "review" ? "Review" : "Live"}</span>
       <Button size="sm" variant="secondary" onClick={onShare}>Share</Button>
+      {prMenu}
       <Menu.Root modal={false}>
         <Menu.Trigger asChild><Button size="sm" variant="ghost"><PanelRight size={14} /> Panels</Button></Menu.Trigger>
         <Menu.Portal>
@@ -286,5 +310,26 @@ function Header({ w, canEdit, repoMenus, editing, name, onPanel, panelOpen, togg
         </Menu.Portal>
       </Menu.Root>
     </header>
+  );
+}
+
+/** The header's "Create PR" with the open pull requests (up to 6) beside it. */
+function PrMenu({ open, canEdit, onCreate, onPick }: { open: PullRequest[]; canEdit: boolean; onCreate(): void; onPick(id: string): void }) {
+  return (
+    <div className="flex items-center">
+      {canEdit && <Button size="sm" onClick={onCreate}>Create PR</Button>}
+      <Menu.Root modal={false}>
+        <Menu.Trigger asChild><Button size="sm" variant="ghost" aria-label="Open pull requests"><ChevronDown size={14} /></Button></Menu.Trigger>
+        <Menu.Portal>
+          <Menu.Content align="end" className="z-50 min-w-56 rounded-lg border border-border bg-surface p-1 text-sm text-text shadow-lg">
+            <Menu.Label className="px-2 py-1 text-xs font-semibold uppercase text-text-muted">Open pull requests</Menu.Label>
+            {open.length === 0 && <div className="px-2 py-1 text-xs text-text-muted">No open pull requests.</div>}
+            {open.slice(0, 6).map((p) => (
+              <Menu.Item key={p.id} className={ITEM} onSelect={() => onPick(p.id)}>#{p.number} {p.title}</Menu.Item>
+            ))}
+          </Menu.Content>
+        </Menu.Portal>
+      </Menu.Root>
+    </div>
   );
 }

@@ -1,7 +1,9 @@
 // What the code workspace suites share: the seeded workspaces, showing the area in the sidebar,
 // opening a workspace and a file, the editor's text and the double's copy of a file.
 import type { Page } from "playwright-core";
-import { control } from "../../lib/double.js";
+import { beforeEach } from "node:test";
+import { control, useServiceDouble } from "../../lib/double.js";
+import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { apiAs } from "../projects/support.js";
 
@@ -39,4 +41,15 @@ export async function editorShows(page: Page, path: string, want: (t: string) =>
     const t = lines.join("\n");
     return want(t) ? t : undefined;
   });
+}
+
+/** One signed-in app for a test file, with the Code area shown and files edited over REST (no collaboration tickets). */
+export function useRestCodeApp(email: string) {
+  useServiceDouble();
+  const app = useSignedInApp(email);
+  beforeEach(async () => {
+    await showCode(email);
+    await control("POST", "/__control/code/collab-tokens", { refuse: true });
+  });
+  return app;
 }

@@ -16,6 +16,11 @@ let repos = seedGitRepos();
 let connections = new Map<string, Connection>();
 /** Workspace id → its connected repository. */
 let links = new Map<string, Link>();
+/** The repository a workspace is connected to, or null (the pull-request module reads it). */
+export function repoOfWorkspace(workspaceId: string): GitRepo | null {
+  const l = links.get(workspaceId);
+  return (l && repos.get(l.fullName)) ?? null;
+}
 
 /** A branch name git would take: plain segments of letters, digits and ._-/ with no "..". */
 export function validBranch(name: unknown): name is string {

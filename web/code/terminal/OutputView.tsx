@@ -1,0 +1,34 @@
+// A run's output as lines of styled spans. Only the visible lines are drawn, so long logs stay
+// smooth; the view follows the end while the reader is within 24 px of it.
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { useLayoutEffect, useRef } from "react";
+import { cssOf, type Line } from "./ansi";
+
+const ROW = 18;
+const FOLLOW_PX = 24;
+
+export function OutputView({ lines, label }: { lines: Line[]; label: string }) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const follow = useRef(true);
+  const v = useVirtualizer({ count: lines.length, getScrollElement: () => scroller.current, estimateSize: () => ROW, overscan: 20 });
+
+  useLayoutEffect(() => {
+    if (follow.current && lines.length) v.scrollToIndex(lines.length - 1, { align: "end" });
+  }, [lines, v]);
+
+  return (
+    <div ref={scroller} role="log" aria-label={label} className="h-full overflow-auto bg-[#0b0f17] font-mono text-xs text-gray-200"
+      onScroll={(e) => {
+        const el = e.currentTarget;
+        follow.current = el.scrollHeight - el.scrollTop - el.clientHeight <= FOLLOW_PX;
+      }}>
+      <div className="relative w-full" style={{ height: v.getTotalSize() }}>
+        {v.getVirtualItems().map((row) => (
+          <div key={row.key} data-line={row.index} className="absolute left-0 w-full whitespace-pre px-2" style={{ top: row.start, height: ROW, lineHeight: `${ROW}px` }}>
+            {lines[row.index]!.map((r, i) => <span key={i} style={cssOf(r.style)}>{r.text}</span>)}
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}
