@@ -24,9 +24,11 @@ test("the peer hears the system's 440 Hz and transcription commits it to the mee
   peer = await startCallPeer(ROOM);
   await join(app.page, (await double.user("ada@corvanta.test")).id, { video: false });
   try {
-    const r = await appUntil(app.page, "connected", (x) => x.state.connected);
-    const appId = r.state.myParticipantId!;
-    const heard = await peer.until("the app's tone", (p) => p.tracks.some((t) => t.streamId === appId && t.kind === "audio" && Math.abs(t.frequency - 440) <= 5));
+    await appUntil(app.page, "connected", (x) => x.state.connected);
+    // By the user, not the first participant id: on a loaded machine the engine may rejoin under a new one.
+    const adaId = (await double.user("ada@corvanta.test")).id;
+    const heard = await peer.until("the app's tone", (p) =>
+      p.tracks.some((t) => t.kind === "audio" && p.participants.some((x) => x.id === t.streamId && x.user_id === adaId) && Math.abs(t.frequency - 440) <= 5));
     assert.ok(heard);
 
     await app.page.evaluate(`(async () => {
