@@ -130,8 +130,9 @@ function Participants(p: Parameters<typeof SidePanel>[0]) {
       ) : null}
       <ul aria-label="Participants" className="flex flex-col gap-1">
         {rows.map((r) => (
-          <li key={r.key} aria-label={r.name} className="flex items-center gap-2 rounded-md px-2 py-1 hover:bg-white/5">
-            <div className="min-w-0 flex-1">
+          <li key={r.key} aria-label={r.name} className="flex flex-wrap items-center gap-2 rounded-md px-2 py-1 hover:bg-white/5">
+            {/* The host's buttons wrap below a name that would otherwise be cut. */}
+            <div className="min-w-32 flex-1">
               <p className="truncate">{r.you ? `${r.name} (You)` : r.name}</p>
               <p className="text-xs text-white/60">{r.subtitle}</p>
             </div>

@@ -215,7 +215,7 @@ function Loaded({ w }: { w: Workspace }) {
             )}
           </div>
           <BottomPanel workspaceId={w.id} canEdit={rights.edit} open={bottom} setOpen={setBottom} problems={active ? problems : []} name={people.name} />
-          <footer aria-label="Status bar" className="flex shrink-0 items-center gap-3 border-t border-border px-3 py-1 text-xs text-text-muted">
+          <footer aria-label="Status bar" className="flex shrink-0 items-center gap-3 overflow-hidden whitespace-nowrap border-t border-border px-3 py-1 text-xs text-text-muted">
             <button onClick={() => setBottom(bottom === "Terminal" ? null : "Terminal")}>Terminal</button>
             {active && state ? <>
               <span>{active}</span>

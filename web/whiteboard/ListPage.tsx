@@ -37,14 +37,14 @@ export default function ListPage() {
         ))}
       </nav>
       <div className="flex min-w-0 flex-1 flex-col gap-4 overflow-y-auto p-6">
-        <header className="flex items-center gap-2">
+        <header className="flex flex-wrap items-center gap-2">
           <h1 className="mr-auto text-xl font-semibold">Whiteboards</h1>
           <input aria-label="Search whiteboards" placeholder="Search whiteboards…" value={search} onChange={(e) => setSearch(e.target.value)}
-            className="w-64 rounded-md border border-border bg-surface px-2 py-1.5 text-sm text-text" />
+            className="w-64 min-w-0 shrink rounded-md border border-border bg-surface px-2 py-1.5 text-sm text-text" />
           <select aria-label="Sort" value={sort} onChange={(e) => setSort(e.target.value)} className="rounded-md border border-border bg-surface px-2 py-1.5 text-sm text-text">
             {SORTS.map(([v, l]) => <option key={v} value={v}>{l}</option>)}
           </select>
-          <Button onClick={() => setCreating(true)}><Plus size={16} /> New Whiteboard</Button>
+          <Button className="shrink-0 whitespace-nowrap" onClick={() => setCreating(true)}><Plus size={16} /> New Whiteboard</Button>
         </header>
         {tab === "templates" ? <Templates onUse={(t) => m.create.mutate({ name: t.name, visibility: "team", templateId: t.builtin ? t.key : t.id }, { onSuccess: (b) => open(b.id) })} />
           : boards.isLoading ? <SkeletonRows rows={4} />

@@ -56,7 +56,7 @@ export function BottomPanel({ workspaceId, canEdit, problems, open, setOpen, nam
   const running = all.some(isActive);
   return (
     <section aria-label="Bottom panel" className="flex shrink-0 flex-col border-t border-border">
-      <div role="tablist" className="flex items-center gap-1 px-2 text-xs">
+      <div role="tablist" className="flex items-center gap-1 overflow-x-auto whitespace-nowrap px-2 text-xs">
         {TABS.map((t) => (
           <button key={t} role="tab" aria-selected={open === t} onClick={() => setOpen(open === t ? null : t)}
             className={`px-2 py-1 ${open === t ? "border-b-2 border-primary font-medium" : "text-text-muted"}`}>
