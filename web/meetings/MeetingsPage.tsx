@@ -41,6 +41,8 @@ export default function MeetingsPage() {
   const me = useQuery({ queryKey: queryKeys.me, queryFn: getMe, staleTime: 60_000 });
   const people = usePeople();
   const workspaceId = useMainStore((s) => s.activeWorkspaceId);
+  // The voice view shows this page while its call runs in the call layer.
+  const view = useMainStore((s) => (s.activeView === "voice" ? "voice" : "meeting"));
   const canCreate = useHasPermission("collaboration.meeting.create");
   const canConduct = useHasPermission("collaboration.meeting.conduct");
   const canDelete = useHasPermission("collaboration.meeting.delete");
@@ -119,7 +121,7 @@ export default function MeetingsPage() {
   const more = shown.reduce((n, g) => n + g.meetings.length, 0) < groups.reduce((n, g) => n + g.meetings.length, 0);
 
   return (
-    <div data-testid="page" data-view="meeting" className="flex h-full min-h-0">
+    <div data-testid="page" data-view={view} className="flex h-full min-h-0">
       <div className="flex min-w-0 flex-1 flex-col gap-4 overflow-y-auto p-6">
         <header>
           <h1 className="text-xl font-semibold">Meetings</h1>

@@ -12,6 +12,7 @@ const chat: Page = lazy(() => import("@/chat/ChatPage"));
 const BUILT: Partial<Record<string, Page>> = {
   files: lazy(() => import("@/drive/DrivePage")),
   meeting: lazy(() => import("@/meetings/MeetingsPage")),
+  voice: lazy(() => import("./pages/VoicePage")),
   channel: chat,
   dm: chat,
   saved: lazy(() => import("@/chat/SavedPage")),
