@@ -2,13 +2,13 @@
 // not in the web view's storage (whose origin changes with the port).
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { launchApp, newHome, type AppHome, type RunningApp } from "../lib/app.js";
 import { double, useServiceDouble } from "../lib/double.js";
 import { signIn } from "../lib/signin.js";
 import { holdPort } from "../lib/hold-port.js";
+import { sqliteRead } from "../lib/sqlite.js";
 
 useServiceDouble();
 
@@ -25,7 +25,7 @@ function hook<T>(page: Page, name: string, ...args: unknown[]): Promise<T> {
 
 function cacheRows(home: AppHome): string[] {
   const db = join(home.env.XDG_CONFIG_HOME!, "com.vorlumex.corvanta", "corvanta.db");
-  const out = execFileSync("sqlite3", [db, "SELECT key || ' ' || organisation_id || ' ' || value FROM cache WHERE organisation_id <> '__auth__' ORDER BY key"], { encoding: "utf8" });
+  const out = sqliteRead(db, "SELECT key || ' ' || organisation_id || ' ' || value FROM cache WHERE organisation_id <> '__auth__' ORDER BY key");
   return out.split("\n").filter(Boolean);
 }
 

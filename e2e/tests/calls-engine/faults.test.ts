@@ -2,12 +2,12 @@
 // never come, a room event whose data claims another sender.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { join as joinPath } from "node:path";
 import { control, double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { appReport, appUntil, join, leave, makeMeeting, newEngine, roomState, ROOM } from "./helpers.js";
+import { sqliteRead } from "../../lib/sqlite.js";
 
 useServiceDouble();
 const signedIn = useSignedInApp("ada@corvanta.test");
@@ -46,7 +46,7 @@ test("answers that never come: three watchdog rollbacks, then a reconnect, in th
   await control("POST", "/__control/media/faults", { withholdAnswers: true });
   const { app } = await connectedApp();
   const db = joinPath(app.home.env.XDG_CONFIG_HOME!, "com.vorlumex.corvanta", "corvanta.db");
-  const rows = () => execFileSync("sqlite3", ["-cmd", ".timeout 5000", db, "SELECT event FROM sfu_debug ORDER BY id"], { encoding: "utf8" }).trim().split("\n");
+  const rows = () => sqliteRead(db, "SELECT event FROM sfu_debug ORDER BY id").trim().split("\n");
   try {
     const events = await until(
       "the watchdog's reconnect row",

@@ -3,7 +3,6 @@
 // and reach the room once.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { control, double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
@@ -12,6 +11,7 @@ import type { AppHome } from "../../lib/app.js";
 import { apiAs, openDocument, REPORT, roomOf } from "./support.js";
 import { peer, Y } from "./peer.js";
 import { holdPort } from "../../lib/hold-port.js";
+import { sqliteRead } from "../../lib/sqlite.js";
 
 useServiceDouble();
 const app = useSignedInApp("ada@corvanta.test");
@@ -28,11 +28,13 @@ test("the app and a Node peer see each other's text and named carets", async () 
     const first = milo.doc.getXmlFragment("default").get(0) as Y.XmlElement;
     const line = first.get(0) as Y.XmlText;
     milo.doc.transact(() => line.insert(line.length, " draft"));
+    // The text first: the caret's name label sits inside the word it marks, so once it is drawn
+    // the paragraph's text no longer reads as one run.
+    await text.getByText("Quarterly report draft").waitFor();
     milo.p.awareness.setLocalStateField("cursor", {
       anchor: Y.relativePositionToJSON(Y.createRelativePositionFromTypeIndex(line, 3)),
       head: Y.relativePositionToJSON(Y.createRelativePositionFromTypeIndex(line, 3)),
     });
-    await text.getByText("Quarterly report draft").waitFor();
     await text.locator(".collaboration-carets__label", { hasText: "Milo Fischer" }).waitFor();
 
     await text.getByText("Revenue grew in every region.").click();
@@ -68,7 +70,7 @@ test("a viewer sees the text without the editing controls", async () => {
 
 function storedRows(home: AppHome, id: string): number {
   const db = join(home.env.XDG_CONFIG_HOME!, "com.vorlumex.corvanta", "corvanta.db");
-  return Number(execFileSync("sqlite3", [db, `SELECT count(*) FROM cache WHERE key LIKE 'office-doc:${id}:%'`], { encoding: "utf8" }).trim());
+  return Number(sqliteRead(db, `SELECT count(*) FROM cache WHERE key LIKE 'office-doc:${id}:%'`).trim());
 }
 
 test("offline edits are kept on this device across a restart on a new port and reach the room once", async () => {
@@ -80,7 +82,13 @@ test("offline edits are kept on this device across a restart on a new port and r
   await first.page.getByText("Offline — edits saved on this device").waitFor();
   await first.page.getByLabel("Document text").click();
   await first.page.keyboard.type("Written offline");
-  await until("the edits in the host database", () => storedRows(first.home, id) > 0, 10_000);
+  // Written in batches every 250 ms: the rows are complete once their count holds for longer than that.
+  const seen: number[] = [];
+  await until("the edits in the host database", () => {
+    seen.push(storedRows(first.home, id));
+    const last = seen.slice(-4);
+    return last.length === 4 && last[0]! > 0 && last.every((n) => n === last[0]);
+  }, 10_000);
   await first.close();
   const held = await holdPort(Number(new URL(firstOrigin).port));
   const second = await app().finally(() => held.close());
@@ -100,13 +108,13 @@ test("opened without an answer from the service: the stored copy, the kept role 
   await openDocument(page, "Quarterly report");
   // The file's app is shared: its stored copy of this document can hold an earlier test's words
   // next to the room's fresh seed, so the seeded paragraph is matched exactly.
-  await page.getByLabel("Document text").getByText("Revenue grew in every region.", { exact: true }).waitFor();
+  await page.getByLabel("Document text").getByText("Revenue grew in every region.", { exact: true }).first().waitFor();
   await page.getByRole("button", { name: "Back" }).click();
   for (const path of [`/office/documents/${REPORT}`, `/office/documents/${REPORT}/collab-token`])
     await double.fault({ path, kind: "drop", times: 1000 });
   await page.getByRole("button", { name: "Open Quarterly report" }).click();
   const text = page.getByLabel("Document text");
-  await text.getByText("Revenue grew in every region.", { exact: true }).waitFor();
+  await text.getByText("Revenue grew in every region.", { exact: true }).first().waitFor();
   await page.getByText("Offline — edits saved on this device").waitFor();
   assert.equal(await page.getByTestId("office-role").textContent(), "Owner");
   assert.equal(await text.getAttribute("contenteditable"), "true");
