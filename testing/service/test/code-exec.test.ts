@@ -55,6 +55,11 @@ test("chunks are numbered from 1 and read after a sequence; stdin, cancel, time-
   assert.equal((await ada("POST", `${E}/${x.id}/input`, { data: "Ada\n" })).status, 200);
   assert.equal((await settled(x.id)).status, "succeeded");
   assert.deepEqual((await ada("GET", `${E}/${x.id}/logs?afterSeq=1`)).json, [{ seq: 2, chunk: "Hello, Ada!\n" }]);
+  // Input sent before the prompt is kept for the read, as a pipe would.
+  const early = (await ada("POST", E, { kind: "terminal", command: "read name" })).json;
+  assert.equal((await ada("POST", `${E}/${early.id}/input`, { data: "Milo\n" })).status, 200);
+  assert.equal((await settled(early.id)).status, "succeeded");
+  assert.ok((await text(early.id)).endsWith("Hello, Milo!\n"));
 
   const long = (await ada("POST", E, { kind: "terminal", command: "sleep 30" })).json;
   assert.equal((await mira("POST", `${E}/${long.id}/cancel`)).status, 403, "a reviewer may not stop runs");

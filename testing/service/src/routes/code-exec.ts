@@ -15,6 +15,8 @@ interface Execution {
   exitCode: number | null; startedBy: string; createdAt: string; logs: Array<{ seq: number; chunk: string }>;
   /** What the script does next, the timer that will do it and the stdin it waits for. */
   steps: Step[]; exit: number; timer: NodeJS.Timeout | null; deadline: NodeJS.Timeout | null; waitingInput: boolean;
+  /** Input sent before the script reads it, kept in order like a pipe's buffer. */
+  stdin: string[];
   onDone?(x: Execution): void;
 }
 
@@ -68,8 +70,14 @@ export function register(ctx: Ctx): void {
     const step = x.steps[0];
     if (!step) return finish(x, x.exit === 0 ? "succeeded" : "failed", x.exit);
     if ("input" in step) {
-      x.waitingInput = true;
-      return;
+      const line = x.stdin.shift();
+      if (line === undefined) {
+        x.waitingInput = true;
+        return;
+      }
+      x.steps.shift();
+      write(x, step.answer(line));
+      return next(x);
     }
     x.timer = setTimeout(() => {
       x.timer = null;
@@ -86,7 +94,7 @@ export function register(ctx: Ctx): void {
     const script = scriptOf(command, o.files ?? w.files);
     const x: Execution = {
       id: newId(), workspaceId: w.id, kind, command, sessionId, status: "running", exitCode: null, startedBy: userId, createdAt: now(),
-      logs: [], steps: script.steps, exit: script.exitCode, timer: null, deadline: null, waitingInput: false, onDone: o.onDone,
+      logs: [], steps: script.steps, exit: script.exitCode, timer: null, deadline: null, waitingInput: false, stdin: [], onDone: o.onDone,
     };
     runs.set(x.id, x);
     x.deadline = setTimeout(() => {
@@ -152,7 +160,7 @@ export function register(ctx: Ctx): void {
       x.steps.shift();
       write(x, step.answer(data.replace(/\n$/, "")));
       next(x);
-    }
+    } else x.stdin.push(data.replace(/\n$/, ""));
     res.json({ ok: true });
   });
 
