@@ -89,7 +89,9 @@ export async function launchApp(opts: LaunchOptions = {}): Promise<RunningApp> {
   const testEnv: NodeJS.ProcessEnv = {};
   if (!opts.realSplash) testEnv.CORVANTA_TEST_SPLASH_MS = TEST_SPLASH_MS;
   if (serviceOrigin) testEnv.CORVANTA_TEST_SERVICE_ORIGIN = serviceOrigin;
-  const proc = spawn(opts.exe ?? EXE, ["--test-mode", ...(opts.args ?? [])], {
+  // A notch below the test process: on a small machine the browsers' busy threads would otherwise
+  // starve the file's own service double (its media server answers late and calls stall).
+  const proc = spawn("nice", ["-n", "5", opts.exe ?? EXE, "--test-mode", ...(opts.args ?? [])], {
     env: { ...home.env, ...testEnv, ...(opts.env ?? {}) },
     stdio: ["ignore", "pipe", "pipe"],
   });
@@ -133,7 +135,8 @@ async function attach(
   await page.waitForFunction(() => "__CORVANTA_HOST__" in window, undefined, { timeout: 30_000 });
   const close = async () => {
     launched.delete(running);
-    await browser.close().catch(() => {});
+    // Bounded: a page stuck in its own teardown can hold the DevTools close forever.
+    await Promise.race([browser.close().catch(() => {}), sleep(5000)]);
     if (proc.exitCode === null) {
       proc.kill("SIGTERM");
       await Promise.race([exited, sleep(5000)]);

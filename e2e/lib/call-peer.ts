@@ -91,7 +91,8 @@ ${MEDIA_PROBE_JS}
   return {
     async start(url, room, token, name, silent) {
       // No processing: noise suppression would all but remove a steady tone.
-      local = await navigator.mediaDevices.getUserMedia({ audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false }, video: { width: 1280, height: 720, frameRate: 30 } });
+      // A small picture: the peer shares the test machine with the app and the media server.
+      local = await navigator.mediaDevices.getUserMedia({ audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false }, video: { width: 640, height: 360, frameRate: 15 } });
       local.getAudioTracks().forEach((t) => (t.enabled = !silent));
       pc = new RTCPeerConnection({ bundlePolicy: "max-bundle" });
       pc.onconnectionstatechange = () => (st.connection = pc.connectionState);
@@ -128,8 +129,11 @@ export async function startCallPeer(room: string, opts: { name?: string; userId?
   const dir = mkdtempSync(join(tmpdir(), "call-peer-"));
   const wav = join(dir, "mic.wav");
   writeFileSync(wav, sineWav(opts.hz ?? 660, 10, 48000));
+  // Below the test process, as the app is (see launchApp).
+  const exe = join(dir, "chromium");
+  writeFileSync(exe, '#!/bin/sh\nexec nice -n 5 /usr/lib/chromium/chromium "$@"\n', { mode: 0o755 });
   const browser: Browser = await chromium.launch({
-    executablePath: "/usr/lib/chromium/chromium",
+    executablePath: exe,
     chromiumSandbox: false,
     args: [
       "--use-fake-device-for-media-stream",

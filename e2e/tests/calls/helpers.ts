@@ -30,8 +30,42 @@ export async function tileFrames(page: Page, key: string): Promise<number> {
   }, key);
 }
 
-export async function decodes(page: Page, key: string): Promise<void> {
-  await until(`tile ${key} decoding`, async () => (await tileFrames(page, key)) > 10, 60_000);
+/** Waits for the tile of `key` to decode; a failure carries the room's forwarding state at the media server. */
+export async function decodes(page: Page, key: string, room?: string): Promise<void> {
+  try {
+    await explained(room, until(`tile ${key} decoding`, async () => (await tileFrames(page, key)) > 10, 60_000));
+  } catch (e) {
+    // What the tile holds: an avatar, or a video element and the state of its tracks.
+    const tile = await page
+      .evaluate((k) => {
+        const el = document.querySelector(`[data-tile="${k}"]`);
+        const v = el?.querySelector("video");
+        const src = v?.srcObject as MediaStream | null | undefined;
+        return {
+          tile: !!el,
+          video: !!v,
+          readyState: v?.readyState,
+          paused: v?.paused,
+          width: v?.videoWidth,
+          tracks: src?.getTracks().map((t) => ({ kind: t.kind, muted: t.muted, enabled: t.enabled, state: t.readyState })),
+        };
+      }, key)
+      .catch(() => null);
+    if (e instanceof Error) e.message += `\ntile: ${JSON.stringify(tile)}`;
+    throw e;
+  }
+}
+
+/** `wait`, whose failure (if any) also says what the media server forwards in `room`. */
+export async function explained<T>(room: string | undefined, wait: Promise<T>): Promise<T> {
+  try {
+    return await wait;
+  } catch (e) {
+    if (!room || !(e instanceof Error)) throw e;
+    const st = await control("GET", `/__control/media/rooms/${room}`).catch(() => null);
+    e.message += `\nmedia server: ${JSON.stringify((st as { participants?: unknown } | null)?.participants ?? null)}`;
+    throw e;
+  }
 }
 
 export interface RoomParticipant {

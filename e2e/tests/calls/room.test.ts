@@ -9,7 +9,7 @@ import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { startCallPeer, type CallPeer } from "../../lib/call-peer.js";
 import { USERS } from "../meetings/helpers.js";
-import { call, decodes, joinNow, openFromCard, packetsFrom, participantOf, roomParticipants, startedMeeting, startInstantMeeting } from "./helpers.js";
+import { call, decodes, explained, joinNow, openFromCard, packetsFrom, participantOf, roomParticipants, startedMeeting, startInstantMeeting } from "./helpers.js";
 
 useServiceDouble();
 const signedIn = useSignedInApp("ada@corvanta.test");
@@ -48,8 +48,8 @@ test("an instant meeting: pre-join, join, and the app and a call peer decode eac
   peer = await startCallPeer(id, { name: "Call Peer", userId: "peer-user", silent: true });
   const peerId = (await peer.until("own id", (r) => !!r.id)).id!;
   const appId = await participantOf(id, USERS.ada);
-  await decodes(page, peerId);
-  await peer.until("the app's video", (r) => r.tracks.some((t) => t.kind === "video" && t.streamId === appId && t.frames > 10));
+  await decodes(page, peerId, id);
+  await explained(id, peer.until("the app's video", (r) => r.tracks.some((t) => t.kind === "video" && t.streamId === appId && t.frames > 10)));
   await room.getByRole("group", { name: "Call Peer" }).waitFor();
   assert.ok((await double.requests(`/meetings/${id}/join`)).some((r) => r.method === "POST" && r.status === 200));
 
@@ -104,7 +104,7 @@ test("in the room: the host's mute reaches the peer, chat is relayed to the room
   await room.getByText("Reconnecting…").waitFor({ state: "detached", timeout: 30_000 });
   // Back in the room under a new participant id, whose video the peer decodes.
   const again = await until("the app back in the room", async () => (await roomParticipants(id)).find((p) => p.userId === USERS.ada && p.id !== appId)?.id);
-  await peer.until("the app's video after reconnecting", (r) => r.tracks.some((t) => t.kind === "video" && t.streamId === again && t.frames > 10));
+  await explained(id, peer.until("the app's video after reconnecting", (r) => r.tracks.some((t) => t.kind === "video" && t.streamId === again && t.frames > 10)));
 });
 
 test("opening a second meeting holds the first, muted both ways, and Resume brings it back", async () => {

@@ -39,8 +39,8 @@ test("Add Participant rings the other app, Answer call joins at once, and both r
 
   const adaId = await participantOf(id, USERS.ada);
   const miloId = await participantOf(id, USERS.milo);
-  await decodes(ada.page, miloId);
-  await decodes(milo.page, adaId);
+  await decodes(ada.page, miloId, id);
+  await decodes(milo.page, adaId, id);
   await room.getByRole("group", { name: "Milo Fischer" }).waitFor();
   await waiting.waitFor({ state: "detached", timeout: 20_000 });
 

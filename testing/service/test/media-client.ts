@@ -1,8 +1,10 @@
 // A small werift client of the media server for the double's own tests: it joins, answers the
 // server's offers (publishing one audio and one video track on the server's recvonly sections) and
-// counts the RTP it receives per forwarded track.
+// counts the RTP it receives per forwarded track. Like a browser, it sends a key frame first and then
+// only when asked for one.
 import { WebSocket } from "ws";
 import { MediaStreamTrack, RTCPeerConnection, RtpHeader, RtpPacket } from "werift";
+import { routeLossToSenders } from "../src/media/forwarding.ts";
 
 export interface MediaClient {
   ws: WebSocket;
@@ -10,7 +12,11 @@ export interface MediaClient {
   messages: any[];
   participantId: Promise<string>;
   received: Map<string, number>;
-  /** Sends n VP8 packets (the first a key frame) and n Opus packets. */
+  /** Per forwarded video track: the SSRC it arrives on and whether its first packet was a key frame. */
+  video: Map<string, { ssrc: number; firstKey: boolean }>;
+  /** Picture-loss requests that reached this client's video sender. */
+  pli: number;
+  /** Sends n VP8 packets (a key frame first when one is due) and n Opus packets. */
   sendMedia(n: number): void;
   send(msg: unknown): void;
   next(type: string, pred?: (m: any) => boolean, ms?: number): Promise<any>;
@@ -20,11 +26,15 @@ export interface MediaClient {
 export function mediaClient(url: string, join: Record<string, unknown>, opts: { publish?: boolean } = {}): MediaClient {
   const ws = new WebSocket(url.replace(/^http/, "ws") + "/");
   const pc = new RTCPeerConnection({ iceAdditionalHostAddresses: ["127.0.0.1"], iceUseIpv6: false });
+  // As a browser does: a picture-loss request goes to the stream it names.
+  routeLossToSenders(pc);
   const messages: any[] = [];
   const waiters: Array<{ type: string; pred: (m: any) => boolean; resolve: (m: any) => void }> = [];
   const received = new Map<string, number>();
-  const audio = new MediaStreamTrack({ kind: "audio" });
-  const video = new MediaStreamTrack({ kind: "video" });
+  const video = new Map<string, { ssrc: number; firstKey: boolean }>();
+  let keyDue = true;
+  const micTrack = new MediaStreamTrack({ kind: "audio" });
+  const camTrack = new MediaStreamTrack({ kind: "video" });
   let resolveId!: (id: string) => void;
   const participantId = new Promise<string>((r) => (resolveId = r));
   const send = (m: unknown) => ws.readyState === ws.OPEN && ws.send(JSON.stringify(m));
@@ -35,9 +45,10 @@ export function mediaClient(url: string, join: Record<string, unknown>, opts: { 
   pc.onIceCandidate.subscribe((c) => c && send({ type: "ice", target: "sfu", candidate: c.candidate, sdp_mid: c.sdpMid, sdp_m_line_index: c.sdpMLineIndex }));
   pc.onTransceiverAdded.subscribe((t) =>
     t.onTrack.subscribe((track) => {
-      track.onReceiveRtp.subscribe(() => {
+      track.onReceiveRtp.subscribe((rtp) => {
         const id = trackOfMid.get(t.mid ?? "") ?? track.id ?? "";
         received.set(id, (received.get(id) ?? 0) + 1);
+        if (t.kind === "video" && !video.has(id)) video.set(id, { ssrc: rtp.header.ssrc, firstKey: (rtp.payload[1]! & 0x01) === 0 });
       });
     }),
   );
@@ -63,7 +74,7 @@ export function mediaClient(url: string, join: Record<string, unknown>, opts: { 
         for (const t of pc.getTransceivers()) {
           if (opts.publish === false || t.sender.track || !recvMids.includes(t.mid)) continue;
           t.setDirection("sendonly");
-          await t.sender.replaceTrack(t.kind === "audio" ? audio : video);
+          await t.sender.replaceTrack(t.kind === "audio" ? micTrack : camTrack);
         }
         const answer = await pc.createAnswer();
         await pc.setLocalDescription(answer);
@@ -74,19 +85,22 @@ export function mediaClient(url: string, join: Record<string, unknown>, opts: { 
   });
   let vseq = 0;
   let aseq = 0;
-  return {
+  const client: MediaClient = {
     ws,
     pc,
     messages,
     participantId,
     received,
+    video,
+    pli: 0,
     send,
     sendMedia(n) {
       for (let i = 0; i < n; i++) {
-        // VP8 descriptor: S bit, partition 0; payload header: P bit clear on the first (key frame).
-        const vp8 = Buffer.from([0x10, i === 0 ? 0x00 : 0x01, 0, 0, 0]);
-        video.writeRtp(new RtpPacket(new RtpHeader({ payloadType: 96, sequenceNumber: vseq++, timestamp: vseq * 3000, ssrc: 1111, marker: true }), vp8));
-        audio.writeRtp(new RtpPacket(new RtpHeader({ payloadType: 111, sequenceNumber: aseq++, timestamp: aseq * 960, ssrc: 2222 }), Buffer.from([0xf8, 0xff, 0xfe])));
+        // VP8 descriptor: S bit, partition 0; payload header: P bit clear on a key frame.
+        const vp8 = Buffer.from([0x10, keyDue ? 0x00 : 0x01, 0, 0, 0]);
+        keyDue = false;
+        camTrack.writeRtp(new RtpPacket(new RtpHeader({ payloadType: 96, sequenceNumber: vseq++, timestamp: vseq * 3000, ssrc: 1111, marker: true }), vp8));
+        micTrack.writeRtp(new RtpPacket(new RtpHeader({ payloadType: 111, sequenceNumber: aseq++, timestamp: aseq * 960, ssrc: 2222 }), Buffer.from([0xf8, 0xff, 0xfe])));
       }
     },
     next(type, pred = () => true, ms = 10_000) {
@@ -103,4 +117,11 @@ export function mediaClient(url: string, join: Record<string, unknown>, opts: { 
       void pc.close();
     },
   };
+  pc.onTransceiverAdded.subscribe((t) =>
+    t.sender.onPictureLossIndication.subscribe(() => {
+      client.pli++;
+      keyDue = true;
+    }),
+  );
+  return client;
 }

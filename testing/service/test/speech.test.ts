@@ -87,8 +87,8 @@ describe("speech double", () => {
   });
 
   it("measures frequencies across the speech band", () => {
-    for (const hz of [220, 440, 1000]) {
-      const n = 16000;
+    for (const hz of [220, 333.3, 440, 1000, 1234.6]) {
+      const n = 48000;
       const pcm = new Int16Array(n);
       for (let i = 0; i < n; i++) pcm[i] = Math.round(Math.sin((2 * Math.PI * hz * i) / 16000) * 10000);
       assert.ok(Math.abs(toneHz(pcm) - hz) < 1, String(hz));

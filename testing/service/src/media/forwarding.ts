@@ -1,6 +1,6 @@
 // RTP forwarding pieces of the media server: keyframe detection, layer switching with continuous
 // sequence numbers and timestamps, and the feedback (REMB) a publisher needs to send its top layer.
-import { ReceiverEstimatedMaxBitrate, RtcpPayloadSpecificFeedback, RtpPacket } from "werift";
+import { PictureLossIndication, ReceiverEstimatedMaxBitrate, RTCRtpSender, RtcpPayloadSpecificFeedback, RtpPacket, type RTCPeerConnection, type RtcpPacket, type RTCRtpTransceiver } from "werift";
 
 /** True when a VP8 RTP payload starts a key frame (first partition of a frame, P bit clear). */
 export function vp8Keyframe(p: Buffer): boolean {
@@ -66,4 +66,27 @@ export function remb(senderSsrc: number, ssrcs: number[], bitrate: number): Rtcp
       ssrcFeedbacks: ssrcs,
     }),
   });
+}
+
+/** True once werift sends what a forwarding section is given (negotiated and connected); before, it drops it. */
+export function canSend(t: RTCRtpTransceiver): boolean {
+  return !!t.sender.codec && t.sender.dtlsTransport?.state === "connected";
+}
+
+/**
+ * Hands a picture-loss request to the forwarded stream it names. werift looks up the request's
+ * sender SSRC first, and a browser sends its feedback from the SSRC of its own outgoing stream,
+ * which this server receives: the request would reach that receiver and be dropped, and the
+ * subscriber would wait for a key frame forever.
+ */
+export function routeLossToSenders(pc: RTCPeerConnection): void {
+  const router = (pc as unknown as { router: { ssrcTable: Record<number, unknown>; routeRtcp: (p: RtcpPacket) => void } }).router;
+  const route = router.routeRtcp;
+  router.routeRtcp = (packet) => {
+    if (packet instanceof RtcpPayloadSpecificFeedback && packet.feedback instanceof PictureLossIndication) {
+      const to = router.ssrcTable[packet.feedback.mediaSsrc];
+      if (to instanceof RTCRtpSender) return to.handleRtcpPacket(packet);
+    }
+    route(packet);
+  };
 }

@@ -19,7 +19,7 @@ import {
   type RtpPacket,
 } from "werift";
 import { checkMediaToken, type MediaToken } from "./token.ts";
-import { LayerSwitch, remb } from "./forwarding.ts";
+import { canSend, LayerSwitch, remb, routeLossToSenders } from "./forwarding.ts";
 
 export type Source = "camera" | "microphone" | "screen" | "screen_audio";
 type Kind = "audio" | "video";
@@ -204,6 +204,7 @@ export class MediaServer {
       bundlePolicy: "max-bundle",
     });
     c.pc = pc;
+    routeLossToSenders(pc);
     pc.onIceCandidate.subscribe((cand) => {
       if (!cand || c.pc !== pc) return;
       send(c.ws, { type: "ice", candidate: cand.candidate, sdp_m_line_index: cand.sdpMLineIndex ?? 0, sdp_mid: cand.sdpMid ?? "0" });
@@ -311,6 +312,9 @@ export class MediaServer {
       lastPli: 0,
     };
     const listener = (layer: string, rtp: RtpPacket) => {
+      // A key frame taken before the section can send would be dropped, and the switch would go on
+      // with frames that need it.
+      if (!canSend(transceiver)) return;
       const wanted = this.effectiveLayer(fwd);
       const out = fwd.sw.take(layer, rtp, wanted, fwd.kind === "video");
       if (!out) {
@@ -596,6 +600,8 @@ export class MediaServer {
           layer: f.want,
           current: f.sw.current,
           packets: f.sw.packets,
+          mid: f.transceiver.mid,
+          payloadType: f.transceiver.sender.codec?.payloadType ?? null,
         })),
       })),
       synthetic: [...room.synthetic.values()],

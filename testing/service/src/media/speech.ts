@@ -34,18 +34,25 @@ function power(samples: Int16Array, hz: number, rate: number): number {
   return s1 * s1 + s2 * s2 - k * s1 * s2;
 }
 
-/** Dominant frequency between 80 and 2,000 Hz (Goertzel scan, then a finer one around the peak). */
+/**
+ * Dominant frequency between 80 and 2,000 Hz: a coarse Goertzel scan over a short window, then a
+ * fine one around the peak over at most half a second. Both windows are bounded because this runs
+ * on the server's event loop for every partial, beside the media forwarding.
+ */
 export function toneHz(samples: Int16Array, rate = RATE): number {
   if (samples.length < rate / 50) return 0;
+  const short = samples.subarray(Math.max(0, samples.length - 2048));
+  const long = samples.subarray(Math.max(0, samples.length - rate / 2));
   let best = 0;
   let bestP = -1;
   for (let hz = 80; hz <= 2000; hz += 5) {
-    const p = power(samples, hz, rate);
+    const p = power(short, hz, rate);
     if (p > bestP) [best, bestP] = [hz, p];
   }
   const coarse = best;
-  for (let hz = coarse - 5; hz <= coarse + 5; hz += 0.25) {
-    const p = power(samples, hz, rate);
+  bestP = -1;
+  for (let hz = coarse - 8; hz <= coarse + 8; hz += 0.25) {
+    const p = power(long, hz, rate);
     if (p > bestP) [best, bestP] = [hz, p];
   }
   return best;
