@@ -1,8 +1,8 @@
 // Ringing between two real apps with their own homes, signed in as two members: the outgoing
 // screen with a live camera preview, the incoming screen and its desktop notification, "Answer
 // call" opening the meeting on both sides, a decline ending the call at once with the caller told
-// by the member's name, the caller hanging up, and an unanswered ring ending after 30 s with a
-// "Missed video call" record in the channel.
+// by the member's name, the caller hanging up, an unanswered ring ending after 30 s with a
+// "Missed video call" record in the channel, and answering a call that has already ended.
 import { after, test } from "node:test";
 import assert from "node:assert/strict";
 import type { RunningApp } from "../../lib/app.js";
@@ -103,4 +103,20 @@ test("an unanswered ring ends after 30 s with a Missed video call record and the
   await incoming.waitFor({ state: "detached", timeout: 10_000 });
   assert.deepEqual(await callRecord("call-missed"), ["Missed video call", "missed"]);
   await until("the meeting ended", async () => (await (await asUser("ada@corvanta.test"))("GET", "/meetings/call-missed")).status === "ended");
+});
+
+test("answering a call that ended meanwhile says so and opens nothing", async () => {
+  milo = await miloApp();
+  await control("POST", "/__control/meetings", { id: "m-gone", title: "Gone call", type: "call", status: "ended", createdBy: USERS.ada, inviteeIds: [USERS.milo] });
+  await listening([USERS.milo]);
+  // The ring as the service relays it, for a meeting that has already ended.
+  const incoming = { meetingId: "m-gone", kind: "video", title: "Gone call", channelId: null, callerId: USERS.ada, callerName: "Ada Lindqvist" };
+  await control("POST", "/__control/realtime/emit", { event: "call.incoming", payload: incoming, room: `user:${USERS.milo}` });
+  const screen = milo.page.getByRole("dialog", { name: "Incoming call" });
+  await screen.getByRole("button", { name: "Answer call" }).click();
+  await milo.page.getByText("This call has ended").waitFor({ timeout: 20_000 });
+  await screen.waitFor({ state: "detached" });
+  assert.ok((await double.requests("/meetings/m-gone")).some((r) => r.method === "GET" && r.status === 200));
+  assert.equal(await milo.page.getByRole("region", { name: "Pre-join" }).count(), 0);
+  assert.equal(await milo.page.getByRole("dialog", { name: "Call" }).count(), 0);
 });
