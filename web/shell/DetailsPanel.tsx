@@ -9,7 +9,7 @@ import { queryKeys } from "@/api/query";
 import { getUsers, displayName } from "@/api/users";
 import { useMainStore } from "@/store/main";
 import { Badge, EmptyState, ErrorPanel, SkeletonRows, Spinner } from "@/ui/misc";
-import { dateText, isClientRole, presentParticipants, progressText, projectStatusText, recordingText, type MeetingRecord, type ProjectRecord, type TaskRecord } from "./details";
+import { dateText, isClientRole, meetingStatusText, presentParticipants, progressText, projectStatusText, recordingText, type MeetingRecord, type ProjectRecord, type TaskRecord } from "./details";
 import { ErrorBoundary } from "./ErrorBoundary";
 
 const seg = (id: string) => encodeURIComponent(id);
@@ -74,19 +74,22 @@ function MeetingDetails({ meetingId }: { meetingId: string }) {
   const m = meeting.data;
   const byId = new Map((users.data ?? []).map((u) => [u.id, u]));
   return (
-    <dl className="flex flex-col gap-3 p-3">
+    <section aria-label="Meeting" className="flex flex-col gap-3 p-3">
+      <h3 className="text-xs font-semibold uppercase tracking-wide text-text-muted">Meeting</h3>
+      <dl className="flex flex-col gap-3">
       <Row label="Title">{m.title}</Row>
-      <Row label="Status">{m.status}</Row>
+      <Row label="Status">{meetingStatusText(m.status)}</Row>
       {m.scheduledAt ? <Row label="Scheduled">{dateText(m.scheduledAt, true)}</Row> : null}
       <Row label="Recording">{recordingText(m)}</Row>
-      <Row label="Participants">
+      <Row label={`Participants (${present.length})`}>
         <ul className="flex flex-col gap-1">
           {present.map((p, i) => (
             <li key={p.userId ?? `guest-${i}`}>{p.userId ? displayName(byId.get(p.userId) ?? null) : p.guestName || "Guest"}</li>
           ))}
         </ul>
       </Row>
-    </dl>
+      </dl>
+    </section>
   );
 }
 
@@ -94,8 +97,10 @@ function panelFor(view: string, ids: { projectId: string | null; meetingId: stri
   const Area = AREA_DETAILS[view];
   if (Area) return { title: view === "dm" ? "Conversation details" : "Channel details", body: <Area /> };
   if (view === "project" && ids.projectId) return { title: "Project details", body: <ProjectDetails projectId={ids.projectId} /> };
-  if (view === "meeting" && ids.meetingId) return { title: "Meeting details", body: <MeetingDetails meetingId={ids.meetingId} /> };
-  if (view === "voice" && ids.meetingId) return { title: "Voice room details", body: <MeetingDetails meetingId={ids.meetingId} /> };
+  if (view === "meeting" || view === "voice") {
+    const body = ids.meetingId ? <MeetingDetails meetingId={ids.meetingId} /> : <EmptyState icon={<Info size={24} />} title="No meeting" description="Select a meeting to see its details." />;
+    return { title: view === "meeting" ? "Meeting details" : "Voice room details", body };
+  }
   return null;
 }
 

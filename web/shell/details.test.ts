@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { dateText, isClientRole, presentParticipants, progressText, projectStatusText, recordingText } from "./details";
+import { dateText, isClientRole, meetingStatusText, presentParticipants, progressText, projectStatusText, recordingText } from "./details";
 
 describe("project details", () => {
   it.each([
@@ -30,6 +30,8 @@ describe("meeting details", () => {
     const m = { id: "m", isRecording: true, participants: [{ userId: "a" }, { userId: "b", leftAt: "2024-01-01T10:00:00Z" }, { guestName: "Guest", leftAt: null }] };
     expect(presentParticipants(m).map((p) => p.userId ?? p.guestName)).toEqual(["a", "Guest"]);
     expect(recordingText(m)).toBe("Recording");
+    // Every underscore, where a project's status shows only its first as a blank.
+    expect(["in_progress", "waiting_for_host_start", "ended"].map(meetingStatusText)).toEqual(["in progress", "waiting for host start", "ended"]);
     expect(recordingText({ id: "x" })).toBe("Off");
   });
 

@@ -39,6 +39,8 @@ export const isClientRole = (roleName: string | null | undefined) => /client|ext
 export const presentParticipants = (m: MeetingRecord) => (m.participants ?? []).filter((p) => !p.leftAt);
 
 export const recordingText = (m: MeetingRecord) => (m.isRecording ? "Recording" : "Off");
+/** A meeting's status with every underscore as a blank ("in_progress" → "in progress"). */
+export const meetingStatusText = (status: string | null | undefined) => (status ?? "").replaceAll("_", " ");
 
 /** A date-only or full date for the panel; empty when missing or unreadable. */
 export function dateText(iso: string | null | undefined, withTime = false): string {

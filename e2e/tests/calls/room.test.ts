@@ -1,14 +1,15 @@
 // The call screens in the real app with a call peer through the double's media server: an instant
 // meeting from pre-join to a room where both sides decode each other's live video, the host's
 // moderation and a forged order from the peer, chat relayed to the room, a second meeting holding
-// the first, and the media server dropping the socket.
+// the first, the media server dropping the socket, and the details panel beside a running call.
 import { afterEach, test } from "node:test";
 import assert from "node:assert/strict";
 import { control, double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { startCallPeer, type CallPeer } from "../../lib/call-peer.js";
-import { USERS } from "../meetings/helpers.js";
+import { openMeetings, USERS } from "../meetings/helpers.js";
+import { openChat } from "../chat/helpers.js";
 import { call, decodes, explained, joinNow, openFromCard, packetsFrom, participantOf, roomParticipants, startedMeeting, startInstantMeeting } from "./helpers.js";
 
 useServiceDouble();
@@ -211,4 +212,28 @@ test("sharing the screen features it, and leaving reports the share ended before
     return all.some((r) => r.path.endsWith("/leave")) ? all.map((r) => r.path.split("/").pop()) : undefined;
   });
   assert.deepEqual(order, ["screen-share", "screen-share", "leave"]);
+});
+
+test("the details panel: no meeting on the meetings page, then the running meeting with who is in it", async () => {
+  const { page } = await signedIn();
+  await openChat(page, "Channels", "general");
+  await page.getByRole("button", { name: "Channel details" }).click();
+  await openMeetings(page);
+  const panel = page.getByTestId("details-panel");
+  await panel.getByRole("heading", { name: "Meeting details" }).waitFor();
+  await panel.getByText("No meeting").waitFor();
+  await panel.getByText("Select a meeting to see its details.").waitFor();
+
+  const id = await startInstantMeeting(page);
+  await joinNow(page);
+  await call(page).getByRole("button", { name: "Back" }).click();
+  await page.getByRole("dialog", { name: "Minimised call" }).waitFor();
+  const meeting = panel.getByRole("region", { name: "Meeting" });
+  await meeting.getByText("Ada's meeting").waitFor({ timeout: 20_000 });
+  await meeting.getByText("Participants (1)").waitFor({ timeout: 20_000 });
+  await meeting.getByRole("listitem").filter({ hasText: "Ada Lindqvist" }).waitFor();
+  assert.equal(await meeting.getByText("Off", { exact: true }).count(), 1);
+  await page.getByRole("dialog", { name: "Minimised call" }).getByRole("button", { name: "Back to call" }).click();
+  await call(page).getByRole("button", { name: "End Call" }).click();
+  await until("the meeting ended", async () => (await double.requests(`/meetings/${id}/end`)).some((r) => r.status === 200));
 });
