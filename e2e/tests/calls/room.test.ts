@@ -196,14 +196,20 @@ test("nine tiles: the gallery shows eight, four columns wide, and a second page;
   await room.getByRole("group", { name: name! }).getByRole("button", { name: "Unpin" }).waitFor();
 });
 
-test("sharing the screen features it, and leaving reports the share ended before the leave", async () => {
+test("sharing the screen features it and the peer decodes it; leaving reports the share ended before the leave", async () => {
   const { page } = await signedIn();
   const id = await startInstantMeeting(page);
   await joinNow(page);
   const room = call(page);
+  peer = await startCallPeer(id, { name: "Call Peer", userId: "peer-user", silent: true });
+  await room.getByRole("group", { name: "Call Peer" }).waitFor({ timeout: 30_000 });
+  const appId = await participantOf(id, USERS.ada);
   await room.getByRole("button", { name: "Share screen" }).click();
   await room.getByText("You are sharing your screen").waitFor({ timeout: 30_000 });
   await until("the share reported", async () => (await double.requests(`/meetings/${id}/screen-share`)).some((r) => r.status === 200));
+  // The screen goes out as a stream of its own ("screen-" and the sharer's id), at the screen's size.
+  const seen = await explained(id, peer.until("the app's screen", (r) => r.tracks.some((t) => t.kind === "video" && t.streamId === `screen-${appId}` && t.frames > 10)));
+  assert.ok(seen.tracks.find((t) => t.streamId === `screen-${appId}` && t.kind === "video")!.width >= 1280);
 
   await room.getByRole("button", { name: "End Call" }).click();
   await room.waitFor({ state: "detached", timeout: 20_000 });
