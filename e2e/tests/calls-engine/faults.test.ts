@@ -1,5 +1,5 @@
 // The engine against a misbehaving media server: a dropped socket, an expired token, answers that
-// never come, a room event whose data claims another sender.
+// never come, the server ending the call, a room event whose data claims another sender.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { join as joinPath } from "node:path";
@@ -60,6 +60,25 @@ test("answers that never come: three watchdog rollbacks, then a reconnect, in th
     assert.equal(upTo.filter((e) => e === "offer-watchdog-rollback").length, 3, upTo.join(","));
     assert.ok(rows().every((e) => /^\d{4} [\w-]+$/.test(e)));
     await until("the reconnect scheduled", () => rows().some((e) => e.endsWith("scheduleReconnect")), 10_000);
+  } finally {
+    await leave(app.page);
+  }
+});
+
+test("the server's disconnect ends the call for good: its text, the local media stopped, no rejoin", async () => {
+  const { app } = await connectedApp();
+  try {
+    const minted = async () => (await double.requests(`/meetings/${ROOM}/sfu-token`)).filter((m) => m.status === 200).length;
+    const before = await minted();
+    await control("POST", "/__control/media/disconnect", { room: ROOM });
+    const ended = await appUntil(app.page, "the end of the call", (x) => x.state.error === "The meeting has ended or you no longer have access.");
+    assert.equal(ended.state.connected, false);
+    assert.deepEqual(ended.state.localTracks, []);
+    // A reconnect would have asked for a token and joined again by now (its first delay is 1 s).
+    await new Promise((r) => setTimeout(r, 3000));
+    assert.equal(await minted(), before);
+    assert.deepEqual((await roomState()).participants, []);
+    assert.equal((await appReport(app.page)).state.error, "The meeting has ended or you no longer have access.");
   } finally {
     await leave(app.page);
   }
