@@ -1,5 +1,6 @@
 // The engine against a misbehaving media server: a dropped socket, an expired token, answers that
-// never come, the server ending the call, a room event whose data claims another sender.
+// never come, a media transport closed under a live socket, the server ending the call, a room
+// event whose data claims another sender.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { join as joinPath } from "node:path";
@@ -79,6 +80,20 @@ test("the server's disconnect ends the call for good: its text, the local media 
     assert.equal(await minted(), before);
     assert.deepEqual((await roomState()).participants, []);
     assert.equal((await appReport(app.page)).state.error, "The meeting has ended or you no longer have access.");
+  } finally {
+    await leave(app.page);
+  }
+});
+
+test("a media transport closed under a live socket: the engine says it is reconnecting and rejoins with the same tracks", async () => {
+  const { app, r } = await connectedApp();
+  try {
+    const before = r.state.myParticipantId;
+    await control("POST", "/__control/media/kill-transport", { room: ROOM });
+    const back = await appUntil(app.page, "rejoined", (x) => x.state.connected && !!x.state.myParticipantId && x.state.myParticipantId !== before, 90_000);
+    assert.ok(back.errors.includes("Connection lost. Reconnecting... (attempt 1/10)"), JSON.stringify(back.errors));
+    assert.deepEqual(back.state.localTracks.sort(), r.state.localTracks.sort());
+    assert.equal(back.state.error, null);
   } finally {
     await leave(app.page);
   }
