@@ -13,6 +13,7 @@ import { double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { apiAs, openDocument, openOffice, roomOf, row } from "./support.js";
+import { goTo } from "./sheet-support.js";
 
 useServiceDouble();
 const saveDir = mkdtempSync(join(tmpdir(), "corvanta-convert-")) + "/";
@@ -181,10 +182,14 @@ test("a three-sheet workbook imports after its confirmation; Cancel uploads and 
   assert.deepEqual([await uploads(), await patches(id)], [[], []]);
   assert.deepEqual(await cells(id), {});
 
+  await goTo(page, "C5");
   await sheetInput(page).setInputFiles({ name: "regions.xlsx", mimeType: "application/octet-stream", buffer: book });
   await confirmDialog(page).getByRole("button", { name: "OK" }).click();
   await page.getByText("Imported 3 sheet(s)").waitFor();
   await page.getByRole("tab", { name: "East" }).waitFor();
+  // The first sheet's A1 becomes active.
+  await until("A1 of the first sheet", async () => (await page.getByLabel("Name box").inputValue()) === "A1");
+  assert.equal(await page.getByRole("tab", { name: "North" }).getAttribute("aria-selected"), "true");
   const c = await cells(id);
   assert.equal(c["main:0,0"], "North");
   assert.equal(c["main:0,1"], "10");

@@ -18,7 +18,10 @@ export function reportFailure(e: unknown): void {
 export function sheetConversions(doc: ConvertTarget): SheetConversions {
   const load = () => import("./sheet-conversions");
   return {
-    importFile: (file, book, active) => load().then((m) => m.importSheetFile(doc, file, book, active)).catch(reportFailure),
+    importFile: (file, book, active) =>
+      load()
+        .then((m) => m.importSheetFile(doc, file, book, active))
+        .catch((e: unknown) => void reportFailure(e)),
     exportAs: (format, book) => load().then((m) => m.exportSheet(doc, format, book)).catch(reportFailure),
   };
 }

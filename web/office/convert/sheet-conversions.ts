@@ -14,7 +14,8 @@ import { saveBlob, saveText } from "./save";
 import { counted, exportFileName, extensionOf, type Issue } from "./shared";
 import type { ConvertTarget } from "./target";
 
-export async function importSheetFile(doc: ConvertTarget, file: File, book: Workbook, active: string): Promise<void> {
+/** Imports into the workbook; a whole-workbook import answers the sheet whose A1 becomes active. */
+export async function importSheetFile(doc: ConvertTarget, file: File, book: Workbook, active: string): Promise<{ toA1Of: string } | undefined> {
   checkSize(file);
   const bytes = new Uint8Array(await file.arrayBuffer());
   const ext = extensionOf(file.name);
@@ -29,11 +30,12 @@ export async function importSheetFile(doc: ConvertTarget, file: File, book: Work
   const read = await readSpreadsheet(file.name, bytes);
   issues.push(...read.issues);
   const plan = await planImport(book, active, read, askConfirm);
-  if (!plan) return;
+  if (!plan) return undefined;
   if (!separated && ext !== "xls" && ext !== "ods") await keepSource(doc, file, "xlsx");
-  const { message } = applyImport(book, plan);
+  const { message, sheet } = applyImport(book, plan);
   toast.success(message);
   if (issues.length) showReport("Import report", issues);
+  return plan.kind === "workbook" ? { toA1Of: sheet } : undefined;
 }
 
 export async function exportSheet(doc: ConvertTarget, format: ExportFormat, book: Workbook): Promise<void> {

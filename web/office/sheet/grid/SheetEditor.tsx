@@ -55,7 +55,8 @@ import { collapse, extendTo, moveBy, selectArea, selectCell, toggleCell, type Se
 import { SheetTabs } from "./SheetTabs";
 
 export interface SheetConversions {
-  importFile(file: File, book: Workbook, activeSheet: string): Promise<void>;
+  /** Answers, after a whole-workbook import, the sheet whose A1 becomes active. */
+  importFile(file: File, book: Workbook, activeSheet: string): Promise<{ toA1Of: string } | undefined>;
   exportAs(format: "xlsx" | "ods" | "csv", book: Workbook): Promise<void>;
 }
 
@@ -448,7 +449,11 @@ function EditorBody({ session, readOnly = false, ai = false, conversions, ctrl }
               onChange={(e) => {
                 const f = e.target.files?.[0];
                 e.target.value = "";
-                if (f && conversions) void conversions.importFile(f, ctrl.book, ctrl.active).catch((err: unknown) => toast.error(err instanceof Error ? err.message : String(err)));
+                if (f && conversions)
+                  void conversions
+                    .importFile(f, ctrl.book, ctrl.active)
+                    .then((r) => r && pickSheet(r.toA1Of))
+                    .catch((err: unknown) => toast.error(err instanceof Error ? err.message : String(err)));
               }}
             />
           </>
