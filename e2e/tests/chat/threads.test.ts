@@ -1,15 +1,16 @@
 // Threads in the real app: replies with a draft of their own, following, adding people, the other
-// member's reply count, a channel made from the thread, and opening a thread from a link.
+// member's reply count, a channel made from the thread, opening a thread from a link, and a long
+// thread's older replies.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { EXE } from "../../lib/app.js";
-import { useServiceDouble } from "../../lib/double.js";
+import { control, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { IDS } from "../../../testing/service/src/seed.js";
 import { historyId } from "../../../testing/service/src/routes/chat-history.js";
 import { THREAD_PARENT } from "../../../testing/service/src/routes/chat-threads.js";
-import { ADA, MILO, chatApp, composer, connected, messageAction, messageRow, openChat, reportOnline, until } from "./helpers.js";
+import { ADA, MILO, chatApp, composer, connected, messageAction, messageRow, openChat, postAs, reportOnline, until } from "./helpers.js";
 
 useServiceDouble();
 const signedIn = useSignedInApp(ADA);
@@ -116,4 +117,22 @@ test("a link to a message several pages back opens its thread; an unknown one op
   assert.equal(await launch(`corvanta://channel/${IDS.channelGeneral}/message/00000000-0000-4000-8000-00000000dead`), 0);
   await page.getByRole("button", { name: "Load older messages" }).waitFor({ state: "detached", timeout: 30_000 });
   assert.equal(await page.getByTestId("thread-panel").count(), 0);
+});
+
+test("a long thread opens at its newest replies; Load older replies brings the first ones", async () => {
+  const { page } = await signedIn();
+  const parent = (await postAs(MILO, IDS.channelGeneral, "A long thread")) as { id: string };
+  for (let i = 1; i <= 55; i++) await control("POST", "/__control/messages", { email: MILO, channelId: IDS.channelGeneral, content: `Long reply ${i}`, parentMessageId: parent.id });
+  await openChat(page, "Channels", "general");
+  await rowOf(page, parent.id).getByRole("button", { name: "55 replies" }).click();
+  const panel = page.getByTestId("thread-panel");
+  await panel.getByText("Long reply 55", { exact: true }).waitFor();
+  assert.equal(await panel.getByText("Long reply 1", { exact: true }).count(), 0);
+  await panel.getByRole("button", { name: "Load older replies" }).click();
+  await panel.getByText("Long reply 1", { exact: true }).waitFor();
+  await panel.getByRole("button", { name: "Load older replies" }).waitFor({ state: "detached" });
+  // Oldest first, each once.
+  const texts = (await panel.getByTestId("message").allInnerTexts()).join("\n");
+  const order = [...texts.matchAll(/Long reply (\d+)/g)].map((m) => Number(m[1]));
+  assert.deepEqual(order, Array.from({ length: 55 }, (_, i) => i + 1));
 });
