@@ -87,7 +87,10 @@ test("two-factor authentication enabled with the authenticator's code, codes cop
   await page.getByLabel("Confirm current password").fill(PASSWORD);
   await page.getByLabel("6-digit authenticator code").fill(await double.totp("ada@corvanta.test"));
   await page.getByRole("button", { name: "Enable two-factor authentication" }).click();
-  const codes = await page.getByTestId("new-recovery-codes").locator("li").allTextContents();
+  // The codes show once the service has answered.
+  const list = page.getByTestId("new-recovery-codes").locator("li");
+  await list.nth(9).waitFor();
+  const codes = await list.allTextContents();
   assert.equal(codes.length, 10);
   await page.getByText("10 unused recovery codes remaining.").waitFor();
   await shot(page, "privacy-codes");
