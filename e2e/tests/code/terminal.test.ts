@@ -5,7 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
-import { control } from "../../lib/double.js";
+import { control, double } from "../../lib/double.js";
 import { until } from "../../lib/until.js";
 import { PAYMENTS, apiAs, openWorkspace, useRestCodeApp } from "./support.js";
 
@@ -111,6 +111,14 @@ test("stdin to a running command, stopping one, a second session; a chunk that o
   assert.equal(await debug.getAttribute("placeholder"), "send input to the attached process…");
   await debug.fill("Milo");
   await bottom(page).getByRole("button", { name: "Send" }).click();
-  await bottom(page).getByRole("log", { name: "Debug output" }).getByText("Hello, Milo!").waitFor();
+  await bottom(page).getByRole("log", { name: "Debug output" }).getByText("Hello, Milo!").waitFor().catch(async (e: Error) => {
+    // Seen once in a while on a loaded machine and not reproduced: say what the console and the service held.
+    const shown = await bottom(page).getByRole("log", { name: "Debug output" }).innerText();
+    const picked = await bottom(page).getByLabel("Process").evaluate((el: HTMLSelectElement) => [...el.options].map((o) => `${o.selected ? "*" : ""}${o.text}`));
+    const sent = (await double.requests()).filter((r) => r.path.includes("/input")).map((r) => `${r.method} ${r.path} ${r.status}`);
+    const runs = (await apiAs(ADA, "GET", `/code/workspaces/${PAYMENTS}/executions`)) as Array<{ command: string; status: string }>;
+    e.message += `\nshown ${JSON.stringify(shown)}; process ${JSON.stringify(picked)}; input ${JSON.stringify(sent)}; runs ${JSON.stringify(runs.map((r) => `${r.command}: ${r.status}`))}`;
+    throw e;
+  });
   await until("no running process", async () => (await debug.getAttribute("placeholder")) === "no running process");
 });
