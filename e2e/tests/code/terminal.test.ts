@@ -121,4 +121,6 @@ test("stdin to a running command, stopping one, a second session; a chunk that o
     throw e;
   });
   await until("no running process", async () => (await debug.getAttribute("placeholder")) === "no running process");
+  // The finished process stays on screen with what it wrote.
+  await bottom(page).getByRole("log", { name: "Debug output" }).getByText("Hello, Milo!").waitFor();
 });

@@ -3,7 +3,7 @@
 // the log read and realtime chunks; run starts and ends refresh the runs and the activity.
 import { useQueryClient } from "@tanstack/react-query";
 import { Plus } from "lucide-react";
-import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useRealtime } from "@/api/realtime-provider";
 import { Button } from "@/ui/button";
 import { keys } from "../api";
@@ -214,17 +214,24 @@ function Runs({ runs, store, name, empty }: { runs: Execution[]; store: OutputSt
 
 function DebugConsole({ workspaceId, canEdit, runs, store }: { workspaceId: string; canEdit: boolean; runs: Execution[]; store: OutputStore }) {
   const newest = runs.slice(0, 20);
-  const [attached, setAttached] = useState<string>("");
+  const [chosen, setChosen] = useState<string>("");
   const [text, setText] = useState("");
   const m = useExecMutations(workspaceId);
-  const run = newest.find((x) => x.id === attached) ?? newest.find(isActive) ?? null;
+  // The process picked in the list; else the one shown so far while it runs or nothing newer runs
+  // (a finished process keeps its output on screen); else the newest running one.
+  const shown = useRef("");
+  const previous = newest.find((x) => x.id === shown.current);
+  const run = newest.find((x) => x.id === chosen) ?? (previous && (isActive(previous) || !newest.some(isActive)) ? previous : newest.find(isActive)) ?? null;
+  useEffect(() => {
+    shown.current = run?.id ?? "";
+  });
   if (!newest.length) return <p className="p-3 text-xs text-text-muted">The debug console attaches to a running execution — start a run from the Terminal tab.</p>;
   const live = !!run && isActive(run);
   return (
     <div className="flex h-full flex-col">
       <div className="flex items-center gap-2 px-2 py-1 text-xs">
         <label className="flex items-center gap-1">Process
-          <select aria-label="Process" value={run?.id ?? ""} onChange={(e) => setAttached(e.target.value)} className={FIELD}>
+          <select aria-label="Process" value={run?.id ?? ""} onChange={(e) => setChosen(e.target.value)} className={FIELD}>
             {!run && <option value="">—</option>}
             {newest.map((x) => <option key={x.id} value={x.id}>{x.command} ({x.status})</option>)}
           </select>
