@@ -116,7 +116,7 @@ function Shortcut({ label, count, onClick }: ShortcutItem) {
   );
 }
 
-function InlineField({ depth, initial = "", placeholder, onCommit, onCancel }: { depth: number; initial?: string; placeholder: string; onCommit(v: string): void; onCancel(): void }) {
+export function InlineField({ depth, initial = "", placeholder, onCommit, onCancel }: { depth: number; initial?: string; placeholder: string; onCommit(v: string): void; onCancel(): void }) {
   const [value, setValue] = useState(initial);
   const error = value.trim() ? nameError(value) : null;
   const done = useRef(false);
@@ -131,7 +131,9 @@ function InlineField({ depth, initial = "", placeholder, onCommit, onCancel }: {
       <input autoFocus value={value} placeholder={placeholder} aria-label={placeholder} aria-invalid={!!error}
         onChange={(e) => setValue(e.target.value)}
         onKeyDown={(e) => { if (e.key === "Enter") { e.preventDefault(); if (!error) finish(true); } else if (e.key === "Escape") finish(false); }}
-        onBlur={() => finish(true)}
+        // A blur because the whole window lost focus (another window came to the front) is not the
+        // user leaving the field: it stays open, as it is, for their return.
+        onBlur={() => { if (document.hasFocus()) finish(true); }}
         className={`w-full rounded border bg-surface px-1 py-0.5 text-sm ${error ? "border-red-500" : "border-border"}`} />
       {error && <p role="alert" className="text-xs text-red-500">{error}</p>}
     </div>
