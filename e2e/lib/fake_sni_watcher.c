@@ -6,6 +6,7 @@
  *   {"ready":true}
  *   {"registered":"<bus name>","path":"<object path>","title":"<title>"}
  *   {"ignored":<pid>}                (an item of another program, with a mark given)
+ *   {"lookupFailed":"<bus name>","why":"<message>"}   (the sender's process could not be asked for)
  *   {"labels":["Quit"]}
  *   {"clicked":"Quit"}
  * Build: cc fake_sni_watcher.c $(pkg-config --cflags --libs gio-2.0) -o fake_sni_watcher */
@@ -142,10 +143,18 @@ static gboolean inspect(gpointer data) {
 /* Whether the sender's process carries env_mark in its environment (always, without a mark). */
 static gboolean sender_marked(const gchar *sender) {
   if (!env_mark) return TRUE;
+  GError *error = NULL;
   GVariant *r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                             "GetConnectionUnixProcessID", g_variant_new("(s)", sender),
-                                            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, NULL, NULL);
-  if (!r) return FALSE;
+                                            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, NULL, &error);
+  if (!r) {
+    gchar *e = g_strescape(error->message, NULL);
+    printf("{\"lookupFailed\":\"%s\",\"why\":\"%s\"}\n", sender, e);
+    fflush(stdout);
+    g_free(e);
+    g_error_free(error);
+    return FALSE;
+  }
   guint32 pid = 0;
   g_variant_get(r, "(u)", &pid);
   g_variant_unref(r);

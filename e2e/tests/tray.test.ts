@@ -23,7 +23,10 @@ test("tray Quit exits with code 0", async () => {
   const mark = `CORVANTA_TRAY_TEST=${process.pid}-${Date.now()}`;
   const watcher = spawn(buildWatcher(), ["Quit", mark], { stdio: ["ignore", "pipe", "inherit"] });
   const lines: Record<string, unknown>[] = [];
-  createInterface({ input: watcher.stdout! }).on("line", (l) => lines.push(JSON.parse(l)));
+  const t0 = Date.now();
+  createInterface({ input: watcher.stdout! }).on("line", (l) => lines.push({ ...JSON.parse(l), at: Date.now() - t0 }));
+  let appPid: number | undefined;
+  let launchedAt: number | undefined;
   const waitFor = async (key: string) => {
     for (let i = 0; i < 1200; i++) {
       const hit = lines.find((l) => key in l);
@@ -31,12 +34,14 @@ test("tray Quit exits with code 0", async () => {
       if (lines.some((l) => "error" in l)) break;
       await sleep(50);
     }
-    throw new Error(`watcher never reported ${key}: ${JSON.stringify(lines)}`);
+    throw new Error(`watcher never reported ${key} (the app is pid ${appPid}, attached at ${launchedAt} ms): ${JSON.stringify(lines)}`);
   };
   try {
     await waitFor("ready");
     const [name, value] = mark.split("=");
     const app = await launchApp({ env: { [name]: value } });
+    appPid = app.proc.pid;
+    launchedAt = Date.now() - t0;
     try {
       const item = await waitFor("registered");
       assert.equal(item.title, "Corvanta");
