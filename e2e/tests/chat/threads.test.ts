@@ -131,8 +131,14 @@ test("a long thread opens at its newest replies; Load older replies brings the f
   await panel.getByRole("button", { name: "Load older replies" }).click();
   await panel.getByText("Long reply 1", { exact: true }).waitFor();
   await panel.getByRole("button", { name: "Load older replies" }).waitFor({ state: "detached" });
-  // Oldest first, each once.
-  const texts = (await panel.getByTestId("message").allInnerTexts()).join("\n");
-  const order = [...texts.matchAll(/Long reply (\d+)/g)].map((m) => Number(m[1]));
-  assert.deepEqual(order, Array.from({ length: 55 }, (_, i) => i + 1));
+  // Oldest first, each once: all 55 are in the list, and the rows drawn at the top and, once
+  // scrolled down, at the bottom run on without a gap or a repeat.
+  assert.equal(await panel.getByTestId("thread-replies").getAttribute("data-count"), "55");
+  const drawn = async () => [...(await panel.getByTestId("message").allInnerTexts()).join("\n").matchAll(/Long reply (\d+)/g)].map((m) => Number(m[1]));
+  const top = await drawn();
+  assert.deepEqual(top, Array.from({ length: top.length }, (_, i) => i + 1));
+  await panel.getByTestId("thread-replies").evaluate((el) => el.scrollTo(0, el.scrollHeight));
+  await panel.getByText("Long reply 55", { exact: true }).waitFor();
+  const bottom = await drawn();
+  assert.deepEqual(bottom, Array.from({ length: bottom.length }, (_, i) => 56 - bottom.length + i));
 });

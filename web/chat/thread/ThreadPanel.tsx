@@ -1,7 +1,7 @@
 // The thread beside a channel's messages: the parent and its replies (older ones on demand), who
 // follows it, its composer with a draft of its own, and what can be made of it (a channel, a task,
 // a link).
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { Check, Hash, Link2, ListTodo, UserPlus, X } from "lucide-react";
 import { uploadFile, type FileRecord } from "@/api/upload";
@@ -17,12 +17,15 @@ import { useRowActions } from "../row-actions";
 import { messageRights } from "../rules";
 import { sendOrQueue } from "../send";
 import { useSaved } from "../keep";
+import { useWindowedList } from "../useWindowedList";
 import { updateThreadParticipants } from "../api";
 import type { Channel, Message } from "../types";
 import { channelNameFromThread, followers, messageLink, threadTask } from "./rules";
 import { AddPeopleDialog, ChannelFromThreadDialog, ThreadTaskDialog, type Person } from "./ThreadDialogs";
 
 const LINK_COPIED_MS = 2000;
+/** Within this distance of the bottom the panel follows new replies. */
+const FOLLOW_PX = 80;
 
 interface Props {
   channel: Channel;
@@ -49,8 +52,6 @@ export function ThreadPanel(p: Props) {
   const [quoted, setQuoted] = useState<Message | null>(null);
   const [attached, setAttached] = useState<FileRecord[]>([]);
   const [uploading, setUploading] = useState(0);
-  const scroller = useRef<HTMLDivElement>(null);
-  const near = useRef(true);
 
   const replies = useMemo(() => {
     const list = flattenPages(q.data);
@@ -59,11 +60,10 @@ export function ThreadPanel(p: Props) {
     return list;
   }, [q.data, records, refused, myId]);
 
-  // New replies keep the view at the bottom unless the reader scrolled up.
-  useLayoutEffect(() => {
-    const el = scroller.current;
-    if (el && near.current) el.scrollTop = el.scrollHeight;
-  }, [replies.length]);
+  // Long threads draw only the replies near the view; new ones keep it at the bottom unless the
+  // reader scrolled up.
+  const ids = useMemo(() => replies.map((m) => m.id), [replies]);
+  const win = useWindowedList(ids, FOLLOW_PX);
   useEffect(() => {
     if (!copied) return;
     const t = setTimeout(() => setCopied(false), LINK_COPIED_MS);
@@ -100,7 +100,7 @@ export function ThreadPanel(p: Props) {
     const q = quoted;
     setAttached([]);
     setQuoted(null);
-    near.current = true;
+    win.toBottom();
     const out = await sendOrQueue(
       qc,
       { channelId: channel.id, content, attachmentIds: files.map((f) => f.id), parentMessageId: parent.id, replyToMessageId: q?.id ?? null },
@@ -130,7 +130,11 @@ export function ThreadPanel(p: Props) {
       onDelete={() => act.remove(m)}
       onToggleSave={() => act.toggleSave(m)}
       onCopy={act.copy}
-      onJump={(id) => scroller.current?.querySelector(`[data-message-id="${CSS.escape(id)}"]`)?.scrollIntoView({ block: "center" })}
+      onJump={(id) =>
+        void win.centre(id).then((found) => {
+          if (!found) win.scroller.current?.querySelector(`[data-message-id="${CSS.escape(id)}"]`)?.scrollIntoView({ block: "center" });
+        })
+      }
     />
   );
 
@@ -162,13 +166,11 @@ export function ThreadPanel(p: Props) {
         {iconButton("Add people", <UserPlus size={14} />, () => setDialog("people"))}
       </div>
       <div
-        ref={scroller}
-        className="min-h-0 flex-1 overflow-y-auto py-2"
+        ref={win.scroller}
+        className="min-h-0 flex-1 overflow-y-auto py-2 [overflow-anchor:none]"
         data-testid="thread-replies"
-        onScroll={(e) => {
-          const el = e.currentTarget;
-          near.current = el.scrollHeight - el.scrollTop - el.clientHeight <= 80;
-        }}
+        data-count={replies.length}
+        onScroll={win.onScroll}
       >
         {row(parent)}
         <div className="mx-4 my-1 border-t border-border" />
@@ -184,7 +186,15 @@ export function ThreadPanel(p: Props) {
         ) : replies.length === 0 ? (
           <div className="px-4 py-4 text-center text-xs text-text-muted">No replies yet.</div>
         ) : (
-          replies.map((m) => row(m))
+          <div ref={win.rows}>
+            <div style={{ height: win.before }} aria-hidden />
+            {replies.slice(win.start, win.end).map((m) => (
+              <div key={m.id} ref={win.measureRef(m.id)} data-row-id={m.id}>
+                {row(m)}
+              </div>
+            ))}
+            <div style={{ height: win.after }} aria-hidden />
+          </div>
         )}
       </div>
       {(attached.length > 0 || uploading > 0) && (
