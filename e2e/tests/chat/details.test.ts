@@ -1,15 +1,17 @@
 // The details panels and "Create task" in the real app: a task from a message lands in the chosen
 // project; a channel's pinned messages, members with moderator changes and links (opened through
-// the desktop's browser); a conversation's partner and facts.
+// the desktop's browser); a conversation's partner and facts; a file sent in a conversation in its
+// details; a failed upload in a thread.
 import { after, test } from "node:test";
 import assert from "node:assert/strict";
-import { control, useServiceDouble } from "../../lib/double.js";
+import { control, double, useServiceDouble } from "../../lib/double.js";
 import { homeRecordingLinks } from "../../lib/links.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { IDS } from "../../../testing/service/src/seed.js";
 import { PROJECT_IDS } from "../../../testing/service/src/projects-seed.js";
 import { historyId } from "../../../testing/service/src/routes/chat-history.js";
-import { ADA, chatApp, messageAction, openChat, postAs, until } from "./helpers.js";
+import { THREAD_PARENT } from "../../../testing/service/src/routes/chat-threads.js";
+import { ADA, chatApp, composer, messageAction, messageRow, openChat, postAs, until } from "./helpers.js";
 
 useServiceDouble();
 const signedIn = useSignedInApp(ADA);
@@ -85,4 +87,39 @@ test("conversation details: the partner, their e-mail and role", async () => {
   assert.match(text, /Shared files \(0\)/);
   assert.match(text, /Shared links \(0\)/);
   assert.doesNotMatch(text, /Participants \(/);
+});
+
+test("a file sent in a conversation is listed under its shared files", async () => {
+  const { page } = await signedIn();
+  await openChat(page, "Messages", "Milo Fischer");
+  await page.getByTestId("composer").locator('input[type="file"]').setInputFiles({ name: "minutes.txt", mimeType: "text/plain", buffer: Buffer.from("decisions\n") });
+  await page.getByTestId("attached-files").filter({ hasText: "minutes.txt" }).waitFor();
+  await composer(page).fill("the minutes");
+  await composer(page).press("Enter");
+  await messageRow(page, "the minutes").locator("xpath=self::*[not(@data-pending)]").getByTestId("attachment-card").waitFor();
+  await page.getByRole("button", { name: "Conversation details" }).click();
+  const panel = page.getByTestId("conversation-details");
+  await panel.getByText("Shared files (1)").waitFor();
+  await panel.getByTestId("details-files").getByTestId("attachment-card").filter({ hasText: "minutes.txt" }).waitFor();
+});
+
+test("a failed upload in a thread says so and attaches nothing; the next try goes with the reply", async () => {
+  const { page } = await signedIn();
+  await openChat(page, "Channels", "general");
+  await page.locator(`[data-testid="message"][data-message-id="${THREAD_PARENT}"]`).getByRole("button", { name: "3 replies" }).click();
+  const panel = page.getByTestId("thread-panel");
+  await panel.getByText("Thread reply 3").waitFor();
+  const file = { name: "draft.txt", mimeType: "text/plain", buffer: Buffer.from("v1\n") };
+  await double.fault({ path: "/files/presign-upload", kind: "status", status: 500, times: 1, body: { message: "Storage is busy" } });
+  await panel.getByTestId("composer").locator('input[type="file"]').setInputFiles(file);
+  await page.getByText("Couldn't upload the file").first().waitFor();
+  await until("the upload settled", async () => (await panel.getByText("Uploading…").count()) === 0);
+  assert.equal(await panel.getByText("draft.txt").count(), 0);
+
+  await panel.getByTestId("composer").locator('input[type="file"]').setInputFiles(file);
+  await panel.getByText("draft.txt").waitFor();
+  const reply = panel.getByTestId("composer").locator("textarea");
+  await reply.fill("second try");
+  await reply.press("Enter");
+  await panel.getByTestId("message").filter({ hasText: "second try" }).getByTestId("attachment-card").filter({ hasText: "draft.txt" }).waitFor();
 });
