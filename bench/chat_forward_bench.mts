@@ -8,6 +8,7 @@ import { IDS } from "../testing/service/src/seed.ts";
 import { historyId } from "../testing/service/src/routes/chat-history.ts";
 import { launchApp } from "../e2e/lib/app.ts";
 import { signIn } from "../e2e/lib/signin.ts";
+import { openChat } from "../e2e/tests/chat/helpers.ts";
 
 const ROUNDS = Number(process.env.ROUNDS ?? 5);
 const MESSAGES = 10;
@@ -28,8 +29,7 @@ const app = await launchApp();
 const page = app.page;
 try {
   await signIn(page, "ada@corvanta.test");
-  await page.getByRole("button", { name: "Channels", exact: true }).first().click();
-  await page.getByTestId("channel-title").filter({ hasText: "#general" }).waitFor();
+  await openChat(page, "Channels", "general");
   const row = (n: number) => page.locator(`[data-testid="message"][data-message-id="${historyId(n)}"]`);
   const ids = Array.from({ length: MESSAGES }, (_, i) => 298 - i);
 
@@ -82,8 +82,7 @@ try {
     floors.push(performance.now() - t0);
     await page.reload();
     await page.getByTestId("layout").waitFor({ timeout: 30_000 });
-    await page.getByRole("button", { name: "Channels", exact: true }).first().click();
-    await page.getByTestId("channel-title").filter({ hasText: "#general" }).waitFor();
+    await openChat(page, "Channels", "general");
   }
   const a = median(runs);
   const f = median(floors);

@@ -7,6 +7,7 @@ import { IDS } from "../testing/service/src/seed.ts";
 import { postMessage } from "../testing/service/src/routes/messages.ts";
 import { launchApp } from "../e2e/lib/app.ts";
 import { signIn } from "../e2e/lib/signin.ts";
+import { openChat } from "../e2e/tests/chat/helpers.ts";
 
 const ROUNDS = Number(process.env.ROUNDS ?? 12);
 const REPLIES = 200;
@@ -23,8 +24,7 @@ const app = await launchApp();
 const page = app.page;
 try {
   await signIn(page, "ada@corvanta.test");
-  await page.getByRole("button", { name: "Channels", exact: true }).first().click();
-  await page.getByTestId("channel-title").filter({ hasText: "#general" }).waitFor();
+  await openChat(page, "Channels", "general");
   const row = page.locator(`[data-testid="message"][data-message-id="${parent.id}"]`);
   await row.getByRole("button", { name: `${REPLIES} replies` }).waitFor();
 
@@ -52,8 +52,7 @@ try {
     await page.evaluate("new Promise((r) => setTimeout(r, 50))");
     await page.reload();
     await page.getByTestId("layout").waitFor({ timeout: 30_000 });
-    await page.getByRole("button", { name: "Channels", exact: true }).first().click();
-    await page.getByTestId("channel-title").filter({ hasText: "#general" }).waitFor();
+    await openChat(page, "Channels", "general");
     await row.getByRole("button", { name: `${REPLIES} replies` }).waitFor();
 
     const t0 = performance.now();
