@@ -6,14 +6,14 @@ import { displayName } from "@/api/users";
 import { useRealtime } from "@/api/realtime-provider";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
-import { errorToast, toast } from "@/store/toasts";
+import { errorToast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
 import { Badge, EmptyState, ErrorPanel, SkeletonRows } from "@/ui/misc";
-import { useMe, useMilestones, useProjects, useSprints, useTaskMutations, useTasks, useUsers, type Project } from "./api";
+import { useMe, useProjects, useTasks, useUsers, type Project } from "./api";
 import { projectProgress } from "./health";
 import { PRIORITY_LABELS, STATUSES, statusLabel } from "./tasks";
-import { draftOf, TaskForm, taskBody } from "./TaskForm";
+import { NewTaskDialog } from "./NewTaskDialog";
 import { ApprovalsTab, DiscussionsTab, FilesTab } from "./ProjectTabs";
 import { TaskSheet } from "./TaskSheet";
 import { initials, isExternalRole, statusBlanks } from "./wording";
@@ -154,30 +154,6 @@ function ProjectView({ project }: { project: Project }) {
       <NewTaskDialog open={adding} project={project} onClose={() => setAdding(false)} people={project.members.map((m) => ({ id: m.userId, name: nameOf(m.userId) }))} />
       <ProjectDialog open={settings} project={project} onClose={() => setSettings(false)} />
     </div>
-  );
-}
-
-function NewTaskDialog({ open, project, onClose, people }: { open: boolean; project: Project; onClose: () => void; people: Array<{ id: string; name: string }> }) {
-  const [draft, setDraft] = useState(draftOf());
-  const m = useTaskMutations(project.id);
-  const milestones = useMilestones(open ? project.id : null).data ?? [];
-  const sprints = useSprints(open ? project.id : null).data ?? [];
-  const submit = () =>
-    m.create.mutate({ ...taskBody(draft), projectId: project.id }, {
-      onSuccess: () => {
-        toast.success("Task created.");
-        setDraft(draftOf());
-        onClose();
-      },
-    });
-  return (
-    <Dialog open={open} onOpenChange={(o) => !o && onClose()} title="New task" className="w-[min(92vw,40rem)]">
-      <TaskForm draft={draft} onChange={setDraft} readOnly={false} people={people} milestones={milestones} sprints={sprints} />
-      <div className="mt-4 flex justify-end gap-2">
-        <Button variant="secondary" onClick={onClose}>Cancel</Button>
-        <Button onClick={submit} disabled={!draft.title.trim() || m.create.isPending}>Create task</Button>
-      </div>
-    </Dialog>
   );
 }
 
