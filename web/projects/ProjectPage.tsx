@@ -10,7 +10,7 @@ import { errorToast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
 import { Badge, EmptyState, ErrorPanel, SkeletonRows } from "@/ui/misc";
-import { useMe, useProjects, useTasks, useUsers, type Project } from "./api";
+import { useMe, useProjects, useTasks, useUsers, useWorkspaceChoices, type Project } from "./api";
 import { projectProgress } from "./health";
 import { PRIORITY_LABELS, STATUSES, statusLabel } from "./tasks";
 import { NewTaskDialog } from "./NewTaskDialog";
@@ -56,6 +56,8 @@ function ProjectView({ project }: { project: Project }) {
   const me = useMe();
   const users = useUsers([project.ownerId, ...project.members.map((m) => m.userId), ...(tasks.data ?? []).map((t) => t.assigneeId)]).data ?? [];
   const nameOf = (id: string | null | undefined) => displayName(users.find((u) => u.id === id));
+  const places = useWorkspaceChoices();
+  const clientName = places.nameOf(project.clientId);
 
   // Another member's task change reaches this view through the project's room.
   useEffect(() => {
@@ -81,7 +83,7 @@ function ProjectView({ project }: { project: Project }) {
         <div>
           <div className="flex items-center gap-2">
             <h1 className="text-xl font-semibold">{project.name}</h1>
-            {project.clientId && <Badge>Client</Badge>}
+            {project.clientId && <Badge>{clientName ? `Client · ${clientName}` : "Client"}</Badge>}
             <Badge>{statusBlanks(project.status)}</Badge>
           </div>
           {project.description && <p className="mt-1 text-sm text-text-muted">{project.description}</p>}
@@ -98,7 +100,7 @@ function ProjectView({ project }: { project: Project }) {
       </header>
       {project.clientId && (
         <div className="rounded-md border border-border bg-surface-elevated px-3 py-2 text-sm">
-          This project is shared with an external client workspace. Internal-only channels, tasks, and files stay hidden from client members.
+          This project is shared with an external client workspace{clientName ? ` (${clientName})` : ""}. Internal-only channels, tasks, and files stay hidden from client members.
         </div>
       )}
       <nav className="flex gap-1 border-b border-border" role="tablist">
@@ -138,9 +140,13 @@ function ProjectView({ project }: { project: Project }) {
               <dl className="grid grid-cols-2 gap-1">
                 <dt className="text-text-muted">Owner</dt><dd>{nameOf(project.ownerId)}</dd>
                 <dt className="text-text-muted">Status</dt><dd>{statusBlanks(project.status)}</dd>
+                <dt className="text-text-muted">Workspace</dt><dd>{places.nameOf(project.workspaceId) ?? "—"}</dd>
+                <dt className="text-text-muted">Client</dt><dd>{project.clientId ? clientName ?? "—" : "—"}</dd>
                 <dt className="text-text-muted">Members</dt><dd>{project.members.length}</dd>
                 <dt className="text-text-muted">Start date</dt><dd>{project.startDate?.slice(0, 10) ?? "—"}</dd>
                 <dt className="text-text-muted">Target date</dt><dd>{project.targetDate?.slice(0, 10) ?? "—"}</dd>
+                <dt className="text-text-muted">Created</dt><dd>{project.createdAt.slice(0, 10)}</dd>
+                <dt className="text-text-muted">Last updated</dt><dd>{project.updatedAt.slice(0, 10)}</dd>
                 {project.isTemplate && <><dt className="text-text-muted">Type</dt><dd>Template</dd></>}
               </dl>
             </section>
@@ -188,6 +194,9 @@ function ProjectDialog({ open, project, onClose }: { open: boolean; project?: Pr
   const [description, setDescription] = useState(project?.description ?? "");
   const [status, setStatus] = useState(project?.status ?? "active");
   const [confirmDelete, setConfirmDelete] = useState(false);
+  const [workspaceId, setWorkspaceId] = useState(project?.workspaceId ?? "");
+  const [clientId, setClientId] = useState(project?.clientId ?? "");
+  const places = useWorkspaceChoices(open);
   const [startDate, setStartDate] = useState(project?.startDate?.slice(0, 10) ?? "");
   const [targetDate, setTargetDate] = useState(project?.targetDate?.slice(0, 10) ?? "");
   const me = useMe();
@@ -201,7 +210,8 @@ function ProjectDialog({ open, project, onClose }: { open: boolean; project?: Pr
       method: project ? "PATCH" : "POST",
       body: {
         name: name.trim(), description, startDate: startDate || null, targetDate: targetDate || null,
-        memberIds: [...new Set([ownerId, ...memberIds])].filter(Boolean), ...(project ? { status } : {}),
+        memberIds: [...new Set([ownerId, ...memberIds])].filter(Boolean), clientId: clientId || null,
+        ...(project ? { status } : { workspaceId: workspaceId || null }),
       },
     }),
     onSuccess: (p) => {
@@ -223,6 +233,20 @@ function ProjectDialog({ open, project, onClose }: { open: boolean; project?: Pr
       <div className="space-y-3">
         <label className="block text-xs font-medium text-text-muted">Name<input className={input} value={name} onChange={(e) => setName(e.target.value)} /></label>
         <label className="block text-xs font-medium text-text-muted">Description<textarea className={input} value={description ?? ""} onChange={(e) => setDescription(e.target.value)} /></label>
+        {!project && (
+          <label className="block text-xs font-medium text-text-muted">Workspace
+            <select className={input} value={workspaceId} onChange={(e) => setWorkspaceId(e.target.value)}>
+              <option value="">No workspace</option>{places.own.map((w) => <option key={w.id} value={w.id}>{w.name}</option>)}
+            </select>
+          </label>
+        )}
+        <label className="block text-xs font-medium text-text-muted">Client
+          <select className={input} value={clientId} onChange={(e) => setClientId(e.target.value)}>
+            <option value="">No client</option>
+            {places.clients.map((w) => <option key={w.id} value={w.id}>{w.name}</option>)}
+            {clientId && !places.clients.some((w) => w.id === clientId) ? <option value={clientId}>{places.nameOf(clientId) ?? clientId}</option> : null}
+          </select>
+        </label>
         {project && (
           <label className="block text-xs font-medium text-text-muted">Status
             <select className={input} value={status} onChange={(e) => setStatus(e.target.value)}>
