@@ -3,10 +3,11 @@ import { useState } from "react";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
-import { useMilestones, useSprints, useTaskMutations, type Project } from "./api";
+import { useMilestones, useProjectPeople, useSprints, useTaskMutations, type Project } from "./api";
 import { draftOf, TaskForm, taskBody } from "./TaskForm";
 
-export function NewTaskDialog({ open, project, onClose, people }: { open: boolean; project: Project; onClose: () => void; people: Array<{ id: string; name: string }> }) {
+export function NewTaskDialog({ open, project, onClose }: { open: boolean; project: Project; onClose: () => void }) {
+  const people = useProjectPeople(project);
   const [draft, setDraft] = useState(draftOf());
   const m = useTaskMutations(project.id);
   const milestones = useMilestones(open ? project.id : null).data ?? [];

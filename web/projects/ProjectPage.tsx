@@ -157,7 +157,7 @@ function ProjectView({ project }: { project: Project }) {
       {tab === "discussions" && <DiscussionsTab project={project} me={me?.id ?? null} nameOf={(id) => nameOf(id)} />}
       {tab === "approvals" && <ApprovalsTab project={project} tasks={tasks.data ?? []} nameOf={(id) => nameOf(id)} canDecide={!!mc?.can("collaboration.project.manage")} />}
       {openTask && <TaskSheet task={openTask} project={project} onClose={() => setOpenTaskId(null)} />}
-      <NewTaskDialog open={adding} project={project} onClose={() => setAdding(false)} people={project.members.map((m) => ({ id: m.userId, name: nameOf(m.userId) }))} />
+      <NewTaskDialog open={adding} project={project} onClose={() => setAdding(false)} />
       <ProjectDialog open={settings} project={project} onClose={() => setSettings(false)} />
     </div>
   );

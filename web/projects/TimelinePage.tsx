@@ -31,7 +31,6 @@ export default function TimelinePage() {
   // Only projects with something to schedule: tasks, or a start or target date.
   const offered = list.filter((p, i) => p.startDate || p.targetDate || (tasks[i]?.data?.length ?? 0) > 0);
   const project = offered.find((p) => p.id === chosen) ?? offered[0];
-  const users = useUsers(project?.members.map((m) => m.userId) ?? []).data ?? [];
   if (projects.isLoading || tasks.some((t) => t.isLoading)) return <div className="p-6"><SkeletonRows rows={5} /></div>;
   if (projects.isError) return <ErrorPanel onRetry={() => void projects.refetch()} />;
   const actions = project ? (
@@ -48,7 +47,7 @@ export default function TimelinePage() {
       {project
         ? <Gantt key={project.id} project={project} />
         : <EmptyState title="Timelines" description="Project timelines will appear here once your projects have scheduled tasks." />}
-      {project ? <NewTaskDialog open={adding} project={project} onClose={() => setAdding(false)} people={project.members.map((m) => ({ id: m.userId, name: displayName(users.find((u) => u.id === m.userId)) }))} /> : null}
+      {project ? <NewTaskDialog open={adding} project={project} onClose={() => setAdding(false)} /> : null}
     </div>
   );
 }

@@ -2,7 +2,9 @@
 import { useMutation, useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
 import { queryKeys } from "@/api/query";
-import { getUsers } from "@/api/users";
+import { displayName, getUsers } from "@/api/users";
+import { getMembers } from "@/api/members";
+import { isExternalRole } from "./wording";
 import { getMe } from "@/api/auth";
 import { getOrganisations, getWorkspaces } from "@/api/orgs";
 import { useMainStore } from "@/store/main";
@@ -91,4 +93,15 @@ export function useWorkspaceChoices(enabled = true) {
   orgs.forEach((o, i) => (o.id === org ? own : clients).push(...(lists[i]?.data ?? [])));
   const nameOf = (id: string | null | undefined) => (id ? [...own, ...clients].find((w) => w.id === id)?.name ?? null : null);
   return { own, clients, nameOf };
+}
+
+/** The project's members as assignee choices; members of outside roles are marked " (external)". */
+export function useProjectPeople(project: Pick<Project, "members">): Array<{ id: string; name: string }> {
+  const org = useMainStore((s) => s.organisationId);
+  const roster = useQuery({ queryKey: queryKeys.members(org), queryFn: () => getMembers(org!), enabled: !!org, staleTime: MINUTE }).data ?? [];
+  const users = useUsers(project.members.map((m) => m.userId)).data ?? [];
+  return project.members.map((m) => {
+    const external = isExternalRole(roster.find((r) => r.userId === m.userId)?.role?.name);
+    return { id: m.userId, name: displayName(users.find((u) => u.id === m.userId)) + (external ? " (external)" : "") };
+  });
 }

@@ -6,7 +6,7 @@ import { useMainStore } from "@/store/main";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { ErrorPanel, SkeletonRows } from "@/ui/misc";
-import { bulkUpdate, useMyBugs, useProjectBugs, useQaModule, type Bug } from "./api";
+import { bulkUpdate, useLiveBugs, useMyBugs, useProjectBugs, useQaModule, type Bug } from "./api";
 import { BugDialog } from "./BugDialog";
 import { INLINE_FIELD, useMe, useNames, useProjectList } from "./common";
 import { CreateBugDialog } from "./CreateBugDialog";
@@ -36,6 +36,7 @@ export default function MyBugsPage() {
   const [reporting, setReporting] = useState(false);
   const [creating, setCreating] = useState<{ projectId: string; access: Access } | null>(null);
   const all = bugs.data ?? [];
+  useLiveBugs((projects.data ?? []).map((p) => p.id));
   const name = useNames(all.map((b) => b.assigneeId));
 
   // A bug from a link is found by its key in the link's project.
