@@ -15,6 +15,7 @@ import { HubHeader } from "./ProjectsHub";
 import { useMemberContext } from "@/shell/member-context";
 import { STATUSES, type Task } from "./tasks";
 import { BarCard, DetailPanel } from "./TimelineDetails";
+import { TaskAttachments } from "./TaskAttachments";
 import { timelineCsv, timelineFileName } from "./csv";
 import {
   LABEL_WIDTH, PRESETS, ROW_HEIGHT, dependencyPaths, dependencyTaskIds, fitDayWidth, headerCells, layoutTimeline, zoomIn, zoomOut, type Preset,
@@ -202,6 +203,7 @@ function Gantt({ project }: { project: Project }) {
       {cardTask ? <BarCard task={cardTask} assignee={nameOf(cardTask.assigneeId)} onClose={() => setCard(null)} onDetails={() => { setDetails(cardTask.id); setCard(null); }} /> : null}
       {detailTask ? (
         <DetailPanel task={detailTask as Task} milestones={ms} canEdit={canEdit} onClose={() => setDetails(null)}
+          files={<TaskAttachments taskId={detailTask.id} project={project} canEdit={false} />}
           onChange={(body) => mutations.update.mutate({ id: detailTask.id, body }, { onError: (e) => errorToast(e) })} />
       ) : null}
       </div>
