@@ -163,7 +163,8 @@ function Gantt({ project }: { project: Project }) {
               <text key={"t" + l.row.task.id} x={16} y={hh + l.y + 24} className="fill-current text-[12px]">{l.row.task.title.slice(0, 32)}</text>
             ))}
           </svg>
-          <svg width={layout.chartWidth} height={hh + layout.height} className="shrink-0" role="img" aria-label="Gantt chart">
+          <svg width={layout.chartWidth} height={hh + layout.height} className="shrink-0" role="img" aria-label="Gantt chart"
+            onClick={(e) => { const id = (e.target as Element).closest("[data-kind=bar]")?.getAttribute("data-task"); if (id) pick(id); }}>
             {header.days.map((d) => d.weekend && <rect key={"w" + d.x} x={d.x} y={hh} width={layout.dayWidth} height={layout.height} className="fill-black/5 dark:fill-white/5" />)}
             {header.months.map((m) => <text key={"m" + m.x} x={m.x + 4} y={16} className="fill-current text-[11px] font-semibold">{m.label}</text>)}
             {header.weeks.map((w) => <text key={"wk" + w.x} x={w.x + 4} y={36} className="fill-current text-[11px]">{w.label}</text>)}
@@ -182,8 +183,7 @@ function Gantt({ project }: { project: Project }) {
                 return <path key={b.taskId} data-kind="milestone" d={`M ${cx} ${y + 11} L ${cx + 8} ${y + 19.5} L ${cx} ${y + 28} L ${cx - 8} ${y + 19.5} Z`} fill={fill} onClick={() => pick(b.taskId)} className="cursor-pointer"><title>{titleOf(b.taskId)}</title></path>;
               }
               return (
-                <g key={b.taskId} data-kind="bar" data-task={b.taskId} onClick={() => pick(b.taskId)} className="cursor-pointer">
-                  <title>{titleOf(b.taskId)}</title>
+                <g key={b.taskId} data-kind="bar" data-task={b.taskId} aria-label={titleOf(b.taskId)} className="cursor-pointer">
                   <rect x={b.x} y={y + 9} width={b.width} height={21} rx={4} fill={fill} opacity={0.35} />
                   <rect x={b.x} y={y + 9} width={(b.width * b.progress) / 100} height={21} rx={4} fill={fill} />
                   {b.showTitle && <text x={b.x + 6} y={y + 24} className="fill-white text-[11px]">{titleOf(b.taskId).slice(0, Math.max(0, Math.floor(b.width / 7)))}</text>}

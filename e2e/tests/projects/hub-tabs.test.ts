@@ -31,7 +31,7 @@ test("Timeline tab: only projects with something to schedule are offered; Add ta
   await dialog.getByLabel("Start date").fill(day(1));
   await dialog.getByLabel("Due date").fill(day(4));
   await dialog.getByRole("button", { name: "Create task" }).click();
-  await chart.locator('[data-kind="bar"]', { hasText: "Launch checklist" }).waitFor();
+  await chart.locator('[data-kind="bar"][aria-label="Launch checklist"]').waitFor();
   const held = (await tasksOf(BEACON)).find((t) => t.title === "Launch checklist") as unknown as { startDate: string; dueDate: string };
   assert.deepEqual([held.startDate, held.dueDate], [day(1), day(4)]);
   await page.screenshot({ path: `${SHOTS}/hub-timeline-light.png` });
