@@ -3,8 +3,8 @@ import { useState } from "react";
 import { displayName } from "@/api/users";
 import { useMainStore } from "@/store/main";
 import { ErrorPanel, SkeletonRows } from "@/ui/misc";
-import { useMe, useProjects, useTasksOf, useUsers } from "./api";
-import { HubFilesTab, MilestonesTab, SideColumn, StatCards } from "./ProjectsHub";
+import { useProjects, useTasksOf, useUsers } from "./api";
+import { HubFilesTab, HubHeader, MilestonesTab, SideColumn } from "./ProjectsHub";
 import { bannerStyle, projectHealth, projectProgress } from "./health";
 import { initials } from "./wording";
 
@@ -18,7 +18,6 @@ export default function MyProjectsPage() {
   const setView = useMainStore((s) => s.setActiveView);
   const [filter, setFilter] = useState<(typeof FILTERS)[number]>("All Statuses");
   const [search, setSearch] = useState("");
-  const me = useMe();
   const hubTab = useMainStore((s) => s.projectsTab) ?? "projects";
   const setHubTab = (t: string) => setView("my-projects", { projectsTab: t });
   if (projects.isLoading) return <div className="p-6"><SkeletonRows rows={4} /></div>;
@@ -30,11 +29,7 @@ export default function MyProjectsPage() {
     && (!q || p.name.toLowerCase().includes(q) || (p.description ?? "").toLowerCase().includes(q)));
   return (
     <div className="flex h-full flex-col gap-4 overflow-y-auto p-6">
-      <header>
-        <h1 className="text-xl font-semibold">My Projects</h1>
-        <p className="text-sm text-text-muted">Your work, your impact. Everything you need to stay aligned and deliver results.</p>
-      </header>
-      <StatCards projects={list} tasks={tasks.map((t) => t.data ?? [])} me={me?.id ?? null} />
+      <HubHeader view="my-projects" />
       <div role="tablist" className="flex gap-1 border-b border-border">
         {([["projects", "Projects"], ["milestones", "Milestones"], ["files", "Files"]] as const).map(([k, label]) => (
           <button key={k} role="tab" aria-selected={hubTab === k} onClick={() => setHubTab(k)} className={`px-3 py-1.5 text-sm ${hubTab === k ? "border-b-2 border-primary font-medium" : "text-text-muted"}`}>{label}</button>

@@ -10,6 +10,7 @@ import { useMemberContext } from "@/shell/member-context";
 import { toast } from "@/store/toasts";
 import { ErrorPanel, SkeletonRows } from "@/ui/misc";
 import { AddTaskDialog } from "./AddTaskDialog";
+import { HubHeader } from "./ProjectsHub";
 import { useMe, useProjects, useTasksOf } from "./api";
 import { COLUMNS, byDueDate, columnOf, columnPreset, completed, dropBody, dropIndex, dueSoon, isBug, type ColumnKey } from "./board";
 import { TaskCalendar, TaskRows } from "./TaskLists";
@@ -127,10 +128,7 @@ export default function MyTasksPage() {
   };
   return (
     <div data-testid="page" data-view="my-tasks" className="flex h-full flex-col gap-4 overflow-hidden p-6">
-      <header>
-        <h1 className="text-xl font-semibold">My Tasks</h1>
-        <p className="text-sm text-text-muted">Plan, prioritize, and track all work across your projects.</p>
-      </header>
+      <HubHeader view="my-tasks" />
       <div className="flex flex-wrap items-center gap-2">
         <div role="tablist" className="flex gap-1">
           {(["Kanban", "List", "Calendar", "Due Soon", "Completed"] as const).map((k) => (

@@ -6,14 +6,14 @@ import { displayName } from "@/api/users";
 import { useRealtime } from "@/api/realtime-provider";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
-import { errorToast, toast } from "@/store/toasts";
+import { errorToast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
 import { Badge, EmptyState, ErrorPanel, SkeletonRows } from "@/ui/misc";
-import { useMe, useMilestones, useProjects, useSprints, useTaskMutations, useTasks, useUsers, type Project } from "./api";
+import { useMe, useProjects, useTasks, useUsers, useWorkspaceChoices, type Project } from "./api";
 import { projectProgress } from "./health";
 import { PRIORITY_LABELS, STATUSES, statusLabel } from "./tasks";
-import { draftOf, TaskForm, taskBody } from "./TaskForm";
+import { NewTaskDialog } from "./NewTaskDialog";
 import { ApprovalsTab, DiscussionsTab, FilesTab } from "./ProjectTabs";
 import { TaskSheet } from "./TaskSheet";
 import { initials, isExternalRole, statusBlanks } from "./wording";
@@ -56,6 +56,8 @@ function ProjectView({ project }: { project: Project }) {
   const me = useMe();
   const users = useUsers([project.ownerId, ...project.members.map((m) => m.userId), ...(tasks.data ?? []).map((t) => t.assigneeId)]).data ?? [];
   const nameOf = (id: string | null | undefined) => displayName(users.find((u) => u.id === id));
+  const places = useWorkspaceChoices();
+  const clientName = places.nameOf(project.clientId);
 
   // Another member's task change reaches this view through the project's room.
   useEffect(() => {
@@ -81,7 +83,7 @@ function ProjectView({ project }: { project: Project }) {
         <div>
           <div className="flex items-center gap-2">
             <h1 className="text-xl font-semibold">{project.name}</h1>
-            {project.clientId && <Badge>Client</Badge>}
+            {project.clientId && <Badge>{clientName ? `Client · ${clientName}` : "Client"}</Badge>}
             <Badge>{statusBlanks(project.status)}</Badge>
           </div>
           {project.description && <p className="mt-1 text-sm text-text-muted">{project.description}</p>}
@@ -98,7 +100,7 @@ function ProjectView({ project }: { project: Project }) {
       </header>
       {project.clientId && (
         <div className="rounded-md border border-border bg-surface-elevated px-3 py-2 text-sm">
-          This project is shared with an external client workspace. Internal-only channels, tasks, and files stay hidden from client members.
+          This project is shared with an external client workspace{clientName ? ` (${clientName})` : ""}. Internal-only channels, tasks, and files stay hidden from client members.
         </div>
       )}
       <nav className="flex gap-1 border-b border-border" role="tablist">
@@ -138,9 +140,13 @@ function ProjectView({ project }: { project: Project }) {
               <dl className="grid grid-cols-2 gap-1">
                 <dt className="text-text-muted">Owner</dt><dd>{nameOf(project.ownerId)}</dd>
                 <dt className="text-text-muted">Status</dt><dd>{statusBlanks(project.status)}</dd>
+                <dt className="text-text-muted">Workspace</dt><dd>{places.nameOf(project.workspaceId) ?? "—"}</dd>
+                <dt className="text-text-muted">Client</dt><dd>{project.clientId ? clientName ?? "—" : "—"}</dd>
                 <dt className="text-text-muted">Members</dt><dd>{project.members.length}</dd>
                 <dt className="text-text-muted">Start date</dt><dd>{project.startDate?.slice(0, 10) ?? "—"}</dd>
                 <dt className="text-text-muted">Target date</dt><dd>{project.targetDate?.slice(0, 10) ?? "—"}</dd>
+                <dt className="text-text-muted">Created</dt><dd>{project.createdAt.slice(0, 10)}</dd>
+                <dt className="text-text-muted">Last updated</dt><dd>{project.updatedAt.slice(0, 10)}</dd>
                 {project.isTemplate && <><dt className="text-text-muted">Type</dt><dd>Template</dd></>}
               </dl>
             </section>
@@ -151,33 +157,9 @@ function ProjectView({ project }: { project: Project }) {
       {tab === "discussions" && <DiscussionsTab project={project} me={me?.id ?? null} nameOf={(id) => nameOf(id)} />}
       {tab === "approvals" && <ApprovalsTab project={project} tasks={tasks.data ?? []} nameOf={(id) => nameOf(id)} canDecide={!!mc?.can("collaboration.project.manage")} />}
       {openTask && <TaskSheet task={openTask} project={project} onClose={() => setOpenTaskId(null)} />}
-      <NewTaskDialog open={adding} project={project} onClose={() => setAdding(false)} people={project.members.map((m) => ({ id: m.userId, name: nameOf(m.userId) }))} />
+      <NewTaskDialog open={adding} project={project} onClose={() => setAdding(false)} />
       <ProjectDialog open={settings} project={project} onClose={() => setSettings(false)} />
     </div>
-  );
-}
-
-function NewTaskDialog({ open, project, onClose, people }: { open: boolean; project: Project; onClose: () => void; people: Array<{ id: string; name: string }> }) {
-  const [draft, setDraft] = useState(draftOf());
-  const m = useTaskMutations(project.id);
-  const milestones = useMilestones(open ? project.id : null).data ?? [];
-  const sprints = useSprints(open ? project.id : null).data ?? [];
-  const submit = () =>
-    m.create.mutate({ ...taskBody(draft), projectId: project.id }, {
-      onSuccess: () => {
-        toast.success("Task created.");
-        setDraft(draftOf());
-        onClose();
-      },
-    });
-  return (
-    <Dialog open={open} onOpenChange={(o) => !o && onClose()} title="New task" className="w-[min(92vw,40rem)]">
-      <TaskForm draft={draft} onChange={setDraft} readOnly={false} people={people} milestones={milestones} sprints={sprints} />
-      <div className="mt-4 flex justify-end gap-2">
-        <Button variant="secondary" onClick={onClose}>Cancel</Button>
-        <Button onClick={submit} disabled={!draft.title.trim() || m.create.isPending}>Create task</Button>
-      </div>
-    </Dialog>
   );
 }
 
@@ -212,6 +194,9 @@ function ProjectDialog({ open, project, onClose }: { open: boolean; project?: Pr
   const [description, setDescription] = useState(project?.description ?? "");
   const [status, setStatus] = useState(project?.status ?? "active");
   const [confirmDelete, setConfirmDelete] = useState(false);
+  const [workspaceId, setWorkspaceId] = useState(project?.workspaceId ?? "");
+  const [clientId, setClientId] = useState(project?.clientId ?? "");
+  const places = useWorkspaceChoices(open);
   const [startDate, setStartDate] = useState(project?.startDate?.slice(0, 10) ?? "");
   const [targetDate, setTargetDate] = useState(project?.targetDate?.slice(0, 10) ?? "");
   const me = useMe();
@@ -225,7 +210,8 @@ function ProjectDialog({ open, project, onClose }: { open: boolean; project?: Pr
       method: project ? "PATCH" : "POST",
       body: {
         name: name.trim(), description, startDate: startDate || null, targetDate: targetDate || null,
-        memberIds: [...new Set([ownerId, ...memberIds])].filter(Boolean), ...(project ? { status } : {}),
+        memberIds: [...new Set([ownerId, ...memberIds])].filter(Boolean), clientId: clientId || null,
+        ...(project ? { status } : { workspaceId: workspaceId || null }),
       },
     }),
     onSuccess: (p) => {
@@ -247,6 +233,20 @@ function ProjectDialog({ open, project, onClose }: { open: boolean; project?: Pr
       <div className="space-y-3">
         <label className="block text-xs font-medium text-text-muted">Name<input className={input} value={name} onChange={(e) => setName(e.target.value)} /></label>
         <label className="block text-xs font-medium text-text-muted">Description<textarea className={input} value={description ?? ""} onChange={(e) => setDescription(e.target.value)} /></label>
+        {!project && (
+          <label className="block text-xs font-medium text-text-muted">Workspace
+            <select className={input} value={workspaceId} onChange={(e) => setWorkspaceId(e.target.value)}>
+              <option value="">No workspace</option>{places.own.map((w) => <option key={w.id} value={w.id}>{w.name}</option>)}
+            </select>
+          </label>
+        )}
+        <label className="block text-xs font-medium text-text-muted">Client
+          <select className={input} value={clientId} onChange={(e) => setClientId(e.target.value)}>
+            <option value="">No client</option>
+            {places.clients.map((w) => <option key={w.id} value={w.id}>{w.name}</option>)}
+            {clientId && !places.clients.some((w) => w.id === clientId) ? <option value={clientId}>{places.nameOf(clientId) ?? clientId}</option> : null}
+          </select>
+        </label>
         {project && (
           <label className="block text-xs font-medium text-text-muted">Status
             <select className={input} value={status} onChange={(e) => setStatus(e.target.value)}>

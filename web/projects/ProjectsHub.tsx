@@ -1,11 +1,13 @@
-// The projects hub around the project cards: stat cards, the side column, Milestones and Files.
+// The projects hub: its header with the four tabs and the stat cards, the side column, Milestones
+// and Files.
 import { useQueries, useQuery } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
 import { downloadFile, type StoredFile } from "@/files";
+import { useMainStore } from "@/store/main";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { EmptyState } from "@/ui/misc";
-import type { Activity, Milestone, Project } from "./api";
+import { useMe, useProjects, useTasksOf, type Activity, type Milestone, type Project } from "./api";
 import { startOfWeek, addDays } from "./dates";
 import { projectProgress } from "./health";
 import type { Task } from "./tasks";
@@ -40,6 +42,40 @@ export function StatCards({ projects, tasks, me }: { projects: Project[]; tasks:
         <div key={label} className="rounded-lg border border-border bg-surface p-3"><span className="block text-xs text-text-muted">{label}</span><span className="text-2xl font-semibold" data-testid={`stat-${label}`}>{value}</span></div>
       ))}
     </div>
+  );
+}
+
+const HUB: Array<{ view: string; tab: string; title: string; subtitle: string }> = [
+  { view: "my-projects", tab: "My Projects", title: "My Projects", subtitle: "Your work, your impact. Everything you need to stay aligned and deliver results." },
+  { view: "my-tasks", tab: "My Tasks", title: "My Tasks", subtitle: "Plan, prioritize, and track all work across your projects." },
+  { view: "project-timeline", tab: "Timeline", title: "Project Timeline", subtitle: "Plan schedules, dependencies, and delivery dates in one place." },
+  { view: "project-sprints", tab: "Sprints", title: "Sprints", subtitle: "Track active, upcoming, and completed sprints across your projects." },
+];
+
+/** Title, subtitle, the hub's tabs (each is its own view) and the five stat cards. */
+export function HubHeader({ view, actions }: { view: string; actions?: React.ReactNode }) {
+  const setView = useMainStore((s) => s.setActiveView);
+  const projects = useProjects().data ?? [];
+  const tasks = useTasksOf(projects.map((p) => p.id)).map((q) => q.data ?? []);
+  const me = useMe();
+  const here = HUB.find((h) => h.view === view) ?? HUB[0]!;
+  return (
+    <>
+      <header className="flex items-start justify-between gap-4">
+        <div>
+          <h1 className="text-xl font-semibold">{here.title}</h1>
+          <p className="text-sm text-text-muted">{here.subtitle}</p>
+        </div>
+        {actions}
+      </header>
+      <div role="tablist" aria-label="Projects hub" className="flex gap-1">
+        {HUB.map((h) => (
+          <button key={h.view} role="tab" aria-selected={h.view === view} onClick={() => h.view !== view && setView(h.view)}
+            className={`rounded-md px-3 py-1 text-sm ${h.view === view ? "bg-surface-elevated font-medium" : "text-text-muted hover:text-text"}`}>{h.tab}</button>
+        ))}
+      </div>
+      <StatCards projects={projects} tasks={tasks} me={me?.id ?? null} />
+    </>
   );
 }
 

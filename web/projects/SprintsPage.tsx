@@ -11,6 +11,7 @@ import { Dialog } from "@/ui/dialog";
 import { SkeletonRows } from "@/ui/misc";
 import { useProjects, useTasksOf, useUsers, type Project, type Sprint } from "./api";
 import { localDay } from "./dates";
+import { HubHeader } from "./ProjectsHub";
 import { burndown, completion, sprintStatus, velocity, type SprintStatus } from "./sprints";
 import { STATUSES, statusLabel, type Task } from "./tasks";
 import { initials } from "./wording";
@@ -53,13 +54,7 @@ export default function SprintsPage() {
 
   return (
     <div className="flex h-full flex-col gap-4 overflow-y-auto p-6">
-      <header className="flex items-start justify-between">
-        <div>
-          <h1 className="text-xl font-semibold">Sprints</h1>
-          <p className="text-sm text-text-muted">Track active, upcoming, and completed sprints across your projects.</p>
-        </div>
-        <Button onClick={() => setCreating(true)}>Create Sprint</Button>
-      </header>
+      <HubHeader view="project-sprints" actions={<Button onClick={() => setCreating(true)}>Create Sprint</Button>} />
       <div className="grid grid-cols-5 gap-3">
         {stats.map(([label, value]) => (
           <div key={label} className="rounded-lg border border-border bg-surface p-3"><span className="block text-xs text-text-muted">{label}</span><span className="text-2xl font-semibold" data-testid={`stat-${label}`}>{value}</span></div>

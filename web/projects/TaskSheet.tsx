@@ -6,7 +6,7 @@ import { copyText } from "@/native/clipboard";
 import { useMemberContext } from "@/shell/member-context";
 import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
-import { useActivity, useMilestones, useSprints, useTaskMutations, useUsers, type Project } from "./api";
+import { useActivity, useMilestones, useProjectPeople, useSprints, useTaskMutations, useUsers, type Project } from "./api";
 import { shortTaskId, taskLink, type Task } from "./tasks";
 import { draftOf, TaskForm, taskBody, type TaskDraft } from "./TaskForm";
 import { TaskAttachments } from "./TaskAttachments";
@@ -30,7 +30,7 @@ export function TaskSheet({ task, project, onClose }: { task: Task | null; proje
   const sprints = useSprints(project.id).data ?? [];
   const activity = (useActivity(project.id).data?.items ?? []).filter((a) => a.resourceId === task?.id).slice(0, 8);
   const users = useUsers([...project.members.map((x) => x.userId), ...activity.map((a) => a.actorId)]).data ?? [];
-  const people = project.members.map((x) => ({ id: x.userId, name: displayName(users.find((u) => u.id === x.userId)) }));
+  const people = useProjectPeople(project);
   if (!task) return null;
 
   const save = () => {

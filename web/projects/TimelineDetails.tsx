@@ -23,8 +23,8 @@ export function BarCard({ task, assignee, onDetails, onClose }: { task: Task; as
   );
 }
 
-export function DetailPanel({ task, milestones, canEdit, onChange, onClose }: {
-  task: Task; milestones: Milestone[]; canEdit: boolean; onChange: (body: Partial<Task>) => void; onClose: () => void;
+export function DetailPanel({ task, milestones, canEdit, onChange, onClose, files }: {
+  task: Task; milestones: Milestone[]; canEdit: boolean; onChange: (body: Partial<Task>) => void; onClose: () => void; files?: React.ReactNode;
 }) {
   const deps = useQuery({
     queryKey: ["task-dependencies", task.id],
@@ -56,6 +56,7 @@ export function DetailPanel({ task, milestones, canEdit, onChange, onClose }: {
       {links.length ? (
         <ul>{links.map((l) => <li key={l.id + l.mark} data-dependency={l.mark}>{l.done ? "✓ " : ""}{l.title} <span className="text-xs text-text-muted">{l.mark}</span></li>)}</ul>
       ) : <p className="text-text-muted">No dependencies.</p>}
+      {files ? <div className="mt-3">{files}</div> : null}
     </aside>
   );
 }

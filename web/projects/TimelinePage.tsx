@@ -8,11 +8,14 @@ import { saveFile } from "@/native/save-file";
 import { useMainStore } from "@/store/main";
 import { errorToast } from "@/store/toasts";
 import { Button } from "@/ui/button";
-import { EmptyState, SkeletonRows } from "@/ui/misc";
-import { useMilestones, useProjects, useTaskMutations, useTasks, useUsers, type Dependencies, type Project } from "./api";
+import { EmptyState, ErrorPanel, SkeletonRows } from "@/ui/misc";
+import { useMilestones, useProjects, useTaskMutations, useTasks, useTasksOf, useUsers, type Dependencies, type Project } from "./api";
+import { NewTaskDialog } from "./NewTaskDialog";
+import { HubHeader } from "./ProjectsHub";
 import { useMemberContext } from "@/shell/member-context";
 import { STATUSES, type Task } from "./tasks";
 import { BarCard, DetailPanel } from "./TimelineDetails";
+import { TaskAttachments } from "./TaskAttachments";
 import { timelineCsv, timelineFileName } from "./csv";
 import {
   LABEL_WIDTH, PRESETS, ROW_HEIGHT, dependencyPaths, dependencyTaskIds, fitDayWidth, headerCells, layoutTimeline, zoomIn, zoomOut, type Preset,
@@ -22,26 +25,30 @@ export default function TimelinePage() {
   const projects = useProjects();
   const activeId = useMainStore((s) => s.activeProjectId);
   const [chosen, setChosen] = useState<string | null>(activeId);
+  const [adding, setAdding] = useState(false);
+  const canAdd = !!useMemberContext()?.can("collaboration.task.create");
   const list = projects.data ?? [];
-  const project = list.find((p) => p.id === chosen) ?? list[0];
-  if (projects.isLoading) return <div className="p-6"><SkeletonRows rows={5} /></div>;
+  const tasks = useTasksOf(list.map((p) => p.id));
+  // Only projects with something to schedule: tasks, or a start or target date.
+  const offered = list.filter((p, i) => p.startDate || p.targetDate || (tasks[i]?.data?.length ?? 0) > 0);
+  const project = offered.find((p) => p.id === chosen) ?? offered[0];
+  if (projects.isLoading || tasks.some((t) => t.isLoading)) return <div className="p-6"><SkeletonRows rows={5} /></div>;
+  if (projects.isError) return <ErrorPanel onRetry={() => void projects.refetch()} />;
+  const actions = project ? (
+    <div className="flex items-center gap-2">
+      <select aria-label="Select project" className="h-9 rounded-md border border-border bg-surface px-2 text-sm text-text" value={project.id} onChange={(e) => setChosen(e.target.value)}>
+        {offered.map((p) => <option key={p.id} value={p.id}>{p.name}</option>)}
+      </select>
+      {canAdd ? <Button onClick={() => setAdding(true)}>Add task</Button> : null}
+    </div>
+  ) : undefined;
   return (
-    <div className="flex h-full flex-col gap-3 overflow-hidden p-6">
-      <header className="flex items-center justify-between">
-        <div>
-          <h1 className="text-xl font-semibold">Project Timeline</h1>
-          <p className="text-sm text-text-muted">Plan schedules, dependencies, and delivery dates in one place.</p>
-        </div>
-        <label className="text-sm">
-          <span className="sr-only">Select project</span>
-          <select aria-label="Select project" className="rounded-md border border-border bg-surface px-2 py-1.5 text-sm text-text" value={project?.id ?? ""} onChange={(e) => setChosen(e.target.value)}>
-            {list.map((p) => <option key={p.id} value={p.id}>{p.name}</option>)}
-          </select>
-        </label>
-      </header>
+    <div className="flex h-full flex-col gap-4 overflow-y-auto p-6">
+      <HubHeader view="project-timeline" actions={actions} />
       {project
         ? <Gantt key={project.id} project={project} />
         : <EmptyState title="Timelines" description="Project timelines will appear here once your projects have scheduled tasks." />}
+      {project ? <NewTaskDialog open={adding} project={project} onClose={() => setAdding(false)} /> : null}
     </div>
   );
 }
@@ -113,7 +120,7 @@ function Gantt({ project }: { project: Project }) {
   const toggle = (key: string) => setCollapsed((s) => { const n = new Set(s); if (n.has(key)) n.delete(key); else n.add(key); return n; });
 
   return (
-    <div className="flex min-h-0 flex-1 flex-col gap-2">
+    <div className="flex flex-col gap-2">
       <div className="flex flex-wrap items-center gap-2">
         {(Object.keys(PRESETS) as Preset[]).map((p) => (
           <Button key={p} size="sm" variant={preset === p ? "default" : "secondary"} onClick={() => { setPreset(p); setDayWidth(PRESETS[p]); }}>{p}</Button>
@@ -140,8 +147,8 @@ function Gantt({ project }: { project: Project }) {
         {filtered ? <Button size="sm" variant="ghost" onClick={() => { setStatuses(new Set()); setAssignee(""); }}>Clear filters</Button> : null}
       </div>
       {filtered && !all.length ? <p className="text-sm text-text-muted">No tasks match the current filters.</p> : null}
-      <div className="relative flex min-h-0 flex-1 gap-2">
-      <div ref={box} className="min-h-0 min-w-0 flex-1 overflow-auto rounded-lg border border-border" data-testid="gantt">
+      <div className="relative flex gap-2">
+      <div ref={box} className="max-h-[60vh] min-w-0 flex-1 overflow-auto rounded-lg border border-border" data-testid="gantt">
         <div className="flex" >
           <svg width={LABEL_WIDTH} height={hh + layout.height} className="sticky left-0 z-10 shrink-0 bg-surface">
             <rect x={0} y={0} width={LABEL_WIDTH} height={hh} className="fill-surface-elevated" />
@@ -156,7 +163,8 @@ function Gantt({ project }: { project: Project }) {
               <text key={"t" + l.row.task.id} x={16} y={hh + l.y + 24} className="fill-current text-[12px]">{l.row.task.title.slice(0, 32)}</text>
             ))}
           </svg>
-          <svg width={layout.chartWidth} height={hh + layout.height} className="shrink-0" role="img" aria-label="Gantt chart">
+          <svg width={layout.chartWidth} height={hh + layout.height} className="shrink-0" role="img" aria-label="Gantt chart"
+            onClick={(e) => { const id = (e.target as Element).closest("[data-kind=bar]")?.getAttribute("data-task"); if (id) pick(id); }}>
             {header.days.map((d) => d.weekend && <rect key={"w" + d.x} x={d.x} y={hh} width={layout.dayWidth} height={layout.height} className="fill-black/5 dark:fill-white/5" />)}
             {header.months.map((m) => <text key={"m" + m.x} x={m.x + 4} y={16} className="fill-current text-[11px] font-semibold">{m.label}</text>)}
             {header.weeks.map((w) => <text key={"wk" + w.x} x={w.x + 4} y={36} className="fill-current text-[11px]">{w.label}</text>)}
@@ -175,8 +183,7 @@ function Gantt({ project }: { project: Project }) {
                 return <path key={b.taskId} data-kind="milestone" d={`M ${cx} ${y + 11} L ${cx + 8} ${y + 19.5} L ${cx} ${y + 28} L ${cx - 8} ${y + 19.5} Z`} fill={fill} onClick={() => pick(b.taskId)} className="cursor-pointer"><title>{titleOf(b.taskId)}</title></path>;
               }
               return (
-                <g key={b.taskId} data-kind="bar" data-task={b.taskId} onClick={() => pick(b.taskId)} className="cursor-pointer">
-                  <title>{titleOf(b.taskId)}</title>
+                <g key={b.taskId} data-kind="bar" data-task={b.taskId} aria-label={titleOf(b.taskId)} className="cursor-pointer">
                   <rect x={b.x} y={y + 9} width={b.width} height={21} rx={4} fill={fill} opacity={0.35} />
                   <rect x={b.x} y={y + 9} width={(b.width * b.progress) / 100} height={21} rx={4} fill={fill} />
                   {b.showTitle && <text x={b.x + 6} y={y + 24} className="fill-white text-[11px]">{titleOf(b.taskId).slice(0, Math.max(0, Math.floor(b.width / 7)))}</text>}
@@ -196,6 +203,7 @@ function Gantt({ project }: { project: Project }) {
       {cardTask ? <BarCard task={cardTask} assignee={nameOf(cardTask.assigneeId)} onClose={() => setCard(null)} onDetails={() => { setDetails(cardTask.id); setCard(null); }} /> : null}
       {detailTask ? (
         <DetailPanel task={detailTask as Task} milestones={ms} canEdit={canEdit} onClose={() => setDetails(null)}
+          files={<TaskAttachments taskId={detailTask.id} project={project} canEdit={false} />}
           onChange={(body) => mutations.update.mutate({ id: detailTask.id, body }, { onError: (e) => errorToast(e) })} />
       ) : null}
       </div>

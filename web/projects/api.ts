@@ -2,8 +2,11 @@
 import { useMutation, useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
 import { queryKeys } from "@/api/query";
-import { getUsers } from "@/api/users";
+import { displayName, getUsers } from "@/api/users";
+import { getMembers } from "@/api/members";
+import { isExternalRole } from "./wording";
 import { getMe } from "@/api/auth";
+import { getOrganisations, getWorkspaces } from "@/api/orgs";
 import { useMainStore } from "@/store/main";
 import type { Task } from "./tasks";
 
@@ -73,3 +76,32 @@ export function useTaskMutations(projectId: string) {
 }
 
 export const useMe = () => useQuery({ queryKey: queryKeys.me, queryFn: getMe, staleTime: MINUTE }).data ?? null;
+
+export interface WorkspaceRef { id: string; name: string }
+/**
+ * Workspaces a project can be placed in (the selected organisation's) and client workspaces it can
+ * be shared with (those of the member's other organisations).
+ */
+export function useWorkspaceChoices(enabled = true) {
+  const org = useMainStore((s) => s.organisationId);
+  const orgs = useQuery({ queryKey: queryKeys.organisations, queryFn: getOrganisations, enabled, staleTime: MINUTE, retry: 2 }).data ?? [];
+  const lists = useQueries({
+    queries: orgs.map((o) => ({ queryKey: queryKeys.workspaces(o.id), queryFn: () => getWorkspaces(o.id), enabled, staleTime: MINUTE, retry: 2 })),
+  });
+  const own: WorkspaceRef[] = [];
+  const clients: WorkspaceRef[] = [];
+  orgs.forEach((o, i) => (o.id === org ? own : clients).push(...(lists[i]?.data ?? [])));
+  const nameOf = (id: string | null | undefined) => (id ? [...own, ...clients].find((w) => w.id === id)?.name ?? null : null);
+  return { own, clients, nameOf };
+}
+
+/** The project's members as assignee choices; members of outside roles are marked " (external)". */
+export function useProjectPeople(project: Pick<Project, "members">): Array<{ id: string; name: string }> {
+  const org = useMainStore((s) => s.organisationId);
+  const roster = useQuery({ queryKey: queryKeys.members(org), queryFn: () => getMembers(org!), enabled: !!org, staleTime: MINUTE }).data ?? [];
+  const users = useUsers(project.members.map((m) => m.userId)).data ?? [];
+  return project.members.map((m) => {
+    const external = isExternalRole(roster.find((r) => r.userId === m.userId)?.role?.name);
+    return { id: m.userId, name: displayName(users.find((u) => u.id === m.userId)) + (external ? " (external)" : "") };
+  });
+}

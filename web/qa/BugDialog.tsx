@@ -1,16 +1,14 @@
 // The bug dialog: details, subtasks, comments and activity, the side panel with the
 // workflow-limited status select, evidence by drag and drop, and AI assist.
-import { useQuery } from "@tanstack/react-query";
 import { Shield } from "lucide-react";
 import { useState, type DragEvent, type ReactNode } from "react";
-import { apiRequest } from "@/api/client";
 import { copyText } from "@/native/clipboard";
 import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
 import {
   attachEvidence, createBug, findDuplicates, useBug, useBugActivity, useBugAttachments, useBugComments, useBugMutations,
-  useProjectBugs, useQaMembers, useRefreshBugs, useWorkflow, type Bug,
+  useProjectBugs, useProjectTasks, useQaMembers, useRefreshBugs, useWorkflow, type Bug,
 } from "./api";
 import { FIELD, useMe, useNames } from "./common";
 import { evidenceSize } from "./create-body";
@@ -42,9 +40,9 @@ function BugBody({ bug, access, onClose }: { bug: Bug; access: Access; onClose: 
   const m = useBugMutations(projectId, id);
   const workflow = useWorkflow(projectId).data;
   const members = useQaMembers(projectId).data ?? [];
-  const comments = useBugComments(projectId, id).data ?? [];
+  const comments = useBugComments(projectId, id).items;
   const subtasks = (useProjectBugs(projectId).data ?? []).filter((b) => b.parentBugId === id);
-  const tasks = useQuery({ queryKey: ["tasks", projectId], queryFn: () => apiRequest<Array<{ id: string; title: string }>>(`/projects/${encodeURIComponent(projectId)}/tasks`), enabled: rights.edit }).data ?? [];
+  const tasks = useProjectTasks(projectId, rights.edit).data ?? [];
   const name = useNames([...members.map((x) => x.userId), bug.reporterId, bug.assigneeId, bug.qaOwnerId]);
   const [tab, setTab] = useState<Tab>("Details");
   const [confirm, setConfirm] = useState<null | { text: string; run: () => void }>(null);
@@ -108,7 +106,7 @@ function BugBody({ bug, access, onClose }: { bug: Bug; access: Access; onClose: 
         {side("Assignee", pick("Assignee", bug.assigneeId ?? "", people, (v) => m.assign.mutate({ assigneeId: v || null }, { onError: fail }), rights.assign))}
         {side("QA owner", pick("QA owner", bug.qaOwnerId ?? "", people, (v) => m.assign.mutate({ qaOwnerId: v || null }, { onError: fail }), rights.assign))}
         {side("Reporter", bug.reporterExternalName || name(bug.reporterId))}
-        {!access.external ? side("Linked task", pick("Linked task", bug.taskId ?? "", [["", "None"], ...tasks.map((t): [string, string] => [t.id, t.title])],
+        {!access.external ? side("Linked task", pick("Linked task", bug.taskId ?? "", [["", "None"], ...tasks.map((t): [string, string] => [t.id, t.title ?? ""])],
           (v) => (v ? m.linkTask.mutate(v, { onError: fail }) : m.patch.mutate({ taskId: null }, { onError: fail })), rights.edit)) : null}
         {!access.external ? side("Visibility", pick("Visibility", bug.visibility, [["internal", "Internal"], ["client_visible", "Client visible"]], setVisibility, rights.manageVisibility)) : null}
         {side("Created", daysAgo(bug.createdAt, new Date()))}
@@ -198,7 +196,8 @@ function Details({ bug, rights, access }: { bug: Bug; rights: ReturnType<typeof 
 }
 
 function Comments({ bug, access, canPost }: { bug: Bug; access: Access; canPost: boolean }) {
-  const all = useBugComments(bug.projectId, bug.id).data ?? [];
+  const pages = useBugComments(bug.projectId, bug.id);
+  const all = pages.items;
   const m = useBugMutations(bug.projectId, bug.id);
   const [filter, setFilter] = useState("all");
   const [newest, setNewest] = useState(true);
@@ -225,6 +224,7 @@ function Comments({ bug, access, canPost }: { bug: Bug; access: Access; canPost:
           <p className="whitespace-pre-wrap">{c.content}</p>
         </div>
       )) : <p className="mt-2 text-sm text-text-muted">No comments yet.</p>}
+      {pages.more ? <Button size="sm" variant="ghost" className="mt-1" disabled={pages.loadingMore} onClick={pages.loadMore}>Load more comments</Button> : null}
       {canPost ? (
         <div className="mt-2 flex gap-2">
           <input aria-label="Add a comment" className={FIELD} value={text} onChange={(e) => setText(e.target.value)} onKeyDown={(e) => e.key === "Enter" && post()} />

@@ -4,9 +4,9 @@ import { useState, type ReactNode } from "react";
 import { Dialog } from "@/ui/dialog";
 import { Button } from "@/ui/button";
 import { toast } from "@/store/toasts";
-import { attachEvidence, createBug, findDuplicates, useRefreshBugs } from "./api";
+import { attachEvidence, createBug, findDuplicates, useProjectMilestones, useProjectSprints, useProjectTasks, useQaMembers, useRefreshBugs } from "./api";
 import { createBody, evidenceFailureText, evidenceSize, type BugForm } from "./create-body";
-import { FIELD } from "./common";
+import { FIELD, useNames } from "./common";
 import { rightsOf, type Access } from "./lists";
 
 const SEVERITIES = ["blocker", "critical", "major", "minor", "trivial"];
@@ -27,6 +27,11 @@ export function CreateBugDialog({ projectId, access, parent, onClose, onCreated 
   const [dups, setDups] = useState<Array<{ bugKey: string; title: string; score: number }>>([]);
   const [busy, setBusy] = useState(false);
   const refresh = useRefreshBugs();
+  const members = useQaMembers(external ? null : projectId).data ?? [];
+  const name = useNames(members.map((m) => m.userId));
+  const tasks = useProjectTasks(projectId, !external).data ?? [];
+  const sprints = useProjectSprints(projectId, !external).data ?? [];
+  const milestones = useProjectMilestones(projectId, !external).data ?? [];
   const set = (k: keyof BugForm) => (e: { target: { value: string } }) => setForm((f) => ({ ...f, [k]: e.target.value }));
 
   const lookUp = () => {
@@ -51,6 +56,11 @@ export function CreateBugDialog({ projectId, access, parent, onClose, onCreated 
     }
   };
   const row = (label: string, input: ReactNode) => <label className="flex flex-col gap-1 text-sm"><span className="font-medium">{label}</span>{input}</label>;
+  const pick = (label: string, k: keyof BugForm, options: Array<[string, string]>) => row(label, (
+    <select className={FIELD} aria-label={label} value={String(form[k])} onChange={set(k)}>
+      <option value="">None</option>{options.map(([v, l]) => <option key={v} value={v}>{l}</option>)}
+    </select>
+  ));
   const select = (k: keyof BugForm, options: string[]) => (
     <select className={FIELD} value={String(form[k])} onChange={set(k)}>{options.map((o) => <option key={o} value={o}>{o.replace(/_/g, " ")}</option>)}</select>
   );
@@ -79,6 +89,14 @@ export function CreateBugDialog({ projectId, access, parent, onClose, onCreated 
           {row("Environment", <input className={FIELD} value={String(form.environment)} onChange={set("environment")} />)}
           {row("Due date", <input type="date" className={FIELD} value={form.dueDate} onChange={set("dueDate")} />)}
         </div>
+        {!external ? (
+          <div className="grid grid-cols-2 gap-3">
+            {pick("Assignee", "assigneeId", members.map((m) => [m.userId, name(m.userId)]))}
+            {pick("Linked task", "taskId", tasks.map((t) => [t.id, t.title ?? ""]))}
+            {pick("Sprint", "sprintId", sprints.map((x) => [x.id, x.name ?? ""]))}
+            {pick("Milestone", "milestoneId", milestones.map((x) => [x.id, x.name ?? ""]))}
+          </div>
+        ) : null}
         {!external && rights.manageVisibility ? (
           <label className="flex items-center gap-2 text-sm">
             <input type="checkbox" checked={form.shareWithClient} onChange={(e) => setForm((f) => ({ ...f, shareWithClient: e.target.checked }))} />

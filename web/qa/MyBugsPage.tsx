@@ -1,12 +1,12 @@
 // My Bugs: every bug of my QA-enabled projects plus those assigned to or reported by me, in two
 // tables (open, resolved or closed) or as a board, with filters, stat cards and bulk actions.
-import { useEffect, useMemo, useState } from "react";
+import { memo, useCallback, useEffect, useMemo, useState } from "react";
 import { Bug as BugIcon } from "lucide-react";
 import { useMainStore } from "@/store/main";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { ErrorPanel, SkeletonRows } from "@/ui/misc";
-import { bulkUpdate, useMyBugs, useProjectBugs, useQaModule, type Bug } from "./api";
+import { bulkUpdate, useLiveBugs, useMyBugs, useProjectBugs, useQaModule, type Bug } from "./api";
 import { BugDialog } from "./BugDialog";
 import { INLINE_FIELD, useMe, useNames, useProjectList } from "./common";
 import { CreateBugDialog } from "./CreateBugDialog";
@@ -36,6 +36,7 @@ export default function MyBugsPage() {
   const [reporting, setReporting] = useState(false);
   const [creating, setCreating] = useState<{ projectId: string; access: Access } | null>(null);
   const all = bugs.data ?? [];
+  useLiveBugs((projects.data ?? []).map((p) => p.id));
   const name = useNames(all.map((b) => b.assigneeId));
 
   // A bug from a link is found by its key in the link's project.
@@ -56,19 +57,21 @@ export default function MyBugsPage() {
     }
     return list;
   }, [all, filters, assignee, card]);
-  const { open, closed } = splitOpen(shown);
-  const now = new Date();
-  const counts: Record<StatCard, number> = {
+  const { open, closed } = useMemo(() => splitOpen(shown), [shown]);
+  // Card counts and sorted tables depend on the data, not on every keystroke's re-render.
+  const counts = useMemo((): Record<StatCard, number> => ({
     "Open Bugs": splitOpen(all).open.length,
     "In Progress": all.filter((b) => b.status === "in_progress").length,
     Blocked: all.filter((b) => b.status === "blocked").length,
-    "Resolved (Last 30 days)": all.filter((b) => resolvedRecently(b, now)).length,
-  };
+    "Resolved (Last 30 days)": all.filter((b) => resolvedRecently(b, new Date())).length,
+  }), [all]);
+  const openSorted = useMemo(() => sortBugs(open, sorts.open), [open, sorts.open]);
+  const closedSorted = useMemo(() => sortBugs(closed, sorts.closed), [closed, sorts.closed]);
+  const toggle = useCallback((id: string) => setSelected((s) => { const n = new Set(s); if (n.has(id)) n.delete(id); else n.add(id); return n; }), []);
 
   if (bugs.isLoading) return <div className="p-6"><SkeletonRows rows={6} /></div>;
   if (bugs.isError) return <ErrorPanel onRetry={() => void bugs.refetch()} />;
 
-  const toggle = (id: string) => setSelected((s) => { const n = new Set(s); if (n.has(id)) n.delete(id); else n.add(id); return n; });
   const runBulk = async (action: string, value: unknown) => {
     try {
       const answers = [];
@@ -141,8 +144,8 @@ export default function MyBugsPage() {
       {selected.size ? <BulkBar count={selected.size} onApply={(a, v) => void runBulk(a, v)} onClear={() => setSelected(new Set())} /> : null}
       {view === "list" ? (
         <>
-          <BugTable title="Open" bugs={sortBugs(open, sorts.open)} sort={sorts.open} onSort={(s) => setSorts((x) => ({ ...x, open: s }))} selected={selected} onToggle={toggle} onOpen={setOpened} name={name} />
-          <BugTable title="Resolved / Closed" bugs={sortBugs(closed, sorts.closed)} sort={sorts.closed} onSort={(s) => setSorts((x) => ({ ...x, closed: s }))} selected={selected} onToggle={toggle} onOpen={setOpened} name={name} />
+          <BugTable title="Open" bugs={openSorted} sort={sorts.open} onSort={(s) => setSorts((x) => ({ ...x, open: s }))} selected={selected} onToggle={toggle} onOpen={setOpened} name={name} />
+          <BugTable title="Resolved / Closed" bugs={closedSorted} sort={sorts.closed} onSort={(s) => setSorts((x) => ({ ...x, closed: s }))} selected={selected} onToggle={toggle} onOpen={setOpened} name={name} />
         </>
       ) : (
         <div className="flex gap-3 overflow-x-auto pb-2">
@@ -201,21 +204,28 @@ function BugTable({ title, bugs, sort, onSort, selected, onToggle, onOpen, name 
       </div>
       <table className="w-full text-sm">
         <tbody>
-          {bugs.map((b) => (
-            <tr key={b.id} className="border-b border-border last:border-0 hover:bg-surface-elevated" data-bug={b.bugKey}>
-              <td className="w-8 px-3"><input type="checkbox" aria-label={`Select ${b.bugKey}`} checked={selected.has(b.id)} onChange={() => onToggle(b.id)} /></td>
-              <td className="cursor-pointer py-2 font-mono text-xs" onClick={() => onOpen({ projectId: b.projectId, bugId: b.id })}>{b.bugKey}</td>
-              <td className="cursor-pointer py-2" onClick={() => onOpen({ projectId: b.projectId, bugId: b.id })}>{b.title}</td>
-              <td className="text-text-muted">{b.projectName}</td>
-              <td>{bugStatusLabel(b.status)}</td>
-              <td>{b.priority}</td>
-              <td>{b.severity}</td>
-              <td className="text-text-muted">{b.assigneeId ? name(b.assigneeId) : "—"}</td>
-            </tr>
-          ))}
+          {bugs.map((b) => <BugRow key={b.id} bug={b} checked={selected.has(b.id)} assignee={b.assigneeId ? name(b.assigneeId) : "—"} onToggle={onToggle} onOpen={onOpen} />)}
         </tbody>
       </table>
       {!bugs.length ? <p className="p-3 text-sm text-text-muted">Nothing here.</p> : null}
     </section>
   );
 }
+
+/** One row; rows whose bug and selection did not change are skipped while typing in the search. */
+const BugRow = memo(function BugRow({ bug: b, checked, assignee, onToggle, onOpen }: {
+  bug: Bug; checked: boolean; assignee: string; onToggle: (id: string) => void; onOpen: (o: { projectId: string; bugId: string }) => void;
+}) {
+  return (
+    <tr className="border-b border-border last:border-0 hover:bg-surface-elevated" data-bug={b.bugKey}>
+      <td className="w-8 px-3"><input type="checkbox" aria-label={`Select ${b.bugKey}`} checked={checked} onChange={() => onToggle(b.id)} /></td>
+      <td className="cursor-pointer py-2 font-mono text-xs" onClick={() => onOpen({ projectId: b.projectId, bugId: b.id })}>{b.bugKey}</td>
+      <td className="cursor-pointer py-2" onClick={() => onOpen({ projectId: b.projectId, bugId: b.id })}>{b.title}</td>
+      <td className="text-text-muted">{b.projectName}</td>
+      <td>{bugStatusLabel(b.status)}</td>
+      <td>{b.priority}</td>
+      <td>{b.severity}</td>
+      <td className="text-text-muted">{assignee}</td>
+    </tr>
+  );
+});

@@ -1,7 +1,9 @@
 // Queries and mutations of the QA module. Module status, workflow and members are not retried, so
 // a project without QA access fails quietly.
-import { useMutation, useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useInfiniteQuery, useMutation, useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useEffect, useRef } from "react";
 import { apiRequest } from "@/api/client";
+import { useRealtime } from "@/api/realtime-provider";
 import { uploadFile } from "@/api/upload";
 import { NO_ACCESS, type Access, type ListBug } from "./lists";
 import type { Workflow } from "./workflow";
@@ -47,12 +49,29 @@ export const useProjectBugs = (projectId: string | null) =>
   });
 export const useBug = (projectId: string, bugId: string) =>
   useQuery({ queryKey: ["qa-bug", projectId, bugId], queryFn: () => apiRequest<Bug>(bugPath(projectId, bugId)), retry: false });
-export const useBugComments = (projectId: string, bugId: string) =>
-  useQuery({ queryKey: ["qa-comments", projectId, bugId], queryFn: () => apiRequest<{ items: BugComment[] }>(`${bugPath(projectId, bugId)}/comments`).then((r) => r.items) });
+/** A bug's comments, page after page through the cursor ("Load more comments"). */
+export function useBugComments(projectId: string, bugId: string) {
+  const q = useInfiniteQuery({
+    queryKey: ["qa-comments", projectId, bugId],
+    queryFn: ({ pageParam }) =>
+      apiRequest<{ items: BugComment[]; nextCursor?: string | null }>(`${bugPath(projectId, bugId)}/comments${pageParam ? `?cursor=${seg(pageParam)}` : ""}`),
+    initialPageParam: "",
+    getNextPageParam: (last) => last.nextCursor || undefined,
+  });
+  return { items: q.data?.pages.flatMap((p) => p.items) ?? [], more: q.hasNextPage, loadMore: () => void q.fetchNextPage(), loadingMore: q.isFetchingNextPage };
+}
 export const useBugAttachments = (projectId: string, bugId: string) =>
   useQuery({ queryKey: ["qa-attachments", projectId, bugId], queryFn: () => apiRequest<BugAttachment[]>(`${bugPath(projectId, bugId)}/attachments`) });
 export const useBugActivity = (projectId: string, bugId: string) =>
   useQuery({ queryKey: ["qa-activity", projectId, bugId], queryFn: () => apiRequest<{ items: BugActivity[] }>(`${bugPath(projectId, bugId)}/activity`).then((r) => r.items) });
+
+interface Named { id: string; title?: string; name?: string }
+const listOf = (key: string, path: (projectId: string) => string) => (projectId: string | null, enabled = true) =>
+  useQuery({ queryKey: [key, projectId], queryFn: () => apiRequest<Named[]>(path(projectId!)), enabled: enabled && !!projectId, staleTime: 60_000 });
+/** The project's tasks, sprints and milestones, for the bug's links (the same cache entries the project views use). */
+export const useProjectTasks = listOf("tasks", (id) => `/projects/${seg(id)}/tasks`);
+export const useProjectSprints = listOf("sprints", (id) => `/projects/${seg(id)}/sprints`);
+export const useProjectMilestones = listOf("milestones", (id) => `/projects/${seg(id)}/milestones`);
 
 /** Any bug change refreshes the project's lists and My Bugs, and the bug's own queries. */
 export function useRefreshBugs() {
@@ -97,4 +116,28 @@ export async function attachEvidence(projectId: string, bugId: string, files: re
     }
   }
   return failed;
+}
+
+const BUG_EVENTS = ["qa.bug.created", "qa.bug.updated", "qa.bug.deleted"];
+/**
+ * While mounted: listens in the rooms of the given projects and refreshes the bug lists (and the
+ * changed bug) when another member changes a bug there.
+ */
+export function useLiveBugs(projectIds: readonly string[]) {
+  const realtime = useRealtime();
+  const refresh = useRefreshBugs();
+  const key = [...projectIds].sort().join(",");
+  useEffect(() => {
+    const ids = key ? key.split(",") : [];
+    for (const id of ids) realtime.joinRealtimeProject(id);
+    return () => ids.forEach((id) => realtime.leaveRealtimeProject(id));
+  }, [key, realtime.joinRealtimeProject, realtime.leaveRealtimeProject]);
+  const latest = useRef(refresh);
+  latest.current = refresh;
+  useEffect(() => {
+    const offs = BUG_EVENTS.map((ev) => realtime.onRealtimeEvent(ev, (p: { projectId?: string; bugId?: string } | null) => {
+      if (typeof p?.projectId === "string") latest.current(p.projectId, typeof p.bugId === "string" ? p.bugId : undefined);
+    }));
+    return () => offs.forEach((off) => off());
+  }, [realtime.onRealtimeEvent]);
 }

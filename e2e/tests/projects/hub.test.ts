@@ -25,7 +25,7 @@ test("stat cards, side column, milestones in order, and a project's file in the 
 
   await page.getByRole("tab", { name: "Files" }).click();
   await page.getByText("Files shared in your projects will appear here.").waitFor();
-  await page.getByRole("tab", { name: "Projects" }).click();
+  await page.getByRole("tab", { name: "Projects", exact: true }).click();
   await page.getByRole("button", { name: "Apollo Launch", exact: true }).click();
   await page.getByRole("tab", { name: "Files", exact: true }).click();
   await page.getByLabel("Upload file").setInputFiles({ name: "plan.txt", mimeType: "text/plain", buffer: Buffer.from("plan") });

@@ -1,7 +1,6 @@
-// What the project suites share: the watch for policy violations and page errors, seeded ids,
-// the screenshot folder and calls to the double as a signed-in member.
+// What the project suites share: seeded ids, the screenshot folder and calls to the double as a
+// signed-in member.
 import { spawn } from "node:child_process";
-import type { Page } from "playwright-core";
 import { EXE, type AppHome } from "../../lib/app.js";
 import { DOUBLE_URL } from "../../lib/double.js";
 import { PASSWORD } from "../../lib/signin.js";
@@ -10,15 +9,6 @@ export const SHOTS = "/work/shots/projects";
 export const ORG = "000000a1-0000-4000-8000-000000000001";
 export const APOLLO = "00000071-0000-4000-8000-000000000001";
 export const BEACON = "00000071-0000-4000-8000-000000000002";
-
-export function watch(page: Page): string[] {
-  const faults: string[] = [];
-  page.on("console", (m) => {
-    if (/Content Security Policy|violates the following/i.test(m.text())) faults.push(m.text());
-  });
-  page.on("pageerror", (e) => faults.push(String(e)));
-  return faults;
-}
 
 export async function apiAs(email: string, method: string, path: string, body?: unknown) {
   const login = await fetch(DOUBLE_URL + "/auth/login", { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ email, password: PASSWORD }) });

@@ -90,3 +90,41 @@ test("discussions page from the newest; only the author changes a comment; appro
   assert.equal((await call("PATCH", `/approvals/${pending.id}`, { token: ada(), org, body: { status: "approved" } })).json.status, "approved");
   assert.equal((await call("PATCH", `/approvals/${pending.id}`, { token: ada(), org, body: { status: "rejected" } })).status, 400);
 });
+
+test("time entries: written for oneself on a task of one's project, read back in the week", async () => {
+  const tasks = (await call("GET", `/projects/${PROJECT_IDS.apollo}/tasks`, { token: ada(), org })).json as Array<{ id: string; title: string }>;
+  const made = await call("POST", "/time-entries", { token: ada(), org, body: { minutes: 30, billable: true, taskId: tasks[0]!.id, label: " Review " } });
+  assert.equal(made.status, 201);
+  assert.deepEqual([made.json.minutes, made.json.billable, made.json.task, made.json.label], [30, true, { title: tasks[0]!.title }, "Review"]);
+  const changed = await call("PATCH", `/time-entries/${made.json.id}`, { token: ada(), org, body: { minutes: 45, taskId: null } });
+  assert.deepEqual([changed.json.minutes, changed.json.task], [45, null]);
+  const day = new Date().toISOString().slice(0, 10);
+  const listed = (await call("GET", `/time-entries?from=${day}&to=${day}`, { token: ada(), org })).json as Array<{ id: string; durationMinutes: number }>;
+  assert.equal(listed.find((e) => e.id === made.json.id)?.durationMinutes, 45);
+  const beacon = (await call("GET", `/projects/${PROJECT_IDS.beacon}/tasks`, { token: ada(), org })).json as Array<{ id: string }>;
+  const mira = tokenOf(IDS.users.mfa);
+  const cases: Array<[string, string, unknown, number]> = [
+    ["POST", "/time-entries", { minutes: 0 }, 400],
+    ["POST", "/time-entries", { billable: true }, 400],
+    ["POST", "/time-entries", { minutes: 10, taskId: beacon[0]!.id }, 404], // not her project
+    ["PATCH", `/time-entries/${made.json.id}`, { minutes: 5 }, 404], // not her entry
+  ];
+  for (const [m, p, body, status] of cases) assert.equal((await call(m, p, { token: mira, org, body })).status, status, `${m} ${p} ${JSON.stringify(body)}`);
+});
+
+test("the organisation's files without a resource: every readable one, pending uploads included, none of another organisation", async () => {
+  const put = async (name: string, extra: Record<string, unknown>) =>
+    (await call("POST", "/__control/files", { body: { name, content: name, organisationId: org, userId: IDS.users.admin, ...extra } })).json.id as string;
+  const ids = {
+    loose: await put("loose.txt", {}),
+    channel: await put("chat.txt", { resourceType: "channel", resourceId: "c1" }),
+    pending: await put("half.txt", { status: "pending" }),
+    other: await put("elsewhere.txt", { organisationId: IDS.orgSecond }),
+  };
+  const listed = (await call("GET", "/files", { token: ada(), org })).json as Array<{ id: string; status: string; resourceType: string | null }>;
+  const byId = new Map(listed.map((f) => [f.id, f]));
+  assert.equal(byId.get(ids.channel)?.resourceType, "channel");
+  assert.equal(byId.get(ids.pending)?.status, "pending");
+  assert.ok(byId.has(ids.loose));
+  assert.ok(!byId.has(ids.other));
+});

@@ -55,7 +55,7 @@ export function register(ctx: Ctx): void {
     };
     tables.tasks.set(task.id, task);
     taskSources(ctx).set(task.id, msg.id);
-    tables.activity.push({ id: newId(), projectId: project.id, action: "task.created", actorId: who.user.id, resourceId: task.id, metadata: { title: task.title, messageId: msg.id }, createdAt: at });
+    tables.activity.push({ id: newId(), projectId: project.id, action: "task.created.from_message", actorId: who.user.id, resourceId: task.id, metadata: { title: task.title, messageId: msg.id }, createdAt: at });
     realtimeOf(ctx).emit("task.created", { taskId: task.id, projectId: project.id }, "project:" + project.id);
     res.json({ ...task, sourceMessageId: msg.id }, 201);
   });

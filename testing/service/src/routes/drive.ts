@@ -611,6 +611,12 @@ export function register(ctx: Ctx): void {
     const type = req.query.get("resourceType");
     // Without a resource id, meeting files are listed for the whole organisation (the recordings tab).
     const id = req.query.get("resourceId");
+    // Without any resource: every file of the organisation the caller may open, uploads still in
+    // progress included (pickers leave those out themselves); a shared drive's files need a role in it.
+    if (type === null && id === null) {
+      const readable = (f: StoredFile) => !f.trashedAt && f.organisationId === w.org && (!f.driveId || !!driveRole(T().drives.get(f.driveId), w.user.id));
+      return res.json([...files().values()].filter(readable).map((f) => fileOut(f, w.user.id)));
+    }
     res.json([...files().values()].filter((f) => liveFile(f, w.org) && f.resourceType === type && (id === null ? type === "meeting" : f.resourceId === id)).map((f) => fileOut(f, w.user.id)));
   });
 

@@ -6,6 +6,7 @@ import { membershipOf, newId, type User } from "../store.ts";
 import { seedProjects, type Project, type ProjectTables, type Task } from "../projects-seed.ts";
 import { realtimeOf } from "./realtime.ts";
 import { tables as fileTables } from "./files.ts";
+import { homeData } from "./home-data.ts";
 
 const STATUSES = ["backlog", "todo", "in_progress", "in_review", "blocked", "done"];
 const PRIORITIES = ["low", "medium", "high", "urgent"];
@@ -374,6 +375,52 @@ export function register(ctx: Ctx): void {
     if (typeof req.body.message === "string") a.message = req.body.message;
     emit(`approval.${a.status}`, p.id, { approvalId: a.id });
     res.json(a);
+  });
+
+  // Time entries: the caller's own, optionally on a task of a project they belong to. Records carry
+  // both the wire names and the ones the home widgets read.
+  const entryFields = (b: any, res: Reply, who: { user: User; orgId: string }) => {
+    const out: Record<string, unknown> = {};
+    if ("minutes" in b) {
+      if (!Number.isInteger(b.minutes) || b.minutes <= 0) return void res.error(400, ["minutes must be a positive whole number"], "VALIDATION_ERROR");
+      out.minutes = out.durationMinutes = b.minutes;
+    }
+    if ("billable" in b) out.billable = b.billable === true;
+    if ("label" in b) out.label = typeof b.label === "string" && b.label.trim() ? b.label.trim() : null;
+    if ("startedAt" in b) {
+      if (typeof b.startedAt !== "string" || Number.isNaN(Date.parse(b.startedAt))) return void res.error(400, ["startedAt must be a date"], "VALIDATION_ERROR");
+      out.startedAt = new Date(b.startedAt).toISOString();
+    }
+    if ("taskId" in b) {
+      const t = b.taskId === null ? null : tables.tasks.get(String(b.taskId));
+      const p = t && tables.projects.get(t.projectId);
+      if (b.taskId !== null && (!t || !p || p.organisationId !== who.orgId || !isIn(p, who.user.id))) return void res.error(404, "Task not found", "NOT_FOUND");
+      out.taskId = t?.id ?? null;
+      out.taskTitle = t?.title ?? null;
+      out.task = t ? { title: t.title } : null;
+    }
+    return out;
+  };
+  r.post("/time-entries", (req, res) => {
+    const who = member(req, res);
+    if (!who) return;
+    const b = req.body ?? {};
+    if (!("minutes" in b)) return res.error(400, ["minutes must be a positive whole number"], "VALIDATION_ERROR");
+    const fields = entryFields(b, res, who);
+    if (!fields) return;
+    const e = { id: newId(), userId: who.user.id, organisationId: who.orgId, startedAt: new Date().toISOString(), billable: false, label: null, taskId: null, taskTitle: null, task: null, ...fields };
+    homeData(ctx).timeEntries.push(e);
+    res.json(e, 201);
+  });
+  r.patch("/time-entries/:id", (req, res) => {
+    const who = member(req, res);
+    if (!who) return;
+    const e = homeData(ctx).timeEntries.find((x) => x.id === req.params.id && x.userId === who.user.id && x.organisationId === who.orgId);
+    if (!e) return res.error(404, "Time entry not found", "NOT_FOUND");
+    const fields = entryFields(req.body ?? {}, res, who);
+    if (!fields) return;
+    Object.assign(e, fields);
+    res.json(e);
   });
 
   // Test controls: dependencies are read-only on the wire, and a move can be made to fail.
