@@ -8,9 +8,10 @@ import { control, double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { startCallPeer, type CallPeer } from "../../lib/call-peer.js";
-import { openMeetings, USERS } from "../meetings/helpers.js";
-import { openChat } from "../chat/helpers.js";
-import { call, decodes, explained, joinNow, openFromCard, packetsFrom, participantOf, roomParticipants, startedMeeting, startInstantMeeting } from "./helpers.js";
+import { asUser, openMeetings, USERS } from "../meetings/helpers.js";
+import { messageAction, openChat } from "../chat/helpers.js";
+import { PROJECT_IDS } from "../../../testing/service/src/projects-seed.js";
+import { call, decodes, recordInstantMeeting, explained, joinNow, openFromCard, packetsFrom, participantOf, roomParticipants, startedMeeting, startInstantMeeting } from "./helpers.js";
 
 useServiceDouble();
 const signedIn = useSignedInApp("ada@corvanta.test");
@@ -108,6 +109,31 @@ test("in the room: the host's mute reaches the peer, chat is relayed to the room
   await explained(id, peer.until("the app's video after reconnecting", (r) => r.tracks.some((t) => t.kind === "video" && t.streamId === again && t.frames > 10)));
 });
 
+test("Create task on a meeting chat message lands in the chosen project and names the message", async () => {
+  const { page } = await signedIn();
+  const id = await startInstantMeeting(page);
+  await joinNow(page);
+  const room = call(page);
+  await room.getByRole("tab", { name: /Chats/ }).click();
+  await room.getByRole("textbox", { name: "Message" }).fill("  Review the launch checklist  ");
+  await room.getByRole("button", { name: "Send message" }).click();
+  const row = room.getByRole("listitem", { name: "Message from You" });
+  await row.getByText("Review the launch checklist").waitFor({ timeout: 20_000 });
+  await messageAction(row, "Create task");
+  const dialog = page.getByRole("dialog", { name: "Create task" });
+  await dialog.getByText("Turn this message into a task.").waitFor();
+  assert.equal(await dialog.getByLabel("Title").inputValue(), "Review the launch checklist");
+  await until("the projects listed", async () => (await dialog.getByLabel("Project").locator("option").count()) > 1);
+  await dialog.getByLabel("Project").selectOption({ label: "Beacon" });
+  await dialog.getByLabel("Status").selectOption({ label: "In Progress" });
+  await dialog.getByRole("button", { name: "Create task" }).click();
+  await page.getByText("Task created in Beacon").waitFor();
+  const [message] = ((await (await asUser("ada@corvanta.test"))("GET", `/meetings/${id}/messages`)) as { items: Array<{ id: string }> }).items;
+  const tasks = (await control("GET", "/__control/chat/tasks")) as Array<Record<string, unknown>>;
+  const task = tasks.find((t) => t.messageId === message!.id);
+  assert.deepEqual({ projectId: task?.projectId, title: task?.title, status: task?.status }, { projectId: PROJECT_IDS.beacon, title: "Review the launch checklist", status: "in_progress" });
+});
+
 test("opening a second meeting holds the first, muted both ways, and Resume brings it back", async () => {
   const { page } = await signedIn();
   await startedMeeting("m-second", "Second sync", USERS.milo, [USERS.ada]);
@@ -140,21 +166,7 @@ test("opening a second meeting holds the first, muted both ways, and Resume brin
 
 test("the host records and stops: the file is uploaded for the meeting; the back gesture minimises the joined call", async () => {
   const { page } = await signedIn();
-  const id = await startInstantMeeting(page);
-  await joinNow(page);
-  const room = call(page);
-  await room.getByRole("button", { name: "Start recording" }).click();
-  await room.getByRole("button", { name: "Stop recording" }).waitFor();
-  await until("recording at the service", async () => ((await control("GET", "/__control/requests?path=" + encodeURIComponent(`/meetings/${id}/recording`))) as Array<{ status: number }>).some((r) => r.status === 200));
-  await room.getByLabel("Recording").waitFor();
-  // A few seconds of the room on the clock before stopping.
-  const clock = room.getByLabel("Elapsed time");
-  const start = await clock.textContent();
-  await until("three seconds recorded", async () => {
-    const [m, s] = ((await clock.textContent()) ?? "0:0").split(":").map(Number);
-    const [m0, s0] = (start ?? "0:0").split(":").map(Number);
-    return m! * 60 + s! - (m0! * 60 + s0!) >= 3;
-  });
+  const { id, room } = await recordInstantMeeting(page);
   await room.getByRole("button", { name: "Stop recording" }).click();
   await page.getByText("Meeting recording saved").waitFor({ timeout: 30_000 });
   const files = ((await control("GET", "/__control/files")) as Array<{ resourceType: string; resourceId: string; originalName: string }>).filter((f) => f.resourceType === "meeting" && f.resourceId === id);
