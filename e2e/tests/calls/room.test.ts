@@ -38,6 +38,12 @@ test("an instant meeting: pre-join, join, and the app and a call peer decode eac
   assert.equal(await pre.getByRole("combobox", { name: "Speaker" }).locator("option").first().textContent(), "System default");
   await pre.getByRole("tab", { name: "Advanced" }).click();
   await pre.getByText("Reduce background noise for a clearer call.").waitFor();
+  // "Background" opens the virtual backgrounds; Blur blurs the preview only.
+  await pre.getByRole("button", { name: "Background" }).click();
+  assert.equal(await pre.getByRole("tab", { name: "Video" }).getAttribute("aria-selected"), "true");
+  await pre.getByRole("group", { name: "Virtual background" }).getByRole("button", { name: "Blur" }).click();
+  await until("the blurred preview", async () => (await pre.getByLabel("Camera preview").evaluate((v) => getComputedStyle(v).filter)) === "blur(8px)");
+  await pre.getByRole("group", { name: "Virtual background" }).getByRole("button", { name: "None" }).click();
   await pre.getByRole("button", { name: "Camera On" }).click();
   await pre.getByText("Camera is off").waitFor();
   await pre.getByRole("button", { name: "Camera Off" }).click();
@@ -133,6 +139,24 @@ test("Create task on a meeting chat message lands in the chosen project and name
   const task = tasks.find((t) => t.messageId === message!.id);
   assert.deepEqual({ projectId: task?.projectId, title: task?.title, status: task?.status }, { projectId: PROJECT_IDS.beacon, title: "Review the launch checklist", status: "in_progress" });
 });
+
+// Transcription mints a speech token only where the organisation's AI policy allows it.
+for (const c of [
+  { policy: {}, minted: true },
+  { policy: { aiEnabled: true, meetingTranscription: false }, minted: false },
+  { policy: { externalProcessingAllowed: false }, minted: false },
+]) {
+  test(`live transcription under the AI policy ${JSON.stringify(c.policy)}: ${c.minted ? "runs" : "does not run"}`, async () => {
+    await control("POST", "/__control/interview/ai-policy", c.policy);
+    const { page } = await signedIn();
+    const id = await startInstantMeeting(page);
+    await joinNow(page);
+    await until("the app's microphone at the server", async () => (await packetsFrom(id, USERS.ada, "microphone")) > 50);
+    const minted = async () => (await double.requests("/ai/scribe-token")).some((r) => r.method === "POST" && r.auth.userId === USERS.ada);
+    if (c.minted) await until("a speech token for the room", minted);
+    else assert.equal(await minted(), false);
+  });
+}
 
 test("opening a second meeting holds the first, muted both ways, and Resume brings it back", async () => {
   const { page } = await signedIn();
