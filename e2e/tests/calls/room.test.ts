@@ -159,8 +159,9 @@ for (const c of [
 }
 
 test("opening a second meeting holds the first, muted both ways, and Resume brings it back", async () => {
-  const { page } = await signedIn();
+  // Before the page loads, so that the meetings list it fetches holds it.
   await startedMeeting("m-second", "Second sync", USERS.milo, [USERS.ada]);
+  const { page } = await signedIn();
   const first = await startInstantMeeting(page);
   await joinNow(page);
   const room = call(page);
