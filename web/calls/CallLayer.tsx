@@ -4,6 +4,7 @@
 import { useEffect, useRef } from "react";
 import { useMainStore, type HeldCall } from "@/store/main";
 import { CallView } from "./CallView";
+import { RecordingOffers } from "./RecordingOffers";
 import { isJoined } from "./joined";
 import { leaveMeeting, getMeeting } from "./api";
 import { useQueries } from "@tanstack/react-query";
@@ -70,7 +71,7 @@ export default function CallLayer() {
     return () => window.removeEventListener("popstate", onPop);
   }, []);
 
-  if (!active && !held.length) return null;
+  if (!active && !held.length) return <RecordingOffers />;
   // One list in a fixed order, so a call moving between held and active keeps its component.
   const calls = [...held.map((c) => ({ ...c, mode: "held" as const })), ...(active ? [{ meetingId: active, kind: kind ?? "meeting", mode: minimised ? ("mini" as const) : ("full" as const) }] : [])].sort((a, b) =>
     a.meetingId < b.meetingId ? -1 : a.meetingId > b.meetingId ? 1 : 0,
@@ -81,6 +82,7 @@ export default function CallLayer() {
         <CallView key={c.meetingId} meetingId={c.meetingId} kind={c.kind} mode={c.mode} />
       ))}
       <HeldBar calls={held} />
+      <RecordingOffers />
     </>
   );
 }

@@ -1,8 +1,11 @@
 // The in-call chat panel: messages with quotes, links, files and reactions, and the composer.
-import { Check, Copy, Paperclip, Reply, Send, Smile } from "lucide-react";
+import { Check, ClipboardList, Copy, Paperclip, Reply, Send, Smile } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { copyText } from "@/native/clipboard";
 import { openExternal } from "@/native/opener";
+import { hasPermission } from "@/api/permissions";
+import { CreateTaskDialog, type TaskSource } from "@/ui/create-task/CreateTaskDialog";
+import { useMemberContext } from "./member-context";
 import type { ChatMessage } from "./api";
 import { clip, linkParts } from "./links";
 import { REACTIONS } from "./texts";
@@ -16,7 +19,7 @@ function grouped(reactions: ChatMessage["reactions"]): Array<[string, number]> {
   return [...m];
 }
 
-function Message({ m, mine, chat, onReply, nameOf }: { m: ChatMessage; mine: boolean; chat: ChatModel; onReply(): void; nameOf(m: ChatMessage): string }) {
+function Message({ m, mine, chat, onReply, onCreateTask, nameOf }: { m: ChatMessage; mine: boolean; chat: ChatModel; onReply(): void; onCreateTask?(): void; nameOf(m: ChatMessage): string }) {
   const [editing, setEditing] = useState(false);
   const [draft, setDraft] = useState(m.content);
   const [picking, setPicking] = useState(false);
@@ -82,6 +85,7 @@ function Message({ m, mine, chat, onReply, nameOf }: { m: ChatMessage; mine: boo
         <button aria-label="Reply" onClick={onReply}><Reply size={12} /></button>
         <button aria-label="Add reaction" onClick={() => setPicking((x) => !x)}><Smile size={12} /></button>
         <button aria-label="Copy message" onClick={() => void copy()}>{copied ? <Check size={12} /> : <Copy size={12} />}</button>
+        {onCreateTask && m.content.trim() ? <button aria-label="Create task" onClick={onCreateTask}><ClipboardList size={12} /></button> : null}
       </div>
       {picking ? (
         <div className="flex gap-1">
@@ -101,6 +105,8 @@ export function ChatPanel({ chat, me }: { meetingId: string; chat: ChatModel; me
   const file = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLUListElement>(null);
   const nameOf = (m: ChatMessage) => m.senderName || m.name || "Participant";
+  const mayTask = hasPermission(useMemberContext().data, "collaboration.task.create");
+  const [taskFor, setTaskFor] = useState<TaskSource | null>(null);
 
   useEffect(() => {
     list.current?.lastElementChild?.scrollIntoView?.({ block: "end" });
@@ -120,7 +126,7 @@ export function ChatPanel({ chat, me }: { meetingId: string; chat: ChatModel; me
       {chat.messages.length ? (
         <ul ref={list} aria-label="Meeting chat" className="flex min-h-0 flex-1 flex-col gap-1 overflow-y-auto p-2">
           {chat.messages.map((m) => (
-            <Message key={m.id} m={m} mine={m.userId === me.userId} chat={chat} onReply={() => setReplyTo(m)} nameOf={nameOf} />
+            <Message key={m.id} m={m} mine={m.userId === me.userId} chat={chat} onReply={() => setReplyTo(m)} onCreateTask={mayTask ? () => setTaskFor(m) : undefined} nameOf={nameOf} />
           ))}
         </ul>
       ) : (
@@ -168,6 +174,7 @@ export function ChatPanel({ chat, me }: { meetingId: string; chat: ChatModel; me
         />
         <button type="submit" aria-label="Send message"><Send size={16} /></button>
       </form>
+      <CreateTaskDialog message={taskFor} onClose={() => setTaskFor(null)} />
     </div>
   );
 }

@@ -37,6 +37,7 @@ export function PreJoin(p: PreJoinProps) {
   const [micOn, setMicOn] = useState(true);
   const [cameraOn, setCameraOn] = useState(p.callType === "video");
   const [noise, setNoise] = useState(true);
+  const [backgrounds, setBackgrounds] = useState(0);
   const [joining, setJoining] = useState(false);
   const video = useRef<HTMLVideoElement>(null);
 
@@ -106,10 +107,12 @@ export function PreJoin(p: PreJoinProps) {
             <button className="flex items-center gap-1 rounded-full bg-white/15 px-3 py-1.5 text-sm" onClick={() => setCameraOn((x) => !x)}>
               {cameraOn ? <Video size={16} /> : <VideoOff size={16} />} {cameraOn ? "Camera On" : "Camera Off"}
             </button>
-            <button className="rounded-full bg-white/15 px-3 py-1.5 text-sm">Background</button>
+            <button className="rounded-full bg-white/15 px-3 py-1.5 text-sm" onClick={() => setBackgrounds((n) => n + 1)}>
+              Background
+            </button>
           </div>
         </div>
-        <DevicePanel cameraOn={cameraOn} onCameraOn={setCameraOn} speakerId={p.speakerId} onSpeaker={p.onSpeaker} noiseSuppression={noise} onNoiseSuppression={setNoise} />
+        <DevicePanel cameraOn={cameraOn} onCameraOn={setCameraOn} speakerId={p.speakerId} onSpeaker={p.onSpeaker} noiseSuppression={noise} onNoiseSuppression={setNoise} backgroundsRequest={backgrounds} />
         <p className="text-xs text-white/60">Your audio, video and settings will be checked before joining.</p>
         {mic.error ? <p className="text-xs text-red-300">{mic.error}</p> : null}
         <div className="flex gap-2">

@@ -8,6 +8,7 @@ import { getUsers, displayName } from "@/api/users";
 import type { CallEngine, CallState } from "@/media/engine";
 import { LiveTranscription } from "@/media/transcription";
 import { toggleCamera } from "./camera-toggle";
+import { useMemberContext } from "./member-context";
 import { copyText } from "@/native/clipboard";
 import { useMainStore } from "@/store/main";
 import { toast } from "@/store/toasts";
@@ -86,10 +87,15 @@ export function Room(p: RoomProps) {
   }, []);
 
   // Live transcription while connected with the microphone on.
+  // It waits for the organisation's AI policy (the cached member context): unknown is not allowed.
   const [transcription] = useState(() => new LiveTranscription());
+  const context = useMemberContext();
+  const policyKnown = context.isSuccess;
+  const policy = context.data?.aiPolicy ?? null;
   useEffect(() => {
-    transcription.update({ meetingId: meeting.id, stream: state.localStream, speaker: p.me.name || "Guest", enabled: state.connected && state.localAudioEnabled, policy: null });
-  }, [transcription, meeting.id, state.localStream, state.connected, state.localAudioEnabled, p.me.name]);
+    const enabled = policyKnown && state.connected && state.localAudioEnabled;
+    transcription.update({ meetingId: meeting.id, stream: state.localStream, speaker: p.me.name || "Guest", enabled, policy });
+  }, [transcription, meeting.id, state.localStream, state.connected, state.localAudioEnabled, p.me.name, policyKnown, policy]);
   useEffect(() => () => transcription.update({ meetingId: meeting.id, stream: null, speaker: "", enabled: false, policy: null }), [transcription, meeting.id]);
 
   const showLink = meeting.status !== "ended" && meeting.type !== "call" && meeting.type !== "voice_call";

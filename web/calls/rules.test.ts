@@ -3,6 +3,8 @@ import { galleryLayout, galleryPage } from "./layout";
 import { elapsedText, headerStamp, ordinal, unreadBadge } from "./stamp";
 import { eventSender, moderationOrder } from "./moderation";
 import { keepInside } from "./drag";
+import { mergeHistory } from "./use-chat";
+import type { ChatMessage } from "./api";
 
 describe("gallery layout", () => {
   it.each([
@@ -86,4 +88,17 @@ describe("minimised window", () => {
     [900, 700, 704, 562],
     [704, 562, 704, 562],
   ])("(%i, %i) → (%i, %i)", (x, y, wx, wy) => expect(keepInside(x, y, 288, 230, 1000, 800)).toEqual({ x: wx, y: wy }));
+});
+
+describe("chat history arriving late", () => {
+  const msg = (id: string, createdAt: string, content = id) => ({ id, userId: "u", content, createdAt }) as ChatMessage;
+  it.each([
+    { name: "a message sent while loading stays", history: [msg("a", "2026-01-01T10:00:00Z")], live: [msg("b", "2026-01-01T10:05:00Z")], ids: ["a", "b"] },
+    { name: "the live copy of a message wins", history: [msg("a", "2026-01-01T10:00:00Z", "old")], live: [msg("a", "2026-01-01T10:00:00Z", "new")], ids: ["a"] },
+    { name: "order by creation time", history: [msg("b", "2026-01-01T10:05:00Z")], live: [msg("a", "2026-01-01T10:00:00Z")], ids: ["a", "b"] },
+  ])("$name", ({ history, live, ids }) => {
+    const out = mergeHistory(history, live);
+    expect(out.map((m) => m.id)).toEqual(ids);
+    expect(out.find((m) => m.id === "a")?.content).not.toBe("old");
+  });
 });

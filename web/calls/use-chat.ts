@@ -11,6 +11,12 @@ import {
 
 const at = (m: ChatMessage) => Date.parse(m.createdAt) || 0;
 
+/** History joined with what arrived while it loaded (sent or realtime): a late answer loses nothing. */
+export function mergeHistory(history: ChatMessage[], live: ChatMessage[]): ChatMessage[] {
+  const ids = new Set(live.map((m) => m.id));
+  return [...history.filter((m) => !ids.has(m.id)), ...live].sort((a, b) => at(a) - at(b));
+}
+
 /** The room event relaying a new message. */
 export function chatRelay(m: ChatMessage) {
   return {
@@ -42,7 +48,7 @@ export function useChat(opts: { meetingId: string; engine: CallEngine; myUserId:
     if (!opts.inRoom || loaded.current) return;
     loaded.current = true;
     getMeetingMessages(meetingId)
-      .then((r) => setMessages([...(r?.items ?? [])].sort((a, b) => at(a) - at(b))))
+      .then((r) => setMessages((list) => mergeHistory(r?.items ?? [], list)))
       .catch(() => console.warn("Failed to load meeting messages"));
   }, [opts.inRoom, meetingId]);
 

@@ -5,6 +5,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { useRealtime } from "@/api/realtime-provider";
 import type { CallEngine, RoomEvent } from "@/media/engine";
 import type { ScreenRecorder } from "@/media/recorder";
+import { NOT_SAVED, offerRecording, SAVED } from "./RecordingOffers";
 import { toast } from "@/store/toasts";
 import { createMeetingReaction, getMeetingRaiseHands, setMeetingRecording, updateMeetingRaiseHand, type CallMeeting } from "./api";
 import { eventSender, moderationOrder, moderationToast, type Media } from "./moderation";
@@ -195,10 +196,12 @@ export function useRoom(opts: { meetingId: string; meeting: CallMeeting | null; 
     try {
       const file = await rec.stop();
       if (!file) return;
-      toast.success("Meeting recording saved");
+      toast.success(SAVED);
       void qc.invalidateQueries({ queryKey: ["meeting-recordings"] });
     } catch {
-      toast.error("Couldn't save the screen recording");
+      toast.error(NOT_SAVED);
+      // The file is kept: offer a retry or a copy on this computer.
+      if (rec.file) offerRecording(rec);
     }
   };
 

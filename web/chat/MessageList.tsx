@@ -7,7 +7,7 @@ import { useRealtime } from "@/api/realtime-provider";
 import * as queue from "@/native/db/offline-queue";
 import { flattenPages, messagesKey, queuedMessage, useMessages, useQueuedRecords } from "./queries";
 import { useRowActions } from "./row-actions";
-import { CreateTaskDialog } from "./tasks/CreateTaskDialog";
+import { CreateTaskDialog } from "@/ui/create-task/CreateTaskDialog";
 import { useWindowedList } from "./useWindowedList";
 import { MessageRow } from "./MessageRow";
 import { messageRights } from "./rules";
@@ -15,7 +15,7 @@ import { useSaved } from "./keep";
 import { usePinAction } from "./pins/Pins";
 import { useForwarding } from "./forward/Selection";
 import { isSelectable } from "./forward/plan";
-import type { Candidate } from "./markup/mentions";
+import { decodeMentions, type Candidate } from "./markup/mentions";
 import type { Channel, Message } from "./types";
 
 export const FOLLOW_PX = 80;
@@ -188,7 +188,7 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
         </button>
       )}
       {pins.dialog}
-      <CreateTaskDialog message={taskFor} onClose={() => setTaskFor(null)} nameOf={p.nameOf} />
+      <CreateTaskDialog message={taskFor && { ...taskFor, content: decodeMentions(taskFor.content, p.nameOf) }} onClose={() => setTaskFor(null)} />
     </div>
   );
 });

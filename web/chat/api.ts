@@ -70,14 +70,7 @@ export const getThreadParticipants = (parentId: string) => apiRequest<{ userIds:
 export const updateThreadParticipants = (parentId: string, userIds: string[]) =>
   apiRequest<{ userIds: string[] }>(`/messages/${enc(parentId)}/thread/participants`, { method: "PUT", body: { userIds } });
 
-export interface ProjectRef {
-  id: string;
-  name: string;
-  ownerId?: string;
-  members?: Array<{ id: string; userId: string }>;
-}
-export const getProjects = () => apiRequest<ProjectRef[]>("/projects");
-export const createTaskFromMessage = (body: Record<string, string>) => apiRequest<{ id: string; projectId: string }>("/tasks/from-message", { method: "POST", body });
+export { getProjects, createTaskFromMessage, type ProjectRef } from "@/api/tasks";
 export const createTask = (body: { projectId: string; title: string; description: string }) => apiRequest<{ id: string; projectId: string }>("/tasks", { method: "POST", body });
 
 export interface ChannelFile {

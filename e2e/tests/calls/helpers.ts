@@ -22,6 +22,23 @@ export async function joinNow(page: Page, host = true): Promise<void> {
   await call(page).getByRole("button", { name: host ? "End Call" : "Leave" }).waitFor({ timeout: 30_000 });
 }
 
+/** An instant meeting joined by its host, who starts recording; answers once three seconds are recorded. */
+export async function recordInstantMeeting(page: Page) {
+  const id = await startInstantMeeting(page);
+  await joinNow(page);
+  const room = call(page);
+  await room.getByRole("button", { name: "Start recording" }).click();
+  await room.getByRole("button", { name: "Stop recording" }).waitFor();
+  await until("recording at the service", async () => ((await control("GET", "/__control/requests?path=" + encodeURIComponent(`/meetings/${id}/recording`))) as Array<{ status: number }>).some((r) => r.status === 200));
+  await room.getByLabel("Recording").waitFor();
+  // A few seconds of the room on the clock before stopping.
+  const clock = room.getByLabel("Elapsed time");
+  const seconds = async () => ((await clock.textContent()) ?? "0").split(":").map(Number).reduce((a, b) => a * 60 + b, 0);
+  const start = await seconds();
+  await until("three seconds recorded", async () => (await seconds()) - start >= 3);
+  return { id, room };
+}
+
 /** Frames decoded so far by the tile of `key` (a participant id, or "me"). */
 export async function tileFrames(page: Page, key: string): Promise<number> {
   return page.evaluate((k) => {

@@ -29,8 +29,9 @@ const fromHost = (data: Record<string, unknown>) =>
   control("POST", "/__control/media/room-event", { room: ID, from: "host-participant", display_name: "Milo Fischer", user_id: USERS.milo, data: { kind: "moderate_media", by: USERS.milo, ...data } });
 
 test("a forged order is ignored; the host's mute is obeyed; asking for the camera changes nothing until Turn on", async () => {
-  const { page } = await signedIn();
+  // Before the page loads, so that the meetings list it fetches holds it.
   await startedMeeting(ID, "Moderated sync", USERS.milo, [USERS.ada]);
+  const { page } = await signedIn();
   await openFromCard(page, "Moderated sync");
   await joinNow(page, false);
   const room = call(page);

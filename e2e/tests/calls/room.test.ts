@@ -8,9 +8,10 @@ import { control, double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { startCallPeer, type CallPeer } from "../../lib/call-peer.js";
-import { openMeetings, USERS } from "../meetings/helpers.js";
-import { openChat } from "../chat/helpers.js";
-import { call, decodes, explained, joinNow, openFromCard, packetsFrom, participantOf, roomParticipants, startedMeeting, startInstantMeeting } from "./helpers.js";
+import { asUser, openMeetings, USERS } from "../meetings/helpers.js";
+import { messageAction, openChat } from "../chat/helpers.js";
+import { PROJECT_IDS } from "../../../testing/service/src/projects-seed.js";
+import { call, decodes, recordInstantMeeting, explained, joinNow, openFromCard, packetsFrom, participantOf, roomParticipants, startedMeeting, startInstantMeeting } from "./helpers.js";
 
 useServiceDouble();
 const signedIn = useSignedInApp("ada@corvanta.test");
@@ -37,6 +38,12 @@ test("an instant meeting: pre-join, join, and the app and a call peer decode eac
   assert.equal(await pre.getByRole("combobox", { name: "Speaker" }).locator("option").first().textContent(), "System default");
   await pre.getByRole("tab", { name: "Advanced" }).click();
   await pre.getByText("Reduce background noise for a clearer call.").waitFor();
+  // "Background" opens the virtual backgrounds; Blur blurs the preview only.
+  await pre.getByRole("button", { name: "Background" }).click();
+  assert.equal(await pre.getByRole("tab", { name: "Video" }).getAttribute("aria-selected"), "true");
+  await pre.getByRole("group", { name: "Virtual background" }).getByRole("button", { name: "Blur" }).click();
+  await until("the blurred preview", async () => (await pre.getByLabel("Camera preview").evaluate((v) => getComputedStyle(v).filter)) === "blur(8px)");
+  await pre.getByRole("group", { name: "Virtual background" }).getByRole("button", { name: "None" }).click();
   await pre.getByRole("button", { name: "Camera On" }).click();
   await pre.getByText("Camera is off").waitFor();
   await pre.getByRole("button", { name: "Camera Off" }).click();
@@ -108,9 +115,53 @@ test("in the room: the host's mute reaches the peer, chat is relayed to the room
   await explained(id, peer.until("the app's video after reconnecting", (r) => r.tracks.some((t) => t.kind === "video" && t.streamId === again && t.frames > 10)));
 });
 
-test("opening a second meeting holds the first, muted both ways, and Resume brings it back", async () => {
+test("Create task on a meeting chat message lands in the chosen project and names the message", async () => {
   const { page } = await signedIn();
+  const id = await startInstantMeeting(page);
+  await joinNow(page);
+  const room = call(page);
+  await room.getByRole("tab", { name: /Chats/ }).click();
+  await room.getByRole("textbox", { name: "Message" }).fill("  Review the launch checklist  ");
+  await room.getByRole("button", { name: "Send message" }).click();
+  const row = room.getByRole("listitem", { name: "Message from You" });
+  await row.getByText("Review the launch checklist").waitFor({ timeout: 20_000 });
+  await messageAction(row, "Create task");
+  const dialog = page.getByRole("dialog", { name: "Create task" });
+  await dialog.getByText("Turn this message into a task.").waitFor();
+  assert.equal(await dialog.getByLabel("Title").inputValue(), "Review the launch checklist");
+  await until("the projects listed", async () => (await dialog.getByLabel("Project").locator("option").count()) > 1);
+  await dialog.getByLabel("Project").selectOption({ label: "Beacon" });
+  await dialog.getByLabel("Status").selectOption({ label: "In Progress" });
+  await dialog.getByRole("button", { name: "Create task" }).click();
+  await page.getByText("Task created in Beacon").waitFor();
+  const [message] = ((await (await asUser("ada@corvanta.test"))("GET", `/meetings/${id}/messages`)) as { items: Array<{ id: string }> }).items;
+  const tasks = (await control("GET", "/__control/chat/tasks")) as Array<Record<string, unknown>>;
+  const task = tasks.find((t) => t.messageId === message!.id);
+  assert.deepEqual({ projectId: task?.projectId, title: task?.title, status: task?.status }, { projectId: PROJECT_IDS.beacon, title: "Review the launch checklist", status: "in_progress" });
+});
+
+// Transcription mints a speech token only where the organisation's AI policy allows it.
+for (const c of [
+  { policy: {}, minted: true },
+  { policy: { aiEnabled: true, meetingTranscription: false }, minted: false },
+  { policy: { externalProcessingAllowed: false }, minted: false },
+]) {
+  test(`live transcription under the AI policy ${JSON.stringify(c.policy)}: ${c.minted ? "runs" : "does not run"}`, async () => {
+    await control("POST", "/__control/interview/ai-policy", c.policy);
+    const { page } = await signedIn();
+    const id = await startInstantMeeting(page);
+    await joinNow(page);
+    await until("the app's microphone at the server", async () => (await packetsFrom(id, USERS.ada, "microphone")) > 50);
+    const minted = async () => (await double.requests("/ai/scribe-token")).some((r) => r.method === "POST" && r.auth.userId === USERS.ada);
+    if (c.minted) await until("a speech token for the room", minted);
+    else assert.equal(await minted(), false);
+  });
+}
+
+test("opening a second meeting holds the first, muted both ways, and Resume brings it back", async () => {
+  // Before the page loads, so that the meetings list it fetches holds it.
   await startedMeeting("m-second", "Second sync", USERS.milo, [USERS.ada]);
+  const { page } = await signedIn();
   const first = await startInstantMeeting(page);
   await joinNow(page);
   const room = call(page);
@@ -140,21 +191,7 @@ test("opening a second meeting holds the first, muted both ways, and Resume brin
 
 test("the host records and stops: the file is uploaded for the meeting; the back gesture minimises the joined call", async () => {
   const { page } = await signedIn();
-  const id = await startInstantMeeting(page);
-  await joinNow(page);
-  const room = call(page);
-  await room.getByRole("button", { name: "Start recording" }).click();
-  await room.getByRole("button", { name: "Stop recording" }).waitFor();
-  await until("recording at the service", async () => ((await control("GET", "/__control/requests?path=" + encodeURIComponent(`/meetings/${id}/recording`))) as Array<{ status: number }>).some((r) => r.status === 200));
-  await room.getByLabel("Recording").waitFor();
-  // A few seconds of the room on the clock before stopping.
-  const clock = room.getByLabel("Elapsed time");
-  const start = await clock.textContent();
-  await until("three seconds recorded", async () => {
-    const [m, s] = ((await clock.textContent()) ?? "0:0").split(":").map(Number);
-    const [m0, s0] = (start ?? "0:0").split(":").map(Number);
-    return m! * 60 + s! - (m0! * 60 + s0!) >= 3;
-  });
+  const { id, room } = await recordInstantMeeting(page);
   await room.getByRole("button", { name: "Stop recording" }).click();
   await page.getByText("Meeting recording saved").waitFor({ timeout: 30_000 });
   const files = ((await control("GET", "/__control/files")) as Array<{ resourceType: string; resourceId: string; originalName: string }>).filter((f) => f.resourceType === "meeting" && f.resourceId === id);

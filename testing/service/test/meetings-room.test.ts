@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import { accessToken, withDouble, type Call } from "./helpers.ts";
 import type { Double } from "../src/server.ts";
 import { IDS } from "../src/seed.ts";
+import { PROJECT_IDS } from "../src/projects-seed.ts";
 import { io, once } from "./realtime-client.ts";
 
 let d: Double;
@@ -56,6 +57,22 @@ describe("inside a meeting", () => {
     assert.equal((await ada("DELETE", `/meetings/${m.id}/messages/${first.id}`)).status, 200);
     assert.equal((await deleted).messageId, first.id);
     assert.deepEqual(((await hana("GET", `/meetings/${m.id}/messages?limit=50`)).json.items as Array<{ id: string }>).map((x) => x.id), [reply.id]);
+  });
+
+  it("a task from a meeting chat message: for the people who can see the call, never with a channel", async () => {
+    const ada = await as("ada@corvanta.test");
+    const milo = await as("milo@corvanta.test");
+    const m = (await ada("POST", "/meetings", { title: "Private call", call: true, inviteeIds: [U.hr] })).json;
+    const msg = (await ada("POST", `/meetings/${m.id}/messages`, { content: "Ship the banner" })).json;
+    const body = { projectId: PROJECT_IDS.beacon, messageId: msg.id, title: "Ship the banner" };
+    // Milo is in the project but not in the call; a channel id makes it a channel message.
+    assert.equal((await milo("POST", "/tasks/from-message", body)).status, 404);
+    assert.equal((await ada("POST", "/tasks/from-message", { ...body, channelId: IDS.channelGeneral })).status, 404);
+    const made = await ada("POST", "/tasks/from-message", body);
+    assert.equal(made.status, 201);
+    assert.deepEqual([made.json.projectId, made.json.sourceMessageId, made.json.title], [PROJECT_IDS.beacon, msg.id, "Ship the banner"]);
+    await ada("DELETE", `/meetings/${m.id}/messages/${msg.id}`);
+    assert.equal((await ada("POST", "/tasks/from-message", body)).status, 404);
   });
 
   it("reactions and raised hands count for the caller; recording is the host's; invitees must be members", async () => {

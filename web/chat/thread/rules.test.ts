@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { channelNameFromThread, followers, messageLink, threadTask } from "./rules";
-import { taskBody, taskFromMessage } from "../tasks/rules";
+import { taskBody, taskFromMessage } from "@/ui/create-task/rules";
 
 describe("channel name from a thread", () => {
   it.each([

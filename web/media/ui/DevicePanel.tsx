@@ -35,6 +35,8 @@ export interface DevicePanelProps {
   onNoiseSuppression(on: boolean): void;
   /** Hides the video tab (voice calls, audio-only guests). */
   audioOnly?: boolean;
+  /** Each new value opens the video tab at the virtual backgrounds (a "Background" button elsewhere). */
+  backgroundsRequest?: number;
 }
 
 export function DevicePanel(p: DevicePanelProps) {
@@ -44,6 +46,17 @@ export function DevicePanel(p: DevicePanelProps) {
   const speakers = useSpeakers();
   const [testing, setTesting] = useState(false);
   const loop = useRef<HTMLAudioElement>(null);
+  const backgrounds = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (!p.backgroundsRequest || p.audioOnly) return;
+    setTab("Video");
+  }, [p.backgroundsRequest, p.audioOnly]);
+  useEffect(() => {
+    if (!p.backgroundsRequest || tab !== "Video") return;
+    backgrounds.current?.scrollIntoView?.({ block: "nearest" });
+    backgrounds.current?.querySelector("button")?.focus();
+  }, [p.backgroundsRequest, tab]);
 
   useEffect(() => {
     const el = loop.current;
@@ -87,7 +100,7 @@ export function DevicePanel(p: DevicePanelProps) {
             <input type="checkbox" role="switch" aria-label="Adjust for low light" checked={p.cameraOn} onChange={(e) => p.onCameraOn(e.target.checked)} />
           </label>
           {camera.error ? <p className="text-xs text-red-300">{camera.error}</p> : null}
-          <div className="flex flex-col gap-1 text-xs">
+          <div ref={backgrounds} role="group" aria-label="Virtual background" className="flex flex-col gap-1 text-xs">
             <span>Virtual background</span>
             <div className="flex flex-wrap gap-1">
               <button className={`rounded-md px-2 py-1 ${camera.videoEffect === "none" ? "bg-white/20" : "bg-white/5"}`} onClick={() => cameraClient.setVideoEffect("none")}>None</button>

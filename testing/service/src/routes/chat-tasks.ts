@@ -6,6 +6,7 @@ import type { Task } from "../projects-seed.ts";
 import { realtimeOf } from "./realtime.ts";
 import { orgCaller, projectTables } from "./projects.ts";
 import { messagesOf } from "./messages.ts";
+import { readableMeetingMessage } from "./meetings-room.ts";
 
 const STATUSES = ["backlog", "todo", "in_progress", "in_review", "blocked", "done"];
 const PRIORITIES = ["low", "medium", "high", "urgent"];
@@ -36,7 +37,10 @@ export function register(ctx: Ctx): void {
     const msg = messagesOf(ctx).get(String(b.messageId ?? ""));
     const ch = msg ? ctx.store.channels.get(msg.channelId) : undefined;
     const readable = ch && ch.organisationId === who.orgId && (ch.type === "public" || ch.memberIds.includes(who.user.id));
-    if (!msg || !ch || !readable || msg.deletedAt || (b.channelId !== undefined && b.channelId !== ch.id)) return res.error(404, "Message not found", "NOT_FOUND");
+    // A meeting chat message has no channel.
+    const meetingMsg = !msg && b.channelId === undefined ? readableMeetingMessage(ctx, String(b.messageId ?? ""), who.user, who.orgId) : undefined;
+    const source = meetingMsg ?? msg;
+    if (!source || (!meetingMsg && (!msg || !ch || !readable || msg.deletedAt || (b.channelId !== undefined && b.channelId !== ch.id)))) return res.error(404, "Message not found", "NOT_FOUND");
     const title = text(b.title);
     if (!title) return res.error(400, ["title should not be empty"], "VALIDATION_ERROR");
     if (title.length > 140) return res.error(400, ["title must be shorter than or equal to 140 characters"], "VALIDATION_ERROR");
@@ -54,9 +58,9 @@ export function register(ctx: Ctx): void {
       position: Math.max(0, ...siblings.map((t) => t.position)) + 1,
     };
     tables.tasks.set(task.id, task);
-    taskSources(ctx).set(task.id, msg.id);
-    tables.activity.push({ id: newId(), projectId: project.id, action: "task.created.from_message", actorId: who.user.id, resourceId: task.id, metadata: { title: task.title, messageId: msg.id }, createdAt: at });
+    taskSources(ctx).set(task.id, source.id);
+    tables.activity.push({ id: newId(), projectId: project.id, action: "task.created.from_message", actorId: who.user.id, resourceId: task.id, metadata: { title: task.title, messageId: source.id }, createdAt: at });
     realtimeOf(ctx).emit("task.created", { taskId: task.id, projectId: project.id }, "project:" + project.id);
-    res.json({ ...task, sourceMessageId: msg.id }, 201);
+    res.json({ ...task, sourceMessageId: source.id }, 201);
   });
 }

@@ -6,7 +6,7 @@ import { membershipOf, newId, type User } from "../store.ts";
 import { grants } from "./channels.ts";
 import { realtimeOf } from "./realtime.ts";
 import { meetingRooms, visibleMeeting } from "./meetings.ts";
-import { involved, syncIds, type Meeting } from "../meetings-store.ts";
+import { findMeeting, involved, mayView, syncIds, type Meeting } from "../meetings-store.ts";
 
 export interface MeetingMessage {
   id: string;
@@ -32,6 +32,13 @@ export function roomData(ctx: Ctx): RoomData {
   let d = ctx.store.ext.get("meetings-room") as RoomData | undefined;
   if (!d) ctx.store.ext.set("meetings-room", (d = { messages: [], hands: new Map() }));
   return d;
+}
+
+/** A meeting chat message the user may read in the organisation (a task can be made from it). */
+export function readableMeetingMessage(ctx: Ctx, id: string, user: User, orgId: string): MeetingMessage | undefined {
+  const msg = roomData(ctx).messages.find((x) => x.id === id && !x.deletedAt);
+  const m = msg && findMeeting(ctx, msg.meetingId);
+  return m && m.organisationId === orgId && mayView(ctx, m, user) ? msg : undefined;
 }
 
 const nameOf = (u: User) => `${u.firstName ?? ""} ${u.lastName ?? ""}`.trim() || u.email;

@@ -1,17 +1,16 @@
-// "Create task" on a message: a project the user belongs to (the first chosen), the title and
-// description the message gives, status, priority, assignee and dates.
+// "Create task" on a message (a chat message or a meeting chat message): a project the user belongs
+// to (the first chosen), the title and description the message gives, status, priority, assignee
+// and dates.
 import { useEffect, useMemo, useState } from "react";
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { skipToken, useQuery, useQueryClient } from "@tanstack/react-query";
 import { Dialog } from "@/ui/dialog";
 import { Button } from "@/ui/button";
 import { friendlyAuthMessage } from "@/api/errors";
 import { queryKeys } from "@/api/query";
+import { createTaskFromMessage, getProjects } from "@/api/tasks";
+import { displayName, getUsers } from "@/api/users";
 import { useMainStore } from "@/store/main";
 import { toast } from "@/store/toasts";
-import { createTaskFromMessage, getProjects } from "../api";
-import { decodeMentions } from "../markup/mentions";
-import { useUserDirectory } from "../queries";
-import type { Message } from "../types";
 import { TASK_PRIORITIES, TASK_STATUSES, taskBody, taskFromMessage, type TaskForm } from "./rules";
 
 const FIELD = "h-9 w-full rounded-md border border-border bg-background px-2 text-sm";
@@ -26,7 +25,14 @@ function Labelled({ label, children }: { label: string; children: React.ReactNod
   );
 }
 
-export function CreateTaskDialog({ message, onClose, nameOf }: { message: Message | null; onClose(): void; nameOf(id: string): string | undefined }) {
+/** The message a task is made from: its id, its channel (chat only) and its text as the reader sees it. */
+export interface TaskSource {
+  id: string;
+  channelId?: string;
+  content: string;
+}
+
+export function CreateTaskDialog({ message, onClose }: { message: TaskSource | null; onClose(): void }) {
   const qc = useQueryClient();
   const org = useMainStore((s) => s.organisationId);
   const projects = useQuery({ queryKey: queryKeys.projects(org), queryFn: getProjects, staleTime: 60_000, enabled: !!message });
@@ -37,8 +43,8 @@ export function CreateTaskDialog({ message, onClose, nameOf }: { message: Messag
   // A new message starts the form afresh; the first project is chosen once the list is in.
   useEffect(() => {
     if (!message) return setForm(null);
-    const start = taskFromMessage(decodeMentions(message.content, nameOf));
-    setForm({ projectId: "", messageId: message.id, channelId: message.channelId, status: "todo", priority: "medium", assigneeId: "", startDate: "", dueDate: "", ...start });
+    const start = taskFromMessage(message.content);
+    setForm({ projectId: "", messageId: message.id, channelId: message.channelId ?? "", status: "todo", priority: "medium", assigneeId: "", startDate: "", dueDate: "", ...start });
     setError("");
   }, [message?.id]); // eslint-disable-line react-hooks/exhaustive-deps
   const list = projects.data ?? [];
@@ -48,7 +54,9 @@ export function CreateTaskDialog({ message, onClose, nameOf }: { message: Messag
 
   const project = list.find((p) => p.id === form?.projectId);
   const memberIds = useMemo(() => [...new Set([...(project?.ownerId ? [project.ownerId] : []), ...(project?.members ?? []).map((m) => m.userId)])], [project]);
-  const dir = useUserDirectory(memberIds);
+  const sortedIds = useMemo(() => [...memberIds].sort(), [memberIds]);
+  const members = useQuery({ queryKey: queryKeys.users(sortedIds), queryFn: sortedIds.length ? () => getUsers(sortedIds) : skipToken, staleTime: 60_000 });
+  const nameOf = (id: string) => displayName(members.data?.find((u) => u.id === id));
   const set = (k: keyof TaskForm) => (e: { target: { value: string } }) => setForm((f) => (f ? { ...f, [k]: e.target.value, ...(k === "projectId" ? { assigneeId: "" } : {}) } : f));
 
   const submit = async () => {
@@ -104,7 +112,7 @@ export function CreateTaskDialog({ message, onClose, nameOf }: { message: Messag
               <select aria-label="Assignee" className={FIELD} value={form.assigneeId} onChange={set("assigneeId")}>
                 <option value="">Unassigned</option>
                 {memberIds.map((id) => (
-                  <option key={id} value={id}>{dir.name(id)}</option>
+                  <option key={id} value={id}>{nameOf(id)}</option>
                 ))}
               </select>
             </Labelled>
