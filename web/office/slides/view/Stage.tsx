@@ -97,8 +97,8 @@ export function Stage(p: Props) {
 
   const one = p.selected.length === 1 ? els.find((e) => e.id === p.selected[0]) : undefined;
   return (
-    <div data-testid="slide-area" className="flex min-h-0 flex-1 items-center justify-center overflow-auto p-4" onPointerDown={pressArea}>
-      <SlideFrame slide={p.slide} scale={p.scale} frameRef={frame} data-testid="slide-canvas" className="shadow-lg">
+    <div data-testid="slide-area" className="flex min-h-0 flex-1 overflow-auto p-4" onPointerDown={pressArea}>
+      <SlideFrame slide={p.slide} scale={p.scale} frameRef={frame} data-testid="slide-canvas" className="m-auto shadow-lg">
         {els.map((e) => {
           const sel = p.selected.includes(e.id);
           if (p.editing?.id === e.id) return <TextField key={e.id} e={e} scale={p.scale} editing={p.editing} setEditing={p.setEditing} doc={p.doc} index={p.index} />;
