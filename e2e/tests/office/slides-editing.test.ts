@@ -94,6 +94,55 @@ test("at 150 % zoom a drag and a resize write slide pixels; the marquee selects 
   await page.getByText("2 selected").waitFor({ state: "detached" });
 });
 
+test("keys, layouts, themes and hiding change the deck; undo takes a step back; an uploaded image is drawn", async () => {
+  const id = await newDeck("Keys", true);
+  const { page } = await app();
+  await openDeck(page, "Keys");
+  const position = () => page.getByTestId("slide-position").innerText();
+  await page.keyboard.press("Control+m");
+  await until("a new empty second slide", async () => (await position()) === "2 / 5" && (await roomSlides(id))[1]!.elements.length === 0);
+  await page.keyboard.press("Control+z");
+  await until("the new slide undone", async () => (await roomSlides(id)).length === 4);
+
+  await page.getByRole("button", { name: "Slide 1", exact: true }).click();
+  await element(page, "deck-e1").click();
+  await page.keyboard.press("Control+c");
+  await page.keyboard.press("Control+v");
+  await until("a pasted copy 20 px right and down", async () => {
+    const els = (await roomSlides(id))[0]!.elements;
+    return els.length === 3 && els[2]!.text === "All-hands" && els[2]!.x === 140 && els[2]!.id !== "deck-e1";
+  });
+  await page.keyboard.press("Delete");
+  await until("the copy deleted", async () => (await roomSlides(id))[0]!.elements.length === 2);
+  await element(page, "deck-e2").click();
+  await page.keyboard.press("Shift+ArrowRight");
+  await until("moved 10 px", async () => (await roomSlides(id))[0]!.elements[1]!.x === 170);
+  await page.keyboard.press("Escape");
+  await page.keyboard.press("Control+d");
+  await until("slide 1 duplicated after itself", async () => (await position()) === "2 / 5" && (await roomSlides(id))[1]!.elements[0]!.text === "All-hands");
+
+  await page.getByLabel("Add layout…").selectOption("two-column");
+  await page.getByTestId("slide-canvas").getByText("Compare two ideas").waitFor();
+  assert.equal(await position(), "3 / 6");
+  await page.getByLabel("Presentation theme").selectOption("midnight");
+  await page.getByRole("button", { name: "Hide slide (skipped in presentation)" }).click();
+  await page.getByLabel("Slide transition").selectOption("zoom");
+  await until("theme, hidden flag and transition in the room", async () => {
+    const slides = await roomSlides(id);
+    return slides.every((s) => (s as { bg?: string }).bg === "#111827") && slides[2]!.hidden === true && (slides[2] as { transition?: string }).transition === "zoom";
+  });
+  await page.getByRole("button", { name: "Unhide slide" }).waitFor();
+
+  const png = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==", "base64");
+  await page.getByLabel("Image file").setInputFiles({ name: "dot.png", mimeType: "image/png", buffer: png });
+  await page.getByText("Image added").waitFor();
+  const img = page.getByTestId("slide-canvas").locator("[data-element-type=image] img");
+  await img.waitFor();
+  assert.match(await img.getAttribute("src") ?? "", /^blob:/);
+  const added = (await roomSlides(id))[2]!.elements.find((e) => e.type === "image")!;
+  assert.deepEqual([added.x, added.y, added.w, added.h], [330, 170, 300, 200]);
+});
+
 test("Export deck as PDF lays out one print page per slide, hidden ones included", async () => {
   await newDeck("Printed deck", true);
   const { page } = await app();

@@ -95,7 +95,8 @@ export function SlidesEditor({ session, readOnly = false, title = "presentation"
   useLayoutEffect(() => {
     const el = area.current;
     if (!el) return;
-    const measure = () => setAreaSize({ w: Math.max(0, el.clientWidth - 32), h: Math.max(0, el.clientHeight - 32) });
+    // Less the padding round the slide, with room for rounding so no scroll bar shows at 100 %.
+    const measure = () => setAreaSize({ w: Math.max(0, el.clientWidth - 40), h: Math.max(0, el.clientHeight - 40) });
     measure();
     const ro = new ResizeObserver(measure);
     ro.observe(el);
