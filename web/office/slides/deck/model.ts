@@ -138,6 +138,31 @@ export function readDeck(doc: Y.Doc): Slide[] {
   return slideList(doc).toArray().filter((m) => m instanceof Y.Map).map(readSlide);
 }
 
+/**
+ * Reads the deck again after changes, re-reading only the slides the changes touched: unchanged
+ * slides keep their objects, so their drawings need not be redone.
+ */
+export class DeckReader {
+  private cache = new WeakMap<Y.Map<unknown>, Slide>();
+  constructor(private doc: Y.Doc) {}
+  /** Forgets the slides under the changed types. */
+  touched(events: Y.YEvent<Y.AbstractType<unknown>>[]) {
+    const list = slideList(this.doc);
+    for (const ev of events) {
+      let t: Y.AbstractType<unknown> | null = ev.target;
+      while (t && t.parent !== list && t !== list) t = t.parent as Y.AbstractType<unknown> | null;
+      if (t && t !== list) this.cache.delete(t as Y.Map<unknown>);
+    }
+  }
+  read(): Slide[] {
+    return slideList(this.doc).toArray().filter((m) => m instanceof Y.Map).map((m) => {
+      let s = this.cache.get(m);
+      if (!s) this.cache.set(m, (s = readSlide(m)));
+      return s;
+    });
+  }
+}
+
 /** The cell texts padded (or cut) to rows × cols. */
 export function cellsOf(el: Pick<SlideElement, "rows" | "cols" | "cells">): string[] {
   return Array.from({ length: el.rows * el.cols }, (_, i) => el.cells[i] ?? "");

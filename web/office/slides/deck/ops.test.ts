@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import * as Y from "yjs";
 import { alignBoxes, distributeBoxes, drawnScale, presentStep, stepZoom, type AlignKind, type Box } from "./geometry";
-import { readDeck, slideList, type ElementFields } from "./model";
+import { DeckReader, readDeck, slideList, type ElementFields } from "./model";
 import * as ops from "./ops";
 
 /** A deck with the given slides, each a list of elements. */
@@ -105,6 +105,24 @@ describe("slides", () => {
     expect(await ops.seedWhenSynced(fresh, Promise.resolve(), () => false)).toBe(false);
     expect(await ops.seedWhenSynced(fresh, Promise.resolve(), () => true)).toBe(true);
     expect(els(fresh).map((e) => e.text)).toEqual(["Click to add a title", "Click to add a subtitle"]);
+  });
+});
+
+describe("reading after changes", () => {
+  it("re-reads the touched slides, from a peer too, and keeps the others as they were", () => {
+    const { a, b } = peers();
+    deck([[box("a", 0, 0, 1, 1)], [box("b", 0, 0, 1, 1)], [box("c", 0, 0, 1, 1)]], a);
+    const reader = new DeckReader(b);
+    slideList(b).observeDeep((events) => reader.touched(events));
+    const before = reader.read();
+    ops.patchElement(a, 1, "b", { x: 7 });
+    ops.setNotes(a, 2, "n");
+    const after = reader.read();
+    expect(after[0]).toBe(before[0]);
+    expect([after[1]!.elements[0]!.x, after[2]!.notes]).toEqual([7, "n"]);
+    ops.moveSlide(a, 0, 2);
+    ops.addSlide(b, 0);
+    expect(reader.read()).toEqual(readDeck(b));
   });
 });
 

@@ -1,10 +1,10 @@
 // The deck of one session as React state: the slides re-read on every change, seeding after the
 // first sync, duplicate slides dropped, undo over this viewer's own edits, the save status and the
 // peers' presence.
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import * as Y from "yjs";
 import type { CollabSession } from "../../collab/session";
-import { LOCAL, readDeck, slideList, type Slide } from "../deck/model";
+import { DeckReader, LOCAL, slideList, type Slide } from "../deck/model";
 import { seedWhenSynced, watchDuplicates } from "../deck/ops";
 import { SaveStatus, type SaveText } from "./save-status";
 
@@ -12,7 +12,8 @@ export interface Peer { clientId: number; name: string; color: string; slide: st
 
 export function useDeck(session: CollabSession) {
   const doc = session.doc;
-  const [slides, setSlides] = useState<Slide[]>(() => readDeck(doc));
+  const reader = useMemo(() => new DeckReader(doc), [doc]);
+  const [slides, setSlides] = useState<Slide[]>(() => reader.read());
   const [saveText, setSaveText] = useState<SaveText>(session.connected ? "Saved" : "Offline");
   const [connected, setConnected] = useState(session.connected);
   const [peers, setPeers] = useState<Peer[]>([]);
@@ -22,8 +23,9 @@ export function useDeck(session: CollabSession) {
   useEffect(() => {
     const list = slideList(doc);
     const status = new SaveStatus(() => session.connected, setSaveText);
-    const read = () => {
-      setSlides(readDeck(doc));
+    const read = (events: Y.YEvent<Y.AbstractType<unknown>>[]) => {
+      reader.touched(events);
+      setSlides(reader.read());
       status.changed();
     };
     list.observeDeep(read);
@@ -39,7 +41,7 @@ export function useDeck(session: CollabSession) {
     const stacks = () => setUndoState({ undo: undo.undoStack.length > 0, redo: undo.redoStack.length > 0 });
     undo.on("stack-item-added", stacks);
     undo.on("stack-item-popped", stacks);
-    setSlides(readDeck(doc));
+    setSlides(reader.read());
     return () => {
       live = false;
       list.unobserveDeep(read);
@@ -48,7 +50,7 @@ export function useDeck(session: CollabSession) {
       status.dispose();
       undo.destroy();
     };
-  }, [doc, session]);
+  }, [doc, session, reader]);
 
   useEffect(() => {
     const aw = session.awareness;
