@@ -38,6 +38,9 @@ export function Presentation({ slides, index, go, onExit, images }: { slides: Sl
   const scale = Math.min(size.w / SLIDE_W, size.h / SLIDE_H);
   return (
     <div role="dialog" aria-label="Presentation" data-testid="presentation" className="fixed inset-0 z-[100] flex items-center justify-center" style={{ background: "#0b0f19" }}>
+      <button type="button" onClick={onExit} className="absolute right-3 top-3 z-10 rounded-md px-2 py-1 text-xs text-white opacity-30 hover:opacity-100 focus:opacity-100" style={{ background: "rgba(255,255,255,0.12)" }}>
+        Exit presentation
+      </button>
       {slide && (
         <div key={`${index}:${slide.id}`} className={slide.transition ? `slides-tr-${slide.transition}` : undefined} data-slide-index={index}>
           <StaticSlide slide={slide} scale={scale} images={images} animate />

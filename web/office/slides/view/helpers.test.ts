@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { readElementFields, type Slide } from "../deck/model";
 import { aiSource } from "./ai";
+import { ImageCache } from "./images";
 import { SaveStatus } from "./save-status";
 
 describe("save status", () => {
@@ -40,5 +41,28 @@ describe("AI source text", () => {
   });
   it("cuts the text to 8,000 characters", () => {
     expect(aiSource(slide([el("a", "text", "x".repeat(9000))]), 0, 1, ["a"])).toHaveLength(8000);
+  });
+});
+
+describe("stored pictures", () => {
+  afterEach(() => void vi.unstubAllGlobals());
+  it("fetches each file once, reuses its blob: URL, retries a failure and releases all on close", async () => {
+    let made = 0;
+    const revoked: string[] = [];
+    vi.stubGlobal("URL", Object.assign(class extends URL {}, { createObjectURL: () => `blob:${++made}`, revokeObjectURL: (u: string) => void revoked.push(u) }));
+    const fails = new Set(["bad"]);
+    const load = vi.fn(async (id: string) => {
+      if (fails.has(id)) throw new Error("unreadable");
+      return new Blob([id]);
+    });
+    const cache = new ImageCache(load);
+    const [a, again] = await Promise.all([cache.get("a"), cache.get("a")]);
+    expect([a, again]).toEqual(["blob:1", "blob:1"]);
+    await expect(cache.get("bad")).rejects.toThrow();
+    fails.clear();
+    expect(await cache.get("bad")).toBe("blob:2");
+    expect(load.mock.calls.map((c) => c[0])).toEqual(["a", "bad", "bad"]);
+    cache.dispose();
+    expect(revoked).toEqual(["blob:1", "blob:2"]);
   });
 });
