@@ -94,6 +94,47 @@ test("at 150 % zoom a drag and a resize write slide pixels; the marquee selects 
   await page.getByText("2 selected").waitFor({ state: "detached" });
 });
 
+test("the selection bars align, distribute and group; double-clicks edit a text box and a table cell in place", async () => {
+  const id = await newDeck("Bars", true);
+  const { page } = await app();
+  await openDeck(page, "Bars");
+  await page.getByRole("button", { name: "Slide 2", exact: true }).click();
+  const second = async () => Object.fromEntries((await roomSlides(id))[1]!.elements.map((e) => [e.id, e]));
+  const canvas = (await page.getByTestId("slide-canvas").boundingBox())!;
+  const s = canvas.width / 960;
+  await page.mouse.move(canvas.x + 60 * s, canvas.y + 130 * s);
+  await page.mouse.down();
+  await page.mouse.move(canvas.x + 350 * s, canvas.y + 420 * s, { steps: 4 });
+  await page.mouse.up();
+  await page.getByText("3 selected").waitFor();
+  await page.getByRole("button", { name: "Align left" }).click();
+  await page.getByRole("button", { name: "Distribute vertically" }).click();
+  await page.getByRole("button", { name: "Group", exact: true }).click();
+  await until("aligned, spaced evenly and grouped", async () => {
+    const e = await second();
+    const g = e["deck-e4"]!.groupId;
+    return e["deck-e5"]!.x === 80 && e["deck-e5"]!.y === 310 && g !== "deck-g1" && e["deck-e5"]!.groupId === g && e["deck-e7"]!.groupId === g;
+  });
+  await page.keyboard.press("Escape");
+
+  await element(page, "deck-e3").dblclick();
+  await page.getByLabel("Edit text").fill("Not kept");
+  await page.getByLabel("Edit text").press("Escape");
+  await element(page, "deck-e3").dblclick();
+  await page.getByLabel("Edit text").fill("Results");
+  await page.getByLabel("Speaker notes").click();
+  await element(page, "deck-e6").dblclick();
+  await page.getByLabel("Cell 1, 1").fill("Area");
+  await page.getByLabel("Speaker notes").click();
+  await page.getByLabel("Cell 1, 1").waitFor({ state: "detached" });
+  await element(page, "deck-e6").click();
+  await page.getByLabel("Rot").fill("370");
+  await until("text, cell and rotation in the room", async () => {
+    const e = await second();
+    return e["deck-e3"]!.text === "Results" && e["deck-e6"]!.cells![0] === "Area" && e["deck-e6"]!.rot === 10;
+  });
+});
+
 test("keys, layouts, themes and hiding change the deck; undo takes a step back; an uploaded image is drawn", async () => {
   const id = await newDeck("Keys", true);
   const { page } = await app();

@@ -273,8 +273,13 @@ export function SlidesEditor({ session, readOnly = false, title = "presentation"
         <Thumbnails slides={slides} current={index} peers={peers} canWrite={W} images={images} onPick={go}
           onMove={(from, to) => go(ops.moveSlide(doc, from, to))} onAdd={() => go(ops.addSlide(doc, null))} />
         <div className="flex min-h-0 min-w-0 flex-1 flex-col">
-          {W && sel.length >= 2 && <MultiBar doc={doc} index={index} ids={sel} onSelect={setSelected} />}
-          {W && one && <ElementBar doc={doc} index={index} el={one} onSelect={setSelected} />}
+          {/* A fixed-height row, so selecting never moves the slide under the pointer. */}
+          {W && (
+            <div className="h-10 shrink-0 overflow-x-auto overflow-y-hidden border-b border-border bg-surface">
+              {sel.length >= 2 && <MultiBar doc={doc} index={index} ids={sel} onSelect={setSelected} />}
+              {one && <ElementBar doc={doc} index={index} el={one} onSelect={setSelected} />}
+            </div>
+          )}
           <div ref={area} className="flex min-h-0 flex-1 bg-surface-elevated">
             <Stage doc={doc} slide={slide} index={index} scale={scale} canWrite={W} images={images} selected={sel} setSelected={setSelected}
               editing={editing} setEditing={setEditing} cellEditing={cellEditing} setCellEditing={setCellEditing} />
