@@ -31,7 +31,7 @@ function AlignButtons({ doc, index, ids }: { doc: Y.Doc; index: number; ids: str
   return <>{ALIGNS.map((k) => <Tool key={k} label={ALIGN_LABEL[k][0]} onClick={() => ops.align(doc, index, ids, k)}>{ALIGN_LABEL[k][1]}</Tool>)}</>;
 }
 
-const BAR = "flex h-full w-max flex-nowrap items-center gap-1 whitespace-nowrap px-2 text-xs";
+const BAR = "flex h-10 w-max flex-nowrap items-center gap-1 whitespace-nowrap px-2 text-xs";
 
 export function MultiBar({ doc, index, ids, onSelect }: { doc: Y.Doc; index: number; ids: string[]; onSelect(ids: string[]): void }) {
   const three = ids.length >= 3;

@@ -275,7 +275,7 @@ export function SlidesEditor({ session, readOnly = false, title = "presentation"
         <div className="flex min-h-0 min-w-0 flex-1 flex-col">
           {/* A fixed-height row, so selecting never moves the slide under the pointer. */}
           {W && (
-            <div className="h-10 shrink-0 overflow-x-auto overflow-y-hidden border-b border-border bg-surface">
+            <div className="h-12 shrink-0 overflow-x-auto overflow-y-hidden border-b border-border bg-surface">
               {sel.length >= 2 && <MultiBar doc={doc} index={index} ids={sel} onSelect={setSelected} />}
               {one && <ElementBar doc={doc} index={index} el={one} onSelect={setSelected} />}
             </div>
