@@ -9,6 +9,10 @@ import {
   type DocRole, type Folder, type Kind, type OfficeDoc, type OfficeTemplate,
 } from "../office-seed.ts";
 import { writeWorkbook } from "../office-sheet-seed.ts";
+import { DECK_IMAGE_ID, DECK_IMAGE_PNG, writeDeck } from "../office-slides-seed.ts";
+import { IDS } from "../seed.ts";
+import { tables as fileTables } from "./files.ts";
+import { storageOf } from "./storage.ts";
 import { officeRooms, readRoom, restoreRoom, roomText, snapshotRoom, writeParagraphs } from "./office-rooms.ts";
 
 const PAGE = 50;
@@ -58,6 +62,8 @@ export function register(ctx: Ctx): void {
   const seedRooms = () => {
     for (const [id, paras] of Object.entries(SEED_TEXT)) writeParagraphs(officeRooms().doc(id), paras);
     for (const id of SEED_WORKBOOKS) writeWorkbook(officeRooms().doc(id));
+    writeDeck(officeRooms().doc(OFFICE_IDS.deck));
+    storeDeckImage(ctx);
   };
   seedRooms();
 
@@ -386,13 +392,14 @@ export function register(ctx: Ctx): void {
       return res.json({ result });
     }
     if (String(req.body?.system ?? "").startsWith("You are a spreadsheet assistant")) return res.json({ result: sheetAnswer(prompt, source) });
+    if (String(req.body?.system ?? "").startsWith("You are a presentation writing assistant")) return res.json({ result: slidesAnswer(prompt, source) });
     const head = prompt.split(/[.\n]/)[0]!.slice(0, 40);
     res.json({ result: `AI (${head}): ${source.slice(0, 200)}` });
   });
 
   // ---- control --------------------------------------------------------------------------------------------
   // {ticketTtlMs?, refuse?: boolean, drop?: documentId, seed?: {documentId, paragraphs}, nextAi?: string,
-  //  workbook?: documentId (its room gets the sample workbook)}
+  //  workbook?: documentId (its room gets the sample workbook), deck?: documentId (its room gets the sample deck)}
   r.post("/__control/office", (req, res) => {
     const b = req.body ?? {};
     if (typeof b.ticketTtlMs === "number") S.ticketTtlMs = b.ticketTtlMs;
@@ -401,12 +408,34 @@ export function register(ctx: Ctx): void {
     if (b.seed && typeof b.seed.documentId === "string" && Array.isArray(b.seed.paragraphs)) writeParagraphs(officeRooms().doc(b.seed.documentId), b.seed.paragraphs.map(String));
     if (typeof b.nextAi === "string") S.nextAi = b.nextAi;
     if (typeof b.workbook === "string") writeWorkbook(officeRooms().doc(b.workbook));
+    if (typeof b.deck === "string") writeDeck(officeRooms().doc(b.deck));
     res.json({ ticketTtlMs: S.ticketTtlMs, ticketsIssued: S.ticketsIssued });
   });
   r.get("/__control/office", (_req, res) => res.json({ ticketTtlMs: S.ticketTtlMs, ticketsIssued: S.ticketsIssued, ids: OFFICE_IDS }));
   r.get("/__control/office/rooms/:id", (req, res) => {
     res.json({ ...readRoom(officeRooms().doc(req.params.id!)), connections: officeRooms().connections(req.params.id!) });
   });
+}
+
+/** The seeded deck's picture, stored like an upload to that deck. */
+function storeDeckImage(ctx: Ctx): void {
+  const at = "2026-01-05T09:00:00.000Z";
+  fileTables(ctx).files.set(DECK_IMAGE_ID, {
+    id: DECK_IMAGE_ID, originalName: "team.png", mimeType: "image/png", size: DECK_IMAGE_PNG.length, sha256: "", category: "image",
+    resourceType: "office_doc", resourceId: OFFICE_IDS.deck, folderId: null, driveId: null, organisationId: IDS.orgMain,
+    uploadedBy: IDS.users.admin, key: "obj-" + DECK_IMAGE_ID, status: "ready", createdAt: at, updatedAt: at, version: 1, metadata: {}, trashedAt: null,
+  });
+  storageOf(ctx).objects.set("obj-" + DECK_IMAGE_ID, DECK_IMAGE_PNG);
+}
+
+/**
+ * The slide assistant's scripted answer: the selected element's text made shorter, with the stray
+ * spaces and line breaks models add around it.
+ */
+function slidesAnswer(prompt: string, source: string): string {
+  const selected = source.split("Selected element text:\n")[1] ?? "";
+  const verb = prompt.startsWith("Shorten") ? "Short" : "Better";
+  return `\n  ${verb}: ${selected.split(/\s+/).slice(0, 3).join(" ")}  \n`;
 }
 
 /**
