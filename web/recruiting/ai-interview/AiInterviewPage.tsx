@@ -73,11 +73,11 @@ function Panel({ session }: { session: InterviewSession }) {
           <h1 className="text-2xl font-semibold">Interview Ended</h1>
           <p className="text-sm text-text-muted">{iv.evaluating ? "Running the AI evaluation on the captured transcript…" : "The AI analysis and interview transcript have been saved."}</p>
           <div className="grid w-full grid-cols-2 gap-3">
-            <div className="rounded-lg bg-surface-muted p-3">
+            <div className="rounded-lg bg-surface-elevated p-3">
               <p className="text-xs text-text-muted">Duration</p>
               <p className="text-lg font-semibold">{iv.elapsedText}</p>
             </div>
-            <div className="rounded-lg bg-surface-muted p-3">
+            <div className="rounded-lg bg-surface-elevated p-3">
               <p className="text-xs text-text-muted">AI Score</p>
               <p className="text-lg font-semibold" data-testid="ai-score">{ev ? `${Math.round(ev.overallScore)} / 100` : "—"}</p>
             </div>
@@ -210,7 +210,7 @@ function Live({ session, candidate, iv }: { session: InterviewSession; candidate
           <h1 className="text-lg font-semibold">AI Interview Panel</h1>
           <p className="text-xs text-text-muted">Real conversations. Smarter hiring.</p>
         </div>
-        <span className="rounded-full bg-surface-muted px-2 py-0.5 text-xs capitalize" data-testid="ai-state">{stateText}</span>
+        <span className="rounded-full bg-surface-elevated px-2 py-0.5 text-xs capitalize" data-testid="ai-state">{stateText}</span>
         <span className="font-mono text-sm" aria-label="Elapsed">{iv.elapsedText}</span>
         <Button variant="secondary" onClick={iv.togglePause}>
           {paused ? <Play size={14} /> : <Pause size={14} />} {paused ? "Resume" : "Pause"}
@@ -229,8 +229,8 @@ function Live({ session, candidate, iv }: { session: InterviewSession; candidate
           </div>
           <div className="flex flex-wrap gap-2 text-xs">
             <span className="rounded-full bg-emerald-500/15 px-2 py-0.5 text-emerald-600 dark:text-emerald-400">Good Connection</span>
-            <span className="rounded-full bg-surface-muted px-2 py-0.5">{micLive ? "Mic On" : "Mic Quiet"}</span>
-            <span className="rounded-full bg-surface-muted px-2 py-0.5">{camLive ? "Camera On" : "Camera Off"}</span>
+            <span className="rounded-full bg-surface-elevated px-2 py-0.5">{micLive ? "Mic On" : "Mic Quiet"}</span>
+            <span className="rounded-full bg-surface-elevated px-2 py-0.5">{camLive ? "Camera On" : "Camera Off"}</span>
           </div>
           <div className="text-xs text-text-muted">
             <p>Zav controls question playback and captures finalized candidate speech automatically. Observer intervention is available only from the session controls.</p>

@@ -61,8 +61,8 @@ export function IntegrityTab({ session, live }: { session: InterviewSession; liv
         <span className={`rounded-full px-2 py-0.5 text-xs ${summary?.reviewRecommended ? "bg-red-500/15 text-red-600 dark:text-red-400" : "bg-emerald-500/15 text-emerald-600 dark:text-emerald-400"}`}>
           {summary?.reviewRecommended ? "Integrity review recommended" : "No elevated signals"}
         </span>
-        {summary?.monitoringStatus === "unavailable" ? <span className="rounded-full bg-surface-muted px-2 py-0.5 text-xs">Monitoring unavailable during this interview</span> : null}
-        {live ? <span className="rounded-full bg-surface-muted px-2 py-0.5 text-xs">Updating live</span> : null}
+        {summary?.monitoringStatus === "unavailable" ? <span className="rounded-full bg-surface-elevated px-2 py-0.5 text-xs">Monitoring unavailable during this interview</span> : null}
+        {live ? <span className="rounded-full bg-surface-elevated px-2 py-0.5 text-xs">Updating live</span> : null}
         <span className="flex-1" />
         {canDelete ? <Button variant="secondary" size="sm" onClick={() => setConfirm(true)}>Delete data</Button> : null}
       </div>
@@ -86,7 +86,7 @@ export function IntegrityTab({ session, live }: { session: InterviewSession; liv
         <ul className="flex flex-col gap-1">
           {events.map((e) => (
             <li key={e.id}>
-              <button className="flex w-full items-center gap-3 rounded-md border border-border px-2 py-1 text-left hover:bg-surface-muted" onClick={() => seek(e)}>
+              <button className="flex w-full items-center gap-3 rounded-md border border-border px-2 py-1 text-left hover:bg-surface-elevated" onClick={() => seek(e)}>
                 <span className="font-mono text-xs">{clock(e.offsetMs)}</span>
                 <span className="flex-1">
                   {EVENT_LABELS[e.type] ?? e.type}

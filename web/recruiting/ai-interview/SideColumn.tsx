@@ -42,7 +42,7 @@ export function SideColumn({ session, iv }: { session: InterviewSession; iv: Int
         <div className="flex gap-1">
           {p.items.map((q, i) => (
             <span key={i} title={isAnswered(q) ? "answered" : i === p.currentIndex ? "current" : "pending"}
-              className={`h-1.5 flex-1 rounded-full ${isAnswered(q) ? "bg-emerald-500" : i === p.currentIndex ? "bg-primary" : "bg-surface-muted"}`} />
+              className={`h-1.5 flex-1 rounded-full ${isAnswered(q) ? "bg-emerald-500" : i === p.currentIndex ? "bg-primary" : "bg-surface-elevated"}`} />
           ))}
         </div>
         <p className="text-xs text-text-muted">Current Question</p>
@@ -50,10 +50,10 @@ export function SideColumn({ session, iv }: { session: InterviewSession; iv: Int
       </Box>
       <Box title="Live Analysis">
         <div className="flex items-center gap-2 text-xs">
-          <span className={`rounded-full px-2 py-0.5 ${iv.phase === "live" ? "bg-emerald-500/15 text-emerald-600 dark:text-emerald-400" : "bg-surface-muted"}`}>{iv.phase === "live" ? "Live" : "Off"}</span>
+          <span className={`rounded-full px-2 py-0.5 ${iv.phase === "live" ? "bg-emerald-500/15 text-emerald-600 dark:text-emerald-400" : "bg-surface-elevated"}`}>{iv.phase === "live" ? "Live" : "Off"}</span>
           <span className="flex-1" />
           {p.answeredCount > 0 && mc?.can("interview.interview.evaluate") ? (
-            <button aria-label="Re-run AI evaluation on the current transcript" title="Re-run AI evaluation on the current transcript" disabled={running} onClick={rerun} className="rounded p-1 hover:bg-surface-muted">
+            <button aria-label="Re-run AI evaluation on the current transcript" title="Re-run AI evaluation on the current transcript" disabled={running} onClick={rerun} className="rounded p-1 hover:bg-surface-elevated">
               <RefreshCw size={14} />
             </button>
           ) : null}
@@ -62,7 +62,7 @@ export function SideColumn({ session, iv }: { session: InterviewSession; iv: Int
           bars.map(([label, v]) => (
             <div key={label} className="text-xs">
               <div className="flex justify-between"><span>{label}</span><span>{Math.round(v ?? 0)}%</span></div>
-              <div className="h-1.5 rounded-full bg-surface-muted"><div className="h-1.5 rounded-full bg-primary" style={{ width: `${Math.max(0, Math.min(100, v ?? 0))}%` }} /></div>
+              <div className="h-1.5 rounded-full bg-surface-elevated"><div className="h-1.5 rounded-full bg-primary" style={{ width: `${Math.max(0, Math.min(100, v ?? 0))}%` }} /></div>
             </div>
           ))
         ) : (
