@@ -34,6 +34,8 @@ export interface TestHooks {
   createRecorder(meetingId: string): Promise<ScreenRecorder>;
   /** What the AI interviewer's avatar shows now (mode, morph influences, its speech), or null. */
   aiAvatarState(): Promise<AvatarState | null>;
+  /** Turns the avatar's morph updates off or on (for measuring their cost). */
+  setAvatarMorphUpdates(on: boolean): Promise<void>;
 }
 
 export const TEST_HOOKS_KEY = "__corvantaTest";
@@ -52,6 +54,7 @@ export const testHooks: TestHooks = {
   createTranscription: async () => new (await import("../media/transcription")).LiveTranscription(),
   createRecorder: async (meetingId) => new (await import("../media/recorder")).ScreenRecorder(meetingId),
   aiAvatarState: async () => (await import("../recruiting/ai-interview/avatar-state")).avatarState(),
+  setAvatarMorphUpdates: async (on) => (await import("../recruiting/ai-interview/avatar-state")).setMorphUpdates(on),
   selectOrganisation: async (id) => {
     (await import("../api/active-org")).setActiveOrganisation(id);
     (await import("../store/main")).useMainStore.getState().setOrganisation(id);

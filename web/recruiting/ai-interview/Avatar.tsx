@@ -5,7 +5,7 @@ import { AmbientLight, AnimationMixer, Clock, Color, DirectionalLight, Perspecti
 import { GLTFLoader } from "three/examples/jsm/loaders/GLTFLoader.js";
 import { lipSyncStep, type Weights } from "./lipsync";
 import { drawFlatFace } from "./flat-face";
-import { setAvatarReader } from "./avatar-state";
+import { avatarOptions, setAvatarReader } from "./avatar-state";
 import type { InterviewVoice } from "./voice";
 
 export const MODEL_URL = "/assets/ai-interviewer.glb?v=4";
@@ -142,7 +142,7 @@ export function Avatar({ voice, modelUrl = MODEL_URL }: { voice: InterviewVoice;
       const blink = blinker.step(now, dt);
       if (current === "3d" && renderer) {
         mixer?.update(dt);
-        for (const m of meshes) {
+        for (const m of avatarOptions.morphUpdates ? meshes : []) {
           const dict = m.morphTargetDictionary!;
           const inf = m.morphTargetInfluences!;
           for (const [name, w] of Object.entries(weights)) {

@@ -17,3 +17,10 @@ export function setAvatarReader(fn: (() => AvatarState) | null): void {
 export function avatarState(): AvatarState | null {
   return reader ? reader() : null;
 }
+
+/** Whether the avatar moves its morph targets (off only to measure what they cost). */
+export const avatarOptions = { morphUpdates: true };
+
+export function setMorphUpdates(on: boolean): void {
+  avatarOptions.morphUpdates = on;
+}

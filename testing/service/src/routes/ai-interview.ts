@@ -259,6 +259,14 @@ export function register(ctx: Ctx): void {
     q.answer = String(req.body?.answer ?? "I would start from the requirements.");
     res.json(f[1].transcript);
   });
+  // {sessionId, questions}: replaces the questions (all unanswered).
+  r.post("/__control/ai-interview/questions", (req, res) => {
+    const f = controlled(res, req.body?.sessionId);
+    if (!f) return;
+    const qs: unknown[] = Array.isArray(req.body?.questions) ? req.body.questions : [];
+    f[1].transcript = qs.map((q, sortOrder) => ({ question: String(q), answer: null, sortOrder }));
+    res.json(f[1].transcript);
+  });
   // {sessionId, state}
   r.post("/__control/ai-interview/state", (req, res) => {
     const f = controlled(res, req.body?.sessionId);
