@@ -11,6 +11,7 @@ import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { startCallPeer, type CallPeer } from "../../lib/call-peer.js";
 import { openPage, RECRUITER } from "./support.js";
+import { recordWebm } from "../drive/helpers.js";
 
 useServiceDouble();
 const signedIn = useSignedInApp(RECRUITER);
@@ -100,7 +101,7 @@ test("Zav speaks each question with lip sync while the candidate answers, and en
   await peer.until("the interviewer gone", (r) => r.participants.length === 1);
 });
 
-test("a model that cannot be loaded leaves the flat face; integrity signals show and delete", async () => {
+test("a model that cannot be loaded leaves the flat face; integrity signals show, seek the recording and delete", async () => {
   const { page } = await signedIn();
   await page.route("**/assets/ai-interviewer.glb*", (r) => r.fulfill({ status: 404, body: "" }));
   try {
@@ -115,9 +116,14 @@ test("a model that cannot be loaded leaves the flat face; integrity signals show
   const panel = page.getByTestId("ai-interview-live");
   await panel.getByRole("tab", { name: "Integrity" }).click();
   await panel.getByText("Integrity monitoring was not active for this interview — either the candidate did not enable it or the session predates the feature.").waitFor();
+  // The session's recording among the meeting files, beside a video that is not its recording.
+  const webm = (await recordWebm(page)).toString("base64");
+  await control("POST", "/__control/ai-interview/recording", { sessionId: SESSION, name: "clip.webm", mimeType: "video/webm", contentBase64: Buffer.from("not this one").toString("base64") });
+  await control("POST", "/__control/ai-interview/recording", { sessionId: SESSION, name: "meeting-recording-1.WEBM", mimeType: "video/webm", contentBase64: webm });
   await control("POST", "/__control/ai-interview/integrity", {
     sessionId: SESSION,
     events: [
+      { type: "FACE_NOT_DETECTED", offsetMs: 1_000, durationMs: 500, severity: "medium", confidence: 0.5 },
       { type: "GAZE_DEVIATION", offsetMs: 65_000, durationMs: 2_400, severity: "low", confidence: 0.72, direction: "left" },
       { type: "MULTIPLE_FACES", offsetMs: 3_725_000, durationMs: 4_000, severity: "high", confidence: 0.91, faceCount: 2 },
     ],
@@ -130,6 +136,13 @@ test("a model that cannot be loaded leaves the flat face; integrity signals show
   await tab.getByText("Updating live").waitFor();
   await tab.getByRole("button", { name: /01:05\s*Approximate gaze deviation\s*2\.4 sec · left · 72%\s*Signal/ }).waitFor();
   await tab.getByRole("button", { name: /01:02:05\s*Additional face detected\s*4\.0 sec · 2 faces · 91%\s*Review recommended/ }).waitFor();
+
+  // An event seeks the recording to its offset and plays it.
+  const video = tab.getByLabel("Recording");
+  await until("the recording loaded", () => video.evaluate((v: HTMLVideoElement) => v.readyState >= 1 && v.src.startsWith("blob:")));
+  await tab.getByText("Timeline positions are approximate — they are measured from when monitoring started, not from the recording clock.").waitFor();
+  await tab.getByRole("button", { name: /00:01\s*Face not detected/ }).click();
+  await until("the recording playing from the event", () => video.evaluate((v: HTMLVideoElement) => !v.paused && v.currentTime >= 0.9));
 
   await tab.getByRole("button", { name: "Delete data" }).click();
   const dialog = page.getByRole("dialog", { name: "Delete integrity data?" });

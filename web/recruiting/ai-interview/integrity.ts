@@ -53,13 +53,12 @@ export function eventDetail(e: IntegrityEvent): string {
 
 export interface StoredFile {
   id: string;
-  fileName?: string | null;
-  name?: string | null;
+  originalName?: string | null;
   mimeType?: string | null;
   resourceId?: string | null;
 }
 
-const nameOf = (f: StoredFile) => f.fileName ?? f.name ?? "";
+const nameOf = (f: StoredFile) => f.originalName ?? "";
 
 /** The session's recording among the meeting files: the meeting recording, else a composited mp4, else any mp4 or webm video. */
 export function pickRecording(files: readonly StoredFile[], sessionId: string): StoredFile | null {

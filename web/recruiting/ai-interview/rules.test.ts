@@ -71,7 +71,7 @@ describe("interview progress", () => {
 });
 
 describe("integrity", () => {
-  const f = (id: string, fileName: string, mimeType: string, resourceId = "s1"): StoredFile => ({ id, fileName, mimeType, resourceId });
+  const f = (id: string, originalName: string, mimeType: string, resourceId = "s1"): StoredFile => ({ id, originalName, mimeType, resourceId });
 
   it.each([
     ["the meeting recording first, any case", [f("v", "clip.webm", "video/webm"), f("c", "x-composited.mp4", "video/mp4"), f("r", "meeting-recording-1.WEBM", "video/webm")], "r"],

@@ -6,6 +6,8 @@ import type { Ctx, Reply, Request } from "../context.ts";
 import type { Evaluation, Session } from "../interview-seed.ts";
 import { newId, now } from "../store.ts";
 import { signMediaToken } from "../media/token.ts";
+import { tables } from "./files.ts";
+import { storageOf } from "./storage.ts";
 import { interviewCaller, interviewData, sessionOfCaller, type Caller } from "./interview.ts";
 
 export interface AiItem { question: string; answer: string | null; sortOrder: number }
@@ -266,6 +268,21 @@ export function register(ctx: Ctx): void {
     const qs: unknown[] = Array.isArray(req.body?.questions) ? req.body.questions : [];
     f[1].transcript = qs.map((q, sortOrder) => ({ question: String(q), answer: null, sortOrder }));
     res.json(f[1].transcript);
+  });
+  // {sessionId, name, mimeType?, contentBase64}: a file of the organisation's meeting files for the session (its recording).
+  r.post("/__control/ai-interview/recording", (req, res) => {
+    const f = controlled(res, req.body?.sessionId);
+    if (!f) return;
+    const b = req.body ?? {};
+    const bytes = Buffer.from(String(b.contentBase64 ?? ""), "base64");
+    const id = newId();
+    tables(ctx).files.set(id, {
+      id, originalName: String(b.name ?? "meeting-recording.webm"), mimeType: typeof b.mimeType === "string" ? b.mimeType : "video/webm", size: bytes.length, sha256: "",
+      category: "recording", resourceType: "meeting", resourceId: f[0].id, folderId: null, driveId: null, organisationId: f[0].organisationId,
+      uploadedBy: "", key: "obj-" + id, status: "ready", createdAt: now(), updatedAt: now(), version: 1, metadata: {}, trashedAt: null,
+    });
+    storageOf(ctx).objects.set("obj-" + id, bytes);
+    res.json({ id }, 201);
   });
   // {sessionId, state}
   r.post("/__control/ai-interview/state", (req, res) => {
