@@ -6,7 +6,7 @@
 import { afterEach, test } from "node:test";
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
-import { control, useServiceDouble } from "../../lib/double.js";
+import { control, double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { startCallPeer, type CallPeer } from "../../lib/call-peer.js";
@@ -36,13 +36,13 @@ const avatar = (page: Page) => page.evaluate(() => (window as unknown as Hooks).
 /** The strongest mouth shape other than rest. */
 const moving = (s: AvatarState) => Math.max(0, ...Object.entries(s.influences).filter(([k]) => k.startsWith("viseme_") && k !== "viseme_sil").map(([, v]) => v));
 
-async function startInterview(page: Page): Promise<void> {
+async function startInterview(page: Page, live = true): Promise<void> {
   await openPage(page, "Interviews", "interviews-page");
   await page.getByTestId("session-row").filter({ hasText: "Lena Park" }).getByRole("button", { name: "AI interview" }).click();
   await page.getByText("AI Interview with Lena Park").waitFor();
   await page.getByText("Starting generates the interview questions and opens the interview room. Nothing happens until you press Start.").waitFor();
   await page.getByRole("button", { name: "Start interview" }).click();
-  await page.getByTestId("ai-interview-live").waitFor({ timeout: 20_000 });
+  if (live) await page.getByTestId("ai-interview-live").waitFor({ timeout: 20_000 });
 }
 
 test("Zav speaks each question with lip sync while the candidate answers, and ending shows the score", async () => {
@@ -86,6 +86,23 @@ test("Zav speaks each question with lip sync while the candidate answers, and en
   const done = await peer.until("the interview complete", (r) => kinds(r).some((d) => d.kind === "ai_interview_state" && d.state === "complete"));
   assert.deepEqual(kinds(done).at(-1), { kind: "ai_interview_state", state: "complete" });
 
+  // The interviewer's microphone is transcribed under the session's id.
+  await until("transcript lines under the session", async () => ((await control("GET", `/__control/speech/transcripts/${SESSION}`)) as Array<{ speaker: string }>).some((l) => l.speaker === "Rhea Das"), 30_000);
+
+  // The evaluation: generated on demand, then overridden by a human review.
+  await panel.getByRole("tab", { name: "Evaluation" }).click();
+  await panel.getByText("Run the AI evaluation on the captured answers.").waitFor();
+  await panel.getByRole("button", { name: "Generate AI evaluation" }).click();
+  await panel.getByTestId("evaluation").getByText("Technical depth and correctness inferred from the transcript.").waitFor();
+  await panel.getByLabel("Overall score").fill("88");
+  await panel.getByLabel("Recommendation").fill("Strong hire");
+  await panel.getByRole("button", { name: "Submit review" }).click();
+  await panel.getByText("Saved", { exact: true }).waitFor();
+  await panel.getByTestId("evaluation").getByText("88 / 100").waitFor();
+  await panel.getByRole("tab", { name: "Summary" }).click();
+  await panel.getByText("AI Interview Summary").waitFor();
+  await panel.getByText("The candidate answered 3 of 3 questions", { exact: false }).waitFor();
+
   // Pause and resume go through the AI state.
   await panel.getByRole("button", { name: "Pause" }).click();
   await panel.getByTestId("ai-state").filter({ hasText: "paused" }).waitFor();
@@ -96,8 +113,7 @@ test("Zav speaks each question with lip sync while the candidate answers, and en
   const ended = page.getByTestId("ai-interview-ended");
   await ended.getByText("Interview Ended").waitFor();
   await ended.getByText("The AI analysis and interview transcript have been saved.").waitFor();
-  const score = await ended.getByTestId("ai-score").textContent();
-  assert.match(score ?? "", /^\d+ \/ 100$/);
+  await ended.getByTestId("ai-score").filter({ hasText: /^88 \/ 100$/ }).waitFor();
   await peer.until("the interviewer gone", (r) => r.participants.length === 1);
 });
 
@@ -149,4 +165,21 @@ test("a model that cannot be loaded leaves the flat face; integrity signals show
   await dialog.getByText("This permanently removes all integrity signals and the summary for this interview. The interview itself is unaffected.").waitFor();
   await dialog.getByRole("button", { name: "Delete" }).click();
   await panel.getByText("Integrity monitoring was not active for this interview — either the candidate did not enable it or the session predates the feature.").waitFor();
+});
+
+test("a failed start shows its page; a failed voice join keeps the panel in text mode", async () => {
+  const { page } = await signedIn();
+  await double.fault({ method: "POST", path: `/interview/sessions/${SESSION}/ai/start`, kind: "status", status: 503, body: { message: "The interviewer is busy" }, times: 1 });
+  await startInterview(page, false);
+  await page.getByText("Could not start the interview", { exact: true }).waitFor();
+  await page.getByText("The interviewer is busy").waitFor();
+
+  await page.reload();
+  await page.getByTestId("layout").waitFor({ timeout: 20_000 });
+  await double.fault({ method: "POST", path: `/interview/sessions/${SESSION}/ai/join`, kind: "status", status: 403, body: { message: "No media for this session" }, times: 1 });
+  await startInterview(page);
+  await page.getByText("Couldn't join the interview audio — continuing in text mode.").waitFor();
+  const panel = page.getByTestId("ai-interview-live");
+  await panel.getByText(/^Voice channel unavailable \(.+\) — continuing in text mode\.$/).waitFor();
+  await panel.getByTestId("progress-label").filter({ hasText: "Question 1 of 3" }).waitFor();
 });

@@ -70,6 +70,14 @@ describe("AI interview", () => {
     const scores = (e: any) => [e.technicalScore, e.communicationScore, e.problemSolvingScore, e.cultureFitScore, e.overallScore];
     assert.deepEqual(scores(again), scores(evals[0]));
     assert.equal((await api("GET", `/interview/sessions/${id}/evaluations`)).json.length, 1);
+    // A reviewer's override stands when the interview ends.
+    const kept = await session();
+    await api("POST", `/interview/sessions/${kept}/ai/start`, {});
+    await ctl("answer", { sessionId: kept });
+    const ai = (await api("POST", `/interview/sessions/${kept}/ai/evaluate`, {})).json;
+    await api("POST", `/interview/evaluations/${ai.id}/review`, { overallScore: 99 });
+    await api("POST", `/interview/sessions/${kept}/ai/action`, { action: "end" });
+    assert.deepEqual((await api("GET", `/interview/sessions/${kept}/evaluations`)).json.map((e: any) => e.overallScore), [99]);
     // More answers score higher.
     const other = await session();
     await api("POST", `/interview/sessions/${other}/ai/start`, {});

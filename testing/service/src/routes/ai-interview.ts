@@ -192,8 +192,9 @@ export function register(ctx: Ctx): void {
     a.state = ACTIONS[action]!;
     if (action === "end") {
       f.s.status = "completed";
-      // The service evaluates what was captured as soon as the interview ends.
-      if (a.transcript.some(isAnswered)) evaluate(f.s, a);
+      // The service evaluates what was captured as soon as the interview ends, unless an AI
+      // evaluation exists already (it may carry a reviewer's overrides).
+      if (a.transcript.some(isAnswered) && !D().evaluations.some((e) => e.sessionId === f.s.id && e.source === "ai")) evaluate(f.s, a);
     }
     res.json(stateView(a));
   });
