@@ -165,6 +165,12 @@ test("a model that cannot be loaded leaves the flat face; integrity signals show
   await dialog.getByText("This permanently removes all integrity signals and the summary for this interview. The interview itself is unaffected.").waitFor();
   await dialog.getByRole("button", { name: "Delete" }).click();
   await panel.getByText("Integrity monitoring was not active for this interview — either the candidate did not enable it or the session predates the feature.").waitFor();
+
+  // Leaving the panel leaves the media room.
+  const inRoom = async () => ((await control("GET", `/__control/media/rooms/${SESSION}`).catch(() => null)) as { participants?: unknown[] } | null)?.participants?.length ?? 0;
+  await until("the interviewer in the room", async () => (await inRoom()) === 1);
+  await openPage(page, "Interviews", "interviews-page");
+  await until("the room left", async () => (await inRoom()) === 0);
 });
 
 test("a failed start shows its page; a failed voice join keeps the panel in text mode", async () => {
