@@ -10,6 +10,7 @@ import type { PersistedScope } from "./db/persisted";
 import type { CallEngine } from "../media/engine";
 import type { LiveTranscription } from "../media/transcription";
 import type { ScreenRecorder } from "../media/recorder";
+import type { AvatarState } from "../recruiting/ai-interview/avatar-state";
 
 export interface TestHooks {
   uploadFile(file: File, resource?: UploadResource, placement?: UploadPlacement, onProgress?: UploadProgress, signal?: AbortSignal): Promise<FileRecord>;
@@ -31,6 +32,10 @@ export interface TestHooks {
   createTranscription(): Promise<LiveTranscription>;
   /** The meeting host's screen recorder. */
   createRecorder(meetingId: string): Promise<ScreenRecorder>;
+  /** What the AI interviewer's avatar shows now (mode, morph influences, its speech), or null. */
+  aiAvatarState(): Promise<AvatarState | null>;
+  /** Turns the avatar's morph updates off or on (for measuring their cost). */
+  setAvatarMorphUpdates(on: boolean): Promise<void>;
 }
 
 export const TEST_HOOKS_KEY = "__corvantaTest";
@@ -48,6 +53,8 @@ export const testHooks: TestHooks = {
   createCallEngine: async () => new (await import("../media/engine")).CallEngine(),
   createTranscription: async () => new (await import("../media/transcription")).LiveTranscription(),
   createRecorder: async (meetingId) => new (await import("../media/recorder")).ScreenRecorder(meetingId),
+  aiAvatarState: async () => (await import("../recruiting/ai-interview/avatar-state")).avatarState(),
+  setAvatarMorphUpdates: async (on) => (await import("../recruiting/ai-interview/avatar-state")).setMorphUpdates(on),
   selectOrganisation: async (id) => {
     (await import("../api/active-org")).setActiveOrganisation(id);
     (await import("../store/main")).useMainStore.getState().setOrganisation(id);

@@ -36,6 +36,7 @@ const BUILT: Partial<Record<string, Page>> = {
   jobs: lazy(() => import("@/recruiting/JobsPage")),
   "talent-pool": lazy(() => import("@/recruiting/TalentPoolPage")),
   interviews: lazy(() => import("@/recruiting/InterviewsPage")),
+  "ai-interview": lazy(() => import("@/recruiting/ai-interview/AiInterviewPage")),
   office: lazy(() => import("@/office/list/ListPage")),
   "office-document": lazy(() => import("@/office/document/DocumentPage")),
 };

@@ -16,7 +16,7 @@ export function interviewData(ctx: Ctx): InterviewData {
   return d;
 }
 
-interface Caller { user: User; orgId: string; own: boolean }
+export interface Caller { user: User; orgId: string; own: boolean }
 
 const STAGES = ["applied", "screening", "shortlisted", "interview", "evaluation", "offer", "hired", "rejected"];
 const text = (v: unknown): string | null => (typeof v === "string" && v.trim() ? v.trim() : null);
@@ -61,34 +61,37 @@ export function resumeText(bytes: Buffer): string {
   return parts.join(" ") || raw;
 }
 
+/** The caller in the selected organisation, holding `wanted` (any of them); answers itself otherwise. */
+export function interviewCaller(ctx: Ctx, req: Request, res: Reply, ...wanted: string[]): Caller | undefined {
+  const user = ctx.auth.require(req, res);
+  if (!user) return undefined;
+  const orgId = ctx.auth.org(req, user);
+  const m = orgId ? membershipOf(ctx.store, orgId, user.id) : undefined;
+  if (!orgId || !m) {
+    res.error(403, "Select an organisation you belong to", "FORBIDDEN");
+    return undefined;
+  }
+  if (wanted.length && !wanted.some((w) => grants(ctx.store, orgId, user.id, w))) {
+    res.error(403, "Insufficient permissions", "FORBIDDEN");
+    return undefined;
+  }
+  const role = ctx.store.roles.get(m.roleId);
+  const scopes = (role?.dataScopes ?? []).filter((s) => s.module === "*" || s.module === "interview");
+  const own = !role?.isSuperAdmin && !scopes.some((s) => s.scope === "organisation") && scopes.some((s) => s.scope === "own");
+  return { user, orgId, own };
+}
+
+// What an "own" scope leaves of the sessions: those the caller sits in or is the candidate of.
+export function sessionOfCaller(ctx: Ctx, c: Caller, s: Session): boolean {
+  return s.participants.some((p) => p.userId === c.user.id) || interviewData(ctx).candidates.find((x) => x.id === s.candidateId)?.email === c.user.email.toLowerCase();
+}
+
 export function register(ctx: Ctx): void {
   const r = ctx.router;
   const D = () => interviewData(ctx);
 
-  /** The caller in the selected organisation, holding `wanted` (any of them); answers itself otherwise. */
-  const caller = (req: Request, res: Reply, ...wanted: string[]): Caller | undefined => {
-    const user = ctx.auth.require(req, res);
-    if (!user) return undefined;
-    const orgId = ctx.auth.org(req, user);
-    const m = orgId ? membershipOf(ctx.store, orgId, user.id) : undefined;
-    if (!orgId || !m) {
-      res.error(403, "Select an organisation you belong to", "FORBIDDEN");
-      return undefined;
-    }
-    if (wanted.length && !wanted.some((w) => grants(ctx.store, orgId, user.id, w))) {
-      res.error(403, "Insufficient permissions", "FORBIDDEN");
-      return undefined;
-    }
-    const role = ctx.store.roles.get(m.roleId);
-    const scopes = (role?.dataScopes ?? []).filter((s) => s.module === "*" || s.module === "interview");
-    const own = !role?.isSuperAdmin && !scopes.some((s) => s.scope === "organisation") && scopes.some((s) => s.scope === "own");
-    return { user, orgId, own };
-  };
-
-  // What an "own" scope leaves: the caller's jobs, the sessions they sit in or are the candidate of,
-  // and the candidates of those sessions or with their e-mail.
-  const sessionMine = (c: Caller, s: Session) =>
-    s.participants.some((p) => p.userId === c.user.id) || D().candidates.find((x) => x.id === s.candidateId)?.email === c.user.email.toLowerCase();
+  const caller = (req: Request, res: Reply, ...wanted: string[]) => interviewCaller(ctx, req, res, ...wanted);
+  const sessionMine = (c: Caller, s: Session) => sessionOfCaller(ctx, c, s);
   const visibleSessions = (c: Caller) => D().sessions.filter((s) => s.organisationId === c.orgId && (!c.own || sessionMine(c, s)));
   const visibleJobs = (c: Caller) => D().jobs.filter((j) => j.organisationId === c.orgId && (!c.own || j.recruiterId === c.user.id || j.hiringManagerId === c.user.id || j.createdBy === c.user.id));
   const visibleCandidates = (c: Caller) => {

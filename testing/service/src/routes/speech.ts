@@ -6,6 +6,7 @@ import { WebSocketServer, type WebSocket } from "ws";
 import type { Ctx } from "../context.ts";
 import { membershipOf } from "../store.ts";
 import { homeData } from "./home-data.ts";
+import { interviewData } from "./interview.ts";
 import { Listener, pcmFromBase64 } from "../media/speech.ts";
 
 export const SPEECH_PATH = "/v1/speech-to-text/realtime";
@@ -58,7 +59,8 @@ export function register(ctx: Ctx): void {
   ctx.router.post("/meetings/:id/transcript-lines", (req, res) => {
     const user = ctx.auth.require(req, res);
     if (!user) return;
-    const meeting = homeData(ctx).meetings.find((m) => m.id === req.params.id);
+    // An AI interview's session id stands in for a meeting id.
+    const meeting = homeData(ctx).meetings.find((m) => m.id === req.params.id) ?? interviewData(ctx).sessions.find((s) => s.id === req.params.id);
     if (!meeting) return res.error(404, "Meeting not found", "NOT_FOUND");
     if (!membershipOf(ctx.store, String(meeting.organisationId), user.id)) return res.error(403, "Insufficient permissions", "FORBIDDEN");
     const lines = req.body?.lines;
