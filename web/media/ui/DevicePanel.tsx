@@ -35,6 +35,8 @@ export interface DevicePanelProps {
   onNoiseSuppression(on: boolean): void;
   /** Hides the video tab (voice calls, audio-only guests). */
   audioOnly?: boolean;
+  /** The noise switch's label where a screen words it its own way. */
+  noiseLabel?: string;
 }
 
 export function DevicePanel(p: DevicePanelProps) {
@@ -131,10 +133,10 @@ export function DevicePanel(p: DevicePanelProps) {
         <div role="tabpanel" aria-label="Advanced" className="flex flex-col gap-2 text-sm">
           <label className="flex items-center justify-between">
             <span>
-              Noise suppression
+              {p.noiseLabel ?? "Noise suppression"}
               <span className="block text-xs text-white/60">Reduce background noise for a clearer call.</span>
             </span>
-            <input type="checkbox" role="switch" aria-label="Noise suppression" checked={p.noiseSuppression} onChange={(e) => p.onNoiseSuppression(e.target.checked)} />
+            <input type="checkbox" role="switch" aria-label={p.noiseLabel ?? "Noise suppression"} checked={p.noiseSuppression} onChange={(e) => p.onNoiseSuppression(e.target.checked)} />
           </label>
           <p className="text-xs text-white/60">Camera or microphone not working? Check your device permissions, then reopen this page.</p>
         </div>
