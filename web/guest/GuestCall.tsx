@@ -148,7 +148,7 @@ export function GuestCall({ token, answer, engine, voice, speakerId, onLeave }: 
               </span>
             ))}
           </div>
-          <div className="flex items-center justify-center gap-2 p-3">
+          <div role="toolbar" aria-label="Call controls" className="flex items-center justify-center gap-2 p-3">
             <button className={CONTROL} onClick={() => void engine.toggleAudio()}>
               {state.localAudioEnabled ? <Mic size={16} /> : <MicOff size={16} />} {state.localAudioEnabled ? "Mute" : "Unmute"}
             </button>

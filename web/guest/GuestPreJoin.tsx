@@ -11,18 +11,11 @@ import { microphoneClient } from "@/native/microphone";
 import { openExternal } from "@/native/opener";
 import { saveFile } from "@/native/save-file";
 import { Avatar } from "@/ui/misc";
+import type { GuestMeetingInfo } from "./api";
 import { guestGoogleUrl, guestIcs, meetingDate } from "./rules";
 
-export interface PreJoinMeeting {
-  meetingId: string;
-  title: string;
-  type: string;
-  status: string;
-  scheduledAt: string | null;
-  durationMinutes?: number | null;
-  /** Set when the signed-in user fetched it as a member. */
-  member: boolean;
-}
+/** `member` is set when the signed-in user fetched it as a member. */
+export type PreJoinMeeting = GuestMeetingInfo & { member: boolean };
 
 export interface GuestPreJoinProps {
   meeting: PreJoinMeeting;

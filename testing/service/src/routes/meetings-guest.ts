@@ -5,7 +5,7 @@
 import { randomUUID } from "node:crypto";
 import type { Ctx, Reply, Request } from "../context.ts";
 import { newId } from "../store.ts";
-import { findMeeting, verifyGuestToken, type Meeting } from "../meetings-store.ts";
+import { findMeeting, signGuestToken, verifyGuestToken, type Meeting } from "../meetings-store.ts";
 import { signMediaToken } from "../media/token.ts";
 import { parseForm, tables } from "./files.ts";
 import { meetingRooms } from "./meetings.ts";
@@ -181,5 +181,11 @@ export function register(ctx: Ctx): void {
     if (!msg) return res.error(404, "Message not found", "NOT_FOUND");
     msg.deletedAt = new Date().toISOString();
     res.json({ ok: true });
+  });
+
+  // Test control: a guest link with a chosen lifetime (negative: already expired).
+  r.post("/__control/meetings/:id/guest-token", (req, res) => {
+    const ttl = Number(req.body?.ttlMs ?? 3_600_000);
+    res.json(signGuestToken(ctx, req.params.id!, Number.isFinite(ttl) ? ttl : 3_600_000));
   });
 }
