@@ -88,7 +88,7 @@ export function GuestPreJoin(p: GuestPreJoinProps) {
         </div>
         <h1 className="text-2xl font-semibold">{m.title}</h1>
         <p className="text-sm text-white/70">Get ready to join. Check your audio, video and settings before entering the call.</p>
-        <div className="relative grid aspect-video w-full place-items-center overflow-hidden rounded-xl bg-black">
+        <div className="relative mx-auto grid aspect-video max-h-[45vh] w-full place-items-center overflow-hidden rounded-xl bg-black">
           {showVideo ? (
             <video ref={video} aria-label="Camera preview" autoPlay muted playsInline className="h-full w-full -scale-x-100 object-cover" />
           ) : (
@@ -105,6 +105,29 @@ export function GuestPreJoin(p: GuestPreJoinProps) {
             )}
           </div>
         </div>
+        <form
+          className="flex flex-col gap-3"
+          onSubmit={(e) => {
+            e.preventDefault();
+            void join();
+          }}
+        >
+          <input aria-label="Your name" placeholder="Your name" required maxLength={100} className={INPUT} value={name} onChange={(e) => setName(e.target.value)} />
+          <input aria-label="Email address" placeholder="Email address" type="email" required className={INPUT} value={email} onChange={(e) => setEmail(e.target.value)} />
+          {mic.error ? <p className="text-xs text-red-300">{mic.error}</p> : null}
+          <div className="flex flex-wrap gap-2">
+            <button type="button" className="rounded-md bg-white/10 px-4 py-2 text-sm" onClick={p.onBack}>Back</button>
+            {m.member ? (
+              <button type="button" className="rounded-md bg-white/10 px-4 py-2 text-sm" onClick={p.onContinueAsMember}>Continue as member</button>
+            ) : null}
+            <button type="submit" className="rounded-md bg-primary px-4 py-2 text-sm font-semibold" disabled={busy || !name.trim() || !email.trim()}>
+              {busy ? "Joined Meeting" : "Join Now"}
+            </button>
+          </div>
+          <p className="text-xs text-white/60">
+            {"By joining, you agree to our"} <span className="underline">Terms of Service</span> {"and"} <span className="underline">Privacy Policy</span>.
+          </p>
+        </form>
         <div role="tablist" className="flex gap-1">
           {(["Audio & Video", "Meeting Info"] as const).map((t) => (
             <button key={t} role="tab" aria-selected={tab === t} className={`rounded-md px-3 py-1 text-sm ${tab === t ? "bg-white/20" : "hover:bg-white/10"}`} onClick={() => setTab(t)}>
@@ -131,29 +154,6 @@ export function GuestPreJoin(p: GuestPreJoinProps) {
             ) : null}
           </dl>
         )}
-        <form
-          className="flex flex-col gap-3"
-          onSubmit={(e) => {
-            e.preventDefault();
-            void join();
-          }}
-        >
-          <input aria-label="Your name" placeholder="Your name" required maxLength={100} className={INPUT} value={name} onChange={(e) => setName(e.target.value)} />
-          <input aria-label="Email address" placeholder="Email address" type="email" required className={INPUT} value={email} onChange={(e) => setEmail(e.target.value)} />
-          {mic.error ? <p className="text-xs text-red-300">{mic.error}</p> : null}
-          <div className="flex flex-wrap gap-2">
-            <button type="button" className="rounded-md bg-white/10 px-4 py-2 text-sm" onClick={p.onBack}>Back</button>
-            {m.member ? (
-              <button type="button" className="rounded-md bg-white/10 px-4 py-2 text-sm" onClick={p.onContinueAsMember}>Continue as member</button>
-            ) : null}
-            <button type="submit" className="rounded-md bg-primary px-4 py-2 text-sm font-semibold" disabled={busy || !name.trim() || !email.trim()}>
-              {busy ? "Joined Meeting" : "Join Now"}
-            </button>
-          </div>
-          <p className="text-xs text-white/60">
-            {"By joining, you agree to our"} <span className="underline">Terms of Service</span> {"and"} <span className="underline">Privacy Policy</span>.
-          </p>
-        </form>
       </div>
     </div>
   );
