@@ -2,6 +2,7 @@
 // signed-in user may see it, else through the public endpoint), the pre-join, and the call.
 // Leaving, and unmounting in any phase, leaves the media room and stops the camera and microphone.
 import { useEffect, useState } from "react";
+import { ApiError } from "@/api/client";
 import { getAccessToken } from "@/api/session";
 import { CallEngine, type MediaOptions } from "@/media/engine";
 import { getMeeting } from "@/meetings/api";
@@ -117,7 +118,8 @@ function GuestMeeting({ token, onLeave }: { token: string; onLeave(): void }) {
       setPhase({ kind: "call", meeting, answer });
     } catch (e) {
       engine.leave();
-      toast.error(errorText(e, "Could not join the meeting"));
+      // The service's text when it refused; the engine's own errors are not for guests.
+      toast.error(e instanceof ApiError && e.message ? e.message : "Could not join the meeting");
     }
   };
 

@@ -8,6 +8,7 @@ import { spawn } from "node:child_process";
 import type { Page } from "playwright-core";
 import { EXE, launchApp, keepApp, type AppHome, type RunningApp } from "../../lib/app.js";
 import { control, useServiceDouble } from "../../lib/double.js";
+import { homeRecordingLinks } from "../../lib/links.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { asUser, USERS } from "../meetings/helpers.js";
@@ -29,10 +30,12 @@ async function guestLink(ttlMs?: number): Promise<string> {
   return "corvanta://join/" + token;
 }
 
+// The guest's home writes down the links its browser is asked to open.
+const links = homeRecordingLinks();
 let guestApp: RunningApp | undefined;
 async function guest(): Promise<RunningApp> {
   if (!guestApp || guestApp.proc.exitCode !== null) {
-    guestApp = await launchApp();
+    guestApp = await launchApp({ home: links.home });
     keepApp(guestApp);
   }
   return guestApp;
@@ -147,4 +150,50 @@ test("a member opening a guest link of their meeting continues as a member", asy
   const pre = ada.page.getByRole("region", { name: "Guest pre-join" });
   await pre.getByRole("button", { name: "Continue as member" }).click({ timeout: 20_000 });
   await ada.page.getByRole("region", { name: "Pre-join" }).waitFor({ timeout: 20_000 });
+});
+
+test("a guest shares a file, opens it through the browser, edits and deletes their own message", async () => {
+  await startedMeeting(ID, TITLE, USERS.ada, []);
+  const g = await guest();
+  const link = await guestLink();
+  assert.equal(await secondLaunch(g.home, link), 0);
+  const pre = g.page.getByRole("region", { name: "Guest pre-join" });
+  await pre.getByRole("textbox", { name: "Your name" }).fill("Gina Guest", { timeout: 20_000 });
+  await pre.getByRole("textbox", { name: "Email address" }).fill("gina@example.com");
+  await pre.getByRole("button", { name: "Join Now" }).click();
+  const room = guestCall(g.page);
+  await room.getByRole("button", { name: /Show chat/ }).click();
+  const panel = g.page.getByRole("complementary", { name: "Chat" });
+
+  const choose = panel.getByLabel("Choose file");
+  await choose.setInputFiles({ name: "empty.txt", mimeType: "text/plain", buffer: Buffer.alloc(0) });
+  await g.page.getByText("Choose a non-empty file up to 25 MB.").waitFor();
+  await choose.setInputFiles({ name: "notes.txt", mimeType: "text/plain", buffer: Buffer.from("shared notes") });
+  await panel.getByText("notes.txt (0.0 MB)").waitFor();
+  await panel.getByRole("button", { name: "Send message" }).click();
+  const file = panel.getByRole("button", { name: "Open shared file" });
+  await file.waitFor({ timeout: 20_000 });
+  await file.click();
+  const opened = await until("the shared file's link at the browser", async () => links.openedLinks().find((l) => l.includes("/files/")));
+  const token = link.slice("corvanta://join/".length);
+  assert.ok(new URL(opened).pathname.startsWith(`/meetings/public/join/${encodeURIComponent(token)}/files/`), opened);
+  assert.equal(await (await fetch(opened)).text(), "shared notes");
+
+  await panel.getByRole("textbox", { name: "Message" }).fill("first draft");
+  await panel.getByRole("button", { name: "Send message" }).click();
+  const row = panel.getByRole("listitem").filter({ hasText: "first draft" });
+  await row.hover();
+  await row.getByRole("button", { name: "edit" }).click();
+  // While editing, the text sits in the field, so the row is found through the field.
+  await panel.getByRole("textbox", { name: "Edit message" }).fill("final words");
+  await panel.getByRole("button", { name: "Save" }).click();
+  const edited = panel.getByRole("listitem").filter({ hasText: "final words" });
+  await edited.getByText("· edited").waitFor();
+  await edited.hover();
+  await edited.getByRole("button", { name: "Delete message" }).click();
+  await edited.waitFor({ state: "detached" });
+  const ada$ = await asUser("ada@corvanta.test");
+  const listed = (await ada$("GET", `/meetings/${ID}/messages`)) as { items: Array<{ content: string }> };
+  assert.deepEqual(listed.items.map((m) => m.content), [""], "only the file's message is left at the service");
+  await room.getByRole("button", { name: "Leave" }).click();
 });
