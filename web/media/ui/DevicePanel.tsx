@@ -27,6 +27,8 @@ function DeviceSelect({ label, options, value, onChange }: { label: string; opti
 }
 
 export interface DevicePanelProps {
+  /** The noise switch's label where a screen words it its own way. */
+  noiseLabel?: string;
   cameraOn: boolean;
   onCameraOn(on: boolean): void;
   speakerId: string;
@@ -35,8 +37,6 @@ export interface DevicePanelProps {
   onNoiseSuppression(on: boolean): void;
   /** Hides the video tab (voice calls, audio-only guests). */
   audioOnly?: boolean;
-  /** The noise switch's label where a screen words it its own way. */
-  noiseLabel?: string;
 }
 
 export function DevicePanel(p: DevicePanelProps) {
