@@ -12,8 +12,8 @@ import { Splash, SPLASH_MS } from "./Splash";
 import { Toasts } from "./Toasts";
 import { receiveLinks, setGuestHandler } from "./link-routing";
 
-// The guest join page lives in its own chunk; its area replaces the placeholder file.
-const GuestJoinPage = lazy(() => import("./pages/GuestJoinPage"));
+// The guest join page lives in its own chunk.
+const GuestJoinPage = lazy(() => import("@/guest/GuestJoinPage"));
 
 export function Root() {
   const qc = useQueryClient();
@@ -58,7 +58,7 @@ export function Root() {
   };
 
   let body;
-  if (guestToken) {
+  if (guestToken !== null) {
     body = (
       <Suspense fallback={<Spinner />}>
         <GuestJoinPage token={guestToken} onLeave={() => setGuestToken(null)} />

@@ -4,6 +4,7 @@ import { useEffect, useState, type FormEvent } from "react";
 import { ApiError } from "@/api/errors";
 import { friendlyAuthMessage } from "@/api/errors";
 import { enrollMfaSetup, isMfaChallenge, isMfaEnrollmentChallenge, login, register, requestPasswordReset, resetPassword, verifyMfa, verifyMfaEnrollment } from "@/api/auth";
+import { useMainStore } from "@/store/main";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Field } from "@/ui/input";
@@ -262,6 +263,7 @@ export function SignIn({ onSignedIn }: { onSignedIn: () => void }) {
             <>
               <p>No account? <button type="button" className="text-primary underline" onClick={() => go("register")}>Create one</button></p>
               <p>Forgot your password? <button type="button" className="text-primary underline" onClick={() => go("forgot-password")}>Reset it</button></p>
+              <p>Have a meeting link? <button type="button" className="text-primary underline" onClick={() => useMainStore.getState().setGuestMeetingToken("")}>Join as guest</button></p>
             </>
           ) : mode === "register" ? (
             <p>Already have an account? <button type="button" className="text-primary underline" onClick={() => go("login")}>Sign in</button></p>

@@ -31,5 +31,7 @@ it("keeps the connect tokens and opens a guest link", () => {
   expect(email).toMatchObject({ pendingEmailConnect: "abc" });
   const [social] = resolveDeepLinks("corvanta://social/connect?status=select&connect=s1");
   expect(social).toMatchObject({ pendingSocialConnect: "s1", params: { socialTab: "accounts" } });
-  expect(resolveDeepLinks("https://app.example/join/abcdefgh12")).toEqual([{ kind: "guest", token: "abcdefgh12" }]);
+  const token = "bS0x.1893456000000." + "ab".repeat(32);
+  expect(resolveDeepLinks(`https://app.example/join/${token}?ref=mail`)).toEqual([{ kind: "guest", token }]);
+  expect(resolveDeepLinks("https://app.example/join/abcdefgh12")).toEqual([]);
 });

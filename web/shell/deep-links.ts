@@ -2,6 +2,7 @@
 // recognised one decides, except that an e-mail connect link lets the examination go on.
 // Captured ids are percent-decoded and must look like ids, so a crafted link cannot smuggle
 // path separators or query text into later requests.
+import { parseGuestLink } from "@/guest/link";
 import type { ViewParams } from "@/store/main";
 
 export type LinkAction =
@@ -42,7 +43,7 @@ const GENERIC_REASON = "couldn't finish connecting — please try again";
 type Pattern = { re: RegExp; make: (m: RegExpExecArray, url: string) => LinkAction | null };
 
 const PATTERNS: Pattern[] = [
-  { re: /\/join\/([A-Za-z0-9_-]{8,256})(?=$|[/?#\s])/, make: (m) => ({ kind: "guest", token: m[1]! }) },
+  { re: /\/join\//, make: (_m, url) => guestAction(url) },
   { re: new RegExp(`corvanta://code/${SEG}`), make: (m) => ids([m[1]], ([codeWorkspaceId]) => ({ kind: "view", view: "code-workspace", params: { codeWorkspaceId } })) },
   { re: new RegExp(`corvanta://channel/${SEG}/message/${SEG}`), make: (m) => ids([m[1], m[2]], ([channelId, messageId]) => ({ kind: "view", view: "channel", params: { channelId, messageId } })) },
   { re: new RegExp(`corvanta://project/${SEG}/task/${SEG}`), make: (m) => ids([m[1], m[2]], ([projectId, taskId]) => ({ kind: "view", view: "project", params: { projectId, taskId } })) },
@@ -76,6 +77,11 @@ const PATTERNS: Pattern[] = [
     },
   },
 ];
+
+function guestAction(url: string): LinkAction | null {
+  const token = parseGuestLink(url);
+  return token ? { kind: "guest", token } : null;
+}
 
 function ids(raw: Array<string | undefined>, make: (v: string[]) => LinkAction): LinkAction | null {
   const decoded = raw.map((r) => (r === undefined ? null : decodeId(r)));

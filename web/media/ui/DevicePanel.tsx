@@ -27,6 +27,8 @@ function DeviceSelect({ label, options, value, onChange }: { label: string; opti
 }
 
 export interface DevicePanelProps {
+  /** The noise switch's label where a screen words it its own way. */
+  noiseLabel?: string;
   cameraOn: boolean;
   onCameraOn(on: boolean): void;
   speakerId: string;
@@ -144,10 +146,10 @@ export function DevicePanel(p: DevicePanelProps) {
         <div role="tabpanel" aria-label="Advanced" className="flex flex-col gap-2 text-sm">
           <label className="flex items-center justify-between">
             <span>
-              Noise suppression
+              {p.noiseLabel ?? "Noise suppression"}
               <span className="block text-xs text-white/60">Reduce background noise for a clearer call.</span>
             </span>
-            <input type="checkbox" role="switch" aria-label="Noise suppression" checked={p.noiseSuppression} onChange={(e) => p.onNoiseSuppression(e.target.checked)} />
+            <input type="checkbox" role="switch" aria-label={p.noiseLabel ?? "Noise suppression"} checked={p.noiseSuppression} onChange={(e) => p.onNoiseSuppression(e.target.checked)} />
           </label>
           <p className="text-xs text-white/60">Camera or microphone not working? Check your device permissions, then reopen this page.</p>
         </div>

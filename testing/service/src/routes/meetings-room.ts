@@ -44,6 +44,20 @@ export function readableMeetingMessage(ctx: Ctx, id: string, user: User, orgId: 
 const nameOf = (u: User) => `${u.firstName ?? ""} ${u.lastName ?? ""}`.trim() || u.email;
 const out = ({ deletedAt: _d, ...m }: MeetingMessage) => m;
 
+/** Adds or takes back a user's reaction and answers with the message's reactions; false after a 400. */
+export function toggleReaction(msg: MeetingMessage, userId: string, raw: unknown, res: Reply): boolean {
+  const emoji = typeof raw === "string" ? raw : "";
+  if (!emoji) {
+    res.error(400, ["emoji should not be empty"], "VALIDATION");
+    return false;
+  }
+  const i = msg.reactions.findIndex((x) => x.emoji === emoji && x.userId === userId);
+  if (i >= 0) msg.reactions.splice(i, 1);
+  else msg.reactions.push({ emoji, userId });
+  res.json({ reactions: msg.reactions });
+  return true;
+}
+
 export function register(ctx: Ctx): void {
   const r = ctx.router;
   const visible = (req: Request, res: Reply) => visibleMeeting(ctx, req, res);
@@ -120,13 +134,7 @@ export function register(ctx: Ctx): void {
     if (!v) return;
     const msg = findMessage(v.m, req.params.messageId!);
     if (!msg) return res.error(404, "Message not found", "NOT_FOUND");
-    const emoji = typeof req.body?.emoji === "string" ? req.body.emoji : "";
-    if (!emoji) return res.error(400, ["emoji should not be empty"], "VALIDATION");
-    const i = msg.reactions.findIndex((x) => x.emoji === emoji && x.userId === v.user.id);
-    if (i >= 0) msg.reactions.splice(i, 1);
-    else msg.reactions.push({ emoji, userId: v.user.id });
-    emit(v.m, "meeting.chat.updated", { message: out(msg) });
-    res.json({ reactions: msg.reactions });
+    if (toggleReaction(msg, v.user.id, req.body?.emoji, res)) emit(v.m, "meeting.chat.updated", { message: out(msg) });
   });
 
   r.put("/meetings/:id/messages/:messageId", (req, res) => {
