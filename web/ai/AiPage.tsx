@@ -10,12 +10,11 @@ import { copyText } from "@/native/clipboard";
 import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
 import { getMe } from "@/api/auth";
-import { usePendingActions } from "./pending";
+import { usePendingActions } from "@/api/ai-pending";
 import { regenerateTarget, taskTitle, type ChatMessage } from "./rules";
 import { useSavedResponses } from "./saved";
 import { reveal } from "./useReveal";
 import { TaskConfirmDialog } from "./TaskConfirmDialog";
-import { plural } from "@/home/rules";
 
 export const SUGGESTIONS = [
   "Summarize what changed today.",
@@ -84,7 +83,7 @@ export default function AiPage() {
         <h1 className="flex items-center gap-2 text-lg font-semibold"><Sparkles size={18} className="text-primary" /> AI Assistant</h1>
         {pendingCount > 0 ? (
           <Button size="sm" variant="secondary" data-testid="pending-actions-button" onClick={() => useMainStore.getState().setAiActionsOpen(true)}>
-            {pendingCount} pending {plural(pendingCount, "action")}
+            {pendingCount} pending {pendingCount === 1 ? "action" : "actions"}
           </Button>
         ) : null}
       </header>

@@ -17,11 +17,11 @@ import { markJoined } from "./joined";
 import { PreJoin } from "./PreJoin";
 import { Room } from "./Room";
 import { MiniWindow } from "./MiniWindow";
-import { RemoteAudio } from "./RemoteAudio";
-import { callTexts, ENGINE_ENDED, endedToast, NOT_VOICE_ROOM } from "./texts";
+import { RemoteAudio } from "@/media/ui/RemoteAudio";
+import { callTexts, ENGINE_ENDED, endedToast, NOT_VOICE_ROOM } from "@/media/ui/texts";
 import { useRoom } from "./use-room";
 import { useChat } from "./use-chat";
-import { moderationPrompt } from "./moderation";
+import { moderationPrompt } from "@/media/ui/moderation";
 
 export type CallMode = "full" | "mini" | "held";
 type Phase = "loading" | "error" | "prejoin" | "autojoining" | "joining" | "room";

@@ -7,8 +7,8 @@ import { hasPermission } from "@/api/permissions";
 import { CreateTaskDialog, type TaskSource } from "@/ui/create-task/CreateTaskDialog";
 import { useMemberContext } from "./member-context";
 import type { ChatMessage } from "./api";
-import { clip, linkParts } from "./links";
-import { REACTIONS } from "./texts";
+import { clip, linkParts } from "@/media/ui/links";
+import { REACTIONS } from "@/media/ui/texts";
 import type { ChatModel } from "./use-chat";
 
 const MESSAGE_REACTIONS = REACTIONS.slice(0, 5);

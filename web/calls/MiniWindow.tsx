@@ -2,7 +2,7 @@
 import { Circle, Maximize2, Mic, MicOff, PhoneOff, Video, VideoOff } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import type { CallEngine, CallState } from "@/media/engine";
-import { toggleCamera } from "./camera-toggle";
+import { toggleCamera } from "@/media/ui/camera-toggle";
 import { useMainStore } from "@/store/main";
 import { Avatar } from "@/ui/misc";
 import type { CallMeeting } from "./api";

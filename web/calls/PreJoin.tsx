@@ -9,7 +9,7 @@ import { DevicePanel } from "@/media/ui/DevicePanel";
 import { useCamera, useMicrophone } from "@/media/ui/capture";
 import { Avatar } from "@/ui/misc";
 import type { CallMeeting } from "./api";
-import { peopleCount } from "./tiles";
+import { peopleCount } from "@/media/ui/tiles";
 
 function when(m: CallMeeting): { date: string | null; span: string } {
   if (!m.scheduledAt) return { date: null, span: "Starting now" };

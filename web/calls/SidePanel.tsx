@@ -11,7 +11,7 @@ import { toast } from "@/store/toasts";
 import { inviteMeetingParticipants, type CallMeeting } from "./api";
 import { ChatPanel } from "./ChatPanel";
 import { unreadBadge } from "./stamp";
-import type { Attendees } from "./tiles";
+import type { Attendees } from "@/media/ui/tiles";
 import type { RoomModel } from "./use-room";
 import type { ChatModel } from "./use-chat";
 

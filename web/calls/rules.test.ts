@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { galleryLayout, galleryPage } from "./layout";
 import { elapsedText, headerStamp, ordinal, unreadBadge } from "./stamp";
-import { eventSender, moderationOrder } from "./moderation";
+import { eventSender, moderationOrder } from "@/media/ui/moderation";
 import { keepInside } from "./drag";
 import { mergeHistory } from "./use-chat";
 import type { ChatMessage } from "./api";

@@ -8,10 +8,10 @@ import type { ScreenRecorder } from "@/media/recorder";
 import { NOT_SAVED, offerRecording, SAVED } from "./RecordingOffers";
 import { toast } from "@/store/toasts";
 import { createMeetingReaction, getMeetingRaiseHands, setMeetingRecording, updateMeetingRaiseHand, type CallMeeting } from "./api";
-import { eventSender, moderationOrder, moderationToast, type Media } from "./moderation";
-import { REACTION_MS } from "./texts";
-import { toggleCamera } from "./camera-toggle";
-import type { RemoteMediaState } from "./tiles";
+import { eventSender, moderationOrder, moderationToast, type Media } from "@/media/ui/moderation";
+import { REACTION_MS } from "@/media/ui/texts";
+import { toggleCamera } from "@/media/ui/camera-toggle";
+import type { RemoteMediaState } from "@/media/ui/tiles";
 
 export interface FloatingReaction {
   id: string;

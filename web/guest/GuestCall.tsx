@@ -2,12 +2,12 @@
 // reactions, the host's moderation and the chat panel.
 import { MessageSquare, Mic, MicOff, Smile, Video, VideoOff } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
-import { toggleCamera } from "@/calls/camera-toggle";
-import { moderationPrompt, moderationToast, type Media } from "@/calls/moderation";
-import { RemoteAudio } from "@/calls/RemoteAudio";
-import { TileView } from "@/calls/Tile";
-import { buildTiles, type RemoteMediaState, type Tile } from "@/calls/tiles";
-import { REACTION_MS } from "@/calls/texts";
+import { toggleCamera } from "@/media/ui/camera-toggle";
+import { moderationPrompt, moderationToast, type Media } from "@/media/ui/moderation";
+import { RemoteAudio } from "@/media/ui/RemoteAudio";
+import { TileView } from "@/media/ui/Tile";
+import { buildTiles, type RemoteMediaState, type Tile } from "@/media/ui/tiles";
+import { REACTION_MS } from "@/media/ui/texts";
 import type { CallEngine } from "@/media/engine";
 import { toast } from "@/store/toasts";
 import type { GuestJoinAnswer } from "./api";

@@ -2,7 +2,7 @@
 // deletions, replies, and the composer with one optional file of up to 25 MB.
 import { Check, Copy, Paperclip, Pencil, Reply, Send, Smile, Trash2, X } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { clip, linkParts } from "@/calls/links";
+import { clip, linkParts } from "@/media/ui/links";
 import { apiBase } from "@/api/transport";
 import { copyText } from "@/native/clipboard";
 import { openExternal } from "@/native/opener";

@@ -1,7 +1,7 @@
 // The guest screen's small rules: the file limit, the calendar entry, dates, moderation and labels.
 import type { RoomEvent } from "@/media/engine";
 import { buildIcs, googleCalendarUrl } from "@/meetings";
-import { moderationOrder, type ModerationOrder } from "@/calls/moderation";
+import { moderationOrder, type ModerationOrder } from "@/media/ui/moderation";
 import { fromMember } from "./chat";
 
 export const MAX_FILE_BYTES = 26_214_400;

@@ -1,6 +1,6 @@
 // Who is in the room and which tiles the room shows, from the meeting record and the engine.
-import type { Participant } from "../media/participants";
-import type { RemoteStream } from "../media/engine";
+import type { Participant } from "../participants";
+import type { RemoteStream } from "../engine";
 
 export interface MeetingPeople {
   createdBy: string;

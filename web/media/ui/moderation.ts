@@ -1,6 +1,6 @@
 // What a room event asks of this user. Who sent an event is the media server's envelope, never a
 // field inside the event: a participant can put anything in `by` or `userId`.
-import type { RoomEvent } from "../media/engine";
+import type { RoomEvent } from "../engine";
 
 export type Media = "audio" | "video";
 

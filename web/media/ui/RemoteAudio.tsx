@@ -2,7 +2,7 @@
 // videos stay muted, so nothing is heard twice and tiles not shown are still heard.
 import { useEffect, useRef } from "react";
 import type { RemoteStream } from "@/media/engine";
-import { routeAudio } from "@/media/ui/capture";
+import { routeAudio } from "./capture";
 
 function One({ stream, speakerId }: { stream: MediaStream; speakerId: string }) {
   const el = useRef<HTMLAudioElement>(null);
