@@ -12,7 +12,9 @@ import { sineWav } from "./wav.js";
 export interface PeerReport {
   id: string | null;
   participants: Array<{ id: string; display_name: string; user_id: string }>;
-  tracks: Array<{ id: string; kind: string; streamId: string; frames: number; width: number; height: number; frequency: number; level: number }>;
+  tracks: Array<{ id: string; kind: string; streamId: string; frames: number; width: number; height: number; frequency: number; level: number; firstFrameAt?: number }>;
+  /** performance.now() of the page when the peer started joining. */
+  startedAt: number;
   connection: string;
   events: Array<{ from: string; display_name: string; user_id: string; data: unknown }>;
 }
@@ -36,7 +38,7 @@ export const MEDIA_PROBE_JS = String.raw`
     v.muted = true; v.autoplay = true; v.playsInline = true;
     v.srcObject = new MediaStream([track]);
     document.body.appendChild(v);
-    const tick = () => { rec.frames++; rec.width = v.videoWidth; rec.height = v.videoHeight; v.requestVideoFrameCallback(tick); };
+    const tick = () => { rec.firstFrameAt ??= performance.now(); rec.frames++; rec.width = v.videoWidth; rec.height = v.videoHeight; v.requestVideoFrameCallback(tick); };
     v.requestVideoFrameCallback(tick);
     v.play().catch(() => {});
   };
@@ -68,7 +70,7 @@ export const MEDIA_PROBE_JS = String.raw`
 // implementation of the signalling, not the app's engine.
 const CLIENT = String.raw`
 window.peer = (() => {
-  const st = { id: null, participants: [], tracks: {}, connection: "new", events: [] };
+  const st = { id: null, participants: [], tracks: {}, connection: "new", events: [], startedAt: 0 };
   let ws = null, pc = null, local = null, chain = Promise.resolve();
   const send = (m) => ws && ws.readyState === 1 && ws.send(JSON.stringify(m));
   const recvMids = (sdp) => sdp.split(/\r?\nm=/).slice(1).filter((s) => /a=recvonly/.test(s)).map((s) => (/a=mid:(\S+)/.exec(s) || [])[1]);
@@ -89,10 +91,11 @@ ${MEDIA_PROBE_JS}
     send({ type: "answer", target: "sfu", sdp: pc.localDescription.sdp });
   }
   return {
-    async start(url, room, token, name, silent) {
+    async start(url, room, token, name, silent, size) {
+      st.startedAt = performance.now();
       // No processing: noise suppression would all but remove a steady tone.
-      // A small picture: the peer shares the test machine with the app and the media server.
-      local = await navigator.mediaDevices.getUserMedia({ audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false }, video: { width: 640, height: 360, frameRate: 15 } });
+      // A small picture unless asked: the peer shares the test machine with the app and the media server.
+      local = await navigator.mediaDevices.getUserMedia({ audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false }, video: { width: size[0], height: size[1], frameRate: 15 } });
       local.getAudioTracks().forEach((t) => (t.enabled = !silent));
       pc = new RTCPeerConnection({ bundlePolicy: "max-bundle" });
       pc.onconnectionstatechange = () => (st.connection = pc.connectionState);
@@ -118,14 +121,17 @@ ${MEDIA_PROBE_JS}
     },
     send,
     setAudio(on) { local.getAudioTracks().forEach((t) => (t.enabled = on)); },
-    report: () => ({ id: st.id, participants: st.participants, tracks: Object.values(st.tracks), connection: st.connection, events: st.events }),
+    report: () => ({ id: st.id, participants: st.participants, tracks: Object.values(st.tracks), connection: st.connection, events: st.events, startedAt: st.startedAt }),
     close() { ws && ws.close(); pc && pc.close(); local && local.getTracks().forEach((t) => t.stop()); },
   };
 })();
 `;
 
 /** Starts a peer in `room` with a token the double mints for it. */
-export async function startCallPeer(room: string, opts: { name?: string; userId?: string; hz?: number; silent?: boolean } = {}): Promise<CallPeer> {
+export async function startCallPeer(
+  room: string,
+  opts: { name?: string; userId?: string; hz?: number; silent?: boolean; /** Camera size; 640 × 360 unless given. */ video?: [number, number] } = {},
+): Promise<CallPeer> {
   const dir = mkdtempSync(join(tmpdir(), "call-peer-"));
   const wav = join(dir, "mic.wav");
   writeFileSync(wav, sineWav(opts.hz ?? 660, 10, 48000));
@@ -154,7 +160,7 @@ export async function startCallPeer(room: string, opts: { name?: string; userId?
     await page.evaluate(CLIENT);
     const token = (await control("POST", "/__control/media/token", { room, userId: opts.userId ?? "peer-user", displayName: opts.name ?? "Call Peer" })).token;
     const port = new URL(DOUBLE_URL).port;
-    await page.evaluate(`window.peer.start(${JSON.stringify(`ws://localhost:${port}/`)}, ${JSON.stringify(room)}, ${JSON.stringify(token)}, ${JSON.stringify(opts.name ?? "Call Peer")}, ${!!opts.silent})`);
+    await page.evaluate(`window.peer.start(${JSON.stringify(`ws://localhost:${port}/`)}, ${JSON.stringify(room)}, ${JSON.stringify(token)}, ${JSON.stringify(opts.name ?? "Call Peer")}, ${!!opts.silent}, ${JSON.stringify(opts.video ?? [640, 360])})`);
     const report = () => page.evaluate("window.peer.report()") as Promise<PeerReport>;
     return {
       page,

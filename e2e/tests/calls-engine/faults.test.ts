@@ -9,6 +9,7 @@ import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { appReport, appUntil, join, leave, makeMeeting, newEngine, roomState, ROOM } from "./helpers.js";
 import { sqliteRead } from "../../lib/sqlite.js";
+import { explained } from "../calls/helpers.js";
 
 useServiceDouble();
 const signedIn = useSignedInApp("ada@corvanta.test");
@@ -19,7 +20,7 @@ async function connectedApp() {
   const app = await signedIn();
   await newEngine(app.page);
   await join(app.page, adaId);
-  const r = await appUntil(app.page, "connected", (x) => x.state.connected && x.state.localTracks.length === 2);
+  const r = await appUntil(app.page, "connected", (x) => x.state.connected && x.state.localTracks.length === 2, 90_000);
   return { app, r };
 }
 
@@ -120,6 +121,89 @@ test("room events: identity from the envelope; a track_removed for someone else'
     const after = await appUntil(app.page, "the second event", (x) => x.events.length === 2);
     assert.equal(after.events[1]!.data.kind, "ping", "track_removed never reaches listeners");
     assert.ok((await appReport(app.page)).state.localTracks.length === 2);
+  } finally {
+    await leave(app.page);
+  }
+});
+
+test("a server offer crossing the engine's own: the engine rolls its offer back, answers, then offers again", async () => {
+  await control("POST", "/__control/media/faults", { offerDuringClientOffer: true });
+  const { app, r } = await connectedApp();
+  try {
+    const me = r.state.myParticipantId!;
+    const mine = async () => ((await roomState()).messages as Array<{ from: string; type: string }>).filter((m) => m.from === me && (m.type === "offer" || m.type === "answer")).map((m) => m.type);
+    // Its first offer went unanswered (the server's own crossed it); the answer to the server's
+    // offer comes before the second offer, which the server answers: both sides end up stable.
+    const seen = await explained(
+      ROOM,
+      until("the offer sent again and answered", async () => {
+        const types = await mine();
+        const second = types.indexOf("offer", types.indexOf("offer") + 1);
+        if (second < 0 || !types.slice(types.indexOf("offer"), second).includes("answer")) return undefined;
+        const server = (await roomState()).participants.find((p: any) => p.id === me);
+        const local = await app.page.evaluate("window.__call.engine.pc && window.__call.engine.pc.signalingState");
+        return server?.signaling === "stable" && local === "stable" ? types : undefined;
+      }, 30_000),
+    );
+    assert.equal(seen[0], "answer", "the first negotiation is the server's");
+    assert.equal((await control("POST", "/__control/media/faults", {})).offerDuringClientOffer, false, "the crossing happened");
+    const now = await appReport(app.page);
+    assert.equal(now.state.myParticipantId, me, "no reconnect");
+    assert.ok(!now.errors.some((e) => e?.startsWith("Connection lost")), JSON.stringify(now.errors));
+    await explained(
+      ROOM,
+      until("the camera's three layers", async () => {
+        const cam = (await roomState()).participants.find((p: any) => p.id === me)?.sources.find((s: any) => s.source === "camera");
+        return cam?.rids.join() === "f,h,q";
+      }, 30_000),
+    );
+  } finally {
+    await leave(app.page);
+  }
+});
+
+test("a member's token outlives nothing but the join: the call stays up past its expiry and a rejoin mints a new one", async () => {
+  await control("POST", "/__control/media/faults", { tokenLifetimeMs: 8_000 });
+  const { app, r } = await connectedApp();
+  try {
+    const me = r.state.myParticipantId!;
+    await until("the first token expired", async () => (await roomState()).participants.find((p: any) => p.id === me)?.tokenExpired, 30_000);
+    assert.equal((await appReport(app.page)).state.connected, true);
+    await control("POST", "/__control/media/faults", { tokenLifetimeMs: 3_600_000 });
+    await control("POST", "/__control/media/drop", { room: ROOM });
+    const back = await appUntil(app.page, "rejoined", (x) => x.state.connected && !!x.state.myParticipantId && x.state.myParticipantId !== me, 60_000);
+    assert.equal(back.state.error, null);
+    assert.deepEqual(await control("GET", "/__control/media/refusals"), [], "the expired token was never offered again");
+    const mints = (await double.requests(`/meetings/${ROOM}/sfu-token`)).filter((m) => m.status === 200);
+    assert.equal(mints.length, 2);
+  } finally {
+    await leave(app.page);
+  }
+});
+
+test("a caller's token is kept: once expired, ten refused attempts end the call with its text", async () => {
+  await makeMeeting();
+  const adaId = (await double.user("ada@corvanta.test")).id;
+  const token = (await control("POST", "/__control/media/token", { room: ROOM, userId: adaId, displayName: "Ada Lindqvist" })).token;
+  const app = await signedIn();
+  await newEngine(app.page);
+  await join(app.page, adaId, { token });
+  try {
+    await appUntil(app.page, "connected", (x) => x.state.connected && x.state.localTracks.length === 2);
+    await control("POST", "/__control/media/expire-tokens");
+    await control("POST", "/__control/media/drop", { room: ROOM });
+    // Each pending attempt runs at once when the browser reports being online again.
+    const ended = await appUntil(app.page, "the end after ten attempts", (x) => {
+      if (x.state.error?.startsWith("Connection lost. Reconnecting")) void app.page.evaluate("window.dispatchEvent(new Event('online'))");
+      return x.state.error === "Connection lost. Please check your internet and try again.";
+    }, 90_000);
+    const attempts = ended.errors.filter((e): e is string => !!e?.startsWith("Connection lost. Reconnecting")).filter((e, i, all) => e !== all[i - 1]);
+    assert.deepEqual(attempts, Array.from({ length: 10 }, (_, i) => `Connection lost. Reconnecting... (attempt ${i + 1}/10)`));
+    const refusals = await control("GET", "/__control/media/refusals");
+    assert.deepEqual(refusals, Array.from({ length: 10 }, () => ({ room: ROOM, reason: "expired" })));
+    assert.equal((await double.requests(`/meetings/${ROOM}/sfu-token`)).length, 0, "the caller's token is never replaced");
+    assert.equal(ended.state.connected, false);
+    assert.deepEqual(ended.state.localTracks, []);
   } finally {
     await leave(app.page);
   }

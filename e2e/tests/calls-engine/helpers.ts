@@ -2,6 +2,7 @@
 // what the app receives: decoded frames per remote video and the loudest frequency per audio.
 import type { Page } from "playwright-core";
 import { control } from "../../lib/double.js";
+import { until } from "../../lib/until.js";
 import { IDS } from "../../../testing/service/src/seed.js";
 import { MEDIA_PROBE_JS } from "../../lib/call-peer.js";
 
@@ -94,4 +95,27 @@ export async function appUntil(page: Page, what: string, check: (r: AppReport) =
 
 export async function leave(page: Page): Promise<void> {
   await page.evaluate("window.__call && window.__call.engine.dispose()").catch(() => {});
+}
+
+/** Packets the media server got so far from a participant's source (every layer together). */
+export async function packetsOf(participantId: string, source: string, room = ROOM): Promise<number> {
+  const p = (await roomState(room)).participants.find((x: any) => x.id === participantId);
+  const s = p?.sources.find((x: any) => x.source === source);
+  return s ? (Object.values(s.packets) as number[]).reduce((a, b) => a + b, 0) : 0;
+}
+
+/**
+ * Packets of `who`'s `source` at the server before and after `clock` (a source known to flow)
+ * delivered `span` more: a silent source gains none. Counting starts once the clock has moved a
+ * little, so packets already on their way when the source stopped are not counted.
+ */
+export async function countWhile(who: string, source: string, clock: { who: string; source: string }, span = 100): Promise<{ before: number; after: number }> {
+  const tick = async (n: number) => {
+    const start = await packetsOf(clock.who, clock.source);
+    await until(`${n} packets of ${clock.who}'s ${clock.source}`, async () => (await packetsOf(clock.who, clock.source)) >= start + n, 30_000);
+  };
+  await tick(25);
+  const before = await packetsOf(who, source);
+  await tick(span);
+  return { before, after: await packetsOf(who, source) };
 }

@@ -6,7 +6,8 @@ import { control, double, useServiceDouble } from "../../lib/double.js";
 import { until } from "../../lib/until.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { startCallPeer, type CallPeer } from "../../lib/call-peer.js";
-import { appUntil, join, leave, makeMeeting, newEngine, roomState, ROOM } from "./helpers.js";
+import { appReport, appUntil, countWhile, join, leave, makeMeeting, newEngine, packetsOf, roomState, ROOM } from "./helpers.js";
+import { explained } from "../calls/helpers.js";
 
 useServiceDouble();
 const signedIn = useSignedInApp("ada@corvanta.test");
@@ -90,3 +91,79 @@ test("seven synthetic participants make the app ask for the smallest layer", asy
   }
 });
 
+
+test("camera and microphone toggles and hold, as the call peer and the media server see them", async () => {
+  const app = await signedIn();
+  await newEngine(app.page);
+  peer = await startCallPeer(ROOM, { silent: true });
+  await join(app.page, adaId);
+  const engine = (call: string) => app.page.evaluate(`window.__call.engine.${call}`);
+  try {
+    const peerId = (await peer.until("own id", (r) => !!r.id)).id!;
+    const appId = (await appUntil(app.page, "connected", (x) => x.state.connected && !!x.state.myParticipantId)).state.myParticipantId!;
+    const appVideo = () => peer!.report().then((r) => r.tracks.find((t) => t.kind === "video" && t.streamId === appId)?.frames ?? 0);
+    const mediaState = (want: object) =>
+      explained(ROOM, peer!.until(`media state ${JSON.stringify(want)}`, (r) => {
+        const last = r.events.filter((e) => e.from === appId && (e.data as any)?.kind === "media_state").at(-1);
+        return !!last && JSON.stringify(last.data) === JSON.stringify({ kind: "media_state", ...want });
+      }));
+    const flowsAgain = async (source: string) => {
+      const from = await packetsOf(appId, source);
+      await explained(ROOM, until(`${source} flowing again`, async () => (await packetsOf(appId, source)) > from + 50, 30_000));
+    };
+    await explained(ROOM, until("the app's camera and microphone at the server", async () => (await packetsOf(appId, "camera")) > 0 && (await packetsOf(appId, "microphone")) > 0, 30_000));
+    await explained(ROOM, until("the peer decoding the app's video", async () => (await appVideo()) > 10, 30_000));
+    const mic = { who: appId, source: "microphone" };
+    const cam = { who: appId, source: "camera" };
+    const quiet = async (source: string, clock: { who: string; source: string }) => {
+      const { before, after } = await countWhile(appId, source, clock);
+      assert.ok(after - before <= 3, `${source} went on: ${before} → ${after}`);
+    };
+
+    // Camera off: the sender carries nothing; the microphone goes on.
+    await engine("toggleVideo()");
+    await mediaState({ audioEnabled: true, videoEnabled: false, screenSharing: false });
+    let r = await appReport(app.page);
+    assert.equal(r.state.localVideoEnabled, false);
+    assert.equal(r.state.localTracks.length, 1, "me shows the microphone only");
+    await quiet("camera", mic);
+    const framesOff = await appVideo();
+    await engine("toggleVideo()");
+    await mediaState({ audioEnabled: true, videoEnabled: true, screenSharing: false });
+    await explained(ROOM, until("the peer decoding the camera again", async () => (await appVideo()) > framesOff + 10, 30_000));
+
+    // Muted: nothing reaches the server, though the track itself stays live and enabled.
+    await engine("toggleAudio()");
+    await mediaState({ audioEnabled: false, videoEnabled: true, screenSharing: false });
+    assert.deepEqual(
+      await app.page.evaluate("(() => { const t = window.__call.engine.getSnapshot().localStream.getAudioTracks()[0]; return [t.enabled, t.readyState]; })()"),
+      [true, "live"],
+    );
+    assert.equal((await appReport(app.page)).state.localAudioEnabled, false);
+    await quiet("microphone", cam);
+    await engine("toggleAudio()");
+    await mediaState({ audioEnabled: true, videoEnabled: true, screenSharing: false });
+    await flowsAgain("microphone");
+
+    // Hold: nothing goes out, everything received is disabled; resuming puts it all back.
+    await engine("setHeld(true)");
+    await mediaState({ audioEnabled: false, videoEnabled: false, screenSharing: false });
+    const received = () => app.page.evaluate("window.__call.engine.getSnapshot().remoteStreams.flatMap((r) => r.stream.getTracks().map((t) => t.enabled))") as Promise<boolean[]>;
+    r = await appReport(app.page);
+    assert.deepEqual([r.state.localAudioEnabled, r.state.localVideoEnabled], [false, false]);
+    assert.ok((await received()).length >= 2 && (await received()).every((e) => !e));
+    const peerCam = { who: peerId, source: "camera" };
+    await quiet("camera", peerCam);
+    await quiet("microphone", peerCam);
+    const framesHeld = await appVideo();
+    await engine("setHeld(false)");
+    await mediaState({ audioEnabled: true, videoEnabled: true, screenSharing: false });
+    r = await appReport(app.page);
+    assert.deepEqual([r.state.localAudioEnabled, r.state.localVideoEnabled], [true, true]);
+    assert.ok((await received()).every((e) => e));
+    await flowsAgain("microphone");
+    await explained(ROOM, until("the peer decoding the camera after the hold", async () => (await appVideo()) > framesHeld + 10, 30_000));
+  } finally {
+    await leave(app.page);
+  }
+});

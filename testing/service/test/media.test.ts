@@ -83,6 +83,8 @@ describe("media-server tokens", () => {
       assert.match(err.message, message, name);
       assert.ok(!c.messages.some((m) => m.type === "connected"), name);
     }
+    const refusals = (await call("GET", "/__control/media/refusals")).json;
+    assert.deepEqual(refusals.map((r: any) => r.reason), ["invalid", "invalid", "expired", "wrong-room", "expired"]);
   });
 
   it("refuses a join on the refuse-join fault", async () => {
@@ -137,6 +139,14 @@ describe("media-server rooms", () => {
         const s = (await call("GET", `/__control/media/rooms/${ROOM}`)).json;
         return s.participants.find((p: any) => p.userId === "user-b").subscriptions.find((x: any) => x.kind === "video").layer === "q";
       });
+      // A pinned subscriber gets the pinned layer whatever it asks for.
+      const bId = await b.participantId;
+      assert.equal((await call("POST", "/__control/media/pin-layer", { body: { room: ROOM, participant: bId, rid: "f" } })).json.pinned, 1);
+      b.send({ type: "layer", track_id: `${aId}::camera`, rid: "q" });
+      b.send({ type: "ping" });
+      await until("the ping logged", async () => (await call("GET", `/__control/media/rooms/${ROOM}`)).json.messages.some((m: any) => m.type === "ping"));
+      const pinned = (await call("GET", `/__control/media/rooms/${ROOM}`)).json.participants.find((p: any) => p.userId === "user-b");
+      assert.equal(pinned.subscriptions.find((x: any) => x.kind === "video").layer, "f");
     } finally {
       clearInterval(fed);
     }

@@ -98,12 +98,18 @@ export class MediaServer {
   faults: MediaFaults = { refuseJoin: false, withholdAnswers: false, offerDuringClientOffer: false };
   /** Tokens issued before this time are refused ("expire now"). */
   revokedBefore = 0;
+  /** Participant id → the camera layer it gets whatever it asks for (to compare against its choice). */
+  pinned = new Map<string, string>();
+  /** Joins turned away, in order: the room and why. */
+  refusals: Array<{ room: string; reason: string }> = [];
 
   reset(): void {
     for (const room of this.rooms.values()) for (const c of room.clients.values()) this.drop(c);
     this.rooms.clear();
     this.faults = { refuseJoin: false, withholdAnswers: false, offerDuringClientOffer: false };
     this.revokedBefore = 0;
+    this.refusals = [];
+    this.pinned.clear();
   }
 
   accept(ws: WebSocket): void {
@@ -142,11 +148,13 @@ export class MediaServer {
     const check = checkMediaToken(msg.token, roomId);
     if (!check.ok || check.token.iat <= this.revokedBefore) {
       const reason = check.ok ? "expired" : check.reason;
+      this.refusals.push({ room: roomId, reason });
       send(ws, { type: "error", message: reason === "expired" ? "Your call token has expired" : "Invalid call token" });
       ws.close(4001, "token");
       return null;
     }
     if (this.faults.refuseJoin) {
+      this.refusals.push({ room: roomId, reason: "refused" });
       send(ws, { type: "error", message: "Joining this call was refused" });
       ws.close(4003, "refused");
       return null;
@@ -253,7 +261,8 @@ export class MediaServer {
         }
         if (!inc.layers.has(layer)) inc.layers.set(layer, entry);
         entry.ssrc = rtp.header.ssrc;
-        entry.packets++;
+        // Padding (bandwidth probes) carries no media: a stopped sender may still send it.
+        if (rtp.payload.length > 0) entry.packets++;
         entry.last = Date.now();
         for (const l of inc.listeners) l(layer, rtp);
       });
@@ -306,7 +315,7 @@ export class MediaServer {
       kind: inc.kind,
       from: inc,
       transceiver,
-      want: inc.kind === "video" && !screen ? "h" : "f",
+      want: inc.kind === "video" && !screen ? (this.pinned.get(sub.id) ?? "h") : "f",
       sw: new LayerSwitch(),
       unlisten: () => {},
       lastPli: 0,
@@ -467,7 +476,7 @@ export class MediaServer {
       }
       case "layer": {
         const f = c.forwards.get(String(msg.track_id));
-        if (!f || !["f", "h", "q"].includes(msg.rid)) return;
+        if (!f || !["f", "h", "q"].includes(msg.rid) || this.pinned.has(c.id)) return;
         if (f.want !== msg.rid) {
           f.want = msg.rid;
           this.requestKeyframe(f, true);
@@ -543,6 +552,20 @@ export class MediaServer {
     return list.length;
   }
 
+  /** Holds every camera `participantId` receives at `rid` from now on, whatever it asks for. */
+  pinLayer(roomId: string, participantId: string, rid: "f" | "h" | "q"): number {
+    this.pinned.set(participantId, rid);
+    const [c] = this.clients(roomId, participantId);
+    let n = 0;
+    for (const f of c?.forwards.values() ?? []) {
+      if (f.kind !== "video" || f.streamId.startsWith("screen-")) continue;
+      f.want = rid;
+      this.requestKeyframe(f, true);
+      n++;
+    }
+    return n;
+  }
+
   addSynthetic(roomId: string, of: string, count: number, namePrefix = "Guest"): Synthetic[] {
     const room = this.rooms.get(roomId);
     const owner = room?.clients.get(of);
@@ -586,6 +609,8 @@ export class MediaServer {
         userId: c.token.user,
         displayName: c.token.name,
         connection: c.pc?.connectionState ?? "closed",
+        signaling: c.pc?.signalingState ?? "closed",
+        tokenExpired: c.token.exp <= Date.now(),
         published: Object.fromEntries(c.published),
         sources: c.incoming.map((i) => ({
           source: i.source,

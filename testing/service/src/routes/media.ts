@@ -81,6 +81,7 @@ export function register(ctx: Ctx): void {
     if (typeof b.tokenLifetimeMs === "number") tokenLifetimeMs = b.tokenLifetimeMs;
     res.json({ ...media.faults, tokenLifetimeMs });
   });
+  r.get("/__control/media/refusals", (_req, res) => res.json(media.refusals));
   r.post("/__control/media/expire-tokens", (_req, res) => {
     media.revokedBefore = Date.now();
     res.json({ revokedBefore: media.revokedBefore });
@@ -95,6 +96,12 @@ export function register(ctx: Ctx): void {
     const made = media.addSynthetic(String(b.room ?? ""), String(b.of ?? ""), Number(b.count ?? 1), b.namePrefix);
     if (!made.length) return res.error(404, "No such room or publisher", "NOT_FOUND");
     res.json(made);
+  });
+  // {room, participant, rid}: the participant's cameras held at one layer, its own choice ignored.
+  r.post("/__control/media/pin-layer", (req, res) => {
+    const b = req.body ?? {};
+    if (!["f", "h", "q"].includes(b.rid)) return res.error(400, "rid must be f, h or q");
+    res.json({ pinned: media.pinLayer(String(b.room ?? ""), String(b.participant ?? ""), b.rid) });
   });
   // {room, from, display_name, user_id, data}
   r.post("/__control/media/room-event", (req, res) => {

@@ -1,0 +1,88 @@
+// The host's own screen capture when the browser's display capture is refused: a screen share and
+// the host's recording both run on it, and neither stops the other's capture.
+import { afterEach, test } from "node:test";
+import type { Page } from "playwright-core";
+import assert from "node:assert/strict";
+import { double, useServiceDouble } from "../../lib/double.js";
+import { useSignedInApp } from "../../lib/shared.js";
+import { until } from "../../lib/until.js";
+import { startCallPeer, type CallPeer } from "../../lib/call-peer.js";
+import { explained } from "../calls/helpers.js";
+import { appReport, appUntil, join, leave, makeMeeting, newEngine, ROOM } from "./helpers.js";
+
+useServiceDouble();
+const signedIn = useSignedInApp("ada@corvanta.test");
+let peer: CallPeer | undefined;
+afterEach(async () => {
+  await peer?.close();
+  peer = undefined;
+});
+
+// The user turns the browser's picker down every time.
+const REFUSE_PICKER = `(() => {
+  window.__refusedPickers = 0;
+  navigator.mediaDevices.getDisplayMedia = () => { window.__refusedPickers++; return Promise.reject(new DOMException("Permission denied", "NotAllowedError")); };
+})()`;
+
+// Starts the meeting's recorder and counts the frames its own capture paints.
+const START_RECORDER = `(async () => {
+  window.__rec = await window.__corvantaTest.createRecorder(${JSON.stringify(ROOM)});
+  await window.__rec.start();
+  window.__recFrames = 0;
+  const v = document.createElement("video");
+  v.muted = true;
+  v.srcObject = new MediaStream(window.__rec.screen.getVideoTracks());
+  const tick = () => { window.__recFrames++; v.requestVideoFrameCallback(tick); };
+  v.requestVideoFrameCallback(tick);
+  await v.play();
+})()`;
+
+async function recorderGoesOn(page: Page, what: string): Promise<void> {
+  const recorded = () => page.evaluate("window.__recFrames") as Promise<number>;
+  const from = await recorded();
+  await until(what, async () => (await recorded()) > from + 10, 60_000);
+}
+
+test("display capture refused: a share and recordings run on the host's capture and outlast each other", async () => {
+  await makeMeeting();
+  const { page } = await signedIn();
+  await newEngine(page);
+  peer = await startCallPeer(ROOM, { silent: true });
+  const adaId = (await double.user("ada@corvanta.test")).id;
+  await join(page, adaId, { video: false });
+  await appUntil(page, "connected", (x) => x.state.connected && !!x.state.myParticipantId, 90_000);
+  await page.evaluate(REFUSE_PICKER);
+  // By the user: on a loaded machine the engine may rejoin under a new participant id.
+  const screenFrames = async () => {
+    const r = await peer!.report();
+    const ids = r.participants.filter((p) => p.user_id === adaId).map((p) => `screen-${p.id}`);
+    return r.tracks.filter((t) => t.kind === "video" && ids.includes(t.streamId)).reduce((n, t) => Math.max(n, t.frames), 0);
+  };
+  const peerDecodesMore = async (what: string) => {
+    const from = await screenFrames();
+    await explained(ROOM, until(what, async () => (await screenFrames()) > from + 10, 90_000));
+  };
+  try {
+    assert.equal(await page.evaluate("window.__call.engine.toggleScreenShare()"), true);
+    await peerDecodesMore("the peer decoding the shared screen");
+    // The host's picture of the whole Xvfb screen, at its own size.
+    const big = (await peer.report()).tracks.filter((t) => t.kind === "video" && t.streamId.startsWith("screen-")).map((t) => [t.width, t.height]);
+    assert.ok(big.some(([w, h]) => w === 1920 && h === 1080), JSON.stringify(big));
+
+    // A recording started and stopped meanwhile leaves the share's capture running...
+    await page.evaluate(START_RECORDER);
+    await recorderGoesOn(page, "the recorder's capture painting");
+    await page.evaluate("window.__rec.stop()");
+    await peerDecodesMore("the share after the recording stopped");
+    // ...and ending the share leaves a running recording's capture alone.
+    await page.evaluate(START_RECORDER);
+    await recorderGoesOn(page, "the second recorder's capture painting");
+    assert.equal(await page.evaluate("window.__call.engine.toggleScreenShare()"), false);
+    await recorderGoesOn(page, "the recorder's capture after the share ended");
+    assert.equal(await page.evaluate("window.__refusedPickers"), 3, "each capture asked the browser first");
+    assert.equal((await appReport(page)).state.screenShareError, null);
+  } finally {
+    await page.evaluate("window.__rec && window.__rec.stop()").catch(() => {});
+    await leave(page);
+  }
+});
