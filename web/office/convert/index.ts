@@ -4,6 +4,7 @@ import { isApiError } from "@/native/app-core";
 import { errorToast, toast } from "@/store/toasts";
 import type { Editor } from "@tiptap/core";
 import type { SheetConversions } from "../sheet/index";
+import type { SlidesConversions } from "../slides/index";
 import type { ConvertTarget } from "./target";
 
 export { ConvertPrompts } from "./prompts";
@@ -36,5 +37,13 @@ export function wordConversions(doc: ConvertTarget): WordConversions {
   return {
     importFile: (file, editor) => load().then((m) => m.importDocumentFile(doc, file, editor)).catch(reportFailure),
     exportAs: (kind, editor) => load().then((m) => m.exportDocument(doc, kind, editor)).catch(reportFailure),
+  };
+}
+
+export function deckConversions(doc: ConvertTarget): SlidesConversions {
+  const load = () => import("./deck-conversions");
+  return {
+    importFile: (file, replaceAll) => load().then((m) => m.importDeckFile(doc, file, replaceAll)).catch(reportFailure),
+    exportAs: (slides) => load().then((m) => m.exportDeck(doc, slides)).catch(reportFailure),
   };
 }

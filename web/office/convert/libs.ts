@@ -19,3 +19,4 @@ export const loadSheetJs = once(() => import("@e965/xlsx"));
 export const loadPapa = once(async () => (await import("papaparse")).default);
 export const loadMammoth = once(async () => (await import("mammoth")).default);
 export const loadDocx = once(() => import("docx"));
+export const loadPptx = once(async () => (await import("pptxgenjs")).default);

@@ -19,12 +19,13 @@ import { docPath, getDocument, keys, type OfficeDoc } from "../api";
 import type { CollabSession } from "../collab/session";
 import { statusText, useCollabSession, useSessionStatus } from "../collab/useSession";
 import { KIND_LABEL, kindOf, rightsOf, ROLE_LABEL } from "../rules";
-import { ConvertPrompts, sheetConversions, wordConversions, type ConvertTarget } from "../convert";
+import { ConvertPrompts, deckConversions, sheetConversions, wordConversions, type ConvertTarget } from "../convert";
 import type { SheetConversions } from "../sheet/index";
+import type { SlidesConversions } from "../slides/index";
 import { SidePanel } from "./SidePanel";
 
 const WordEditor = lazy(() => import("../word/WordEditor"));
-type Other = ComponentType<{ session: CollabSession; readOnly: boolean; conversions?: SheetConversions }>;
+type Other = ComponentType<{ session: CollabSession; readOnly: boolean; title?: string; conversions?: SheetConversions | SlidesConversions }>;
 // The spreadsheet and slides editors load only when present in this build.
 const OTHER: Record<string, Other | null> = {
   sheet: lazyIfPresent(import.meta.glob<{ default: Other }>("../sheet/index.ts")),
@@ -98,6 +99,7 @@ function DocumentView({ doc, me, orgId, onBack }: { doc: OfficeDoc; me: { id: st
   }), [doc.id, qc]);
   const sheetConv = useMemo(() => sheetConversions(target), [target]);
   const wordConv = useMemo(() => wordConversions(target), [target]);
+  const deckConv = useMemo(() => deckConversions(target), [target]);
   const rename = () => {
     const t = title.trim().slice(0, 300);
     if (!t || t === doc.title) return setTitle(doc.title);
@@ -132,7 +134,7 @@ function DocumentView({ doc, me, orgId, onBack }: { doc: OfficeDoc; me: { id: st
                   onMeta={(meta) => apiRequest(docPath(doc.id), { method: "PATCH", body: { meta } })} />
               </Suspense>
             ) : Other ? (
-              <Suspense fallback={<p className="p-6 text-sm text-text-muted">Loading document…</p>}><Other session={session} readOnly={!session.canWrite} conversions={kind === "sheet" ? sheetConv : undefined} /></Suspense>
+              <Suspense fallback={<p className="p-6 text-sm text-text-muted">Loading document…</p>}><Other session={session} readOnly={!session.canWrite} title={doc.title} conversions={kind === "sheet" ? sheetConv : kind === "slides" ? deckConv : undefined} /></Suspense>
             ) : <p className="p-6 text-sm text-text-muted">This editor is not available in this version.</p>}
         <SidePanel doc={doc} role={session?.role ?? doc.role} meId={me.id} />
       </div>
