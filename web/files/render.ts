@@ -1,6 +1,7 @@
 // Turns a downloaded document into what the preview shows: sanitised nodes (DOCX, HTML) or a cut
 // table (CSV, sheets). The converters load only here, when a document is actually previewed.
 import { isReadableSheet, renderKind, TABLE_MAX_ROWS, type FileLike } from "./kinds";
+import { loadExcelJs, loadMammoth, loadPapa } from "./format-libs";
 import { sanitizeToFragment } from "./sanitize";
 import { cutTable, sheetNote, type PreviewTable } from "./table";
 import { zipWithinLimit } from "./zip-guard";
@@ -22,7 +23,7 @@ const hasContent = (f: DocumentFragment) => (f.textContent ?? "").trim() !== "" 
 
 async function renderDocx(blob: Blob): Promise<Rendered> {
   const buf = await zipBytes(blob);
-  const mammoth = (await import("mammoth")).default;
+  const mammoth = await loadMammoth();
   const { value } = await mammoth.convertToHtml({ arrayBuffer: buf });
   const fragment = sanitizeToFragment(value);
   return hasContent(fragment) ? { kind: "html", fragment } : { kind: "empty" };
@@ -35,7 +36,7 @@ async function renderHtml(blob: Blob): Promise<Rendered> {
 
 /** CSV over UTF-8 text, in this thread (a blob worker would be refused), stopping after the rows shown. */
 export async function parseCsv(text: string): Promise<string[][]> {
-  const Papa = (await import("papaparse")).default;
+  const Papa = await loadPapa();
   const rows: string[][] = [];
   // Header plus the rows shown plus one, so a cut can be told from an exact fit.
   const wanted = TABLE_MAX_ROWS + 2;
@@ -60,7 +61,7 @@ async function renderCsv(blob: Blob): Promise<Rendered> {
 async function renderSheet(file: FileLike, blob: Blob): Promise<Rendered> {
   if (!isReadableSheet(file)) throw new RenderRefused("sheet format not readable");
   const buf = await zipBytes(blob);
-  const ExcelJS = (await import("exceljs")).default;
+  const ExcelJS = await loadExcelJs();
   const wb = new ExcelJS.Workbook();
   await wb.xlsx.load(buf);
   const ws = wb.worksheets[0];

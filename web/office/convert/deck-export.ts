@@ -2,7 +2,7 @@
 // colours are written as six upper-case hex digits.
 import { cellsOf, readElementFields, SLIDE_H, SLIDE_W, type SlideElement } from "../slides/deck/model";
 import type { SlideData } from "../slides/deck/ops";
-import { loadPptx } from "./libs";
+import { loadPptx } from "@/files/format-libs";
 
 export const PPTX_MIME = "application/vnd.openxmlformats-officedocument.presentationml.presentation";
 const PAGE_W = 10;

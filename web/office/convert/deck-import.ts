@@ -2,7 +2,7 @@
 // pictures still as bytes, so nothing is uploaded before the import is sure to go ahead.
 import { FONTS, SLIDE_H, SLIDE_W, type ElementFields } from "../slides/deck/model";
 import type { SlideData } from "../slides/deck/ops";
-import { loadFflate } from "./libs";
+import { loadFflate } from "@/files/format-libs";
 
 export const MAX_SLIDES = 100;
 /** The page size when the package does not give its own. */

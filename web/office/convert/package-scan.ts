@@ -3,7 +3,7 @@
 // directory is walked and every entry is inflated in small slices while counting, so a bomb is
 // stopped after a bounded amount of work and memory, whatever its headers claim.
 import { UPLOAD_LIMIT } from "../rules";
-import { loadFflate } from "./libs";
+import { loadFflate } from "@/files/format-libs";
 
 type Fflate = Awaited<ReturnType<typeof loadFflate>>;
 

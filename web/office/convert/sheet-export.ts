@@ -8,7 +8,7 @@ import type { Workbook } from "../sheet/model/workbook";
 import { GRID_COLS, GRID_ROWS, cellKey } from "../sheet/formula/refs";
 import { hasStyle } from "../sheet/model/cell";
 import { writtenCode } from "./format-codes";
-import { loadExcelJs, loadSheetJs } from "./libs";
+import { loadExcelJs, loadSheetJs } from "@/files/format-libs";
 import { countIssue, WORKBOOK, type Issue } from "./shared";
 
 export type ExportFormat = "xlsx" | "ods" | "csv";

@@ -7,7 +7,7 @@ import type { CellStyle } from "../sheet/model/cell";
 import type { MergeRange } from "../sheet/model/structures";
 import { GRID_COLS, GRID_ROWS, colIndex } from "../sheet/formula/refs";
 import { catalogueCode } from "./format-codes";
-import { loadExcelJs, loadPapa, loadSheetJs } from "./libs";
+import { loadExcelJs, loadPapa, loadSheetJs } from "@/files/format-libs";
 import { countIssue, counted, extensionOf, WORKBOOK, type Issue } from "./shared";
 
 export interface ImportedSheet {

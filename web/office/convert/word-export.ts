@@ -3,7 +3,7 @@
 import type { JSONContent } from "@tiptap/core";
 import { DOMSerializer, Node as PMNode, type Schema } from "@tiptap/pm/model";
 import type * as Docx from "docx";
-import { loadDocx } from "./libs";
+import { loadDocx } from "@/files/format-libs";
 
 const escapeHtml = (s: string) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
 

@@ -3,7 +3,7 @@
 // one paragraph per line.
 import { DOMParser as PMDOMParser, type Node as PMNode, type Schema } from "@tiptap/pm/model";
 import { inspectPackage, type InspectionReport } from "./inspect";
-import { loadFflate, loadMammoth } from "./libs";
+import { loadFflate, loadMammoth } from "@/files/format-libs";
 import { checkSize, scanPackage } from "./package-scan";
 import { extensionOf } from "./shared";
 

@@ -1,4 +1,5 @@
 // The format libraries, each loaded on first use only, so the app's first screens do not carry them.
+// The file previews and the office conversions share them.
 // One loader per library: a second caller gets the same module promise.
 type Loader<T> = () => Promise<T>;
 
