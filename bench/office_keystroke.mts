@@ -12,6 +12,7 @@ import { peer, Y } from "../e2e/tests/office/peer.ts";
 
 const ROUNDS = Number(process.env.ROUNDS ?? 3);
 const KEYS = Number(process.env.KEYS ?? 40);
+const step = (what: string) => console.error(`  … ${what}`);
 const quantile = (xs: number[], q: number) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(q * xs.length))] ?? NaN;
 
 async function openDoc(page: Page, title: string, last: string) {
@@ -55,17 +56,20 @@ try {
   const shared: number[] = [];
   const rounds: string[] = [];
   for (let r = 0; r < ROUNDS; r++) {
+    step(`round ${r + 1}: alone`);
     await control("POST", "/__control/office", { refuse: true });
     await openDoc(page, "Long report", last);
     const a = await typeAndTime(page, paragraphs[0]!);
     await page.getByRole("button", { name: "Back" }).click();
 
+    step(`round ${r + 1}: with a peer`);
     await control("POST", "/__control/office", { refuse: false });
     const milo = await peer("milo@corvanta.test", "Milo Fischer", doc.id);
     const typing = setInterval(() => {
       const t = (milo.doc.getXmlFragment("default").get(1500) as Y.XmlElement).get(0) as Y.XmlText;
       t.insert(t.length, "y");
     }, 100);
+    step("peer joined");
     await openDoc(page, "Long report", last);
     await page.getByText("Offline — edits saved on this device").waitFor({ state: "detached", timeout: 30_000 });
     const s = await typeAndTime(page, paragraphs[1]!);
