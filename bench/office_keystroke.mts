@@ -9,6 +9,7 @@ import { control, startServiceDouble } from "../e2e/lib/double.ts";
 import { signIn } from "../e2e/lib/signin.ts";
 import { apiAs } from "../e2e/tests/office/support.ts";
 import { peer, Y } from "../e2e/tests/office/peer.ts";
+import { IDS } from "../testing/service/src/seed.ts";
 
 const ROUNDS = Number(process.env.ROUNDS ?? 3);
 const KEYS = Number(process.env.KEYS ?? 40);
@@ -45,6 +46,8 @@ try {
   const last = paragraphs.at(-1)!;
   const doc = await apiAs("ada@corvanta.test", "POST", "/office/documents", { kind: "doc", title: "Long report" });
   await control("POST", "/__control/office", { seed: { documentId: doc.id, paragraphs } });
+  // The peer writes into the room, so it needs its own editor's grant on Ada's document.
+  await apiAs("ada@corvanta.test", "POST", `/office/documents/${doc.id}/permissions`, { principalType: "user", principalId: IDS.users.member, role: "editor", expiresAt: null });
   const { page, close } = await launchApp();
   await signIn(page, "ada@corvanta.test");
   await page.getByRole("button", { name: "Office", exact: true }).first().click();
