@@ -22,8 +22,9 @@ async function openDoc(page: Page, title: string, last: string) {
 }
 
 /** Per key: from its keydown to the first frame after the editor's text took it. */
-async function typeAndTime(page: Page, at: string): Promise<number[]> {
-  await page.getByLabel("Document text").getByText(at).click();
+async function typeAndTime(page: Page, paragraph: number): Promise<number[]> {
+  // By position: earlier rounds have typed into these paragraphs.
+  await page.getByLabel("Document text").locator("p").nth(paragraph).click();
   await page.evaluate(() => {
     const w = window as unknown as { __keys: { down: number; times: number[] } };
     w.__keys = { down: 0, times: [] };
@@ -62,7 +63,7 @@ try {
     step(`round ${r + 1}: alone`);
     await control("POST", "/__control/office", { refuse: true });
     await openDoc(page, "Long report", last);
-    const a = await typeAndTime(page, paragraphs[0]!);
+    const a = await typeAndTime(page, 0);
     await page.getByRole("button", { name: "Back" }).click();
 
     step(`round ${r + 1}: with a peer`);
@@ -75,7 +76,7 @@ try {
     step("peer joined");
     await openDoc(page, "Long report", last);
     await page.getByText("Offline — edits saved on this device").waitFor({ state: "detached", timeout: 30_000 });
-    const s = await typeAndTime(page, paragraphs[1]!);
+    const s = await typeAndTime(page, 1);
     clearInterval(typing);
     milo.close();
     await page.getByRole("button", { name: "Back" }).click();
