@@ -25,7 +25,7 @@ interface Seen { t: number; method: string; path: string; query: string }
 const seen: Seen[] = [];
 const record = d.ctx.control.record.bind(d.ctx.control);
 d.ctx.control.record = (e) => {
-  seen.push({ t: performance.now(), method: e.method, path: e.path, query: e.query });
+  seen.push({ t: Date.now(), method: e.method, path: e.path, query: e.query });
   record(e);
 };
 
@@ -39,21 +39,34 @@ async function fillSignIn(page: Page, email: string) {
   await page.getByLabel("Password", { exact: true }).fill(PASSWORD);
 }
 
-async function settled(page: Page, kind: string): Promise<number> {
-  const give = performance.now() + 30_000;
-  for (;;) {
-    if (performance.now() > give) throw new Error(`the ${kind} home did not settle: ${(await page.locator("body").innerText()).match(new RegExp(`.{0,80}(${LOADING.source}).{0,40}`, "s"))?.[0] ?? "(no home shown)"}`);
-    const done = await page.evaluate(
-      ([k, loading]) => {
+/** Watches the page from before the sign-in click: when the layout first shows and when the home
+ * last became settled (no loading text, the brief's points shown), in the page's own time, so the
+ * watching neither polls the page nor forces its layout while it loads. */
+async function watchHome(page: Page, kind: string) {
+  await page.evaluate(
+    ([k, loading]) => {
+      const w = window as unknown as { __home: { layout: number; at: number; ok: boolean } };
+      w.__home = { layout: 0, at: 0, ok: false };
+      const re = new RegExp(loading);
+      new MutationObserver(() => {
+        if (!w.__home.layout && document.querySelector('[data-testid="layout"]')) w.__home.layout = Date.now();
         const home = document.querySelector(`[data-home="${k}"]`);
-        if (!home) return false;
-        const text = (home as HTMLElement).innerText;
-        return !new RegExp(loading).test(text) && !!home.querySelector('[data-testid="brief-points"], [data-testid="daily-brief"] p');
-      },
-      [kind, LOADING.source] as const,
-    );
-    if (done) return performance.now();
-    await sleep(5);
+        const ok = !!home && !re.test(home.textContent ?? "") && !!home.querySelector('[data-testid="brief-points"], [data-testid="daily-brief"] p');
+        if (ok && !w.__home.ok) w.__home.at = Date.now();
+        w.__home.ok = ok;
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    },
+    [kind, LOADING.source] as const,
+  );
+}
+
+async function settled(page: Page, kind: string): Promise<{ layout: number; at: number }> {
+  const give = Date.now() + 30_000;
+  for (;;) {
+    const h = await page.evaluate(() => (window as unknown as { __home: { layout: number; at: number; ok: boolean } }).__home);
+    if (h.ok) return h;
+    if (Date.now() > give) throw new Error(`the ${kind} home did not settle: ${(await page.locator("body").innerText()).match(new RegExp(`.{0,80}(${LOADING.source}).{0,40}`, "s"))?.[0] ?? "(no home shown)"}`);
+    await sleep(100);
   }
 }
 
@@ -61,7 +74,7 @@ async function settled(page: Page, kind: string): Promise<number> {
 async function quiet(since: number, ms = 600): Promise<number> {
   for (;;) {
     const last = seen.filter((s) => s.t >= since && !s.path.startsWith("/socket.io")).at(-1)?.t ?? since;
-    if (performance.now() - last >= ms) return last;
+    if (Date.now() - last >= ms) return last;
     await sleep(50);
   }
 }
@@ -85,14 +98,15 @@ async function homeReady(email: string, userId: string, kind: string) {
     d.ctx.reset();
     const app = await launchApp();
     await fillSignIn(app.page, email);
-    const t0 = performance.now();
+    await watchHome(app.page, kind);
+    const t0 = Date.now();
     await app.page.getByRole("button", { name: "Sign in", exact: true }).click();
-    await app.page.getByTestId("layout").waitFor({ timeout: 30_000 });
-    const layout = performance.now();
-    const dom = await settled(app.page, kind);
+    await settled(app.page, kind);
+    const lastAnswer = await quiet(t0);
+    // A card may have gone back to loading and settled again meanwhile.
+    const { layout, at: dom } = await settled(app.page, kind);
     steps.push([layout - t0, dom - layout]);
     if (process.env.TRACE) for (const r of seen.filter((x) => x.t >= t0)) console.error(`  ${(r.t - layout).toFixed(0).padStart(6)} ms ${r.method} ${r.path}${r.query}`);
-    const lastAnswer = await quiet(t0);
     const end = Math.max(dom, lastAnswer);
     ready.push(end - t0);
     // The part the home itself controls: from the first of its reads being answered to settled.

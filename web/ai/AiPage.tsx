@@ -38,6 +38,8 @@ export default function AiPage() {
   const [copied, setCopied] = useState<string | null>(null);
   const [task, setTask] = useState<{ title: string; description: string } | null>(null);
   const end = useRef<HTMLDivElement>(null);
+  const [revealing, setRevealing] = useState<string | null>(null);
+  const live = useRef<HTMLParagraphElement | null>(null);
   const cancels = useRef<Array<() => void>>([]);
 
   useEffect(() => () => cancels.current.forEach((c) => c()), []);
@@ -56,8 +58,21 @@ export default function AiPage() {
       const a = await apiRequest<{ answer: string; sources?: ChatMessage["sources"] }>("/ai/ask", { method: "POST", body: { question: q } });
       const id = String(t + 1);
       const answer = String(a?.answer ?? "");
-      setMessages((m) => [...m, { id, role: "assistant", content: "", sources: a?.sources ?? [] }]);
-      cancels.current.push(reveal(answer, (shown) => setMessages((m) => m.map((x) => (x.id === id ? { ...x, content: shown } : x)))));
+      // The whole answer is the message from the start (copy, save and task act on all of it); the
+      // reveal writes its growing prefix straight into the row, so a tick costs no render of the
+      // page however busy the page is, and the row hands back to its text once done.
+      setMessages((m) => [...m, { id, role: "assistant", content: answer, sources: a?.sources ?? [] }]);
+      // An answer still being revealed shows whole once the next one starts.
+      cancels.current.forEach((c) => c());
+      cancels.current = [];
+      setRevealing(id);
+      cancels.current.push(
+        reveal(answer, (shown, done) => {
+          if (live.current) live.current.textContent = shown;
+          if (done) setRevealing((r) => (r === id ? null : r));
+          end.current?.scrollIntoView?.({ behavior: "smooth" });
+        }),
+      );
     } catch (e) {
       setMessages((m) => [...m, { id: String(t + 1), role: "assistant", content: "Sorry — " + friendlyAuthMessage(e, "I couldn't process that. Please try again.") }]);
     } finally {
@@ -66,7 +81,7 @@ export default function AiPage() {
   };
 
   // The rows' actions read the latest state through one stable object, so a row re-renders only
-  // when its own message changes (the revealing answer re-renders alone, 80 times).
+  // when its own message changes.
   const act = useRef<RowActions>(null as unknown as RowActions);
   act.current = {
     helpful: (id) => setHelpful((h) => { const n = new Set(h); if (n.has(id)) n.delete(id); else n.add(id); return n; }),
@@ -96,7 +111,7 @@ export default function AiPage() {
           </div>
         ) : null}
         {messages.map((m, i) => (
-          <MessageRow key={m.id} m={m} index={i} act={act} busy={busy} helpful={helpful.has(m.id)} copied={copied === m.id} saved={saved.includes(m.content)} canTask={!!(projects.data ?? []).length} />
+          <MessageRow key={m.id} m={m} index={i} act={act} live={revealing === m.id ? live : null} busy={busy} helpful={helpful.has(m.id)} copied={copied === m.id} saved={saved.includes(m.content)} canTask={!!(projects.data ?? []).length} />
         ))}
         {busy ? <p className="text-sm text-text-muted">AI is thinking...</p> : null}
         <div ref={end} />
@@ -138,10 +153,14 @@ interface RowActions {
   task(text: string): void;
 }
 
-const MessageRow = memo(function MessageRow({ m, index, act, busy, helpful, copied, saved, canTask }: { m: ChatMessage; index: number; act: RefObject<RowActions>; busy: boolean; helpful: boolean; copied: boolean; saved: boolean; canTask: boolean }) {
+const MessageRow = memo(function MessageRow({ m, index, act, live, busy, helpful, copied, saved, canTask }: { m: ChatMessage; index: number; act: RefObject<RowActions>; live: RefObject<HTMLParagraphElement | null> | null; busy: boolean; helpful: boolean; copied: boolean; saved: boolean; canTask: boolean }) {
   return (
     <div data-testid={`ai-${m.role}`} className={m.role === "user" ? "ml-auto max-w-[80%] rounded-lg bg-primary px-3 py-2 text-sm text-white" : "max-w-[85%] rounded-lg border border-border bg-surface px-3 py-2 text-sm"}>
-      <p className="whitespace-pre-wrap break-words" data-testid={m.role === "assistant" ? "ai-answer" : undefined}>{m.content}</p>
+      {live ? (
+        <p ref={live} className="whitespace-pre-wrap break-words" data-testid="ai-answer" />
+      ) : (
+        <p className="whitespace-pre-wrap break-words" data-testid={m.role === "assistant" ? "ai-answer" : undefined}>{m.content}</p>
+      )}
       {m.role === "assistant" && m.sources?.length ? (
         <ul className="mt-2 flex flex-wrap gap-1" data-testid="ai-sources">
           {m.sources.map((s) => <li key={`${s.resourceType}:${s.resourceId}`} className="rounded bg-surface-elevated px-2 py-0.5 text-xs">{s.title}</li>)}

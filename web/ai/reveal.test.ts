@@ -33,7 +33,9 @@ describe("reveal on a busy page", () => {
     // The page is blocked for 10 ticks: the clock moves on, no timer runs meanwhile.
     vi.setSystemTime(Date.now() + 240);
     vi.advanceTimersByTime(24);
-    expect(seen).toEqual([100, 1200]);
+    // Whatever checks ran (ticks or frames), the text shown is what the clock says is due.
+    expect(seen.at(-1)).toBe(1200);
+    expect(seen).toEqual([...seen].sort((a, b) => a - b));
     vi.advanceTimersByTime(24 * 68);
     expect(seen.at(-1)).toBe(8000);
   });

@@ -1,6 +1,7 @@
-// Reveals an answer progressively: every 24 ms a step of max(2, ceil(length / 80)) characters. The
-// length follows the clock, so a tick that a busy page runs late catches up instead of stretching
-// the whole reveal.
+// Reveals an answer progressively: every 24 ms a step of max(2, ceil(length / 80)) characters. What
+// is shown follows the clock, checked at each tick and at each frame: a page busy with other work
+// runs its timers late, but still gets frames, and a late check shows what is due by then instead of
+// stretching the whole reveal.
 import { REVEAL_TICK_MS, revealStep } from "./rules";
 
 /** Calls `show(prefix)` until the whole text is shown; returns a cancel function. */
@@ -8,14 +9,27 @@ export function reveal(text: string, show: (shown: string, done: boolean) => voi
   const step = revealStep(text.length);
   const start = Date.now();
   let at = 0;
-  const timer = setInterval(() => {
-    const due = Math.max(1, Math.floor((Date.now() - start) / REVEAL_TICK_MS));
-    const next = Math.min(text.length, Math.max(at + step, due * step));
-    if (next === at) return;
-    at = next;
+  let frame = 0;
+  let stopped = false;
+  const stop = () => {
+    stopped = true;
+    clearInterval(timer);
+    if (frame) cancelAnimationFrame(frame);
+  };
+  const check = () => {
+    const due = Math.min(text.length, Math.floor((Date.now() - start) / REVEAL_TICK_MS) * step);
+    if (due <= at) return;
+    at = due;
     const done = at >= text.length;
     show(text.slice(0, at), done);
-    if (done) clearInterval(timer);
-  }, REVEAL_TICK_MS);
-  return () => clearInterval(timer);
+    if (done) stop();
+  };
+  const timer = setInterval(check, REVEAL_TICK_MS);
+  const onFrame = () => {
+    frame = 0;
+    check();
+    if (!stopped) frame = requestAnimationFrame(onFrame);
+  };
+  if (typeof requestAnimationFrame === "function") frame = requestAnimationFrame(onFrame);
+  return stop;
 }

@@ -14,7 +14,8 @@ import { conversationAge } from "./rules";
 interface Channel { id: string; name: string; type: string; memberIds?: string[] }
 interface Msg { id: string; content: string; senderId: string; createdAt: string }
 const nameOf = (members: Member[] | undefined, userId: string) => displayName((members ?? []).find((m) => m.userId === userId)?.user ?? null, "Someone");
-const BATCH = 3;
+// Previews are fetched as many at a time as are wanted, so the usual case takes one round.
+const BATCH = 4;
 const WANTED = 4;
 
 export function RecentConversations() {

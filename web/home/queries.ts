@@ -1,6 +1,6 @@
 // The home pages' server reads: every card runs its own query under its own key, so one failing
 // request shows in its card only.
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { apiRequest, ApiError } from "@/api/client";
 import { getMe, type User } from "@/api/auth";
 import { getMembers } from "@/api/members";
@@ -44,31 +44,39 @@ export function useMembers() {
 }
 export function useMyEmployee() {
   const O = useOrg();
+  const qc = useQueryClient();
   return useQuery({
     queryKey: ["hrms", "employees", "me", orgKey(O)],
     // No employee record is an answer, not a failure.
     queryFn: async () => {
+      let me: Employee;
       try {
-        return await apiRequest<Employee>("/hrms/employees/me");
+        me = await apiRequest<Employee>("/hrms/employees/me");
       } catch (e) {
         if (e instanceof ApiError && e.status === 404) return null;
         throw e;
       }
+      // Today's attendance follows at once rather than after the card has rendered the record.
+      void qc.prefetchQuery(attendanceQuery(O, me.id));
+      return me;
     },
     enabled: !!O,
     meta: quiet,
   });
 }
-export function useTodayAttendance(employeeId: string | undefined) {
-  const O = useOrg();
+function attendanceQuery(O: string | null, employeeId: string | undefined) {
   const day = today();
   const filter = { employeeId, from: day, to: day };
-  return useQuery({
+  return {
     queryKey: ["hrms", "attendance", orgKey(O), filter],
     queryFn: () => apiRequest<AttendanceRecord[]>(`/hrms/attendance?employeeId=${encodeURIComponent(employeeId!)}&from=${day}&to=${day}`),
-    enabled: !!O && !!employeeId,
+    staleTime: 5_000,
     meta: quiet,
-  });
+  };
+}
+export function useTodayAttendance(employeeId: string | undefined) {
+  const O = useOrg();
+  return useQuery({ ...attendanceQuery(O, employeeId), enabled: !!O && !!employeeId });
 }
 export function useNotifications(unreadOnly: boolean, enabled = true) {
   const O = useOrg();

@@ -15,6 +15,7 @@ import { Layout } from "./Layout";
 import { MemberContextProvider } from "./member-context";
 import { OrgSetup } from "./OrgSetup";
 import { PasswordChange } from "./PasswordChange";
+import { preloadPage } from "./pages";
 import { signOutAndReload } from "./sign-out";
 
 export default function OrgGate() {
@@ -23,6 +24,8 @@ export default function OrgGate() {
   const [settingUp, setSettingUp] = useState(false);
   const orgs = useQuery({ queryKey: queryKeys.organisations, queryFn: getOrganisations, staleTime: 60_000, retry: false });
   const me = useQuery({ queryKey: queryKeys.me, queryFn: getMe, staleTime: 60_000, retry: false });
+  // The first page loads while the organisations and the member context do.
+  useEffect(() => preloadPage(useMainStore.getState().activeView), []);
 
   useEffect(() => {
     const list = orgs.data;

@@ -7,6 +7,21 @@ type Page = LazyExoticComponent<ComponentType>;
 
 const empty: Page = lazy(() => import("./pages/EmptyPage"));
 
+// The first page after sign-in is fetched while the organisation and the member context load, and
+// once loaded renders without suspending, so its reads start in the layout's first render.
+let homePage: ComponentType | null = null;
+function loadHome() {
+  return import("@/home/HomePage").then((m) => {
+    homePage = m.default;
+    return m;
+  });
+}
+
+/** Starts fetching the page of `view` ahead of its first render (only the home page has one). */
+export function preloadPage(view: string): void {
+  if (view === "home") loadHome().catch(() => {});
+}
+
 // Areas register their page here as they are built, e.g. channel: lazy(() => import("@/chat/ChatPage")).
 const chat: Page = lazy(() => import("@/chat/ChatPage"));
 const BUILT: Partial<Record<string, Page>> = {
@@ -25,7 +40,7 @@ const BUILT: Partial<Record<string, Page>> = {
   qa: lazy(() => import("@/qa/MyBugsPage")),
   settings: lazy(() => import("@/settings/SettingsPage")),
   help: lazy(() => import("@/help/HelpPage")),
-  home: lazy(() => import("@/home/HomePage")),
+  home: lazy(loadHome),
   inbox: lazy(() => import("@/home/InboxPage")),
   ai: lazy(() => import("@/ai/AiPage")),
   canvas: lazy(() => import("@/whiteboard/ListPage")),
@@ -43,6 +58,7 @@ const BUILT: Partial<Record<string, Page>> = {
 
 export const PAGES: Record<string, Page> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));
 
-export function pageFor(view: string): Page {
+export function pageFor(view: string): Page | ComponentType {
+  if (homePage && (view === "home" || !PAGES[view])) return homePage;
   return PAGES[view] ?? PAGES.home!;
 }

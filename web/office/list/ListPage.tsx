@@ -19,6 +19,7 @@ import {
 } from "../rules";
 import { MoveDialog, NameDialog, RequestDialog, ShareDialog, TemplateGallery, useMemberNames, VersionsDialog } from "./Dialogs";
 import { OfficeUploadPanel, useOfficeUploads } from "./uploads";
+import { StorageDialog } from "./StorageDialog";
 
 const TABS: Array<[string, string]> = [
   ["recent", "Recent"], ["mine", "My Documents"], ["shared", "Shared with Me"], ["sharedByMe", "Shared by Me"], ["team", "Team Documents"], ["starred", "Starred"], ["trash", "Trash"],
@@ -29,7 +30,7 @@ const INPUT = "h-9 rounded-md border border-border bg-background px-2 text-sm";
 const ROW_COLUMNS = "grid grid-cols-[2rem_minmax(8rem,1fr)_4rem_9.5rem_5rem_2rem]";
 const ICON: Record<Kind, typeof FileText> = { doc: FileText, sheet: FileSpreadsheet, slides: Presentation };
 
-type Open = { kind: "rename" | "move" | "share" | "versions"; doc: OfficeDoc } | { kind: "folder" | "templates" | "request" } | null;
+type Open = { kind: "rename" | "move" | "share" | "versions"; doc: OfficeDoc } | { kind: "folder" | "templates" | "request" | "storage" } | null;
 
 export default function ListPage() {
   const setView = useMainStore((s) => s.setActiveView);
@@ -123,7 +124,7 @@ export default function ListPage() {
           <span className="flex-1" />
           <Button variant="secondary" size="sm" onClick={() => setDialog({ kind: "templates" })}>Templates</Button>
           <Button variant="secondary" size="sm" onClick={() => setDialog({ kind: "request" })}>Request</Button>
-          <Button variant="secondary" size="sm" onClick={() => setView("files")}>Storage</Button>
+          <Button variant="secondary" size="sm" onClick={() => setDialog({ kind: "storage" })}>Storage</Button>
           <Button variant="ghost" size="icon" aria-label="Grid" aria-pressed={grid} onClick={() => setGrid(true)}><LayoutGrid size={16} /></Button>
           <Button variant="ghost" size="icon" aria-label="List" aria-pressed={!grid} onClick={() => setGrid(false)}><List size={16} /></Button>
         </section>
@@ -176,6 +177,7 @@ export default function ListPage() {
       {dialog?.kind === "share" && <ShareDialog doc={dialog.doc} onClose={() => setDialog(null)} />}
       {dialog?.kind === "versions" && <VersionsDialog doc={dialog.doc} onClose={() => setDialog(null)} />}
       {dialog?.kind === "request" && <RequestDialog onClose={() => setDialog(null)} />}
+      {dialog?.kind === "storage" && <StorageDialog onClose={() => setDialog(null)} />}
       {dialog?.kind === "templates" && <TemplateGallery onClose={() => setDialog(null)} onUse={(t: Template) => { setDialog(null); void create(kindOf(t.kind), t.id, t.title); }} />}
     </div>
   );
