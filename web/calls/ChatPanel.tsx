@@ -2,12 +2,12 @@
 import { Check, ClipboardList, Copy, Paperclip, Reply, Send, Smile } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { copyText } from "@/native/clipboard";
-import { openExternal } from "@/native/opener";
 import { hasPermission } from "@/api/permissions";
 import { CreateTaskDialog, type TaskSource } from "@/ui/create-task/CreateTaskDialog";
 import { useMemberContext } from "./member-context";
 import type { ChatMessage } from "./api";
-import { clip, linkParts } from "@/media/ui/links";
+import { clip } from "@/media/ui/links";
+import { LinkedText } from "@/media/ui/LinkedText";
 import { REACTIONS } from "@/media/ui/texts";
 import type { ChatModel } from "./use-chat";
 
@@ -55,17 +55,7 @@ function Message({ m, mine, chat, onReply, onCreateTask, nameOf }: { m: ChatMess
           <input aria-label="Edit message" className="w-full rounded bg-black/30 px-2 py-1 text-sm" value={draft} onChange={(e) => setDraft(e.target.value)} autoFocus />
         </form>
       ) : m.content ? (
-        <p className="whitespace-pre-wrap break-words text-sm">
-          {linkParts(m.content).map((part, i) =>
-            part.href ? (
-              <a key={i} href={part.href} className="underline" onClick={(e) => { e.preventDefault(); void openExternal(part.href!); }}>
-                {part.text}
-              </a>
-            ) : (
-              <span key={i}>{part.text}</span>
-            ),
-          )}
-        </p>
+        <LinkedText text={m.content} />
       ) : null}
       {(m.attachments ?? []).map((a) => (
         <div key={a.fileId} className="rounded-md border border-white/10 px-2 py-1 text-xs" aria-label={`File ${a.name}`}>

@@ -10,7 +10,7 @@ import { toast } from "@/store/toasts";
 import { createMeetingReaction, getMeetingRaiseHands, setMeetingRecording, updateMeetingRaiseHand, type CallMeeting } from "./api";
 import { eventSender, moderationOrder, moderationToast, type Media } from "@/media/ui/moderation";
 import { REACTION_MS } from "@/media/ui/texts";
-import { toggleCamera } from "@/media/ui/camera-toggle";
+import { switchOnAsAsked } from "@/media/ui/camera-toggle";
 import type { RemoteMediaState } from "@/media/ui/tiles";
 
 export interface FloatingReaction {
@@ -166,11 +166,7 @@ export function useRoom(opts: { meetingId: string; meeting: CallMeeting | null; 
   const acceptPrompt = async () => {
     const media = prompt;
     setPrompt(null);
-    if (!media) return;
-    if (media === "video") {
-      if (!engine.getSnapshot().localVideoEnabled) await toggleCamera(engine);
-    } else await engine.setAudioPublished(true);
-    toast.info(moderationToast({ media, enabled: true }));
+    if (media) await switchOnAsAsked(engine, media);
   };
 
   const addRinging = (userId: string) => setRinging((s) => new Set(s).add(userId));

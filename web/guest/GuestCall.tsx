@@ -2,7 +2,7 @@
 // reactions, the host's moderation and the chat panel.
 import { MessageSquare, Mic, MicOff, Smile, Video, VideoOff } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
-import { toggleCamera } from "@/media/ui/camera-toggle";
+import { switchOnAsAsked, toggleCamera } from "@/media/ui/camera-toggle";
 import { moderationPrompt, moderationToast, type Media } from "@/media/ui/moderation";
 import { RemoteAudio } from "@/media/ui/RemoteAudio";
 import { TileView } from "@/media/ui/Tile";
@@ -70,11 +70,7 @@ export function GuestCall({ token, answer, engine, voice, speakerId, onLeave }: 
   const acceptPrompt = async () => {
     const media = prompt;
     setPrompt(null);
-    if (!media) return;
-    if (media === "video") {
-      if (!engine.getSnapshot().localVideoEnabled) await toggleCamera(engine);
-    } else await engine.setAudioPublished(true);
-    toast.info(moderationToast({ media, enabled: true }));
+    if (media) await switchOnAsAsked(engine, media);
   };
 
   const tiles = buildTiles({

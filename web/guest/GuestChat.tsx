@@ -2,7 +2,8 @@
 // deletions, replies, and the composer with one optional file of up to 25 MB.
 import { Check, Copy, Paperclip, Pencil, Reply, Send, Smile, Trash2, X } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { clip, linkParts } from "@/media/ui/links";
+import { clip } from "@/media/ui/links";
+import { LinkedText } from "@/media/ui/LinkedText";
 import { apiBase } from "@/api/transport";
 import { copyText } from "@/native/clipboard";
 import { openExternal } from "@/native/opener";
@@ -62,17 +63,7 @@ function Row({ m, me, token, chat, nameOf, onReply }: { m: GuestMessage; me: Me;
           <button type="button" className="rounded bg-white/10 px-2 text-xs" onClick={() => { setEditing(false); setDraft(m.content); }}>Cancel</button>
         </form>
       ) : m.content ? (
-        <p className="whitespace-pre-wrap break-words text-sm">
-          {linkParts(m.content).map((part, i) =>
-            part.href ? (
-              <a key={i} href={part.href} className="underline" onClick={(e) => { e.preventDefault(); void openExternal(part.href!); }}>
-                {part.text}
-              </a>
-            ) : (
-              <span key={i}>{part.text}</span>
-            ),
-          )}
-        </p>
+        <LinkedText text={m.content} />
       ) : null}
       {(m.attachments ?? []).map((a) => (
         <button key={a.fileId} className="self-start rounded-md border border-white/10 px-2 py-1 text-left text-xs hover:bg-white/10" aria-label="Open shared file" onClick={() => void openExternal(guestFileUrl(apiBase(), token, a.fileId))}>
