@@ -4,15 +4,19 @@
 import { fetchFileBlob } from "@/files";
 import type { Picture } from "./word-export";
 
-function decodeDataUrl(url: string): Blob | null {
+/** The bytes and type of a data address, or null when it is not one. */
+export function decodeDataUrl(url: string): { bytes: Uint8Array<ArrayBuffer>; type: string } | null {
   const m = /^data:([^;,]*)(;base64)?,(.*)$/s.exec(url);
   if (!m) return null;
   const bytes = m[2] ? Uint8Array.from(atob(m[3]!), (ch) => ch.charCodeAt(0)) : new TextEncoder().encode(decodeURIComponent(m[3]!));
-  return new Blob([bytes], { type: m[1] || "application/octet-stream" });
+  return { bytes, type: m[1] || "application/octet-stream" };
 }
 
 async function blobOf(key: string): Promise<Blob | null> {
-  if (key.startsWith("data:")) return decodeDataUrl(key);
+  if (key.startsWith("data:")) {
+    const data = decodeDataUrl(key);
+    return data && new Blob([data.bytes], { type: data.type });
+  }
   if (/^https?:/i.test(key)) {
     const res = await fetch(key);
     return res.ok ? res.blob() : null;

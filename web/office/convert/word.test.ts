@@ -5,7 +5,7 @@ import { TableKit } from "@tiptap/extension-table";
 import { File as NodeFile } from "node:buffer";
 import { strFromU8, unzipSync } from "fflate";
 import { OfficeImage, PageBreak, TableOfContents } from "../word/extensions";
-import { htmlToDoc, readDocumentFile, textToDoc } from "./word-import";
+import { attachPictures, htmlToDoc, readDocumentFile, textToDoc } from "./word-import";
 import { pictureSize, toDocx, toHtml, toText, type Picture } from "./word-export";
 
 const schema = getSchema([StarterKit, TableKit, OfficeImage, PageBreak, TableOfContents]);
@@ -88,9 +88,41 @@ describe("Word import", () => {
     });
   });
 
-  it("reads HTML with the editor's schema, dropping what it does not know and pictures", () => {
-    const doc = htmlToDoc(schema, '<h2>T</h2><p>x<img src="data:image/png;base64,AAAA"><blink>y</blink></p><script>bad()</script>');
-    expect(doc.toJSON()).toEqual({ type: "doc", content: [h(2, "T"), p(t("xy"))] });
+  it("reads HTML with the editor's schema, dropping what it does not know and leaving embedded pictures as placeholders", async () => {
+    const png = "data:image/png;base64,AAAA";
+    const { doc, pictures } = htmlToDoc(
+      schema,
+      `<h2>T</h2><p>x<img src="${png}" alt="one"><blink>y</blink></p><script>bad()</script><img src="https://far.away/x.png"><p><img src="${png}"></p>`,
+    );
+    const img = (alt: string | null) => ({ type: "image", attrs: { src: "picture:1", alt, title: null, width: 100, height: null, fileId: null, align: "center" } });
+    expect(doc.toJSON().content).toEqual([h(2, "T"), p(t("x")), img("one"), p(t("y")), { type: "paragraph" }, img(null)]);
+    expect(pictures.map((x) => [x.key, x.name, x.type])).toEqual([["picture:1", "image1.png", "image/png"]]);
+    expect([...pictures[0]!.bytes]).toEqual([0, 0, 0]);
+  });
+
+  it("points images at their stored files and leaves out those that could not be stored", async () => {
+    const { doc, pictures } = htmlToDoc(schema, '<p>a</p><img src="data:image/png;base64,AAAA"><p><img src="data:image/gif;base64,R0lG"></p><img src="data:image/png;base64,AAAA">');
+    const asked: string[] = [];
+    const upload = async (pic: { name: string }) => {
+      asked.push(pic.name);
+      if (pic.name.endsWith(".gif")) throw new Error("refused");
+      return { id: "f1", src: "https://store/f1" };
+    };
+    const out = await attachPictures(doc, pictures, upload);
+    expect(asked.sort()).toEqual(["image1.png", "image2.gif"]);
+    expect(out.failed).toBe(1);
+    expect(out.doc.toJSON().content.map((n: JSONContent) => (n.type === "image" ? [n.attrs!.src, n.attrs!.fileId] : n.type))).toEqual([
+      "paragraph", ["https://store/f1", "f1"], "paragraph", ["https://store/f1", "f1"],
+    ]);
+  });
+
+  it("finds the pictures of a Word package", async () => {
+    const content = [p(t("before")), { type: "image", attrs: { src: "", fileId: "f1" } }];
+    const docx = await toDocx({ type: "doc", content }, async () => ({ data: PNG, type: "png", width: 10, height: 10 }));
+    const { doc, pictures } = await readDocumentFile(schema, new NodeFile([docx], "pic.docx") as unknown as File);
+    expect(doc.toJSON().content.map((n: JSONContent) => n.type)).toContain("image");
+    expect(pictures).toHaveLength(1);
+    expect(pictures[0]!.bytes).toEqual(PNG);
   });
 
   it("converts a Word package and inspects it", async () => {
