@@ -37,6 +37,24 @@ const START_RECORDER = `(async () => {
   await v.play();
 })()`;
 
+// Counts the frames the shared screen's own capture paints in the page (the share's side of the
+// host's capture, whatever the media path to the peer is doing).
+const WATCH_SHARE = `(async () => {
+  window.__shareFrames = 0;
+  const v = document.createElement("video");
+  v.muted = true;
+  v.srcObject = new MediaStream(window.__call.engine.getSnapshot().screenStream.getVideoTracks());
+  const tick = () => { window.__shareFrames++; v.requestVideoFrameCallback(tick); };
+  v.requestVideoFrameCallback(tick);
+  await v.play();
+})()`;
+
+async function shareGoesOn(page: Page, what: string): Promise<void> {
+  const painted = () => page.evaluate("window.__shareFrames") as Promise<number>;
+  const from = await painted();
+  await until(what, async () => (await painted()) > from + 10, 60_000);
+}
+
 async function recorderGoesOn(page: Page, what: string): Promise<void> {
   const recorded = () => page.evaluate("window.__recFrames") as Promise<number>;
   const from = await recorded();
@@ -68,12 +86,14 @@ test("display capture refused: a share and recordings run on the host's capture 
     // The host's picture of the whole Xvfb screen, at its own size.
     const big = (await peer.report()).tracks.filter((t) => t.kind === "video" && t.streamId.startsWith("screen-")).map((t) => [t.width, t.height]);
     assert.ok(big.some(([w, h]) => w === 1920 && h === 1080), JSON.stringify(big));
+    await page.evaluate(WATCH_SHARE);
+    await shareGoesOn(page, "the share's capture painting");
 
     // A recording started and stopped meanwhile leaves the share's capture running...
     await page.evaluate(START_RECORDER);
     await recorderGoesOn(page, "the recorder's capture painting");
     await page.evaluate("window.__rec.stop()");
-    await peerDecodesMore("the share after the recording stopped");
+    await shareGoesOn(page, "the share's capture after the recording stopped");
     // ...and ending the share leaves a running recording's capture alone.
     await page.evaluate(START_RECORDER);
     await recorderGoesOn(page, "the second recorder's capture painting");

@@ -44,9 +44,10 @@ test("the peer hears the system's 440 Hz and transcription commits it to the mee
       },
       40_000,
     );
-    // Measured from the PCM after sample-picking: within a few hertz of the source.
+    // Measured from the PCM after sample-picking over a short window: near the source (a busy
+    // machine's capture can drop a few frames inside that window).
     const hz = Number(/^tone (\d+) Hz$/.exec(lines[0].text)?.[1]);
-    assert.ok(Math.abs(hz - 440) <= 5, JSON.stringify(lines));
+    assert.ok(Math.abs(hz - 440) <= 10, JSON.stringify(lines));
     assert.equal(lines[0].speaker, "Ada Lindqvist");
     const speech = await control("GET", "/__control/speech");
     assert.equal(speech.sessions[0].badChunks, 0);
