@@ -2,7 +2,7 @@
 // call with a member in a second real app (live video both ways), the chat both ways with a
 // deletion whose event never comes, the host's moderation against a forged one, expired links and
 // a member who opens a guest link of their own meeting.
-import { test } from "node:test";
+import { after, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import type { Page } from "playwright-core";
@@ -20,9 +20,20 @@ const adaApp = useSignedInApp("ada@corvanta.test");
 const ID = "m-guest-sync";
 const TITLE = "Guest sync";
 
-function secondLaunch(home: AppHome, link: string): Promise<number | null> {
+// A second launch hands its link to the running app and ends; one that does not end within 30 s
+// (it found no app to hand over to) is stopped and reported as such.
+function secondLaunch(home: AppHome, link: string): Promise<number | string | null> {
   const proc = spawn(EXE, ["--test-mode", link], { env: home.env, stdio: "ignore" });
-  return new Promise((resolve) => proc.on("exit", (code) => resolve(code)));
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => {
+      proc.kill("SIGKILL");
+      resolve("still running after 30 s");
+    }, 30_000);
+    proc.on("exit", (code) => {
+      clearTimeout(timer);
+      resolve(code);
+    });
+  });
 }
 
 async function guestLink(ttlMs?: number): Promise<string> {
@@ -33,6 +44,9 @@ async function guestLink(ttlMs?: number): Promise<string> {
 // The guest's home writes down the links its browser is asked to open.
 const links = homeRecordingLinks();
 let guestApp: RunningApp | undefined;
+// Shared by the file's tests, so out of the per-test clean-up: closed once at the end (a running
+// app would keep the file from ending).
+after(() => guestApp?.close());
 async function guest(): Promise<RunningApp> {
   if (!guestApp || guestApp.proc.exitCode !== null) {
     guestApp = await launchApp({ home: links.home });
