@@ -8,11 +8,19 @@ export function FindPanel({ ctrl, version, canWrite, onGo, onClose }: { ctrl: Sh
   const [text, setText] = useState("");
   const [replace, setReplace] = useState("");
   const [pos, setPos] = useState(-1);
-  const matches = useMemo(() => {
+  const collect = () => {
     const cells: [number, number, string][] = [];
     ctrl.book.index.forEach(ctrl.active, (r, c) => cells.push([r, c, ctrl.shown(r, c)]));
     return findMatches(text, cells);
-  }, [ctrl, text, version]);
+  };
+  // The shown values catch up with edits at the next frame; the list follows them.
+  const matches = useMemo(collect, [ctrl, text, version]); // eslint-disable-line react-hooks/exhaustive-deps
+  // A replacement reads the cells as they are now: an edit or sort in this very frame must not send
+  // it to the cells that matched before.
+  const currentMatches = () => {
+    ctrl.fresh();
+    return collect();
+  };
 
   const go = (step: number) => {
     if (!matches.length) return;
@@ -53,10 +61,13 @@ export function FindPanel({ ctrl, version, canWrite, onGo, onClose }: { ctrl: Sh
       {canWrite ? (
         <>
           <input className="h-7 w-40 rounded border border-border bg-background px-2" placeholder="Replace with…" aria-label="Replace with…" value={replace} onChange={(e) => setReplace(e.target.value)} />
-          <button type="button" className="rounded border border-border px-2" onClick={() => pos >= 0 && matches[pos] && replaceCells([matches[pos]])}>
+          <button type="button" className="rounded border border-border px-2" onClick={() => {
+              const m = pos >= 0 ? matches[pos] : undefined;
+              if (m) replaceCells(currentMatches().filter((x) => x.r === m.r && x.c === m.c));
+            }}>
             Replace
           </button>
-          <button type="button" className="rounded border border-border px-2" onClick={() => replaceCells(matches)}>
+          <button type="button" className="rounded border border-border px-2" onClick={() => replaceCells(currentMatches())}>
             All
           </button>
         </>
