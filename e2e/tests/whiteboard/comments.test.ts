@@ -41,7 +41,8 @@ test("a thread's card: read on opening, reactions, pin colour, reply, resolve, c
   await card.getByRole("option", { name: "Milo Fischer" }).click();
   await card.getByRole("button", { name: "Reply", exact: true }).click();
   await card.getByRole("paragraph").filter({ hasText: "Yes, @Milo Fischer" }).waitFor();
-  assert.equal(await card.getByLabel("Reply to thread").inputValue(), "");
+  // The field empties once the reply is stored, which can come after the row shows.
+  await until("the reply field emptied", async () => (await card.getByLabel("Reply to thread").inputValue()) === "", 10_000);
   await card.getByRole("switch", { name: "Resolved" }).click();
   await until("the reply, its mention, the new follower and the resolved thread", async () => {
     const all = await commentsOf();
