@@ -1,17 +1,23 @@
 // Records how long each test file took (the sum of its top-level tests) in .timings.json and prints the wall time per test, so the
-// next run can start the longest files first and the parallel slots finish together.
+// next run can start the longest files first and the parallel slots finish together. A clean clone has no
+// .timings.json: it starts from timings.json, the figures of a full run kept with the tests.
 import { readFileSync, writeFileSync } from "node:fs";
 import { join, relative } from "node:path";
 
 const root = import.meta.dirname;
 export const TIMINGS = join(root, ".timings.json");
+const BASELINE = join(root, "timings.json");
 
-export function readTimings() {
+function readJson(path) {
   try {
-    return JSON.parse(readFileSync(TIMINGS, "utf8"));
+    return JSON.parse(readFileSync(path, "utf8"));
   } catch {
     return {};
   }
+}
+
+export function readTimings() {
+  return { ...readJson(BASELINE), ...readJson(TIMINGS) };
 }
 
 export default async function* timings(source) {

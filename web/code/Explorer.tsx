@@ -61,7 +61,7 @@ export function Explorer(p: Props) {
               {p.dirty.has(n.path) && <span aria-label="Unsaved changes" className="ml-1 h-1.5 w-1.5 rounded-full bg-amber-400" />}
             </button>
             {p.canEdit && (
-              <span className="hidden shrink-0 items-center gap-1 group-hover:flex">
+              <span className="hidden shrink-0 items-center gap-1 group-hover:flex group-focus-within:flex">
                 {n.folder && <button aria-label={`New file in ${n.path}`} onClick={() => setField({ kind: "new-file", parent: n.path })}><FilePlus size={12} /></button>}
                 <button aria-label={`Rename ${n.path}`} onClick={() => setField({ kind: "rename", path: n.path })}><Pencil size={12} /></button>
                 <button aria-label={`Delete ${n.path}`} onClick={() => p.mutations.remove.mutate(n.path, { onSuccess: () => p.onDeleted(n.path) })}><Trash2 size={12} /></button>

@@ -30,10 +30,10 @@ test("a new workspace, a folder and src/app.ts: typing and Ctrl+S save it", asyn
   await explorer.getByPlaceholder("folder name").fill("src");
   await page.keyboard.press("Enter");
   const field = explorer.getByPlaceholder("file.ts");
-  // The row's buttons show on hover; the tree may re-render as the new folder's event arrives.
+  // The row's buttons show on hover or focus; the tree may re-render as the new folder's event arrives.
   await until("the new-file field", async () => {
-    await explorer.getByRole("button", { name: "src", exact: true }).hover();
-    await explorer.getByRole("button", { name: "New file in src" }).click({ timeout: 2000 }).catch(() => {});
+    await explorer.getByRole("button", { name: "src", exact: true }).focus();
+    await explorer.getByRole("button", { name: "New file in src", exact: true }).click({ timeout: 2000 }).catch(() => {});
     return field.isVisible();
   });
   await field.fill("a/b.ts");
@@ -75,8 +75,9 @@ test("renaming src to lib renames the open tab; closing a tab saves a pending ed
   await openWorkspace(page, "Payments API");
   await openFile(page, "src/index.ts");
   const explorer = page.getByRole("complementary", { name: "Explorer" });
-  await explorer.getByRole("button", { name: "src", exact: true }).hover();
-  await explorer.getByRole("button", { name: "Rename src" }).click();
+  // Keyboard users reach the row's buttons by focusing the row.
+  await explorer.getByRole("button", { name: "src", exact: true }).focus();
+  await explorer.getByRole("button", { name: "Rename src", exact: true }).click();
   await explorer.getByPlaceholder("folder name").fill("lib");
   await page.keyboard.press("Enter");
   const tabs = page.getByRole("tablist", { name: "Open files" });
