@@ -8,6 +8,7 @@ import { Dialog } from "@/ui/dialog";
 import { ErrorPanel, SkeletonRows } from "@/ui/misc";
 import { useListMutations, useWorkspaces, type Workspace } from "./api";
 import { initials, useMe, usePeople } from "./people";
+import { roleOf } from "./rights";
 
 const TABS: Array<[string, string]> = [["overview", "Overview"], ["mine", "My Workspaces"], ["archived", "Archived"]];
 
@@ -20,7 +21,8 @@ export default function ListPage() {
   const setView = useMainStore((s) => s.setActiveView);
   const open = (id: string) => setView("code-workspace", { codeWorkspaceId: id });
   const all = list.data ?? [];
-  const shown = tab === "archived" ? all.filter((w) => w.createdBy === me?.id) : tab === "overview" ? all.slice(0, 4) : all;
+  // The server lists every archived workspace the user belongs to; the tab shows the ones they own.
+  const shown = tab === "archived" ? all.filter((w) => roleOf(w, me?.id) === "owner") : tab === "overview" ? all.slice(0, 4) : all;
   return (
     <div className="flex h-full min-h-0 flex-col gap-4 overflow-y-auto p-6">
       <header className="flex items-center gap-2">
@@ -49,7 +51,8 @@ export default function ListPage() {
           {all.length > 0 && <h3 className="text-sm font-semibold text-text-muted">Recent workspaces</h3>}
         </section>
       )}
-      {list.isLoading ? <SkeletonRows rows={3} /> : list.isError ? <ErrorPanel onRetry={() => void list.refetch()} /> : !shown.length ? (
+      {/* Until the user is known, the owned archived ones are not: no empty text before that. */}
+      {list.isLoading || (tab === "archived" && !me) ? <SkeletonRows rows={3} /> : list.isError ? <ErrorPanel onRetry={() => void list.refetch()} /> : !shown.length ? (
         tab === "archived" ? (
           <div className="mx-auto mt-10 flex max-w-md flex-col items-center gap-2 text-center">
             <h2 className="text-lg font-semibold">No archived workspaces</h2>

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { control, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
-import { PAYMENTS, apiAs, editorOf, fileOnServer, openFile, openWorkspace, showCode } from "./support.js";
+import { PAYMENTS, apiAs, connectPayments, editorOf, fileOnServer, openFile, openWorkspace, showCode } from "./support.js";
 
 const TOKEN = "ghp_corvanta_test_token";
 useServiceDouble();
@@ -75,8 +75,7 @@ test("connect with the token, pull a branch, edit and commit, compare two branch
 });
 
 test("the header's branch menu checks out a branch: tabs close, the branch becomes the workspace's", async () => {
-  const conn = await apiAs("ada@corvanta.test", "POST", "/code/connections", { provider: "github", name: "Acme", token: TOKEN }) as { id: string };
-  await apiAs("ada@corvanta.test", "POST", `/code/workspaces/${PAYMENTS}/repository`, { connectionId: conn.id, repoFullName: "acme/payments-api" });
+  await connectPayments();
   const { page } = await app();
   await openWorkspace(page, "Payments API");
   await openFile(page, "src/charge.ts");

@@ -7,16 +7,12 @@ import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
 import { until } from "../../lib/until.js";
 import { APOLLO, tasksOf } from "../projects/support.js";
-import { PAYMENTS, apiAs, openWorkspace, useRestCodeApp } from "./support.js";
+import { PAYMENTS, apiAs, connectPayments, openWorkspace, useRestCodeApp } from "./support.js";
 
-const TOKEN = "ghp_corvanta_test_token";
 const ADA = "ada@corvanta.test";
 const W = `/code/workspaces/${PAYMENTS}`;
 const app = useRestCodeApp(ADA);
-beforeEach(async () => {
-  const conn = await apiAs(ADA, "POST", "/code/connections", { provider: "github", name: "Acme", token: TOKEN }) as { id: string };
-  await apiAs(ADA, "POST", `${W}/repository`, { connectionId: conn.id, repoFullName: "acme/payments-api" });
-});
+beforeEach(connectPayments);
 
 const panelOf = (page: Page) => page.getByRole("complementary", { name: "Workspace panel" });
 

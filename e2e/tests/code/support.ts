@@ -1,5 +1,6 @@
 // What the code workspace suites share: the seeded workspaces, showing the area in the sidebar,
-// opening a workspace and a file, the editor's text and the double's copy of a file.
+// connecting the payments repository, opening a workspace and a file, the editor's text and the
+// double's copy of a file.
 import type { Page } from "playwright-core";
 import { beforeEach } from "node:test";
 import { control, useServiceDouble } from "../../lib/double.js";
@@ -10,6 +11,13 @@ import { apiAs } from "../projects/support.js";
 export { apiAs };
 export const PAYMENTS = "0000007c-0000-4000-8000-000000000001";
 export const REVIEW = "0000007c-0000-4000-8000-000000000002";
+
+/** Connects Payments API to the simulated provider's acme/payments-api, as its owner, over REST. */
+export async function connectPayments(): Promise<void> {
+  const owner = "ada@corvanta.test";
+  const conn = await apiAs(owner, "POST", "/code/connections", { provider: "github", name: "Acme", token: "ghp_corvanta_test_token" }) as { id: string };
+  await apiAs(owner, "POST", `/code/workspaces/${PAYMENTS}/repository`, { connectionId: conn.id, repoFullName: "acme/payments-api" });
+}
 
 /** The Code item is an opt-in of the sidebar: switch it on for the user before the app loads. */
 export const showCode = (email: string) => apiAs(email, "PATCH", "/auth/preferences", { showCodeWorkspace: true });

@@ -82,6 +82,51 @@ test("a CI run failing on the source branch blocks the merge", async () => {
   assert.deepEqual(r.blockers, ["CI: test failed", "CI: lint failed"]);
 });
 
+const runsOf = async () => (await ada("GET", `${W}/executions`)).json.map((x: any) => `${x.command}:${x.status}`);
+/** Puts `content` at `path` in the workspace and commits the workspace to `branch`. */
+async function commitFile(branch: string, path: string, content: string) {
+  await ada("POST", `${W}/repository/pull`, { ref: branch });
+  const cur = await ada("GET", `${W}/files/content?path=${encodeURIComponent(path)}`);
+  const put = cur.status === 200 ? { path, content, expectedVersion: cur.json.version } : { path, kind: "file", content };
+  assert.ok([200, 201].includes((await ada("PUT", `${W}/files`, put)).status));
+  assert.equal((await ada("POST", `${W}/repository/commit`, { message: `Change ${path}`, branch })).status, 200);
+}
+
+test("a commit on the source branch runs CI again and readiness reads the newest runs; other branches and finished requests run nothing", async () => {
+  await connect();
+  await ada("PATCH", W, { ciCommands: { test: "npm test" } });
+  await commitFile("feature/refunds", "src/refund.ts", "// ci:fail\n");
+  const pr = await open();
+  await mira("POST", `${P}/${pr.id}/review`, { decision: "approved" });
+  assert.deepEqual((await untilReady(pr.id)).blockers, ["CI: test failed"]);
+
+  await commitFile("feature/refunds", "src/refund.ts", "export const fixed = true;\n");
+  assert.equal((await untilReady(pr.id)).status, "ready", "the failed run no longer counts");
+  assert.deepEqual(await runsOf(), ["npm test:succeeded", "npm test:failed"]);
+
+  await commitFile("main", "docs.md", "# Docs\n");
+  assert.equal((await runsOf()).length, 2, "a commit on the target is not the request's head");
+  await milo("POST", `${P}/${pr.id}/close`);
+  await commitFile("feature/refunds", "src/refund.ts", "// ci:fail again\n");
+  assert.equal((await runsOf()).length, 2, "a closed request runs no CI");
+});
+
+test("a merge into a request's source branch runs that request's CI again", async () => {
+  await connect();
+  await ada("PATCH", W, { ciCommands: { lint: "npm run lint" } });
+  await ada("POST", `${W}/repository/branches`, { name: "fix/lint", fromRef: "feature/refunds" });
+  await commitFile("feature/refunds", "src/refund.ts", "// ci:fail\n");
+  await commitFile("fix/lint", "src/refund.ts", "export const clean = 1;\n");
+  const outer = await open();
+  const inner = await open(milo, { title: "Lint fix", sourceBranch: "fix/lint", targetBranch: "feature/refunds" });
+  for (const p of [outer, inner]) await mira("POST", `${P}/${p.id}/review`, { decision: "approved" });
+  assert.equal((await untilReady(outer.id)).status, "blocked");
+  assert.equal((await untilReady(inner.id)).status, "ready");
+  assert.equal((await ada("POST", `${P}/${inner.id}/merge`)).json.state, "merged");
+  assert.equal((await untilReady(outer.id)).status, "ready", "the merged fix passes the outer request's lint");
+  assert.equal((await runsOf()).length, 3);
+});
+
 test("merging: only managers; the target takes the source's tree; linked tasks go to review then done", async () => {
   await connect();
   const tasks = (await ada("GET", `/projects/${PROJECT_IDS.apollo}/tasks`)).json;

@@ -22,6 +22,11 @@ export function repoOfWorkspace(workspaceId: string): GitRepo | null {
   return (l && repos.get(l.fullName)) ?? null;
 }
 
+/** Told when a branch gets a new head commit; the pull-request module re-runs CI with it. */
+export type HeadMoved = (repo: GitRepo, branch: string, userId: string) => void;
+let headMoved: HeadMoved = () => {};
+export function setHeadMoved(fn: HeadMoved): void { headMoved = fn; }
+
 /** A branch name git would take: plain segments of letters, digits and ._-/ with no "..". */
 export function validBranch(name: unknown): name is string {
   return typeof name === "string" && /^[A-Za-z0-9._/-]+$/.test(name) && !name.includes("..") && !name.includes("//")
@@ -202,6 +207,7 @@ export function register(ctx: Ctx): void {
     b.files = files;
     b.commits.unshift({ sha, message: message.trim(), author: author ? `${author.firstName} ${author.lastName}`.trim() : s.user.id, date: now() });
     log(s.w, s.user.id, `committed ${files.size} files to ${name}`);
+    headMoved(s.repo, name, s.user.id);
     res.json({ files: files.size, branch: name, sha });
   });
 }

@@ -8,7 +8,7 @@ import { newId, now } from "../store.ts";
 import { projectTables } from "./projects.ts";
 import { realtimeOf } from "./realtime.ts";
 import { codeTables, mayEdit, mayManage, spaceAccess, type Need } from "./code.ts";
-import { repoOfWorkspace } from "./code-git.ts";
+import { repoOfWorkspace, setHeadMoved } from "./code-git.ts";
 import type { CodeFile, CodeWorkspace } from "../code-seed.ts";
 import { startExecution } from "./code-exec.ts";
 import { treeSha, type GitRepo } from "../code-git-seed.ts";
@@ -16,7 +16,7 @@ import { findingsOf, type Finding } from "../code-review.ts";
 
 type PrState = "draft" | "open" | "review_required" | "changes_requested" | "approved" | "merged" | "closed";
 interface Reviewer { id: string; userId: string; state: "pending" | "approved" | "changes_requested" }
-/** A CI run: the sandbox execution a command of the workspace started when the request opened. */
+/** A CI run: the sandbox execution a command of the workspace started for the request's latest head. */
 interface CiRun { label: string; command: string; run: { status: string } }
 interface PullRequest {
   id: string; number: number; title: string; state: PrState; sourceBranch: string; targetBranch: string; authorId: string;
@@ -130,6 +130,20 @@ export function register(ctx: Ctx): void {
       run: startExecution(w, userId, k, w.ciCommands[k]!, { files, onDone: () => emit(w, "code.pr.updated", { pullRequestId: pr.id }) }),
     }));
   };
+  /** A branch got a new head: every open request from it, in any workspace on this repository, runs
+   * its CI again; readiness reads only these newest runs (older ones finish unread). */
+  const headMoved = (repo: GitRepo, branch: string, userId: string) => {
+    for (const [wid, list] of prs) {
+      const w = codeTables().get(wid);
+      if (!w || repoOfWorkspace(wid) !== repo) continue;
+      for (const pr of list) {
+        if (FINISHED.includes(pr.state) || pr.sourceBranch !== branch) continue;
+        startCi(w, userId, repo, pr);
+        emit(w, "code.pr.updated", { pullRequestId: pr.id });
+      }
+    }
+  };
+  setHeadMoved(headMoved);
 
   const W = "/code/workspaces/:id/pull-requests";
   r.get(W, (req, res) => {
@@ -231,6 +245,7 @@ export function register(ctx: Ctx): void {
     });
     s.pr.state = "merged";
     setTasks(s.pr.taskIds, "done");
+    headMoved(s.repo, s.pr.targetBranch, s.user.id);
     log(s.w, s.user.id, `merged pull request #${s.pr.number}`);
     emit(s.w, "code.pr.merged", { pullRequestId: s.pr.id });
     res.json(view(s.pr, s.repo));
