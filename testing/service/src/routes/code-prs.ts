@@ -27,6 +27,11 @@ interface PullRequest {
 interface Check { id: string; label: string; required: boolean; status: "pass" | "fail" | "pending" | "na"; detail: string }
 
 let prs = new Map<string, PullRequest[]>();
+type Opened = { pr: { id: string; number: number; title: string } } | { status: number; message: string | string[]; code?: string };
+/** Opens a pull request as its route does (set once the routes are registered); agent runs open theirs with it. */
+export let openPullRequest: (w: CodeWorkspace, userId: string, b: {
+  title?: unknown; sourceBranch?: string; targetBranch?: string; reviewerIds?: unknown; taskIds?: unknown;
+}) => Opened = () => { throw new Error("pull requests are not registered"); };
 const FINISHED: PrState[] = ["merged", "closed"];
 
 /** Merge readiness of a request on its repository at this moment. */
@@ -154,36 +159,42 @@ export function register(ctx: Ctx): void {
     const rows = listOf(s.w).filter((p) => !state || state === "all" || (state === "open" ? open(p) : p.state === state));
     res.json([...rows].sort((a, b) => b.number - a.number).map((p) => view(p, s.repo)));
   });
-  r.post(W, (req, res) => {
-    const s = access(req, res, "edit");
-    if (!s) return;
-    const b = req.body ?? {};
+  openPullRequest = (w, userId, b) => {
+    const repo = repoOfWorkspace(w.id);
+    if (!repo) return { status: 404, message: "No repository is connected", code: "NOT_FOUND" };
     const title = typeof b.title === "string" ? b.title.trim() : "";
-    if (!title) return res.error(400, ["title should not be empty"]);
-    const src = typeof b.sourceBranch === "string" ? s.repo.branches.get(b.sourceBranch) : undefined;
-    const tgt = typeof b.targetBranch === "string" ? s.repo.branches.get(b.targetBranch) : undefined;
-    if (!src || !tgt) return res.error(404, "Branch not found", "NOT_FOUND");
-    if (b.sourceBranch === b.targetBranch) return res.error(400, ["source and target must differ"]);
-    const list = listOf(s.w);
+    if (!title) return { status: 400, message: ["title should not be empty"] };
+    const src = typeof b.sourceBranch === "string" ? repo.branches.get(b.sourceBranch) : undefined;
+    const tgt = typeof b.targetBranch === "string" ? repo.branches.get(b.targetBranch) : undefined;
+    if (!src || !tgt) return { status: 404, message: "Branch not found", code: "NOT_FOUND" };
+    if (b.sourceBranch === b.targetBranch) return { status: 400, message: ["source and target must differ"] };
+    const list = listOf(w);
     if (list.some((p) => !FINISHED.includes(p.state) && p.sourceBranch === b.sourceBranch && p.targetBranch === b.targetBranch)) {
-      return res.error(409, "A pull request for these branches is already open", "CONFLICT");
+      return { status: 409, message: "A pull request for these branches is already open", code: "CONFLICT" };
     }
     const ids = (v: unknown) => Array.isArray(v) ? [...new Set(v.filter((x): x is string => typeof x === "string"))] : [];
-    const reviewerIds = ids(b.reviewerIds).filter((u) => u !== s.user.id && s.w.members.some((m) => m.userId === u));
-    const taskIds = ids(b.taskIds).filter((t) => s.w.taskLinks.some((l) => l.taskId === t));
+    const reviewerIds = ids(b.reviewerIds).filter((u) => u !== userId && w.members.some((m) => m.userId === u));
+    const taskIds = ids(b.taskIds).filter((t) => w.taskLinks.some((l) => l.taskId === t));
     const number = list.reduce((n, p) => Math.max(n, p.number), 0) + 1;
     const pr: PullRequest = {
-      id: newId(), number, title, state: "open", sourceBranch: b.sourceBranch, targetBranch: b.targetBranch, authorId: s.user.id,
-      reviewers: reviewerIds.map((userId) => ({ id: newId(), userId, state: "pending" })), taskIds, aiReviewedAt: null,
-      externalId: `https://github.com/${s.repo.fullName}/pull/${number}`, createdAt: now(), baseFiles: new Map(tgt.files), ci: [], findings: [],
+      id: newId(), number, title, state: "open", sourceBranch: b.sourceBranch!, targetBranch: b.targetBranch!, authorId: userId,
+      reviewers: reviewerIds.map((u) => ({ id: newId(), userId: u, state: "pending" })), taskIds, aiReviewedAt: null,
+      externalId: `https://github.com/${repo.fullName}/pull/${number}`, createdAt: now(), baseFiles: new Map(tgt.files), ci: [], findings: [],
     };
     pr.state = reviewedState(pr);
     list.push(pr);
     setTasks(taskIds, "in_review");
-    startCi(s.w, s.user.id, s.repo, pr);
-    log(s.w, s.user.id, `opened pull request #${number}`);
-    emit(s.w, "code.pr.created", { pullRequestId: pr.id });
-    res.json(view(pr, s.repo), 201);
+    startCi(w, userId, repo, pr);
+    log(w, userId, `opened pull request #${number}`);
+    emit(w, "code.pr.created", { pullRequestId: pr.id });
+    return { pr: view(pr, repo) };
+  };
+  r.post(W, (req, res) => {
+    const s = access(req, res, "edit");
+    if (!s) return;
+    const out = openPullRequest(s.w, s.user.id, req.body ?? {});
+    if ("pr" in out) res.json(out.pr, 201);
+    else res.error(out.status, out.message, out.code);
   });
   r.post(W + "/sync", (req, res) => {
     const s = access(req, res);

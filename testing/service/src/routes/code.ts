@@ -263,6 +263,12 @@ export function register(ctx: Ctx): void {
     emit(w, "code.document.synced", { path, version: f.version, actorId });
     return f.version;
   };
+  writeLines = (w, path, startLine, endLine, text, actorId) => {
+    const f = w.files.get(path);
+    if (!f || f.kind !== "file") return;
+    // An open room holds the newest text: the change goes there and reaches the file by write-back.
+    if (!live?.replaceLines(w.id, path, startLine, endLine, text)) writeFile(w, path, replaceLines(f.content, startLine, endLine, text), actorId);
+  };
   codeWrite = (workspaceId, path, content, actorId) => {
     const w = spaces.get(workspaceId);
     const f = w?.files.get(path);
@@ -446,10 +452,7 @@ export function register(ctx: Ctx): void {
     if (accept) {
       const f = s.w.files.get(x.path);
       if (!f || f.kind !== "file") return res.error(404, "File not found", "NOT_FOUND");
-      // An open room holds the newest text: the change goes there and reaches the file by write-back.
-      if (!live?.replaceLines(s.w.id, x.path, x.startLine, x.endLine, x.proposedText)) {
-        writeFile(s.w, x.path, replaceLines(f.content, x.startLine, x.endLine, x.proposedText), s.user.id);
-      }
+      writeLines(s.w, x.path, x.startLine, x.endLine, x.proposedText, s.user.id);
     }
     x.status = accept ? "accepted" : "rejected";
     log(s.w, s.user.id, `${accept ? "accepted" : "rejected"} a suggestion on ${x.path}`);
@@ -531,3 +534,5 @@ export function register(ctx: Ctx): void {
 
 /** Writes a file's text from the collaboration server (set once the routes are registered). */
 export let codeWrite: (workspaceId: string, path: string, content: string, actorId: string) => void = () => {};
+/** Replaces lines of a file as an accepted suggestion does (set once the routes are registered). */
+export let writeLines: (w: CodeWorkspace, path: string, startLine: number, endLine: number, text: string, actorId: string) => void = () => {};
