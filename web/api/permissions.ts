@@ -9,6 +9,7 @@ export interface DataScope {
 export interface AiPolicy {
   aiEnabled?: boolean;
   externalProcessingAllowed?: boolean;
+  codeAssistant?: boolean;
   meetingSummaries?: boolean;
   meetingTranscription?: boolean;
   recruitmentAi?: boolean;
@@ -109,7 +110,7 @@ export function hasPermissionPrefix(m: MemberContext | null | undefined, prefix:
   return false;
 }
 
-export type AiFeature = "meetingSummaries" | "meetingTranscription" | "recruitmentAi" | "workspaceAi";
+export type AiFeature = "codeAssistant" | "meetingSummaries" | "meetingTranscription" | "recruitmentAi" | "workspaceAi";
 
 export function aiAllowed(m: MemberContext | null | undefined, feature: AiFeature): boolean {
   const p = m?.aiPolicy;

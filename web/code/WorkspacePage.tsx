@@ -16,6 +16,7 @@ import type { Problem } from "./editor/problems";
 import { Explorer, type ShortcutItem } from "./Explorer";
 import { BottomPanel } from "./terminal/BottomPanel";
 import { AiAssistant, AiInsights } from "./AiInsights";
+import { AgentPanel } from "./agent/AgentPanel";
 import { DiffView, type DiffTarget } from "./DiffView";
 import { GitPanel } from "./GitPanel";
 import { isActive, useExecutions } from "./exec-api";
@@ -31,7 +32,7 @@ import { ActivityPanel, LinksPanel, MembersPanel } from "./SidePanels";
 import { useOpenTabs, useWorkspaceSession } from "./workspace-session";
 
 const ITEM = "cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-surface-elevated";
-type RightTab = "comments" | "ai" | "git" | "members" | "links" | "activity";
+type RightTab = "comments" | "ai" | "agent" | "git" | "members" | "links" | "activity";
 
 export default function WorkspacePage() {
   const id = useMainStore((s) => s.activeCodeWorkspaceId);
@@ -235,7 +236,7 @@ function Loaded({ w }: { w: Workspace }) {
               <PanelTab on={rightTab === "ai"} onClick={() => setRightTab("ai")}>
                 AI Insights {(suggestions.data ?? []).filter((x) => x.status === "open").length || ""}
               </PanelTab>
-              <PanelTab disabled>Agent</PanelTab>
+              <PanelTab on={rightTab === "agent"} onClick={() => setRightTab("agent")}>Agent</PanelTab>
               <PanelTab on={rightTab === "git"} onClick={() => setRightTab("git")}>Git</PanelTab>
               <PanelTab on={rightTab === "members"} onClick={() => setRightTab("members")}>Members</PanelTab>
               <PanelTab on={rightTab === "links"} onClick={() => setRightTab("links")}>Links</PanelTab>
@@ -248,6 +249,7 @@ function Loaded({ w }: { w: Workspace }) {
                   onOpen={openFile} m={m} />
               )}
               {rightTab === "ai" && <AiInsights workspaceId={w.id} activePath={active} onOpen={openFile} />}
+              {rightTab === "agent" && <AgentPanel workspaceId={w.id} canEdit={rights.edit} onOpen={openFile} />}
               {rightTab === "git" && <GitPanel w={w} canEdit={rights.edit} manage={rights.manage} files={files} m={m}
                 onDiff={(diff) => setMainPage({ diff })}
                 prs={{ meId: me?.id ?? null, mayDecide: rights.edit || rights.role === "reviewer", members: w.members, name: people.name, ui: prUi, setUi: setPrUi }} />}
