@@ -3,7 +3,7 @@
 // is cancelled; a failing run shows its error; the organisation's AI policy can turn runs off.
 import { beforeEach, test } from "node:test";
 import assert from "node:assert/strict";
-import type { Page } from "playwright-core";
+import type { Locator, Page } from "playwright-core";
 import { control } from "../../lib/double.js";
 import { until } from "../../lib/until.js";
 import { APOLLO, tasksOf } from "../projects/support.js";
@@ -24,14 +24,13 @@ async function agentTab(page: Page) {
   await panel.getByRole("tab", { name: "Agent" }).click();
   return panel;
 }
-async function runAgent(page: Page, prompt: string, o: { task?: string; pr?: boolean } = {}) {
-  const panel = await agentTab(page);
+async function runAgent(panel: Locator, prompt: string, o: { task?: string; pr?: boolean } = {}) {
   const form = panel.getByRole("form", { name: "New agent run" });
   await form.getByLabel("Prompt").fill(prompt);
   if (o.task) await form.getByLabel("Task").selectOption({ label: o.task });
   if (o.pr === false) await form.getByLabel("Create branch + pull request").uncheck();
   await form.getByRole("button", { name: "Run agent" }).click();
-  return { panel, run: panel.getByRole("region", { name: "Agent run" }) };
+  return panel.getByRole("region", { name: "Agent run" });
 }
 
 test("a run for a linked task walks to Completed, its edit step opens the changed file and the run shows its pull request", async () => {
@@ -54,7 +53,7 @@ test("a run for a linked task walks to Completed, its edit step opens the change
       if (t && window.__agentSeen[window.__agentSeen.length - 1] !== t) window.__agentSeen.push(t);
     }).observe(document.body, { subtree: true, childList: true, characterData: true });
   })()`);
-  const { run } = await runAgent(page, "Validate the currency in src/charge.ts", { task: task.title });
+  const run = await runAgent(panel, "Validate the currency in src/charge.ts", { task: task.title });
   await run.getByText("Working…").waitFor();
   await run.getByRole("button", { name: "Cancel" }).waitFor();
   await until("the run completes", async () => (await run.getByTestId("agent-run-status").textContent()) === "Completed", 60_000);
@@ -80,7 +79,8 @@ test("a run for a linked task walks to Completed, its edit step opens the change
 test("Cancel stops an active run", async () => {
   await stepDelay(60_000);
   const { page } = await app();
-  const { panel, run } = await runAgent(page, "Rewrite the README", { pr: false });
+  const panel = await agentTab(page);
+  const run = await runAgent(panel, "Rewrite the README", { pr: false });
   await run.getByTestId("agent-run-status").getByText("Queued").waitFor();
   assert.equal(await run.getByText(/^agent\//).count(), 0, "no branch without a pull request");
   await run.getByRole("button", { name: "Cancel" }).click();
@@ -94,7 +94,7 @@ test("a failed run shows its error; the AI policy turns runs off", async () => {
   await stepDelay(200);
   await control("POST", "/__control/code/agent/fail", { error: "Model quota exhausted" });
   const { page } = await app();
-  const { run } = await runAgent(page, "Add refunds");
+  const run = await runAgent(await agentTab(page), "Add refunds");
   await run.getByTestId("agent-run-status").getByText("Failed").waitFor({ timeout: 30_000 });
   await run.getByRole("alert").getByText("Model quota exhausted").waitFor();
   assert.deepEqual(await run.getByRole("list", { name: "Steps" }).locator("li").evaluateAll((els) => els.map((e) => e.getAttribute("data-status"))), ["failed"]);

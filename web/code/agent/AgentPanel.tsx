@@ -85,7 +85,7 @@ function SelectedRun({ workspaceId, runId, canEdit, onOpen }: { workspaceId: str
     <section aria-label="Agent run" className="flex flex-col gap-1.5 rounded border border-border p-2 text-xs">
       <div className="flex items-center gap-2">
         <span data-testid="agent-run-status" className={`font-semibold ${STATUS_TONE[r.status] ?? "text-primary"}`}>{label(r.status)}</span>
-        {r.branch && <span className="min-w-0 truncate font-mono text-text-muted">{r.branch}</span>}
+        {r.branch && <span title={r.branch} className="min-w-0 truncate font-mono text-text-muted">{r.branch}</span>}
         {active && canEdit && (
           <Button size="sm" variant="secondary" className="ml-auto" disabled={cancel.isPending} onClick={() => cancel.mutate(r.id)}>Cancel</Button>
         )}

@@ -74,8 +74,9 @@ export function register(ctx: Ctx): void {
     x.updatedAt = now();
     log(w, x.startedBy, `agent run ${status}: ${headline(x.prompt, 60)}`);
   };
+  /** The error is the run's; the step keeps its own detail so the error is not shown twice. */
   const fail = (x: AgentRun, w: CodeWorkspace, s: Step, error: string) => {
-    settle(s, "failed", error);
+    settle(s, "failed");
     finish(x, w, "failed", { error });
   };
   /** Moves the run to its next status and schedules the work of that phase. */
