@@ -7,16 +7,13 @@ import type { Locator, Page } from "playwright-core";
 import { control } from "../../lib/double.js";
 import { until } from "../../lib/until.js";
 import { APOLLO, tasksOf } from "../projects/support.js";
-import { PAYMENTS, apiAs, editorShows, openWorkspace, useRestCodeApp } from "./support.js";
+import { PAYMENTS, apiAs, connectPayments, editorShows, openWorkspace, useRestCodeApp } from "./support.js";
 
 const ADA = "ada@corvanta.test";
 const W = `/code/workspaces/${PAYMENTS}`;
 const app = useRestCodeApp(ADA);
 const stepDelay = (ms: number) => control("POST", "/__control/code/agent/step-delay", { ms });
-beforeEach(async () => {
-  const conn = await apiAs(ADA, "POST", "/code/connections", { provider: "github", name: "Acme", token: "ghp_corvanta_test_token" }) as { id: string };
-  await apiAs(ADA, "POST", `${W}/repository`, { connectionId: conn.id, repoFullName: "acme/payments-api" });
-});
+beforeEach(connectPayments);
 
 async function agentTab(page: Page) {
   await openWorkspace(page, "Payments API");

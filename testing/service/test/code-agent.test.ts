@@ -6,7 +6,7 @@ import { WebsocketProvider } from "y-websocket";
 import { withDouble, type Call } from "./helpers.ts";
 import type { Double } from "../src/server.ts";
 import { IDS } from "../src/seed.ts";
-import { CODE_IDS } from "../src/code-seed.ts";
+import { CODE_IDS, type CodeFile } from "../src/code-seed.ts";
 import { GIT_TEST_TOKEN } from "../src/code-git-seed.ts";
 import { projectTables } from "../src/routes/projects.ts";
 import { branchName, targetFile } from "../src/code-agent-sim.ts";
@@ -171,8 +171,8 @@ test("the edit goes into an open room's shared text", async () => {
 });
 
 test("the file a prompt changes, and branch names", () => {
-  const f = (content = "x") => ({ kind: "file" as const, content, version: 1 });
-  const files = new Map([["src", { kind: "folder" as const, content: "", version: 1 }], ["src/b.ts", f()], ["a.json", f()], ["docs/z.md", f()], ["src/a.py", f()]]);
+  const f = (content = "x"): CodeFile => ({ kind: "file", content, version: 1 });
+  const files = new Map<string, CodeFile>([["src", { kind: "folder", content: "", version: 1 }], ["src/b.ts", f()], ["a.json", f()], ["docs/z.md", f()], ["src/a.py", f()]]);
   const cases: Array<[string, string | null]> = [
     ["Fix src/b.ts please", "src/b.ts"], ["update z.md.", "docs/z.md"], ["change a.json", "docs/z.md"], ["anything", "docs/z.md"],
   ];
