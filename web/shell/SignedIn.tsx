@@ -85,9 +85,9 @@ function MemberGate({ organisation }: { organisation?: Organisation }) {
   if (ctx.isError || !ctx.data) {
     return <GateError title="Couldn't load your permissions" message={friendlyAuthMessage(ctx.error, "Check your connection and try again.")} onRetry={() => void ctx.refetch()} />;
   }
-  const { id, organisationId, permissions, dataScopes, isSuperAdmin, roleName, roleCategory } = ctx.data;
+  const { id, organisationId, permissions, dataScopes, isSuperAdmin, roleName, roleCategory, aiPolicy } = ctx.data;
   return (
-    <MemberContextProvider member={{ id, organisationId, permissions: permissions ?? [], dataScopes: dataScopes ?? [], isSuperAdmin: !!isSuperAdmin, roleName: roleName ?? "", roleCategory: roleCategory ?? "" }}>
+    <MemberContextProvider member={{ id, organisationId, permissions: permissions ?? [], dataScopes: dataScopes ?? [], isSuperAdmin: !!isSuperAdmin, roleName: roleName ?? "", roleCategory: roleCategory ?? "", aiPolicy: aiPolicy ?? null }}>
       <Layout organisation={organisation} isPlatformOrganisation={!!ctx.data.isPlatformOrganisation} />
     </MemberContextProvider>
   );

@@ -90,3 +90,12 @@ test("bulk actions report the items that succeeded and the server's message for 
   await row(page, "Quarterly report").waitFor({ state: "detached" });
   await row(page, "Budget 2027").waitFor();
 });
+
+test("the organisation's AI policy turning the workspace assistant off takes the AI tool away", async () => {
+  await apiAs("ada@corvanta.test", "POST", "/office/documents", { kind: "doc", title: "Unassisted" });
+  await control("POST", "/__control/interview/ai-policy", { workspaceAi: false });
+  const { page } = await app();
+  await openDocument(page, "Unassisted");
+  await page.getByRole("button", { name: "Heading numbers" }).waitFor();
+  assert.equal(await page.getByRole("button", { name: "AI", exact: true }).count(), 0);
+});
