@@ -3,6 +3,7 @@
 // records of each sheet's substream in a binary workbook, the master page each table uses in an
 // OpenDocument package.
 import { loadFflate, loadSheetJs } from "@/files/format-libs";
+import { parsePackageXml } from "./xml-part";
 
 const BOF = 0x0809;
 const EOF = 0x000a;
@@ -114,8 +115,8 @@ const HEADER_PARTS = new Set(["header", "footer", "header-left", "footer-left", 
 function headedMasterPages(styles: string): Set<string> {
   const out = new Set<string>();
   if (!styles) return out;
-  const doc = new DOMParser().parseFromString(styles, "application/xml");
-  if (doc.getElementsByTagName("parsererror").length) return out;
+  const doc = parsePackageXml(styles);
+  if (!doc) return out;
   for (const page of Array.from(doc.getElementsByTagNameNS(STYLE_NS, "master-page"))) {
     const shown = Array.from(page.children).some(
       (part) => part.namespaceURI === STYLE_NS && HEADER_PARTS.has(part.localName)
