@@ -127,10 +127,14 @@ interface StyleRead {
   advanced: boolean;
 }
 
+const UNSTYLED: StyleRead = { style: {}, unknownFormat: false, advanced: false };
+
 function readStyle(cell: ExcelJS.Cell): StyleRead {
-  const style: CellStyle = {};
   const font = cell.font;
   const al = cell.alignment;
+  // Most cells of a large sheet carry no style at all.
+  if (!font && !al && !cell.fill && !cell.numFmt && !cell.border) return UNSTYLED;
+  const style: CellStyle = {};
   if (font?.bold) style.b = true;
   if (font?.italic) style.i = true;
   if (al?.horizontal === "left" || al?.horizontal === "center" || al?.horizontal === "right") style.align = al.horizontal;
@@ -210,7 +214,7 @@ function readXlsxSheet(ws: LooseSheet, issues: Issue[]): ImportedSheet {
       const read = readStyle(cell);
       if (read.unknownFormat) formats++;
       if (read.advanced) advanced++;
-      if (Object.keys(read.style).length) styles.push({ row: rowNumber - 1, column: colNumber - 1, style: read.style });
+      if (read !== UNSTYLED && Object.keys(read.style).length) styles.push({ row: rowNumber - 1, column: colNumber - 1, style: read.style });
     });
   });
   let hiddenCols = 0;
