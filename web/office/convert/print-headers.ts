@@ -127,9 +127,11 @@ function headedMasterPages(styles: string): Set<string> {
   return out;
 }
 
-// A field (sheet name, page number, date) counts as content as much as typed text does.
+// A field (sheet name, page number, date) counts as content as much as typed text does; paragraphs,
+// spans, regions and blanks alone do not.
+const EMPTY_PARTS = new Set(["p", "span", "s", "tab", "line-break", "region-left", "region-center", "region-right"]);
 const hasContent = (part: Element): boolean =>
-  (part.textContent ?? "").trim() !== "" || Array.from(part.getElementsByTagName("*")).some((e) => e.localName !== "p" && e.localName !== "span" && !/^region-/.test(e.localName));
+  (part.textContent ?? "").trim() !== "" || Array.from(part.getElementsByTagName("*")).some((e) => !EMPTY_PARTS.has(e.localName));
 
 const ENTITIES: Record<string, string> = { amp: "&", lt: "<", gt: ">", quot: '"', apos: "'" };
 

@@ -173,7 +173,7 @@ describe("print headers and footers of .xls and .ods", () => {
     ["typed header text", `<style:master-page style:name="Default"><style:header><text:p>Q3</text:p></style:header></style:master-page>`, true],
     ["a sheet-name field in a region", `<style:master-page style:name="Default"><style:header><style:region-left><text:p><text:sheet-name/></text:p></style:region-left></style:header></style:master-page>`, true],
     ["a header switched off", `<style:master-page style:name="Default"><style:header style:display="false"><text:p>Q3</text:p></style:header></style:master-page>`, false],
-    ["empty regions", `<style:master-page style:name="Default"><style:footer><style:region-left><text:p/></style:region-left></style:footer></style:master-page>`, false],
+    ["empty regions and blanks", `<style:master-page style:name="Default"><style:footer><style:region-left><text:p><text:s/></text:p></style:region-left></style:footer></style:master-page>`, false],
     ["another page style with a footer", `<style:master-page style:name="Other"><style:footer><text:p>x</text:p></style:footer></style:master-page>`, false],
   ])("%s", (_, pages, headed) =>
     expect(headedTables(content, styles(pages))).toEqual([{ name: "Plain", headed }, { name: "R&D", headed }]));
