@@ -3,6 +3,7 @@
 import { FONTS, SLIDE_H, SLIDE_W, type ElementFields } from "../slides/deck/model";
 import type { SlideData } from "../slides/deck/ops";
 import { loadFflate } from "@/files/format-libs";
+import { parsePackageXml } from "./xml-part";
 
 export const MAX_SLIDES = 100;
 /** The page size when the package does not give its own. */
@@ -39,11 +40,6 @@ const children = (el: Element, local?: string) => Array.from(el.children).filter
 const descendants = (el: Element | Document, local: string) => Array.from(el.getElementsByTagNameNS("*", local));
 const firstDesc = (el: Element | Document, local: string, ok: (e: Element) => boolean = () => true) => descendants(el, local).find(ok);
 
-function parseXml(text: string): Document | null {
-  const doc = new DOMParser().parseFromString(text, "application/xml");
-  return doc.getElementsByTagName("parsererror").length || !doc.documentElement ? null : doc;
-}
-
 /** "a/b/../c.png" against a folder, or null when it leaves the package. */
 export function resolveInPackage(folder: string, target: string): string | null {
   if (/^[a-z][a-z0-9+.-]*:/i.test(target)) return null;
@@ -64,7 +60,7 @@ function relationships(files: Record<string, Uint8Array>, part: string, text: (b
   const relsPath = `${folder}/_rels/${part.slice(folder.length + 1)}.rels`;
   const out = new Map<string, string>();
   const raw = files[relsPath];
-  const doc = raw && parseXml(text(raw));
+  const doc = raw && parsePackageXml(text(raw));
   if (!doc) return out;
   for (const rel of descendants(doc, "Relationship")) {
     const type = rel.getAttribute("Type") ?? "";
@@ -84,7 +80,7 @@ const solidRgb = (el: Element | undefined) => {
 /** The package's own slide size, so a deck written on a smaller page keeps its layout. */
 function pageOf(files: Record<string, Uint8Array>, text: (b: Uint8Array) => string): Page {
   const raw = files["ppt/presentation.xml"];
-  const doc = raw && parseXml(text(raw));
+  const doc = raw && parsePackageXml(text(raw));
   const size = doc ? firstDesc(doc, "sldSz") : undefined;
   const cx = Number(size?.getAttribute("cx"));
   const cy = Number(size?.getAttribute("cy"));
@@ -191,7 +187,7 @@ export async function readPresentation(bytes: Uint8Array): Promise<ReadSlide[]> 
   const slides: ReadSlide[] = [];
   const page = pageOf(files, strFromU8);
   for (const part of slidePartNames(Object.keys(files))) {
-    const doc = parseXml(strFromU8(files[part]!));
+    const doc = parsePackageXml(strFromU8(files[part]!));
     if (!doc) continue;
     slides.push(readSlide(doc, relationships(files, part, strFromU8), files, page));
   }

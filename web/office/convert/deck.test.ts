@@ -167,6 +167,8 @@ describe("presentation import", () => {
         ),
         "ppt/media/image1.png": PNG,
         "ppt/slides/slide2.xml": "<p:sld><unclosed></p:sld>",
+        // A document type declaration is refused before parsing (its entities could expand without bound).
+        "ppt/slides/slide4.xml": `<!DOCTYPE p:sld [<!ENTITY a "lol"><!ENTITY b "&a;&a;">]>${slideXml(textSp(`<a:p><a:r><a:t>&b;</a:t></a:r></a:p>`))}`,
         "ppt/slides/slide3.xml": slideXml(textSp(`<a:p><a:r><a:t>last</a:t></a:r></a:p>`)),
       }),
     );

@@ -5,7 +5,7 @@ import { MAIN_SHEET } from "../sheet/model/cell-index";
 import { uniqueSheetName } from "../sheet/model/sheet-names";
 import { newId, type MergeRange } from "../sheet/model/structures";
 import type { Workbook } from "../sheet/model/workbook";
-import { GRID_COLS, GRID_ROWS, areasOverlap } from "../sheet/formula/refs";
+import { GRID_COLS, GRID_ROWS, areasOverlap, cellKey } from "../sheet/formula/refs";
 import type { ImportedSheet, ReadWorkbook } from "./sheet-read";
 
 export const GRID_TEXT = `${GRID_ROWS}×${GRID_COLS}`;
@@ -51,27 +51,37 @@ function sheetKeys(book: Workbook, sheet: string): string[] {
 
 /** Cell texts of a sheet's values and styles, shifted down by `start`; what falls outside is counted. */
 function cellsOf(sheet: ImportedSheet, start: number, keepStyle: (r: number, c: number) => CellStyle | undefined) {
-  const cells = new Map<string, { r: number; c: number; v: string; s?: CellStyle }>();
+  type Out = { r: number; c: number; v: string; s?: CellStyle };
+  const cells: Out[] = [];
   let clipped = 0;
   sheet.rows.forEach((row, i) => {
-    row.forEach((v, c) => {
-      if (v === "") return;
-      const r = start + i;
-      if (r >= GRID_ROWS || c >= GRID_COLS) return void clipped++;
-      cells.set(`${r},${c}`, { r, c, v, s: keepStyle(r, c) });
-    });
+    const r = start + i;
+    for (let c = 0; c < row.length; c++) {
+      const v = row[c]!;
+      if (v === "") continue;
+      if (r >= GRID_ROWS || c >= GRID_COLS) clipped++;
+      else cells.push({ r, c, v, s: keepStyle(r, c) });
+    }
   });
+  if (!sheet.styles.length) return { cells, clipped };
+  // Styles join their cell's value; a style on an empty cell is a cell of its own.
+  const at = new Map<number, Out>();
+  for (const cell of cells) at.set(cellKey(cell.r, cell.c), cell);
   for (const { row, column, style } of sheet.styles) {
     const r = start + row;
     if (r >= GRID_ROWS || column >= GRID_COLS) {
       clipped++;
       continue;
     }
-    const at = cells.get(`${r},${column}`);
-    if (at) at.s = style;
-    else cells.set(`${r},${column}`, { r, c: column, v: "", s: style });
+    const cell = at.get(cellKey(r, column));
+    if (cell) cell.s = style;
+    else {
+      const added = { r, c: column, v: "", s: style };
+      at.set(cellKey(r, column), added);
+      cells.push(added);
+    }
   }
-  return { cells: [...cells.values()], clipped };
+  return { cells, clipped };
 }
 
 const shiftMerges = (merges: MergeRange[], start: number) =>

@@ -5,6 +5,8 @@ import { parseMergeRange, readSpreadsheet } from "./sheet-read";
 import { inspectPackage } from "./inspect";
 import { scanPackage } from "./package-scan";
 import { issueLine } from "./shared";
+import { strFromU8, strToU8, unzipSync, zipSync } from "fflate";
+import { headedTables } from "./print-headers";
 
 const bytesOf = async (wb: ExcelJS.Workbook) => new Uint8Array(await wb.xlsx.writeBuffer());
 const lines = (issues: Parameters<typeof issueLine>[0][]) => issues.map(issueLine);
@@ -102,6 +104,79 @@ describe("reading .xls and .ods", () => {
     expect(read.sheets[0]!.merges).toEqual([{ r1: 0, c1: 0, r2: 0, c2: 1 }]);
     expect(lines(read.issues)).toEqual(issues);
   });
+});
+
+describe("print headers and footers of .xls and .ods", () => {
+  const book = () => {
+    const wb = X.utils.book_new();
+    for (const name of ["One", "Two & more", "Three"]) X.utils.book_append_sheet(wb, X.utils.aoa_to_sheet([[name]]), name);
+    return wb;
+  };
+  const record = (type: number, body: number[]) => [type & 0xff, type >> 8, body.length & 0xff, body.length >> 8, ...body];
+  const text = (s: string) => [s.length & 0xff, s.length >> 8, 0, ...Array.from(s, (c) => c.charCodeAt(0))];
+
+  /** The library writes no HEADER or FOOTER records: they are put into each sheet's substream, and the sheet offsets moved. */
+  function withRecords(bytes: Uint8Array, perSheet: number[][]): Uint8Array {
+    const cfb = X.CFB.read(bytes, { type: "array" });
+    const entry = X.CFB.find(cfb, "Workbook")!;
+    const src = Uint8Array.from(entry.content as ArrayLike<number>);
+    const view = new DataView(src.buffer);
+    const bound: number[] = [];
+    const sheetStarts: number[] = [];
+    for (let at = 0; at + 4 <= src.length; at += 4 + view.getUint16(at + 2, true)) {
+      const type = view.getUint16(at, true);
+      if (type === 0x0085) bound.push(at + 4);
+      if (type === 0x0809 && at > 0) sheetStarts.push(at);
+    }
+    const out: number[] = [];
+    let shift = 0;
+    const moved: number[] = [];
+    sheetStarts.forEach((start, i) => {
+      const bofEnd = start + 4 + view.getUint16(start + 2, true);
+      const end = sheetStarts[i + 1] ?? src.length;
+      out.push(...(i === 0 ? src.subarray(0, bofEnd) : src.subarray(start, bofEnd)));
+      moved.push(start + shift);
+      out.push(...(perSheet[i] ?? []), ...src.subarray(bofEnd, end));
+      shift += perSheet[i]?.length ?? 0;
+    });
+    const next = new Uint8Array(out);
+    bound.forEach((at, i) => new DataView(next.buffer).setUint32(at, moved[i]!, true));
+    entry.content = next as never;
+    entry.size = next.length;
+    return new Uint8Array(X.CFB.write(cfb, { type: "array" }) as ArrayLike<number>);
+  }
+
+  it(".xls: a sheet with a header or a footer is reported, an empty one is not", async () => {
+    const plain = new Uint8Array(X.write(book(), { bookType: "biff8", type: "array" }) as ArrayBuffer);
+    const bytes = withRecords(plain, [record(0x0014, text("&CBudget")), record(0x0015, []).concat(record(0x0014, text(""))), record(0x0015, text("Page &P"))]);
+    const read = await readSpreadsheet("book.xls", bytes);
+    expect(read.sheets.map((s) => s.rows)).toEqual([[["One"]], [["Two & more"]], [["Three"]]]);
+    expect(lines(read.issues)).toEqual(["One — Print headers/footers", "Three — Print headers/footers"]);
+  });
+
+  it(".ods: the master page each table prints with decides", async () => {
+    const files = unzipSync(new Uint8Array(X.write(book(), { bookType: "ods", type: "array" }) as ArrayBuffer));
+    files["styles.xml"] = strToU8(strFromU8(files["styles.xml"]!).replace("</office:master-styles>",
+      `<style:master-page style:name="mp2"><style:footer><text:p><text:page-number>1</text:page-number></text:p></style:footer></style:master-page></office:master-styles>`));
+    files["content.xml"] = strToU8(strFromU8(files["content.xml"]!)
+      .replace(/(<style:style style:name="ta1"[^>]*>)/, `$1</style:style><style:style style:name="ta2" style:family="table" style:master-page-name="mp2">`)
+      .replace(`table:name="Two &amp; more" table:style-name="ta1"`, `table:name="Two &amp; more" table:style-name="ta2"`));
+    const read = await readSpreadsheet("book.ods", zipSync(files));
+    expect(read.sheets.map((s) => s.name)).toEqual(["One", "Two & more", "Three"]);
+    expect(lines(read.issues)).toEqual(["Two & more — Print headers/footers"]);
+  });
+
+  const NS = `xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"`;
+  const styles = (pages: string) => `<office:document-styles ${NS}><office:master-styles>${pages}</office:master-styles></office:document-styles>`;
+  const content = `<style:style style:name="ta1" style:family="table" style:master-page-name=""/><table:table table:name="Plain"><table:table table:name="R&amp;D" table:style-name="ta1">`;
+  it.each([
+    ["typed header text", `<style:master-page style:name="Default"><style:header><text:p>Q3</text:p></style:header></style:master-page>`, true],
+    ["a sheet-name field in a region", `<style:master-page style:name="Default"><style:header><style:region-left><text:p><text:sheet-name/></text:p></style:region-left></style:header></style:master-page>`, true],
+    ["a header switched off", `<style:master-page style:name="Default"><style:header style:display="false"><text:p>Q3</text:p></style:header></style:master-page>`, false],
+    ["empty regions and blanks", `<style:master-page style:name="Default"><style:footer><style:region-left><text:p><text:s/></text:p></style:region-left></style:footer></style:master-page>`, false],
+    ["another page style with a footer", `<style:master-page style:name="Other"><style:footer><text:p>x</text:p></style:footer></style:master-page>`, false],
+  ])("%s", (_, pages, headed) =>
+    expect(headedTables(content, styles(pages))).toEqual([{ name: "Plain", headed }, { name: "R&D", headed }]));
 });
 
 describe("reading separated text", () => {

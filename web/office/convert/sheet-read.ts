@@ -8,6 +8,7 @@ import type { MergeRange } from "../sheet/model/structures";
 import { GRID_COLS, GRID_ROWS, colIndex } from "../sheet/formula/refs";
 import { catalogueCode } from "./format-codes";
 import { loadExcelJs, loadPapa, loadSheetJs } from "@/files/format-libs";
+import { printHeadersBySheet } from "./print-headers";
 import { countIssue, counted, extensionOf, WORKBOOK, type Issue } from "./shared";
 
 export interface ImportedSheet {
@@ -28,7 +29,7 @@ export const SHEET_LIMIT = 26;
 export async function readSpreadsheet(fileName: string, bytes: Uint8Array): Promise<ReadWorkbook> {
   const ext = extensionOf(fileName);
   if (ext === "csv" || ext === "tsv") return readSeparated(bytes, ext === "tsv" ? "\t" : ",");
-  if (ext === "xls" || ext === "ods") return readWithSheetJs(bytes);
+  if (ext === "xls" || ext === "ods") return readWithSheetJs(bytes, ext);
   return readXlsx(bytes);
 }
 
@@ -52,15 +53,19 @@ async function readSeparated(bytes: Uint8Array, delimiter: string): Promise<Read
 
 // ---- legacy binary and OpenDocument workbooks ----
 
-async function readWithSheetJs(bytes: Uint8Array): Promise<ReadWorkbook> {
+async function readWithSheetJs(bytes: Uint8Array, ext: string): Promise<ReadWorkbook> {
   const X = await loadSheetJs();
+  const printed = await printHeadersBySheet(ext, bytes);
   // sheetRows bounds what is parsed; "!fullref" still tells the true extent.
   const wb = X.read(bytes, { type: "array", sheetRows: GRID_ROWS, cellStyles: true, cellFormula: true, cellNF: true });
   const issues = sheetsIssue(wb.SheetNames.length);
   const sheets: ImportedSheet[] = [];
-  for (const sheetName of wb.SheetNames.slice(0, SHEET_LIMIT)) {
+  // The file's own sheet list, when it agrees with the library's, position by position.
+  const own = printed.length === wb.SheetNames.length ? printed : [];
+  for (const [index, sheetName] of wb.SheetNames.slice(0, SHEET_LIMIT).entries()) {
     const ws = wb.Sheets[sheetName]!;
-    const name = sheetName || "Sheet";
+    // The library leaves character references in OpenDocument sheet names ("R&amp;D").
+    const name = (ext === "ods" && own[index] ? own[index].name : sheetName) || "Sheet";
     const full = ws["!fullref"] ?? ws["!ref"];
     const extent = full ? X.utils.decode_range(full) : null;
     const clipped = !!extent && (extent.e.r >= GRID_ROWS || extent.e.c >= GRID_COLS);
@@ -92,6 +97,7 @@ async function readWithSheetJs(bytes: Uint8Array): Promise<ReadWorkbook> {
     countIssue(issues, name, "Hidden rows", rowInfo.filter((r) => r?.hidden).length, "row");
     countIssue(issues, name, "Custom sizes", cols.filter(sized).length + rowInfo.filter(sized).length, "row/column", " with custom sizes");
     if (ws["!autofilter"]) issues.push({ sheet: name, feature: "AutoFilter" });
+    if (own[index]?.headed) issues.push({ sheet: name, feature: "Print headers/footers" });
     countIssue(issues, name, "Merged ranges", merges.length - kept.length, "range", " outside the grid dropped");
     sheets.push({ name, rows, styles: [], merges: kept, clipped });
   }
@@ -121,10 +127,14 @@ interface StyleRead {
   advanced: boolean;
 }
 
+const UNSTYLED: StyleRead = { style: {}, unknownFormat: false, advanced: false };
+
 function readStyle(cell: ExcelJS.Cell): StyleRead {
-  const style: CellStyle = {};
   const font = cell.font;
   const al = cell.alignment;
+  // Most cells of a large sheet carry no style at all.
+  if (!font && !al && !cell.fill && !cell.numFmt && !cell.border) return UNSTYLED;
+  const style: CellStyle = {};
   if (font?.bold) style.b = true;
   if (font?.italic) style.i = true;
   if (al?.horizontal === "left" || al?.horizontal === "center" || al?.horizontal === "right") style.align = al.horizontal;
@@ -204,7 +214,7 @@ function readXlsxSheet(ws: LooseSheet, issues: Issue[]): ImportedSheet {
       const read = readStyle(cell);
       if (read.unknownFormat) formats++;
       if (read.advanced) advanced++;
-      if (Object.keys(read.style).length) styles.push({ row: rowNumber - 1, column: colNumber - 1, style: read.style });
+      if (read !== UNSTYLED && Object.keys(read.style).length) styles.push({ row: rowNumber - 1, column: colNumber - 1, style: read.style });
     });
   });
   let hiddenCols = 0;

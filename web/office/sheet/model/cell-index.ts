@@ -23,8 +23,10 @@ export class CellIndex {
     map.forEach((value, key) => this.apply(key, value));
     this.observer = (e) => {
       const touched = new Set<string>();
-      e.changes.keys.forEach((change, key) => {
-        const sheet = this.apply(key, change.action === "delete" ? undefined : map.get(key));
+      // The changed keys and the map as it is now: the event's per-key change records cost a walk
+      // of each key's history, which a large import pays once per cell.
+      e.keysChanged.forEach((key) => {
+        const sheet = this.apply(key, map.get(key));
         if (sheet !== undefined) touched.add(sheet);
       });
       if (!touched.size) return;

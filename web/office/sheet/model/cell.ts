@@ -13,9 +13,14 @@ export interface CellData {
   s?: CellStyle;
 }
 
+// {"v":"…"} with nothing to unescape, the form most stored cells take: read without the JSON parser.
+const PLAIN_VALUE = /^\{"v":"([^"\\]*)"\}$/;
+
 export function readCell(stored: unknown): CellData {
   if (typeof stored !== "string") return { v: stored == null ? "" : String(stored) };
   if (stored.startsWith("{")) {
+    const plain = PLAIN_VALUE.exec(stored);
+    if (plain) return { v: plain[1]! };
     try {
       const o = JSON.parse(stored) as unknown;
       if (o && typeof o === "object" && !Array.isArray(o) && ("v" in o || "s" in o)) {
@@ -51,10 +56,23 @@ function cleanStyle(s: CellStyle): CellStyle {
 /** "main:3,4" → sheet "main", row 3, column 4; a legacy "3,4" has no sheet. */
 export function parseCellKey(key: string): { sheet: string | null; r: number; c: number } | null {
   const colon = key.lastIndexOf(":");
-  const rc = colon < 0 ? key : key.slice(colon + 1);
-  const m = /^(\d+),(\d+)$/.exec(rc);
-  if (!m) return null;
-  return { sheet: colon < 0 ? null : key.slice(0, colon), r: Number(m[1]), c: Number(m[2]) };
+  const comma = key.indexOf(",", colon + 1);
+  const r = digits(key, colon + 1, comma);
+  const c = digits(key, comma + 1, key.length);
+  if (comma < 0 || r < 0 || c < 0) return null;
+  return { sheet: colon < 0 ? null : key.slice(0, colon), r, c };
+}
+
+/** The decimal number written from `from` to `to`, or -1 when that is empty or not all digits. */
+function digits(s: string, from: number, to: number): number {
+  if (to <= from) return -1;
+  let n = 0;
+  for (let i = from; i < to; i++) {
+    const d = s.charCodeAt(i) - 48;
+    if (d < 0 || d > 9) return -1;
+    n = n * 10 + d;
+  }
+  return n;
 }
 
 export const cellMapKey = (sheet: string, r: number, c: number) => `${sheet}:${r},${c}`;

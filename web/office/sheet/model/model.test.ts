@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import * as Y from "yjs";
-import { readCell, writeCell } from "./cell";
+import { parseCellKey, readCell, writeCell } from "./cell";
 import { openWorkbook } from "./open";
 import { cleanSheetName, uniqueSheetName } from "./sheet-names";
 import { Workbook } from "./workbook";
@@ -19,9 +19,22 @@ describe("cell JSON", () => {
     ["{not json", { v: "{not json" }],
     ['{"a":1}', { v: '{"a":1}' }],
     ["=A1+1", { v: "=A1+1" }],
+    ['{"v":"say \\"hi\\"\\n"}', { v: 'say "hi"\n' }],
+    ['{"v":""}', { v: "" }],
   ])("%s reads as %j", (stored, want) => {
     expect(readCell(stored)).toEqual(want);
   });
+
+  it.each([
+    ["main:3,4", { sheet: "main", r: 3, c: 4 }],
+    ["3,4", { sheet: null, r: 3, c: 4 }],
+    ["s:x:10,0", { sheet: "s:x", r: 10, c: 0 }],
+    ["main:3,", null],
+    ["main:,4", null],
+    ["main:3,4x", null],
+    ["main:3", null],
+    ["view", null],
+  ])("key %s reads as %j", (key, want) => expect(parseCellKey(key)).toEqual(want));
 
   it("leaves out empty styles and removes empty cells", () => {
     expect(writeCell({ v: "1", s: {} })).toBe('{"v":"1"}');

@@ -46,7 +46,9 @@ export function Thumbnails({ slides, current, peers, canWrite, images, onPick, o
   };
   const h = handlers.current;
   return (
-    <nav aria-label="Slides" className="flex w-44 shrink-0 flex-col gap-2 overflow-y-auto border-r border-border p-2">
+    // As wide as a thumbnail plus a gutter kept for the scroll bar, whether one shows or not, so a long
+    // deck never pushes the thumbnails under the bar and the column never scrolls sideways.
+    <nav aria-label="Slides" className="flex w-max shrink-0 flex-col gap-2 overflow-y-auto overflow-x-hidden border-r border-border p-2 [scrollbar-gutter:stable]">
       {slides.map((s, i) => {
         const dot = peersOn(peers, s, i)[0];
         return <Thumb key={s.id} slide={s} index={i} current={i === current} dot={dot && { name: dot.name, color: dot.color }} images={images} onPress={h.press} onKey={h.key} />;
