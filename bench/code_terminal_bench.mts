@@ -61,6 +61,12 @@ try {
   const t0 = performance.timeOrigin + performance.now();
   const s = await control("POST", "/__control/code/exec/stream", { executionId: run!.id, bytes: BYTES, linesPerSecond: RATE }) as
     { lines: number; bytes: number; plain: string };
+  if (process.env.DEBUG) {
+    for (let i = 0; i < 4; i++) {
+      await new Promise((r) => setTimeout(r, 3000));
+      console.error(await page.evaluate(`JSON.stringify([...document.querySelectorAll("[aria-label='Terminal output']")].map((e) => [e.scrollTop, e.scrollHeight, e.clientHeight, e.textContent.slice(-80)]))`));
+    }
+  }
   const appDrain = (await painted) - t0;
   const appFrames = await page.evaluate("window.__bench.frames.slice()") as number[];
   const streamMs = (s.lines / RATE) * 1000;

@@ -13,9 +13,14 @@ export function OutputView({ lines, label }: { lines: Line[]; label: string }) {
   const lastTop = useRef(0);
   const v = useVirtualizer({ count: lines.length, getScrollElement: () => scroller.current, estimateSize: () => ROW, overscan: 20 });
 
+  // The whole height is known from the row size: the end is the bottom of the scroller.
   useLayoutEffect(() => {
-    if (follow.current && lines.length) v.scrollToIndex(lines.length - 1, { align: "end" });
-  }, [lines, v]);
+    const el = scroller.current;
+    if (!follow.current || !el || !lines.length) return;
+    el.scrollTop = el.scrollHeight;
+    lastTop.current = el.scrollTop;
+    // The display hands back the same growing array while every line is finished: its length tells.
+  }, [lines, lines.length]);
 
   return (
     <div ref={scroller} role="log" aria-label={label} className="h-full overflow-auto bg-[#0b0f17] font-mono text-xs text-gray-200"
