@@ -68,7 +68,8 @@ try {
   const conn = await apiAs(ADA, "POST", "/code/connections", { provider: "github", name: "Acme", token: "ghp_corvanta_test_token" }) as { id: string };
   await apiAs(ADA, "POST", `${W}/repository`, { connectionId: conn.id, repoFullName: "acme/payments-api" });
   for (const [branch, content] of [["bench/base", base], ["bench/head", head]] as const) {
-    await apiAs(ADA, "PUT", `${W}/files`, { path: PATH, kind: "file", content });
+    // The first write creates the file, the second changes it.
+    await apiAs(ADA, "PUT", `${W}/files`, branch === "bench/base" ? { path: PATH, kind: "file", content } : { path: PATH, content });
     await apiAs(ADA, "POST", `${W}/repository/branches`, { name: branch });
     await apiAs(ADA, "POST", `${W}/repository/commit`, { branch, message: `ledger for ${branch}` });
   }
