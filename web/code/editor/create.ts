@@ -84,13 +84,20 @@ export function createEditor(o: EditorOptions): Editor {
   });
 
   let alive = true;
+  let lastProblems = "[]";
   void loadLanguage(o.language).then((ext) => {
     if (!alive) return;
     const source = problemSource(o.language);
     const lint = source
       ? [lintGutter(), linter((v): Diagnostic[] => {
         const ds = source(v);
-        o.onProblems?.(toProblems(v, ds));
+        // Only a changed list goes out: each one re-renders the workspace view.
+        const problems = toProblems(v, ds);
+        const key = JSON.stringify(problems);
+        if (key !== lastProblems) {
+          lastProblems = key;
+          o.onProblems?.(problems);
+        }
         return ds;
       }, { delay: 750 })]
       : [];

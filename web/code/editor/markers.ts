@@ -38,7 +38,8 @@ const field = StateField.define<{ markers: LineMarker[]; marks: Marks }>({
   update(v, tr) {
     let markers = v.markers;
     for (const e of tr.effects) if (e.is(setMarkers)) markers = e.value;
-    if (markers === v.markers && !tr.docChanged) return v;
+    // Markers are by line: an edit only moves them when there are any.
+    if (markers === v.markers && (!tr.docChanged || !markers.length)) return v;
     return { markers, marks: build(tr.state, markers) };
   },
   provide: (f) => EditorView.decorations.from(f, (v) => v.marks.lines),

@@ -26,6 +26,9 @@ class Caret extends WidgetType {
   override ignoreEvent() { return true; }
 }
 
+/** How long the local selection may lag behind before it is published. */
+const PUBLISH_MS = 50;
+
 const colourIndex = (c: string) => Math.max(0, PERSON_COLOURS.indexOf(c as (typeof PERSON_COLOURS)[number]));
 const tint = PERSON_COLOURS.map((_, i) => Decoration.mark({ class: `cm-peer-sel-${i}` }));
 
@@ -48,15 +51,29 @@ export function remoteSelections(ytext: Y.Text, awareness: Awareness): Extension
   const doc = ytext.doc!;
   const plugin = ViewPlugin.fromClass(class {
     decorations: DecorationSet = Decoration.none;
-    // Own changes come from `publish` during an update: redrawing is only for the others'.
-    private onChange = (_c: unknown, origin: unknown) => { if (origin !== "local") this.view.dispatch({}); };
+    /** The others' presence changed since the last build. */
+    private stale = false;
+    private publishTimer: ReturnType<typeof setTimeout> | null = null;
+    // Own changes come from `publish`: redrawing is only for the others'.
+    private onChange = (_c: unknown, origin: unknown) => {
+      if (origin === "local") return;
+      this.stale = true;
+      this.view.dispatch({});
+    };
     constructor(readonly view: EditorView) {
       awareness.on("change", this.onChange);
       this.decorations = this.build();
     }
     update(u: ViewUpdate) {
-      if (u.selectionSet || u.focusChanged) this.publish(u.view);
-      this.decorations = this.build();
+      // The selection goes out once per burst of keys rather than with every one: encoding and
+      // sending it sat inside each key's frame.
+      if ((u.selectionSet || u.focusChanged) && !this.publishTimer) {
+        this.publishTimer = setTimeout(() => { this.publishTimer = null; this.publish(this.view); }, PUBLISH_MS);
+      }
+      if (u.docChanged || this.stale) {
+        this.stale = false;
+        this.decorations = this.build();
+      }
     }
     publish(view: EditorView) {
       const sel = view.state.selection.main;
@@ -79,7 +96,10 @@ export function remoteSelections(ytext: Y.Text, awareness: Awareness): Extension
       for (const i of items) b.add(i.from, i.to, i.deco);
       return b.finish();
     }
-    destroy() { awareness.off("change", this.onChange); }
+    destroy() {
+      awareness.off("change", this.onChange);
+      if (this.publishTimer) clearTimeout(this.publishTimer);
+    }
   }, { decorations: (v) => v.decorations });
   return [
     plugin,

@@ -28,7 +28,10 @@ export const selectionWhitespace = [
     decorations: DecorationSet;
     constructor(view: EditorView) { this.decorations = marks(view); }
     update(u: ViewUpdate) {
-      if (u.selectionSet || u.docChanged || u.viewportChanged) this.decorations = marks(u.view);
+      if (!(u.selectionSet || u.docChanged || u.viewportChanged)) return;
+      // Typing with a bare caret: nothing was marked and nothing is to be.
+      if (this.decorations.size === 0 && u.state.selection.ranges.every((r) => r.empty)) return;
+      this.decorations = marks(u.view);
     }
   }, { decorations: (v) => v.decorations }),
   EditorView.baseTheme({

@@ -19,9 +19,16 @@ export class OutputStore {
     this.listeners.add(fn);
     return () => this.listeners.delete(fn);
   }
+  private frame = 0;
   private changed(e: Entry) {
     e.version++;
-    this.listeners.forEach((fn) => fn());
+    // Fast output brings many chunks per frame: the views hear of them once a frame.
+    if (!this.frame) {
+      this.frame = requestAnimationFrame(() => {
+        this.frame = 0;
+        this.listeners.forEach((fn) => fn());
+      });
+    }
   }
   private entry(xid: string): Entry {
     let e = this.entries.get(xid);
@@ -72,6 +79,8 @@ export class OutputStore {
     if (e) void this.fetch(xid, e);
   }
   dispose(): void {
+    cancelAnimationFrame(this.frame);
+    this.frame = 0;
     for (const e of this.entries.values()) if (e.gapTimer) clearTimeout(e.gapTimer);
     this.entries.clear();
     this.listeners.clear();

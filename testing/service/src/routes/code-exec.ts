@@ -179,6 +179,44 @@ export function register(ctx: Ctx): void {
     emit(x.workspaceId, "code.execution.output", { executionId: x.id, ...c });
     res.json(c);
   });
+  // {executionId, bytes, linesPerSecond}: writes about `bytes` of coloured build output to a run
+  // at the given line rate (every tenth line a progress line redrawn with carriage returns, now and
+  // then a line-erase or title sequence), one chunk per 10 ms tick. Answers the number of lines and
+  // the text as the terminal should show it, for a plain comparison.
+  r.post("/__control/code/exec/stream", (req, res) => {
+    const x = runs.get(req.body?.executionId);
+    if (!x || !ACTIVE.includes(x.status)) return res.error(404, "Execution not found");
+    const bytes = Math.min(50_000_000, Math.max(1, Number(req.body?.bytes) || 5_000_000));
+    const rate = Math.max(1, Number(req.body?.linesPerSecond) || 10_000);
+    const raw: string[] = [], plain: string[] = [];
+    for (let i = 0, size = 0; size < bytes; i++) {
+      const ms = (i * 37) % 900;
+      if (i % 10 === 9) {
+        raw.push(`\x1b[2K\x1b[36mfetch\x1b[39m pkg-${i}   0%\r\x1b[2K\x1b[36mfetch\x1b[39m pkg-${i}  50%\r\x1b[2K\x1b[36mfetch\x1b[39m pkg-${i} \x1b[32m100%\x1b[39m`);
+        plain.push(`fetch pkg-${i} 100%`);
+      } else if (i % 500 === 0) {
+        raw.push(`\x1b]0;build ${i}\x07\x1b[1m\x1b[33mwarn\x1b[39m\x1b[22m src/module-${i}.ts: unused import\ttype Foo`);
+        plain.push(`warn src/module-${i}.ts: unused import\ttype Foo`);
+      } else {
+        raw.push(`\x1b[32m✓\x1b[39m \x1b[90m${String(i).padStart(6)}\x1b[39m compiled src/module-${i}.ts \x1b[2min\x1b[22m \x1b[1m${ms} ms\x1b[22m`);
+        plain.push(`✓ ${String(i).padStart(6)} compiled src/module-${i}.ts in ${ms} ms`);
+      }
+      size += raw[raw.length - 1]!.length + 1;
+    }
+    raw.push(`stream done ${raw.length} lines`);
+    plain.push(raw[raw.length - 1]!);
+    const started = performance.now();
+    let sent = 0;
+    const tick = setInterval(() => {
+      if (!ACTIVE.includes(x.status)) return clearInterval(tick);
+      const due = Math.min(raw.length, Math.floor(((performance.now() - started) * rate) / 1000));
+      if (due > sent) write(x, raw.slice(sent, due).join("\n") + "\n");
+      sent = due;
+      if (sent === raw.length) clearInterval(tick);
+    }, 10);
+    tick.unref();
+    res.json({ lines: raw.length, bytes: raw.reduce((n, l) => n + l.length + 1, 0), plain: plain.join("\n") + "\n" });
+  });
   // {executionId, chunks: [text…]}: logs the chunks but pushes only the last over realtime, so
   // it arrives before the ones it follows.
   r.post("/__control/code/exec/early", (req, res) => {

@@ -1,0 +1,132 @@
+// Diff view figures in the real app against the double. Prints figures; never fails on time.
+// A 5,000-line TypeScript file with 300 changed hunks between two branches, opened from "Compare
+// branches": click to the frame after the changed lines are painted, against a bare merge view of
+// the same texts (the same package versions, no extensions but the page's style nonce) built in
+// the same page. The app's chunks export no merge view, so the bare one is bundled here from the
+// interface's own node_modules and evaluated in the page; nothing of it ships.
+// Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/code_diff_bench.mts
+import { fileURLToPath } from "node:url";
+// The bundler the test runner already carries.
+import esbuild from "../e2e/node_modules/esbuild/lib/main.js";
+import { startDouble } from "../testing/service/src/server.ts";
+import { launchApp } from "../e2e/lib/app.ts";
+import { signIn } from "../e2e/lib/signin.ts";
+import { control } from "../e2e/lib/double.ts";
+import { apiAs } from "../e2e/tests/projects/support.ts";
+
+const OPENS = Number(process.env.OPENS ?? 10);
+const WS = "0000007c-0000-4000-8000-000000000001";
+const W = `/code/workspaces/${WS}`;
+const ADA = "ada@corvanta.test";
+const PATH = "src/ledger.ts";
+
+const stats = (xs: number[]) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return { median: s[Math.floor(s.length / 2)]!, p95: s[Math.floor(s.length * 0.95)]! };
+};
+const fmt = (x: { median: number; p95: number }) => `median ${x.median.toFixed(1)} ms (p95 ${x.p95.toFixed(1)})`;
+
+// 5,000 lines; every 16th line from the 8th on changes (300 hunks), every tenth hunk also gains a
+// line and every tenth (offset) loses its next one.
+const line = (i: number) => `export function entry${i}(amount: number, rate = ${i % 13}): number { return Math.round(amount * rate) + ${i}; }`;
+const baseLines = Array.from({ length: 5_000 }, (_, i) => line(i));
+const headLines: string[] = [];
+let hunks = 0;
+for (let i = 0; i < baseLines.length; i++) {
+  const changed = i % 16 === 8 && hunks < 300;
+  if (!changed) { headLines.push(baseLines[i]!); continue; }
+  headLines.push(baseLines[i]!.replace("Math.round", "Math.floor").replace(`+ ${i}`, `+ ${i} - fee(${i})`));
+  if (hunks % 10 === 3) headLines.push(`  // reviewed ${i}`);
+  if (hunks % 10 === 7) i++;
+  hunks++;
+}
+const base = baseLines.join("\n") + "\n", head = headLines.join("\n") + "\n";
+
+// The bare merge view: the same packages the interface bundles, as one script for the page.
+const web = fileURLToPath(new URL("../web/", import.meta.url));
+const bundled = await esbuild.build({
+  stdin: { contents: `export { MergeView } from "@codemirror/merge"; export { EditorView } from "@codemirror/view";`, resolveDir: web, loader: "js" },
+  bundle: true, format: "iife", globalName: "__bareMerge", write: false, minify: true, logLevel: "error",
+});
+const bareScript = bundled.outputFiles[0]!.text;
+
+// In the page: resolves with the time of the frame after `selector` shows up inside `root`.
+const paintedWhen = (root: string, selector: string) => `new Promise((resolve) => {
+  const done = () => requestAnimationFrame(() => setTimeout(() => resolve(performance.timeOrigin + performance.now()), 0));
+  const seen = () => document.querySelector(${JSON.stringify(root)})?.querySelector(${JSON.stringify(selector)});
+  if (seen()) return done();
+  const mo = new MutationObserver(() => { if (seen()) { mo.disconnect(); done(); } });
+  mo.observe(document.body, { childList: true, subtree: true });
+})`;
+const now = () => performance.timeOrigin + performance.now();
+
+const d = await startDouble({ port: 3000 });
+const app = await launchApp();
+try {
+  await apiAs(ADA, "PATCH", "/auth/preferences", { showCodeWorkspace: true });
+  await control("POST", "/__control/code/collab-tokens", { refuse: true });
+  const conn = await apiAs(ADA, "POST", "/code/connections", { provider: "github", name: "Acme", token: "ghp_corvanta_test_token" }) as { id: string };
+  await apiAs(ADA, "POST", `${W}/repository`, { connectionId: conn.id, repoFullName: "acme/payments-api" });
+  for (const [branch, content] of [["bench/base", base], ["bench/head", head]] as const) {
+    // The first write creates the file, the second changes it.
+    await apiAs(ADA, "PUT", `${W}/files`, branch === "bench/base" ? { path: PATH, kind: "file", content } : { path: PATH, content });
+    await apiAs(ADA, "POST", `${W}/repository/branches`, { name: branch });
+    await apiAs(ADA, "POST", `${W}/repository/commit`, { branch, message: `ledger for ${branch}` });
+  }
+
+  const page = app.page;
+  await signIn(page, ADA);
+  await page.getByRole("button", { name: "Code", exact: true }).first().click();
+  await page.getByRole("article", { name: "Payments API" }).getByRole("button", { name: "Payments API", exact: true }).click();
+  await page.getByRole("navigation", { name: "Workspace shortcuts" }).getByRole("button", { name: /Source Control/ }).click();
+  const panel = page.getByRole("complementary", { name: "Workspace panel" });
+  await panel.getByLabel("Base branch").selectOption("bench/base");
+  await panel.getByLabel("Head branch").selectOption("bench/head");
+  const entry = panel.getByLabel(`Changed ${PATH}`);
+  await entry.waitFor();
+
+  const appTimes: number[] = [];
+  for (let i = 0; i < OPENS; i++) {
+    const painted = page.evaluate(paintedWhen("[data-testid=diff-view]", ".cm-merge-b .cm-changedLine")) as Promise<number>;
+    await page.evaluate("1");
+    const t0 = now();
+    await entry.click();
+    appTimes.push((await painted) - t0);
+    await page.getByTestId("diff-view").getByRole("button", { name: "Close diff" }).click();
+    await page.getByTestId("diff-view").waitFor({ state: "detached" });
+  }
+
+  // The bare view over the same area of the page the diff's editors take.
+  await entry.click();
+  await page.locator("[data-testid=diff-view] .cm-merge-b .cm-changedLine").first().waitFor();
+  const box = await page.locator("[data-testid=diff-view] .cm-mergeView").boundingBox();
+  await page.getByTestId("diff-view").getByRole("button", { name: "Close diff" }).click();
+  await page.evaluate(bareScript);
+  const bareTimes: number[] = [];
+  for (let i = 0; i < OPENS; i++) {
+    const painted = page.evaluate(paintedWhen("#bare-diff", ".cm-merge-b .cm-changedLine")) as Promise<number>;
+    const t0 = await page.evaluate(`(() => {
+      const host = document.createElement("div");
+      host.id = "bare-diff";
+      host.style.cssText = "position:fixed;overflow:auto;z-index:9999;background:#fff;left:${box?.x ?? 0}px;top:${box?.y ?? 0}px;width:${box?.width ?? 800}px;height:${box?.height ?? 600}px";
+      document.body.appendChild(host);
+      const { MergeView, EditorView } = window.__bareMerge;
+      const nonce = document.querySelector("style[nonce]")?.nonce ?? "";
+      const ext = nonce ? [EditorView.cspNonce.of(nonce)] : [];
+      const t = performance.timeOrigin + performance.now();
+      window.__bareView = new MergeView({ a: { doc: ${JSON.stringify(base)}, extensions: ext }, b: { doc: ${JSON.stringify(head)}, extensions: ext }, parent: host });
+      return t;
+    })()`) as number;
+    bareTimes.push((await painted) - t0);
+    await page.evaluate(`window.__bareView.destroy(); document.getElementById("bare-diff").remove()`);
+  }
+
+  const a = stats(appTimes.slice(1)), b = stats(bareTimes.slice(1));
+  console.log(`diff view of a 5,000-line file with ${hunks} changed hunks, open → painted: first open ${appTimes[0]!.toFixed(1)} ms ` +
+    `(reads both sides), then ${fmt(a)}; bare merge view: first ${bareTimes[0]!.toFixed(1)} ms, then ${fmt(b)}; ` +
+    `ratio ${(a.median / b.median).toFixed(2)}× (goal ≤ 1.5×)`);
+} finally {
+  await app.close();
+  await d.close();
+}
+process.exit(0);
