@@ -29,10 +29,8 @@ test("a commit that fixes the failing file runs CI again and readiness turns REA
 
   await openFile(page, "src/refund.ts");
   await editorOf(page, "src/refund.ts").locator(".cm-content").click();
+  // Typed straight over the whole coloured text: no inline style may reach the page.
   await page.keyboard.press("Control+a");
-  // Typing straight over the whole text makes the web view's own editing try an inline style that
-  // the page's policy refuses (no script of ours sets it); clearing the selection first does not.
-  await page.keyboard.press("Backspace");
   await page.keyboard.type("export const refunds = true;");
   await editorShows(page, "src/refund.ts", (t) => !t.includes("ci:fail"));
   await page.getByRole("navigation", { name: "Workspace shortcuts" }).getByRole("button", { name: /Source Control/ }).click();

@@ -20,6 +20,7 @@ import { reviewMarkers, setMarkers, type LineMarker } from "./markers";
 import { problemSource, toProblems, type Problem } from "./problems";
 import { remoteSelections } from "./remote-selections";
 import { selectionWhitespace } from "./selection-whitespace";
+import { typedOverSelection } from "./typed-over-selection";
 
 export interface EditorOptions {
   parent: HTMLElement;
@@ -62,7 +63,7 @@ export function createEditor(o: EditorOptions): Editor {
     lineNumbers(), reviewMarkers((line) => o.onGlyph?.(line)), foldGutter(), highlightActiveLineGutter(),
     drawSelection(), rectangularSelection(), highlightActiveLine(), indentOnInput(), bracketMatching(), closeBrackets(),
     // Completion waits for a pause in typing: scanning a large file's names at every key would lag.
-    autocompletion({ activateOnTypingDelay: 250 }), highlightSelectionMatches(), selectionWhitespace,
+    autocompletion({ activateOnTypingDelay: 250 }), highlightSelectionMatches(), selectionWhitespace, typedOverSelection,
     EditorState.tabSize.of(2), indentUnit.of("  "),
     syntaxHighlighting(defaultHighlightStyle, { fallback: true }), oneDark, size, minimap,
     keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...searchKeymap, ...completionKeymap, indentWithTab, ...(o.session ? [] : historyKeymap)]),
