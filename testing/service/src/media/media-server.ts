@@ -219,8 +219,9 @@ export class MediaServer {
       send(c.ws, { type: "ice", candidate: cand.candidate, sdp_m_line_index: cand.sdpMLineIndex ?? 0, sdp_mid: cand.sdpMid ?? "0" });
     });
     pc.onTransceiverAdded.subscribe((t) => {
-      // werift would hand an inactive section to the next new transceiver under its old mid, which
-      // a browser takes for a different section in the old one's place: every new one gets its own.
+      // werift would hand an inactive section (one the client answered inactive, or stopped) to
+      // the next new transceiver under its old mid, whatever its kind, and a browser refuses the
+      // offer ("The order of m-lines ..."): every new transceiver gets a section of its own.
       (t as { usedForSender: boolean }).usedForSender = true;
       this.watchReceiver(c, t);
     });
