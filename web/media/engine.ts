@@ -190,7 +190,7 @@ export class CallEngine {
     const stream = kept && kept.getTracks().some(live) ? kept : await this.localMedia(kept ?? media.stream ?? null, media);
     this.cameraStream = stream;
     this.set({
-      localStream: stream,
+      localStream: this.state.screenStream ? this.localView(stream.getVideoTracks().some((t) => t.enabled)) : stream,
       localAudioEnabled: stream.getAudioTracks().some((t) => t.enabled),
       localVideoEnabled: stream.getVideoTracks().some((t) => t.enabled),
     });
@@ -529,6 +529,7 @@ export class CallEngine {
         await pc.setLocalDescription(answer);
         this.send({ type: "answer", target: "sfu", sdp: pc.localDescription?.sdp ?? answer.sdp });
         if (this.latestOffer === sdp) this.latestOffer = null;
+        await this.reattachScreen(pc);
         this.sendMediaState();
         this.afterStable(pc);
       } catch (e) {
@@ -917,19 +918,7 @@ export class CallEngine {
         return false;
       }
       const video = stream.getVideoTracks()[0]!;
-      const vt = pc.addTransceiver(video, { direction: "sendonly", streams: [stream] });
-      this.screenTransceivers = [vt];
-      this.senders.screen = vt.sender;
-      await applyVideoParameters(vt.sender, "screen");
-      this.publish(video, "screen");
-      const audio = stream.getAudioTracks()[0];
-      if (audio) {
-        const at = pc.addTransceiver(audio, { direction: "sendonly", streams: [stream] });
-        this.screenTransceivers.push(at);
-        this.senders.screenAudio = at.sender;
-        await applyAudioParameters(at.sender);
-        this.publish(audio, "screen_audio");
-      }
+      await this.attachScreen(pc, stream);
       video.addEventListener("ended", () => {
         if (this.state.screenStream === stream) this.stopScreenShare();
       });
@@ -940,6 +929,42 @@ export class CallEngine {
     } finally {
       this.screenStarting = false;
     }
+  }
+
+  /** Puts the screen (and its sound) on send-only transceivers of its own and publishes them. */
+  private async attachScreen(pc: RTCPeerConnection, stream: MediaStream): Promise<void> {
+    const video = stream.getVideoTracks()[0];
+    if (!video) return;
+    const vt = pc.addTransceiver(video, { direction: "sendonly", streams: [stream] });
+    this.screenTransceivers = [vt];
+    this.senders.screen = vt.sender;
+    await applyVideoParameters(vt.sender, "screen");
+    this.publish(video, "screen");
+    const audio = stream.getAudioTracks()[0];
+    if (audio) {
+      const at = pc.addTransceiver(audio, { direction: "sendonly", streams: [stream] });
+      this.screenTransceivers.push(at);
+      this.senders.screenAudio = at.sender;
+      await applyAudioParameters(at.sender);
+      this.publish(audio, "screen_audio");
+    }
+  }
+
+  /**
+   * A reconnect keeps a running share: its capture goes on, and once the new connection has made
+   * its first answer the same tracks are put on new transceivers and published again.
+   */
+  private async reattachScreen(pc: RTCPeerConnection): Promise<void> {
+    const stream = this.state.screenStream;
+    if (!stream || this.screenTransceivers.length || this.held || !stream.getVideoTracks().some(live)) return;
+    await this.attachScreen(pc, stream);
+  }
+
+  /** Drops the share's ties to a connection that is going away, keeping its capture running. */
+  private detachScreen(): void {
+    this.screenTransceivers = [];
+    delete this.senders.screen;
+    delete this.senders.screenAudio;
   }
 
   private stopScreenShare(): void {
@@ -1023,8 +1048,11 @@ export class CallEngine {
     }
     if (this.reconnectTimer) clearTimeout(this.reconnectTimer);
     this.reconnectTimer = null;
+    // A reconnect keeps the local media, the running share with it.
+    const keepShare = !stopMedia && !intentional && !!this.state.screenStream?.getVideoTracks().some(live);
     try {
-      this.stopScreenShare();
+      if (keepShare) this.detachScreen();
+      else this.stopScreenShare();
     } catch (e) {
       console.warn("Screen share teardown failed during leave", e);
     }
@@ -1063,7 +1091,8 @@ export class CallEngine {
     this.latestOffer = null;
     this.watch = { offerSentAt: null, rollbacks: 0 };
     this.roomStateSeen = false;
-    this.set({ ...INITIAL, localStream: stopMedia ? null : this.state.localStream });
+    const share = keepShare ? { screenStream: this.state.screenStream, screenShareEnabled: true } : {};
+    this.set({ ...INITIAL, ...share, localStream: stopMedia ? null : this.state.localStream });
   }
 
   private scheduleReconnect(reason: string): void {

@@ -61,10 +61,7 @@ async function recorderGoesOn(page: Page, what: string): Promise<void> {
   await until(what, async () => (await recorded()) > from + 10, 60_000);
 }
 
-// Held back from the runs until a rejoin keeps a running share: on a loaded machine the engine
-// rejoins under a new participant id and the share ends with it, so the peer stops decoding it.
-const REJOIN_ENDS_SHARE = "a rejoin under load ends the running share";
-test("display capture refused: a share and a recording run side by side on the host's capture", { skip: REJOIN_ENDS_SHARE }, async () => {
+test("display capture refused: a share and a recording run side by side on the host's capture", async () => {
   await makeMeeting();
   const { page } = await signedIn();
   await newEngine(page);
@@ -73,7 +70,8 @@ test("display capture refused: a share and a recording run side by side on the h
   await join(page, adaId, { video: false });
   await appUntil(page, "connected", (x) => x.state.connected && !!x.state.myParticipantId, 90_000);
   await page.evaluate(REFUSE_PICKER);
-  // By the user: on a loaded machine the engine may rejoin under a new participant id.
+  // By the user: on a loaded machine the engine may rejoin under a new participant id (the share
+  // goes on under it).
   const screenFrames = async () => {
     const r = await peer!.report();
     const ids = r.participants.filter((p) => p.user_id === adaId).map((p) => `screen-${p.id}`);
@@ -92,12 +90,12 @@ test("display capture refused: a share and a recording run side by side on the h
     await page.evaluate(WATCH_SHARE);
     await shareGoesOn(page, "the share's capture painting");
 
-    // A recording started meanwhile runs on the same capture while the share goes on. (What each
-    // one's end does to the other is not asserted here: on a loaded machine the engine can rejoin,
-    // and a rejoin ends a running share.)
+    // A recording started meanwhile runs on the same capture while the share goes on, and the
+    // peer still decodes the share.
     await page.evaluate(START_RECORDER);
     await recorderGoesOn(page, "the recorder's capture painting");
     await shareGoesOn(page, "the share's capture beside the recording");
+    await peerDecodesMore("the peer decoding the share beside the recording");
     assert.equal(await page.evaluate("window.__refusedPickers"), 2, "each capture asked the browser first");
     assert.equal((await appReport(page)).state.screenShareError, null);
   } finally {

@@ -43,15 +43,17 @@ export function mediaClient(url: string, join: Record<string, unknown>, opts: { 
   const trackOfMid = new Map<string, string>();
 
   pc.onIceCandidate.subscribe((c) => c && send({ type: "ice", target: "sfu", candidate: c.candidate, sdp_mid: c.sdpMid, sdp_m_line_index: c.sdpMLineIndex }));
-  pc.onTransceiverAdded.subscribe((t) =>
-    t.onTrack.subscribe((track) => {
+  pc.onTransceiverAdded.subscribe((t) => {
+    // As in the server: werift would give a new section a section answered inactive, old mid and all.
+    (t as { usedForSender: boolean }).usedForSender = true;
+    return t.onTrack.subscribe((track) => {
       track.onReceiveRtp.subscribe((rtp) => {
         const id = trackOfMid.get(t.mid ?? "") ?? track.id ?? "";
         received.set(id, (received.get(id) ?? 0) + 1);
         if (t.kind === "video" && !video.has(id)) video.set(id, { ssrc: rtp.header.ssrc, firstKey: (rtp.payload[1]! & 0x01) === 0 });
       });
-    }),
-  );
+    });
+  });
   ws.on("open", () => send({ type: "join", ...join }));
   ws.on("message", (raw) => {
     const m = JSON.parse(String(raw));

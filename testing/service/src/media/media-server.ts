@@ -19,6 +19,7 @@ import {
   type RtpPacket,
 } from "werift";
 import { checkMediaToken, type MediaToken } from "./token.ts";
+import { mediaSections, unbundleRejected } from "./sdp-sections.ts";
 import { canSend, LayerSwitch, remb, routeLossToSenders } from "./forwarding.ts";
 
 export type Source = "camera" | "microphone" | "screen" | "screen_audio";
@@ -217,7 +218,13 @@ export class MediaServer {
       if (!cand || c.pc !== pc) return;
       send(c.ws, { type: "ice", candidate: cand.candidate, sdp_m_line_index: cand.sdpMLineIndex ?? 0, sdp_mid: cand.sdpMid ?? "0" });
     });
-    pc.onTransceiverAdded.subscribe((t) => this.watchReceiver(c, t));
+    pc.onTransceiverAdded.subscribe((t) => {
+      // werift would hand an inactive section (one the client answered inactive, or stopped) to
+      // the next new transceiver under its old mid, whatever its kind, and a browser refuses the
+      // offer ("The order of m-lines ..."): every new transceiver gets a section of its own.
+      (t as { usedForSender: boolean }).usedForSender = true;
+      this.watchReceiver(c, t);
+    });
     const audio = pc.addTransceiver("audio", { direction: "recvonly" });
     const video = pc.addTransceiver("video", {
       direction: "recvonly",
@@ -238,6 +245,42 @@ export class MediaServer {
   }
 
   private watchedTransceivers = new WeakSet<RTCRtpTransceiver>();
+  /** Receiving sections whose source ended: unpublished, stopped or given to another section. */
+  private retired = new WeakSet<RTCRtpTransceiver>();
+
+  /** Ends what the client's source on `t` fed: the forwards of it are taken back from everyone. */
+  private retire(c: Client, t: RTCRtpTransceiver): void {
+    this.retired.add(t);
+    const inc = c.incoming.find((i) => i.transceiver === t);
+    if (!inc) return;
+    c.incoming = c.incoming.filter((i) => i !== inc);
+    const room = this.rooms.get(c.roomId);
+    for (const other of room?.clients.values() ?? []) {
+      for (const [id, f] of other.forwards) if (f.from === inc) this.removeForward(other, id);
+    }
+  }
+
+  /**
+   * Before a client's offer is applied: a section it stopped (port 0) stays in its place as an
+   * inactive one, and a section it reuses for a new one under a new mid drops the transceiver that
+   * had it, which werift would otherwise keep at the same place and give the new mid.
+   */
+  private followClientSections(c: Client, pc: RTCPeerConnection, sdp: string): void {
+    const list = pc.getTransceivers();
+    for (const s of mediaSections(sdp)) {
+      for (const t of [...list]) {
+        if (s.rejected && t.mid === s.mid) {
+          if (t.direction !== "inactive") t.setDirection("inactive");
+          this.retire(c, t);
+        } else if (t.mLineIndex === s.index && t.mid !== null && t.mid !== s.mid) {
+          this.retire(c, t);
+          list.splice(list.indexOf(t), 1);
+          // Out of werift's list its close would miss it, and its timers would keep running.
+          t.forceStop();
+        }
+      }
+    }
+  }
 
   private watchReceiver(c: Client, t: RTCRtpTransceiver): void {
     if (this.watchedTransceivers.has(t)) return;
@@ -250,6 +293,8 @@ export class MediaServer {
       track.onReceiveRtp.subscribe((rtp) => {
         let inc = c.incoming.find((i) => i.transceiver === t);
         if (!inc) {
+          // Packets still on their way after an unpublish or a stop start nothing new.
+          if (this.retired.has(t)) return;
           const serverMade = c.serverRecv.includes(t);
           const clientTrack = t.receiver.remoteTrackId ?? "";
           const source: Source =
@@ -404,7 +449,7 @@ export class MediaServer {
       c.renegotiate = false;
       const offer = await pc.createOffer();
       await pc.setLocalDescription(offer);
-      send(c.ws, { type: "offer", sdp: pc.localDescription!.sdp });
+      send(c.ws, { type: "offer", sdp: unbundleRejected(pc.localDescription!.sdp) });
     });
   }
 
@@ -434,7 +479,7 @@ export class MediaServer {
             if (pc.signalingState === "stable") {
               const offer = await pc.createOffer();
               await pc.setLocalDescription(offer);
-              send(c.ws, { type: "offer", sdp: pc.localDescription!.sdp });
+              send(c.ws, { type: "offer", sdp: unbundleRejected(pc.localDescription!.sdp) });
             }
             return;
           }
@@ -442,11 +487,12 @@ export class MediaServer {
             await pc.setLocalDescription({ type: "rollback" });
             c.renegotiate = true;
           }
+          this.followClientSections(c, pc, String(msg.sdp));
           await pc.setRemoteDescription({ type: "offer", sdp: String(msg.sdp) });
           await this.flushIce(c);
           const answer = await pc.createAnswer();
           await pc.setLocalDescription(answer);
-          if (!this.faults.withholdAnswers) send(c.ws, { type: "answer", sdp: pc.localDescription!.sdp });
+          if (!this.faults.withholdAnswers) send(c.ws, { type: "answer", sdp: unbundleRejected(pc.localDescription!.sdp) });
           this.afterStable(c);
         });
       case "ice": {
@@ -463,15 +509,12 @@ export class MediaServer {
         return;
       }
       case "unpublish": {
-        const src = c.published.get(String(msg.track_id));
+        const trackId = String(msg.track_id);
+        const src = c.published.get(trackId);
         if (!src) return;
-        c.published.delete(String(msg.track_id));
-        const inc = c.incoming.find((i) => i.source === src);
-        if (!inc) return;
-        c.incoming = c.incoming.filter((i) => i !== inc);
-        for (const other of room.clients.values()) {
-          for (const [id, f] of other.forwards) if (f.from === inc) this.removeForward(other, id);
-        }
+        c.published.delete(trackId);
+        const inc = c.incoming.find((i) => i.transceiver.receiver.remoteTrackId === trackId) ?? c.incoming.find((i) => i.source === src);
+        if (inc) this.retire(c, inc.transceiver);
         return;
       }
       case "layer": {
