@@ -28,7 +28,8 @@ const cores = availableParallelism();
 // without starving the apps' own timers.
 const concurrency = Number(process.env.CORVANTA_E2E_CONCURRENCY) || Math.max(1, Math.min(8, Math.floor((cores * 3) / 4)));
 console.log(`end-to-end: ${files.length} files, ${concurrency} at a time`);
-const child = spawn(process.execPath, ["--import", "tsx", "--test", `--test-concurrency=${concurrency}`, "--test-reporter=spec", "--test-reporter-destination=stdout", "--test-reporter=./timings-reporter.mjs", "--test-reporter-destination=stderr", ...files], {
+// No test may hold the run: one that stalls past ten minutes fails and its file goes on.
+const child = spawn(process.execPath, ["--import", "tsx", "--test", `--test-concurrency=${concurrency}`, "--test-timeout=600000", "--test-reporter=spec", "--test-reporter-destination=stdout", "--test-reporter=./timings-reporter.mjs", "--test-reporter-destination=stderr", ...files], {
   cwd: root,
   stdio: "inherit",
 });

@@ -79,7 +79,10 @@ async function serverSources(id: string | null): Promise<string[]> {
   return ((await roomState()).participants.find((p: any) => (id ? p.id === id : p.userId === adaId))?.sources ?? []).map((s: any) => s.source);
 }
 
-test("share, stop, share again: the peer decodes the second share, and the browser takes every description", async () => {
+// A wait inside the page has no bound of its own: a test that stalls fails instead of holding the run.
+const BOUND = { timeout: 360_000 };
+
+test("share, stop, share again: the peer decodes the second share, and the browser takes every description", BOUND, async () => {
   const page = await signedInApp();
   await connected(page);
   try {
@@ -104,7 +107,7 @@ const captures: Array<[string, string | null]> = [
 ];
 
 for (const [capture, setup] of captures) {
-  test(`a dropped socket while sharing through ${capture}: the rejoin publishes the same screen track again`, async () => {
+  test(`a dropped socket while sharing through ${capture}: the rejoin publishes the same screen track again`, BOUND, async () => {
     const page = await signedInApp();
     const before = await connected(page);
     try {
