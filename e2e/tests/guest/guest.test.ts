@@ -196,16 +196,22 @@ test("a guest shares a file, opens it through the browser, edits and deletes the
   await panel.getByRole("textbox", { name: "Message" }).fill("first draft");
   await panel.getByRole("button", { name: "Send message" }).click();
   const row = panel.getByRole("listitem").filter({ hasText: "first draft" });
-  await row.hover();
-  await row.getByRole("button", { name: "edit" }).click();
+  // The row's buttons show on hover; a scroll as the list settles can move the row from under the pointer.
+  await until("the edit field", async () => {
+    await row.hover();
+    await row.getByRole("button", { name: "edit" }).click({ timeout: 2000 }).catch(() => {});
+    return panel.getByRole("textbox", { name: "Edit message" }).isVisible();
+  });
   // While editing, the text sits in the field, so the row is found through the field.
   await panel.getByRole("textbox", { name: "Edit message" }).fill("final words");
   await panel.getByRole("button", { name: "Save" }).click();
   const edited = panel.getByRole("listitem").filter({ hasText: "final words" });
   await edited.getByText("· edited").waitFor();
-  await edited.hover();
-  await edited.getByRole("button", { name: "Delete message" }).click();
-  await edited.waitFor({ state: "detached" });
+  await until("the message deleted", async () => {
+    await edited.hover({ timeout: 2000 }).catch(() => {});
+    await edited.getByRole("button", { name: "Delete message" }).click({ timeout: 2000 }).catch(() => {});
+    return (await edited.count()) === 0;
+  });
   const ada$ = await asUser("ada@corvanta.test");
   const listed = (await ada$("GET", `/meetings/${ID}/messages`)) as { items: Array<{ content: string }> };
   assert.deepEqual(listed.items.map((m) => m.content), [""], "only the file's message is left at the service");
