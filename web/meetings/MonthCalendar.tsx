@@ -36,7 +36,8 @@ export function MonthCalendar({ meetings, tz, now, selected, onSelect }: { meeti
                 if (!day) return <td key={j} />;
                 const list = entries.get(day) ?? [];
                 return (
-                  <td key={j} className="relative p-0.5" onMouseEnter={() => setHover(day)} onMouseLeave={() => setHover(null)}>
+                  // The day's meetings show on focus as well as on hover, so they reach keyboard users too.
+                  <td key={j} className="relative p-0.5" onMouseEnter={() => setHover(day)} onMouseLeave={() => setHover(null)} onFocus={() => setHover(day)} onBlur={() => setHover(null)}>
                     <button
                       aria-label={day}
                       aria-pressed={selected === day}

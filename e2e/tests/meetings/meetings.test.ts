@@ -49,7 +49,8 @@ test("a scheduled meeting shows in Upcoming and the calendar, and its .ics is sa
   const day = new Intl.DateTimeFormat("en-CA", { timeZone: zone, year: "numeric", month: "2-digit", day: "2-digit" }).format(new Date(m.scheduledAt));
   const cell = page.getByRole("region", { name: "Calendar" }).getByRole("button", { name: day, exact: true });
   assert.equal(await cell.getAttribute("data-marked"), "true");
-  await cell.hover();
+  // Focus, not hover: the list above can grow as the card arrives and move the cell from under a pointer.
+  await cell.focus();
   await page.getByRole("tooltip").getByText("Design review; Q3, final").waitFor();
   await cell.click();
   await page.getByText("Filtered by day ✕").waitFor();
