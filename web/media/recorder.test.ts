@@ -45,6 +45,7 @@ function deps(over: Partial<RecorderDeps> = {}): RecorderDeps & { uploads: File[
   const ctx = {
     createMediaStreamDestination: () => ({ stream: new FakeStream([new FakeTrack("audio")]) }),
     createMediaStreamSource: () => ({ connect() {}, disconnect() {} }),
+    createConstantSource: () => ({ offset: { value: 1 }, connect() {}, start() {} }),
     close: async () => {},
   };
   return {

@@ -92,6 +92,12 @@ export class ScreenRecorder {
     this.screen = stream;
     this.ctx = this.deps.audioContext();
     this.mix = this.ctx.createMediaStreamDestination();
+    // A mix with nothing connected carries no audio at all, and the recorder then waits for audio
+    // and writes nothing (a call with no voices yet): a silent source keeps the track flowing.
+    const silence = this.ctx.createConstantSource();
+    silence.offset.value = 0;
+    silence.connect(this.mix);
+    silence.start();
     const recorded = new MediaStream([video, ...this.mix.stream.getAudioTracks()]);
     this.container = chooseContainer(this.deps.isTypeSupported);
     const rec = this.deps.createRecorder(recorded, this.container);

@@ -34,7 +34,8 @@ const START_RECORDER = `(async () => {
   v.srcObject = new MediaStream(window.__rec.screen.getVideoTracks());
   const tick = () => { window.__recFrames++; v.requestVideoFrameCallback(tick); };
   v.requestVideoFrameCallback(tick);
-  await v.play();
+  // Not awaited: play() settles only with a first frame, and the painting is what is watched.
+  v.play().catch(() => {});
 })()`;
 
 // Counts the frames the shared screen's own capture paints in the page (the share's side of the
@@ -46,7 +47,8 @@ const WATCH_SHARE = `(async () => {
   v.srcObject = new MediaStream(window.__call.engine.getSnapshot().screenStream.getVideoTracks());
   const tick = () => { window.__shareFrames++; v.requestVideoFrameCallback(tick); };
   v.requestVideoFrameCallback(tick);
-  await v.play();
+  // Not awaited: play() settles only with a first frame, and the painting is what is watched.
+  v.play().catch(() => {});
 })()`;
 
 async function shareGoesOn(page: Page, what: string): Promise<void> {
@@ -61,10 +63,7 @@ async function recorderGoesOn(page: Page, what: string): Promise<void> {
   await until(what, async () => (await recorded()) > from + 10, 60_000);
 }
 
-// Held back: in a full run under load it stalled inside the page (playing the recorder's capture or
-// stopping the recording never settled) and held the whole run.
-const STALLS_UNDER_LOAD = "a wait inside the page never settled under load";
-test("display capture refused: a share and a recording run side by side on the host's capture", { skip: STALLS_UNDER_LOAD }, async () => {
+test("display capture refused: a share and a recording run side by side on the host's capture", async () => {
   await makeMeeting();
   const { page } = await signedIn();
   await newEngine(page);
@@ -101,6 +100,12 @@ test("display capture refused: a share and a recording run side by side on the h
     await peerDecodesMore("the peer decoding the share beside the recording");
     assert.equal(await page.evaluate("window.__refusedPickers"), 2, "each capture asked the browser first");
     assert.equal((await appReport(page)).state.screenShareError, null);
+    // The recording holds what was painted.
+    const stopped = (await page.evaluate(`Promise.race([
+      window.__rec.stop().then((f) => ({ id: f && f.id }), (e) => ({ error: String(e) })),
+      new Promise((r) => setTimeout(() => r({ error: "the recording did not stop within a minute" }), 60000)),
+    ])`)) as { id?: string; error?: string };
+    assert.ok(stopped.id, JSON.stringify(stopped));
   } finally {
     await page.evaluate("window.__rec && window.__rec.stop()").catch(() => {});
     await leave(page);
