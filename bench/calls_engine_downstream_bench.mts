@@ -42,10 +42,23 @@ async function settled(userId: string, rid: string): Promise<string> {
   }
 }
 
+// What each received camera is in a window: its picture size and the key frames in it.
+const inboundVideo = () =>
+  page.evaluate(`(async () => {
+    const out = {};
+    (await window.__call.engine.pc.getStats()).forEach((s) => { if (s.type === "inbound-rtp" && s.kind === "video") out[s.trackIdentifier ?? s.id] = [s.frameWidth, s.frameHeight, s.keyFramesDecoded ?? 0, s.bytesReceived]; });
+    return out;
+  })()`) as Promise<Record<string, [number, number, number, number]>>;
+
 async function rate(): Promise<number> {
+  const before = await inboundVideo();
   const b0 = await inboundVideoBytes();
   const t0 = Date.now();
   await new Promise((ok) => setTimeout(ok, WINDOW_MS));
+  const after = await inboundVideo();
+  if (process.env.DETAIL)
+    for (const [id, [w, h, k, b]] of Object.entries(after))
+      console.log(`  ${id.slice(0, 12)} ${w}×${h} key frames +${k - (before[id]?.[2] ?? 0)} ${(((b - (before[id]?.[3] ?? 0)) * 8) / WINDOW_MS).toFixed(0)} kbit/s`);
   return ((await inboundVideoBytes()) - b0) * 8 / ((Date.now() - t0) / 1000);
 }
 

@@ -44,10 +44,14 @@ export const saveState = (page: Page) => page.getByTestId("save-state");
 
 /** Waits until the editor shows `want` (CodeMirror renders lines as blocks). */
 export async function editorShows(page: Page, path: string, want: (t: string) => boolean, what = "the editor's text") {
+  let t = "";
   return until(what, async () => {
     const lines = await editorOf(page, path).locator(".cm-line").allInnerTexts();
-    const t = lines.join("\n");
+    t = lines.join("\n");
     return want(t) ? t : undefined;
+  }).catch((e: Error) => {
+    e.message += "; the editor shows: " + JSON.stringify(t);
+    throw e;
   });
 }
 
