@@ -34,7 +34,7 @@ function print(what: string, runs: Runs) {
   console.log(`${what}: one at a time ${seq.toFixed(0)}/s (${(1e6 / seq).toFixed(0)} µs), 100 in flight ${median(runs.map((r) => r.inFlight)).toFixed(0)}/s (median of ${runs.length})`);
 }
 
-const app = await launchApp();
+const app = await launchApp({ normalPriority: true });
 try {
   const runs = (await app.page.evaluate(`(${MEASURE})((name) => window.__CORVANTA_HOST__.invoke("greet", { name }))`)) as Runs;
   print("app commands", runs);

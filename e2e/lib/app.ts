@@ -77,6 +77,8 @@ export interface LaunchOptions {
   exe?: string;
   /** Keep the splash's real minimum instead of the test's short one. */
   realSplash?: boolean;
+  /** At the normal priority, as a user runs it (benchmarks); tests run it a notch below. */
+  normalPriority?: boolean;
 }
 
 export async function launchApp(opts: LaunchOptions = {}): Promise<RunningApp> {
@@ -91,7 +93,8 @@ export async function launchApp(opts: LaunchOptions = {}): Promise<RunningApp> {
   if (serviceOrigin) testEnv.CORVANTA_TEST_SERVICE_ORIGIN = serviceOrigin;
   // A notch below the test process: on a small machine the browsers' busy threads would otherwise
   // starve the file's own service double (its media server answers late and calls stall).
-  const proc = spawn("nice", ["-n", "5", opts.exe ?? EXE, "--test-mode", ...(opts.args ?? [])], {
+  const niceness = opts.normalPriority ? [] : ["-n", "5"];
+  const proc = spawn("nice", [...niceness, opts.exe ?? EXE, "--test-mode", ...(opts.args ?? [])], {
     env: { ...home.env, ...testEnv, ...(opts.env ?? {}) },
     stdio: ["ignore", "pipe", "pipe"],
   });
