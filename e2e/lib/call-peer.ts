@@ -89,7 +89,16 @@ ${MEDIA_PROBE_JS}
     const answer = await pc.createAnswer();
     await pc.setLocalDescription(answer);
     send({ type: "answer", target: "sfu", sdp: pc.localDescription.sdp });
+    // Layers negotiated by the offer get the browser's default scales in the offer's rid order
+    // (the first the smallest): each rid gets its own size, as a real client sets it.
+    for (const s of pc.getSenders()) {
+      const p = s.track && s.track.kind === "video" ? s.getParameters() : null;
+      if (!p || !p.encodings.some((e) => e.rid && SCALE[e.rid] && e.scaleResolutionDownBy !== SCALE[e.rid])) continue;
+      p.encodings.forEach((e) => { if (SCALE[e.rid]) e.scaleResolutionDownBy = SCALE[e.rid]; });
+      await s.setParameters(p).catch((e) => console.error("peer layers", e));
+    }
   }
+  const SCALE = { f: 1, h: 2, q: 4 };
   return {
     async start(url, room, token, name, silent, size) {
       st.startedAt = performance.now();
