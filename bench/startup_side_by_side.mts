@@ -143,7 +143,8 @@ async function devtoolsPort(profile: string, proc: ChildProcess): Promise<number
 
 // The first paint as the page recorded it, in wall-clock milliseconds. Read after the fact, so
 // the reading does not disturb the start it measures.
-async function firstPaint(port: number): Promise<number> {
+// The first paint and the window's inner and outer sizes.
+async function firstPaintAndSize(port: number): Promise<[number, number, number, number, number]> {
   const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { timeout: 60_000 });
   try {
     let page;
@@ -155,7 +156,7 @@ async function firstPaint(port: number): Promise<number> {
     return await page.evaluate(async () => {
       for (;;) {
         const p = performance.getEntriesByName("first-paint")[0];
-        if (p) return performance.timeOrigin + p.startTime;
+        if (p) return [performance.timeOrigin + p.startTime, innerWidth, innerHeight, outerWidth, outerHeight] as [number, number, number, number, number];
         await new Promise((r) => setTimeout(r, 10));
       }
     });
@@ -180,6 +181,8 @@ function appHome(root: string) {
 const appSide = appHome(mkdtempSync(join(tmpdir(), "bench-app-")));
 const bareProfile = mkdtempSync(join(tmpdir(), "bench-bare-"));
 let browserArgs: string[] = [];
+// Each side's window: inner width and height, outer width and height.
+const windows: Record<Side, number[]> = { app: [], bare: [] };
 
 async function runApp(): Promise<Run> {
   rmSync(join(appSide.profile, "DevToolsActivePort"), { force: true });
@@ -195,7 +198,8 @@ async function runApp(): Promise<Run> {
       browserArgs = raw.includes("\0") ? raw.split("\0") : raw.split(/ (?=--)/);
     }
     await sleep(Math.max(0, start + PAINT_READ_AFTER_MS - Date.now()));
-    const paint = await firstPaint(port);
+    const [paint, ...size] = await firstPaintAndSize(port);
+    windows.app = size;
     await sleep(Math.max(0, start + IDLE_AFTER_START_MS - Date.now()));
     return { paintMs: paint - start, uniqueBytes: uniqueBytes(proc.pid!), host: rollup(proc.pid!) };
   } finally {
@@ -208,13 +212,17 @@ async function runBare(url: string): Promise<Run> {
   const args = browserArgs.slice(1).map((a) =>
     a.startsWith("--app=") ? `--app=${url}` : a.startsWith("--user-data-dir=") ? `--user-data-dir=${bareProfile}` : a,
   );
+  // The app sizes its window after the start; the bare window gets the same size from the start
+  // (a larger window costs the browser more memory, so the sizes must match).
+  if (windows.app.length) args.push(`--window-size=${windows.app[2]},${windows.app[3]}`);
   const start = Date.now();
   // fds 3 and 4 carry the DevTools pipe, as the host gives them; nobody speaks on it here.
   const proc = spawn(browserArgs[0], args, { stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"], detached: true });
   try {
     const port = await devtoolsPort(bareProfile, proc);
     await sleep(Math.max(0, start + PAINT_READ_AFTER_MS - Date.now()));
-    const paint = await firstPaint(port);
+    const [paint, ...size] = await firstPaintAndSize(port);
+    windows.bare = size;
     await sleep(Math.max(0, start + IDLE_AFTER_START_MS - Date.now()));
     return { paintMs: paint - start, uniqueBytes: uniqueBytes(proc.pid!) };
   } finally {
@@ -298,6 +306,7 @@ try {
   const paint = { app: median(runs.app.map((r) => r.paintMs)), bare: median(runs.bare.map((r) => r.paintMs)) };
   const mem = { app: median(runs.app.map((r) => r.uniqueBytes)), bare: median(runs.bare.map((r) => r.uniqueBytes)) };
   console.log(`medians of ${PAIRS} alternating pairs; browser flags on both sides:\n  ${browserArgs.slice(1).filter((a) => !/^--(app|user-data-dir)=/.test(a)).join(" ")}`);
+  line("window inside (app | bare)", `${windows.app.slice(0, 2).join(" × ")} | ${windows.bare.slice(0, 2).join(" × ")}`);
   line("start to first paint of the splash, app", `${paint.app.toFixed(0)} ms`);
   line("start to first paint of the splash, bare chromium --app", `${paint.bare.toFixed(0)} ms`);
   line("  ratio", `${(paint.app / paint.bare).toFixed(3)}x`);
