@@ -63,6 +63,9 @@ async function recorderGoesOn(page: Page, what: string): Promise<void> {
   await until(what, async () => (await recorded()) > from + 10, 60_000);
 }
 
+const within = <T,>(ms: number, p: Promise<T>): Promise<T> =>
+  Promise.race([p, new Promise<T>((_, no) => setTimeout(() => no(new Error(`not settled within ${ms} ms`)), ms).unref())]);
+
 // Held back from full runs: under a full run's load a step inside the page still never settled and
 // the test ran into its ten-minute bound (it passes alone and beside another call file). Run it with
 // NATIVE_SCREEN=1. The recording on the host's capture and the host-capture share are each tested
@@ -112,7 +115,8 @@ test("display capture refused: a share and a recording run side by side on the h
     ])`)) as { id?: string; error?: string };
     assert.ok(stopped.id, JSON.stringify(stopped));
   } finally {
-    await page.evaluate("window.__rec && window.__rec.stop()").catch(() => {});
-    await leave(page);
+    // Bounded: an earlier failure must not turn into a wait without end here.
+    await within(60_000, page.evaluate("window.__rec && window.__rec.stop()")).catch(() => {});
+    await within(60_000, leave(page)).catch(() => {});
   }
 });
