@@ -171,3 +171,39 @@ test("calls in flight when the socket goes still settle, by the binding", async 
     await app.close();
   }
 });
+
+test("a page too busy to read the screen's frames skips frames, and a call made after it waits only for a few", async () => {
+  const app = await launchApp();
+  try {
+    const r = await app.page.evaluate(async () => {
+      const host = (window as unknown as OrderWindow).__CORVANTA_HOST__;
+      const got = { frames: 0, bytes: 0 };
+      const stop = await host.listen("screen-frame", (f) => {
+        got.frames++;
+        got.bytes += String(f).length;
+      });
+      await host.invoke("start-screen-share");
+      try {
+        for (let i = 0; i < 200 && got.frames < 5; i++) await new Promise((ok) => setTimeout(ok, 50));
+        const frameBytes = got.bytes / got.frames;
+        // Frames keep coming for 15 s while the page cannot read them.
+        const end = Date.now() + 15_000;
+        while (Date.now() < end) {
+          /* busy */
+        }
+        const before = got.bytes;
+        await host.invoke("greet", { name: "after" });
+        return { frameBytes, behind: got.bytes - before };
+      } finally {
+        stop();
+        await host.invoke("stop-screen-share");
+      }
+    });
+    console.log(JSON.stringify(r));
+    // 15 s of frames at 15 a second would be ~225 frames; what reached the page ahead of the call
+    // is what the host let wait (a few MB) plus what the socket and the browser hold.
+    assert.ok(r.behind < 16 * 1024 * 1024, JSON.stringify(r));
+  } finally {
+    await app.close();
+  }
+});

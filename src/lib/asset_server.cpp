@@ -181,6 +181,7 @@ struct SocketOut : SocketLink {
   bool closed = false;
   bool close_asked = false;
   std::string pending;  // what the socket did not take at once; the event thread sends it
+  std::size_t pending_sent = 0;  // how much of `pending` is already sent
   std::function<void()> wake;  // asks the event thread to look at this connection
 
   bool send(bool binary, std::string_view payload) override {
@@ -210,6 +211,10 @@ struct SocketOut : SocketLink {
       close_asked = true;
     }
     wake();
+  }
+  std::size_t backlog() override {
+    std::lock_guard l(m);
+    return pending.size() - pending_sent;
   }
 };
 
@@ -655,10 +660,23 @@ struct AssetServer::Impl {
     bool failed = false, close_now = false, more = false;
     {
       std::lock_guard l(c.sock->m);
-      if (!c.sock->pending.empty()) {
-        ssize_t sent = send_some(c.fd, std::string(), c.sock->pending, 0);
-        if (sent < 0) failed = true;
-        else c.sock->pending.erase(0, std::size_t(sent));
+      auto& out = *c.sock;
+      if (!out.pending.empty()) {
+        ssize_t sent = send_some(c.fd, std::string(), out.pending, out.pending_sent);
+        if (sent < 0) {
+          failed = true;
+        } else {
+          out.pending_sent = std::size_t(sent);
+          // The sent front goes only once it is most of the buffer: erasing it at every partial
+          // send moved the whole backlog each time, under the lock the senders wait on.
+          if (out.pending_sent == out.pending.size()) {
+            out.pending.clear();
+            out.pending_sent = 0;
+          } else if (out.pending_sent > (1u << 20) && out.pending_sent * 2 > out.pending.size()) {
+            out.pending.erase(0, out.pending_sent);
+            out.pending_sent = 0;
+          }
+        }
       }
       more = !c.sock->pending.empty();
       close_now = c.sock->close_asked && !more;

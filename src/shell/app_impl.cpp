@@ -198,7 +198,9 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   hooks.post = [this](std::function<void()> fn) { post(std::move(fn)); };
   hooks.invoke = [this](Invoke inv, Responder reply) { router_.dispatch(std::move(inv), std::move(reply)); };
   hooks.page_reset = [hub = hub_] { hub->page_reset(); };
-  hooks.page_ready = [hub = hub_](bridge::EventHub::Sender send) { hub->page_ready(std::move(send)); };
+  hooks.page_ready = [hub = hub_](bridge::EventHub::Sender send, bridge::EventHub::Busy busy) {
+    hub->page_ready(std::move(send), std::move(busy));
+  };
   hooks.open_url = [this](const std::string& url) { open_url_externally(url); };
   hooks.post_after = [](int delay_ms, std::function<void()> fn) {
     auto* held = new std::function<void()>(std::move(fn));
@@ -233,7 +235,8 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
     post([this, link, n = ++*connection] {
       if (!host_) return link->close();
       host_->socket_opened(browser::SocketPort{
-          n, [link](bool binary, std::string_view payload) { return link->send(binary, payload); }, [link] { link->close(); }});
+          n, [link](bool binary, std::string_view payload) { return link->send(binary, payload); }, [link] { link->close(); },
+          [link] { return link->backlog(); }});
     });
   };
   hooks_slot.socket.message = [this, connection](bool binary, std::string payload) {

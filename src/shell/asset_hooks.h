@@ -51,6 +51,8 @@ class SocketLink {
   virtual bool send(bool binary, std::string_view payload) = 0;
   // Ends the connection (the `closed` hook follows). Thread-safe.
   virtual void close() = 0;
+  // Bytes given to send() that the connection has not taken yet. Thread-safe.
+  virtual std::size_t backlog() = 0;
 };
 
 struct SocketHooks {

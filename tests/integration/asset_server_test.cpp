@@ -556,6 +556,25 @@ TEST_F(CommandSocketTest, MessagesBothWaysInOrderOneConnectionAtATime) {
   EXPECT_EQ(open_socket(server->port(), origin)->status, "HTTP/1.1 101 Switching Protocols");
 }
 
+// A client that does not read: what the connection cannot take waits in order, the backlog says
+// how much, and it all arrives intact once the client reads.
+TEST_F(CommandSocketTest, WhatWaitsForASlowClientIsCountedAndArrivesInOrder) {
+  auto s = open_socket(server->port(), origin);
+  ASSERT_EQ(s->status, "HTTP/1.1 101 Switching Protocols");
+  s->send(masked_frame(WsOpcode::Text, "the-run-secret"));
+  ASSERT_TRUE(log.wait_for(1));
+  const int n = 40;
+  for (int i = 0; i < n; ++i) ASSERT_TRUE(log.link->send(false, std::to_string(i) + std::string(512 * 1024, 'x')));
+  EXPECT_GT(log.link->backlog(), 4u << 20) << "20 MB cannot all be in the socket's buffers yet";
+  WsOpcode op;
+  std::string payload;
+  for (int i = 0; i < n; ++i) {
+    ASSERT_TRUE(s->frame(op, payload)) << i;
+    ASSERT_EQ(payload, std::to_string(i) + std::string(512 * 1024, 'x')) << i;
+  }
+  EXPECT_EQ(log.link->backlog(), 0u);
+}
+
 TEST_F(CommandSocketTest, TheHostMayEndTheConnection) {
   auto s = open_socket(server->port(), origin);
   s->send(masked_frame(WsOpcode::Text, "the-run-secret"));

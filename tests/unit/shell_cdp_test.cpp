@@ -330,8 +330,10 @@ TEST(PageDelivery, SocketFramesWaitForEarlierEvaluationsAndAreSentAgainWhenLost)
   // Not the loop's owner here: every post leaves at once.
   delivery->post("S", 3, reply_item(1, 1, Json("before")));
   EXPECT_EQ(expression(), R"(window["f"]([1,1,"before"]))");
-  delivery->use_socket("S", 3, socket);
+  std::size_t backlog = corvanta::shell::browser::PageDelivery::kCongestedBytes + 1;
+  delivery->use_socket("S", 3, socket, [&] { return backlog; });
   Json marker = b.next();
+  EXPECT_FALSE(delivery->congested()) << "not live yet: items wait in the delivery, not on the socket";
   EXPECT_EQ(marker["params"]["contextId"], 3);
   delivery->post("S", 3, reply_item(2, 1, Json("waits")));
   delivery->post("S", 4, reply_item(3, 1, Json("other document")));
@@ -339,6 +341,9 @@ TEST(PageDelivery, SocketFramesWaitForEarlierEvaluationsAndAreSentAgainWhenLost)
   EXPECT_TRUE(on_socket.empty());
 
   answer(marker);
+  EXPECT_TRUE(delivery->congested());
+  backlog = corvanta::shell::browser::PageDelivery::kCongestedBytes;
+  EXPECT_FALSE(delivery->congested());
   delivery->post("S", 3, reply_item(4, 0, Json("next")));
   delivery->post("S", 3, reply_item(5, 1, Json("missed")));
   EXPECT_EQ(on_socket, (std::vector<std::string>{R"({"s":1,"i":[2,1,"waits"]})", R"({"s":2,"i":[4,0,"next"]})",

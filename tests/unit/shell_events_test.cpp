@@ -66,6 +66,23 @@ TEST(EventHub, NewDocumentForgetsListenersAndQueuesAgain) {
   EXPECT_EQ(second.list, (std::vector<std::pair<std::string, Json>>{{"x", 1}}));
 }
 
+TEST(EventHub, WhileThePageIsBackedUpOnlyFrameLikeEventsAreSkipped) {
+  EventHub hub;
+  Sent s;
+  bool busy = false;
+  hub.page_ready(s.sender(), [&] { return busy; });
+  hub.listen("screen-frame", 1);
+  hub.listen("deep-link://new-url", 2);
+  hub.emit("screen-frame", "f1", true);
+  busy = true;
+  hub.emit("screen-frame", "f2", true);  // superseded by the next one: skipped
+  hub.emit("deep-link://new-url", "kept");  // every other event still goes
+  busy = false;
+  hub.emit("screen-frame", "f3", true);
+  EXPECT_EQ(s.list, (std::vector<std::pair<std::string, Json>>{
+                        {"screen-frame", "f1"}, {"deep-link://new-url", "kept"}, {"screen-frame", "f3"}}));
+}
+
 TEST(EventHub, QueueIsBounded) {
   EventHub hub(3);
   for (int i = 0; i < 5; ++i) hub.emit("e", i);

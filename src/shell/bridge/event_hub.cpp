@@ -8,7 +8,9 @@ void EventHub::emit(const std::string& event, const Json& payload, bool latest) 
   std::lock_guard l(m_);
   if (ready_) {
     auto it = listeners_.find(event);
-    if (it != listeners_.end() && !it->second.empty() && send_) send_(event, payload);
+    if (it == listeners_.end() || it->second.empty() || !send_) return;
+    if (latest && busy_ && busy_()) return;
+    send_(event, payload);
     return;
   }
   if (latest) {
@@ -38,12 +40,14 @@ void EventHub::page_reset() {
   std::lock_guard l(m_);
   ready_ = false;
   send_ = nullptr;
+  busy_ = nullptr;
   listeners_.clear();
 }
 
-void EventHub::page_ready(Sender send) {
+void EventHub::page_ready(Sender send, Busy busy) {
   std::lock_guard l(m_);
   send_ = std::move(send);
+  busy_ = std::move(busy);
   ready_ = true;
   while (!queue_.empty()) {
     auto p = std::move(queue_.front());

@@ -16,11 +16,14 @@ namespace corvanta::shell::bridge {
 class EventHub {
  public:
   using Sender = std::function<void(const std::string& event, const Json& payload)>;
+  // True while the way into the page is backed up.
+  using Busy = std::function<bool()>;
 
   explicit EventHub(size_t max_pending = 256) : max_pending_(max_pending) {}
 
   // Delivers to the page now when it is ready and listens to `event`; queues while the page is not
-  // ready. `latest` keeps at most one queued payload of this event (the newest).
+  // ready. `latest` keeps at most one queued payload of this event (the newest), and skips the
+  // payload while the way into the page is backed up (the next one supersedes it anyway).
   void emit(const std::string& event, const Json& payload, bool latest = false);
 
   void listen(const std::string& event, std::int64_t handler);
@@ -30,7 +33,7 @@ class EventHub {
   void page_reset();
   // The document's bridge is running: `send` reaches it; queued events are flushed to it (the
   // bridge keeps those nobody listens to yet until the first listener of their name).
-  void page_ready(Sender send);
+  void page_ready(Sender send, Busy busy = {});
 
   bool ready() const;
   size_t pending() const;
@@ -43,6 +46,7 @@ class EventHub {
   mutable std::mutex m_;
   size_t max_pending_;
   Sender send_;
+  Busy busy_;
   bool ready_ = false;
   std::map<std::string, std::set<std::int64_t>> listeners_;
   std::deque<Pending> queue_;

@@ -319,10 +319,11 @@ void BrowserHost::on_bridge_message(const bridge::ExecutionContext& ctx, bridge:
     if (socket_live_ && socket_context_ != ctx.id) end_socket();
     ready_context_ = ctx.id;
     if (hooks_.page_ready) {
-      hooks_.page_ready([delivery = delivery_, session = main_session_, id = ctx.id](const std::string& event,
-                                                                                   const Json& payload) {
-        delivery->post(session, id, bridge::event_item(event, payload));
-      });
+      hooks_.page_ready(
+          [delivery = delivery_, session = main_session_, id = ctx.id](const std::string& event, const Json& payload) {
+            delivery->post(session, id, bridge::event_item(event, payload));
+          },
+          [delivery = delivery_] { return delivery->congested(); });
     }
     if (!placed_) place_window(ready->width, ready->height);
     else enforce_min_size(ready->width, ready->height);
@@ -356,7 +357,7 @@ void BrowserHost::try_socket() {
   if (!socket_context_ || socket_live_ || !socket_) return;
   socket_live_ = true;
   delivery_->use_socket(main_session_, socket_context_,
-                        [send = socket_->send](std::string_view text) { return send(false, text); });
+                        [send = socket_->send](std::string_view text) { return send(false, text); }, socket_->backlog);
   auto early = std::move(socket_early_);
   socket_early_.clear();
   for (auto& [binary, payload] : early) on_socket_payload(binary, std::move(payload));

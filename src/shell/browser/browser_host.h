@@ -41,7 +41,7 @@ struct HostHooks {
   std::function<void(std::function<void()>)> post;   // run on the main thread, in order
   std::function<void(Invoke, Responder)> invoke;     // main thread
   std::function<void()> page_reset;                  // a new document replaces the old one
-  std::function<void(bridge::EventHub::Sender)> page_ready;
+  std::function<void(bridge::EventHub::Sender, bridge::EventHub::Busy)> page_ready;
   std::function<void(const std::string& url)> open_url;  // links meant for the system browser
   std::function<void(int delay_ms, std::function<void()>)> post_after;  // main thread, later
   std::function<void()> closed;                      // the window or the browser went away
@@ -53,6 +53,7 @@ struct SocketPort {
   std::uint64_t connection = 0;  // numbers the connections of the run
   std::function<bool(bool binary, std::string_view payload)> send;
   std::function<void()> close;
+  std::function<std::size_t()> backlog;  // bytes sent but not yet taken by the connection
 };
 
 // Opens once: true after the bridge is installed in the page (or the browser went away), so the

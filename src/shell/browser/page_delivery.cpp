@@ -49,7 +49,7 @@ void PageDelivery::flush_locked() {
   }
 }
 
-void PageDelivery::use_socket(const std::string& session, int context, SocketSend send) {
+void PageDelivery::use_socket(const std::string& session, int context, SocketSend send, SocketBacklog backlog) {
   auto pipe = pipe_.lock();
   if (!pipe) return;
   std::uint64_t generation;
@@ -61,6 +61,7 @@ void PageDelivery::use_socket(const std::string& session, int context, SocketSen
     route_->session = session;
     route_->context = context;
     route_->send = std::move(send);
+    route_->backlog = std::move(backlog);
   }
   // The page runs evaluations in order: the answer to this one means every earlier one has run.
   std::weak_ptr<PageDelivery> weak = weak_from_this();
@@ -71,6 +72,16 @@ void PageDelivery::use_socket(const std::string& session, int context, SocketSen
                if (answer) return self->go_live(generation);
                self->drop_socket(false);
              });
+}
+
+bool PageDelivery::congested() {
+  SocketBacklog backlog;
+  {
+    std::lock_guard l(m_);
+    if (!route_ || !route_->live || !route_->backlog) return false;
+    backlog = route_->backlog;
+  }
+  return backlog() > kCongestedBytes;
 }
 
 void PageDelivery::go_live(std::uint64_t generation) {

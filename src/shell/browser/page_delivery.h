@@ -32,7 +32,13 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
   // Evaluations already sent reach the page first: items wait until the browser has answered an
   // evaluation sent after them, so nothing overtakes what went before.
   using SocketSend = std::function<bool(std::string_view text)>;
-  void use_socket(const std::string& session, int context, SocketSend send);
+  using SocketBacklog = std::function<std::size_t()>;
+  void use_socket(const std::string& session, int context, SocketSend send, SocketBacklog backlog = {});
+  // True while more than kCongestedBytes sent over the socket wait for the page to take them: an
+  // event stream that only needs its newest item (camera and screen frames) skips items then, so
+  // a page that reads slower than frames come never sees replies wait behind a heap of frames.
+  static constexpr std::size_t kCongestedBytes = 4u << 20;
+  bool congested();
   // The socket is gone: its items go by evaluation again (nothing waiting is lost). With
   // `await_page`, new items are held for a few seconds for the page's report of the last frame
   // it got (socket_lost), so what it missed arrives before them.
@@ -60,6 +66,7 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
     std::string session;
     int context = 0;
     SocketSend send;
+    SocketBacklog backlog;
     bool live = false;     // the browser has confirmed the earlier evaluations
     bool closing = false;  // the socket went; waiting for the page's report
     std::vector<std::string> waiting;
