@@ -2,7 +2,7 @@
 // DevTools port that test mode opens on 127.0.0.1. Every app launched here is watched for policy
 // violations and uncaught page errors; any test during which one appeared fails (see guard.ts).
 import { spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, mkdirSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, mkdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -63,6 +63,20 @@ export function keepApp(app: RunningApp): void {
 let serviceOrigin: string | undefined;
 export function setServiceOrigin(origin: string | undefined): void {
   serviceOrigin = origin;
+}
+
+function childPids(pid: number): number[] {
+  const out: number[] = [];
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+      if (Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) === pid) out.push(Number(name));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return out;
 }
 
 export function profileDir(home: AppHome): string {
@@ -138,6 +152,8 @@ async function attach(
   await page.waitForFunction(() => "__CORVANTA_HOST__" in window, undefined, { timeout: 30_000 });
   const close = async () => {
     launched.delete(running);
+    // The browser runs in its own process group under the host: known now, while the host lives.
+    const groups = childPids(proc.pid!);
     // Bounded: a page stuck in its own teardown can hold the DevTools close forever.
     await Promise.race([browser.close().catch(() => {}), sleep(5000)]);
     if (proc.exitCode === null) {
@@ -145,6 +161,17 @@ async function attach(
       await Promise.race([exited, sleep(5000)]);
       if (proc.exitCode === null) proc.kill("SIGKILL");
     }
+    // A host killed outright leaves its browser behind, holding the host's output pipes open, and
+    // an open pipe keeps the test file's process from ever ending.
+    for (const pid of groups) {
+      try {
+        process.kill(-pid, "SIGKILL");
+      } catch {
+        // ended with the host
+      }
+    }
+    proc.stdout?.destroy();
+    proc.stderr?.destroy();
   };
   const running: RunningApp = { proc, browser, page, home, stdout, stderr, exited, close };
   launched.add(running);
