@@ -66,12 +66,7 @@ async function recorderGoesOn(page: Page, what: string): Promise<void> {
 const within = <T,>(ms: number, p: Promise<T>): Promise<T> =>
   Promise.race([p, new Promise<T>((_, no) => setTimeout(() => no(new Error(`not settled within ${ms} ms`)), ms).unref())]);
 
-// Held back from full runs: under a full run's load a step inside the page still never settled and
-// the test ran into its ten-minute bound (it passes alone and beside another call file). Run it with
-// NATIVE_SCREEN=1. The recording on the host's capture and the host-capture share are each tested
-// in every run (recording.test.ts, screen.test.ts).
-const HELD_BACK = process.env.NATIVE_SCREEN ? false : "stalls under a full run's load; run with NATIVE_SCREEN=1";
-test("display capture refused: a share and a recording run side by side on the host's capture", { skip: HELD_BACK }, async () => {
+test("display capture refused: a share and a recording run side by side on the host's capture", async () => {
   await makeMeeting();
   const { page } = await signedIn();
   await newEngine(page);
