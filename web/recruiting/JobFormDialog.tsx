@@ -12,6 +12,7 @@ import { useMainStore } from "@/store/main";
 import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
+import { isLive } from "@/ui/live-editor";
 import { Field } from "@/ui/input";
 import { createJob, updateJob, useDepartments, useLocations, useRefresh } from "./api";
 import { assistantJob, mergeSkills, parseSkills, textToHtml, type AssistantAction } from "./assistant";
@@ -68,10 +69,10 @@ export function JobFormDialog({ open, onOpenChange, job }: { open: boolean; onOp
   const requirements = useJobEditor(form.requirements, (html) => set("requirements", html), "Requirements");
 
   // What closing compares against: the form once both editors hold their content.
-  const current = () => JSON.stringify({ ...form, description: description?.getHTML() ?? "", requirements: requirements?.getHTML() ?? "" });
+  const current = () => JSON.stringify({ ...form, description: isLive(description) ? description.getHTML() : "", requirements: isLive(requirements) ? requirements.getHTML() : "" });
   const snapshot = useRef<string | null>(null);
   useEffect(() => {
-    if (description && requirements && snapshot.current === null) snapshot.current = current();
+    if (isLive(description) && isLive(requirements) && snapshot.current === null) snapshot.current = current();
   });
 
   const showAssistant = !!mc && (mc.can("interview.job.create") || mc.can("interview.job.edit")) && aiPolicyAllows;

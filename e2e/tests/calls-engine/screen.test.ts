@@ -94,7 +94,7 @@ test("share, stop, share again: the peer decodes the second share, and the brows
     const since = await peerClock();
     assert.equal(await share(page), true);
     await peerDecodesScreen(null, since);
-    assert.equal(refusedDescriptions(), "", "the browser refused a description");
+    assert.equal(refusedDescriptions(), "", `the browser refused a description; engine trace:\n${sqliteRead(traceDb, "SELECT ts, event, detail FROM sfu_debug ORDER BY id")}`);
     assert.deepEqual((await serverSources(null)).filter((s) => s === "screen"), ["screen"]);
   } finally {
     await leave(page);

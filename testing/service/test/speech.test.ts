@@ -86,13 +86,22 @@ describe("speech double", () => {
     assert.deepEqual((await call("GET", "/__control/speech/transcripts/m-standup")).json.map((l: any) => l.text), ["Hi"]);
   });
 
-  it("measures frequencies across the speech band", () => {
-    for (const hz of [220, 333.3, 440, 1000, 1234.6]) {
-      const n = 48000;
-      const pcm = new Int16Array(n);
-      for (let i = 0; i < n; i++) pcm[i] = Math.round(Math.sin((2 * Math.PI * hz * i) / 16000) * 10000);
-      assert.ok(Math.abs(toneHz(pcm) - hz) < 1, String(hz));
-    }
+  // A tone of `n` samples, less the stretches `gaps` names ([start, length]): a busy machine's capture
+  // drops frames, and what is left is sent joined.
+  const pcmTone = (hz: number, n: number, gaps: Array<[number, number]> = []) => {
+    const kept: number[] = [];
+    for (let i = 0; i < n; i++) if (!gaps.some(([s, l]) => i >= s && i < s + l)) kept.push(Math.round(Math.sin((2 * Math.PI * hz * i) / 16000) * 10000));
+    return Int16Array.from(kept);
+  };
+
+  it("measures frequencies across the speech band, also when frames were dropped", () => {
+    const cases: Array<[number, Array<[number, number]>]> = [
+      [220, []], [333.3, []], [440, []], [1000, []], [1234.6, []],
+      // 10 ms and 20 ms lost inside the last half second.
+      [440, [[42000, 160], [45500, 320]]],
+      [1000, [[41000, 320], [46000, 160]]],
+    ];
+    for (const [hz, gaps] of cases) assert.ok(Math.abs(toneHz(pcmTone(hz, 48000, gaps)) - hz) < 1, `${hz} ${JSON.stringify(gaps)}: ${toneHz(pcmTone(hz, 48000, gaps))}`);
   });
 });
 

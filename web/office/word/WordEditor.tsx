@@ -21,6 +21,7 @@ import { uploadFile } from "@/api/upload";
 import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
+import { isLive } from "@/ui/live-editor";
 import { docPath, keys, useComments } from "../api";
 import type { CollabSession } from "../collab/session";
 import { uploadRefusal } from "../rules";
@@ -93,13 +94,13 @@ export default function WordEditor({ session, readOnly, user, meta, onMeta, aiAl
   }, [session, readOnly]);
 
   useEffect(() => {
-    if (!editor) return;
+    if (!isLive(editor)) return;
     editor.storage.trackChanges.author = user;
   }, [editor, user]);
 
   // Anchors of resolved or removed comments go away whenever the list changes.
   useEffect(() => {
-    if (!editor || !comments.data || readOnly) return;
+    if (!isLive(editor) || !comments.data || readOnly) return;
     dropAnchors(editor, new Set(comments.data.filter((c) => !c.resolvedAt).map((c) => c.id)));
   }, [editor, comments.data, readOnly]);
 

@@ -483,10 +483,10 @@ export class MediaServer {
             }
             return;
           }
-          if (pc.signalingState === "have-local-offer") {
-            await pc.setLocalDescription({ type: "rollback" });
-            c.renegotiate = true;
-          }
+          // Crossing offers: ours stands. The client is the side that yields (it rolls its own back
+          // when ours arrives and offers again once stable); yielding here too would leave each
+          // side an answer to an offer the other already withdrew.
+          if (pc.signalingState === "have-local-offer") return;
           this.followClientSections(c, pc, String(msg.sdp));
           await pc.setRemoteDescription({ type: "offer", sdp: String(msg.sdp) });
           await this.flushIce(c);

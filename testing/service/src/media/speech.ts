@@ -36,13 +36,14 @@ function power(samples: Int16Array, hz: number, rate: number): number {
 
 /**
  * Dominant frequency between 80 and 2,000 Hz: a coarse Goertzel scan over a short window, then a
- * fine one around the peak over at most half a second. Both windows are bounded because this runs
- * on the server's event loop for every partial, beside the media forwarding.
+ * fine one around the peak in each 100 ms of the last half second, whose median is the answer: a
+ * stretch the capture dropped joins the tone out of phase and pulls its own window off, not the
+ * others. Both scans are bounded because this runs on the server's event loop for every partial,
+ * beside the media forwarding.
  */
 export function toneHz(samples: Int16Array, rate = RATE): number {
   if (samples.length < rate / 50) return 0;
   const short = samples.subarray(Math.max(0, samples.length - 2048));
-  const long = samples.subarray(Math.max(0, samples.length - rate / 2));
   let best = 0;
   let bestP = -1;
   for (let hz = 80; hz <= 2000; hz += 5) {
@@ -50,12 +51,20 @@ export function toneHz(samples: Int16Array, rate = RATE): number {
     if (p > bestP) [best, bestP] = [hz, p];
   }
   const coarse = best;
-  bestP = -1;
-  for (let hz = coarse - 8; hz <= coarse + 8; hz += 0.25) {
-    const p = power(long, hz, rate);
-    if (p > bestP) [best, bestP] = [hz, p];
-  }
-  return best;
+  const win = rate / 10;
+  const long = samples.subarray(Math.max(0, samples.length - rate / 2));
+  const windows = long.length >= 2 * win ? Array.from({ length: Math.floor(long.length / win) }, (_, i) => long.subarray(i * win, (i + 1) * win)) : [long];
+  const peaks = windows.map((w) => {
+    let at = coarse;
+    let atP = -1;
+    for (let hz = coarse - 8; hz <= coarse + 8; hz += 0.25) {
+      const p = power(w, hz, rate);
+      if (p > atP) [at, atP] = [hz, p];
+    }
+    return at;
+  }).sort((a, b) => a - b);
+  const mid = peaks.length >> 1;
+  return peaks.length % 2 ? peaks[mid]! : (peaks[mid - 1]! + peaks[mid]!) / 2;
 }
 
 export type SpeechOut = { message_type: "partial_transcript" | "committed_transcript"; text: string };
