@@ -10,8 +10,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <gtk/gtk.h>
+#include <glib.h>
 
+#include "platform/display.h"
 #include "shell/app_impl.h"
 #include "shell/services/event_service.h"
 #include "shell/services/factories.h"
@@ -68,13 +69,7 @@ void fatal(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str())
 
 int Builder::run(Context context) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe or socket is an error value, not a death
-  // The host draws nothing with OpenGL; without this GTK probes it on the display and loads a
-  // software renderer (tens of milliseconds and megabytes). GTK reads it while it starts; it is
-  // taken back afterwards so the browser starts with the environment it was given. A value the
-  // user set is kept.
-  const bool gl_set_here = std::getenv("GDK_GL") == nullptr && setenv("GDK_GL", "disable", 0) == 0;
-  const bool display_open = gtk_init_check(nullptr, nullptr);
-  if (gl_set_here) unsetenv("GDK_GL");
+  const bool display_open = platform::open_display();
   if (!display_open) {
     fatal("error while running the application: the application could not be run: cannot open the display");
     return 1;

@@ -6,14 +6,10 @@
 #endif
 
 #include "platform/dialogs.h"
+#include "platform/display.h"
 
 namespace corvanta::platform {
 namespace {
-
-void ensure_gtk() {
-  static bool ready = [] { return gtk_init_check(nullptr, nullptr); }();
-  (void)ready;
-}
 
 // Keeps the dialog above the browser window, which GTK does not own: a foreign GdkWindow for its
 // X11 id becomes the transient parent once the dialog is mapped.
@@ -79,7 +75,7 @@ GtkFileChooserNative* new_native(const std::string& title, GtkFileChooserAction 
 }  // namespace
 
 std::vector<DialogChoice> open_file_dialog(const FileDialogOptions& o) {
-  ensure_gtk();
+  ensure_toolkit();
   GtkFileChooserAction action = o.folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
   ParentLink link{o.parent};
   GtkFileChooserNative* native = new_native(o.title, action, &link);
@@ -99,7 +95,7 @@ std::vector<DialogChoice> open_file_dialog(const FileDialogOptions& o) {
 }
 
 DialogChoice save_file_dialog(const FileDialogOptions& o) {
-  ensure_gtk();
+  ensure_toolkit();
   ParentLink link{o.parent};
   GtkFileChooserNative* native = new_native(o.title, GTK_FILE_CHOOSER_ACTION_SAVE, &link);
   auto* chooser = GTK_FILE_CHOOSER(native);
@@ -118,7 +114,7 @@ DialogChoice save_file_dialog(const FileDialogOptions& o) {
 }
 
 bool message_dialog(const MessageOptions& o) {
-  ensure_gtk();
+  ensure_toolkit();
   GtkMessageType type = o.kind == MessageKind::Error     ? GTK_MESSAGE_ERROR
                         : o.kind == MessageKind::Warning ? GTK_MESSAGE_WARNING
                                                          : GTK_MESSAGE_INFO;

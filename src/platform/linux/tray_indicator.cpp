@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/tray.h"
 
 namespace corvanta::platform {
@@ -68,6 +69,7 @@ class IndicatorTray : public Tray {
 }  // namespace
 
 Result<std::unique_ptr<Tray>> create_tray(TraySpec spec) {
+  ensure_toolkit();  // the menu is a GTK widget
   auto tray = std::make_unique<IndicatorTray>();
   if (auto s = tray->init(std::move(spec)); !s) return std::move(s).take_error();
   return std::unique_ptr<Tray>(std::move(tray));
