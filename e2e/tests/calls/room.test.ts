@@ -227,8 +227,11 @@ test("nine tiles: the gallery shows eight, four columns wide, and a second page;
   // Pinning in the gallery features that tile in speaker view.
   const tile = room.getByTestId("gallery").getByRole("group").first();
   const name = await tile.getAttribute("aria-label");
-  await tile.hover();
-  await tile.getByRole("button", { name: "Pin" }).click();
+  // The tile's buttons show on hover; the gallery re-laying out can move the tile from under the pointer.
+  await until("the tile pinned", async () => {
+    await tile.hover();
+    return tile.getByRole("button", { name: "Pin" }).click({ timeout: 2_000 }).then(() => true, () => false);
+  });
   await room.getByRole("button", { name: "Gallery view" }).waitFor();
   await room.getByRole("group", { name: name! }).getByRole("button", { name: "Unpin" }).waitFor();
 });

@@ -133,6 +133,9 @@ test("hovering a connection dot previews the sibling; a click on the dot makes i
   await openBoard(page, "Product Launch Plan");
   const sticky = (await objectsOf())[0]!;
   await clickAt(page, 180, 180);
+  // The dots are drawn once the board has the sticky under the pointer; a move before that (a
+  // loaded machine) would hover nothing.
+  await page.getByTestId("dot-e").waitFor({ state: "attached" });
   // The east dot stands 44 px right of the sticky's east side (the view is at zoom 1).
   const dot = await screenOf(page, 80 + 200 + 44, 180);
   await page.mouse.move(dot.x, dot.y);
