@@ -10,6 +10,7 @@
 #include "common/body_file.h"
 #include "desktop/desktop.h"
 #include "desktop/dialog_host.h"
+#include "platform/dialogs.h"
 #include "support/fake_app.h"
 #include "support/read_file.h"
 
@@ -94,6 +95,52 @@ class GtkDialogTest : public ::testing::Test {
   testing::FakeApp app_;
   fs::path dir_;
 };
+
+// Answers the next message dialog with `response`, noting its title and text.
+struct Reader {
+  gint response;
+  std::string title, text;
+};
+
+gboolean answer_message(gpointer data) {
+  auto* reader = static_cast<Reader*>(data);
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next) {
+    if (!GTK_IS_MESSAGE_DIALOG(l->data) || !gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
+    gchar* text = nullptr;
+    g_object_get(l->data, "text", &text, nullptr);
+    reader->text = text ? text : "";
+    g_free(text);
+    const char* title = gtk_window_get_title(GTK_WINDOW(l->data));
+    reader->title = title ? title : "";
+    gtk_dialog_response(GTK_DIALOG(l->data), reader->response);
+  }
+  g_list_free(tops);
+  return G_SOURCE_CONTINUE;
+}
+
+TEST_F(GtkDialogTest, MessageDialogShowsItsTextAsWrittenAndAnswersTheButton) {
+  struct Case {
+    gint response;
+    bool with_cancel;
+    bool confirmed;
+  };
+  for (const Case& c : {Case{GTK_RESPONSE_OK, true, true}, Case{GTK_RESPONSE_CANCEL, true, false},
+                        Case{GTK_RESPONSE_DELETE_EVENT, false, false}}) {
+    Reader reader{c.response, "", ""};
+    platform::MessageOptions o;
+    o.title = "Export";
+    // Format characters in the text are the user's, never a format.
+    o.message = "100% done: %s %d %n";
+    o.with_cancel = c.with_cancel;
+    guint timer = g_timeout_add(50, answer_message, &reader);
+    const bool confirmed = platform::message_dialog(o);
+    g_source_remove(timer);
+    EXPECT_EQ(confirmed, c.confirmed) << c.response;
+    EXPECT_EQ(reader.title, "Export");
+    EXPECT_EQ(reader.text, "100% done: %s %d %n");
+  }
+}
 
 TEST_F(GtkDialogTest, SaveBlobWritesWhereTheUserSaves) {
   User user{User::Action::SaveIn, dir_.string()};

@@ -23,8 +23,7 @@ using corvanta::platform::lazy::required;
 
 // Only the calls that make handles (or need none) check for a missing library: every other call
 // takes a handle one of them made.
-#define CORVANTA_CURL(name) \
-  static const auto forward = corvanta::platform::lazy::symbol<decltype(&::name)>(curl_library(), #name)
+#define CORVANTA_CURL(name) CORVANTA_FORWARD(curl_library, name)
 
 extern "C" {
 

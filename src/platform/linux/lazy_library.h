@@ -22,3 +22,8 @@ F required(F f) {
 }
 
 }  // namespace corvanta::platform::lazy
+
+// Inside a stand-in for the library function `name`: `forward`, the real one from the library
+// `library()` opens (null without it), looked up once.
+#define CORVANTA_FORWARD(library, name) \
+  static const auto forward = corvanta::platform::lazy::symbol<decltype(&::name)>(library(), #name)

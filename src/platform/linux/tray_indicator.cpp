@@ -69,7 +69,7 @@ class IndicatorTray : public Tray {
 }  // namespace
 
 Result<std::unique_ptr<Tray>> create_tray(TraySpec spec) {
-  ensure_toolkit();  // the menu is a GTK widget
+  if (!ensure_toolkit()) return err("failed to create the tray icon");  // the menu is a GTK widget
   auto tray = std::make_unique<IndicatorTray>();
   if (auto s = tray->init(std::move(spec)); !s) return std::move(s).take_error();
   return std::unique_ptr<Tray>(std::move(tray));

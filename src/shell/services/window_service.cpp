@@ -7,6 +7,7 @@
 #include <gdk/gdk.h>
 
 #include "common/task_pool.h"
+#include "platform/display.h"
 #include "shell/app.h"
 #include "shell/window/browser_window.h"
 
@@ -58,6 +59,11 @@ class WindowService : public Service {
       reply.resolve(app.window("main") ? Json::array({"main"}) : Json::array());
       return true;
     }
+    // The toolkit is ready once the tray is up; a service used without one sets it up here.
+    const bool display_question = command == "primary_monitor" || command == "current_monitor" ||
+                                  command == "available_monitors" || command == "monitor_from_point" ||
+                                  command == "cursor_position";
+    if (display_question) platform::ensure_toolkit();
     if (command == "primary_monitor" || command == "current_monitor") {
       GdkDisplay* d = gdk_display_get_default();
       GdkMonitor* m = d ? gdk_display_get_primary_monitor(d) : nullptr;
