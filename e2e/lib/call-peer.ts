@@ -99,6 +99,44 @@ ${MEDIA_PROBE_JS}
     }
   }
   const SCALE = { f: 1, h: 2, q: 4 };
+  // A starved machine can fail the peer's transport to the media server; a real client would join
+  // again, and so does the peer (a few times), with the same tracks.
+  let rejoins = 0;
+  function connect(url, room, token, name) {
+    pc = new RTCPeerConnection({ bundlePolicy: "max-bundle" });
+    const mine = pc;
+    chain = Promise.resolve();
+    pc.onconnectionstatechange = () => {
+      if (pc !== mine) return;
+      st.connection = pc.connectionState;
+      if (pc.connectionState !== "failed" || rejoins >= 3) return;
+      rejoins++;
+      console.error("peer transport failed; joining again");
+      ws.onmessage = null;
+      ws.close();
+      pc.close();
+      setTimeout(() => connect(url, room, token, name), 500);
+    };
+    pc.onicecandidate = (e) => e.candidate && send({ type: "ice", target: "sfu", candidate: e.candidate.candidate, sdp_mid: e.candidate.sdpMid, sdp_m_line_index: e.candidate.sdpMLineIndex });
+    pc.ontrack = (e) => {
+      const rec = { id: e.track.id, kind: e.track.kind, streamId: (e.streams[0] || {}).id || "", frames: 0, width: 0, height: 0, frequency: 0, level: 0 };
+      st.tracks[e.track.id] = rec;
+      if (e.track.kind === "video") watchVideo(e.track, rec); else watchAudio(e.track, rec);
+    };
+    ws = new WebSocket(url);
+    ws.onopen = () => send({ type: "join", room_id: room, display_name: name, user_id: "", token });
+    ws.onmessage = (ev) => {
+      const m = JSON.parse(ev.data);
+      if (m.type === "connected") st.id = m.participant_id;
+      else if (m.type === "room_state") st.participants = m.participants;
+      else if (m.type === "participant_joined") st.participants.push({ id: m.participant_id, display_name: m.display_name, user_id: m.user_id });
+      else if (m.type === "participant_left") st.participants = st.participants.filter((p) => p.id !== m.participant_id);
+      else if (m.type === "offer") chain = chain.then(() => onOffer(m.sdp)).catch((e) => console.error("peer offer", e));
+      else if (m.type === "answer") chain = chain.then(() => pc.setRemoteDescription({ type: "answer", sdp: m.sdp }));
+      else if (m.type === "ice") { const list = Array.isArray(m.candidate) ? m.candidate : [m.candidate]; for (const c of list) pc.addIceCandidate({ candidate: c, sdpMid: m.sdp_mid, sdpMLineIndex: m.sdp_m_line_index }).catch(() => {}); }
+      else if (m.type === "room_event") st.events.push(m);
+    };
+  }
   return {
     async start(url, room, token, name, silent, size) {
       st.startedAt = performance.now();
@@ -106,27 +144,7 @@ ${MEDIA_PROBE_JS}
       // A small picture unless asked: the peer shares the test machine with the app and the media server.
       local = await navigator.mediaDevices.getUserMedia({ audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false }, video: { width: size[0], height: size[1], frameRate: 15 } });
       local.getAudioTracks().forEach((t) => (t.enabled = !silent));
-      pc = new RTCPeerConnection({ bundlePolicy: "max-bundle" });
-      pc.onconnectionstatechange = () => (st.connection = pc.connectionState);
-      pc.onicecandidate = (e) => e.candidate && send({ type: "ice", target: "sfu", candidate: e.candidate.candidate, sdp_mid: e.candidate.sdpMid, sdp_m_line_index: e.candidate.sdpMLineIndex });
-      pc.ontrack = (e) => {
-        const rec = { id: e.track.id, kind: e.track.kind, streamId: (e.streams[0] || {}).id || "", frames: 0, width: 0, height: 0, frequency: 0, level: 0 };
-        st.tracks[e.track.id] = rec;
-        if (e.track.kind === "video") watchVideo(e.track, rec); else watchAudio(e.track, rec);
-      };
-      ws = new WebSocket(url);
-      ws.onopen = () => send({ type: "join", room_id: room, display_name: name, user_id: "", token });
-      ws.onmessage = (ev) => {
-        const m = JSON.parse(ev.data);
-        if (m.type === "connected") st.id = m.participant_id;
-        else if (m.type === "room_state") st.participants = m.participants;
-        else if (m.type === "participant_joined") st.participants.push({ id: m.participant_id, display_name: m.display_name, user_id: m.user_id });
-        else if (m.type === "participant_left") st.participants = st.participants.filter((p) => p.id !== m.participant_id);
-        else if (m.type === "offer") chain = chain.then(() => onOffer(m.sdp)).catch((e) => console.error("peer offer", e));
-        else if (m.type === "answer") chain = chain.then(() => pc.setRemoteDescription({ type: "answer", sdp: m.sdp }));
-        else if (m.type === "ice") { const list = Array.isArray(m.candidate) ? m.candidate : [m.candidate]; for (const c of list) pc.addIceCandidate({ candidate: c, sdpMid: m.sdp_mid, sdpMLineIndex: m.sdp_m_line_index }).catch(() => {}); }
-        else if (m.type === "room_event") st.events.push(m);
-      };
+      connect(url, room, token, name);
     },
     send,
     setAudio(on) { local.getAudioTracks().forEach((t) => (t.enabled = on)); },
