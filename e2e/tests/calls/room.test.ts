@@ -227,12 +227,15 @@ test("nine tiles: the gallery shows eight, four columns wide, and a second page;
   // Pinning in the gallery features that tile in speaker view.
   const tile = room.getByTestId("gallery").getByRole("group").first();
   const name = await tile.getAttribute("aria-label");
-  // The tile's buttons show on hover; the gallery re-laying out can move the tile from under the pointer.
+  // The tile's buttons show on hover; the gallery re-laying out can move the tile from under the
+  // pointer. Pinned is read from the view (a click can land after its own time ran out).
+  const pinned = room.getByRole("button", { name: "Gallery view" });
   await until("the tile pinned", async () => {
-    await tile.hover();
-    return tile.getByRole("button", { name: "Pin" }).click({ timeout: 2_000 }).then(() => true, () => false);
+    if (await pinned.isVisible()) return true;
+    await tile.hover({ timeout: 2_000 }).catch(() => {});
+    await tile.getByRole("button", { name: "Pin" }).click({ timeout: 2_000 }).catch(() => {});
+    return pinned.isVisible();
   });
-  await room.getByRole("button", { name: "Gallery view" }).waitFor();
   await room.getByRole("group", { name: name! }).getByRole("button", { name: "Unpin" }).waitFor();
 });
 
