@@ -1,7 +1,7 @@
 // GTK (with GDK and everything it draws with: cairo, pango, harfbuzz, fontconfig...) and the tray's
 // indicator library are loaded when the toolkit is first needed (the tray, set up once the browser
 // was launched; a dialog; the clipboard) rather than when the program starts: mapping and
-// relocating those ~80 libraries was a good part of the time before the browser could be started.
+// relocating those ~45 libraries was a good part of the time before the browser could be started.
 // These definitions stand in for the toolkit's functions the host calls and forward to the real
 // ones. Only the entry points (the two init checks, the default display, the window list, the
 // indicator) tolerate a missing library: every other call takes something one of them made.
