@@ -158,7 +158,9 @@ test("a model that cannot be loaded leaves the flat face; integrity signals show
   await until("the recording loaded", () => video.evaluate((v: HTMLVideoElement) => v.readyState >= 1 && v.src.startsWith("blob:")));
   await tab.getByText("Timeline positions are approximate — they are measured from when monitoring started, not from the recording clock.").waitFor();
   await tab.getByRole("button", { name: /00:01\s*Face not detected/ }).click();
-  await until("the recording playing from the event", () => video.evaluate((v: HTMLVideoElement) => !v.paused && v.currentTime >= 0.9));
+  // The clip is 1.6 s long, so it may already have ended when looked at: what it played tells.
+  await until("the recording played from the event", () =>
+    video.evaluate((v: HTMLVideoElement) => Array.from({ length: v.played.length }, (_, i) => [v.played.start(i), v.played.end(i)]).some(([from, to]) => from >= 0.9 && to > from)));
 
   await tab.getByRole("button", { name: "Delete data" }).click();
   const dialog = page.getByRole("dialog", { name: "Delete integrity data?" });
