@@ -13,7 +13,9 @@ void on_second_instance(shell::App& app, const std::vector<std::string>& args, c
     (void)w->set_focus();
   }
   auto links = deep_link_args(args);
-  if (!links.empty()) app.emit("deep-link://new-url", shell::Json(links));
+  // Kept for the page's first listener: a link handed over while the interface is still starting
+  // would otherwise be dropped, as nothing listens yet.
+  if (!links.empty()) app.emit_kept("deep-link://new-url", shell::Json(links));
 }
 
 }  // namespace corvanta::lib

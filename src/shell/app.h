@@ -81,6 +81,9 @@ class App {
   // Like emit, but a newer payload of the same event replaces one that has not been delivered
   // yet (video frames must not pile up).
   virtual void emit_latest(const std::string& event, const Json& payload) = 0;
+  // Like emit, but a page that does not listen to `event` yet still gets it, kept for its first
+  // listener: for what must not be lost while the interface is starting.
+  virtual void emit_kept(const std::string& event, const Json& payload) { emit(event, payload); }
 
   virtual Window* window(const std::string& label) = 0;
   // Opens a browser window on spec.url (main thread only).

@@ -95,6 +95,7 @@ void AppImpl::add_service(Service* service) {
 
 void AppImpl::emit(const std::string& event, const Json& payload) { hub_->emit(event, payload, false); }
 void AppImpl::emit_latest(const std::string& event, const Json& payload) { hub_->emit(event, payload, true); }
+void AppImpl::emit_kept(const std::string& event, const Json& payload) { hub_->emit_kept(event, payload); }
 
 Window* AppImpl::window(const std::string& label) {
   if (!host_ || label != "main") return nullptr;

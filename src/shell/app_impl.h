@@ -32,6 +32,7 @@ class AppImpl : public App {
 
   void emit(const std::string& event, const Json& payload) override;
   void emit_latest(const std::string& event, const Json& payload) override;
+  void emit_kept(const std::string& event, const Json& payload) override;
   Window* window(const std::string& label) override;
   Result<Window*> create_window(const WindowSpec& spec) override;
   void post(std::function<void()> fn) override;

@@ -51,6 +51,20 @@ TEST(EventHub, ReadyPageGetsOnlyWhatItListensTo) {
   EXPECT_EQ(s.list, (std::vector<std::pair<std::string, Json>>{{"screen-frame", "a"}, {"screen-frame", "b"}}));
 }
 
+// A link handed over by a second launch while the interface is still starting: nothing listens
+// yet, and it must still reach the page (whose bridge keeps it for the first listener).
+TEST(EventHub, KeptEventsReachAReadyPageThatDoesNotListenYet) {
+  EventHub hub;
+  hub.emit_kept("deep-link://new-url", Json::array({"corvanta://early"}));
+  EXPECT_EQ(hub.pending(), 1u) << "queued before the page is ready, like any event";
+  Sent s;
+  hub.page_ready(s.sender());
+  hub.emit("deep-link://new-url", Json::array({"corvanta://dropped"}));
+  hub.emit_kept("deep-link://new-url", Json::array({"corvanta://kept"}));
+  EXPECT_EQ(s.list, (std::vector<std::pair<std::string, Json>>{{"deep-link://new-url", Json::array({"corvanta://early"})},
+                                                               {"deep-link://new-url", Json::array({"corvanta://kept"})}}));
+}
+
 TEST(EventHub, NewDocumentForgetsListenersAndQueuesAgain) {
   EventHub hub;
   Sent first;

@@ -157,6 +157,32 @@ test("an expired link shows the service's text; the link form refuses other text
   await page.getByRole("button", { name: "Join as guest" }).waitFor();
 });
 
+test("a link handed over while the interface is still starting is kept for it", async () => {
+  await startedMeeting(ID, TITLE, USERS.ada, []);
+  const g = await guest();
+  const page = g.page;
+  // The interface's scripts wait: the page's bridge runs, but nothing listens for links yet.
+  let release!: () => void;
+  const held = new Promise<void>((ok) => (release = ok));
+  const holding = (url: URL) => url.pathname.endsWith(".js");
+  await page.route(holding, async (route) => {
+    await held;
+    // Taken over by the unroute below when that came first.
+    await route.continue().catch(() => {});
+  });
+  try {
+    await page.reload({ waitUntil: "commit" });
+    await page.waitForFunction(() => "__CORVANTA_HOST__" in window);
+    // A round trip: the host has taken the page's word that it is ready.
+    await page.evaluate(() => (window as unknown as { __CORVANTA_HOST__: { invoke: (c: string) => Promise<unknown> } }).__CORVANTA_HOST__.invoke("get_deep_link"));
+    assert.equal(await secondLaunch(g.home, await guestLink()), 0);
+  } finally {
+    release();
+    await page.unroute(holding);
+  }
+  await page.getByRole("region", { name: "Guest pre-join" }).getByRole("heading", { name: TITLE }).waitFor({ timeout: 20_000 });
+});
+
 test("a member opening a guest link of their meeting continues as a member", async () => {
   await startedMeeting(ID, TITLE, USERS.ada, []);
   const ada = await adaApp();

@@ -13,6 +13,16 @@ void EventHub::emit(const std::string& event, const Json& payload, bool latest) 
     send_(event, payload);
     return;
   }
+  queue_locked(event, payload, latest);
+}
+
+void EventHub::emit_kept(const std::string& event, const Json& payload) {
+  std::lock_guard l(m_);
+  if (!ready_) return queue_locked(event, payload, false);
+  if (send_) send_(event, payload);
+}
+
+void EventHub::queue_locked(const std::string& event, const Json& payload, bool latest) {
   if (latest) {
     auto it = std::find_if(queue_.begin(), queue_.end(), [&](const Pending& p) { return p.event == event; });
     if (it != queue_.end()) {

@@ -25,6 +25,10 @@ class EventHub {
   // ready. `latest` keeps at most one queued payload of this event (the newest), and skips the
   // payload while the way into the page is backed up (the next one supersedes it anyway).
   void emit(const std::string& event, const Json& payload, bool latest = false);
+  // Like emit, but a ready page gets it even before it listens to `event`: its bridge keeps it
+  // for the first listener. For what must not be lost while the interface is still starting (a
+  // link handed over by a second launch).
+  void emit_kept(const std::string& event, const Json& payload);
 
   void listen(const std::string& event, std::int64_t handler);
   void unlisten(const std::string& event, std::int64_t handler);
@@ -43,6 +47,7 @@ class EventHub {
     std::string event;
     Json payload;
   };
+  void queue_locked(const std::string& event, const Json& payload, bool latest);
   mutable std::mutex m_;
   size_t max_pending_;
   Sender send_;
