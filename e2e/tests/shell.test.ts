@@ -2,6 +2,7 @@
 // host, driven over the test DevTools port.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { isDeepStrictEqual } from "node:util";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -241,9 +242,17 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
         if (maximized !== true) await new Promise((r) => setTimeout(r, 100));
       }
       assert.equal(maximized, true, "back to maximized after full screen");
-      await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
-      await page.waitForFunction(() => innerWidth === 1200 && innerHeight === 800);
-      assert.deepEqual(await invokeInPage(page, "plugin:window|inner_size"), { ok: true, value: { width: 1200, height: 800 } });
+      // A window manager still finishing the way back from full screen can maximize the window again
+      // after it was made normal (seen beside other files' apps): make it normal until it stays.
+      const normalInside = { ok: true, value: { width: 1200, height: 800 } };
+      let inside: unknown;
+      for (let i = 0; i < 5 && !isDeepStrictEqual(inside, normalInside); i++) {
+        await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
+        await page.waitForFunction(() => innerWidth === 1200 && innerHeight === 800);
+        await new Promise((r) => setTimeout(r, 300));
+        inside = await invokeInPage(page, "plugin:window|inner_size");
+      }
+      assert.deepEqual(inside, normalInside);
       // Smaller than the minimum is taken back to it.
       const normal = (await windowState(cdp, page)).bounds;
       await cdp.send("Browser.setWindowBounds", { windowId, bounds: { width: normal.width - 600, height: normal.height - 400 } });
