@@ -246,9 +246,11 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
       // after it was made normal (seen beside other files' apps): make it normal until it stays.
       const normalInside = { ok: true, value: { width: 1200, height: 800 } };
       let inside: unknown;
-      for (let i = 0; i < 5 && !isDeepStrictEqual(inside, normalInside); i++) {
+      // A request made while it is still busy with that can also be dropped: ask again after a while.
+      for (let i = 0; i < 6 && !isDeepStrictEqual(inside, normalInside); i++) {
         await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
-        await page.waitForFunction(() => innerWidth === 1200 && innerHeight === 800);
+        const sized = await page.waitForFunction(() => innerWidth === 1200 && innerHeight === 800, undefined, { timeout: 8000 }).then(() => true, () => false);
+        if (!sized) continue;
         await new Promise((r) => setTimeout(r, 300));
         inside = await invokeInPage(page, "plugin:window|inner_size");
       }
