@@ -184,6 +184,9 @@ export function serveCollab(ctx: Ctx, prefix: string, authorize: CollabAuthorize
         clearInterval(ping);
         r.leave(conn);
       });
+      // A client that vanishes (an app closed at the end of a test) resets the socket; "close"
+      // follows and does the clean-up. Unheard, the error would end the whole test process.
+      ws.on("error", () => {});
       r.accept(conn);
     });
   });
