@@ -242,11 +242,10 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
         if (maximized !== true) await new Promise((r) => setTimeout(r, 100));
       }
       assert.equal(maximized, true, "back to maximized after full screen");
-      // A window manager still finishing the way back from full screen can maximize the window again
-      // after it was made normal (seen beside other files' apps): make it normal until it stays.
+      // A window manager still finishing the way back from full screen can drop the request, or
+      // maximize the window again afterwards (seen beside other files' apps): ask until it stays.
       const normalInside = { ok: true, value: { width: 1200, height: 800 } };
       let inside: unknown;
-      // A request made while it is still busy with that can also be dropped: ask again after a while.
       for (let i = 0; i < 6 && !isDeepStrictEqual(inside, normalInside); i++) {
         await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
         const sized = await page.waitForFunction(() => innerWidth === 1200 && innerHeight === 800, undefined, { timeout: 8000 }).then(() => true, () => false);

@@ -8,6 +8,7 @@ import { spawn } from "node:child_process";
 import type { Page } from "playwright-core";
 import { EXE, launchApp, keepApp, type AppHome, type RunningApp } from "../../lib/app.js";
 import { control, useServiceDouble } from "../../lib/double.js";
+import { invokeInPage } from "../../lib/invoke.js";
 import { homeRecordingLinks } from "../../lib/links.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
@@ -174,7 +175,7 @@ test("a link handed over while the interface is still starting is kept for it", 
     await page.reload({ waitUntil: "commit" });
     await page.waitForFunction(() => "__CORVANTA_HOST__" in window);
     // A round trip: the host has taken the page's word that it is ready.
-    await page.evaluate(() => (window as unknown as { __CORVANTA_HOST__: { invoke: (c: string) => Promise<unknown> } }).__CORVANTA_HOST__.invoke("get_deep_link"));
+    await invokeInPage(page, "get_deep_link");
     assert.equal(await secondLaunch(g.home, await guestLink()), 0);
   } finally {
     release();
