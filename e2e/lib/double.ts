@@ -31,6 +31,14 @@ export const double = {
   fault: (f: { path: string; method?: string; kind: "drop" | "status" | "delay"; status?: number; body?: unknown; headers?: Record<string, string>; delayMs?: number; times?: number }) =>
     control("POST", "/__control/faults", f),
   clearFaults: () => control("DELETE", "/__control/faults"),
+  /** Resolves once every scripted fault with a count has been used up (so the request it targets is in flight). */
+  faultsTaken: async (timeoutMs = 15_000): Promise<void> => {
+    const end = Date.now() + timeoutMs;
+    while ((await control("GET", "/__control/faults")).some((f: { times?: number }) => f.times !== undefined)) {
+      if (Date.now() > end) throw new Error("a scripted fault was never reached");
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  },
   requests: (path?: string): Promise<Array<{ method: string; path: string; status: number; auth: { userId: string | null } }>> =>
     control("GET", "/__control/requests" + (path ? "?path=" + encodeURIComponent(path) : "")),
   sessions: (b: { accessTtl?: number; expireAccessTokens?: boolean; revokeAll?: boolean }) => control("POST", "/__control/sessions", b),

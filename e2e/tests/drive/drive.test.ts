@@ -65,6 +65,8 @@ test("uploads can be cancelled and retried, and a folder tree creates each folde
   // cancel: the storage transfer hangs until the row's cancel button aborts it
   await double.fault({ path: "/__storage/*", method: "PUT", kind: "delay", delayMs: 20_000, times: 1 });
   await page.getByTestId("upload-input").setInputFiles({ name: "slow.txt", mimeType: "text/plain", buffer: Buffer.from("slow") });
+  // cancel only once the transfer is held: cancelled sooner, the held answer would fall to the next upload
+  await double.faultsTaken();
   await page.getByRole("button", { name: "Cancel upload of slow.txt" }).click();
   await page.locator('[data-testid="upload-row"][data-name="slow.txt"][data-status="cancelled"]').getByText("Cancelled").waitFor();
 
