@@ -5,6 +5,8 @@
 
 #include <brotli/decode.h>
 
+#include "platform/memory.h"
+
 namespace corvanta::lib {
 
 Result<std::string> brotli_decode(std::string_view compressed) {
@@ -42,12 +44,18 @@ namespace {
 
 class TableAssetProvider : public shell::AssetProvider {
  public:
-  explicit TableAssetProvider(const AssetTable& t) : t_(t) {}
+  TableAssetProvider(const AssetTable& t, bool blob_in_executable) : t_(t) {
+    if (blob_in_executable)
+      for (const auto& e : t_.entries) droppable_ = std::max(droppable_, e.offset + e.length);
+  }
 
   std::optional<std::string> get(std::string_view path) const override {
     const AssetEntry* e = find(path);
     if (!e) return std::nullopt;
     auto decoded = brotli_decode(stored(*e));
+    // The compressed bytes serve only the decoding, and a read maps whole runs of the file around
+    // them: an idle host keeps none of the blob resident.
+    if (droppable_) platform::drop_file_pages(t_.blob, droppable_);
     if (!decoded) {
       // Only a damaged build can get here; the file is then as good as missing.
       std::fprintf(stderr, "corvanta: embedded asset %.*s: %s\n", static_cast<int>(e->path.size()),
@@ -89,12 +97,13 @@ class TableAssetProvider : public shell::AssetProvider {
   }
 
   const AssetTable& t_;
+  std::size_t droppable_ = 0;  // the blob's size when its pages may be dropped
 };
 
 }  // namespace
 
-std::shared_ptr<shell::AssetProvider> make_table_asset_provider(const AssetTable& table) {
-  return std::make_shared<TableAssetProvider>(table);
+std::shared_ptr<shell::AssetProvider> make_table_asset_provider(const AssetTable& table, bool blob_in_executable) {
+  return std::make_shared<TableAssetProvider>(table, blob_in_executable);
 }
 
 }  // namespace corvanta::lib

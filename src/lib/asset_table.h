@@ -36,7 +36,8 @@ const AssetTable& embedded_asset_table();
 // Decodes one complete raw Brotli stream.
 Result<std::string> brotli_decode(std::string_view compressed);
 
-// An AssetProvider over a table; the table must outlive it.
-std::shared_ptr<shell::AssetProvider> make_table_asset_provider(const AssetTable& table);
+// An AssetProvider over a table; the table must outlive it. When the blob is the executable's own
+// read-only data (the embedded table), its pages are let go after each read.
+std::shared_ptr<shell::AssetProvider> make_table_asset_provider(const AssetTable& table, bool blob_in_executable = false);
 
 }  // namespace corvanta::lib

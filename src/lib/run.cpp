@@ -23,6 +23,7 @@
 #include "lib/setup.h"
 #include "lib/stop_captures.h"
 #include "media/states.h"
+#include "platform/memory.h"
 #include "shell/app.h"
 #include "shell/builder.h"
 #include "shell/services/factories.h"
@@ -77,6 +78,8 @@ Result<shell::Context> build_context_on_own_thread(std::shared_ptr<shell::AssetP
 }  // namespace
 
 int run(int argc, char** argv) {
+  platform::share_one_heap();
+
   // 1. The local database's schema.
   auto migrations = lib::migrations();
 
@@ -116,7 +119,7 @@ int run(int argc, char** argv) {
   builder.on_exit(lib::stop_captures);
 
   // 8. The compiled-in context, on its own thread.
-  auto context = build_context_on_own_thread(lib::make_table_asset_provider(lib::embedded_asset_table()));
+  auto context = build_context_on_own_thread(lib::make_table_asset_provider(lib::embedded_asset_table(), true));
   if (!context) return fatal(context.error());
 
   // 9. Initialise the services and run the event loop.

@@ -1,17 +1,14 @@
 #include "lib/ws_frame.h"
 
-#include <openssl/sha.h>
-
 #include "common/base64.h"
+#include "common/digest.h"
 
 namespace corvanta::lib {
 
 std::string ws_accept_key(std::string_view client_key) {
   std::string text(client_key);
   text += "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-  unsigned char digest[SHA_DIGEST_LENGTH];
-  SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-  return base64_encode(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
+  return base64_encode(digest(DigestKind::Sha1, text));
 }
 
 WsParse take_ws_frame(std::string& buffer, std::uint64_t max_payload, WsFrame& out) {

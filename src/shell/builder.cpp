@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <glib.h>
 
 #include "platform/display.h"
+#include "platform/memory.h"
 #include "shell/app_impl.h"
 #include "shell/services/event_service.h"
 #include "shell/services/factories.h"
@@ -130,7 +130,7 @@ int Builder::run(Context context) {
   // keeps only what it uses.
   g_timeout_add_seconds(
       5, [](gpointer) -> gboolean {
-        malloc_trim(0);
+        platform::return_free_heap();
         return G_SOURCE_REMOVE;
       },
       nullptr);

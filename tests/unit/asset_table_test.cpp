@@ -25,7 +25,7 @@ std::string sha256_source(const std::string& data) {
 // of the decoded scripts, and the boot page carries its one style placeholder.
 TEST(EmbeddedAssets, TableIsConsistent) {
   const AssetTable& table = embedded_asset_table();
-  auto provider = make_table_asset_provider(table);
+  auto provider = make_table_asset_provider(table, true);
   ASSERT_FALSE(table.entries.empty());
   EXPECT_TRUE(std::is_sorted(table.entries.begin(), table.entries.end(),
                              [](const AssetEntry& a, const AssetEntry& b) { return a.path < b.path; }));
@@ -35,9 +35,11 @@ TEST(EmbeddedAssets, TableIsConsistent) {
   provider->for_each([&](std::string_view path, std::string_view stored) {
     ++visited;
     EXPECT_TRUE(path.starts_with("/")) << path;
+    // Served first: the stored bytes are then read again after the served copy let their pages go.
+    auto served = provider->get(path);
     auto decoded = brotli_decode(stored);
     ASSERT_TRUE(decoded.ok()) << path << ": " << decoded.error();
-    EXPECT_EQ(provider->get(path), *decoded) << path;
+    EXPECT_EQ(served, *decoded) << path;
     if (path.ends_with(".js")) {
       want_hashes.push_back(sha256_source(*decoded));
       EXPECT_EQ(decoded->find(kStyleNonceToken), std::string::npos) << path;

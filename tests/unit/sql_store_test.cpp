@@ -86,6 +86,15 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
+// Databases written by earlier versions keep their checksums: the value is SHA-384 of the text.
+TEST(MigrationChecksum, IsSha384OfTheStatementText) {
+  using corvanta::shell::sql::migration_checksum;
+  EXPECT_EQ(hex(migration_checksum("")),
+            "38B060A751AC96384CD9327EB1B1E36A21FDB71114BE07434C0CC7BF63F6E1DA274EDEBFE76F65FBD51AD2F14898B95B");
+  EXPECT_EQ(hex(migration_checksum("abc")),
+            "CB00753F45A35E8BB5A03D699AC65007272C32AB0EDED1631A8B605A43FF5BED8086072BA1E7CC2358BAECA134C825A7");
+}
+
 TEST_F(SqlStore, FreshProfileGetsPrivateFolderTablesAndOneBookkeepingRowPerMigration) {
   std::filesystem::remove_all(app.paths().config_dir);
   std::string error;

@@ -1,11 +1,12 @@
 #include "shell/sql/migrator.h"
 
-#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <map>
+
+#include "common/digest.h"
 
 namespace corvanta::shell::sql {
 
@@ -78,10 +79,7 @@ Status apply_one(sqlite3* db, const SqlMigration& m) {
 }  // namespace
 
 std::string migration_checksum(const std::string& sql) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(sql.data(), sql.size(), md, &n, EVP_sha384(), nullptr);
-  return std::string(reinterpret_cast<const char*>(md), n);
+  return digest(DigestKind::Sha384, sql);
 }
 
 Status apply_migrations(Connection& conn, std::vector<SqlMigration> declared) {
