@@ -408,7 +408,7 @@ TEST(ChromiumArgs, TestOnlyAndRootOnlyFlagsAppearOnlyThere) {
     EXPECT_EQ(has(a, "--test-type"), c.root);
     for (const char* f : {"--remote-debugging-port=0", "--remote-debugging-address=127.0.0.1",
                           "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
-                          "--auto-select-desktop-capture-source=Entire screen", "--enable-unsafe-swiftshader",
+                          "--auto-select-desktop-capture-source=Entire screen", "--enable-unsafe-swiftshader", "--disable-gpu",
                           "--allow-loopback-in-peer-connection"})
       EXPECT_EQ(has(a, f), c.test) << f;
   }

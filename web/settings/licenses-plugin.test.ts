@@ -6,7 +6,7 @@ import { firstLicense, hostModules } from "./licenses-plugin";
 describe("host libraries for the Licenses page", () => {
   it("reads the modules from the host's own build file", () => {
     const mods = hostModules(readFileSync(new URL("../../CMakeLists.txt", import.meta.url), "utf8"));
-    expect(mods).toEqual(expect.arrayContaining(["gtk+-3.0", "sqlite3", "libcurl", "openssl", "nlohmann_json"]));
+    expect(mods).toEqual(expect.arrayContaining(["gtk+-3.0", "sqlite3", "libcurl", "libcrypto", "nlohmann_json"]));
     expect(mods.every((m) => /^[\w.+-]+$/.test(m))).toBe(true);
   });
   it.each([

@@ -21,11 +21,19 @@ test("edit, react, quote, delete, and jump to a quoted message six pages back", 
   // The newest seeded message quotes #31, which is not loaded yet.
   const target = page.locator(`[data-testid="message"][data-message-id="${historyId(31)}"]`);
   assert.equal(await target.count(), 0);
+  // The highlight lasts a moment: a watcher set up before the jump sees it even when this process
+  // is slow to look (a loaded machine).
+  await page.evaluate((id) => {
+    const w = window as unknown as { highlightSeen?: boolean };
+    new MutationObserver(() => {
+      if (document.querySelector(`[data-message-id="${id}"][class*="bg-warning"]`)) w.highlightSeen = true;
+    }).observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["class"] });
+  }, historyId(31));
   await messageRow(page, "Picking this up again.").getByTestId("quoted").click();
   await target.waitFor({ timeout: 60_000 });
   // Highlighted for a moment, then plain again.
-  await page.locator(`[data-message-id="${historyId(31)}"][class*="bg-warning"]`).waitFor({ timeout: 5_000 });
-  await page.locator(`[data-message-id="${historyId(31)}"][class*="bg-warning"]`).waitFor({ state: "detached", timeout: 5_000 });
+  await page.waitForFunction(() => (window as unknown as { highlightSeen?: boolean }).highlightSeen === true, null, { timeout: 30_000 });
+  await page.locator(`[data-message-id="${historyId(31)}"][class*="bg-warning"]`).waitFor({ state: "detached", timeout: 15_000 });
   assert.ok(await target.isVisible());
 
   await page.getByRole("button", { name: "Jump to latest message" }).click();

@@ -45,6 +45,9 @@ std::vector<std::string> chromium_args(const LaunchOptions& o) {
     a.push_back("--allow-loopback-in-peer-connection");
     a.push_back("--auto-select-desktop-capture-source=Entire screen");
     a.push_back("--enable-unsafe-swiftshader");
+    // Test displays (Xvfb) have no GPU: the browser would first start a GPU process that fails
+    // and then fall back to software, a few hundred milliseconds at every start.
+    a.push_back("--disable-gpu");
   }
   return a;
 }
