@@ -54,9 +54,17 @@ export interface RowProps {
   onSelect?: () => void;
 }
 
-function Action({ label, onClick, children }: { label: string; onClick(): void; children: ReactNode }) {
+function Action({ label, onClick, children, expanded }: { label: string; onClick(): void; children: ReactNode; expanded?: boolean }) {
   return (
-    <button type="button" aria-label={label} title={label} onClick={onClick} className="inline-flex h-7 w-7 items-center justify-center rounded hover:bg-surface-elevated">
+    <button
+      type="button"
+      aria-label={label}
+      title={label}
+      onClick={onClick}
+      aria-haspopup={expanded === undefined ? undefined : "menu"}
+      aria-expanded={expanded}
+      className="inline-flex h-7 w-7 items-center justify-center rounded hover:bg-surface-elevated"
+    >
       {children}
     </button>
   );
@@ -261,7 +269,7 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
             {p.saved ? <BookmarkCheck size={15} /> : <Bookmark size={15} />}
           </Action>
           <div className="relative">
-            <Action label="More options" onClick={() => setMore((v) => !v)}>
+            <Action label="More options" expanded={more} onClick={() => setMore((v) => !v)}>
               <MoreHorizontal size={15} />
             </Action>
             {more && (

@@ -114,6 +114,8 @@ export async function messageAction(row: Locator, name: string): Promise<void> {
   await until(
     `the "${name}" button pressed`,
     async () => {
+      // A menu button toggles: an attempt that timed out after its click landed has opened it.
+      if ((await button.getAttribute("aria-expanded", { timeout: 1_000 }).catch(() => null)) === "true") return true;
       await row.hover();
       if (!(await button.isVisible())) return false;
       return button.click({ timeout: 3_000 }).then(
