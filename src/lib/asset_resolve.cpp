@@ -28,12 +28,45 @@ std::string printable(std::string_view s) {
 
 std::string percent_decode_lossy(std::string_view s) { return utf8::to_valid_lossy(percent_decode(s)); }
 
-std::optional<ResolvedAsset> resolve_asset(const shell::AssetProvider& assets, std::string_view request_path,
-                                           const DebugLog& log) {
+namespace {
+
+// The request path as a table name without its leading slash: "index.html" for the root.
+std::string table_name(std::string_view request_path) {
   std::string path = percent_decode_lossy(request_path);
   if (!path.empty() && path.back() == '/') path.pop_back();
   if (!path.empty() && path.front() == '/') path.erase(0, 1);
   if (path.empty()) path = "index.html";
+  return path;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::string table_path(std::string_view request_path) { return "/" + table_name(request_path); }
+
+bool tag_matches(std::string_view if_none_match, std::string_view tag) {
+  if (tag.empty()) return false;
+  // If-None-Match compares weakly: "W/" does not matter.
+  while (!if_none_match.empty()) {
+    std::size_t comma = if_none_match.find(',');
+    std::string_view one = trim(if_none_match.substr(0, comma));
+    if (one == "*") return true;
+    if (one.starts_with("W/")) one.remove_prefix(2);
+    if (one == tag) return true;
+    if (comma == std::string_view::npos) break;
+    if_none_match.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+std::optional<ResolvedAsset> resolve_asset(const shell::AssetProvider& assets, std::string_view request_path,
+                                           const DebugLog& log) {
+  std::string path = table_name(request_path);
 
   auto note = [&](const std::string& line) {
     if (log) log(printable(line));

@@ -22,6 +22,12 @@ std::string percent_decode_lossy(std::string_view s);
 
 using DebugLog = std::function<void(const std::string& line)>;
 
+// The table path a request path names before any fallback ("/" for "index.html").
+std::string table_path(std::string_view request_path);
+
+// Whether an If-None-Match value ("*", or a list of entity tags, weak or strong) names `tag`.
+bool tag_matches(std::string_view if_none_match, std::string_view tag);
+
 // Resolves a request path (not yet decoded) with the fallbacks "<p>.html", "<p>/index.html" and
 // "index.html"; each fallback is reported to `log`. Nothing only when the table has no
 // "/index.html" either.

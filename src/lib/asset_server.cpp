@@ -87,6 +87,7 @@ const char* reason_text(int status) {
   switch (status) {
     case 100: return "Continue";
     case 200: return "OK";
+    case 304: return "Not Modified";
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
@@ -106,6 +107,7 @@ struct Answer {
   int status = 200;
   std::string content_type;
   std::string policy;  // Content-Security-Policy, HTML pages only
+  std::string etag;    // the file's validator, files other than pages
   std::string body;
   bool head_only = false;  // HEAD: the headers of the GET answer, no body
 };
@@ -123,8 +125,10 @@ std::string answer_head(const Answer& a, bool keep_alive) {
   std::string h = "HTTP/1.1 " + std::to_string(a.status) + " " + reason_text(a.status) + "\r\n";
   if (!a.content_type.empty()) h += "Content-Type: " + a.content_type + "\r\n";
   h += "Cache-Control: no-cache\r\n";
+  if (!a.etag.empty()) h += "ETag: " + a.etag + "\r\n";
   if (!a.policy.empty()) h += "Content-Security-Policy: " + a.policy + "\r\n";
-  h += "Content-Length: " + std::to_string(a.body.size()) + "\r\n";
+  // A 304 has no body by definition; its length would describe the file it stands for.
+  if (a.status != 304) h += "Content-Length: " + std::to_string(a.body.size()) + "\r\n";
   if (!keep_alive) h += "Connection: close\r\n";
   h += "\r\n";
   return h;
@@ -484,8 +488,10 @@ struct AssetServer::Impl {
       // Asset requests carry no body worth reading: answer, then close instead of reading it.
       if (*length > 0) c.keep_alive = false;
       bool head_only = head.method == "HEAD";
-      dispatch(c, [this, path, head_only] {
-        Answer a = serve_asset(path);
+      std::string validators;
+      for (auto v : head.values("if-none-match")) validators += std::string(validators.empty() ? "" : ",") + std::string(v);
+      dispatch(c, [this, path, head_only, validators = std::move(validators)] {
+        Answer a = serve_asset(path, validators);
         a.head_only = head_only;
         return a;
       });
@@ -822,7 +828,20 @@ struct AssetServer::Impl {
     return a;
   }
 
-  Answer serve_asset(const std::string& path) {
+  // "no-cache" makes the window ask again at every load; a file it still holds is confirmed with
+  // a 304 instead of being decoded and sent again, which keeps its cached compiled scripts. Pages
+  // carry a fresh nonce each time and are always sent whole.
+  Answer serve_asset(const std::string& path, std::string_view if_none_match) {
+    if (!if_none_match.empty()) {
+      std::string exact = table_path(path);
+      std::string tag = exact.ends_with(".html") ? std::string() : assets->tag(exact);
+      if (tag_matches(if_none_match, tag)) {
+        Answer a;
+        a.status = 304;
+        a.etag = std::move(tag);
+        return a;
+      }
+    }
     DebugLog log;
     if (debug_logging()) log = [](const std::string& line) { std::fprintf(stderr, "[debug] %s\n", line.c_str()); };
     auto asset = resolve_asset(*assets, path, log);
@@ -833,6 +852,8 @@ struct AssetServer::Impl {
       auto page = apply_csp(std::move(asset->bytes), policy, assets->csp_hashes(asset->path), random_nonce);
       asset->bytes = std::move(page.body);
       a.policy = std::move(page.policy);
+    } else {
+      a.etag = assets->tag(asset->path);
     }
     a.content_type = std::move(asset->content_type);
     a.body = std::move(asset->bytes);

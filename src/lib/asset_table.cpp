@@ -69,6 +69,11 @@ class TableAssetProvider : public shell::AssetProvider {
     for (const auto& e : t_.entries) fn(e.path, stored(e));
   }
 
+  std::string tag(std::string_view path) const override {
+    const AssetEntry* e = find(path);
+    return e ? std::string(e->tag) : std::string();
+  }
+
   std::vector<shell::CspHash> csp_hashes(std::string_view path) const override {
     std::vector<shell::CspHash> out;
     for (auto h : t_.script_hashes) out.push_back({shell::CspHash::Kind::Script, std::string(h)});

@@ -16,6 +16,7 @@ struct AssetEntry {
   std::string_view path;  // "/assets/index-….js"; entries are sorted byte-wise by path
   std::size_t offset = 0;
   std::size_t length = 0;
+  std::string_view tag;  // the file's validator ("\"<hash of the decoded bytes>\""); empty when none
 };
 
 struct PageHashes {

@@ -22,6 +22,9 @@ class AssetProvider {
   virtual std::optional<std::string> get(std::string_view path) const = 0;
   // Every stored file: its path and its stored (compressed) bytes, in path order.
   virtual void for_each(const std::function<void(std::string_view path, std::string_view stored)>& fn) const = 0;
+  // The validator of the stored file at exactly `path` (an entity tag that changes with its bytes);
+  // empty when the file has none.
+  virtual std::string tag(std::string_view /*path*/) const { return {}; }
   // Hash sources the policy of a page must allow: the global ones, then the page's own.
   virtual std::vector<CspHash> csp_hashes(std::string_view path) const = 0;
 };

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <optional>
 #include <sstream>
 #include <iterator>
@@ -178,6 +179,7 @@ class AssetServerTest : public ::testing::Test {
 TEST_F(AssetServerTest, ServesEveryEmbeddedFileAsInDist) {
   auto c = client(host);
   std::size_t files = 0;
+  std::set<std::string> tags, duplicate_content;
   assets->for_each([&](std::string_view path, std::string_view) {
     ++files;
     auto res = c.Get(url_path(path).c_str(), {{"Accept-Encoding", "gzip, deflate, br"}});
@@ -195,8 +197,31 @@ TEST_F(AssetServerTest, ServesEveryEmbeddedFileAsInDist) {
       ASSERT_NE(at, std::string::npos);
       want.replace(at, kStyleNonceToken.size(), m[1].str());
       EXPECT_EQ(res->get_header_value("Content-Type"), "text/html");
+      // A page carries a fresh nonce each time: no validator, and a conditional request gets it whole.
+      EXPECT_FALSE(res->has_header("ETag")) << path;
+      auto again = c.Get(url_path(path).c_str(), {{"If-None-Match", "*"}});
+      ASSERT_TRUE(again) << path;
+      EXPECT_EQ(again->status, 200) << path;
+      EXPECT_FALSE(again->body.empty()) << path;
     } else {
       EXPECT_FALSE(res->has_header("Content-Security-Policy")) << path;
+      // The window holds a file it has seen and asks again with its validator: a match answers
+      // 304 with nothing to decode or send, anything else the whole file.
+      std::string tag = res->get_header_value("ETag");
+      EXPECT_EQ(tag.size(), 34u) << path;
+      EXPECT_TRUE(tags.insert(tag).second || duplicate_content.count(want)) << path << " shares its validator";
+      duplicate_content.insert(want);
+      auto same = c.Get(url_path(path).c_str(), {{"If-None-Match", tag}});
+      ASSERT_TRUE(same) << path;
+      EXPECT_EQ(same->status, 304) << path;
+      EXPECT_TRUE(same->body.empty()) << path;
+      EXPECT_EQ(same->get_header_value("ETag"), tag) << path;
+      EXPECT_EQ(same->get_header_value("Cache-Control"), "no-cache") << path;
+      EXPECT_FALSE(same->has_header("Content-Length")) << path;
+      auto other = c.Get(url_path(path).c_str(), {{"If-None-Match", "\"0\", W/\"1\""}});
+      ASSERT_TRUE(other) << path;
+      EXPECT_EQ(other->status, 200) << path;
+      EXPECT_TRUE(other->body == want) << path;
     }
     EXPECT_EQ(res->body.size(), want.size()) << path;
     EXPECT_TRUE(res->body == want) << path;

@@ -148,6 +148,34 @@ TEST(AssetResolve, PercentDecoding) {
   for (const auto& c : cases) EXPECT_EQ(percent_decode_lossy(c.in), c.out) << c.in;
 }
 
+TEST(AssetResolve, ValidatorsAndTheirTablePath) {
+  struct Tag {
+    const char* if_none_match;
+    const char* tag;
+    bool match;
+  } tags[] = {
+      {"\"abc\"", "\"abc\"", true},
+      {"W/\"abc\"", "\"abc\"", true},  // If-None-Match compares weakly
+      {"\"x\", \"abc\"", "\"abc\"", true},
+      {"\"x\",\t W/\"abc\" ", "\"abc\"", true},
+      {"*", "\"abc\"", true},
+      {"\"abd\"", "\"abc\"", false},
+      {"abc", "\"abc\"", false},  // an unquoted value is no entity tag
+      {"\"abc\"x", "\"abc\"", false},
+      {"", "\"abc\"", false},
+      {"*", "", false},  // a file without a validator is always sent
+      {"\"\"", "", false},
+  };
+  for (const auto& t : tags) EXPECT_EQ(tag_matches(t.if_none_match, t.tag), t.match) << t.if_none_match << " / " << t.tag;
+
+  struct PathCase {
+    const char* request;
+    const char* table;
+  } paths[] = {{"/", "/index.html"}, {"", "/index.html"}, {"/assets/app-1.js", "/assets/app-1.js"}, {"/guide/", "/guide"},
+               {"/Neon%20Orbital%20Wavescape.png", "/Neon Orbital Wavescape.png"}};
+  for (const auto& p : paths) EXPECT_EQ(table_path(p.request), p.table) << p.request;
+}
+
 TEST(ContentType, LeadingBytesThenExtension) {
   struct Case {
     const char* path;

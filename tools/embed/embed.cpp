@@ -249,7 +249,8 @@ int main(int argc, char** argv) {
     << "// " << files.size() << " files, " << offset << " bytes stored, " << decoded_total << " bytes decoded.\n"
     << "constexpr AssetEntry kEntries[] = {\n";
   for (const auto& f : files)
-    t << "    {" << cpp_literal(f.path) << "sv, " << f.offset << "u, " << f.blob_size << "u},\n";
+    t << "    {" << cpp_literal(f.path) << "sv, " << f.offset << "u, " << f.blob_size << "u, "
+      << cpp_literal("\"" + hex(f.sha256).substr(0, 32) + "\"") << "sv},\n";
   t << "};\n\nconstexpr std::string_view kScriptHashes[] = {\n";
   for (const auto& h : hashes) t << "    " << cpp_literal(h) << "sv,\n";
   if (hashes.empty()) t << "    \"\"sv,\n";

@@ -26,7 +26,6 @@ test("pin for 24 hours, jump to it from the bar, the pin ends with time; pin and
   const stored = (await storedMessages(IDS.channelGeneral)).find((m) => m.id === id) as unknown as { pinnedAt: string | null };
   assert.ok(stored.pinnedAt);
 
-  await page.getByRole("button", { name: "Jump to latest message" }).waitFor({ state: "detached" }).catch(() => undefined);
   await bar.getByRole("button", { name: "Jump to pinned message" }).click();
   await page.locator(`[data-message-id="${id}"][class*="bg-warning"]`).waitFor();
   assert.ok(await row.isVisible());
