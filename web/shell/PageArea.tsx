@@ -4,7 +4,7 @@ import { isViewAllowed } from "@/store/views";
 import { Spinner } from "@/ui/misc";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { AccessDenied } from "./AccessDenied";
-import { pageFor } from "./pages";
+import { usePage } from "./pages";
 import { useMemberContext } from "./member-context";
 import { useLandingView } from "./landing";
 
@@ -13,6 +13,7 @@ export function PageArea() {
   const setActiveView = useMainStore((s) => s.setActiveView);
   const member = useMemberContext()?.member ?? null;
   const landing = useLandingView();
+  const Page = usePage(view);
   // A member without the home page (a guest, say) starts on the first page the sidebar offers.
   const redirect = view === "home" && landing !== "home";
   useEffect(() => {
@@ -20,12 +21,9 @@ export function PageArea() {
   }, [redirect, landing, setActiveView]);
   if (redirect) return null;
   if (!isViewAllowed(view, member)) return <AccessDenied />;
-  const Page = pageFor(view);
   return (
     <ErrorBoundary resetKey={view}>
-      <Suspense fallback={<Spinner />}>
-        <Page />
-      </Suspense>
+      <Suspense fallback={<Spinner />}>{Page ? <Page /> : <Spinner />}</Suspense>
     </ErrorBoundary>
   );
 }

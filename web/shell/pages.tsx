@@ -1,64 +1,104 @@
 // Page map: view key → page. Areas are split into their own chunks so the sign-in screen loads
 // only the shell; a view whose area is not built shows the empty page.
-import { lazy, type ComponentType, type LazyExoticComponent } from "react";
+import { lazy, useEffect, useReducer, type ComponentType, type LazyExoticComponent } from "react";
 import { VIEW_KEYS } from "@/store/views";
 
-type Page = LazyExoticComponent<ComponentType>;
-
-const empty: Page = lazy(() => import("./pages/EmptyPage"));
-
-// The first page after sign-in is fetched while the organisation and the member context load, and
-// once loaded renders without suspending, so its reads start in the layout's first render.
-let homePage: ComponentType | null = null;
-function loadHome() {
-  return import("@/home/HomePage").then((m) => {
-    homePage = m.default;
-    return m;
-  });
+interface PageEntry {
+  /** For boundaries that may suspend (a page inside another page). */
+  Lazy: LazyExoticComponent<ComponentType>;
+  /** The page itself once its chunk is in. */
+  loaded: ComponentType | null;
+  failed: boolean;
+  load(): Promise<void>;
 }
 
-/** Starts fetching the page of `view` ahead of its first render (only the home page has one). */
+function page(importer: () => Promise<{ default: ComponentType }>): PageEntry {
+  let pending: Promise<void> | undefined;
+  const entry: PageEntry = {
+    Lazy: lazy(importer),
+    loaded: null,
+    failed: false,
+    load: () =>
+      (pending ??= importer().then(
+        (m) => {
+          entry.loaded = m.default;
+        },
+        (e) => {
+          entry.failed = true;
+          throw e;
+        },
+      )),
+  };
+  return entry;
+}
+
+const empty = page(() => import("./pages/EmptyPage"));
+// The first page after sign-in is fetched while the organisation and the member context load, so
+// its reads start in the layout's first render.
+const home = page(() => import("@/home/HomePage"));
+
+/** Starts fetching the page of `view` ahead of its first render. */
 export function preloadPage(view: string): void {
-  if (view === "home") loadHome().catch(() => {});
+  entryFor(view).load().catch(() => {});
 }
 
-// Areas register their page here as they are built, e.g. channel: lazy(() => import("@/chat/ChatPage")).
-const chat: Page = lazy(() => import("@/chat/ChatPage"));
-const BUILT: Partial<Record<string, Page>> = {
-  files: lazy(() => import("@/drive/DrivePage")),
-  meeting: lazy(() => import("@/meetings/MeetingsPage")),
-  voice: lazy(() => import("./pages/VoicePage")),
+// Areas register their page here as they are built, e.g. channel: page(() => import("@/chat/ChatPage")).
+const chat = page(() => import("@/chat/ChatPage"));
+const BUILT: Partial<Record<string, PageEntry>> = {
+  files: page(() => import("@/drive/DrivePage")),
+  meeting: page(() => import("@/meetings/MeetingsPage")),
+  voice: page(() => import("./pages/VoicePage")),
   channel: chat,
   dm: chat,
-  saved: lazy(() => import("@/chat/SavedPage")),
-  drafts: lazy(() => import("@/chat/DraftsPage")),
-  project: lazy(() => import("@/projects/ProjectPage")),
-  "my-tasks": lazy(() => import("@/projects/MyTasksPage")),
-  "my-projects": lazy(() => import("@/projects/MyProjectsPage")),
-  "project-timeline": lazy(() => import("@/projects/TimelinePage")),
-  "project-sprints": lazy(() => import("@/projects/SprintsPage")),
-  qa: lazy(() => import("@/qa/MyBugsPage")),
-  settings: lazy(() => import("@/settings/SettingsPage")),
-  help: lazy(() => import("@/help/HelpPage")),
-  home: lazy(loadHome),
-  inbox: lazy(() => import("@/home/InboxPage")),
-  ai: lazy(() => import("@/ai/AiPage")),
-  canvas: lazy(() => import("@/whiteboard/ListPage")),
-  "canvas-board": lazy(() => import("@/whiteboard/BoardPage")),
-  code: lazy(() => import("@/code/ListPage")),
-  "code-workspace": lazy(() => import("@/code/WorkspacePage")),
-  interview: lazy(() => import("@/recruiting/InterviewHub")),
-  jobs: lazy(() => import("@/recruiting/JobsPage")),
-  "talent-pool": lazy(() => import("@/recruiting/TalentPoolPage")),
-  interviews: lazy(() => import("@/recruiting/InterviewsPage")),
-  "ai-interview": lazy(() => import("@/recruiting/ai-interview/AiInterviewPage")),
-  office: lazy(() => import("@/office/list/ListPage")),
-  "office-document": lazy(() => import("@/office/document/DocumentPage")),
+  saved: page(() => import("@/chat/SavedPage")),
+  drafts: page(() => import("@/chat/DraftsPage")),
+  project: page(() => import("@/projects/ProjectPage")),
+  "my-tasks": page(() => import("@/projects/MyTasksPage")),
+  "my-projects": page(() => import("@/projects/MyProjectsPage")),
+  "project-timeline": page(() => import("@/projects/TimelinePage")),
+  "project-sprints": page(() => import("@/projects/SprintsPage")),
+  qa: page(() => import("@/qa/MyBugsPage")),
+  settings: page(() => import("@/settings/SettingsPage")),
+  help: page(() => import("@/help/HelpPage")),
+  home,
+  inbox: page(() => import("@/home/InboxPage")),
+  ai: page(() => import("@/ai/AiPage")),
+  canvas: page(() => import("@/whiteboard/ListPage")),
+  "canvas-board": page(() => import("@/whiteboard/BoardPage")),
+  code: page(() => import("@/code/ListPage")),
+  "code-workspace": page(() => import("@/code/WorkspacePage")),
+  interview: page(() => import("@/recruiting/InterviewHub")),
+  jobs: page(() => import("@/recruiting/JobsPage")),
+  "talent-pool": page(() => import("@/recruiting/TalentPoolPage")),
+  interviews: page(() => import("@/recruiting/InterviewsPage")),
+  "ai-interview": page(() => import("@/recruiting/ai-interview/AiInterviewPage")),
+  office: page(() => import("@/office/list/ListPage")),
+  "office-document": page(() => import("@/office/document/DocumentPage")),
 };
 
-export const PAGES: Record<string, Page> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));
+const PAGES: Record<string, PageEntry> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));
 
-export function pageFor(view: string): Page | ComponentType {
-  if (homePage && (view === "home" || !PAGES[view])) return homePage;
-  return PAGES[view] ?? PAGES.home!;
+function entryFor(view: string): PageEntry {
+  return PAGES[view] ?? home;
+}
+
+/** The page of `view` for a boundary that may suspend; the home page renders at once once loaded. */
+export function pageFor(view: string): ComponentType {
+  const e = entryFor(view);
+  return e === home && home.loaded ? home.loaded : e.Lazy;
+}
+
+/**
+ * The page of `view` without suspending: nothing while its chunk loads, then the page. A suspended
+ * boundary shows its content no sooner than 300 ms after its spinner appeared, however fast the
+ * chunk came; waiting here shows the page as soon as it is in. A chunk that fails to load gives the
+ * lazy page, whose error reaches the boundary.
+ */
+export function usePage(view: string): ComponentType | null {
+  const e = entryFor(view);
+  const [, loaded] = useReducer((n: number) => n + 1, 0);
+  useEffect(() => {
+    if (!e.loaded && !e.failed) e.load().then(loaded, loaded);
+  }, [e]);
+  return e.loaded ?? (e.failed ? e.Lazy : null);
 }
