@@ -1,5 +1,5 @@
 // The session gate: the sign-in screen, or the signed-in gates loaded as their own chunk.
-import { lazy, Suspense, useEffect, useState, type ComponentType } from "react";
+import { Suspense, useEffect, useState, type ComponentType } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { getValidAccessToken, hasStoredSession } from "@/api/session";
 import { queryKeys } from "@/api/query";
@@ -7,30 +7,24 @@ import { Button } from "@/ui/button";
 import { GateError, GateSpinner } from "./gate-screens";
 import { SignIn } from "./SignIn";
 import { signOutAndReload } from "./sign-out";
+import { lazyModule } from "./lazy-module";
 
-// Once loaded, the signed-in gates render without suspending: a suspended boundary reveals its
-// content no sooner than 300 ms after its spinner appeared, however fast the chunk came.
-let signedIn: ComponentType | null = null;
-const SignedInLazy = lazy(loadSignedIn);
+// Once loaded, the signed-in gates render without suspending (see lazy-module).
+const gates = lazyModule(() => import("./SignedIn"));
 
 /** Loads the signed-in chunk; the splash calls it early so the chunk is warm by sign-in. */
-export function loadSignedIn() {
-  return import("./SignedIn").then((m) => {
-    signedIn = m.default;
-    return m;
-  });
-}
+export const loadSignedIn = gates.load;
 
 /** The session's token, with the signed-in chunk in when there is one (a chunk that fails to load is left to the boundary). */
 async function tokenAndGates(): Promise<string | null> {
   const token = await getValidAccessToken();
-  if (token) await loadSignedIn().catch(() => {});
+  if (token) await gates.load().catch(() => {});
   return token;
 }
 
 function SignedIn() {
   // Chosen once per mount: switching from the lazy wrapper to the module would remount the gates.
-  const [Gates] = useState<ComponentType>(() => signedIn ?? SignedInLazy);
+  const [Gates] = useState<ComponentType>(() => gates.loaded ?? gates.Lazy);
   return <Gates />;
 }
 

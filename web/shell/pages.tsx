@@ -1,36 +1,8 @@
 // Page map: view key → page. Areas are split into their own chunks so the sign-in screen loads
 // only the shell; a view whose area is not built shows the empty page.
-import { lazy, useEffect, useReducer, type ComponentType, type LazyExoticComponent } from "react";
+import type { ComponentType } from "react";
 import { VIEW_KEYS } from "@/store/views";
-
-interface PageEntry {
-  /** For boundaries that may suspend (a page inside another page). */
-  Lazy: LazyExoticComponent<ComponentType>;
-  /** The page itself once its chunk is in. */
-  loaded: ComponentType | null;
-  failed: boolean;
-  load(): Promise<void>;
-}
-
-function page(importer: () => Promise<{ default: ComponentType }>): PageEntry {
-  let pending: Promise<void> | undefined;
-  const entry: PageEntry = {
-    Lazy: lazy(importer),
-    loaded: null,
-    failed: false,
-    load: () =>
-      (pending ??= importer().then(
-        (m) => {
-          entry.loaded = m.default;
-        },
-        (e) => {
-          entry.failed = true;
-          throw e;
-        },
-      )),
-  };
-  return entry;
-}
+import { lazyModule as page, useLoaded, type LazyModule } from "./lazy-module";
 
 const empty = page(() => import("./pages/EmptyPage"));
 // The first page after sign-in is fetched while the organisation and the member context load, so
@@ -44,7 +16,7 @@ export function preloadPage(view: string): void {
 
 // Areas register their page here as they are built, e.g. channel: page(() => import("@/chat/ChatPage")).
 const chat = page(() => import("@/chat/ChatPage"));
-const BUILT: Partial<Record<string, PageEntry>> = {
+const BUILT: Partial<Record<string, LazyModule>> = {
   files: page(() => import("@/drive/DrivePage")),
   meeting: page(() => import("@/meetings/MeetingsPage")),
   voice: page(() => import("./pages/VoicePage")),
@@ -76,9 +48,9 @@ const BUILT: Partial<Record<string, PageEntry>> = {
   "office-document": page(() => import("@/office/document/DocumentPage")),
 };
 
-const PAGES: Record<string, PageEntry> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));
+const PAGES: Record<string, LazyModule> = Object.fromEntries(VIEW_KEYS.map((k) => [k, BUILT[k] ?? empty]));
 
-function entryFor(view: string): PageEntry {
+function entryFor(view: string): LazyModule {
   return PAGES[view] ?? home;
 }
 
@@ -88,17 +60,7 @@ export function pageFor(view: string): ComponentType {
   return e === home && home.loaded ? home.loaded : e.Lazy;
 }
 
-/**
- * The page of `view` without suspending: nothing while its chunk loads, then the page. A suspended
- * boundary shows its content no sooner than 300 ms after its spinner appeared, however fast the
- * chunk came; waiting here shows the page as soon as it is in. A chunk that fails to load gives the
- * lazy page, whose error reaches the boundary.
- */
+/** The page of `view` without suspending: nothing while its chunk loads, then the page. */
 export function usePage(view: string): ComponentType | null {
-  const e = entryFor(view);
-  const [, loaded] = useReducer((n: number) => n + 1, 0);
-  useEffect(() => {
-    if (!e.loaded && !e.failed) e.load().then(loaded, loaded);
-  }, [e]);
-  return e.loaded ?? (e.failed ? e.Lazy : null);
+  return useLoaded(entryFor(view));
 }
