@@ -36,16 +36,15 @@ export function orgDay(ctx: Ctx, orgId: string, d = new Date()): string {
   return new Intl.DateTimeFormat("en-CA", { timeZone: tz, year: "numeric", month: "2-digit", day: "2-digit" }).format(d);
 }
 
-function seedData(): HomeData {
+function seedData(ctx: Ctx): HomeData {
   const O = IDS.orgMain;
   const todo = (userId: string, title: string, dueDays: number | null, completed = false): [string, Todo] => {
     const id = newId();
     return [id, { id, userId, organisationId: O, title, completed, dueDate: dueDays === null ? null : at(dueDays * DAY), createdAt: at(-DAY) }];
   };
-  const birthday = (inDays: number) => {
-    const d = new Date(Date.now() + inDays * DAY);
-    return `1990-${String(d.getUTCMonth() + 1).padStart(2, "0")}-${String(d.getUTCDate()).padStart(2, "0")}`;
-  };
+  // On the organisation's calendar, as the birthdays list counts days: a UTC date is another day
+  // there for part of every day.
+  const birthday = (inDays: number) => `1990-${orgDay(ctx, O, new Date(Date.now() + inDays * DAY)).slice(5)}`;
   return {
     todos: new Map([
       todo(U.member, "Review the roadmap", 0), todo(U.member, "Send the weekly update", 2), todo(U.member, "Book travel", null), todo(U.member, "File expenses", -1, true),
@@ -104,7 +103,7 @@ function seedData(): HomeData {
 
 export function homeData(ctx: Ctx): HomeData {
   let d = ctx.store.ext.get("home") as HomeData | undefined;
-  if (!d) ctx.store.ext.set("home", (d = seedData()));
+  if (!d) ctx.store.ext.set("home", (d = seedData(ctx)));
   return d;
 }
 
