@@ -98,8 +98,9 @@ test("time entries: written for oneself on a task of one's project, read back in
   assert.deepEqual([made.json.minutes, made.json.billable, made.json.task, made.json.label], [30, true, { title: tasks[0]!.title }, "Review"]);
   const changed = await call("PATCH", `/time-entries/${made.json.id}`, { token: ada(), org, body: { minutes: 45, taskId: null } });
   assert.deepEqual([changed.json.minutes, changed.json.task], [45, null]);
-  const day = new Date().toISOString().slice(0, 10);
-  const listed = (await call("GET", `/time-entries?from=${day}&to=${day}`, { token: ada(), org })).json as Array<{ id: string; durationMinutes: number }>;
+  // The list counts days on the organisation's calendar, which is not UTC's for part of every day.
+  const day = (offset: number) => new Date(Date.now() + offset * 86_400_000).toISOString().slice(0, 10);
+  const listed = (await call("GET", `/time-entries?from=${day(-1)}&to=${day(1)}`, { token: ada(), org })).json as Array<{ id: string; durationMinutes: number }>;
   assert.equal(listed.find((e) => e.id === made.json.id)?.durationMinutes, 45);
   const beacon = (await call("GET", `/projects/${PROJECT_IDS.beacon}/tasks`, { token: ada(), org })).json as Array<{ id: string }>;
   const mira = tokenOf(IDS.users.mfa);
