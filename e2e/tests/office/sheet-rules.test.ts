@@ -40,7 +40,8 @@ test("validations: a number range refuses 0 and keeps the old value; rules added
   await page.getByRole("button", { name: "Add", exact: true }).click();
   await cell(page, "E2").getByRole("checkbox").click();
   await until("TRUE in the room", async () => (await roomCell(id, "main:1,4")) === "TRUE");
-  assert.equal(await cell(page, "E2").getByRole("checkbox").isChecked(), true);
+  // The grid redraws on the next frame, which a loaded machine can deliver after the room's answer.
+  await until("E2 ticked", () => cell(page, "E2").getByRole("checkbox").isChecked());
   await goTo(page, "F2");
   await page.getByLabel("Validation kind").selectOption("list");
   await page.getByLabel("Options").fill("A2:A4");
