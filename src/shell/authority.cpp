@@ -1,6 +1,8 @@
 #include "shell/authority.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 #include "shell/acl_table.h"
 #include "shell/url_pattern.h"
@@ -12,22 +14,44 @@ namespace {
 // Loopback patterns of the grants ("http://localhost:*/*" and the shell's local-page forms)
 // stand for the program's own pages only: any other local server could otherwise load a page
 // into the window and call every command.
-bool loopback_pattern(const std::string& pattern) {
-  auto parts = parse_pattern_parts(pattern);
+bool loopback_pattern(const std::optional<UrlParts>& parts) {
   if (!parts || !parts->hierarchical) return false;
   const std::string& h = parts->host;
   return h == "localhost" || (h.size() > 10 && h.ends_with(".localhost")) || h == "127.0.0.1" || h == "[::1]";
 }
 
+// An entry with its URL pattern split once: every command call is checked against the table.
+struct Grant {
+  const acl::CommandEntry* entry;
+  std::optional<UrlParts> remote;
+  bool loopback;
+};
+using Grants = std::map<std::string, std::vector<Grant>>;
+
+Grants compile(const std::map<std::string, std::vector<acl::CommandEntry>>& entries) {
+  Grants out;
+  for (const auto& [command, list] : entries) {
+    auto& grants = out[command];
+    for (const auto& e : list) {
+      auto remote = e.local ? std::nullopt : parse_pattern_parts(e.remote);
+      grants.push_back(Grant{&e, remote, loopback_pattern(remote)});
+    }
+  }
+  return out;
+}
+
 class TableAuthority : public Authority {
  public:
-  explicit TableAuthority(acl::Table table) : table_(std::move(table)) {}
+  explicit TableAuthority(acl::Table table)
+      : table_(std::move(table)), allowed_(compile(table_.allowed)), denied_(compile(table_.denied)) {}
 
   Result<CommandScope> check(const AccessRequest& request) const override {
-    const std::string page_origin = url_origin(request.page_url);
+    const auto page = parse_url_parts(request.page_url);
+    const std::string page_origin = page && page->hierarchical ? parts_origin(*page) : std::string();
     const std::string app_origin = url_origin(request.app_origin);
     const bool own_page = !app_origin.empty() && page_origin == app_origin;
-    auto matches = [&](const acl::CommandEntry& e) {
+    auto matches = [&](const Grant& g) {
+      const acl::CommandEntry& e = *g.entry;
       bool window = std::any_of(e.windows.begin(), e.windows.end(),
                                 [&](const std::string& w) { return wildcard_match(w, request.window_label); });
       if (!window) return false;
@@ -36,24 +60,25 @@ class TableAuthority : public Authority {
                        [&](const std::string& w) { return wildcard_match(w, request.webview_label); }))
         return false;
       if (e.local) return own_page;
-      if (!url_matches(e.remote, request.page_url)) return false;
-      return !loopback_pattern(e.remote) || own_page;
+      if (!g.remote || !page || !parts_match(*g.remote, *page)) return false;
+      return !g.loopback || own_page;
     };
-    const std::string refused = "Command " + request.command + " not allowed by ACL";
+    auto refused = [&] { return "Command " + request.command + " not allowed by ACL"; };
 
-    if (auto d = table_.denied.find(request.command); d != table_.denied.end())
-      if (std::any_of(d->second.begin(), d->second.end(), matches)) return err(refused);
+    if (auto d = denied_.find(request.command); d != denied_.end())
+      if (std::any_of(d->second.begin(), d->second.end(), matches)) return err(refused());
 
-    auto it = table_.allowed.find(request.command);
-    if (it == table_.allowed.end()) return err(refused);
+    auto it = allowed_.find(request.command);
+    if (it == allowed_.end()) return err(refused());
     bool allowed = false;
     std::vector<std::uint64_t> ids;
-    for (const auto& e : it->second) {
-      if (!matches(e)) continue;
+    for (const auto& g : it->second) {
+      if (!matches(g)) continue;
       allowed = true;
-      if (e.scope_id && std::find(ids.begin(), ids.end(), *e.scope_id) == ids.end()) ids.push_back(*e.scope_id);
+      const auto& id = g.entry->scope_id;
+      if (id && std::find(ids.begin(), ids.end(), *id) == ids.end()) ids.push_back(*id);
     }
-    if (!allowed) return err(refused);
+    if (!allowed) return err(refused());
 
     CommandScope scope;
     auto add = [&](const acl::Scope& s) {
@@ -72,6 +97,7 @@ class TableAuthority : public Authority {
 
  private:
   acl::Table table_;
+  Grants allowed_, denied_;  // point into table_, which never changes after construction
 };
 
 }  // namespace

@@ -129,21 +129,28 @@ bool wildcard_match(const std::string& pattern, const std::string& text) { retur
 std::string url_origin(const std::string& url) {
   auto parts = parse_url_parts(url);
   if (!parts || !parts->hierarchical) return {};
-  std::string origin = parts->scheme + "://" + parts->host;
-  if (!parts->port.empty()) origin += ":" + parts->port;
+  return parts_origin(*parts);
+}
+
+std::string parts_origin(const UrlParts& parts) {
+  std::string origin = parts.scheme + "://" + parts.host;
+  if (!parts.port.empty()) origin += ":" + parts.port;
   return origin;
 }
 
 bool url_matches(const std::string& pattern, const std::string& url) {
   auto pat = split(pattern, true);
   auto u = parse_url_parts(url);
-  if (!pat || !u) return false;
-  if (!glob(pat->scheme, u->scheme)) return false;
-  if (pat->hierarchical != u->hierarchical) return false;
-  if (!pat->hierarchical) return glob(pat->rest, u->rest);
-  if (!glob(pat->host, u->host)) return false;
-  if (pat->port != "*" && pat->port != u->port) return false;
-  return pat->rest.empty() || glob(pat->rest, u->rest);
+  return pat && u && parts_match(*pat, *u);
+}
+
+bool parts_match(const UrlParts& pat, const UrlParts& u) {
+  if (!glob(pat.scheme, u.scheme)) return false;
+  if (pat.hierarchical != u.hierarchical) return false;
+  if (!pat.hierarchical) return glob(pat.rest, u.rest);
+  if (!glob(pat.host, u.host)) return false;
+  if (pat.port != "*" && pat.port != u.port) return false;
+  return pat.rest.empty() || glob(pat.rest, u.rest);
 }
 
 namespace {

@@ -29,6 +29,8 @@ std::optional<UrlParts> parse_pattern_parts(const std::string& pattern);
 
 // "scheme://host[:port]" of a hierarchical URL, empty when the URL cannot be parsed.
 std::string url_origin(const std::string& url);
+// The same from a hierarchical URL already split.
+std::string parts_origin(const UrlParts& parts);
 
 // "*" in `pattern` matches any run of characters; everything else literally (window labels).
 bool wildcard_match(const std::string& pattern, const std::string& text);
@@ -36,6 +38,8 @@ bool wildcard_match(const std::string& pattern, const std::string& text);
 // True when `url` matches `pattern`. A pattern without a port accepts only the scheme's default
 // port; "*" as the port accepts any. A pattern without a path accepts any path.
 bool url_matches(const std::string& pattern, const std::string& url);
+// The same on parts already split (a table that checks many URLs against fixed patterns).
+bool parts_match(const UrlParts& pattern, const UrlParts& url);
 
 // Allowed by some allow value and by no deny value of the scope. Values are {"url": pattern}
 // objects (a bare string pattern is accepted too); anything else is ignored.

@@ -17,7 +17,9 @@ void drop_ref(gpointer data) { delete static_cast<std::shared_ptr<PageDelivery>*
 void PageDelivery::post(const std::string& session, int context, std::string item) {
   std::lock_guard l(m_);
   if (g_main_context_is_owner(g_main_context_default())) {
-    held_.push_back(Held{session, context, std::move(item)});
+    if (held_.empty() || held_.back().context != context || held_.back().session != session)
+      held_.push_back(Held{session, context, {}});
+    held_.back().items.push_back(std::move(item));
     if (!flush_scheduled_) {
       flush_scheduled_ = true;
       // An idle source also runs inside the nested loop of a modal dialog, so nothing waits for it.
@@ -39,14 +41,7 @@ void PageDelivery::flush_locked() {
   if (held_.empty()) return;
   std::vector<Held> now;
   now.swap(held_);
-  std::vector<std::string> items;
-  for (size_t i = 0; i < now.size(); ++i) {
-    items.push_back(std::move(now[i].item));
-    const bool last = i + 1 == now.size() || now[i + 1].context != now[i].context || now[i + 1].session != now[i].session;
-    if (!last) continue;
-    send_locked(now[i].session, now[i].context, items);
-    items.clear();
-  }
+  for (auto& h : now) send_locked(h.session, h.context, std::move(h.items));
 }
 
 void PageDelivery::use_socket(const std::string& session, int context, SocketSend send, SocketBacklog backlog) {
@@ -90,7 +85,7 @@ void PageDelivery::go_live(std::uint64_t generation) {
   route_->live = true;
   auto waiting = std::move(route_->waiting);
   route_->waiting.clear();
-  if (!waiting.empty()) send_locked(route_->session, route_->context, waiting);
+  if (!waiting.empty()) send_locked(route_->session, route_->context, std::move(waiting));
 }
 
 namespace {
@@ -150,14 +145,18 @@ void PageDelivery::end_route_locked(std::uint64_t resend_after) {
   if (!items.empty()) evaluate_locked(route->session, route->context, items);
 }
 
-void PageDelivery::send_locked(const std::string& session, int context, const std::vector<std::string>& items) {
+void PageDelivery::send_locked(const std::string& session, int context, std::vector<std::string> items) {
   if (route_ && route_->context == context && route_->session == session) {
     if (!route_->live) {
-      route_->waiting.insert(route_->waiting.end(), items.begin(), items.end());
+      route_->waiting.insert(route_->waiting.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
       return;
     }
     const std::uint64_t number = ++route_->frames;
-    std::string text = "{\"s\":" + std::to_string(number) + ",\"i\":[";
+    std::size_t size = 32;
+    for (const auto& item : items) size += item.size() + 1;
+    std::string text;
+    text.reserve(size);
+    text += "{\"s\":" + std::to_string(number) + ",\"i\":[";
     for (size_t i = 0; i < items.size(); ++i) {
       if (i) text += ',';
       text += items[i];
@@ -169,7 +168,7 @@ void PageDelivery::send_locked(const std::string& session, int context, const st
       route_->kept_bytes -= kept.front().bytes;
       kept.pop_front();
     }
-    kept.push_back(Frame{number, items, now, text.size()});
+    kept.push_back(Frame{number, std::move(items), now, text.size()});
     route_->kept_bytes += text.size();
     // Gone under us: the page's report says what it missed (this frame is kept with the rest).
     if (!route_->send(text)) await_page_locked();

@@ -47,13 +47,14 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
   void socket_lost(const std::string& session, int context, std::uint64_t after);
 
  private:
+  // Held items of one document, in order (a burst is almost always one document's).
   struct Held {
     std::string session;
     int context;
-    std::string item;
+    std::vector<std::string> items;
   };
   void flush_locked();
-  void send_locked(const std::string& session, int context, const std::vector<std::string>& items);
+  void send_locked(const std::string& session, int context, std::vector<std::string> items);
 
   struct Frame {
     std::uint64_t number;
