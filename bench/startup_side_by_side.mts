@@ -14,6 +14,7 @@ import { tmpdir } from "node:os";
 import { extname, join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { chromium } from "../e2e/node_modules/playwright-core/index.mjs";
+import { startDouble } from "../testing/service/src/server.js";
 
 const ROOT = join(import.meta.dirname, "..");
 const EXE = process.env.CORVANTA_EXE ?? join(ROOT, "build/corvanta");
@@ -22,6 +23,8 @@ const PAIRS = Math.max(5, Number(process.argv[2] ?? 5));
 // Both sides have shown their first screen and gone quiet by then.
 const PAINT_READ_AFTER_MS = 3000;
 const IDLE_AFTER_START_MS = 15000;
+// The sign-in screen has settled by then.
+const COMMANDS_AFTER_MS = 3000;
 
 type Side = "app" | "bare";
 interface Run {
@@ -186,8 +189,13 @@ const windows: Record<Side, number[]> = { app: [], bare: [] };
 
 async function runApp(): Promise<Run> {
   rmSync(join(appSide.profile, "DevToolsActivePort"), { force: true });
+  // An app in use: on its sign-in screen against a running service (the service double), past the
+  // splash, whose animation would otherwise share the page's thread with every reply. Without a
+  // service, the sign-in screen keeps retrying it.
+  const double = await startDouble({ port: 0 });
+  const env = { ...appSide.env, CORVANTA_TEST_SERVICE_ORIGIN: `http://localhost:${double.port}`, CORVANTA_TEST_SPLASH_MS: "0" };
   const start = Date.now();
-  const proc = spawn(EXE, ["--test-mode"], { env: appSide.env, stdio: "ignore" });
+  const proc = spawn(EXE, ["--test-mode"], { env, stdio: "ignore" });
   try {
     const port = await devtoolsPort(appSide.profile, proc);
     if (!browserArgs.length) {
@@ -259,7 +267,13 @@ type Host = { invoke: (c: string, a?: unknown) => Promise<unknown> };
 
 async function commandRates(): Promise<{ sequentialUs: number; inFlightPerSecond: number }> {
   rmSync(join(appSide.profile, "DevToolsActivePort"), { force: true });
-  const proc = spawn(EXE, ["--test-mode"], { env: appSide.env, stdio: "ignore" });
+  // An app in use: on its sign-in screen against a running service (the service double), past the
+  // splash, whose animation would otherwise share the page's thread with every reply. Without a
+  // service, the sign-in screen keeps retrying it.
+  const double = await startDouble({ port: 0 });
+  const env = { ...appSide.env, CORVANTA_TEST_SERVICE_ORIGIN: `http://localhost:${double.port}`, CORVANTA_TEST_SPLASH_MS: "0" };
+  const start = Date.now();
+  const proc = spawn(EXE, ["--test-mode"], { env, stdio: "ignore" });
   try {
     const browser = await chromium.connectOverCDP(`http://127.0.0.1:${await devtoolsPort(appSide.profile, proc)}`);
     let page;
@@ -268,22 +282,32 @@ async function commandRates(): Promise<{ sequentialUs: number; inFlightPerSecond
       if (!page) await sleep(25);
     }
     await page!.waitForFunction(() => "__CORVANTA_HOST__" in window);
+    await sleep(Math.max(0, start + COMMANDS_AFTER_MS - Date.now()));
     const r = await page!.evaluate(async () => {
       const host = (window as unknown as { __CORVANTA_HOST__: Host }).__CORVANTA_HOST__;
       for (let i = 0; i < 100; i++) await host.invoke("greet", { name: "warm" });
-      let t = performance.now();
-      const n = 2000;
-      for (let i = 0; i < n; i++) await host.invoke("greet", { name: "x" });
-      const sequentialUs = ((performance.now() - t) * 1000) / n;
-      const rounds = 50;
-      t = performance.now();
-      for (let k = 0; k < rounds; k++) await Promise.all(Array.from({ length: 100 }, () => host.invoke("greet", { name: "y" })));
-      return { sequentialUs, inFlightPerSecond: (rounds * 100) / ((performance.now() - t) / 1000) };
+      // Five rounds of each, their medians: one round can meet a burst of other work.
+      const seq: number[] = [];
+      const flight: number[] = [];
+      for (let round = 0; round < 5; round++) {
+        let t = performance.now();
+        const n = 1000;
+        for (let i = 0; i < n; i++) await host.invoke("greet", { name: "x" });
+        seq.push(((performance.now() - t) * 1000) / n);
+        const rounds = 20;
+        t = performance.now();
+        for (let k = 0; k < rounds; k++) await Promise.all(Array.from({ length: 100 }, () => host.invoke("greet", { name: "y" })));
+        flight.push((rounds * 100) / ((performance.now() - t) / 1000));
+      }
+      seq.sort((a, b) => a - b);
+      flight.sort((a, b) => a - b);
+      return { sequentialUs: seq[2], inFlightPerSecond: flight[2] };
     });
     await browser.close().catch(() => {});
     return r;
   } finally {
     await stop(proc, false);
+    await double.close();
   }
 }
 

@@ -8,6 +8,7 @@ import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { chromium, type Browser, type Page } from "playwright-core";
 import { watchPage } from "./guard.js";
+import "./plain-devtools.js";
 
 export const EXE = process.env.CORVANTA_EXE ?? join(import.meta.dirname, "../../build/corvanta");
 
