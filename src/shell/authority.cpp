@@ -44,6 +44,9 @@ class TableAuthority : public Authority {
  public:
   explicit TableAuthority(acl::Table table)
       : table_(std::move(table)), allowed_(compile(table_.allowed)), denied_(compile(table_.denied)) {}
+  // The grants point into this object's own table.
+  TableAuthority(const TableAuthority&) = delete;
+  TableAuthority& operator=(const TableAuthority&) = delete;
 
   Result<CommandScope> check(const AccessRequest& request) const override {
     const auto page = parse_url_parts(request.page_url);
