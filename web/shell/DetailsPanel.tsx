@@ -1,6 +1,6 @@
 // Right-hand panel: context of the open project or meeting; chat areas register their own
 // channel and conversation details; every other view shows the empty state.
-import { lazy, Suspense, type ComponentType, type LazyExoticComponent, type ReactNode } from "react";
+import { Suspense, type ReactNode } from "react";
 import { Info } from "lucide-react";
 import { useQuery } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
@@ -11,14 +11,21 @@ import { useMainStore } from "@/store/main";
 import { Badge, EmptyState, ErrorPanel, SkeletonRows, Spinner } from "@/ui/misc";
 import { dateText, isClientRole, meetingStatusText, presentParticipants, progressText, projectStatusText, recordingText, type MeetingRecord, type ProjectRecord, type TaskRecord } from "./details";
 import { ErrorBoundary } from "./ErrorBoundary";
+import { lazyModule, useLoaded, type LazyModule } from "./lazy-module";
 
 const seg = (id: string) => encodeURIComponent(id);
 
-// Areas add their panels here as they are built, e.g. channel: lazy(() => import("@/chat/ChannelDetails")).
-const AREA_DETAILS: Partial<Record<string, LazyExoticComponent<ComponentType>>> = {
-  channel: lazy(() => import("@/chat/details/ChatDetails").then((m) => ({ default: m.ChannelDetails }))),
-  dm: lazy(() => import("@/chat/details/ChatDetails").then((m) => ({ default: m.ConversationDetails }))),
+// Areas add their panels here as they are built, e.g. channel: lazyModule(() => import("@/chat/ChannelDetails")).
+const AREA_DETAILS: Partial<Record<string, LazyModule>> = {
+  channel: lazyModule(() => import("@/chat/details/ChatDetails").then((m) => ({ default: m.ChannelDetails }))),
+  dm: lazyModule(() => import("@/chat/details/ChatDetails").then((m) => ({ default: m.ConversationDetails }))),
 };
+
+// An area's panel, shown as soon as its chunk is in (a suspended boundary would hold it back).
+function AreaPanel({ mod }: { mod: LazyModule }) {
+  const Panel = useLoaded(mod);
+  return Panel ? <Panel /> : <Spinner />;
+}
 
 function Row({ label, children }: { label: string; children: ReactNode }) {
   return (
@@ -95,7 +102,7 @@ function MeetingDetails({ meetingId }: { meetingId: string }) {
 
 function panelFor(view: string, ids: { projectId: string | null; meetingId: string | null }): { title: string; body: ReactNode } | null {
   const Area = AREA_DETAILS[view];
-  if (Area) return { title: view === "dm" ? "Conversation details" : "Channel details", body: <Area /> };
+  if (Area) return { title: view === "dm" ? "Conversation details" : "Channel details", body: <AreaPanel key={view} mod={Area} /> };
   if (view === "project" && ids.projectId) return { title: "Project details", body: <ProjectDetails projectId={ids.projectId} /> };
   if (view === "meeting" || view === "voice") {
     const body = ids.meetingId ? <MeetingDetails meetingId={ids.meetingId} /> : <EmptyState icon={<Info size={24} />} title="No meeting" description="Select a meeting to see its details." />;
