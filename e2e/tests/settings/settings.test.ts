@@ -79,8 +79,11 @@ test("two-factor authentication enabled with the authenticator's code, codes cop
   const { page } = app;
   await openSection(page, "Privacy & security");
   const card = page.getByRole("region", { name: "Privacy & security" });
+  // Until the two-factor status is in, the last password field is the password change's.
+  const start = page.getByRole("button", { name: "Start authenticator setup" });
+  await start.waitFor();
   await card.getByLabel("Current password", { exact: true }).last().fill(PASSWORD);
-  await page.getByRole("button", { name: "Start authenticator setup" }).click();
+  await start.click();
   await page.getByText("Add this setup key to your authenticator app, then enter the current 6-digit code.").waitFor();
   const secret = await page.getByLabel("Setup key").inputValue();
   assert.match(secret, /^[A-Z2-7]{32}$/);
