@@ -13,7 +13,8 @@ import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import { extname, join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
-import { chromium } from "../e2e/node_modules/playwright-core/index.mjs";
+import { chromium, type Page } from "../e2e/node_modules/playwright-core/index.mjs";
+import { WebSocketServer } from "../e2e/node_modules/ws/wrapper.mjs";
 import { startDouble } from "../testing/service/src/server.js";
 
 const ROOT = join(import.meta.dirname, "..");
@@ -25,6 +26,8 @@ const PAINT_READ_AFTER_MS = 3000;
 const IDLE_AFTER_START_MS = 15000;
 // The sign-in screen has settled by then.
 const COMMANDS_AFTER_MS = 3000;
+// An empty page beside the built interface, for the floor of the command figures.
+const EMPTY_PAGE = "empty.html";
 
 type Side = "app" | "bare";
 interface Run {
@@ -189,13 +192,8 @@ const windows: Record<Side, number[]> = { app: [], bare: [] };
 
 async function runApp(): Promise<Run> {
   rmSync(join(appSide.profile, "DevToolsActivePort"), { force: true });
-  // An app in use: on its sign-in screen against a running service (the service double), past the
-  // splash, whose animation would otherwise share the page's thread with every reply. Without a
-  // service, the sign-in screen keeps retrying it.
-  const double = await startDouble({ port: 0 });
-  const env = { ...appSide.env, CORVANTA_TEST_SERVICE_ORIGIN: `http://localhost:${double.port}`, CORVANTA_TEST_SPLASH_MS: "0" };
   const start = Date.now();
-  const proc = spawn(EXE, ["--test-mode"], { env, stdio: "ignore" });
+  const proc = spawn(EXE, ["--test-mode"], { env: appSide.env, stdio: "ignore" });
   try {
     const port = await devtoolsPort(appSide.profile, proc);
     if (!browserArgs.length) {
@@ -250,6 +248,10 @@ function serveDist(): Promise<{ url: string; close: () => void }> {
   };
   const server = createServer((q, res) => {
     let path = decodeURIComponent((q.url ?? "/").split("?")[0]);
+    if (path === `/${EMPTY_PAGE}`) {
+      res.writeHead(200, { "content-type": "text/html" });
+      return res.end("<!doctype html><title>empty</title>");
+    }
     if (path === "/" || !existsSync(join(DIST, path))) path = "/index.html";
     res.writeHead(200, { "content-type": types[extname(path)] ?? "application/octet-stream", "cache-control": "no-cache" });
     res.end(readFileSync(join(DIST, path)));
@@ -263,9 +265,41 @@ function serveDist(): Promise<{ url: string; close: () => void }> {
 
 // ---- commands -------------------------------------------------------------------------------
 
-type Host = { invoke: (c: string, a?: unknown) => Promise<unknown> };
+// Five rounds of 1000 calls one at a time and of 20 × 100 calls in flight, their medians (one
+// round can meet a burst of other work). Kept as page source: the page runs it as written.
+const RATES_JS = `async (call) => {
+  for (let i = 0; i < 100; i++) await call({ name: "warm" });
+  const seq = [];
+  const flight = [];
+  for (let round = 0; round < 5; round++) {
+    let t = performance.now();
+    const n = 1000;
+    for (let i = 0; i < n; i++) await call({ name: "x" });
+    seq.push(((performance.now() - t) * 1000) / n);
+    const rounds = 20;
+    t = performance.now();
+    for (let k = 0; k < rounds; k++) await Promise.all(Array.from({ length: 100 }, () => call({ name: "y" })));
+    flight.push((rounds * 100) / ((performance.now() - t) / 1000));
+  }
+  seq.sort((a, b) => a - b);
+  flight.sort((a, b) => a - b);
+  return { sequentialUs: seq[2], inFlightPerSecond: flight[2] };
+}`;
 
-async function commandRates(): Promise<{ sequentialUs: number; inFlightPerSecond: number }> {
+type Rates = { sequentialUs: number; inFlightPerSecond: number };
+
+async function loopbackPage(port: number) {
+  const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
+  let page;
+  for (let i = 0; i < 400 && !page; i++) {
+    page = browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().startsWith("http://localhost:"));
+    if (!page) await sleep(25);
+  }
+  if (!page) throw new Error("no page");
+  return { browser, page };
+}
+
+async function commandRates(): Promise<{ app: Rates; floor: Rates }> {
   rmSync(join(appSide.profile, "DevToolsActivePort"), { force: true });
   // An app in use: on its sign-in screen against a running service (the service double), past the
   // splash, whose animation would otherwise share the page's thread with every reply. Without a
@@ -275,39 +309,67 @@ async function commandRates(): Promise<{ sequentialUs: number; inFlightPerSecond
   const start = Date.now();
   const proc = spawn(EXE, ["--test-mode"], { env, stdio: "ignore" });
   try {
-    const browser = await chromium.connectOverCDP(`http://127.0.0.1:${await devtoolsPort(appSide.profile, proc)}`);
-    let page;
-    for (let i = 0; i < 400 && !page; i++) {
-      page = browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().startsWith("http://localhost:"));
-      if (!page) await sleep(25);
-    }
-    await page!.waitForFunction(() => "__CORVANTA_HOST__" in window);
+    const { browser, page } = await loopbackPage(await devtoolsPort(appSide.profile, proc));
+    await page.waitForFunction(() => "__CORVANTA_HOST__" in window);
     await sleep(Math.max(0, start + COMMANDS_AFTER_MS - Date.now()));
-    const r = await page!.evaluate(async () => {
-      const host = (window as unknown as { __CORVANTA_HOST__: Host }).__CORVANTA_HOST__;
-      for (let i = 0; i < 100; i++) await host.invoke("greet", { name: "warm" });
-      // Five rounds of each, their medians: one round can meet a burst of other work.
-      const seq: number[] = [];
-      const flight: number[] = [];
-      for (let round = 0; round < 5; round++) {
-        let t = performance.now();
-        const n = 1000;
-        for (let i = 0; i < n; i++) await host.invoke("greet", { name: "x" });
-        seq.push(((performance.now() - t) * 1000) / n);
-        const rounds = 20;
-        t = performance.now();
-        for (let k = 0; k < rounds; k++) await Promise.all(Array.from({ length: 100 }, () => host.invoke("greet", { name: "y" })));
-        flight.push((rounds * 100) / ((performance.now() - t) / 1000));
-      }
-      seq.sort((a, b) => a - b);
-      flight.sort((a, b) => a - b);
-      return { sequentialUs: seq[2], inFlightPerSecond: flight[2] };
-    });
+    const r = (await page.evaluate(`(${RATES_JS})((a) => window.__CORVANTA_HOST__.invoke("greet", a))`)) as Rates;
+    // The floor in this very page: the same calls over a WebSocket to a server that only echoes.
+    // The page's policy admits no other server, so it is set aside for this reading only.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Page.setBypassCSP", { enabled: true });
+    await page.reload();
+    await page.waitForFunction(() => "__CORVANTA_HOST__" in window);
+    await sleep(COMMANDS_AFTER_MS);
+    const floor = await echoRates(page);
     await browser.close().catch(() => {});
-    return r;
+    return { app: r, floor };
   } finally {
     await stop(proc, false);
     await double.close();
+  }
+}
+
+// The same calls over a WebSocket to a server that only echoes (one message out, the same
+// message back): what the browser itself costs, with no host behind the socket.
+async function echoRates(page: Page): Promise<Rates> {
+  const echo = new WebSocketServer({ host: "127.0.0.1", port: 0 });
+  await new Promise((r) => echo.once("listening", r));
+  echo.on("connection", (ws) => ws.on("message", (data, binary) => ws.send(data, { binary })));
+  try {
+    const address = `ws://127.0.0.1:${(echo.address() as AddressInfo).port}`;
+    return (await page.evaluate(`(async () => {
+      const ws = new WebSocket(${JSON.stringify(address)});
+      await new Promise((resolve, reject) => { ws.onopen = resolve; ws.onerror = reject; });
+      const waiting = [];
+      ws.onmessage = (e) => waiting.shift()(JSON.parse(e.data));
+      let id = 0;
+      const r = await (${RATES_JS})((a) => new Promise((resolve) => {
+        waiting.push(resolve);
+        ws.send(JSON.stringify([{ kind: "invoke", id: ++id, cmd: "greet", args: a }]));
+      }));
+      ws.close();
+      return r;
+    })()`)) as Rates;
+  } finally {
+    echo.close();
+  }
+}
+
+// The same echo from an empty page of a bare browser with the same flags.
+async function emptyPageFloor(url: string): Promise<Rates> {
+  rmSync(join(bareProfile, "DevToolsActivePort"), { force: true });
+  const args = browserArgs.slice(1).map((a) =>
+    a.startsWith("--app=") ? `--app=${url}${EMPTY_PAGE}` : a.startsWith("--user-data-dir=") ? `--user-data-dir=${bareProfile}` : a,
+  );
+  const proc = spawn(browserArgs[0], args, { stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"], detached: true });
+  try {
+    const { browser, page } = await loopbackPage(await devtoolsPort(bareProfile, proc));
+    await sleep(COMMANDS_AFTER_MS);
+    const r = await echoRates(page);
+    await browser.close().catch(() => {});
+    return r;
+  } finally {
+    await stop(proc, true);
   }
 }
 
@@ -325,7 +387,8 @@ try {
     const order: Side[] = i % 2 ? ["bare", "app"] : ["app", "bare"];
     for (const side of order) runs[side].push(side === "app" ? await runApp() : await runBare(served.url));
   }
-  const cmd = await commandRates();
+  const { app: cmd, floor } = await commandRates();
+  const empty = await emptyPageFloor(served.url);
 
   const paint = { app: median(runs.app.map((r) => r.paintMs)), bare: median(runs.bare.map((r) => r.paintMs)) };
   const mem = { app: median(runs.app.map((r) => r.uniqueBytes)), bare: median(runs.bare.map((r) => r.uniqueBytes)) };
@@ -340,6 +403,10 @@ try {
   line("host process alone, PSS / RSS", `${mb(median(runs.app.map((r) => r.host!.pss)))} / ${mb(median(runs.app.map((r) => r.host!.rss)))}`);
   line("commands one at a time from the page", `${cmd.sequentialUs.toFixed(0)} µs (${(1e6 / cmd.sequentialUs).toFixed(0)}/s)`);
   line("100 commands in flight", `${cmd.inFlightPerSecond.toFixed(0)}/s`);
+  // One at a time only: the echo answers each message alone, where the bridge carries a task's
+  // calls in one message each way, so an echo of 100 in flight is no floor for them.
+  line("floor: the same calls echoed, from the app's page", `${floor.sequentialUs.toFixed(0)} µs (${(1e6 / floor.sequentialUs).toFixed(0)}/s)`);
+  line("floor: the same calls echoed, from an empty page", `${empty.sequentialUs.toFixed(0)} µs (${(1e6 / empty.sequentialUs).toFixed(0)}/s)`);
   console.log(execFileSync("node", [join(ROOT, "bench/web_bundle.mjs")], { encoding: "utf8" }).trim().split("\n").at(-1));
   line("per run (app | bare), paint ms", runs.app.map((r, i) => `${r.paintMs.toFixed(0)}|${runs.bare[i].paintMs.toFixed(0)}`).join(" "));
 } finally {

@@ -177,21 +177,77 @@ std::size_t connection_limit() {
   return std::min<std::size_t>(r.rlim_cur - 192, 16384);
 }
 
-// The sending side of an upgraded connection, shared with the threads that send on it. The
-// descriptor is closed only under `m`, so a late send never reaches a reused descriptor.
+// Turns a client's frames into messages, joining fragments and picking out pings and the end.
+struct FrameReader {
+  std::string in;  // what arrived and is not a whole frame yet
+  std::string frag;  // a message arriving in fragments
+  WsOpcode frag_op = WsOpcode::Continuation;
+
+  enum class Kind { NeedMore, Message, Ping, End };
+  struct Step {
+    Kind kind = Kind::NeedMore;
+    bool binary = false;
+    std::string payload;
+    std::uint16_t code = 1000;  // the close code, for End
+  };
+
+  Step next() {
+    WsFrame f;
+    for (;;) {
+      WsParse r = take_ws_frame(in, kMaxSocketMessageBytes, f);
+      if (r == WsParse::NeedMore) return {};
+      if (r == WsParse::Error) return {Kind::End, false, {}, 1002};
+      switch (f.opcode) {
+        case WsOpcode::Close: return {Kind::End, false, {}, 1000};
+        case WsOpcode::Ping: return {Kind::Ping, false, std::move(f.payload)};
+        case WsOpcode::Pong: break;
+        case WsOpcode::Continuation: {
+          if (frag.empty() && frag_op == WsOpcode::Continuation) return {Kind::End, false, {}, 1002};
+          if (frag.size() + f.payload.size() > kMaxSocketMessageBytes) return {Kind::End, false, {}, 1009};
+          frag += f.payload;
+          if (!f.fin) break;
+          Step done{Kind::Message, frag_op == WsOpcode::Binary, std::move(frag)};
+          frag.clear();
+          frag_op = WsOpcode::Continuation;
+          return done;
+        }
+        default:  // Text, Binary
+          if (!f.fin) {
+            frag = std::move(f.payload);
+            frag_op = f.opcode;
+            break;
+          }
+          return {Kind::Message, f.opcode == WsOpcode::Binary, std::move(f.payload)};
+      }
+    }
+  }
+};
+
+// The sending side of an upgraded connection, shared with the threads that send on it (and, with
+// an opener that reads on its own loop, its reading side too). The descriptor is closed only under
+// `m`, so a late send or read never reaches a reused descriptor.
 struct SocketOut : SocketLink {
   std::mutex m;
   int fd = -1;
   bool closed = false;
   bool close_asked = false;
+  std::uint16_t close_code = 1000;  // the code of the close frame once `close_asked`
   std::string pending;  // what the socket did not take at once; the event thread sends it
   std::size_t pending_sent = 0;  // how much of `pending` is already sent
   std::function<void()> wake;  // asks the event thread to look at this connection
+  // The server's thread reads until the secret; then, with an opener that reads on its own loop,
+  // the opener does (under `m`).
+  FrameReader reader;
+  bool read_elsewhere = false;
 
   bool send(bool binary, std::string_view payload) override {
     std::string frame = ws_frame(binary ? WsOpcode::Binary : WsOpcode::Text, payload);
     std::lock_guard l(m);
     if (closed) return false;
+    return queue_locked(frame);
+  }
+  // Sends at once what the socket takes; the rest waits for the event thread.
+  bool queue_locked(const std::string& frame) {
     if (!pending.empty()) {
       pending += frame;
       return true;
@@ -220,6 +276,48 @@ struct SocketOut : SocketLink {
     std::lock_guard l(m);
     return pending.size() - pending_sent;
   }
+  int descriptor() const override { return fd; }
+
+  bool read(const std::function<void(bool, std::string)>& each) override {
+    std::vector<FrameReader::Step> got;
+    bool open = true;
+    {
+      std::lock_guard l(m);
+      if (closed || close_asked || !read_elsewhere) return false;
+      char buf[kReadChunk];
+      for (;;) {
+        ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) {
+          reader.in.append(buf, std::size_t(n));
+          if (std::size_t(n) < sizeof buf) break;
+          continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) break;
+        open = false;  // the client went, or the connection failed
+        break;
+      }
+      // What arrived before the end is still delivered.
+      for (;;) {
+        auto step = reader.next();
+        if (step.kind == FrameReader::Kind::NeedMore) break;
+        if (step.kind == FrameReader::Kind::Ping) {
+          if (!queue_locked(ws_frame(WsOpcode::Pong, step.payload))) open = false;
+          continue;
+        }
+        if (step.kind == FrameReader::Kind::End) {
+          close_code = step.code;
+          open = false;
+          break;
+        }
+        got.push_back(std::move(step));
+      }
+      if (!open) close_asked = true;
+    }
+    if (!open) wake();
+    for (auto& step : got) each(step.binary, std::move(step.payload));
+    return open;
+  }
 };
 
 struct Conn {
@@ -245,8 +343,6 @@ struct Conn {
   // An upgraded command socket.
   std::shared_ptr<SocketOut> sock;
   bool sock_proven = false;  // the secret has arrived
-  WsOpcode frag_op = WsOpcode::Text;
-  std::string frag;  // a message arriving in fragments
 };
 
 }  // namespace
@@ -574,8 +670,10 @@ struct AssetServer::Impl {
     // The secret must follow promptly; once it has, the connection lives as long as the page.
     c.deadline = Clock::now() + kHeadDeadline;
     out->pending = std::move(answer);
+    out->reader.in = std::move(c.in);
+    c.in.clear();
     flush_socket(c);
-    if (conns.count(c.id) && !c.in.empty()) take_frames(c);
+    if (conns.count(c.id) && !c.sock->reader.in.empty()) take_frames(c);
   }
 
   void read_socket(Conn& c) {
@@ -586,7 +684,7 @@ struct AssetServer::Impl {
       return;
     }
     if (n == 0) return close_conn(c);
-    c.in.append(buf, std::size_t(n));
+    c.sock->reader.in.append(buf, std::size_t(n));
     take_frames(c);
   }
 
@@ -600,42 +698,22 @@ struct AssetServer::Impl {
 
   void take_frames(Conn& c) {
     const std::uint64_t id = c.id;
-    WsFrame f;
     for (;;) {
       auto it = conns.find(id);
       if (it == conns.end()) return;  // closed by a hook on the way
       Conn& k = *it->second;
-      WsParse r = take_ws_frame(k.in, kMaxSocketMessageBytes, f);
-      if (r == WsParse::NeedMore) return;
-      if (r == WsParse::Error) return end_socket(k, 1002);
-      switch (f.opcode) {
-        case WsOpcode::Close: return end_socket(k, 1000);
-        case WsOpcode::Ping: {
+      // From the secret on, the opener may read: what is left is its to take.
+      if (k.sock->read_elsewhere) return;
+      auto step = k.sock->reader.next();
+      switch (step.kind) {
+        case FrameReader::Kind::NeedMore: return;
+        case FrameReader::Kind::End: return end_socket(k, step.code);
+        case FrameReader::Kind::Ping: {
           std::lock_guard l(k.sock->m);
-          k.sock->pending += ws_frame(WsOpcode::Pong, f.payload);
+          k.sock->pending += ws_frame(WsOpcode::Pong, step.payload);
           break;
         }
-        case WsOpcode::Pong: break;
-        case WsOpcode::Continuation:
-          if (k.frag.empty() && k.frag_op == WsOpcode::Continuation) return end_socket(k, 1002);
-          if (k.frag.size() + f.payload.size() > kMaxSocketMessageBytes) return end_socket(k, 1009);
-          k.frag += f.payload;
-          if (f.fin) {
-            std::string msg = std::move(k.frag);
-            k.frag.clear();
-            WsOpcode op = k.frag_op;
-            k.frag_op = WsOpcode::Continuation;
-            on_socket_message(k, op == WsOpcode::Binary, std::move(msg));
-          }
-          break;
-        default:  // Text, Binary
-          if (!f.fin) {
-            k.frag = std::move(f.payload);
-            k.frag_op = f.opcode;
-            break;
-          }
-          on_socket_message(k, f.opcode == WsOpcode::Binary, std::move(f.payload));
-          break;
+        case FrameReader::Kind::Message: on_socket_message(k, step.binary, std::move(step.payload)); break;
       }
       if (conns.count(id)) flush_socket(*conns.at(id));
     }
@@ -647,6 +725,10 @@ struct AssetServer::Impl {
       if (binary || hooks.secret.empty() || !same_text(payload, hooks.secret)) return end_socket(c, 1008);
       c.sock_proven = true;
       c.deadline = Clock::time_point::max();
+      if (hooks.own_loop) {
+        std::lock_guard l(c.sock->m);
+        c.sock->read_elsewhere = true;
+      }
       if (hooks.opened) hooks.opened(c.sock);
       return;
     }
@@ -663,7 +745,8 @@ struct AssetServer::Impl {
 
   // Sends what is waiting on an upgraded connection, and closes it when that was asked.
   void flush_socket(Conn& c) {
-    bool failed = false, close_now = false, more = false;
+    bool failed = false, close_now = false, more = false, elsewhere = false;
+    std::uint16_t code = 1000;
     {
       std::lock_guard l(c.sock->m);
       auto& out = *c.sock;
@@ -686,10 +769,14 @@ struct AssetServer::Impl {
       }
       more = !c.sock->pending.empty();
       close_now = c.sock->close_asked && !more;
+      code = c.sock->close_code;
+      elsewhere = c.sock->read_elsewhere;
     }
     if (failed) return close_conn(c);
-    if (close_now) return end_socket(c, 1000);
-    set_interest(c, more ? EPOLLIN | EPOLLOUT : EPOLLIN);
+    if (close_now) return end_socket(c, code);
+    // Read elsewhere, the descriptor stays in the set for sending and for errors only.
+    const std::uint32_t in = elsewhere ? 0u : std::uint32_t(EPOLLIN);
+    set_interest(c, more ? in | std::uint32_t(EPOLLOUT) : in);
   }
 
   void take_body(Conn& c, std::string_view bytes) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
+#include <utility>
 #include <unistd.h>
 
 #include "common/os_error.h"
@@ -79,7 +80,39 @@ AppImpl::~AppImpl() {
   pool_.reset();
   host_.reset();
   for (guint id : signal_sources_) g_source_remove(id);
+  unwatch_socket();
   if (loop_) g_main_loop_unref(loop_);
+}
+
+// The command socket is read right here, on the main loop, as its input arrives: a hand-over from
+// the server's thread would wake two threads for every call instead of one.
+void AppImpl::watch_socket(std::shared_ptr<SocketLink> link, std::uint64_t connection) {
+  unwatch_socket();
+  struct Watch {
+    AppImpl* app;
+    std::shared_ptr<SocketLink> link;
+    std::uint64_t connection;
+  };
+  auto take = [](gint, GIOCondition, gpointer data) -> gboolean {
+    auto* w = static_cast<Watch*>(data);
+    bool open = w->link->read([w](bool binary, std::string payload) {
+      if (w->app->host_) w->app->host_->socket_message(w->connection, binary, std::move(payload));
+    });
+    if (open) return G_SOURCE_CONTINUE;
+    w->app->socket_watch_ = 0;
+    return G_SOURCE_REMOVE;
+  };
+  auto* w = new Watch{this, std::move(link), connection};
+  const int fd = w->link->descriptor();
+  const guint id = g_unix_fd_add_full(G_PRIORITY_DEFAULT, fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), take, w,
+                                      [](gpointer data) { delete static_cast<Watch*>(data); });
+  socket_watch_ = id;
+  // What came in with the secret is in already: it would wake nobody.
+  if (!take(fd, G_IO_IN, w)) g_source_remove(id);
+}
+
+void AppImpl::unwatch_socket() {
+  if (socket_watch_) g_source_remove(std::exchange(socket_watch_, 0));
 }
 
 bool AppImpl::test_mode() const {
@@ -232,21 +265,19 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   // Each connection is numbered (on the server's thread, which reports one connection at a
   // time), so nothing of an earlier one is taken for a later one's.
   auto connection = std::make_shared<std::uint64_t>(0);
+  hooks_slot.socket.own_loop = true;
   hooks_slot.socket.opened = [this, connection](std::shared_ptr<SocketLink> link) {
     post([this, link, n = ++*connection] {
       if (!host_) return link->close();
       host_->socket_opened(browser::SocketPort{
           n, [link](bool binary, std::string_view payload) { return link->send(binary, payload); }, [link] { link->close(); },
           [link] { return link->backlog(); }});
-    });
-  };
-  hooks_slot.socket.message = [this, connection](bool binary, std::string payload) {
-    post([this, n = *connection, binary, payload = std::move(payload)]() mutable {
-      if (host_) host_->socket_message(n, binary, std::move(payload));
+      watch_socket(link, n);
     });
   };
   hooks_slot.socket.closed = [this, connection] {
     post([this, n = *connection] {
+      unwatch_socket();
       if (host_) host_->socket_closed(n);
     });
   };

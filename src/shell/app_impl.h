@@ -62,6 +62,9 @@ class AppImpl : public App {
   static gboolean run_posted(gpointer self);
   static gboolean on_stop_signal(gpointer self);
   std::vector<guint> signal_sources_;
+  void watch_socket(std::shared_ptr<SocketLink> link, std::uint64_t connection);
+  void unwatch_socket();
+  guint socket_watch_ = 0;  // the main loop's watch on the command socket's input
   void open_url_externally(const std::string& url);
 
   Context context_;

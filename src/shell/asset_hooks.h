@@ -53,6 +53,11 @@ class SocketLink {
   virtual void close() = 0;
   // Bytes given to send() that the connection has not taken yet. Thread-safe.
   virtual std::size_t backlog() = 0;
+  // With SocketHooks::own_loop: the descriptor to watch for input, and the call that reads what
+  // arrived and gives each whole message to `each`, in order, on the caller's thread. read()
+  // returns false once the connection is ending (the `closed` hook follows).
+  virtual int descriptor() const = 0;
+  virtual bool read(const std::function<void(bool binary, std::string payload)>& each) = 0;
 };
 
 struct SocketHooks {
@@ -62,6 +67,9 @@ struct SocketHooks {
   std::function<void(std::shared_ptr<SocketLink>)> opened;  // after the secret
   std::function<void(bool binary, std::string payload)> message;
   std::function<void()> closed;  // only after `opened`
+  // The messages after the secret are read by the opener on its own loop (SocketLink::read), not
+  // by the server's thread and `message`: one thread hand-over less for every call.
+  bool own_loop = false;
 };
 
 // The largest message the command socket takes.

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <regex>
+#include <thread>
 
 
 #include "config/profile.h"
@@ -484,7 +486,9 @@ struct SocketLog {
   }
 };
 
-class CommandSocketTest : public AssetServerTest {
+// Each case runs twice: messages read by the server's thread, and read by the opener on a loop of
+// its own (as the app does, on its main loop).
+class CommandSocketTest : public AssetServerTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     AssetServerTest::SetUp();
@@ -492,18 +496,35 @@ class CommandSocketTest : public AssetServerTest {
     auto& h = asset_hooks().socket;
     h.origin = origin;
     h.secret = "the-run-secret";
+    h.own_loop = GetParam();
     h.opened = [this](std::shared_ptr<SocketLink> l) {
       log.link = l;
       log.add("opened");
+      if (GetParam()) readers.emplace_back([this, l] { read_until_closed(*l); });
     };
     h.message = [this](bool binary, std::string p) { log.add((binary ? "bytes:" : "text:") + p); };
     h.closed = [this] { log.add("closed"); };
   }
+  void TearDown() override {
+    AssetServerTest::TearDown();
+    for (auto& t : readers) t.join();
+  }
+  void read_until_closed(SocketLink& link) {
+    for (;;) {
+      pollfd p{link.descriptor(), POLLIN, 0};
+      ::poll(&p, 1, 100);
+      if (!link.read([this](bool binary, std::string payload) { log.add((binary ? "bytes:" : "text:") + payload); })) return;
+    }
+  }
   std::string origin;
   SocketLog log;
+  std::vector<std::thread> readers;
 };
 
-TEST_F(CommandSocketTest, OnlyTheAppsOriginMayUpgrade) {
+INSTANTIATE_TEST_SUITE_P(Readers, CommandSocketTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "OwnLoop" : "ServerThread"; });
+
+TEST_P(CommandSocketTest, OnlyTheAppsOriginMayUpgrade) {
   struct Case {
     const char* what;
     std::string origin, method, status;
@@ -518,7 +539,7 @@ TEST_F(CommandSocketTest, OnlyTheAppsOriginMayUpgrade) {
   EXPECT_EQ(open_socket(server->port(), origin)->status, "HTTP/1.1 404 Not Found") << "no socket without a secret";
 }
 
-TEST_F(CommandSocketTest, NothingPassesBeforeTheSecret) {
+TEST_P(CommandSocketTest, NothingPassesBeforeTheSecret) {
   struct Case {
     const char* what;
     std::string first;
@@ -542,7 +563,7 @@ TEST_F(CommandSocketTest, NothingPassesBeforeTheSecret) {
   EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(CommandSocketTest, MessagesBothWaysInOrderOneConnectionAtATime) {
+TEST_P(CommandSocketTest, MessagesBothWaysInOrderOneConnectionAtATime) {
   auto s = open_socket(server->port(), origin);
   ASSERT_EQ(s->status, "HTTP/1.1 101 Switching Protocols");
   std::string big(70000, 'b');
@@ -583,7 +604,7 @@ TEST_F(CommandSocketTest, MessagesBothWaysInOrderOneConnectionAtATime) {
 
 // A client that does not read: what the connection cannot take waits in order, the backlog says
 // how much, and it all arrives intact once the client reads.
-TEST_F(CommandSocketTest, WhatWaitsForASlowClientIsCountedAndArrivesInOrder) {
+TEST_P(CommandSocketTest, WhatWaitsForASlowClientIsCountedAndArrivesInOrder) {
   auto s = open_socket(server->port(), origin);
   ASSERT_EQ(s->status, "HTTP/1.1 101 Switching Protocols");
   s->send(masked_frame(WsOpcode::Text, "the-run-secret"));
@@ -600,7 +621,33 @@ TEST_F(CommandSocketTest, WhatWaitsForASlowClientIsCountedAndArrivesInOrder) {
   EXPECT_EQ(log.link->backlog(), 0u);
 }
 
-TEST_F(CommandSocketTest, TheHostMayEndTheConnection) {
+TEST_P(CommandSocketTest, AFrameBreakingTheProtocolEndsTheConnection) {
+  struct Case {
+    const char* what;
+    std::string frame;
+  } cases[] = {
+      {"unmasked", std::string("\x81\x03", 2) + "two"},
+      {"a continuation of nothing", masked_frame(WsOpcode::Continuation, "two")},
+  };
+  for (const auto& c : cases) {
+    {
+      std::lock_guard l(log.m);
+      log.lines.clear();
+    }
+    auto s = open_socket(server->port(), origin);
+    s->send(masked_frame(WsOpcode::Text, "the-run-secret") + masked_frame(WsOpcode::Text, "one") + c.frame);
+    WsOpcode op;
+    std::string payload;
+    ASSERT_TRUE(s->frame(op, payload)) << c.what;
+    EXPECT_EQ(op, WsOpcode::Close) << c.what;
+    EXPECT_EQ(payload, std::string("\x03\xea", 2)) << c.what << ": 1002, a protocol error";
+    ASSERT_TRUE(log.wait_for(3)) << c.what;
+    std::lock_guard l(log.m);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"opened", "text:one", "closed"})) << c.what;
+  }
+}
+
+TEST_P(CommandSocketTest, TheHostMayEndTheConnection) {
   auto s = open_socket(server->port(), origin);
   s->send(masked_frame(WsOpcode::Text, "the-run-secret"));
   ASSERT_TRUE(log.wait_for(1));
