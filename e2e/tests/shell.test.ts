@@ -227,22 +227,7 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
     await t.test("the window opens maximized and restores to 1200x800 inside", async () => {
       const { windowId, bounds } = await windowState(cdp, page);
       assert.equal(bounds.windowState, "maximized");
-      // Full screen from the page, and back to how the window was.
-      const steps: [string, unknown, unknown][] = [
-        ["plugin:window|set_fullscreen", { value: true }, null],
-        ["plugin:window|is_fullscreen", undefined, true],
-        ["plugin:window|set_fullscreen", { value: false }, null],
-        ["plugin:window|is_fullscreen", undefined, false],
-      ];
-      for (const [cmd, args, want] of steps) assert.deepEqual(await invokeInPage(page, cmd, args), { ok: true, value: want }, cmd);
-      // The window manager puts the window back in its own time (slower with other apps' windows about).
-      let maximized: unknown;
-      for (let i = 0; i < 50 && maximized !== true; i++) {
-        maximized = (await invokeInPage(page, "plugin:window|is_maximized")).value;
-        if (maximized !== true) await new Promise((r) => setTimeout(r, 100));
-      }
-      assert.equal(maximized, true, "back to maximized after full screen");
-      // A window manager still finishing the way back from full screen can drop the request, or
+      // Restored, the window is 1200x800 inside. A busy window manager can drop the request, or
       // maximize the window again afterwards (seen beside other files' apps): ask until it stays.
       const normalInside = { ok: true, value: { width: 1200, height: 800 } };
       let inside: unknown;
@@ -254,9 +239,30 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
         inside = await invokeInPage(page, "plugin:window|inner_size");
       }
       assert.deepEqual(inside, normalInside);
+      const isMaximized = async (want: boolean) => {
+        // The window manager changes the window in its own time (slower with other apps' windows about).
+        let now: unknown;
+        for (let i = 0; i < 50 && now !== want; i++) {
+          now = (await invokeInPage(page, "plugin:window|is_maximized")).value;
+          if (now !== want) await new Promise((r) => setTimeout(r, 100));
+        }
+        return now;
+      };
+      await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "maximized" } });
+      assert.equal(await isMaximized(true), true, "maximized again");
+      // Full screen from the page, and back to how the window was.
+      const steps: [string, unknown, unknown][] = [
+        ["plugin:window|set_fullscreen", { value: true }, null],
+        ["plugin:window|is_fullscreen", undefined, true],
+        ["plugin:window|set_fullscreen", { value: false }, null],
+        ["plugin:window|is_fullscreen", undefined, false],
+      ];
+      for (const [cmd, args, want] of steps) assert.deepEqual(await invokeInPage(page, cmd, args), { ok: true, value: want }, cmd);
+      assert.equal(await isMaximized(true), true, "back to maximized after full screen");
       // Smaller than the minimum is taken back to it.
-      const normal = (await windowState(cdp, page)).bounds;
-      await cdp.send("Browser.setWindowBounds", { windowId, bounds: { width: normal.width - 600, height: normal.height - 400 } });
+      await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
+      assert.equal(await isMaximized(false), false, "restored");
+      await cdp.send("Browser.setWindowBounds", { windowId, bounds: { width: 700, height: 500 } });
       await page.waitForFunction(() => innerWidth >= 800 && innerHeight >= 600 && innerWidth < 1200);
       assert.deepEqual(await invokeInPage(page, "plugin:window|is_maximized"), { ok: true, value: false });
     });
