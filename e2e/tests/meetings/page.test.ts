@@ -111,5 +111,8 @@ test("an instant meeting is created with the user's first name and opened", asyn
   await openMeetings(page);
   await page.getByRole("button", { name: /Start Instant Meeting/ }).click();
   await until("the instant meeting", async () => ((await (await asUser("ada@corvanta.test"))("GET", "/meetings")) as Array<{ title: string }>).some((m) => m.title === "Ada's meeting"));
-  await page.getByRole("article", { name: "Ada's meeting" }).getByRole("button", { name: "Start" }).waitFor();
+  // Opened: its call page is up. Under it, the list has the meeting (Start until the host has
+  // joined, Join after, depending on when the list was fetched again).
+  await page.locator('[role="dialog"][aria-label="Call"][data-call]').waitFor();
+  await page.getByRole("article", { name: "Ada's meeting" }).getByRole("button", { name: /^(Start|Join)$/ }).waitFor();
 });
