@@ -3,6 +3,7 @@
 // when it goes away still settle, and nobody else may open it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { request } from "node:http";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -167,6 +168,40 @@ test("calls in flight when the socket goes still settle, by the binding", async 
     // And the bridge goes on by the binding.
     const after = await app.page.evaluate(() => (window as unknown as OrderWindow).__CORVANTA_HOST__.invoke("greet", { name: "after" }));
     assert.match(String(after), /after/);
+  } finally {
+    await app.close();
+  }
+});
+
+test("calls over the socket are answered while a native dialog waits for the user", async () => {
+  const app = await launchApp();
+  try {
+    const { sent } = await reloadWatchingSocket(app);
+    await app.page.waitForFunction(() => "__CORVANTA_HOST__" in window);
+    await until("the bridge's calls go over the socket", async () => {
+      await app.page.evaluate(() => (window as unknown as OrderWindow).__CORVANTA_HOST__.invoke("greet", { name: "warm" }));
+      return sent.some((p) => typeof p === "string" && p.includes("greet"));
+    });
+    // The Open dialog runs its own loop inside the call that opened it.
+    const picked = app.page.evaluate(() => (window as unknown as OrderWindow).__CORVANTA_HOST__.invoke("pick_file", {}));
+    const dialog = await until("the Open dialog is shown", () => {
+      try {
+        return execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.proc.pid)]).toString().trim().split("\n")[0] || false;
+      } catch {
+        return false;  // none yet: xdotool fails when it finds nothing
+      }
+    });
+    const during = await app.page.evaluate(() =>
+      Promise.race([
+        (window as unknown as OrderWindow).__CORVANTA_HOST__.invoke("greet", { name: "during" }),
+        new Promise((resolve) => setTimeout(() => resolve("no answer"), 5000)),
+      ]),
+    );
+    assert.match(String(during), /during/);
+    assert.ok(sent.some((p) => typeof p === "string" && p.includes("during")), "the call went over the socket");
+    execFileSync("xdotool", ["windowactivate", "--sync", dialog]);
+    execFileSync("xdotool", ["key", "Escape"]);
+    assert.equal(await picked, null, "a cancelled Open dialog picks nothing");
   } finally {
     await app.close();
   }

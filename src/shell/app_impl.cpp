@@ -6,6 +6,7 @@
 #include <glib-unix.h>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <sys/stat.h>
 #include <utility>
@@ -85,30 +86,44 @@ AppImpl::~AppImpl() {
 }
 
 // The command socket is read right here, on the main loop, as its input arrives: a hand-over from
-// the server's thread would wake two threads for every call instead of one.
+// the server's thread would wake two threads for every call instead of one. The watch may run
+// again inside a call that waits in a nested loop (a modal dialog), as the binding's calls do:
+// messages leave one queue, so their order stays. Not blocking it during its own turn also
+// spares GLib taking the descriptor out of the poll and back, which woke the loop once more per
+// call.
 void AppImpl::watch_socket(std::shared_ptr<SocketLink> link, std::uint64_t connection) {
   unwatch_socket();
   struct Watch {
     AppImpl* app;
     std::shared_ptr<SocketLink> link;
     std::uint64_t connection;
+    guint id = 0;
+    std::deque<std::pair<bool, std::string>> inbox;
   };
+  using Held = std::shared_ptr<Watch>;
   auto take = [](gint, GIOCondition, gpointer data) -> gboolean {
-    auto* w = static_cast<Watch*>(data);
-    bool open = w->link->read([w](bool binary, std::string payload) {
+    Held w = *static_cast<Held*>(data);  // a nested turn may end the watch under this one
+    bool open = w->link->read([&w](bool binary, std::string payload) { w->inbox.emplace_back(binary, std::move(payload)); });
+    while (!w->inbox.empty()) {
+      auto [binary, payload] = std::move(w->inbox.front());
+      w->inbox.pop_front();
       if (w->app->host_) w->app->host_->socket_message(w->connection, binary, std::move(payload));
-    });
+    }
+    // The replies leave now, not a loop turn later.
+    if (w->app->host_) w->app->host_->flush_page();
     if (open) return G_SOURCE_CONTINUE;
-    w->app->socket_watch_ = 0;
+    if (w->app->socket_watch_ == w->id) w->app->socket_watch_ = 0;
     return G_SOURCE_REMOVE;
   };
-  auto* w = new Watch{this, std::move(link), connection};
-  const int fd = w->link->descriptor();
-  const guint id = g_unix_fd_add_full(G_PRIORITY_DEFAULT, fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), take, w,
-                                      [](gpointer data) { delete static_cast<Watch*>(data); });
-  socket_watch_ = id;
+  auto* held = new Held(std::make_shared<Watch>(Watch{this, std::move(link), connection, 0, {}}));
+  Watch& w = **held;
+  GSource* source = g_unix_fd_source_new(w.link->descriptor(), GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR));
+  g_source_set_can_recurse(source, TRUE);
+  g_source_set_callback(source, G_SOURCE_FUNC(+take), held, [](gpointer data) { delete static_cast<Held*>(data); });
+  w.id = socket_watch_ = g_source_attach(source, nullptr);
+  g_source_unref(source);
   // What came in with the secret is in already: it would wake nobody.
-  if (!take(fd, G_IO_IN, w)) g_source_remove(id);
+  if (!take(w.link->descriptor(), G_IO_IN, held)) g_source_remove(w.id);
 }
 
 void AppImpl::unwatch_socket() {

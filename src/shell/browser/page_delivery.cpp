@@ -2,13 +2,15 @@
 
 #include <glib.h>
 
+#include <utility>
+
 #include "shell/bridge/bridge_message.h"
 
 namespace corvanta::shell::browser {
 
 namespace {
 gboolean run_flush(gpointer data) {
-  (*static_cast<std::shared_ptr<PageDelivery>*>(data))->flush();
+  (*static_cast<std::shared_ptr<PageDelivery>*>(data))->flush_from_idle();
   return G_SOURCE_REMOVE;
 }
 void drop_ref(gpointer data) { delete static_cast<std::shared_ptr<PageDelivery>*>(data); }
@@ -23,7 +25,8 @@ void PageDelivery::post(const std::string& session, int context, std::string ite
     if (!flush_scheduled_) {
       flush_scheduled_ = true;
       // An idle source also runs inside the nested loop of a modal dialog, so nothing waits for it.
-      g_idle_add_full(G_PRIORITY_DEFAULT, &run_flush, new std::shared_ptr<PageDelivery>(shared_from_this()), &drop_ref);
+      flush_idle_ =
+          g_idle_add_full(G_PRIORITY_DEFAULT, &run_flush, new std::shared_ptr<PageDelivery>(shared_from_this()), &drop_ref);
     }
     return;
   }
@@ -31,10 +34,23 @@ void PageDelivery::post(const std::string& session, int context, std::string ite
   send_locked(session, context, {std::move(item)});
 }
 
-void PageDelivery::flush() {
+void PageDelivery::flush_from_idle() {
   std::lock_guard l(m_);
   flush_scheduled_ = false;
+  flush_idle_ = 0;
   flush_locked();
+}
+
+void PageDelivery::flush() {
+  guint idle = 0;
+  {
+    std::lock_guard l(m_);
+    flush_scheduled_ = false;
+    idle = std::exchange(flush_idle_, 0);
+    flush_locked();
+  }
+  // Sent ahead of the idle turn, which would find nothing left: one loop turn less.
+  if (idle) g_source_remove(idle);
 }
 
 void PageDelivery::flush_locked() {

@@ -26,8 +26,10 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
 
   // `item` is a bridge::reply_item or bridge::event_item. Thread-safe.
   void post(const std::string& session, int context, std::string item);
-  // Sends everything held now.
+  // Main thread: sends everything held now.
   void flush();
+  // The held items' own turn of the loop.
+  void flush_from_idle();
   // Main thread. The document (`session`, `context`) takes its items over its socket from now on.
   // Evaluations already sent reach the page first: items wait until the browser has answered an
   // evaluation sent after them, so nothing overtakes what went before.
@@ -88,6 +90,7 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
   std::mutex m_;
   std::vector<Held> held_;
   bool flush_scheduled_ = false;
+  unsigned flush_idle_ = 0;  // the idle source that sends what is held
 };
 
 }  // namespace corvanta::shell::browser
