@@ -266,24 +266,28 @@ function serveDist(): Promise<{ url: string; close: () => void }> {
 // ---- commands -------------------------------------------------------------------------------
 
 // Five rounds of 1000 calls one at a time and of 20 × 100 calls in flight, their medians (one
-// round can meet a burst of other work). Kept as page source: the page runs it as written.
-const RATES_JS = `async (call) => {
-  for (let i = 0; i < 100; i++) await call({ name: "warm" });
-  const seq = [];
-  const flight = [];
+// round can meet a burst of other work). Given several ways to call, it takes them in turn in
+// every round, so a slow moment of the page hits each alike. Kept as page source: the page runs
+// it as written.
+const RATES_JS = `async (calls) => {
+  for (const call of calls) for (let i = 0; i < 100; i++) await call({ name: "warm" });
+  const seq = calls.map(() => []);
+  const flight = calls.map(() => []);
   for (let round = 0; round < 5; round++) {
-    let t = performance.now();
-    const n = 1000;
-    for (let i = 0; i < n; i++) await call({ name: "x" });
-    seq.push(((performance.now() - t) * 1000) / n);
-    const rounds = 20;
-    t = performance.now();
-    for (let k = 0; k < rounds; k++) await Promise.all(Array.from({ length: 100 }, () => call({ name: "y" })));
-    flight.push((rounds * 100) / ((performance.now() - t) / 1000));
+    for (let c = 0; c < calls.length; c++) {
+      const call = calls[c];
+      let t = performance.now();
+      const n = 1000;
+      for (let i = 0; i < n; i++) await call({ name: "x" });
+      seq[c].push(((performance.now() - t) * 1000) / n);
+      const rounds = 20;
+      t = performance.now();
+      for (let k = 0; k < rounds; k++) await Promise.all(Array.from({ length: 100 }, () => call({ name: "y" })));
+      flight[c].push((rounds * 100) / ((performance.now() - t) / 1000));
+    }
   }
-  seq.sort((a, b) => a - b);
-  flight.sort((a, b) => a - b);
-  return { sequentialUs: seq[2], inFlightPerSecond: flight[2] };
+  const mid = (v) => v.sort((a, b) => a - b)[2];
+  return calls.map((_, c) => ({ sequentialUs: mid(seq[c]), inFlightPerSecond: mid(flight[c]) }));
 }`;
 
 type Rates = { sequentialUs: number; inFlightPerSecond: number };
@@ -306,21 +310,19 @@ async function commandRates(): Promise<{ app: Rates; floor: Rates }> {
   // service, the sign-in screen keeps retrying it.
   const double = await startDouble({ port: 0 });
   const env = { ...appSide.env, CORVANTA_TEST_SERVICE_ORIGIN: `http://localhost:${double.port}`, CORVANTA_TEST_SPLASH_MS: "0" };
-  const start = Date.now();
   const proc = spawn(EXE, ["--test-mode"], { env, stdio: "ignore" });
   try {
     const { browser, page } = await loopbackPage(await devtoolsPort(appSide.profile, proc));
     await page.waitForFunction(() => "__CORVANTA_HOST__" in window);
-    await sleep(Math.max(0, start + COMMANDS_AFTER_MS - Date.now()));
-    const r = (await page.evaluate(`(${RATES_JS})((a) => window.__CORVANTA_HOST__.invoke("greet", a))`)) as Rates;
-    // The floor in this very page: the same calls over a WebSocket to a server that only echoes.
-    // The page's policy admits no other server, so it is set aside for this reading only.
+    // The floor in this very page, in the same rounds: the same calls over a WebSocket to a
+    // server that only echoes. The page's policy admits no other server, so it is set aside
+    // (the host's own socket is allowed either way).
     const cdp = await page.context().newCDPSession(page);
     await cdp.send("Page.setBypassCSP", { enabled: true });
     await page.reload();
     await page.waitForFunction(() => "__CORVANTA_HOST__" in window);
     await sleep(COMMANDS_AFTER_MS);
-    const floor = await echoRates(page);
+    const [r, floor] = await echoRates(page, `(a) => window.__CORVANTA_HOST__.invoke("greet", a)`);
     await browser.close().catch(() => {});
     return { app: r, floor };
   } finally {
@@ -330,8 +332,9 @@ async function commandRates(): Promise<{ app: Rates; floor: Rates }> {
 }
 
 // The same calls over a WebSocket to a server that only echoes (one message out, the same
-// message back): what the browser itself costs, with no host behind the socket.
-async function echoRates(page: Page): Promise<Rates> {
+// message back): what the browser itself costs, with no host behind the socket. With `first`
+// (page source of a call), that call is measured too, in turn with the echo: [first, echo].
+async function echoRates(page: Page, first?: string): Promise<Rates[]> {
   const echo = new WebSocketServer({ host: "127.0.0.1", port: 0 });
   await new Promise((r) => echo.once("listening", r));
   echo.on("connection", (ws) => ws.on("message", (data, binary) => ws.send(data, { binary })));
@@ -343,13 +346,14 @@ async function echoRates(page: Page): Promise<Rates> {
       const waiting = [];
       ws.onmessage = (e) => waiting.shift()(JSON.parse(e.data));
       let id = 0;
-      const r = await (${RATES_JS})((a) => new Promise((resolve) => {
+      const echo = (a) => new Promise((resolve) => {
         waiting.push(resolve);
         ws.send(JSON.stringify([{ kind: "invoke", id: ++id, cmd: "greet", args: a }]));
-      }));
+      });
+      const r = await (${RATES_JS})([${first ? first + ", " : ""}echo]);
       ws.close();
       return r;
-    })()`)) as Rates;
+    })()`)) as Rates[];
   } finally {
     echo.close();
   }
@@ -365,7 +369,7 @@ async function emptyPageFloor(url: string): Promise<Rates> {
   try {
     const { browser, page } = await loopbackPage(await devtoolsPort(bareProfile, proc));
     await sleep(COMMANDS_AFTER_MS);
-    const r = await echoRates(page);
+    const [r] = await echoRates(page);
     await browser.close().catch(() => {});
     return r;
   } finally {
@@ -406,6 +410,7 @@ try {
   // One at a time only: the echo answers each message alone, where the bridge carries a task's
   // calls in one message each way, so an echo of 100 in flight is no floor for them.
   line("floor: the same calls echoed, from the app's page", `${floor.sequentialUs.toFixed(0)} µs (${(1e6 / floor.sequentialUs).toFixed(0)}/s)`);
+  line("  the host's share of a call one at a time", `${(cmd.sequentialUs - floor.sequentialUs).toFixed(0)} µs`);
   line("floor: the same calls echoed, from an empty page", `${empty.sequentialUs.toFixed(0)} µs (${(1e6 / empty.sequentialUs).toFixed(0)}/s)`);
   console.log(execFileSync("node", [join(ROOT, "bench/web_bundle.mjs")], { encoding: "utf8" }).trim().split("\n").at(-1));
   line("per run (app | bare), paint ms", runs.app.map((r, i) => `${r.paintMs.toFixed(0)}|${runs.bare[i].paintMs.toFixed(0)}`).join(" "));
