@@ -303,7 +303,7 @@ async function loopbackPage(port: number) {
   return { browser, page };
 }
 
-async function commandRates(): Promise<{ app: Rates; floor: Rates }> {
+async function commandRates(): Promise<{ app: Rates; floor: Rates; batched: Rates }> {
   rmSync(join(appSide.profile, "DevToolsActivePort"), { force: true });
   // An app in use: on its sign-in screen against a running service (the service double), past the
   // splash, whose animation would otherwise share the page's thread with every reply. Without a
@@ -322,45 +322,84 @@ async function commandRates(): Promise<{ app: Rates; floor: Rates }> {
     await page.reload();
     await page.waitForFunction(() => "__CORVANTA_HOST__" in window);
     await sleep(COMMANDS_AFTER_MS);
-    const [r, floor] = await echoRates(page, `(a) => window.__CORVANTA_HOST__.invoke("greet", a)`);
+    const [r, floor, batched] = await echoRates(page, `(a) => window.__CORVANTA_HOST__.invoke("greet", a)`);
     await browser.close().catch(() => {});
-    return { app: r, floor };
+    return { app: r, floor, batched };
   } finally {
     await stop(proc, false);
     await double.close();
   }
 }
 
-// The same calls over a WebSocket to a server that only echoes (one message out, the same
-// message back): what the browser itself costs, with no host behind the socket. With `first`
-// (page source of a call), that call is measured too, in turn with the echo: [first, echo].
+// The same calls over a WebSocket to a server that does no work: what the browser itself costs,
+// with no host behind the socket. Two ways: "echo" sends each call alone and gets the same message
+// back; "batched" does what the bridge does (the calls of one task leave in one message, and the
+// server answers them all in one frame of the host's form), the floor for calls in flight. With
+// `first` (page source of a call), that call is measured too, in turn with them:
+// [first, echo, batched].
 async function echoRates(page: Page, first?: string): Promise<Rates[]> {
-  const echo = new WebSocketServer({ host: "127.0.0.1", port: 0 });
-  await new Promise((r) => echo.once("listening", r));
-  echo.on("connection", (ws) => ws.on("message", (data, binary) => ws.send(data, { binary })));
+  const server = new WebSocketServer({ host: "127.0.0.1", port: 0 });
+  await new Promise((r) => server.once("listening", r));
+  server.on("connection", (ws, req) => {
+    if (req.url === "/echo") return ws.on("message", (data, binary) => ws.send(data, { binary }));
+    let frame = 0;
+    ws.on("message", (data) => {
+      const items: unknown[] = [];
+      for (const call of JSON.parse(String(data))) items.push(call.id, 1, `Hello, ${call.args.name}! Corvanta greets you from the desktop.`);
+      ws.send(JSON.stringify({ s: ++frame, i: items }));
+    });
+  });
   try {
-    const address = `ws://127.0.0.1:${(echo.address() as AddressInfo).port}`;
+    const address = `ws://127.0.0.1:${(server.address() as AddressInfo).port}`;
     return (await page.evaluate(`(async () => {
-      const ws = new WebSocket(${JSON.stringify(address)});
-      await new Promise((resolve, reject) => { ws.onopen = resolve; ws.onerror = reject; });
+      const open = async (path) => {
+        const ws = new WebSocket(${JSON.stringify(address)} + path);
+        await new Promise((resolve, reject) => { ws.onopen = resolve; ws.onerror = reject; });
+        return ws;
+      };
+      const plain = await open("/echo");
       const waiting = [];
-      ws.onmessage = (e) => waiting.shift()(JSON.parse(e.data));
+      plain.onmessage = (e) => waiting.shift()(JSON.parse(e.data));
       let id = 0;
       const echo = (a) => new Promise((resolve) => {
         waiting.push(resolve);
-        ws.send(JSON.stringify([{ kind: "invoke", id: ++id, cmd: "greet", args: a }]));
+        plain.send(JSON.stringify([{ kind: "invoke", id: ++id, cmd: "greet", args: a }]));
       });
-      const r = await (${RATES_JS})([${first ? first + ", " : ""}echo]);
-      ws.close();
+      const batch = await open("/batch");
+      const pending = new Map();
+      batch.onmessage = (e) => {
+        const items = JSON.parse(e.data).i;
+        for (let i = 0; i + 2 < items.length; i += 3) {
+          const p = pending.get(items[i]);
+          pending.delete(items[i]);
+          p(items[i + 2]);
+        }
+      };
+      let outbox = null;
+      const batched = (a) => new Promise((resolve) => {
+        const n = ++id;
+        pending.set(n, resolve);
+        const text = JSON.stringify({ kind: "invoke", id: n, cmd: "greet", args: a, headers: {} });
+        if (outbox) return void outbox.push(text);
+        outbox = [text];
+        queueMicrotask(() => {
+          const texts = outbox;
+          outbox = null;
+          batch.send("[" + texts.join(",") + "]");
+        });
+      });
+      const r = await (${RATES_JS})([${first ? first + ", " : ""}echo, batched]);
+      plain.close();
+      batch.close();
       return r;
     })()`)) as Rates[];
   } finally {
-    echo.close();
+    server.close();
   }
 }
 
 // The same echo from an empty page of a bare browser with the same flags.
-async function emptyPageFloor(url: string): Promise<Rates> {
+async function emptyPageFloor(url: string): Promise<{ echo: Rates; batched: Rates }> {
   rmSync(join(bareProfile, "DevToolsActivePort"), { force: true });
   const args = browserArgs.slice(1).map((a) =>
     a.startsWith("--app=") ? `--app=${url}${EMPTY_PAGE}` : a.startsWith("--user-data-dir=") ? `--user-data-dir=${bareProfile}` : a,
@@ -369,9 +408,9 @@ async function emptyPageFloor(url: string): Promise<Rates> {
   try {
     const { browser, page } = await loopbackPage(await devtoolsPort(bareProfile, proc));
     await sleep(COMMANDS_AFTER_MS);
-    const [r] = await echoRates(page);
+    const [echo, batched] = await echoRates(page);
     await browser.close().catch(() => {});
-    return r;
+    return { echo, batched };
   } finally {
     await stop(proc, true);
   }
@@ -391,7 +430,7 @@ try {
     const order: Side[] = i % 2 ? ["bare", "app"] : ["app", "bare"];
     for (const side of order) runs[side].push(side === "app" ? await runApp() : await runBare(served.url));
   }
-  const { app: cmd, floor } = await commandRates();
+  const { app: cmd, floor, batched } = await commandRates();
   const empty = await emptyPageFloor(served.url);
 
   const paint = { app: median(runs.app.map((r) => r.paintMs)), bare: median(runs.bare.map((r) => r.paintMs)) };
@@ -407,11 +446,14 @@ try {
   line("host process alone, PSS / RSS", `${mb(median(runs.app.map((r) => r.host!.pss)))} / ${mb(median(runs.app.map((r) => r.host!.rss)))}`);
   line("commands one at a time from the page", `${cmd.sequentialUs.toFixed(0)} µs (${(1e6 / cmd.sequentialUs).toFixed(0)}/s)`);
   line("100 commands in flight", `${cmd.inFlightPerSecond.toFixed(0)}/s`);
-  // One at a time only: the echo answers each message alone, where the bridge carries a task's
-  // calls in one message each way, so an echo of 100 in flight is no floor for them.
-  line("floor: the same calls echoed, from the app's page", `${floor.sequentialUs.toFixed(0)} µs (${(1e6 / floor.sequentialUs).toFixed(0)}/s)`);
+  const perSecond = (r: Rates) => `${(1e6 / r.sequentialUs).toFixed(0)}/s`;
+  line("floor: the same calls echoed, from the app's page", `${floor.sequentialUs.toFixed(0)} µs (${perSecond(floor)})`);
   line("  the host's share of a call one at a time", `${(cmd.sequentialUs - floor.sequentialUs).toFixed(0)} µs`);
-  line("floor: the same calls echoed, from an empty page", `${empty.sequentialUs.toFixed(0)} µs (${(1e6 / empty.sequentialUs).toFixed(0)}/s)`);
+  line("floor: the same calls echoed, from an empty page", `${empty.echo.sequentialUs.toFixed(0)} µs (${perSecond(empty.echo)})`);
+  // In flight, the echo would answer each call alone, where the bridge carries a task's calls in
+  // one message each way: the floor is the batched form.
+  line("floor: 100 in flight answered in one frame, from the app's page", `${batched.inFlightPerSecond.toFixed(0)}/s`);
+  line("floor: 100 in flight answered in one frame, from an empty page", `${empty.batched.inFlightPerSecond.toFixed(0)}/s`);
   console.log(execFileSync("node", [join(ROOT, "bench/web_bundle.mjs")], { encoding: "utf8" }).trim().split("\n").at(-1));
   line("per run (app | bare), paint ms", runs.app.map((r, i) => `${r.paintMs.toFixed(0)}|${runs.bare[i].paintMs.toFixed(0)}`).join(" "));
 } finally {

@@ -20,6 +20,8 @@ afterEach(async () => {
 
 test("the microphone track carries the host's 440 Hz source and ends when the last user leaves", async () => {
   app = await launchApp();
+  // The page's test hooks come with its code, which a busy machine may still be running.
+  await app.page.waitForFunction(() => "__corvantaTest" in window);
   const r = await app.page.evaluate(async () => {
     // No named local functions in here: the test transform wraps them in a helper the page lacks.
     const mic = await (window as unknown as Hooks).__corvantaTest.microphoneClient();

@@ -239,10 +239,10 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
         inside = await invokeInPage(page, "plugin:window|inner_size");
       }
       assert.deepEqual(inside, normalInside);
-      const isMaximized = async (want: boolean) => {
+      const isMaximized = async (want: boolean, tries = 50) => {
         // The window manager changes the window in its own time (slower with other apps' windows about).
         let now: unknown;
-        for (let i = 0; i < 50 && now !== want; i++) {
+        for (let i = 0; i < tries && now !== want; i++) {
           now = (await invokeInPage(page, "plugin:window|is_maximized")).value;
           if (now !== want) await new Promise((r) => setTimeout(r, 100));
         }
@@ -259,9 +259,14 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
       ];
       for (const [cmd, args, want] of steps) assert.deepEqual(await invokeInPage(page, cmd, args), { ok: true, value: want }, cmd);
       assert.equal(await isMaximized(true), true, "back to maximized after full screen");
-      // Smaller than the minimum is taken back to it.
-      await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
-      assert.equal(await isMaximized(false), false, "restored");
+      // Smaller than the minimum is taken back to it. Restored first, asking again as above: the
+      // window manager may still be settling the way back from full screen.
+      let restored: unknown = true;
+      for (let i = 0; i < 6 && restored !== false; i++) {
+        await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
+        restored = await isMaximized(false, 20);
+      }
+      assert.equal(restored, false, "restored");
       await cdp.send("Browser.setWindowBounds", { windowId, bounds: { width: 700, height: 500 } });
       await page.waitForFunction(() => innerWidth >= 800 && innerHeight >= 600 && innerWidth < 1200);
       assert.deepEqual(await invokeInPage(page, "plugin:window|is_maximized"), { ok: true, value: false });
