@@ -55,6 +55,17 @@ async function reloadWatchingSocket(app: RunningApp, script?: string): Promise<{
   return { socket, sent };
 }
 
+// Reloads the page and waits until its calls go over the command socket it opened.
+async function socketInUse(app: RunningApp): Promise<{ socket: PageSocket; sent: Array<string | Buffer> }> {
+  const watched = await reloadWatchingSocket(app);
+  await app.page.waitForFunction(() => "__CORVANTA_HOST__" in window);
+  await until("the bridge's calls go over the socket", async () => {
+    await app.page.evaluate(() => (window as unknown as OrderWindow).__CORVANTA_HOST__.invoke("greet", { name: "warm" }));
+    return watched.sent.some((p) => typeof p === "string" && p.includes("greet"));
+  });
+  return watched;
+}
+
 function upgradeStatus(port: number, origin: string): Promise<number> {
   return new Promise((resolve, reject) => {
     const req = request({
@@ -137,12 +148,7 @@ test("only the bridge's one socket from the app's own origin is taken", async ()
 test("calls in flight when the socket goes still settle, by the binding", async () => {
   const app = await launchApp();
   try {
-    const { socket, sent } = await reloadWatchingSocket(app);
-    await app.page.waitForFunction(() => "__CORVANTA_HOST__" in window);
-    await until("the bridge's calls go over the socket", async () => {
-      await app.page.evaluate(() => (window as unknown as OrderWindow).__CORVANTA_HOST__.invoke("greet", { name: "warm" }));
-      return sent.some((p) => typeof p === "string" && p.includes("greet"));
-    });
+    const { socket, sent } = await socketInUse(app);
     const closed = new Promise<void>((resolve) => socket.on("close", () => resolve()));
     // The bridge's socket is private to it: reach it through the debugger and close it while a
     // stream of calls is under way.
@@ -176,12 +182,7 @@ test("calls in flight when the socket goes still settle, by the binding", async 
 test("calls over the socket are answered while a native dialog waits for the user", async () => {
   const app = await launchApp();
   try {
-    const { sent } = await reloadWatchingSocket(app);
-    await app.page.waitForFunction(() => "__CORVANTA_HOST__" in window);
-    await until("the bridge's calls go over the socket", async () => {
-      await app.page.evaluate(() => (window as unknown as OrderWindow).__CORVANTA_HOST__.invoke("greet", { name: "warm" }));
-      return sent.some((p) => typeof p === "string" && p.includes("greet"));
-    });
+    const { sent } = await socketInUse(app);
     // The Open dialog runs its own loop inside the call that opened it.
     const picked = app.page.evaluate(() => (window as unknown as OrderWindow).__CORVANTA_HOST__.invoke("pick_file", {}));
     const dialog = await until("the Open dialog is shown", () => {

@@ -22,8 +22,7 @@ void PageDelivery::post(const std::string& session, int context, std::string ite
     if (held_.empty() || held_.back().context != context || held_.back().session != session)
       held_.push_back(Held{session, context, {}});
     held_.back().items.push_back(std::move(item));
-    if (!flush_scheduled_) {
-      flush_scheduled_ = true;
+    if (!flush_idle_) {
       // An idle source also runs inside the nested loop of a modal dialog, so nothing waits for it.
       flush_idle_ =
           g_idle_add_full(G_PRIORITY_DEFAULT, &run_flush, new std::shared_ptr<PageDelivery>(shared_from_this()), &drop_ref);
@@ -35,17 +34,17 @@ void PageDelivery::post(const std::string& session, int context, std::string ite
 }
 
 void PageDelivery::flush_from_idle() {
-  std::lock_guard l(m_);
-  flush_scheduled_ = false;
-  flush_idle_ = 0;
-  flush_locked();
+  {
+    std::lock_guard l(m_);
+    flush_idle_ = 0;  // its own turn: the source ends as it returns
+  }
+  flush();
 }
 
 void PageDelivery::flush() {
   guint idle = 0;
   {
     std::lock_guard l(m_);
-    flush_scheduled_ = false;
     idle = std::exchange(flush_idle_, 0);
     flush_locked();
   }

@@ -89,8 +89,7 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
   std::uint64_t generations_ = 0;
   std::mutex m_;
   std::vector<Held> held_;
-  bool flush_scheduled_ = false;
-  unsigned flush_idle_ = 0;  // the idle source that sends what is held
+  unsigned flush_idle_ = 0;  // the idle source that sends what is held, while one is scheduled
 };
 
 }  // namespace corvanta::shell::browser
