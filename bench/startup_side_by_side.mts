@@ -6,6 +6,7 @@
 //
 // Run inside tools/with-test-env.sh, after building the interface and the host:
 //   cd e2e && node --import tsx ../bench/startup_side_by_side.mts [pairs]
+// With "commands" in place of the pairs, only the command figures are measured.
 import { spawn, execFileSync, type ChildProcess } from "node:child_process";
 import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, readSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
@@ -20,7 +21,8 @@ import { startDouble } from "../testing/service/src/server.js";
 const ROOT = join(import.meta.dirname, "..");
 const EXE = process.env.CORVANTA_EXE ?? join(ROOT, "build/corvanta");
 const DIST = join(ROOT, "dist");
-const PAIRS = Math.max(5, Number(process.argv[2] ?? 5));
+const COMMANDS_ONLY = process.argv[2] === "commands";
+const PAIRS = COMMANDS_ONLY ? 0 : Math.max(5, Number(process.argv[2] ?? 5));
 // Both sides have shown their first screen and gone quiet by then.
 const PAINT_READ_AFTER_MS = 3000;
 const IDLE_AFTER_START_MS = 15000;
@@ -416,6 +418,20 @@ async function emptyPageFloor(url: string): Promise<{ echo: Rates; batched: Rate
   }
 }
 
+function printStarts(runs: Record<Side, Run[]>) {
+  const paint = { app: median(runs.app.map((r) => r.paintMs)), bare: median(runs.bare.map((r) => r.paintMs)) };
+  const mem = { app: median(runs.app.map((r) => r.uniqueBytes)), bare: median(runs.bare.map((r) => r.uniqueBytes)) };
+  console.log(`medians of ${PAIRS} alternating pairs; browser flags on both sides:\n  ${browserArgs.slice(1).filter((a) => !/^--(app|user-data-dir)=/.test(a)).join(" ")}`);
+  line("window inside (app | bare)", `${windows.app.slice(0, 2).join(" × ")} | ${windows.bare.slice(0, 2).join(" × ")}`);
+  line("start to first paint of the splash, app", `${paint.app.toFixed(0)} ms`);
+  line("start to first paint of the splash, bare chromium --app", `${paint.bare.toFixed(0)} ms`);
+  line("  ratio", `${(paint.app / paint.bare).toFixed(3)}x`);
+  line(`idle memory (${IDLE_AFTER_START_MS / 1000} s after start, each page once), app`, mb(mem.app));
+  line("idle memory, bare chromium --app", mb(mem.bare));
+  line("  ratio", `${(mem.app / mem.bare).toFixed(3)}x`);
+  line("host process alone, PSS / RSS", `${mb(median(runs.app.map((r) => r.host!.pss)))} / ${mb(median(runs.app.map((r) => r.host!.rss)))}`);
+}
+
 // ---- the run --------------------------------------------------------------------------------
 
 if (!existsSync(join(DIST, "index.html"))) throw new Error("build the interface first (cd web && npm run build)");
@@ -433,29 +449,24 @@ try {
   const { app: cmd, floor, batched } = await commandRates();
   const empty = await emptyPageFloor(served.url);
 
-  const paint = { app: median(runs.app.map((r) => r.paintMs)), bare: median(runs.bare.map((r) => r.paintMs)) };
-  const mem = { app: median(runs.app.map((r) => r.uniqueBytes)), bare: median(runs.bare.map((r) => r.uniqueBytes)) };
-  console.log(`medians of ${PAIRS} alternating pairs; browser flags on both sides:\n  ${browserArgs.slice(1).filter((a) => !/^--(app|user-data-dir)=/.test(a)).join(" ")}`);
-  line("window inside (app | bare)", `${windows.app.slice(0, 2).join(" × ")} | ${windows.bare.slice(0, 2).join(" × ")}`);
-  line("start to first paint of the splash, app", `${paint.app.toFixed(0)} ms`);
-  line("start to first paint of the splash, bare chromium --app", `${paint.bare.toFixed(0)} ms`);
-  line("  ratio", `${(paint.app / paint.bare).toFixed(3)}x`);
-  line(`idle memory (${IDLE_AFTER_START_MS / 1000} s after start, each page once), app`, mb(mem.app));
-  line("idle memory, bare chromium --app", mb(mem.bare));
-  line("  ratio", `${(mem.app / mem.bare).toFixed(3)}x`);
-  line("host process alone, PSS / RSS", `${mb(median(runs.app.map((r) => r.host!.pss)))} / ${mb(median(runs.app.map((r) => r.host!.rss)))}`);
+  if (!COMMANDS_ONLY) printStarts(runs);
   line("commands one at a time from the page", `${cmd.sequentialUs.toFixed(0)} µs (${(1e6 / cmd.sequentialUs).toFixed(0)}/s)`);
   line("100 commands in flight", `${cmd.inFlightPerSecond.toFixed(0)}/s`);
   const perSecond = (r: Rates) => `${(1e6 / r.sequentialUs).toFixed(0)}/s`;
   line("floor: the same calls echoed, from the app's page", `${floor.sequentialUs.toFixed(0)} µs (${perSecond(floor)})`);
   line("  the host's share of a call one at a time", `${(cmd.sequentialUs - floor.sequentialUs).toFixed(0)} µs`);
+  // The echo leaves out what the bridge's own form costs the page (the call's message built, the
+  // answer's frame read); this floor has it, from a server that does no work.
+  line("floor: the same calls in the bridge's form, from the app's page", `${batched.sequentialUs.toFixed(0)} µs (${perSecond(batched)})`);
   line("floor: the same calls echoed, from an empty page", `${empty.echo.sequentialUs.toFixed(0)} µs (${perSecond(empty.echo)})`);
   // In flight, the echo would answer each call alone, where the bridge carries a task's calls in
   // one message each way: the floor is the batched form.
   line("floor: 100 in flight answered in one frame, from the app's page", `${batched.inFlightPerSecond.toFixed(0)}/s`);
   line("floor: 100 in flight answered in one frame, from an empty page", `${empty.batched.inFlightPerSecond.toFixed(0)}/s`);
-  console.log(execFileSync("node", [join(ROOT, "bench/web_bundle.mjs")], { encoding: "utf8" }).trim().split("\n").at(-1));
-  line("per run (app | bare), paint ms", runs.app.map((r, i) => `${r.paintMs.toFixed(0)}|${runs.bare[i].paintMs.toFixed(0)}`).join(" "));
+  if (!COMMANDS_ONLY) {
+    console.log(execFileSync("node", [join(ROOT, "bench/web_bundle.mjs")], { encoding: "utf8" }).trim().split("\n").at(-1));
+    line("per run (app | bare), paint ms", runs.app.map((r, i) => `${r.paintMs.toFixed(0)}|${runs.bare[i].paintMs.toFixed(0)}`).join(" "));
+  }
 } finally {
   served.close();
   rmSync(bareProfile, { recursive: true, force: true });

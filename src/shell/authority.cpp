@@ -28,6 +28,25 @@ struct Grant {
 };
 using Grants = std::map<std::string, std::vector<Grant>>;
 
+// The calling page's address split, and whether it is the app's own page. Calls come from one
+// page for long stretches, so the last answer is kept (per thread: a pure function of its inputs).
+struct PageView {
+  std::string page_url, app_origin;
+  std::optional<UrlParts> page;
+  bool own_page = false;
+};
+const PageView& page_view(const std::string& page_url, const std::string& app_origin) {
+  thread_local PageView last;
+  if (last.page_url == page_url && last.app_origin == app_origin) return last;
+  last.page_url = page_url;
+  last.app_origin = app_origin;
+  last.page = parse_url_parts(page_url);
+  const std::string page_origin = last.page && last.page->hierarchical ? parts_origin(*last.page) : std::string();
+  const std::string own = url_origin(app_origin);
+  last.own_page = !own.empty() && page_origin == own;
+  return last;
+}
+
 Grants compile(const std::map<std::string, std::vector<acl::CommandEntry>>& entries) {
   Grants out;
   for (const auto& [command, list] : entries) {
@@ -49,10 +68,9 @@ class TableAuthority : public Authority {
   TableAuthority& operator=(const TableAuthority&) = delete;
 
   Result<CommandScope> check(const AccessRequest& request) const override {
-    const auto page = parse_url_parts(request.page_url);
-    const std::string page_origin = page && page->hierarchical ? parts_origin(*page) : std::string();
-    const std::string app_origin = url_origin(request.app_origin);
-    const bool own_page = !app_origin.empty() && page_origin == app_origin;
+    const PageView& view = page_view(request.page_url, request.app_origin);
+    const auto& page = view.page;
+    const bool own_page = view.own_page;
     auto matches = [&](const Grant& g) {
       const acl::CommandEntry& e = *g.entry;
       bool window = std::any_of(e.windows.begin(), e.windows.end(),

@@ -2,12 +2,21 @@
 // positive id (an empty command is parsed so the permission check can refuse it), and its answer
 // can be written back into the page.
 #include "fuzz_check.h"
+#include "shell/bridge/bounded_json.h"
 #include "shell/bridge/bridge_message.h"
 
 using namespace corvanta::shell::bridge;
 
 FUZZ_ENTRY {
   std::string payload(fuzz_text(data, size));
+  // Below the depth limit the bridge's reader builds what the library's own reader builds.
+  bool deep = false;
+  const corvanta::shell::Json mine = read_bounded_json(payload, kMaxNesting, deep);
+  if (!deep) {
+    const auto theirs = corvanta::shell::Json::parse(payload, nullptr, false);
+    FUZZ_CHECK(mine.is_discarded() == theirs.is_discarded());
+    if (!theirs.is_discarded()) FUZZ_CHECK(mine.dump() == theirs.dump());
+  }
   (void)parse_bridge_message(payload);
   std::vector<std::string> items;
   for (auto& m : parse_bridge_messages(payload)) {

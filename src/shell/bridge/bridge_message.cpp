@@ -1,5 +1,7 @@
 #include "shell/bridge/bridge_message.h"
 
+#include "shell/bridge/bounded_json.h"
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -118,20 +120,7 @@ std::optional<std::string> without_lone_surrogates(std::string_view text) {
   return out;
 }
 
-// Parses one message without building anything nested deeper than kMaxNesting; `too_deep` tells
-// whether something was left out.
-Json parse_bounded(std::string_view text, bool& too_deep) {
-  too_deep = false;
-  Json::parser_callback_t keep = [&too_deep](int depth, Json::parse_event_t event, Json&) {
-    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-        depth >= kMaxNesting) {
-      too_deep = true;
-      return false;
-    }
-    return true;
-  };
-  return Json::parse(text.begin(), text.end(), keep, false);
-}
+Json parse_bounded(std::string_view text, bool& too_deep) { return read_bounded_json(text, kMaxNesting, too_deep); }
 
 std::string invalid_args(const Json& message, const std::string& why) {
   auto cmd = message.find("cmd");
@@ -152,7 +141,7 @@ Result<BridgeMessage> parse_one(std::string_view text) {
     refused = invalid_args(j, "a text holds a lone surrogate (not valid Unicode)");
   }
   if (too_deep) refused = invalid_args(j, "values nest deeper than " + std::to_string(kMaxNesting) + " levels");
-  auto m = parse_bridge_value(j);
+  auto m = parse_bridge_value(std::move(j));
   if (!m || refused.empty()) return m;
   if (auto* inv = std::get_if<InvokeMessage>(&*m)) return BridgeMessage{RejectedInvoke{inv->id, refused}};
   if (auto* bad = std::get_if<RejectedInvoke>(&*m)) return BridgeMessage{RejectedInvoke{bad->id, refused}};
@@ -161,16 +150,20 @@ Result<BridgeMessage> parse_one(std::string_view text) {
 
 }  // namespace
 
-Result<BridgeMessage> parse_bridge_message(const std::string& payload) { return parse_one(payload); }
+Result<BridgeMessage> parse_bridge_message(std::string_view text) { return parse_one(text); }
 
-std::vector<BridgeMessage> parse_bridge_messages(const std::string& payload) {
+std::vector<std::string_view> bridge_message_texts(std::string_view payload) { return split_batch(payload); }
+
+std::vector<BridgeMessage> parse_bridge_messages(std::string_view payload) {
   std::vector<BridgeMessage> out;
-  for (auto item : split_batch(payload))
+  const auto items = split_batch(payload);
+  out.reserve(items.size());
+  for (auto item : items)
     if (auto m = parse_one(item)) out.push_back(std::move(*m));
   return out;
 }
 
-Result<BridgeMessage> parse_bridge_value(const Json& j) {
+Result<BridgeMessage> parse_bridge_value(Json&& j) {
   if (j.is_discarded() || !j.is_object()) return err("not a JSON object");
   auto kind = j.find("kind");
   if (kind == j.end() || !kind->is_string()) return err("no message kind");
@@ -194,7 +187,7 @@ Result<BridgeMessage> parse_bridge_value(const Json& j) {
   // here, so the call still settles.
   if (cmd == j.end() || !cmd->is_string()) return BridgeMessage{RejectedInvoke{m.id, "invalid command name"}};
   m.command = *cmd;
-  if (auto a = j.find("args"); a != j.end() && !a->is_null()) m.args = *a;
+  if (auto a = j.find("args"); a != j.end() && !a->is_null()) m.args = std::move(*a);
   if (auto h = j.find("headers"); h != j.end() && h->is_object()) {
     for (auto& [name, value] : h->items()) {
       if (value.is_string()) m.headers[lower(name)] = value.get<std::string>();

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -46,11 +47,14 @@ inline constexpr int kMaxNesting = 256;
 
 // Parses one binding payload. Anything without a valid id is an error (the host drops it: there
 // is nobody to answer); an invocation with a valid id always yields a message to answer.
-Result<BridgeMessage> parse_bridge_message(const std::string& payload);
-Result<BridgeMessage> parse_bridge_value(const Json& message);
+Result<BridgeMessage> parse_bridge_message(std::string_view text);
+Result<BridgeMessage> parse_bridge_value(Json&& message);  // takes the arguments out of it
 // A payload is one message or an array of them (the page sends what it has ready in one call).
 // Each element is read on its own, in order, so a bad one costs only itself.
-std::vector<BridgeMessage> parse_bridge_messages(const std::string& payload);
+std::vector<BridgeMessage> parse_bridge_messages(std::string_view payload);
+// The texts of a payload's messages, in order, for a reader that handles each before it reads the
+// next (what one call allocates is then free again for the next one).
+std::vector<std::string_view> bridge_message_texts(std::string_view payload);
 
 // JSON text safe to embed in a script (invalid UTF-8 replaced).
 std::string to_script_json(const Json& value);

@@ -39,14 +39,13 @@ void InvokeRouter::dispatch(Invoke invoke, Responder reply) {
   invoke.scope = std::move(*allowed);
 
   std::string svc, cmd;
-  const std::string not_found = "Command " + invoke.command + " not found";
+  auto not_found = [&] { reply.reject_text("Command " + invoke.command + " not found"); };
   if (split_plugin_command(invoke.command, svc, cmd)) {
     Service* s = service(svc);
-    if (!s || !s->handle(app_, cmd, invoke, reply)) reply.reject_text(not_found);
+    if (!s || !s->handle(app_, cmd, invoke, reply)) not_found();
     return;
   }
-  if (invoke.command.rfind("plugin:", 0) == 0 || !handler_ || !handler_(app_, invoke, reply))
-    reply.reject_text(not_found);
+  if (invoke.command.rfind("plugin:", 0) == 0 || !handler_ || !handler_(app_, invoke, reply)) not_found();
 }
 
 }  // namespace corvanta::shell::bridge

@@ -300,7 +300,12 @@ void BrowserHost::on_binding(const Json& params) {
   // Calls from any other frame or origin are dropped unanswered: they never get a reply channel.
   if (it == contexts_.end() || !bridge::may_invoke(it->second, main_target_, cfg_.app_origin)) return;
   const bridge::ExecutionContext ctx = it->second;
-  for (auto& msg : bridge::parse_bridge_messages(params.value("payload", std::string()))) on_bridge_message(ctx, std::move(msg));
+  take_messages(ctx, params.value("payload", std::string()));
+}
+
+void BrowserHost::take_messages(const bridge::ExecutionContext& ctx, std::string_view payload) {
+  for (auto text : bridge::bridge_message_texts(payload))
+    if (auto msg = bridge::parse_bridge_message(text)) on_bridge_message(ctx, std::move(*msg));
 }
 
 void BrowserHost::on_bridge_message(const bridge::ExecutionContext& ctx, bridge::BridgeMessage msg) {
@@ -375,7 +380,7 @@ void BrowserHost::on_socket_payload(bool binary, std::string payload) {
   if (it == contexts_.end() || !bridge::may_invoke(it->second, main_target_, cfg_.app_origin)) return;
   const bridge::ExecutionContext ctx = it->second;
   if (!binary) {
-    for (auto& msg : bridge::parse_bridge_messages(payload)) on_bridge_message(ctx, std::move(msg));
+    take_messages(ctx, payload);
     return;
   }
   auto bytes = bridge::parse_bytes_invoke(std::move(payload));

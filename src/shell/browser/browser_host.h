@@ -99,6 +99,8 @@ class BrowserHost {
   void on_session_event(const std::string& method, const Json& params);
   void on_binding(const Json& params);
   void on_bridge_message(const bridge::ExecutionContext& ctx, bridge::BridgeMessage msg);
+  // Handles the messages of one payload in order, each before the next is read.
+  void take_messages(const bridge::ExecutionContext& ctx, std::string_view payload);
   void place_window(int inner_width, int inner_height);
   void enforce_min_size(int inner_width, int inner_height);
   void hand_off_popup(const std::string& target_id, const std::string& url);
