@@ -76,6 +76,9 @@ export async function startDouble(opts: { port?: number; host?: string } = {}): 
   };
 
   server.on("upgrade", (req: IncomingMessage, socket: import("node:stream").Duplex, head: Buffer) => {
+    // Node takes its own error listener off a socket it hands over for an upgrade: a client that
+    // vanishes meanwhile (an app closed at the end of a test) would end the whole test process.
+    socket.on("error", () => {});
     const url = new URL(req.url ?? "/", "http://localhost");
     if (url.pathname.startsWith("/socket.io/")) return; // Socket.IO answers its own
     const taker = upgrades.find((u) => u.matches(url.pathname));

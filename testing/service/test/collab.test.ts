@@ -1,5 +1,6 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import net from "node:net";
 import WebSocket from "ws";
 import * as Y from "yjs";
 import { WebsocketProvider } from "y-websocket";
@@ -75,6 +76,33 @@ test("upgrades are answered at once: by ticket, by path, and while refusing", as
   rooms.refuse(true);
   assert.equal(await upgradeStatus("/test-collab/doc-a?ticket=writer"), 503);
   rooms.refuse(false);
+});
+
+test("an upgrade whose client resets at once costs only its own socket", async () => {
+  // A closing app resets its sockets; the refusals are then written to a reset socket.
+  const uncaught: Error[] = [];
+  const hear = (e: Error) => uncaught.push(e);
+  process.on("uncaughtException", hear);
+  try {
+    for (const path of ["/nothing-here", "/test-collab/doc-a", "/test-collab/doc-a?ticket=writer"]) {
+      for (let i = 0; i < 20; i++) {
+        await new Promise<void>((done) => {
+          const s = net.connect(d.port, "127.0.0.1", () => {
+            s.write(`GET ${path} HTTP/1.1\r\nHost: x\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n` +
+              "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
+            s.resetAndDestroy();
+            setTimeout(done, 2);
+          });
+          s.on("error", () => {});
+        });
+      }
+    }
+    await new Promise((r) => setTimeout(r, 200));
+    assert.deepEqual(uncaught.map((e) => e.message), []);
+    assert.equal(await upgradeStatus("/test-collab/doc-a?ticket=writer"), 101);
+  } finally {
+    process.off("uncaughtException", hear);
+  }
 });
 
 test("writers meet in a room that outlives its connections; readers get state but cannot write", async () => {

@@ -78,6 +78,7 @@ export function register(ctx: Ctx): void {
     (path) => path === SPEECH_PATH,
     (req, socket, head, url) =>
       wss.handleUpgrade(req, socket, head, (ws) => {
+        ws.on("error", () => {}); // a reset by a closing app; "close" follows
         const problem = queryProblem(url.searchParams) ?? (tokens.delete(url.searchParams.get("token") ?? "") ? null : "invalid or used token");
         if (problem) {
           refused.push(problem);
