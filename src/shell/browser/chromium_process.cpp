@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/syscall.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -61,35 +61,51 @@ Result<ChildProcess> spawn_with_pipe(const std::vector<std::string>& args) {
     close(to[1]);
     return err("cannot create the browser pipe: " + os_error_text(e));
   }
-  // Everything the child needs is prepared before fork: no allocation after it.
+  // The child's ends are first moved above 3 and 4, so placing one cannot overwrite the other.
+  const int rd = fcntl(to[0], F_DUPFD_CLOEXEC, 10);
+  const int wr = rd < 0 ? -1 : fcntl(from[1], F_DUPFD_CLOEXEC, 10);
+  close(to[0]);
+  close(from[1]);
+  if (rd < 0 || wr < 0) {
+    int e = errno;
+    for (int fd : {rd, to[1], from[0]})
+      if (fd >= 0) close(fd);
+    return err("cannot create the browser pipe: " + os_error_text(e));
+  }
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);
   for (auto& s : args) argv.push_back(const_cast<char*>(s.c_str()));
   argv.push_back(nullptr);
 
-  pid_t pid = fork();
-  if (pid < 0) {
-    int e = errno;
-    for (int fd : {to[0], to[1], from[0], from[1]}) close(fd);
-    return err("cannot start the browser: " + os_error_text(e));
+  // posix_spawn starts the child without copying the host's page tables (a fork did, and the
+  // browser began several milliseconds later). The child gets its own process group, no blocked
+  // signals, the default SIGPIPE, the pipe on 3 and 4 and nothing else open.
+  posix_spawn_file_actions_t files;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&files);
+  posix_spawnattr_init(&attr);
+  posix_spawn_file_actions_adddup2(&files, rd, 3);
+  posix_spawn_file_actions_adddup2(&files, wr, 4);
+  posix_spawn_file_actions_addclosefrom_np(&files, 5);
+  sigset_t none, pipe_default;
+  sigemptyset(&none);
+  sigemptyset(&pipe_default);
+  sigaddset(&pipe_default, SIGPIPE);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &pipe_default);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, argv[0], &files, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attr);
+  close(rd);
+  close(wr);
+  if (failed != 0) {
+    close(to[1]);
+    close(from[0]);
+    return err("cannot start the browser: " + os_error_text(failed));
   }
-  if (pid == 0) {
-    setpgid(0, 0);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
-    // Move the child's ends out of the way before placing them on 3 and 4.
-    int rd = fcntl(to[0], F_DUPFD_CLOEXEC, 10);
-    int wr = fcntl(from[1], F_DUPFD_CLOEXEC, 10);
-    if (rd < 0 || wr < 0 || dup2(rd, 3) < 0 || dup2(wr, 4) < 0) _exit(127);
-    syscall(SYS_close_range, 5u, ~0u, 0u);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  setpgid(pid, pid);  // also from the parent, so the group exists before we might signal it
-  close(to[0]);
-  close(from[1]);
   return ChildProcess{pid, to[1], from[0]};
 }
 

@@ -29,7 +29,7 @@ struct ChildProcess {
   int from_child = -1;  // our end of the browser→host pipe
 };
 
-// Forks and execs `args`, with the pipe ends on the child's fds 3 (reads) and 4 (writes) and the
+// Starts `args`, with the pipe ends on the child's fds 3 (reads) and 4 (writes) and the
 // child leading its own process group.
 Result<ChildProcess> spawn_with_pipe(const std::vector<std::string>& args);
 
