@@ -64,10 +64,11 @@ Result<ChildProcess> spawn_with_pipe(const std::vector<std::string>& args) {
   // The child's ends are first moved above 3 and 4, so placing one cannot overwrite the other.
   const int rd = fcntl(to[0], F_DUPFD_CLOEXEC, 10);
   const int wr = rd < 0 ? -1 : fcntl(from[1], F_DUPFD_CLOEXEC, 10);
+  const int dup_error = errno;  // read before the closes below can change it
   close(to[0]);
   close(from[1]);
   if (rd < 0 || wr < 0) {
-    int e = errno;
+    const int e = dup_error;
     for (int fd : {rd, to[1], from[0]})
       if (fd >= 0) close(fd);
     return err("cannot create the browser pipe: " + os_error_text(e));
