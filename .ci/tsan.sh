@@ -4,7 +4,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-tsan"
-cmake -S "$root" -B "$build" -DCORVANTA_TSAN=ON -DCORVANTA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+. "$root/.ci/unity_build.sh"
+prepare_unity_build "$build"
+cmake -S "$root" -B "$build" "${UNITY_BUILD_FLAGS[@]}" -DCORVANTA_TSAN=ON -DCORVANTA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target media_unit_tests media_integration_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/.ci/tsan.supp ${TSAN_OPTIONS:-}"
 "$build/media_unit_tests"

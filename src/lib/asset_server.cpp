@@ -35,6 +35,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/ascii.h"
 #include "common/percent.h"
 #include "common/task_pool.h"
 #include "common/url.h"
@@ -75,12 +76,6 @@ bool debug_logging() {
     return v && std::string(v) == "debug";
   }();
   return on;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 const char* reason_text(int status) {
@@ -569,7 +564,7 @@ struct AssetServer::Impl {
   bool host_allowed(const RequestHead& head) const {
     auto hosts = head.values("host");
     if (hosts.size() != 1) return false;
-    std::string h = lower(hosts[0]);
+    std::string h = ascii_lower(hosts[0]);
     return h == host_a || h == host_b;
   }
 
@@ -612,7 +607,7 @@ struct AssetServer::Impl {
     c.state = Conn::State::Body;
     c.deadline = Clock::now() + kStallDeadline;
     auto expect = head.first("expect");
-    if (expect && lower(*expect) == "100-continue" && c.body_left > 0) {
+    if (expect && ascii_lower(*expect) == "100-continue" && c.body_left > 0) {
       static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
       (void)::send(c.fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL);
     }
@@ -627,7 +622,7 @@ struct AssetServer::Impl {
 
   static bool has_token(const std::optional<std::string_view>& value, std::string_view token) {
     if (!value) return false;
-    std::string v = lower(*value);
+    std::string v = ascii_lower(*value);
     for (std::size_t at = 0; at <= v.size();) {
       std::size_t end = v.find(',', at);
       if (end == std::string::npos) end = v.size();

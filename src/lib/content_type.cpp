@@ -5,6 +5,8 @@
 #include <cctype>
 #include <utility>
 
+#include "common/ascii.h"
+
 namespace corvanta::lib {
 
 namespace {
@@ -16,12 +18,6 @@ bool istarts(std::string_view s, std::string_view prefix) {
   for (std::size_t i = 0; i < prefix.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
   return true;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 }  // namespace
@@ -70,14 +66,14 @@ std::string_view extension_content_type(std::string_view path) {
   auto slash = path.rfind('/');
   auto dot = path.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "";
-  std::string ext = lower(path.substr(dot + 1));
+  std::string ext = ascii_lower(path.substr(dot + 1));
   for (const auto& [e, t] : kTypes)
     if (e == ext) return t;
   return "";
 }
 
 std::string content_type(std::string_view requested_path, std::string_view bytes) {
-  std::string lowered = lower(requested_path);
+  std::string lowered = ascii_lower(requested_path);
   if (lowered.ends_with(".svg")) return "image/svg+xml";
   if (auto t = sniff_content_type(bytes); !t.empty()) return std::string(t);
   if (auto t = extension_content_type(requested_path); !t.empty()) return std::string(t);

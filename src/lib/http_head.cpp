@@ -2,23 +2,13 @@
 
 #include <cctype>
 
+#include "common/ascii.h"
+
 namespace corvanta::lib {
 namespace {
 
 bool is_token_char(unsigned char c) {
   return std::isalnum(c) || std::string_view("!#$%&'*+-.^_`|~").find(char(c)) != std::string_view::npos;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
 }
 
 ParsedHead fail(int status, std::string reason) { return {std::nullopt, {status, std::move(reason)}}; }
@@ -102,7 +92,7 @@ ParsedHead parse_request_head(std::string_view text) {
     std::string_view value = trim(line.substr(colon + 1));
     for (unsigned char c : value)
       if ((c < 0x20 && c != '\t') || c == 0x7F) return fail(400, "Bad Request");
-    head.headers.emplace_back(lower(name), std::string(value));
+    head.headers.emplace_back(ascii_lower(name), std::string(value));
   }
   return {std::move(head), {0, ""}};
 }
@@ -126,7 +116,7 @@ std::optional<std::uint64_t> body_length(const RequestHead& head) {
 bool keeps_alive(const RequestHead& head) {
   bool close = head.minor_version == 0, keep = false;
   for (std::string_view v : head.values("connection")) {
-    std::string l = lower(v);
+    std::string l = ascii_lower(v);
     for (std::size_t start = 0; start <= l.size();) {
       std::size_t comma = l.find(',', start);
       if (comma == std::string::npos) comma = l.size();

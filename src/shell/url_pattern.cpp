@@ -3,15 +3,11 @@
 #include <cctype>
 #include <string_view>
 
+#include "common/ascii.h"
+
 namespace corvanta::shell {
 
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string default_port(const std::string& scheme) {
   if (scheme == "http" || scheme == "ws") return "80";
@@ -71,7 +67,7 @@ std::optional<UrlParts> split(const std::string& input, bool pattern) {
   auto colon = input.find(':');
   if (colon == std::string::npos) return std::nullopt;
   UrlParts parts;
-  parts.scheme = lower(std::string_view(input).substr(0, colon));
+  parts.scheme = ascii_lower(std::string_view(input).substr(0, colon));
   if (!(pattern && parts.scheme == "*") && !valid_scheme(parts.scheme)) return std::nullopt;
   std::string_view after = std::string_view(input).substr(colon + 1);
   if (auto hash = after.find('#'); hash != std::string_view::npos) after = after.substr(0, hash);
@@ -105,7 +101,7 @@ std::optional<UrlParts> split(const std::string& input, bool pattern) {
     host = authority.substr(0, c);
     port = authority.substr(c + 1);
   }
-  parts.host = lower(host);
+  parts.host = ascii_lower(host);
   if (parts.host.empty() && parts.scheme != "file") return std::nullopt;
   auto p = normal_port(port, parts.scheme, pattern);
   if (!p) return std::nullopt;

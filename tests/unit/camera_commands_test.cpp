@@ -13,6 +13,7 @@
 #include "media/camera_commands.h"
 #include "media/frame_payload.h"
 #include "support/fake_app.h"
+#include "support/poison.h"
 
 namespace corvanta::media {
 namespace {
@@ -20,13 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::FrameFormat;
 
-void poison(auto& slot) {
-  try {
-    auto g = slot.lock();
-    throw std::runtime_error("poison");
-  } catch (...) {
-  }
-}
+using corvanta::testing::poison;
 
 struct CameraCommands : ::testing::Test {
   CameraCommands() {

@@ -9,6 +9,7 @@
 #include "common/base64.h"
 #include "media/microphone_commands.h"
 #include "media/microphone_thread.h"
+#include "support/poison.h"
 
 namespace corvanta::media {
 namespace {
@@ -131,13 +132,7 @@ std::vector<float> decode_chunk(const std::string& text) {
   return out;
 }
 
-void poison(auto& slot) {
-  try {
-    auto g = slot.lock();
-    throw std::runtime_error("poison");
-  } catch (...) {
-  }
-}
+using corvanta::testing::poison;
 
 struct Microphone : ::testing::Test {
   ~Microphone() override {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/ascii.h"
 #include "platform/scheme_registration.h"
 
 namespace corvanta::platform {
@@ -18,13 +19,6 @@ std::string xdg_dir(const char* var, const char* fallback_under_home) {
   if (const char* v = std::getenv(var); v && *v == '/') return v;
   const char* home = std::getenv("HOME");
   return std::string(home && *home ? home : "/") + "/" + fallback_under_home;
-}
-
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  auto e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
 }
 
 // Replaces the file in one step so a crash never leaves it half written.
@@ -97,13 +91,13 @@ std::string mimeapps_with_default(const std::string& existing, const std::string
     if (in_defaults && !written) {
       // Insert after the section's last non-blank line.
       auto pos = out.end();
-      while (pos != out.begin() && trim(*(pos - 1)).empty()) --pos;
+      while (pos != out.begin() && trim(*(pos - 1), " \t\r").empty()) --pos;
       out.insert(pos, entry);
       written = true;
     }
   };
   for (const auto& line : lines) {
-    std::string t = trim(line);
+    std::string t(trim(line, " \t\r"));
     if (!t.empty() && t.front() == '[') {
       close_section();
       in_defaults = t == "[Default Applications]";
@@ -113,7 +107,7 @@ std::string mimeapps_with_default(const std::string& existing, const std::string
     }
     if (in_defaults) {
       auto eq = t.find('=');
-      if (eq != std::string::npos && trim(t.substr(0, eq)) == mime) {
+      if (eq != std::string::npos && trim(std::string_view(t).substr(0, eq), " \t\r") == mime) {
         if (!written) out.push_back(entry);
         written = true;
         continue;
@@ -123,7 +117,7 @@ std::string mimeapps_with_default(const std::string& existing, const std::string
   }
   close_section();
   if (!seen_section) {
-    if (!out.empty() && !trim(out.back()).empty()) out.push_back("");
+    if (!out.empty() && !trim(out.back(), " \t\r").empty()) out.push_back("");
     out.push_back("[Default Applications]");
     out.push_back(entry);
   }

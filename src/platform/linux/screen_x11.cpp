@@ -18,6 +18,20 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SANITIZE_THREAD__)
+// The X server fills the shared image behind ThreadSanitizer's back, and the sanitizer does not see
+// shmat either: a segment mapped where another thread's freed memory once was still carries that
+// thread's old accesses, and a read of the image was reported as a race with them. Reads of the
+// image are left out of its checks.
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+#define CORVANTA_UNCHECKED_READS_BEGIN() AnnotateIgnoreReadsBegin(__FILE__, __LINE__)
+#define CORVANTA_UNCHECKED_READS_END() AnnotateIgnoreReadsEnd(__FILE__, __LINE__)
+#else
+#define CORVANTA_UNCHECKED_READS_BEGIN() ((void)0)
+#define CORVANTA_UNCHECKED_READS_END() ((void)0)
+#endif
+
 namespace corvanta::platform {
 
 std::vector<std::uint8_t> bgra_to_rgb(std::vector<std::uint8_t>&& bgra) {
@@ -231,7 +245,9 @@ class X11Capturer : public ScreenCapturer {
       std::uint8_t* out = f.bytes.data() + std::size_t(y) * area_.w * 4;
       if (direct) {
         const auto* row = reinterpret_cast<const std::uint8_t*>(image->data) + std::size_t(y) * image->bytes_per_line;
+        CORVANTA_UNCHECKED_READS_BEGIN();
         std::memcpy(out, row, std::size_t(area_.w) * 4);
+        CORVANTA_UNCHECKED_READS_END();
         for (unsigned x = 0; x < area_.w; ++x) out[4 * x + 3] = 255;
         continue;
       }

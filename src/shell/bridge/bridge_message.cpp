@@ -1,5 +1,6 @@
 #include "shell/bridge/bridge_message.h"
 
+#include "common/ascii.h"
 #include "shell/bridge/bounded_json.h"
 
 #include <algorithm>
@@ -16,10 +17,6 @@ int int_field(const Json& j, const char* key) {
   double v = it->get<double>();
   if (!(v >= 0) || v > 1e6) return 0;
   return static_cast<int>(v);
-}
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
 }
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -190,7 +187,7 @@ Result<BridgeMessage> parse_bridge_value(Json&& j) {
   if (auto a = j.find("args"); a != j.end() && !a->is_null()) m.args = std::move(*a);
   if (auto h = j.find("headers"); h != j.end() && h->is_object()) {
     for (auto& [name, value] : h->items()) {
-      if (value.is_string()) m.headers[lower(name)] = value.get<std::string>();
+      if (value.is_string()) m.headers[ascii_lower(name)] = value.get<std::string>();
     }
   }
   return BridgeMessage{std::move(m)};
@@ -223,7 +220,7 @@ Result<BytesInvoke> parse_bytes_invoke(std::string frame) {
   auto headers = head.find("headers");
   if (headers != head.end() && headers->is_object())
     for (auto& [k, v] : headers->items())
-      if (v.is_string()) out.headers[lower(k)] = v.get<std::string>();
+      if (v.is_string()) out.headers[ascii_lower(k)] = v.get<std::string>();
   frame.erase(0, 4 + n);
   out.bytes = std::move(frame);
   return out;
@@ -261,7 +258,7 @@ bool may_invoke(const ExecutionContext& ctx, const std::string& target_id, const
 std::string origin_of(const std::string& url) {
   auto sep = url.find("://");
   if (sep == std::string::npos || sep == 0) return {};
-  std::string scheme = lower(url.substr(0, sep));
+  std::string scheme = ascii_lower(url.substr(0, sep));
   for (char c : scheme)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
   auto rest = url.substr(sep + 3);
@@ -269,7 +266,7 @@ std::string origin_of(const std::string& url) {
   std::string authority = rest.substr(0, end);
   if (auto at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
   if (authority.empty()) return {};
-  return scheme + "://" + lower(authority);
+  return scheme + "://" + ascii_lower(authority);
 }
 
 }  // namespace corvanta::shell::bridge

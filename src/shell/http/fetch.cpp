@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/ascii.h"
 #include "common/url.h"
 #include "shell/http/curl_support.h"
 #include "shell/url_pattern.h"
@@ -28,23 +29,10 @@ bool is_redirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-std::string trim(std::string s) {
-  auto sp = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && sp(s.back())) s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && sp(s[i])) ++i;
-  return s.substr(i);
-}
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 void drop_headers(std::vector<std::pair<std::string, std::string>>& h, std::initializer_list<const char*> names) {
   h.erase(std::remove_if(h.begin(), h.end(),
                          [&](const auto& kv) {
-                           auto n = lower(kv.first);
+                           auto n = ascii_lower(kv.first);
                            for (const char* x : names)
                              if (n == x) return true;
                            return false;
@@ -104,10 +92,10 @@ std::size_t Fetch::on_header(char* data, std::size_t size, std::size_t n, void* 
     auto sp = line.find(' ');
     hop.status = sp == std::string::npos ? 0 : std::atoi(line.c_str() + sp + 1);
     auto sp2 = sp == std::string::npos ? std::string::npos : line.find(' ', sp + 1);
-    if (sp2 != std::string::npos) hop.reason = trim(line.substr(sp2 + 1));
+    if (sp2 != std::string::npos) hop.reason = trim(std::string_view(line).substr(sp2 + 1), " \t\r\n");
     return len;
   }
-  if (trim(line).empty()) {
+  if (trim(line, " \t\r\n").empty()) {
     if (hop.status >= 100 && hop.status < 200) return len;  // interim response; the real one follows
     const auto limit = self->cfg_.max_redirections.value_or(kDefaultMaxRedirections);
     if (is_redirect(hop.status) && !hop.location.empty() && limit > 0) {
@@ -125,8 +113,8 @@ std::size_t Fetch::on_header(char* data, std::size_t size, std::size_t n, void* 
   }
   auto colon = line.find(':');
   if (colon == std::string::npos) return len;
-  auto name = lower(trim(line.substr(0, colon)));
-  auto value = trim(line.substr(colon + 1));
+  auto name = ascii_lower(trim(std::string_view(line).substr(0, colon), " \t\r\n"));
+  auto value = std::string(trim(std::string_view(line).substr(colon + 1), " \t\r\n"));
   if (name == "location") hop.location = value;
   hop.headers.emplace_back(std::move(name), std::move(value));
   return len;

@@ -1,5 +1,7 @@
 #include "shell/http/fetch_config.h"
 
+#include "common/ascii.h"
+
 #include <cctype>
 #include <set>
 
@@ -23,17 +25,6 @@ bool is_header_value(const std::string& s) {
   return true;
 }
 
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
 }  // namespace
 
 bool is_forbidden_request_header(const std::string& name, const std::string& value) {
@@ -42,14 +33,14 @@ bool is_forbidden_request_header(const std::string& name, const std::string& val
       "access-control-request-private-network", "connection", "content-length", "cookie", "cookie2", "date", "dnt",
       "expect", "host", "keep-alive", "origin", "referer", "set-cookie", "te", "trailer", "transfer-encoding",
       "upgrade", "via"};
-  const std::string n = lower(name);
+  const std::string n = ascii_lower(name);
   if (kNames.count(n) || n.rfind("proxy-", 0) == 0 || n.rfind("sec-", 0) == 0) return true;
   // Method overrides are forbidden when they name a forbidden method.
   if (n == "x-http-method" || n == "x-http-method-override" || n == "x-method-override") {
     std::size_t start = 0;
     for (;;) {
       auto comma = value.find(',', start);
-      auto method = lower(trim(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+      auto method = ascii_lower(trim(std::string_view(value).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
       if (method == "connect" || method == "trace" || method == "track") return true;
       if (comma == std::string::npos) return false;
       start = comma + 1;

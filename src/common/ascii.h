@@ -1,0 +1,14 @@
+#pragma once
+// Case folding and trimming for protocol texts: header names, schemes, hosts, media types.
+#include <string>
+#include <string_view>
+
+namespace corvanta {
+
+// Lower-cases ASCII letters only, whatever the process locale: these texts are compared as ASCII.
+std::string ascii_lower(std::string_view s);
+
+// `s` without the leading and trailing characters that are in `blanks`.
+std::string_view trim(std::string_view s, std::string_view blanks = " \t");
+
+}  // namespace corvanta
