@@ -187,7 +187,7 @@ test("calls over the socket are answered while a native dialog waits for the use
     const picked = app.page.evaluate(() => (window as unknown as OrderWindow).__CORVANTA_HOST__.invoke("pick_file", {}));
     const dialog = await until("the Open dialog is shown", () => {
       try {
-        return execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.proc.pid)]).toString().trim().split("\n")[0] || false;
+        return execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.proc.pid)], { timeout: 5000 }).toString().trim().split("\n")[0] || false;
       } catch {
         return false;  // none yet: xdotool fails when it finds nothing
       }
@@ -200,9 +200,19 @@ test("calls over the socket are answered while a native dialog waits for the use
     );
     assert.match(String(during), /during/);
     assert.ok(sent.some((p) => typeof p === "string" && p.includes("during")), "the call went over the socket");
-    execFileSync("xdotool", ["windowactivate", "--sync", dialog]);
-    execFileSync("xdotool", ["key", "Escape"]);
-    assert.equal(await picked, null, "a cancelled Open dialog picks nothing");
+    // Escape goes to the focused window. On a busy display the window manager can be slow to give
+    // the dialog focus (and "windowactivate --sync" can wait for ever, holding the whole file), so
+    // each xdotool call has a ceiling and the pair is tried again until the call settles.
+    const settled = await until("the Open dialog is cancelled", async () => {
+      try {
+        execFileSync("xdotool", ["windowactivate", dialog], { timeout: 5000 });
+        execFileSync("xdotool", ["key", "Escape"], { timeout: 5000 });
+      } catch {
+        // the dialog may be gone already
+      }
+      return Promise.race([picked.then((value) => ({ value })), new Promise<false>((ok) => setTimeout(() => ok(false), 2000))]);
+    }, 60_000);
+    assert.equal(settled.value, null, "a cancelled Open dialog picks nothing");
   } finally {
     await app.close();
   }
