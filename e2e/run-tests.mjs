@@ -24,9 +24,9 @@ const last = readTimings();
 const expected = (f) => last[f] ?? statSync(join(root, f)).size / 300;
 const files = (process.argv.length > 2 ? process.argv.slice(2) : testFiles(join(root, "tests")).map((f) => relative(root, f))).sort((a, b) => expected(b) - expected(a));
 const cores = availableParallelism();
-// Each file drives a browser, a host and a double: about three of them per four cores keeps the CPUs busy
-// without starving the apps' own timers.
-const concurrency = Number(process.env.CORVANTA_E2E_CONCURRENCY) || Math.max(1, Math.min(8, Math.floor((cores * 3) / 4)));
+// Each file drives a browser (many busy threads), a host and a double: one file per two cores. More
+// only adds contention: on 8 cores the suite took 973 s four at a time and 1,085 s six at a time.
+const concurrency = Number(process.env.CORVANTA_E2E_CONCURRENCY) || Math.max(1, Math.min(8, Math.floor(cores / 2)));
 console.log(`end-to-end: ${files.length} files, ${concurrency} at a time`);
 // No test may hold the run: one that stalls past ten minutes fails and its file goes on.
 const child = spawn(process.execPath, ["--import", "tsx", "--test", `--test-concurrency=${concurrency}`, "--test-timeout=600000", "--test-reporter=spec", "--test-reporter-destination=stdout", "--test-reporter=./timings-reporter.mjs", "--test-reporter-destination=stderr", ...files], {
