@@ -2,10 +2,27 @@
 let displayZone: string | null = null;
 let patched = false;
 
+// Making a formatter costs about a hundred times more than using one (tens of microseconds here),
+// and a list of dates shown one by one made one per date: they are kept, by what they were made of.
+const formats = new Map<string, Intl.DateTimeFormat>();
+
+/** A formatter for these locales and options, made once. Invalid options throw as the constructor does. */
+export function dateTimeFormat(locales: string | string[] | undefined, options: Intl.DateTimeFormatOptions = {}): Intl.DateTimeFormat {
+  // Without a zone the formatter takes the machine's, which can change while the app runs.
+  const key = JSON.stringify([locales ?? null, options, options.timeZone === undefined ? new Date().getTimezoneOffset() : null]);
+  let f = formats.get(key);
+  if (!f) {
+    f = new Intl.DateTimeFormat(locales, options);
+    if (formats.size >= 256) formats.clear();
+    formats.set(key, f);
+  }
+  return f;
+}
+
 export function isValidTimeZone(zone: string | null | undefined): zone is string {
   if (!zone) return false;
   try {
-    new Intl.DateTimeFormat("en-US", { timeZone: zone });
+    dateTimeFormat("en-US", { timeZone: zone });
     return true;
   } catch {
     return false;
@@ -27,16 +44,34 @@ export function supportedTimeZones(): string[] {
 }
 
 type LocaleFn = (this: Date, locales?: string | string[], options?: Intl.DateTimeFormatOptions) => string;
+type Kind = "any" | "date" | "time";
+
+const DATE_FIELDS = ["weekday", "year", "month", "day"] as const;
+const TIME_FIELDS = ["dayPeriod", "hour", "minute", "second", "fractionalSecondDigits"] as const;
+
+/** The options a Date's toLocale…String call formats with: its own, or the defaults it adds. */
+export function localeOptions(kind: Kind, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormatOptions {
+  const o: Record<string, unknown> = { ...options };
+  const given = (fields: readonly string[]) => fields.some((f) => o[f] !== undefined);
+  if ((kind !== "time" && given(DATE_FIELDS)) || (kind !== "date" && given(TIME_FIELDS))) return o;
+  if (kind !== "time") o.year = o.month = o.day = "numeric";
+  if (kind !== "date") o.hour = o.minute = o.second = "numeric";
+  return o;
+}
 
 function install(): void {
   if (patched) return;
   patched = true;
   const proto = Date.prototype as unknown as Record<string, LocaleFn>;
-  for (const name of ["toLocaleString", "toLocaleDateString", "toLocaleTimeString"]) {
+  for (const [name, kind] of [["toLocaleString", "any"], ["toLocaleDateString", "date"], ["toLocaleTimeString", "time"]] as const) {
     const original = proto[name]!;
     proto[name] = function (this: Date, locales?: string | string[], options?: Intl.DateTimeFormatOptions) {
-      if (displayZone && !options?.timeZone) return original.call(this, locales, { ...(options ?? {}), timeZone: displayZone });
-      return original.call(this, locales, options);
+      if (!displayZone || options?.timeZone) return original.call(this, locales, options);
+      const zoned = { ...(options ?? {}), timeZone: displayZone };
+      // Styles have rules of their own per method (some combinations throw): left to the browser.
+      if (zoned.dateStyle !== undefined || zoned.timeStyle !== undefined) return original.call(this, locales, zoned);
+      if (Number.isNaN(this.getTime())) return "Invalid Date";
+      return dateTimeFormat(locales, localeOptions(kind, zoned)).format(this);
     };
   }
 }

@@ -1,9 +1,10 @@
 // One message of the list with every display rule and its actions. Thread, pin, forward and task
 // actions appear when the page hands their callbacks in.
 import { AttachmentCard } from "@/files";
-import { memo, useState, type ReactNode } from "react";
+import { memo, useRef, useState, type ReactNode } from "react";
 import { Bookmark, BookmarkCheck, Copy, MoreHorizontal, Pencil, Quote, SmilePlus, Trash2, MessageSquare, Pin, Forward, ListTodo } from "lucide-react";
 import { Avatar } from "@/ui/misc";
+import { useOpensAbove } from "@/ui/drop-side";
 import { Markup } from "./markup/Markup";
 import { decodeMentions, encodeMentions, type Candidate } from "./markup/mentions";
 import { firstUrl, groupReactions, QUICK_REACTIONS, timeOfDay, type Rights } from "./rules";
@@ -94,6 +95,10 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
   const [draft, setDraft] = useState("");
   const [picker, setPicker] = useState(false);
   const [more, setMore] = useState(false);
+  const pickerBox = useRef<HTMLDivElement>(null);
+  const moreBox = useRef<HTMLDivElement>(null);
+  const pickerAbove = useOpensAbove(pickerBox, picker);
+  const moreAbove = useOpensAbove(moreBox, more);
   const own = msg.senderId === p.myId;
   const sender = own ? "You" : p.nameOf(msg.senderId) ?? "Unknown";
   const decoded = decodeMentions(msg.content, p.nameOf);
@@ -233,7 +238,7 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
               <SmilePlus size={15} />
             </Action>
             {picker && (
-              <div className="absolute right-0 top-full z-10 mt-1 flex gap-1 rounded-md border border-border bg-surface p-1 shadow-lg">
+              <div ref={pickerBox} className={`absolute right-0 z-10 flex gap-1 rounded-md border border-border bg-surface p-1 shadow-lg ${pickerAbove ? "bottom-full mb-1" : "top-full mt-1"}`}>
                 {QUICK_REACTIONS.map((e) => (
                   <button key={e} type="button" aria-label={"React " + e} className="rounded px-1 text-lg hover:bg-surface-elevated" onClick={() => (p.onReact(e), setPicker(false))}>
                     {e}
@@ -273,7 +278,7 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
               <MoreHorizontal size={15} />
             </Action>
             {more && (
-              <div role="menu" className="absolute right-0 top-full z-10 mt-1 w-44 rounded-md border border-border bg-surface p-1 text-sm shadow-lg">
+              <div ref={moreBox} role="menu" className={`absolute right-0 z-10 w-44 rounded-md border border-border bg-surface p-1 text-sm shadow-lg ${moreAbove ? "bottom-full mb-1" : "top-full mt-1"}`}>
                 <button type="button" role="menuitem" className="flex w-full items-center gap-2 rounded px-2 py-1 hover:bg-surface-elevated" onClick={() => (p.onCopy(decoded), setMore(false))}>
                   <Copy size={14} /> Copy message
                 </button>

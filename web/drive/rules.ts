@@ -2,6 +2,7 @@
 // visibility, menu placement, new-file and template names, the upload limit and the folder plan of
 // a folder upload.
 import { driveKind, type DriveKind } from "@/files/kinds";
+import { dateTimeFormat } from "@/api/timezone";
 
 export type LocationKind = "personal" | "drive" | "sharedWithMe" | "recent" | "starred" | "trash";
 export type Visibility = "shared" | "restricted" | "private";
@@ -235,9 +236,9 @@ export const TEMPLATES: Template[] = [
 /** Today as YYYY-MM-DD in the zone (the organisation's when valid). */
 export function isoDay(now: Date, zone?: string | null): string {
   try {
-    return new Intl.DateTimeFormat("en-CA", { timeZone: zone || undefined, year: "numeric", month: "2-digit", day: "2-digit" }).format(now);
+    return dateTimeFormat("en-CA", { timeZone: zone || undefined, year: "numeric", month: "2-digit", day: "2-digit" }).format(now);
   } catch {
-    return new Intl.DateTimeFormat("en-CA", { year: "numeric", month: "2-digit", day: "2-digit" }).format(now);
+    return dateTimeFormat("en-CA", { year: "numeric", month: "2-digit", day: "2-digit" }).format(now);
   }
 }
 

@@ -1,6 +1,7 @@
 // Pure rules of the home pages: greeting, dates in the organisation's zone, figures, charts,
 // activity sentences and the widget grid's visibility.
 import { hasPermission, type MemberContext } from "@/api/permissions";
+import { dateTimeFormat } from "@/api/timezone";
 
 export const plural = (n: number, word: string) => `${word}${n === 1 ? "" : "s"}`;
 
@@ -11,7 +12,7 @@ export function greeting(hour: number): string {
 }
 
 function parts(d: Date, zone: string | null) {
-  const f = new Intl.DateTimeFormat("en-CA", { timeZone: zone ?? undefined, year: "numeric", month: "2-digit", day: "2-digit", hour: "2-digit", hourCycle: "h23" });
+  const f = dateTimeFormat("en-CA", { timeZone: zone ?? undefined, year: "numeric", month: "2-digit", day: "2-digit", hour: "2-digit", hourCycle: "h23" });
   const p = Object.fromEntries(f.formatToParts(d).map((x) => [x.type, x.value]));
   return { date: `${p.year}-${p.month}-${p.day}`, hour: Number(p.hour) };
 }

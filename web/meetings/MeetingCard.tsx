@@ -13,7 +13,7 @@ const OFFLINE = "#9ca3af";
 const ITEM = "cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-surface-elevated";
 
 /** "9:30 AM" in the organisation's zone. */
-export const timeOf = (t: number) => formatter("time", getDisplayTimeZone(), { hour: "numeric", minute: "2-digit" }).format(new Date(t));
+export const timeOf = (t: number) => formatter(getDisplayTimeZone(), { hour: "numeric", minute: "2-digit" }).format(new Date(t));
 
 export function accentColour(m: Meeting): string {
   if (m.status === "started") return SUCCESS;
@@ -68,7 +68,7 @@ export function MeetingCard({ m, me, now, link, canConduct, nameOf, act }: {
         </p>
         {link ? (
           <p className="truncate text-xs text-text-muted">
-            {link.url} · expires {formatter("expiry", getDisplayTimeZone(), { day: "numeric", month: "short" }, "en-GB").format(new Date(link.expiresAt))}
+            {link.url} · expires {formatter(getDisplayTimeZone(), { day: "numeric", month: "short" }, "en-GB").format(new Date(link.expiresAt))}
           </p>
         ) : null}
         <div className="mt-1 flex items-center gap-1">

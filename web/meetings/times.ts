@@ -1,4 +1,5 @@
 // Times, ordering and day groups of meetings, the card countdown and accent, and the calendar marks.
+import { dateTimeFormat } from "@/api/timezone";
 import type { CalendarEvent, Meeting } from "./types";
 
 const MIN = 60_000;
@@ -29,18 +30,14 @@ export function pastDate(m: Meeting): number {
   return ms(m.endedAt ?? m.startedAt ?? m.scheduledAt ?? m.createdAt);
 }
 
-// Making a formatter costs far more than using one: one per zone and kind, kept.
-const formatters = new Map<string, Intl.DateTimeFormat>();
-export function formatter(kind: string, timeZone: string | null | undefined, opts: Intl.DateTimeFormatOptions, locale = "en-US"): Intl.DateTimeFormat {
-  const key = `${kind}|${timeZone ?? ""}`;
-  let f = formatters.get(key);
-  if (!f) formatters.set(key, (f = new Intl.DateTimeFormat(locale, { ...opts, timeZone: timeZone ?? undefined })));
-  return f;
+/** A formatter in the zone (the machine's when none), made once. */
+export function formatter(timeZone: string | null | undefined, opts: Intl.DateTimeFormatOptions, locale = "en-US"): Intl.DateTimeFormat {
+  return dateTimeFormat(locale, { ...opts, timeZone: timeZone ?? undefined });
 }
 
 /** "YYYY-MM-DD" of a moment in the given zone (the organisation's, else the machine's). */
 export function dayKey(t: number, timeZone?: string | null): string {
-  return formatter("day", timeZone, { year: "numeric", month: "2-digit", day: "2-digit" }, "en-CA").format(new Date(t));
+  return formatter(timeZone, { year: "numeric", month: "2-digit", day: "2-digit" }, "en-CA").format(new Date(t));
 }
 
 export interface DayGroup {
@@ -90,10 +87,10 @@ export function dayHeading(day: string, now: number, tz?: string | null): { labe
   const today = dayKey(now, tz);
   const [y, mo, d] = day.split("-").map(Number);
   const noon = new Date(Date.UTC(y!, mo! - 1, d!, 12));
-  const long = formatter("long", "UTC", { weekday: "long", day: "numeric", month: "long", year: "numeric" }).format(noon);
+  const long = formatter("UTC", { weekday: "long", day: "numeric", month: "long", year: "numeric" }).format(noon);
   const named = day === today ? "Today" : day === addDays(today, 1) ? "Tomorrow" : day === addDays(today, -1) ? "Yesterday" : null;
   if (named) return { label: named, long };
-  return { label: formatter("short", "UTC", { weekday: "short", month: "short", day: "numeric" }).format(noon), long: null };
+  return { label: formatter("UTC", { weekday: "short", month: "short", day: "numeric" }).format(noon), long: null };
 }
 
 export const countLabel = (n: number) => `${n} ${n === 1 ? "meeting" : "meetings"}`;

@@ -1,4 +1,6 @@
 // Ages of jobs, the time span of a session and the interviews page's date filters.
+import { dateTimeFormat } from "@/api/timezone";
+
 const DAY = 86_400_000;
 
 /** "today", "1 day ago", n days below 30, months below 365, else years. */
@@ -44,7 +46,7 @@ export function passesDateFilter(scheduledAt: string | null, filter: DateFilter,
 /** The offset (ms) of a zone from UTC at an instant. */
 function zoneOffset(at: number, zone: string): number {
   const p = Object.fromEntries(
-    new Intl.DateTimeFormat("en-US", { timeZone: zone, hourCycle: "h23", year: "numeric", month: "2-digit", day: "2-digit", hour: "2-digit", minute: "2-digit", second: "2-digit" })
+    dateTimeFormat("en-US", { timeZone: zone, hourCycle: "h23", year: "numeric", month: "2-digit", day: "2-digit", hour: "2-digit", minute: "2-digit", second: "2-digit" })
       .formatToParts(new Date(at)).map((x) => [x.type, x.value]),
   );
   return Date.UTC(Number(p.year), Number(p.month) - 1, Number(p.day), Number(p.hour), Number(p.minute), Number(p.second)) - Math.floor(at / 1000) * 1000;

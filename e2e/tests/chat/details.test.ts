@@ -53,9 +53,26 @@ test("channel details: pinned messages, moderator and demote, links opened outsi
   await page.getByRole("dialog", { name: "Pin message" }).getByRole("button", { name: "Pin", exact: true }).click();
   await page.getByTestId("pinned-bar").waitFor();
 
+  // The newest row's menu opens above its button: below, the list would cut it off.
+  const newest = page.locator('[data-testid="message"]').last();
+  await messageAction(newest, "More options");
+  const menu = newest.getByRole("menu");
+  const [menuBox, listBox] = [await menu.boundingBox(), await page.getByTestId("message-list").boundingBox()];
+  assert.ok(menuBox!.y >= listBox!.y && menuBox!.y + menuBox!.height <= listBox!.y + listBox!.height, "the menu is inside the list");
+  await newest.getByRole("menuitem", { name: "Forward" }).waitFor();
+  await newest.getByRole("button", { name: "More options" }).click();
+  await menu.waitFor({ state: "detached" });
+
   await page.getByRole("button", { name: "Channel details" }).click();
   const panel = page.getByTestId("channel-details");
   await panel.getByTestId("details-pinned").filter({ hasText: "(#298)" }).waitFor();
+  // At the panel's width every tab shows whole, and nothing scrolls the panel sideways.
+  const fit = await page.getByTestId("details-panel").evaluate((aside) => {
+    const box = aside.getBoundingClientRect();
+    const tabs = [...aside.querySelectorAll('[role="tab"]')].map((t) => t.getBoundingClientRect());
+    return { width: Math.round(box.width) <= 320, sideways: aside.scrollWidth > aside.clientWidth, cut: tabs.filter((t) => t.left < box.left || t.right > box.right).length, tabs: tabs.length };
+  });
+  assert.deepEqual(fit, { width: true, sideways: false, cut: 0, tabs: 4 });
   assert.match(await panel.innerText(), /Created by Ada Lindqvist/);
   assert.match(await panel.innerText(), /1 pinned/);
 

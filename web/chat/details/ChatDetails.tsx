@@ -118,14 +118,15 @@ function ChannelDetailsOf({ ch }: { ch: Channel }) {
 
   return (
     <div className="flex flex-col gap-3 px-3 pb-3" data-testid="channel-details">
-      <div role="tablist" className="flex gap-1 border-b border-border text-xs">
+      {/* The panel may be as narrow as 220 px: the tabs wrap rather than scroll it sideways. */}
+      <div role="tablist" className="flex flex-wrap gap-x-1 border-b border-border text-xs">
         {TABS.map((t) => (
           <button
             key={t}
             type="button"
             role="tab"
             aria-selected={tab === t}
-            className={`px-2 py-1.5 ${tab === t ? "border-b-2 border-primary font-semibold text-primary" : "text-text-muted hover:text-text"}`}
+            className={`whitespace-nowrap px-2 py-1.5 ${tab === t ? "border-b-2 border-primary font-semibold text-primary" : "text-text-muted hover:text-text"}`}
             onClick={() => setTab(t)}
           >
             {t === "Members" ? `Members (${ch.members.length})` : t}
