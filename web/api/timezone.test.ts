@@ -1,10 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { applyOrganisationTimeZone, dateTimeFormat } from "./timezone";
 
-// The organisation's zone must change nothing but the zone: each call matches the browser's own
-// method given that zone explicitly (which the patch leaves to the browser).
+// The browser's own methods, before the app patches them (it does at the first zone it is given).
+const native = Object.fromEntries((["toLocaleString", "toLocaleDateString", "toLocaleTimeString"] as const).map((m) => [m, Date.prototype[m]])) as Record<string, (this: Date, l?: unknown, o?: unknown) => string>;
+
+// Kept formatters and the organisation's zone must change nothing but the zone: each call matches
+// the browser's own method given that zone explicitly, or given nothing when there is no zone.
 describe("dates shown in the organisation's zone", () => {
-  const zone = "Asia/Kolkata";
   const at = new Date(Date.UTC(2026, 11, 31, 20, 45, 7));
   const methods = ["toLocaleString", "toLocaleDateString", "toLocaleTimeString"] as const;
   const cases: Array<[string, string | string[] | undefined, Intl.DateTimeFormatOptions | undefined]> = [
@@ -15,27 +17,31 @@ describe("dates shown in the organisation's zone", () => {
     ["a weekday only", "en-US", { weekday: "long" }],
     ["a day period only", "en-US", { dayPeriod: "short" }],
     ["hour12 without fields", "en-US", { hour12: false }],
-    ["styles", "en-US", { dateStyle: "medium" }],
+    ["a date style", "en-US", { dateStyle: "medium" }],
+    ["a time style", "en-GB", { timeStyle: "short" }],
+    ["both styles", [], { dateStyle: "medium", timeStyle: "short" }],
+    ["a style with a field", "en-US", { dateStyle: "long", hour: "numeric" }],
     ["several locales", ["fr-CA", "en-US"], { month: "long", year: "numeric" }],
   ];
 
-  it.each(cases)("%s", (_, locales, options) => {
+  const zones = ["Asia/Kolkata", null];
+  it.each(zones.flatMap((zone) => cases.map(([name, l, o]) => [`${name}, zone ${zone}`, zone, l, o] as const)))("%s", (_, zone, locales, options) => {
     applyOrganisationTimeZone(zone);
     for (const m of methods) {
-      const call = (o?: Intl.DateTimeFormatOptions) => () => (at[m] as (l?: unknown, o?: unknown) => string)(locales, o);
+      const shown = () => (at[m] as (l?: unknown, o?: unknown) => string)(locales, options);
       let expected: string | Error;
       try {
-        expected = call({ ...(options ?? {}), timeZone: zone })();
+        expected = native[m]!.call(at, locales, zone ? { ...(options ?? {}), timeZone: zone } : options);
       } catch (e) {
         expected = e as Error;
       }
-      if (expected instanceof Error) expect(call(options)).toThrow(expected.constructor as ErrorConstructor);
-      else expect(call(options)(), m).toBe(expected);
+      if (expected instanceof Error) expect(shown).toThrow(expected.constructor as ErrorConstructor);
+      else expect(shown(), m).toBe(expected);
     }
   });
 
   it("an invalid date and an invalid locale behave as the browser's", () => {
-    applyOrganisationTimeZone(zone);
+    applyOrganisationTimeZone("Asia/Kolkata");
     expect(new Date(NaN).toLocaleTimeString()).toBe("Invalid Date");
     expect(() => at.toLocaleDateString("not a locale!")).toThrow(RangeError);
   });

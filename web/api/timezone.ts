@@ -1,4 +1,5 @@
 // The organisation's time zone: while set, every date shown without a zone of its own uses it.
+// Dates are formatted by kept formatters, the zone's or not.
 let displayZone: string | null = null;
 let patched = false;
 
@@ -53,6 +54,7 @@ const TIME_FIELDS = ["dayPeriod", "hour", "minute", "second", "fractionalSecondD
 export function localeOptions(kind: Kind, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormatOptions {
   const o: Record<string, unknown> = { ...options };
   const given = (fields: readonly string[]) => fields.some((f) => o[f] !== undefined);
+  if (o.dateStyle !== undefined || o.timeStyle !== undefined) return o;
   if ((kind !== "time" && given(DATE_FIELDS)) || (kind !== "date" && given(TIME_FIELDS))) return o;
   if (kind !== "time") o.year = o.month = o.day = "numeric";
   if (kind !== "date") o.hour = o.minute = o.second = "numeric";
@@ -66,12 +68,13 @@ function install(): void {
   for (const [name, kind] of [["toLocaleString", "any"], ["toLocaleDateString", "date"], ["toLocaleTimeString", "time"]] as const) {
     const original = proto[name]!;
     proto[name] = function (this: Date, locales?: string | string[], options?: Intl.DateTimeFormatOptions) {
-      if (!displayZone || options?.timeZone) return original.call(this, locales, options);
-      const zoned = { ...(options ?? {}), timeZone: displayZone };
-      // Styles have rules of their own per method (some combinations throw): left to the browser.
-      if (zoned.dateStyle !== undefined || zoned.timeStyle !== undefined) return original.call(this, locales, zoned);
+      // The browser keeps a formatter of its own only for calls without arguments.
+      if (!displayZone && locales === undefined && options === undefined) return original.call(this);
+      const o = displayZone && !options?.timeZone ? { ...(options ?? {}), timeZone: displayZone } : { ...(options ?? {}) };
+      // A date method given a time style (or the reverse) throws: the browser says so in its words.
+      if ((kind === "date" && o.timeStyle !== undefined) || (kind === "time" && o.dateStyle !== undefined)) return original.call(this, locales, o);
       if (Number.isNaN(this.getTime())) return "Invalid Date";
-      return dateTimeFormat(locales, localeOptions(kind, zoned)).format(this);
+      return dateTimeFormat(locales, localeOptions(kind, o)).format(this);
     };
   }
 }
