@@ -127,8 +127,10 @@ describe("scheduling", () => {
   it("a stored token 20 s from expiry is refreshed before use", async () => {
     localStorage.setItem("corvanta:accessToken", jwt(20));
     localStorage.setItem("corvanta:refreshToken", "r0");
-    const sent = fakeTransport(() => ({ status: 200, body: pair(5) }));
-    expect(await getValidAccessToken()).toBe(pair(5).accessToken);
+    // One answer, made once: a token made again a second later has another expiry.
+    const answer = pair(5);
+    const sent = fakeTransport(() => ({ status: 200, body: answer }));
+    expect(await getValidAccessToken()).toBe(answer.accessToken);
     expect(sent.map((s) => s.path)).toEqual(["/auth/refresh"]);
   });
 });
