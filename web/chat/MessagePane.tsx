@@ -182,10 +182,11 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
             )}
           </div>
         </div>
+        {/* The avatars overlap; a ring in the header's colour keeps their letters apart. */}
         {!direct && (
-          <button type="button" className="flex items-center -space-x-2" title="View channel members" aria-label="View channel members" onClick={() => setDialog("members")}>
+          <button type="button" className="flex items-center -space-x-1" title="View channel members" aria-label="View channel members" onClick={() => setDialog("members")}>
             {channel.members.slice(0, 3).map((m) => (
-              <Avatar key={m.userId} name={dir.name(m.userId)} size={24} />
+              <Avatar key={m.userId} name={dir.name(m.userId)} size={24} className="ring-2 ring-surface" />
             ))}
             {channel.members.length > 3 && <span className="pl-3 text-xs text-text-muted">+{channel.members.length - 3}</span>}
           </button>

@@ -77,8 +77,7 @@ export function Layout({ organisation, isPlatformOrganisation }: { organisation?
       const w = window.innerWidth;
       setWidth(w);
       const st = useMainStore.getState();
-      st.setSidebarWidth(st.sidebarWidth);
-      st.setRightPanelWidth(st.rightPanelWidth);
+      st.fitWidthsToWindow();
       if (w < 1024 && !st.sidebarCollapsed) {
         st.setSidebarCollapsed(true);
         autoCollapsed.current = true;

@@ -102,6 +102,26 @@ it.each([
   expect(clampRightPanelWidth(v, w)).toBe(panel);
 });
 
+it("widths follow the window until set by hand, then are only kept within bounds", () => {
+  const at = (w: number) => {
+    Object.defineProperty(window, "innerWidth", { value: w, configurable: true });
+    s().fitWidthsToWindow();
+  };
+  try {
+    at(1200);
+    expect([s().sidebarWidth, s().rightPanelWidth]).toEqual([216, 216]);
+    at(1920);
+    expect([s().sidebarWidth, s().rightPanelWidth]).toEqual([288, 320]);
+    s().setRightPanelWidth(400);
+    at(1200);
+    expect([s().sidebarWidth, s().rightPanelWidth]).toEqual([216, 300]);
+    at(1920);
+    expect(s().rightPanelWidth).toBe(300);
+  } finally {
+    at(1024);
+  }
+});
+
 it("notification toasts replace by id", () => {
   s().addNotificationToast({ id: "n", title: "a" });
   s().addNotificationToast({ id: "n", title: "b" });

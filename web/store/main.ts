@@ -87,6 +87,8 @@ export interface MainState {
   sidebarWidth: number;
   rightPanelOpen: boolean;
   rightPanelWidth: number;
+  /** Whether each width was set by hand; until then it follows the window's width. */
+  widthsByHand: { sidebar: boolean; rightPanel: boolean };
   searchOpen: boolean;
   connection: Connection;
   pendingCount: number;
@@ -136,6 +138,8 @@ export interface MainState {
   setSidebarCollapsed(b: boolean): void;
   setSidebarWidth(px: number): void;
   setRightPanelWidth(px: number): void;
+  /** After the window's width changed: widths set by hand are kept within bounds, the others take the default for the new width. */
+  fitWidthsToWindow(): void;
   toggleRightPanel(): void;
   setRightPanelOpen(b: boolean): void;
   addNotificationToast(t: NotificationToast): void;
@@ -159,6 +163,10 @@ export async function restoreSelection(): Promise<void> {
   if (useMainStore.getState().organisationId === null && id) useMainStore.setState({ organisationId: id });
   await loadActiveWorkspace(useMainStore.getState().organisationId);
 }
+
+// The first width comes from the window at start, which is often before the window is maximised.
+const defaultSidebarWidth = (w: number) => Math.min(288, Math.round(0.18 * w));
+const defaultRightPanelWidth = (w: number) => Math.min(320, Math.round(0.18 * w));
 
 export function clampSidebarWidth(v: number, w = windowWidth()): number {
   return Math.max(180, Math.min(Math.min(360, Math.round(0.25 * w)), v));
@@ -212,9 +220,10 @@ function initialState() {
     pendingCanvasCommentId: null,
     pendingSocialConnectToken: null,
     sidebarCollapsed: false,
-    sidebarWidth: Math.min(288, Math.round(0.18 * w)),
+    sidebarWidth: defaultSidebarWidth(w),
     rightPanelOpen: false,
-    rightPanelWidth: Math.min(320, Math.round(0.18 * w)),
+    rightPanelWidth: defaultRightPanelWidth(w),
+    widthsByHand: { sidebar: false, rightPanel: false },
     searchOpen: false,
     connection: "connected" as Connection,
     pendingCount: 0,
@@ -385,8 +394,16 @@ export const useMainStore = create<MainState>()((set, get) => ({
   setAiActionsOpen: (aiActionsOpen) => set({ aiActionsOpen }),
   toggleSidebar: () => set((s) => ({ sidebarCollapsed: !s.sidebarCollapsed })),
   setSidebarCollapsed: (sidebarCollapsed) => set({ sidebarCollapsed }),
-  setSidebarWidth: (px) => set({ sidebarWidth: clampSidebarWidth(px) }),
-  setRightPanelWidth: (px) => set({ rightPanelWidth: clampRightPanelWidth(px) }),
+  setSidebarWidth: (px) => set((s) => ({ sidebarWidth: clampSidebarWidth(px), widthsByHand: { ...s.widthsByHand, sidebar: true } })),
+  setRightPanelWidth: (px) => set((s) => ({ rightPanelWidth: clampRightPanelWidth(px), widthsByHand: { ...s.widthsByHand, rightPanel: true } })),
+  fitWidthsToWindow: () =>
+    set((s) => {
+      const w = windowWidth();
+      return {
+        sidebarWidth: s.widthsByHand.sidebar ? clampSidebarWidth(s.sidebarWidth, w) : defaultSidebarWidth(w),
+        rightPanelWidth: s.widthsByHand.rightPanel ? clampRightPanelWidth(s.rightPanelWidth, w) : defaultRightPanelWidth(w),
+      };
+    }),
   toggleRightPanel: () => set((s) => ({ rightPanelOpen: !s.rightPanelOpen })),
   setRightPanelOpen: (rightPanelOpen) => set({ rightPanelOpen }),
   addNotificationToast: (t) =>

@@ -66,11 +66,12 @@ test("channel details: pinned messages, moderator and demote, links opened outsi
   await page.getByRole("button", { name: "Channel details" }).click();
   const panel = page.getByTestId("channel-details");
   await panel.getByTestId("details-pinned").filter({ hasText: "(#298)" }).waitFor();
-  // At the panel's width every tab shows whole, and nothing scrolls the panel sideways.
+  // The panel takes its default width for the window as it is now (the app starts before the window
+  // is maximised); every tab shows whole, and nothing scrolls the panel sideways.
   const fit = await page.getByTestId("details-panel").evaluate((aside) => {
     const box = aside.getBoundingClientRect();
     const tabs = [...aside.querySelectorAll('[role="tab"]')].map((t) => t.getBoundingClientRect());
-    return { width: Math.round(box.width) <= 320, sideways: aside.scrollWidth > aside.clientWidth, cut: tabs.filter((t) => t.left < box.left || t.right > box.right).length, tabs: tabs.length };
+    return { width: Math.round(box.width) === Math.min(320, Math.round(0.18 * innerWidth)), sideways: aside.scrollWidth > aside.clientWidth, cut: tabs.filter((t) => t.left < box.left || t.right > box.right).length, tabs: tabs.length };
   });
   assert.deepEqual(fit, { width: true, sideways: false, cut: 0, tabs: 4 });
   assert.match(await panel.innerText(), /Created by Ada Lindqvist/);
