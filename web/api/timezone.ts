@@ -51,7 +51,7 @@ const DATE_FIELDS = ["weekday", "year", "month", "day"] as const;
 const TIME_FIELDS = ["dayPeriod", "hour", "minute", "second", "fractionalSecondDigits"] as const;
 
 /** The options a Date's toLocale…String call formats with: its own, or the defaults it adds. */
-export function localeOptions(kind: Kind, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormatOptions {
+function localeOptions(kind: Kind, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormatOptions {
   const o: Record<string, unknown> = { ...options };
   const given = (fields: readonly string[]) => fields.some((f) => o[f] !== undefined);
   if (o.dateStyle !== undefined || o.timeStyle !== undefined) return o;
