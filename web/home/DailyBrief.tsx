@@ -52,9 +52,10 @@ export function DailyBriefCard({ subtitle = "Key updates and actions for today",
       ) : (
         <p className="text-sm text-text-muted">No activity to summarize. You're all caught up.</p>
       )}
-      <div className="mt-2 flex items-center gap-2">
-        <Button size="sm" variant="ghost" onClick={() => setOpen(!open)}>{open ? "Hide Details" : "View Details"}</Button>
-        <Button size="sm" variant="ghost" disabled={brief.isPending} onClick={() => brief.mutate()}>{brief.isPending ? "Refreshing…" : "Refresh brief"}</Button>
+      {/* In a narrow card the link goes below the buttons rather than squeezing them onto two lines. */}
+      <div className="mt-2 flex flex-wrap items-center gap-2">
+        <Button size="sm" variant="ghost" className="whitespace-nowrap" onClick={() => setOpen(!open)}>{open ? "Hide Details" : "View Details"}</Button>
+        <Button size="sm" variant="ghost" className="whitespace-nowrap" disabled={brief.isPending} onClick={() => brief.mutate()}>{brief.isPending ? "Refreshing…" : "Refresh brief"}</Button>
         {footer}
       </div>
       {open ? <BriefDetails brief={brief.data} recommendation={recommendation} /> : null}

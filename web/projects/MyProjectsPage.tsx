@@ -66,9 +66,10 @@ export default function MyProjectsPage() {
                       <rect width="100%" height="6" rx="3" className="fill-surface-elevated" />
                       <rect width={`${progress}%`} height="6" rx="3" className="fill-primary" />
                     </svg>
-                    <div className="flex justify-between text-xs text-text-muted">
+                    {/* On a narrow card the dates move to their own line, whole, instead of running into the figure. */}
+                    <div className="flex flex-wrap justify-between gap-x-2 text-xs text-text-muted">
                       <span>{progress}%</span>
-                      <span>{p.startDate?.slice(0, 10) ?? "—"} → {p.targetDate?.slice(0, 10) ?? "—"}</span>
+                      <span className="whitespace-nowrap">{p.startDate?.slice(0, 10) ?? "—"} → {p.targetDate?.slice(0, 10) ?? "—"}</span>
                     </div>
                     <div className="flex items-center -space-x-1">
                       {p.members.slice(0, 3).map((m) => (

@@ -76,7 +76,8 @@ export function TalentPoolBody() {
                 ))}
               </div>
             ) : (
-              <table className="w-full text-sm" data-testid="talent-table">
+              // Columns keep a gap and their headings whole, so a narrow window does not run them together.
+              <table className="w-full text-sm [&_td]:pr-3 [&_th]:whitespace-nowrap [&_th]:pr-3" data-testid="talent-table">
                 <thead className="text-left text-xs text-text-muted">
                   <tr><th className="py-2">Candidate</th><th>Current Role</th><th>Skills</th><th>In Pool</th><th>Location</th><th>Engagement</th><th>Actions</th></tr>
                 </thead>
@@ -86,7 +87,7 @@ export function TalentPoolBody() {
                       <td className="py-2"><span className="font-medium">{r.candidate.name}</span><span className="block text-xs text-text-muted">{r.candidate.email}</span></td>
                       <td>{r.role}<span className="block text-xs text-text-muted">{r.stage}{r.holdReason ? ` · ${r.holdReason}` : ""}</span></td>
                       <td><Skills r={r} /></td>
-                      <td>{r.inPool}</td>
+                      <td className="whitespace-nowrap">{r.inPool}</td>
                       <td>{r.candidate.location}</td>
                       <td>{r.engagement}</td>
                       <td><CandidateActions candidate={r.candidate} /></td>

@@ -33,4 +33,20 @@ test("project cards filter by health and search, and open the project", async ()
   await page.evaluate(() => document.documentElement.classList.add("dark"));
   await card("Apollo Launch").waitFor();
   await page.screenshot({ path: `${SHOTS}/my-projects-dark.png` });
+
+  // In a 1280 × 800 window the cards are narrow: a card's dates go below its figure, whole, rather
+  // than running into it and breaking inside a date.
+  const cdp = await page.context().newCDPSession(page);
+  const { windowId } = (await cdp.send("Browser.getWindowForTarget")) as { windowId: number };
+  for (let i = 0; i < 6 && !(await page.evaluate(() => innerWidth < 1300)); i++) {
+    await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
+    await cdp.send("Browser.setWindowBounds", { windowId, bounds: { width: 1280, height: 800 } });
+    await page.waitForFunction(() => innerWidth < 1300, undefined, { timeout: 3000 }).catch(() => {});
+  }
+  const dates = card("Apollo Launch").getByText(/^\d{4}-\d\d-\d\d → \d{4}-\d\d-\d\d$/);
+  await dates.waitFor();
+  const figure = await card("Apollo Launch").getByText(/^\d+%$/).boundingBox();
+  const span = await dates.evaluate((el) => ({ box: el.getBoundingClientRect().toJSON(), line: parseFloat(getComputedStyle(el).lineHeight) }));
+  assert.ok(span.box.height < span.line * 1.5, "the dates stay on one line");
+  assert.ok(span.box.top >= figure!.y + figure!.height - 1 || span.box.left >= figure!.x + figure!.width, "the dates do not run into the figure");
 });
