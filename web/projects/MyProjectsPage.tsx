@@ -54,7 +54,8 @@ export default function MyProjectsPage() {
               const progress = projectProgress(tasks[i]?.data ?? []);
               return (
                 <button key={p.id} onClick={() => setView("project", { projectId: p.id })} aria-label={p.name}
-                  className="overflow-hidden rounded-lg border border-border bg-surface text-left hover:shadow-md">
+                  // A column: a button centres its content, which put a shorter card's band below its top edge.
+                  className="flex flex-col overflow-hidden rounded-lg border border-border bg-surface text-left hover:shadow-md">
                   <div className={`h-14 bg-gradient-to-r ${bannerStyle(p.id)}`} />
                   <div className="space-y-2 p-4">
                     <div className="flex items-center justify-between gap-2">
