@@ -54,8 +54,8 @@ export function DailyBriefCard({ subtitle = "Key updates and actions for today",
       )}
       {/* In a narrow card the link goes below the buttons rather than squeezing them onto two lines. */}
       <div className="mt-2 flex flex-wrap items-center gap-2">
-        <Button size="sm" variant="ghost" className="whitespace-nowrap" onClick={() => setOpen(!open)}>{open ? "Hide Details" : "View Details"}</Button>
-        <Button size="sm" variant="ghost" className="whitespace-nowrap" disabled={brief.isPending} onClick={() => brief.mutate()}>{brief.isPending ? "Refreshing…" : "Refresh brief"}</Button>
+        <Button size="sm" variant="ghost" onClick={() => setOpen(!open)}>{open ? "Hide Details" : "View Details"}</Button>
+        <Button size="sm" variant="ghost" disabled={brief.isPending} onClick={() => brief.mutate()}>{brief.isPending ? "Refreshing…" : "Refresh brief"}</Button>
         {footer}
       </div>
       {open ? <BriefDetails brief={brief.data} recommendation={recommendation} /> : null}

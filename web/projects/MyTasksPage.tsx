@@ -153,11 +153,11 @@ export default function MyTasksPage() {
       {tab === "Calendar" ? <div className="min-h-0 flex-1 overflow-y-auto"><TaskCalendar tasks={tasks} onOpen={(t) => setOpenId(t.id)} /></div> : null}
       {tab === "Due Soon" ? <div className="min-h-0 flex-1 overflow-y-auto"><TaskRows tasks={soon} nameOf={nameOf} onOpen={(t) => setOpenId(t.id)} empty="Tasks due within the next 7 days will appear here." /></div> : null}
       {tab === "Completed" ? <div className="min-h-0 flex-1 overflow-y-auto"><TaskRows tasks={done} nameOf={nameOf} onOpen={(t) => setOpenId(t.id)} empty="No completed tasks." /></div> : null}
-      {tab === "Kanban" ? <div className="grid min-h-0 flex-1 grid-cols-6 grid-rows-[minmax(0,1fr)] gap-3 overflow-x-auto">
+      {tab === "Kanban" ? <div className="grid min-h-0 flex-1 grid-cols-[repeat(6,minmax(11rem,1fr))] grid-rows-[minmax(0,1fr)] gap-3 overflow-x-auto">
         {COLUMNS.map((col) => {
           const inCol = tasks.filter((t) => columnOf(t) === col.key);
           return (
-            <section key={col.key} data-column={col.key} aria-label={col.label} className="flex min-w-44 flex-col rounded-lg bg-surface-elevated p-2">
+            <section key={col.key} data-column={col.key} aria-label={col.label} className="flex flex-col rounded-lg bg-surface-elevated p-2">
               <h2 className="mb-2 flex items-center justify-between px-1 text-sm font-semibold"><span>{col.label}</span>
                 <span className="flex items-center gap-1 text-text-muted">{inCol.length}
                   {mc?.can("collaboration.task.create") ? <button aria-label={`Add task to ${col.label}`} className="px-1" onClick={() => setAdding(columnPreset(col.key))}>+</button> : null}

@@ -125,7 +125,7 @@ export function JobsBody() {
       <ListState q={jobs} failure="Couldn't load job openings">
         {() => shown.length === 0 ? <EmptyState title="No jobs match" description="Try a different search or filter." /> : (
           <>
-            <table className="w-full text-sm" data-testid="jobs-table">
+            <table className="w-full text-sm [&_td]:pr-3 [&_th]:whitespace-nowrap [&_th]:pr-3" data-testid="jobs-table">
               <thead className="text-left text-xs text-text-muted">
                 <tr><th className="py-2">Job</th><th>Department</th><th>Location</th><th>Type</th><th>Applicants</th><th>Status</th><th>Posted</th><th><span className="sr-only">Actions</span></th></tr>
               </thead>
@@ -139,13 +139,13 @@ export function JobsBody() {
                     </td>
                     <td>{j.departmentName ?? "—"}</td>
                     <td>{locationParts(j).join(", ") || "—"}<span className="flex items-center gap-1 text-xs text-text-muted">{j.workplaceType === "Remote" ? <Globe size={12} aria-label="Remote" /> : null}{j.workplaceType}</span></td>
-                    <td>{j.employmentType ?? "—"}</td>
-                    <td>
+                    <td className="whitespace-nowrap">{j.employmentType ?? "—"}</td>
+                    <td className="whitespace-nowrap">
                       {j.applicantCount ?? 0}
                       <span className="ml-1 text-xs text-text-muted">{(j.applicants ?? []).slice(0, 3).map((a) => initials(a.name)).join(" ")}{(j.applicants ?? []).length > 3 ? ` +${(j.applicants ?? []).length - 3}` : ""}</span>
                     </td>
-                    <td data-testid="job-status">{JOB_STATUS_LABEL[j.status] ?? j.status}</td>
-                    <td>{new Date(j.createdAt).toLocaleDateString()}<span className="block text-xs text-text-muted">{ageText(j.createdAt)}</span></td>
+                    <td className="whitespace-nowrap" data-testid="job-status">{JOB_STATUS_LABEL[j.status] ?? j.status}</td>
+                    <td className="whitespace-nowrap">{new Date(j.createdAt).toLocaleDateString()}<span className="block text-xs text-text-muted">{ageText(j.createdAt)}</span></td>
                     <td><StatusMenu job={j} onEdit={() => setEditing(j)} /></td>
                   </tr>
                   {expanded === j.id ? (

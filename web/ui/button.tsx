@@ -16,11 +16,12 @@ const SIZES: Record<Size, string> = {
   bar: "h-[34px] w-[34px] p-0",
 };
 
+// The sizes have fixed heights: a label broken onto a second line would spill out of the button.
 export function Button({ variant = "default", size = "default", className = "", type = "button", ...rest }: ButtonHTMLAttributes<HTMLButtonElement> & { variant?: Variant; size?: Size }) {
   return (
     <button
       type={type}
-      className={`inline-flex items-center justify-center gap-2 rounded-md font-medium disabled:opacity-50 disabled:pointer-events-none ${VARIANTS[variant]} ${SIZES[size]} ${className}`}
+      className={`inline-flex items-center justify-center gap-2 whitespace-nowrap rounded-md font-medium disabled:opacity-50 disabled:pointer-events-none ${VARIANTS[variant]} ${SIZES[size]} ${className}`}
       {...rest}
     />
   );

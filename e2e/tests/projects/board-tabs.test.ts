@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 import { double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
+import { sizeWindow } from "../../lib/window.js";
 import { APOLLO, BEACON, apiAs, tasksOf } from "./support.js";
 
 useServiceDouble();
@@ -84,4 +85,25 @@ test("the task sheet from a card: a browsed file is attached, shown and removed"
   assert.equal((await apiAs("ada@corvanta.test", "GET", `/tasks/${hero.id}/attachments`)).length, 1);
   await attached.getByRole("button", { name: "Remove" }).click();
   await attached.waitFor({ state: "detached" });
+});
+
+test("in a 1280 × 800 window the board's columns scroll sideways instead of covering each other", async () => {
+  const { page } = await app();
+  await openBoard(page);
+  const maximize = await sizeWindow(page, 1280, 800);
+  try {
+    await page.locator("[data-card]", { hasText: "Billing hook" }).waitFor();
+    const columns = await page.locator("section[data-column]").evaluateAll((cols) => cols.map((c) => {
+      const r = c.getBoundingClientRect();
+      return { name: c.getAttribute("aria-label"), left: r.left, right: r.right };
+    }));
+    const overlapping = columns.slice(1).filter((c, i) => c.left < columns[i]!.right).map((c) => c.name);
+    assert.deepEqual(overlapping, []);
+    // Each card lies inside its column.
+    const outside = await page.locator("[data-card]").evaluateAll((cards) =>
+      cards.filter((c) => c.getBoundingClientRect().right > c.closest("section")!.getBoundingClientRect().right).map((c) => c.textContent));
+    assert.deepEqual(outside, []);
+  } finally {
+    await maximize();
+  }
 });

@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { launchApp } from "../../lib/app.js";
 import { useServiceDouble } from "../../lib/double.js";
 import { signIn } from "../../lib/signin.js";
+import { sizeWindow } from "../../lib/window.js";
 import { SHOTS } from "./support.js";
 
 useServiceDouble();
@@ -36,13 +37,7 @@ test("project cards filter by health and search, and open the project", async ()
 
   // In a 1280 × 800 window the cards are narrow: a card's dates go below its figure, whole, rather
   // than running into it and breaking inside a date.
-  const cdp = await page.context().newCDPSession(page);
-  const { windowId } = (await cdp.send("Browser.getWindowForTarget")) as { windowId: number };
-  for (let i = 0; i < 6 && !(await page.evaluate(() => innerWidth < 1300)); i++) {
-    await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
-    await cdp.send("Browser.setWindowBounds", { windowId, bounds: { width: 1280, height: 800 } });
-    await page.waitForFunction(() => innerWidth < 1300, undefined, { timeout: 3000 }).catch(() => {});
-  }
+  await sizeWindow(page, 1280, 800);
   const dates = card("Apollo Launch").getByText(/^\d{4}-\d\d-\d\d → \d{4}-\d\d-\d\d$/);
   await dates.waitFor();
   const figure = await card("Apollo Launch").getByText(/^\d+%$/).boundingBox();
