@@ -85,9 +85,9 @@ export default function SprintsPage() {
           </aside>
           {selected ? (
             <main className="min-w-0 flex-1">
-              <div role="tablist" className="mb-3 flex gap-1 border-b border-border">
+              <div role="tablist" className="mb-3 flex flex-wrap gap-1 border-b border-border">
                 {TABS.map((t) => (
-                  <button key={t} role="tab" aria-selected={tab === t} onClick={() => setTab(t)} className={`px-3 py-1.5 text-sm ${tab === t ? "border-b-2 border-primary font-medium" : "text-text-muted"}`}>
+                  <button key={t} role="tab" aria-selected={tab === t} onClick={() => setTab(t)} className={`whitespace-nowrap px-3 py-1.5 text-sm ${tab === t ? "border-b-2 border-primary font-medium" : "text-text-muted"}`}>
                     {t === "Tasks" ? `Tasks (${sprintTasks.length})` : t}
                   </button>
                 ))}

@@ -17,6 +17,7 @@ import { RESULT_LABEL, saveCsv, sessionsCsv } from "./export";
 import { FINISHED_STATUSES } from "./talent";
 import type { InterviewSession } from "./types";
 import { INPUT, ListState, PageFrame, SelectField, StatCard, TabRow, TextArea } from "./ui";
+import { TABLE_GAPS } from "../ui/table";
 
 const go = (view: string, params?: Record<string, string>) => useMainStore.getState().setActiveView(view, params);
 const STATUS_LABEL: Record<string, string> = { scheduled: "Scheduled", in_progress: "In Progress", completed: "Completed", cancelled: "Cancelled" };
@@ -121,7 +122,7 @@ export function InterviewsBody() {
   const types = [...new Set(all.map((s) => s.interviewType))].sort().map((t): [string, string] => [t, t.replace(/_/g, " ")]);
   const openAi = (s: InterviewSession) => go("ai-interview", { interviewSessionId: s.id });
   return (
-    <div className="grid gap-4 xl:grid-cols-[1fr_18rem]">
+    <div className="grid gap-4 xl:grid-cols-[minmax(0,1fr)_18rem]">
       <div className="space-y-4">
         <div className="flex justify-end gap-2">
           <Button variant="secondary" onClick={() => void saveCsv(sessionsCsv(shown), "interviews.csv")}>Export</Button>
@@ -144,29 +145,32 @@ export function InterviewsBody() {
         </div>
         <ListState q={sessions} failure="Couldn't load interview sessions">
           {() => shown.length === 0 ? <EmptyState title="No interviews" description="Try a different search or filter." /> : (
-            <table className="w-full text-sm" data-testid="sessions-table">
-              <thead className="text-left text-xs text-text-muted">
-                <tr><th className="py-2">Candidate</th><th>Role</th><th>Type</th><th>When</th><th>Status</th><th><span className="sr-only">Actions</span></th></tr>
-              </thead>
-              <tbody>
-                {shown.map((s) => {
-                  const when = sessionWhen(s);
-                  return (
-                    <tr key={s.id} data-testid="session-row" className="border-t border-border align-top">
-                      <td className="py-2"><span className="font-medium">{s.candidate?.name}</span><span className="block text-xs text-text-muted">{s.candidate?.email}</span></td>
-                      <td>{s.jobOpening?.title ?? "—"}{s.jobOpening ? <span className="block text-xs text-text-muted">#{s.jobOpening.id.slice(0, 8)}</span> : null}</td>
-                      <td><span className="inline-flex items-center gap-1">{s.interviewType === "video" ? <Video size={12} /> : s.interviewType === "panel" ? <Users size={12} /> : null}{s.interviewType.replace(/_/g, " ")}</span></td>
-                      <td>{when.date}<span className="block text-xs text-text-muted">{when.time}</span></td>
-                      <td data-testid="session-status">{STATUS_LABEL[s.status] ?? s.status}{s.result ? <span className="block text-xs">{RESULT_LABEL[s.result] ?? s.result}</span> : null}</td>
-                      <td className="space-x-1">
-                        {(s.status === "scheduled" || s.status === "in_progress") && mc?.can("interview.interview.conduct") ? <Button size="sm" variant="ghost" onClick={() => openAi(s)}>AI interview</Button> : null}
-                        {s.status !== "cancelled" && mc?.can("interview.interview.schedule") ? <Button size="sm" variant="ghost" onClick={() => setRecording(s)}>Record interview result</Button> : null}
-                      </td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
+            // A table wider than its column scrolls inside it instead of pushing the side column out.
+            <div className="overflow-x-auto">
+              <table className={`w-full text-sm ${TABLE_GAPS}`} data-testid="sessions-table">
+                <thead className="text-left text-xs text-text-muted">
+                  <tr><th className="py-2">Candidate</th><th>Role</th><th>Type</th><th>When</th><th>Status</th><th><span className="sr-only">Actions</span></th></tr>
+                </thead>
+                <tbody>
+                  {shown.map((s) => {
+                    const when = sessionWhen(s);
+                    return (
+                      <tr key={s.id} data-testid="session-row" className="border-t border-border align-top">
+                        <td className="py-2"><span className="font-medium">{s.candidate?.name}</span><span className="block text-xs text-text-muted">{s.candidate?.email}</span></td>
+                        <td>{s.jobOpening?.title ?? "—"}{s.jobOpening ? <span className="block text-xs text-text-muted">#{s.jobOpening.id.slice(0, 8)}</span> : null}</td>
+                        <td className="whitespace-nowrap"><span className="inline-flex items-center gap-1">{s.interviewType === "video" ? <Video size={12} /> : s.interviewType === "panel" ? <Users size={12} /> : null}{s.interviewType.replace(/_/g, " ")}</span></td>
+                        <td>{when.date}<span className="block text-xs text-text-muted">{when.time}</span></td>
+                        <td data-testid="session-status">{STATUS_LABEL[s.status] ?? s.status}{s.result ? <span className="block text-xs">{RESULT_LABEL[s.result] ?? s.result}</span> : null}</td>
+                        <td className="space-x-1">
+                          {(s.status === "scheduled" || s.status === "in_progress") && mc?.can("interview.interview.conduct") ? <Button size="sm" variant="ghost" onClick={() => openAi(s)}>AI interview</Button> : null}
+                          {s.status !== "cancelled" && mc?.can("interview.interview.schedule") ? <Button size="sm" variant="ghost" onClick={() => setRecording(s)}>Record interview result</Button> : null}
+                        </td>
+                      </tr>
+                    );
+                  })}
+                </tbody>
+              </table>
+            </div>
           )}
         </ListState>
       </div>

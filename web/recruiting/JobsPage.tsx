@@ -20,6 +20,7 @@ import { JobFormDialog } from "./JobFormDialog";
 import { JobText } from "./JobText";
 import type { JobOpening } from "./types";
 import { INPUT, ListState, PageFrame, Pager, SelectField, StatCard } from "./ui";
+import { TABLE_GAPS } from "../ui/table";
 
 export const JOB_STATUS_LABEL: Record<string, string> = { draft: "Draft", open: "Open", on_hold: "On Hold", closed: "Closed" };
 const locationParts = (j: JobOpening) => (j.location ?? "").split(",").map((p) => p.trim()).filter(Boolean);
@@ -125,7 +126,7 @@ export function JobsBody() {
       <ListState q={jobs} failure="Couldn't load job openings">
         {() => shown.length === 0 ? <EmptyState title="No jobs match" description="Try a different search or filter." /> : (
           <>
-            <table className="w-full text-sm [&_td]:pr-3 [&_th]:whitespace-nowrap [&_th]:pr-3" data-testid="jobs-table">
+            <table className={`w-full text-sm ${TABLE_GAPS}`} data-testid="jobs-table">
               <thead className="text-left text-xs text-text-muted">
                 <tr><th className="py-2">Job</th><th>Department</th><th>Location</th><th>Type</th><th>Applicants</th><th>Status</th><th>Posted</th><th><span className="sr-only">Actions</span></th></tr>
               </thead>

@@ -12,6 +12,7 @@ import { isThisWeek } from "./dates";
 import { saveCsv, talentCsv } from "./export";
 import { inTab, matchesSearch, POOL_TABS, talentRow, type PoolTab, type TalentRow } from "./talent";
 import { INPUT, ListState, PageFrame, Pager, SelectField, StatCard, TabRow } from "./ui";
+import { TABLE_GAPS } from "../ui/table";
 
 const Skills = ({ r }: { r: TalentRow }) => (
   <span className="text-xs">{r.skills.slice(0, 3).join(", ")}{r.skills.length > 3 ? ` +${r.skills.length - 3}` : ""}</span>
@@ -77,7 +78,7 @@ export function TalentPoolBody() {
               </div>
             ) : (
               // Columns keep a gap and their headings whole, so a narrow window does not run them together.
-              <table className="w-full text-sm [&_td]:pr-3 [&_th]:whitespace-nowrap [&_th]:pr-3" data-testid="talent-table">
+              <table className={`w-full text-sm ${TABLE_GAPS}`} data-testid="talent-table">
                 <thead className="text-left text-xs text-text-muted">
                   <tr><th className="py-2">Candidate</th><th>Current Role</th><th>Skills</th><th>In Pool</th><th>Location</th><th>Engagement</th><th>Actions</th></tr>
                 </thead>

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
-import { sizeWindow } from "../../lib/window.js";
+import { sizeWindow } from "../../lib/layout.js";
 import { APOLLO, BEACON, apiAs, tasksOf } from "./support.js";
 
 useServiceDouble();

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { launchApp } from "../../lib/app.js";
 import { useServiceDouble } from "../../lib/double.js";
 import { signIn } from "../../lib/signin.js";
-import { sizeWindow } from "../../lib/window.js";
+import { sizeWindow } from "../../lib/layout.js";
 import { SHOTS } from "./support.js";
 
 useServiceDouble();

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { control, double, useServiceDouble } from "../../lib/double.js";
 import { until } from "../../lib/until.js";
-import { sizeWindow } from "../../lib/window.js";
+import { cellsTooClose, linesOf, sizeWindow } from "../../lib/layout.js";
 import { asRecruiter, openPage, useRecruiterApp } from "./support.js";
 
 useServiceDouble();
@@ -177,31 +177,9 @@ test("in a 1280 × 800 window the jobs table keeps a gap between every two colum
   const maximize = await sizeWindow(page, 1280, 800);
   try {
     await page.getByTestId("job-row").filter({ hasText: "Customer Support Specialist" }).waitFor();
-    // Where the text of a cell ends and the next one's begins, in every row but the actions column.
-    const tight = await page.getByTestId("jobs-table").evaluate((table) => {
-      const out: string[] = [];
-      const range = document.createRange();
-      for (const row of table.querySelectorAll("thead tr, tr[data-testid=job-row]")) {
-        const cells = [...row.children].slice(0, -1);
-        const boxes = cells.map((cell) => {
-          range.selectNodeContents(cell);
-          return range.getBoundingClientRect();
-        });
-        for (let i = 0; i + 1 < cells.length; i++) {
-          const gap = boxes[i + 1]!.left - boxes[i]!.right;
-          if (gap < 8) out.push(`${cells[i]!.textContent} | ${cells[i + 1]!.textContent}: ${gap.toFixed(1)} px`);
-        }
-      }
-      return out;
-    });
-    assert.deepEqual(tight, []);
-    // A button's label stays on one line: the lines of its text, counted by their tops.
-    const lines = await page.getByTestId("jobs-table").getByRole("button", { name: "Edit job" }).evaluateAll((buttons) =>
-      buttons.map((b) => {
-        const r = document.createRange();
-        r.selectNodeContents(b);
-        return new Set([...r.getClientRects()].map((line) => Math.round(line.top))).size;
-      }));
+    assert.deepEqual(await cellsTooClose(page.getByTestId("jobs-table"), "tr[data-testid=job-row]"), []);
+    // A button's label stays on one line.
+    const lines = await linesOf(page.getByTestId("jobs-table").getByRole("button", { name: "Edit job" }));
     assert.ok(lines.length > 0);
     assert.deepEqual(lines, lines.map(() => 1), "every Edit job label on one line");
   } finally {

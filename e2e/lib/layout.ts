@@ -1,0 +1,52 @@
+// Checks of layouts in narrow windows. The window manager of a busy test display may drop a
+// request, so a size is asked for again until the page sees the new width.
+import type { Locator, Page } from "playwright-core";
+
+/** Puts the window at width × height; the returned function maximizes it again. */
+export async function sizeWindow(page: Page, width: number, height: number): Promise<() => Promise<void>> {
+  const cdp = await page.context().newCDPSession(page);
+  const { windowId } = (await cdp.send("Browser.getWindowForTarget")) as { windowId: number };
+  const fits = () => page.evaluate((w) => innerWidth < w + 20, width);
+  for (let i = 0; i < 6 && !(await fits()); i++) {
+    await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
+    await cdp.send("Browser.setWindowBounds", { windowId, bounds: { width, height } });
+    await page.waitForFunction((w) => innerWidth < w + 20, width, { timeout: 3000 }).catch(() => {});
+  }
+  return async () => {
+    await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "maximized" } });
+    await cdp.detach();
+  };
+}
+
+/**
+ * Neighbouring cells of a table whose texts come closer than 8 px, in the heading and in the rows
+ * `rows` selects; the last column (the row's actions) is left out.
+ */
+export function cellsTooClose(table: Locator, rows: string): Promise<string[]> {
+  return table.evaluate((t, sel) => {
+    const out: string[] = [];
+    const range = document.createRange();
+    for (const row of t.querySelectorAll(`thead tr, ${sel}`)) {
+      const cells = [...row.children].slice(0, -1);
+      const boxes = cells.map((cell) => {
+        range.selectNodeContents(cell);
+        return range.getBoundingClientRect();
+      });
+      for (let i = 0; i + 1 < cells.length; i++) {
+        const gap = boxes[i + 1]!.left - boxes[i]!.right;
+        if (gap < 8) out.push(`${cells[i]!.textContent} | ${cells[i + 1]!.textContent}: ${gap.toFixed(1)} px`);
+      }
+    }
+    return out;
+  }, rows);
+}
+
+/** How many lines the text of each element takes (its line boxes counted by their tops). */
+export function linesOf(elements: Locator): Promise<number[]> {
+  return elements.evaluateAll((els) =>
+    els.map((el) => {
+      const r = document.createRange();
+      r.selectNodeContents(el);
+      return new Set([...r.getClientRects()].map((line) => Math.round(line.top))).size;
+    }));
+}
