@@ -20,14 +20,14 @@ export async function sizeWindow(page: Page, width: number, height: number): Pro
 
 /**
  * Neighbouring cells of a table whose texts come closer than 8 px, in the heading and in the rows
- * `rows` selects; the last column (the row's actions) is left out.
+ * `rows` selects; unless `withLast`, the last column (a row's actions) is left out.
  */
-export function cellsTooClose(table: Locator, rows: string): Promise<string[]> {
-  return table.evaluate((t, sel) => {
+export function cellsTooClose(table: Locator, rows: string, withLast = false): Promise<string[]> {
+  return table.evaluate((t, [sel, last]) => {
     const out: string[] = [];
     const range = document.createRange();
     for (const row of t.querySelectorAll(`thead tr, ${sel}`)) {
-      const cells = [...row.children].slice(0, -1);
+      const cells = last ? [...row.children] : [...row.children].slice(0, -1);
       const boxes = cells.map((cell) => {
         range.selectNodeContents(cell);
         return range.getBoundingClientRect();
@@ -38,7 +38,7 @@ export function cellsTooClose(table: Locator, rows: string): Promise<string[]> {
       }
     }
     return out;
-  }, rows);
+  }, [rows, withLast] as const);
 }
 
 /** How many lines the text of each element takes (its line boxes counted by their tops). */

@@ -14,6 +14,7 @@ import { bulkResultText, groupByProject } from "./create-body";
 import { boardColumns, filterBugs, NO_FILTERS, splitOpen, STAT_STATUSES, statusFilterLabel, type Access, type BugFilters, type StatCard } from "./lists";
 import { ReportBugDialog } from "./ReportBugDialog";
 import { BUG_STATUSES, bugStatusLabel, resolvedRecently, sortBugs, type BugSort } from "./workflow";
+import { TABLE_GAPS } from "../ui/table";
 
 const SORTS: BugSort[] = ["Priority", "Severity", "Created On", "Updated On", "Title"];
 const CARDS: StatCard[] = ["Open Bugs", "In Progress", "Blocked", "Resolved (Last 30 days)"];
@@ -202,11 +203,14 @@ function BugTable({ title, bugs, sort, onSort, selected, onToggle, onOpen, name 
           {SORTS.map((s) => <option key={s}>{s}</option>)}
         </select>
       </div>
-      <table className="w-full text-sm">
-        <tbody>
-          {bugs.map((b) => <BugRow key={b.id} bug={b} checked={selected.has(b.id)} assignee={b.assigneeId ? name(b.assigneeId) : "—"} onToggle={onToggle} onOpen={onOpen} />)}
-        </tbody>
-      </table>
+      {/* In a narrow window the table scrolls inside its section rather than running its columns together. */}
+      <div className="overflow-x-auto">
+        <table className={`w-full text-sm ${TABLE_GAPS}`}>
+          <tbody>
+            {bugs.map((b) => <BugRow key={b.id} bug={b} checked={selected.has(b.id)} assignee={b.assigneeId ? name(b.assigneeId) : "—"} onToggle={onToggle} onOpen={onOpen} />)}
+          </tbody>
+        </table>
+      </div>
       {!bugs.length ? <p className="p-3 text-sm text-text-muted">Nothing here.</p> : null}
     </section>
   );
@@ -219,13 +223,13 @@ const BugRow = memo(function BugRow({ bug: b, checked, assignee, onToggle, onOpe
   return (
     <tr className="border-b border-border last:border-0 hover:bg-surface-elevated" data-bug={b.bugKey}>
       <td className="w-8 px-3"><input type="checkbox" aria-label={`Select ${b.bugKey}`} checked={checked} onChange={() => onToggle(b.id)} /></td>
-      <td className="cursor-pointer py-2 font-mono text-xs" onClick={() => onOpen({ projectId: b.projectId, bugId: b.id })}>{b.bugKey}</td>
+      <td className="cursor-pointer whitespace-nowrap py-2 font-mono text-xs" onClick={() => onOpen({ projectId: b.projectId, bugId: b.id })}>{b.bugKey}</td>
       <td className="cursor-pointer py-2" onClick={() => onOpen({ projectId: b.projectId, bugId: b.id })}>{b.title}</td>
       <td className="text-text-muted">{b.projectName}</td>
-      <td>{bugStatusLabel(b.status)}</td>
+      <td className="whitespace-nowrap">{bugStatusLabel(b.status)}</td>
       <td>{b.priority}</td>
       <td>{b.severity}</td>
-      <td className="text-text-muted">{assignee}</td>
+      <td className="whitespace-nowrap pr-3 text-text-muted">{assignee}</td>
     </tr>
   );
 });

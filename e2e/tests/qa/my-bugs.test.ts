@@ -4,6 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { control, useServiceDouble } from "../../lib/double.js";
+import { cellsTooClose, sizeWindow } from "../../lib/layout.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { APOLLO, BEACON, openLink } from "../projects/support.js";
@@ -89,4 +90,17 @@ test("a copied bug link opens that bug", async () => {
   await page.getByRole("button", { name: "My Tasks" }).first().click();
   assert.equal(await openLink(home, link), 0);
   await page.getByRole("dialog").filter({ hasText: "Login button unresponsive on slow networks" }).getByRole("tablist").waitFor();
+});
+
+test("in an 800 × 600 window the bug list keeps a gap between every two columns", async () => {
+  const { page } = await app();
+  await openMyBugs(page);
+  const maximize = await sizeWindow(page, 800, 600);
+  try {
+    const open = page.getByRole("region", { name: "Open", exact: true });
+    await open.locator("tr[data-bug=CORE-1]").waitFor();
+    assert.deepEqual(await cellsTooClose(open.locator("table"), "tr[data-bug]", true), []);
+  } finally {
+    await maximize();
+  }
 });
