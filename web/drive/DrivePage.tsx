@@ -402,9 +402,9 @@ export default function DrivePage() {
                 <Button size="sm" variant="secondary" aria-label="Upload a folder" onClick={() => folderInput.current?.click()}><FolderUp size={14} /> Folder</Button>
               </>
             ) : null}
-            <div className="relative ml-auto">
+            <div className="relative ml-auto w-56 max-w-full">
               <Search size={14} className="absolute left-2 top-2.5 text-text-muted" />
-              <input aria-label="Search in Drive" placeholder="Search in Drive" className="h-8 w-56 rounded-md border border-border bg-background pl-7 pr-2 text-sm" value={searchText} onChange={(e) => setSearchText(e.target.value)} />
+              <input aria-label="Search in Drive" placeholder="Search in Drive" className="h-8 w-full rounded-md border border-border bg-background pl-7 pr-2 text-sm" value={searchText} onChange={(e) => setSearchText(e.target.value)} />
             </div>
             <Button size="sm" variant="secondary" aria-expanded={filtersOpen} onClick={() => setFiltersOpen((o) => !o)}>
               {" Filters" + (nFilters ? ` (${nFilters})` : "")}

@@ -7,6 +7,7 @@ import { mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { double, DOUBLE_URL, useServiceDouble } from "../../lib/double.js";
+import { sizeWindow } from "../../lib/layout.js";
 import { controlDrive, item, menuAction, openDrive, storeFile, toastWith } from "./helpers.js";
 
 useServiceDouble();
@@ -269,4 +270,20 @@ test("search, filters, sort and views; rename, move, copy, star; new file, templ
   await storage.getByText("9 members · ", { exact: false }).waitFor();
   await storage.getByText("No quota").first().waitFor();
   await storage.getByRole("button", { name: "Close" }).click();
+});
+
+test("in an 800 × 600 window with a file's details open, the search box stays in its column", async () => {
+  const { page } = await openDrive();
+  await menuAction(page, "welcome.txt", "Details");
+  const details = page.getByTestId("details-panel");
+  await details.waitFor();
+  const maximize = await sizeWindow(page, 800, 600);
+  try {
+    await page.waitForFunction(() => innerWidth < 820);
+    const search = (await page.getByRole("textbox", { name: "Search in Drive" }).boundingBox())!;
+    const panel = (await details.boundingBox())!;
+    assert.ok(search.x + search.width <= panel.x, `the search box ends at ${search.x + search.width}, the details begin at ${panel.x}`);
+  } finally {
+    await maximize();
+  }
 });
