@@ -50,3 +50,12 @@ export function linesOf(elements: Locator): Promise<number[]> {
       return new Set([...r.getClientRects()].map((line) => Math.round(line.top))).size;
     }));
 }
+
+/** The ancestors of an element that something has pushed wider than they are. */
+export function overflowingAround(element: Locator): Promise<string[]> {
+  return element.evaluate((el) => {
+    const out: string[] = [];
+    for (let p = el.parentElement; p; p = p.parentElement) if (p.scrollWidth > p.clientWidth + 1) out.push(`${p.tagName} ${p.scrollWidth} > ${p.clientWidth}`);
+    return out;
+  });
+}

@@ -181,21 +181,22 @@ function Header({ canvasId, board, name, favorite, status, onBack }: { canvasId:
   return (
     <header className="flex h-12 shrink-0 items-center gap-2 border-b border-border px-3 text-sm">
       <Button variant="ghost" size="icon" aria-label="Back to whiteboards" onClick={onBack}><ArrowLeft size={18} /></Button>
-      <span className="text-text-muted">Whiteboard</span><span className="text-text-muted">›</span>
+      <span className="shrink-0 text-text-muted">Whiteboard</span><span className="shrink-0 text-text-muted">›</span>
       {draft !== null ? (
         <input autoFocus aria-label="Whiteboard name" value={draft} onChange={(e) => setDraft(e.target.value)} onBlur={save}
           onKeyDown={(e) => { if (e.key === "Enter") save(); if (e.key === "Escape") setDraft(null); }} className="rounded border border-border bg-surface px-1" />
       ) : (
-        <button className="font-medium" onClick={() => canEdit(role) && setDraft(name)} aria-label="Rename whiteboard">{name}</button>
+        // A long name gives way to the header's controls: it ends in an ellipsis, whole in its tooltip.
+        <button className="min-w-0 truncate font-medium" title={name} onClick={() => canEdit(role) && setDraft(name)} aria-label="Rename whiteboard">{name}</button>
       )}
-      <button aria-label={favorite ? "Unfavourite" : "Favourite"} aria-pressed={favorite} onClick={() => m.favorite.mutate({ id: canvasId, on: !favorite })}>
+      <button className="shrink-0" aria-label={favorite ? "Unfavourite" : "Favourite"} aria-pressed={favorite} onClick={() => m.favorite.mutate({ id: canvasId, on: !favorite })}>
         <Star size={16} className={favorite ? "fill-amber-400 text-amber-400" : "text-text-muted"} />
       </button>
       <PanelTabs />
       {status.kind === "retrying" && <span role="status" className="rounded bg-amber-100 px-2 py-0.5 text-xs text-amber-900">Not saved — retrying</span>}
       {status.kind === "refused" && <span role="status" className="rounded bg-red-100 px-2 py-0.5 text-xs text-red-900">Read-only: {status.message}</span>}
       {!canEdit(role) && status.kind !== "refused" && <span className="rounded bg-surface-elevated px-2 py-0.5 text-xs">View only</span>}
-      <div className="ml-auto flex items-center gap-2">
+      <div className="ml-auto flex shrink-0 items-center gap-2">
         <div className="flex -space-x-1" aria-label="People on this board">
           {people.slice(0, 5).map((u) => (
             <span key={u.id} title={u.name} data-active={u.active} className={`grid h-6 w-6 place-items-center rounded-full border-2 border-surface text-[10px] font-semibold text-white ${u.active ? "" : "bg-gray-400"}`}
@@ -241,12 +242,12 @@ function PanelTabs() {
     [null, "Board", null], ["outline", "Outline", null], ["comments", "Comments", comments], ["tasks", "Tasks", tasks], ["files", "Files", files], ["history", "History", null],
   ];
   return (
-    <nav aria-label="Panels" className="ml-3 flex items-center gap-0.5">
+    <nav aria-label="Panels" className="ml-3 flex shrink-0 items-center gap-0.5">
       {tabs.map(([k, label, n]) => {
         const on = k === null ? !open : open && tab === k;
         return (
           <button key={label} aria-pressed={on} onClick={() => boardStore.getState().set(k === null ? { rightPanelOpen: false } : { rightPanelOpen: true, rightPanelTab: k })}
-            className={`rounded px-1.5 py-0.5 text-xs ${on ? "bg-primary-subtle font-medium" : "hover:bg-surface-elevated"}`}>
+            className={`whitespace-nowrap rounded px-1.5 py-0.5 text-xs ${on ? "bg-primary-subtle font-medium" : "hover:bg-surface-elevated"}`}>
             {label}{n ? ` ${n}` : ""}
           </button>
         );

@@ -3,7 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { control, useServiceDouble } from "../../lib/double.js";
-import { cellsTooClose, sizeWindow } from "../../lib/layout.js";
+import { cellsTooClose, overflowingAround, sizeWindow } from "../../lib/layout.js";
 import { apiAs } from "../projects/support.js";
 import { asRecruiter, openPage, useRecruiterApp } from "./support.js";
 
@@ -125,12 +125,7 @@ test("in a 1280 × 800 window the interviews table keeps a gap between every two
     await page.getByTestId("session-row").filter({ hasText: "Ben Holt" }).waitFor();
     assert.deepEqual(await cellsTooClose(page.getByTestId("sessions-table"), "tr[data-testid=session-row]"), []);
     // Nothing around the side column is pushed wider than the window.
-    const overflowing = await page.getByTestId("todays-schedule").evaluate((el) => {
-      const out: string[] = [];
-      for (let p = el.parentElement; p; p = p.parentElement) if (p.scrollWidth > p.clientWidth + 1) out.push(`${p.tagName} ${p.scrollWidth} > ${p.clientWidth}`);
-      return out;
-    });
-    assert.deepEqual(overflowing, []);
+    assert.deepEqual(await overflowingAround(page.getByTestId("todays-schedule")), []);
   } finally {
     await maximize();
   }

@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { useServiceDouble } from "../../lib/double.js";
+import { linesOf, overflowingAround, sizeWindow } from "../../lib/layout.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { apiAs, LAUNCH, openBoard, savedUntil, screenOf } from "./support.js";
@@ -79,4 +80,19 @@ test("the mini map shows the board on a wide area and a press there centres the 
     const p = await screenOf(page, 180, 180);
     return Math.abs(p.x - (area.x + area.width / 2)) < 4 && Math.abs(p.y - (area.y + area.height / 2)) < 4;
   }, 10_000);
+});
+
+test("in a 1280 × 800 window the header keeps the board's name on one line and fits the window", async () => {
+  const { page } = await app();
+  await openBoard(page, "Product Launch Plan");
+  const maximize = await sizeWindow(page, 1280, 800);
+  try {
+    const name = page.getByRole("button", { name: "Rename whiteboard" });
+    assert.deepEqual(await linesOf(name), [1]);
+    assert.equal(await name.getAttribute("title"), "Product Launch Plan");
+    // Nothing around the header is pushed wider than the window.
+    assert.deepEqual(await overflowingAround(page.getByRole("navigation", { name: "Panels" })), []);
+  } finally {
+    await maximize();
+  }
 });
