@@ -179,9 +179,11 @@ function Header({ canvasId, board, name, favorite, status, onBack }: { canvasId:
     if (v && v !== name) m.update.mutate({ id: canvasId, patch: { name: v } });
   };
   return (
-    <header className="flex h-12 shrink-0 items-center gap-2 border-b border-border px-3 text-sm">
+    // In a narrow window the header leaves out the crumb and the panel tabs (the panel has the same
+    // tabs) rather than push the page wider than the window.
+    <header className="@container flex h-12 shrink-0 items-center gap-2 border-b border-border px-3 text-sm">
       <Button variant="ghost" size="icon" aria-label="Back to whiteboards" onClick={onBack}><ArrowLeft size={18} /></Button>
-      <span className="shrink-0 text-text-muted">Whiteboard</span><span className="shrink-0 text-text-muted">›</span>
+      <span className="hidden shrink-0 text-text-muted @3xl:inline">Whiteboard</span><span className="hidden shrink-0 text-text-muted @3xl:inline">›</span>
       {draft !== null ? (
         <input autoFocus aria-label="Whiteboard name" value={draft} onChange={(e) => setDraft(e.target.value)} onBlur={save}
           onKeyDown={(e) => { if (e.key === "Enter") save(); if (e.key === "Escape") setDraft(null); }} className="rounded border border-border bg-surface px-1" />
@@ -242,7 +244,7 @@ function PanelTabs() {
     [null, "Board", null], ["outline", "Outline", null], ["comments", "Comments", comments], ["tasks", "Tasks", tasks], ["files", "Files", files], ["history", "History", null],
   ];
   return (
-    <nav aria-label="Panels" className="ml-3 flex shrink-0 items-center gap-0.5">
+    <nav aria-label="Panels" className="ml-3 hidden shrink-0 items-center gap-0.5 @min-[56rem]:flex">
       {tabs.map(([k, label, n]) => {
         const on = k === null ? !open : open && tab === k;
         return (

@@ -82,7 +82,7 @@ test("the mini map shows the board on a wide area and a press there centres the 
   }, 10_000);
 });
 
-test("in a 1280 × 800 window the header keeps the board's name on one line and fits the window", async () => {
+test("in narrow windows the header keeps the board's name on one line and fits the window", async () => {
   const { page } = await app();
   await openBoard(page, "Product Launch Plan");
   const maximize = await sizeWindow(page, 1280, 800);
@@ -92,6 +92,12 @@ test("in a 1280 × 800 window the header keeps the board's name on one line and 
     assert.equal(await name.getAttribute("title"), "Product Launch Plan");
     // Nothing around the header is pushed wider than the window.
     assert.deepEqual(await overflowingAround(page.getByRole("navigation", { name: "Panels" })), []);
+    // Narrower still, the header gives up its crumb and panel tabs; the panel keeps its own tabs.
+    await sizeWindow(page, 800, 600);
+    await page.getByRole("navigation", { name: "Panels" }).waitFor({ state: "hidden" });
+    assert.deepEqual(await overflowingAround(name), []);
+    const share = (await page.getByRole("button", { name: "Share" }).boundingBox())!;
+    assert.ok(share.x + share.width <= (await page.evaluate(() => innerWidth)), "Share is inside the window");
   } finally {
     await maximize();
   }
