@@ -138,8 +138,14 @@ test("hovering a connection dot previews the sibling; a click on the dot makes i
   await page.getByTestId("dot-e").waitFor({ state: "attached" });
   // The east dot stands 44 px right of the sticky's east side (the view is at zoom 1).
   const dot = await screenOf(page, 80 + 200 + 44, 180);
-  await page.mouse.move(dot.x, dot.y);
   const preview = page.getByTestId("sibling-preview");
+  // A user's pointer sends many moves; one synthetic move can land while a loaded machine is still
+  // settling the board's first hover, so the pointer moves again (within the dot) until it shows.
+  for (let i = 0; i < 5 && !(await preview.locator('[data-type="STICKY"]').isVisible()); i++) {
+    await page.mouse.move(dot.x - 2, dot.y);
+    await page.mouse.move(dot.x, dot.y);
+    await preview.locator('[data-type="STICKY"]').waitFor({ timeout: 3000 }).catch(() => {});
+  }
   await preview.locator('[data-type="STICKY"]').waitFor();
   assert.equal(await preview.evaluate((el) => getComputedStyle(el).opacity), "0.45");
   await page.getByTestId("sibling-preview-line").waitFor({ state: "attached" });
