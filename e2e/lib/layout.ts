@@ -18,6 +18,16 @@ export async function sizeWindow(page: Page, width: number, height: number): Pro
   };
 }
 
+/** Runs `check` with the window at width × height, and maximizes the window again after it. */
+export async function atSize(page: Page, width: number, height: number, check: () => Promise<void>): Promise<void> {
+  const maximize = await sizeWindow(page, width, height);
+  try {
+    await check();
+  } finally {
+    await maximize();
+  }
+}
+
 /**
  * Neighbouring cells of a table whose texts come closer than 8 px, in the heading and in the rows
  * `rows` selects; unless `withLast`, the last column (a row's actions) is left out.

@@ -14,7 +14,7 @@ import { bulkResultText, groupByProject } from "./create-body";
 import { boardColumns, filterBugs, NO_FILTERS, splitOpen, STAT_STATUSES, statusFilterLabel, type Access, type BugFilters, type StatCard } from "./lists";
 import { ReportBugDialog } from "./ReportBugDialog";
 import { BUG_STATUSES, bugStatusLabel, resolvedRecently, sortBugs, type BugSort } from "./workflow";
-import { TABLE_GAPS } from "../ui/table";
+import { TABLE_GAPS } from "@/ui/table";
 
 const SORTS: BugSort[] = ["Priority", "Severity", "Created On", "Updated On", "Title"];
 const CARDS: StatCard[] = ["Open Bugs", "In Progress", "Blocked", "Resolved (Last 30 days)"];

@@ -17,7 +17,7 @@ import { RESULT_LABEL, saveCsv, sessionsCsv } from "./export";
 import { FINISHED_STATUSES } from "./talent";
 import type { InterviewSession } from "./types";
 import { INPUT, ListState, PageFrame, SelectField, StatCard, TabRow, TextArea } from "./ui";
-import { TABLE_GAPS } from "../ui/table";
+import { TABLE_GAPS } from "@/ui/table";
 
 const go = (view: string, params?: Record<string, string>) => useMainStore.getState().setActiveView(view, params);
 const STATUS_LABEL: Record<string, string> = { scheduled: "Scheduled", in_progress: "In Progress", completed: "Completed", cancelled: "Cancelled" };

@@ -20,7 +20,7 @@ import { JobFormDialog } from "./JobFormDialog";
 import { JobText } from "./JobText";
 import type { JobOpening } from "./types";
 import { INPUT, ListState, PageFrame, Pager, SelectField, StatCard } from "./ui";
-import { TABLE_GAPS } from "../ui/table";
+import { TABLE_GAPS } from "@/ui/table";
 
 export const JOB_STATUS_LABEL: Record<string, string> = { draft: "Draft", open: "Open", on_hold: "On Hold", closed: "Closed" };
 const locationParts = (j: JobOpening) => (j.location ?? "").split(",").map((p) => p.trim()).filter(Boolean);

@@ -12,7 +12,7 @@ import { isThisWeek } from "./dates";
 import { saveCsv, talentCsv } from "./export";
 import { inTab, matchesSearch, POOL_TABS, talentRow, type PoolTab, type TalentRow } from "./talent";
 import { INPUT, ListState, PageFrame, Pager, SelectField, StatCard, TabRow } from "./ui";
-import { TABLE_GAPS } from "../ui/table";
+import { TABLE_GAPS } from "@/ui/table";
 
 const Skills = ({ r }: { r: TalentRow }) => (
   <span className="text-xs">{r.skills.slice(0, 3).join(", ")}{r.skills.length > 3 ? ` +${r.skills.length - 3}` : ""}</span>

@@ -7,7 +7,7 @@ import { mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { double, DOUBLE_URL, useServiceDouble } from "../../lib/double.js";
-import { sizeWindow } from "../../lib/layout.js";
+import { atSize } from "../../lib/layout.js";
 import { controlDrive, item, menuAction, openDrive, storeFile, toastWith } from "./helpers.js";
 
 useServiceDouble();
@@ -277,13 +277,10 @@ test("in an 800 × 600 window with a file's details open, the search box stays i
   await menuAction(page, "welcome.txt", "Details");
   const details = page.getByTestId("details-panel");
   await details.waitFor();
-  const maximize = await sizeWindow(page, 800, 600);
-  try {
+  await atSize(page, 800, 600, async () => {
     await page.waitForFunction(() => innerWidth < 820);
     const search = (await page.getByRole("textbox", { name: "Search in Drive" }).boundingBox())!;
     const panel = (await details.boundingBox())!;
     assert.ok(search.x + search.width <= panel.x, `the search box ends at ${search.x + search.width}, the details begin at ${panel.x}`);
-  } finally {
-    await maximize();
-  }
+  });
 });

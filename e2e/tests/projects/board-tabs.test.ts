@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
-import { sizeWindow } from "../../lib/layout.js";
+import { atSize } from "../../lib/layout.js";
 import { APOLLO, BEACON, apiAs, tasksOf } from "./support.js";
 
 useServiceDouble();
@@ -90,8 +90,7 @@ test("the task sheet from a card: a browsed file is attached, shown and removed"
 test("in a 1280 × 800 window the board's columns scroll sideways instead of covering each other", async () => {
   const { page } = await app();
   await openBoard(page);
-  const maximize = await sizeWindow(page, 1280, 800);
-  try {
+  await atSize(page, 1280, 800, async () => {
     await page.locator("[data-card]", { hasText: "Billing hook" }).waitFor();
     const columns = await page.locator("section[data-column]").evaluateAll((cols) => cols.map((c) => {
       const r = c.getBoundingClientRect();
@@ -103,7 +102,5 @@ test("in a 1280 × 800 window the board's columns scroll sideways instead of cov
     const outside = await page.locator("[data-card]").evaluateAll((cards) =>
       cards.filter((c) => c.getBoundingClientRect().right > c.closest("section")!.getBoundingClientRect().right).map((c) => c.textContent));
     assert.deepEqual(outside, []);
-  } finally {
-    await maximize();
-  }
+  });
 });

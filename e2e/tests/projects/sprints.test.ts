@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
-import { linesOf, sizeWindow } from "../../lib/layout.js";
+import { atSize, linesOf } from "../../lib/layout.js";
 import { until } from "../../lib/until.js";
 import { APOLLO, apiAs } from "./support.js";
 
@@ -46,15 +46,12 @@ test("in a 1280 × 800 window the sprint's tabs keep their labels whole and stay
   const { page } = await app();
   await page.getByRole("button", { name: "Sprints" }).first().click();
   await page.getByRole("tab", { name: "Tasks (3)" }).waitFor();
-  const maximize = await sizeWindow(page, 1280, 800);
-  try {
+  await atSize(page, 1280, 800, async () => {
     const tabs = page.getByRole("tab");
     const lines = await linesOf(tabs);
     assert.deepEqual(lines, lines.map(() => 1), "every tab on one line");
     const details = (await page.getByRole("complementary", { name: "Sprint details" }).boundingBox())!;
     const rights = await tabs.evaluateAll((els) => els.map((el) => el.getBoundingClientRect().right));
     assert.ok(rights.every((r) => r <= details.x), `the tabs end before the details panel (${rights} / ${details.x})`);
-  } finally {
-    await maximize();
-  }
+  });
 });

@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { control, useServiceDouble } from "../../lib/double.js";
-import { cellsTooClose, sizeWindow } from "../../lib/layout.js";
+import { atSize, cellsTooClose } from "../../lib/layout.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { APOLLO, BEACON, openLink } from "../projects/support.js";
@@ -95,12 +95,9 @@ test("a copied bug link opens that bug", async () => {
 test("in an 800 × 600 window the bug list keeps a gap between every two columns", async () => {
   const { page } = await app();
   await openMyBugs(page);
-  const maximize = await sizeWindow(page, 800, 600);
-  try {
+  await atSize(page, 800, 600, async () => {
     const open = page.getByRole("region", { name: "Open", exact: true });
     await open.locator("tr[data-bug=CORE-1]").waitFor();
     assert.deepEqual(await cellsTooClose(open.locator("table"), "tr[data-bug]", true), []);
-  } finally {
-    await maximize();
-  }
+  });
 });

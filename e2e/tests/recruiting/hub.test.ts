@@ -3,7 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { control, useServiceDouble } from "../../lib/double.js";
-import { cellsTooClose, overflowingAround, sizeWindow } from "../../lib/layout.js";
+import { atSize, cellsTooClose, overflowingAround } from "../../lib/layout.js";
 import { apiAs } from "../projects/support.js";
 import { asRecruiter, openPage, useRecruiterApp } from "./support.js";
 
@@ -120,13 +120,10 @@ test("under an own scope the hub speaks of the member's own schedule and lists t
 test("in a 1280 × 800 window the interviews table keeps a gap between every two columns and the side column its place", async () => {
   const { page } = await app();
   await openPage(page, "Interviews", "interviews-page");
-  const maximize = await sizeWindow(page, 1280, 800);
-  try {
+  await atSize(page, 1280, 800, async () => {
     await page.getByTestId("session-row").filter({ hasText: "Ben Holt" }).waitFor();
     assert.deepEqual(await cellsTooClose(page.getByTestId("sessions-table"), "tr[data-testid=session-row]"), []);
     // Nothing around the side column is pushed wider than the window.
     assert.deepEqual(await overflowingAround(page.getByTestId("todays-schedule")), []);
-  } finally {
-    await maximize();
-  }
+  });
 });

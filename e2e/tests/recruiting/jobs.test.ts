@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { control, double, useServiceDouble } from "../../lib/double.js";
 import { until } from "../../lib/until.js";
-import { cellsTooClose, linesOf, sizeWindow } from "../../lib/layout.js";
+import { atSize, cellsTooClose, linesOf } from "../../lib/layout.js";
 import { asRecruiter, openPage, useRecruiterApp } from "./support.js";
 
 useServiceDouble();
@@ -174,15 +174,12 @@ test("closing a changed form asks to discard; an unchanged one closes at once", 
 test("in a 1280 × 800 window the jobs table keeps a gap between every two columns", async () => {
   const { page } = await app();
   await openPage(page, "Jobs", "jobs-page");
-  const maximize = await sizeWindow(page, 1280, 800);
-  try {
+  await atSize(page, 1280, 800, async () => {
     await page.getByTestId("job-row").filter({ hasText: "Customer Support Specialist" }).waitFor();
     assert.deepEqual(await cellsTooClose(page.getByTestId("jobs-table"), "tr[data-testid=job-row]"), []);
     // A button's label stays on one line.
     const lines = await linesOf(page.getByTestId("jobs-table").getByRole("button", { name: "Edit job" }));
     assert.ok(lines.length > 0);
     assert.deepEqual(lines, lines.map(() => 1), "every Edit job label on one line");
-  } finally {
-    await maximize();
-  }
+  });
 });

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { useServiceDouble } from "../../lib/double.js";
-import { linesOf, overflowingAround, sizeWindow } from "../../lib/layout.js";
+import { atSize, linesOf, overflowingAround, sizeWindow } from "../../lib/layout.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { apiAs, LAUNCH, openBoard, savedUntil, screenOf } from "./support.js";
@@ -85,8 +85,7 @@ test("the mini map shows the board on a wide area and a press there centres the 
 test("in narrow windows the header keeps the board's name on one line and fits the window", async () => {
   const { page } = await app();
   await openBoard(page, "Product Launch Plan");
-  const maximize = await sizeWindow(page, 1280, 800);
-  try {
+  await atSize(page, 1280, 800, async () => {
     const name = page.getByRole("button", { name: "Rename whiteboard" });
     assert.deepEqual(await linesOf(name), [1]);
     assert.equal(await name.getAttribute("title"), "Product Launch Plan");
@@ -98,7 +97,5 @@ test("in narrow windows the header keeps the board's name on one line and fits t
     assert.deepEqual(await overflowingAround(name), []);
     const share = (await page.getByRole("button", { name: "Share" }).boundingBox())!;
     assert.ok(share.x + share.width <= (await page.evaluate(() => innerWidth)), "Share is inside the window");
-  } finally {
-    await maximize();
-  }
+  });
 });
