@@ -29,6 +29,9 @@ test("typing in a TypeScript and a CSS file shows the completion list; Enter ins
     await page.keyboard.type(typed);
     const list = editor.locator(".cm-tooltip-autocomplete");
     await list.getByRole("option").filter({ has: page.locator(".cm-completionLabel", { hasText: new RegExp(`^${offered}$`) }) }).first().waitFor();
+    // The editor ignores Enter for the first 75 ms of a new list, so a key already on its way
+    // does not take an item nobody has seen: a user's Enter comes later than that.
+    await page.waitForTimeout(150);
     // The list can still be re-sorted as slower sources answer: what Enter takes is one of the
     // offered items that match what was typed.
     const offers = (await list.locator("[role=option] .cm-completionLabel").allTextContents()).filter((o) => o.startsWith(typed.slice(0, 3)));
