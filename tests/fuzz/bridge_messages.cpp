@@ -18,14 +18,14 @@ FUZZ_ENTRY {
     if (!theirs.is_discarded()) FUZZ_CHECK(mine.dump() == theirs.dump());
   }
   (void)parse_bridge_message(payload);
-  std::vector<std::string> items;
+  std::string items;
   for (auto& m : parse_bridge_messages(payload)) {
     if (auto* inv = std::get_if<InvokeMessage>(&m)) {
       FUZZ_CHECK(inv->id > 0);
       for (auto& [name, value] : inv->headers)
         for (char c : name) FUZZ_CHECK(!(c >= 'A' && c <= 'Z'));
-      items.push_back(reply_item(inv->id, 1, inv->args));
-      items.push_back(event_item(inv->command, inv->args));
+      items += (items.empty() ? "" : ",") + reply_item(inv->id, 1, inv->args);
+      items += "," + event_item(inv->command, inv->args);
     }
   }
   (void)delivery_expression("__reply", items);

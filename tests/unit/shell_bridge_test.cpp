@@ -169,9 +169,9 @@ TEST(BridgeMessage, DeliveryExpressionsCarryEveryItemInOrderAsJson) {
       {event_expression("__cvr_1", "deep-link://new-url", Json::array({"corvanta://a"})),
        R"(window["__cvr_1"]([0,"deep-link://new-url",["corvanta://a"]]))"},
       // Several ready at once: one call, items flat and in the order given.
-      {delivery_expression("f", {reply_item(2, 1, Json(nullptr)), event_item("tick", Json(1)), reply_item(1, 2, Json("AAE="))}),
+      {delivery_expression("f", reply_item(2, 1, Json(nullptr)) + "," + event_item("tick", Json(1)) + "," + reply_item(1, 2, Json("AAE="))),
        R"(window["f"]([2,1,null,0,"tick",1,1,2,"AAE="]))"},
-      {delivery_expression("f", {}), R"(window["f"]([]))"},
+      {delivery_expression("f", ""), R"(window["f"]([]))"},
   };
   for (auto& c : cases) EXPECT_EQ(c.got, c.want);
   // Invalid UTF-8 from a device name must not throw; it is replaced.

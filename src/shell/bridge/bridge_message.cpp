@@ -4,6 +4,8 @@
 #include "shell/bridge/bounded_json.h"
 
 #include <algorithm>
+#include <charconv>
+#include <memory>
 #include <cctype>
 #include <optional>
 #include <string_view>
@@ -193,14 +195,59 @@ Result<BridgeMessage> parse_bridge_value(Json&& j) {
   return BridgeMessage{std::move(m)};
 }
 
-std::string to_script_json(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+namespace {
+// The library's writer, made once per thread and pointed at the text to extend: making one per
+// value (a locale lookup, a shared buffer) cost more than writing a short reply.
+class AppendTo : public nlohmann::detail::output_adapter_protocol<char> {
+ public:
+  std::string* out = nullptr;
+  void write_character(char c) override { out->push_back(c); }
+  void write_characters(const char* s, std::size_t n) override { out->append(s, n); }
+};
+struct ScriptWriter {
+  std::shared_ptr<AppendTo> to = std::make_shared<AppendTo>();
+  nlohmann::detail::serializer<Json> writer{to, ' ', Json::error_handler_t::replace};
+};
+
+void append_number(std::string& out, std::int64_t v) {
+  char digits[24];
+  auto r = std::to_chars(digits, digits + sizeof digits, v);
+  out.append(digits, r.ptr);
+}
+}  // namespace
+
+void append_script_json(std::string& out, const Json& value) {
+  thread_local ScriptWriter w;
+  w.to->out = &out;
+  w.writer.dump(value, false, false, 0);
+}
+
+std::string to_script_json(const Json& value) {
+  std::string out;
+  append_script_json(out, value);
+  return out;
+}
+
+void append_reply_item(std::string& out, std::int64_t id, int kind, const Json& value) {
+  append_number(out, id);
+  out += ',';
+  append_number(out, kind);
+  out += ',';
+  append_script_json(out, value);
+}
 
 std::string reply_item(std::int64_t id, int kind, const Json& value) {
-  return std::to_string(id) + "," + std::to_string(kind) + "," + to_script_json(value);
+  std::string out;
+  append_reply_item(out, id, kind, value);
+  return out;
 }
 
 std::string event_item(const std::string& event, const Json& payload) {
-  return "0," + to_script_json(event) + "," + to_script_json(payload);
+  std::string out = "0,";
+  append_script_json(out, Json(event));
+  out += ',';
+  append_script_json(out, payload);
+  return out;
 }
 
 Result<BytesInvoke> parse_bytes_invoke(std::string frame) {
@@ -226,28 +273,23 @@ Result<BytesInvoke> parse_bytes_invoke(std::string frame) {
   return out;
 }
 
-std::string delivery_expression(const std::string& reply_fn, const std::vector<std::string>& items) {
-  size_t size = reply_fn.size() + 16;
-  for (auto& i : items) size += i.size() + 1;
+std::string delivery_expression(const std::string& reply_fn, std::string_view items) {
   std::string out;
-  out.reserve(size);
+  out.reserve(reply_fn.size() + items.size() + 16);
   out += "window[";
-  out += to_script_json(reply_fn);
+  append_script_json(out, Json(reply_fn));
   out += "]([";
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i) out += ',';
-    out += items[i];
-  }
+  out += items;
   out += "])";
   return out;
 }
 
 std::string reply_expression(const std::string& reply_fn, std::int64_t id, int kind, const Json& value) {
-  return delivery_expression(reply_fn, {reply_item(id, kind, value)});
+  return delivery_expression(reply_fn, std::string_view(reply_item(id, kind, value)));
 }
 
 std::string event_expression(const std::string& reply_fn, const std::string& event, const Json& payload) {
-  return delivery_expression(reply_fn, {event_item(event, payload)});
+  return delivery_expression(reply_fn, std::string_view(event_item(event, payload)));
 }
 
 bool may_invoke(const ExecutionContext& ctx, const std::string& target_id, const std::string& app_origin) {

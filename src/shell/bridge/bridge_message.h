@@ -58,6 +58,7 @@ std::vector<std::string_view> bridge_message_texts(std::string_view payload);
 
 // JSON text safe to embed in a script (invalid UTF-8 replaced).
 std::string to_script_json(const Json& value);
+void append_script_json(std::string& out, const Json& value);
 
 // A byte-payload invocation as the command socket carries it: a 4-byte big-endian length, that
 // many bytes of JSON {id, cmd, headers}, then the payload. Fails on anything else.
@@ -72,9 +73,10 @@ Result<BytesInvoke> parse_bytes_invoke(std::string frame);
 // Items for the page: a reply (kind 0 reject, 1 JSON value, 2 Base64 bytes) and an event. Each is
 // three array elements: id (0 for an event), kind or event name, value.
 std::string reply_item(std::int64_t id, int kind, const Json& value);
+void append_reply_item(std::string& out, std::int64_t id, int kind, const Json& value);
 std::string event_item(const std::string& event, const Json& payload);
-// One expression handing the page all `items` in order.
-std::string delivery_expression(const std::string& reply_fn, const std::vector<std::string>& items);
+// One expression handing the page all `items` (joined by commas) in order.
+std::string delivery_expression(const std::string& reply_fn, std::string_view items);
 // Single-item forms of the above.
 std::string reply_expression(const std::string& reply_fn, std::int64_t id, int kind, const Json& value);
 std::string event_expression(const std::string& reply_fn, const std::string& event, const Json& payload);

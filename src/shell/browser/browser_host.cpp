@@ -33,7 +33,7 @@ class PageReplySink : public ReplySink {
   void reject(Json error) override { send(0, error); }
 
  private:
-  void send(int kind, const Json& value) { delivery_->post(session_, context_, bridge::reply_item(id_, kind, value)); }
+  void send(int kind, const Json& value) { delivery_->post_reply(session_, context_, id_, kind, value); }
   std::shared_ptr<PageDelivery> delivery_;
   std::string session_;
   int context_;

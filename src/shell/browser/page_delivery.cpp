@@ -16,21 +16,36 @@ gboolean run_flush(gpointer data) {
 void drop_ref(gpointer data) { delete static_cast<std::shared_ptr<PageDelivery>*>(data); }
 }  // namespace
 
+std::string& PageDelivery::hold_locked(const std::string& session, int context) {
+  if (held_.empty() || held_.back().context != context || held_.back().session != session)
+    held_.push_back(Held{session, context, {}});
+  std::string& items = held_.back().items;
+  if (!items.empty()) items += ',';
+  if (!flush_idle_) {
+    // An idle source also runs inside the nested loop of a modal dialog, so nothing waits for it.
+    flush_idle_ = g_idle_add_full(G_PRIORITY_DEFAULT, &run_flush, new std::shared_ptr<PageDelivery>(shared_from_this()), &drop_ref);
+  }
+  return items;
+}
+
 void PageDelivery::post(const std::string& session, int context, std::string item) {
   std::lock_guard l(m_);
   if (g_main_context_is_owner(g_main_context_default())) {
-    if (held_.empty() || held_.back().context != context || held_.back().session != session)
-      held_.push_back(Held{session, context, {}});
-    held_.back().items.push_back(std::move(item));
-    if (!flush_idle_) {
-      // An idle source also runs inside the nested loop of a modal dialog, so nothing waits for it.
-      flush_idle_ =
-          g_idle_add_full(G_PRIORITY_DEFAULT, &run_flush, new std::shared_ptr<PageDelivery>(shared_from_this()), &drop_ref);
-    }
+    hold_locked(session, context) += item;
     return;
   }
   flush_locked();
-  send_locked(session, context, {std::move(item)});
+  send_locked(session, context, std::move(item));
+}
+
+void PageDelivery::post_reply(const std::string& session, int context, std::int64_t id, int kind, const Json& value) {
+  std::lock_guard l(m_);
+  if (g_main_context_is_owner(g_main_context_default())) {
+    bridge::append_reply_item(hold_locked(session, context), id, kind, value);
+    return;
+  }
+  flush_locked();
+  send_locked(session, context, bridge::reply_item(id, kind, value));
 }
 
 void PageDelivery::flush_from_idle() {
@@ -98,8 +113,7 @@ void PageDelivery::go_live(std::uint64_t generation) {
   std::lock_guard l(m_);
   if (!route_ || route_->generation != generation || route_->closing) return;
   route_->live = true;
-  auto waiting = std::move(route_->waiting);
-  route_->waiting.clear();
+  std::string waiting = std::exchange(route_->waiting, {});
   if (!waiting.empty()) send_locked(route_->session, route_->context, std::move(waiting));
 }
 
@@ -153,52 +167,56 @@ void PageDelivery::socket_lost(const std::string& session, int context, std::uin
 // document's items go by evaluation from now on.
 void PageDelivery::end_route_locked(std::uint64_t resend_after) {
   auto route = std::move(route_);
-  std::vector<std::string> items;
+  std::string items;
+  auto add = [&items](std::string_view more) {
+    if (more.empty()) return;
+    if (!items.empty()) items += ',';
+    items += more;
+  };
   for (auto& f : route->kept)
-    if (f.number > resend_after) items.insert(items.end(), f.items.begin(), f.items.end());
-  items.insert(items.end(), route->waiting.begin(), route->waiting.end());
+    if (f.number > resend_after) add(std::string_view(f.text).substr(f.items_at, f.text.size() - f.items_at - 2));
+  add(route->waiting);
   if (!items.empty()) evaluate_locked(route->session, route->context, items);
 }
 
-void PageDelivery::send_locked(const std::string& session, int context, std::vector<std::string> items) {
+void PageDelivery::send_locked(const std::string& session, int context, std::string items) {
   if (route_ && route_->context == context && route_->session == session) {
     if (!route_->live) {
-      route_->waiting.insert(route_->waiting.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+      if (!route_->waiting.empty()) route_->waiting += ',';
+      route_->waiting += items;
       return;
     }
     const std::uint64_t number = ++route_->frames;
-    std::size_t size = 32;
-    for (const auto& item : items) size += item.size() + 1;
     std::string text;
-    text.reserve(size);
-    text += "{\"s\":" + std::to_string(number) + ",\"i\":[";
-    for (size_t i = 0; i < items.size(); ++i) {
-      if (i) text += ',';
-      text += items[i];
-    }
+    text.reserve(items.size() + 32);
+    text += "{\"s\":";
+    text += std::to_string(number);
+    text += ",\"i\":[";
+    const std::size_t items_at = text.size();
+    text += items;
     text += "]}";
     const std::int64_t now = g_get_monotonic_time();
     auto& kept = route_->kept;
     while (!kept.empty() && (kept.front().sent_us < now - kKeepFramesUs || route_->kept_bytes > kKeepFramesBytes)) {
-      route_->kept_bytes -= kept.front().bytes;
+      route_->kept_bytes -= kept.front().text.size();
       kept.pop_front();
     }
-    kept.push_back(Frame{number, std::move(items), now, text.size()});
     route_->kept_bytes += text.size();
+    kept.push_back(Frame{number, std::move(text), items_at, now});
     // Gone under us: the page's report says what it missed (this frame is kept with the rest).
-    if (!route_->send(text)) await_page_locked();
+    if (!route_->send(kept.back().text)) await_page_locked();
     return;
   }
   evaluate_locked(session, context, items);
 }
 
-void PageDelivery::evaluate_locked(const std::string& session, int context, const std::vector<std::string>& items) {
+void PageDelivery::evaluate_locked(const std::string& session, int context, std::string_view items) {
   auto pipe = pipe_.lock();
   if (!pipe) return;
   // Built as text: the expression is escaped once, with no intermediate JSON tree. Page code may
   // not use eval because of this call: allowUnsafeEvalBlockedByCSP stays false.
   std::string params = "{\"expression\":";
-  params += bridge::to_script_json(Json(bridge::delivery_expression(fn_, items)));
+  bridge::append_script_json(params, Json(bridge::delivery_expression(fn_, items)));
   params += ",\"contextId\":" + std::to_string(context) + ",\"allowUnsafeEvalBlockedByCSP\":false}";
   pipe->send_raw("Runtime.evaluate", params, session);
 }

@@ -14,9 +14,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/browser/cdp_pipe.h"
+#include "shell/ipc.h"
 
 namespace corvanta::shell::browser {
 
@@ -26,6 +28,8 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
 
   // `item` is a bridge::reply_item or bridge::event_item. Thread-safe.
   void post(const std::string& session, int context, std::string item);
+  // A reply, written straight into what is held when on the main thread. Thread-safe.
+  void post_reply(const std::string& session, int context, std::int64_t id, int kind, const Json& value);
   // Main thread: sends everything held now.
   void flush();
   // The held items' own turn of the loop.
@@ -49,20 +53,24 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
   void socket_lost(const std::string& session, int context, std::uint64_t after);
 
  private:
+  // Items travel as one text, joined by commas, as the page's array takes them.
   // Held items of one document, in order (a burst is almost always one document's).
   struct Held {
     std::string session;
     int context;
-    std::vector<std::string> items;
+    std::string items;
   };
+  // The held items of this document, ready for one more to be appended.
+  std::string& hold_locked(const std::string& session, int context);
   void flush_locked();
-  void send_locked(const std::string& session, int context, std::vector<std::string> items);
+  void send_locked(const std::string& session, int context, std::string items);
 
+  // A frame as sent; its items are the text between `items_at` and the frame's closing "]}".
   struct Frame {
     std::uint64_t number;
-    std::vector<std::string> items;
+    std::string text;
+    std::size_t items_at;
     std::int64_t sent_us;
-    std::size_t bytes;
   };
   struct SocketRoute {
     std::uint64_t generation = 0;
@@ -72,7 +80,7 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
     SocketBacklog backlog;
     bool live = false;     // the browser has confirmed the earlier evaluations
     bool closing = false;  // the socket went; waiting for the page's report
-    std::vector<std::string> waiting;
+    std::string waiting;
     std::uint64_t frames = 0;
     std::deque<Frame> kept;
     std::size_t kept_bytes = 0;
@@ -81,7 +89,7 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
   void give_up_waiting(std::uint64_t generation);
   void await_page_locked();
   void end_route_locked(std::uint64_t resend_after);
-  void evaluate_locked(const std::string& session, int context, const std::vector<std::string>& items);
+  void evaluate_locked(const std::string& session, int context, std::string_view items);
 
   std::weak_ptr<CdpPipe> pipe_;
   std::string fn_;
