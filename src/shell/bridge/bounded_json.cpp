@@ -1,5 +1,7 @@
 #include "shell/bridge/bounded_json.h"
 
+#include "common/ascii.h"
+
 #include <locale.h>
 
 #include <charconv>
@@ -100,9 +102,6 @@ class Builder {
   Json root_;
 };
 
-int hex(char c) {
-  return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-}
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 void append_utf8(std::string& out, std::uint32_t cp) {
@@ -297,7 +296,7 @@ class Reader {
     if (end_ - p_ < 4) return false;
     v = 0;
     for (int i = 0; i < 4; ++i) {
-      const int d = hex(p_[i]);
+      const int d = hex_digit(p_[i]);
       if (d < 0) return false;
       v = v * 16 + static_cast<std::uint32_t>(d);
     }

@@ -70,7 +70,7 @@ bool is_hex4(std::string_view s, std::size_t at, unsigned& v) {
   v = 0;
   for (std::size_t k = at; k < at + 4; ++k) {
     const char c = s[k];
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    const int d = hex_digit(c);
     if (d < 0) return false;
     v = v * 16 + static_cast<unsigned>(d);
   }

@@ -14,6 +14,13 @@ gboolean run_flush(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 void drop_ref(gpointer data) { delete static_cast<std::shared_ptr<PageDelivery>*>(data); }
+
+// Items travel as one comma-joined text: `more` goes after what `list` holds.
+void join_items(std::string& list, std::string_view more) {
+  if (more.empty()) return;
+  if (!list.empty()) list += ',';
+  list += more;
+}
 }  // namespace
 
 std::string& PageDelivery::hold_locked(const std::string& session, int context) {
@@ -168,22 +175,16 @@ void PageDelivery::socket_lost(const std::string& session, int context, std::uin
 void PageDelivery::end_route_locked(std::uint64_t resend_after) {
   auto route = std::move(route_);
   std::string items;
-  auto add = [&items](std::string_view more) {
-    if (more.empty()) return;
-    if (!items.empty()) items += ',';
-    items += more;
-  };
   for (auto& f : route->kept)
-    if (f.number > resend_after) add(std::string_view(f.text).substr(f.items_at, f.text.size() - f.items_at - 2));
-  add(route->waiting);
+    if (f.number > resend_after) join_items(items, std::string_view(f.text).substr(f.items_at, f.text.size() - f.items_at - 2));
+  join_items(items, route->waiting);
   if (!items.empty()) evaluate_locked(route->session, route->context, items);
 }
 
 void PageDelivery::send_locked(const std::string& session, int context, std::string items) {
   if (route_ && route_->context == context && route_->session == session) {
     if (!route_->live) {
-      if (!route_->waiting.empty()) route_->waiting += ',';
-      route_->waiting += items;
+      join_items(route_->waiting, items);
       return;
     }
     const std::uint64_t number = ++route_->frames;
