@@ -7,6 +7,7 @@ import { launchApp } from "../../lib/app.js";
 import { DOUBLE_URL, useServiceDouble } from "../../lib/double.js";
 import { APOLLO, BEACON, SHOTS, tasksOf } from "./support.js";
 import { signIn } from "../../lib/signin.js";
+import { until } from "../../lib/until.js";
 
 useServiceDouble();
 
@@ -44,8 +45,12 @@ test("drag and drop on the personal board", async () => {
   const first = todoCards.first();
   await dragTo(page, card("Sign-up screen"), first, "bottom");
   await col("To Do").locator("[data-card]", { hasText: "Sign-up screen" }).waitFor();
-  // The service placed it second among the project's todo tasks.
-  const todo = (await tasksOf(APOLLO)).filter((t) => t.status === "todo").map((t) => t.title);
+  // The service placed it second among the project's todo tasks. The card moves before the
+  // service answers, so the service's list is read once the move has reached it.
+  const todo = await until("the move reaches the service", async () => {
+    const titles = (await tasksOf(APOLLO)).filter((t) => t.status === "todo").map((t) => t.title);
+    return titles.includes("Sign-up screen") && titles;
+  });
   assert.equal(todo[1], "Sign-up screen", todo.join(", "));
 
   // A refused move: the card comes back with the message.
