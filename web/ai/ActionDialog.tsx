@@ -9,7 +9,7 @@ import { getUsers } from "@/api/users";
 import { useMainStore } from "@/store/main";
 import { Dialog } from "@/ui/dialog";
 import { Button } from "@/ui/button";
-import { PENDING_KEY, usePendingActions, type PendingAction } from "@/api/ai-pending";
+import { PENDING_KEY, usePendingActions, type PendingAction } from "@/desktop/ai-pending";
 import { confirmEdits, spaced } from "./rules";
 
 interface Draft { to?: string; subject?: string; summary?: string }

@@ -10,7 +10,7 @@ import { copyText } from "@/native/clipboard";
 import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
 import { getMe } from "@/api/auth";
-import { usePendingActions } from "@/api/ai-pending";
+import { usePendingActions } from "@/desktop/ai-pending";
 import { regenerateTarget, taskTitle, type ChatMessage } from "./rules";
 import { useSavedResponses } from "./saved";
 import { reveal } from "./useReveal";

@@ -4,11 +4,11 @@ import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { getMe } from "@/api/auth";
 import { queryKeys } from "@/api/query";
-import { useRealtime } from "@/api/realtime-provider";
+import { useRealtime } from "@/desktop/realtime-provider";
 import { displayName, getUsers } from "@/api/users";
 import { CallEngine, type MediaOptions } from "@/media/engine";
-import { cameraClient } from "@/native/camera";
-import { microphoneClient } from "@/native/microphone";
+import { cameraClient } from "@/desktop/camera";
+import { microphoneClient } from "@/desktop/microphone";
 import { useMainStore, type CallKind } from "@/store/main";
 import { toast } from "@/store/toasts";
 import { BrandSpinner } from "@/ui/brand-spinner";

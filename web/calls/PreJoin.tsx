@@ -2,8 +2,8 @@
 // device panel; "Join Now" hands the chosen media to the call.
 import { Mic, MicOff, Video, VideoOff } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { cameraClient } from "@/native/camera";
-import { microphoneClient } from "@/native/microphone";
+import { cameraClient } from "@/desktop/camera";
+import { microphoneClient } from "@/desktop/microphone";
 import type { MediaOptions } from "@/media/engine";
 import { DevicePanel } from "@/media/ui/DevicePanel";
 import { useCamera, useMicrophone } from "@/media/ui/capture";

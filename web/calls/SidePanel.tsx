@@ -3,7 +3,7 @@ import { useMemo, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { getMembers } from "@/api/members";
 import { queryKeys } from "@/api/query";
-import { useRealtime } from "@/api/realtime-provider";
+import { useRealtime } from "@/desktop/realtime-provider";
 import { displayName } from "@/api/users";
 import type { CallEngine, CallState } from "@/media/engine";
 import { useMainStore } from "@/store/main";

@@ -1,7 +1,7 @@
 // The in-call chat: history, realtime changes (relayed to the room for guests, who have no
 // realtime socket), sending, reactions, edits, deletions, uploads and the unread count.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { useRealtime } from "@/api/realtime-provider";
+import { useRealtime } from "@/desktop/realtime-provider";
 import type { CallEngine } from "@/media/engine";
 import { toast } from "@/store/toasts";
 import {
@@ -117,7 +117,7 @@ export function useChat(opts: { meetingId: string; engine: CallEngine; myUserId:
   };
   const upload = async (file: File) => {
     try {
-      const { uploadFile } = await import("@/api/upload");
+      const { uploadFile } = await import("@/desktop/upload");
       const rec = await uploadFile(file, { resourceType: "meeting", resourceId: meetingId });
       await send("", null, [{ fileId: rec.id, name: file.name, mimeType: file.type || "application/octet-stream", size: file.size }]);
     } catch {

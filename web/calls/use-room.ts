@@ -2,7 +2,7 @@
 // the host's moderation (sent and received), ringing marks and the recording switch.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
-import { useRealtime } from "@/api/realtime-provider";
+import { useRealtime } from "@/desktop/realtime-provider";
 import type { CallEngine, RoomEvent } from "@/media/engine";
 import type { ScreenRecorder } from "@/media/recorder";
 import { NOT_SAVED, offerRecording, SAVED } from "./RecordingOffers";

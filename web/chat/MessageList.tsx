@@ -3,8 +3,8 @@
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { ArrowDown } from "lucide-react";
-import { useRealtime } from "@/api/realtime-provider";
-import * as queue from "@/native/db/offline-queue";
+import { useRealtime } from "@/desktop/realtime-provider";
+import * as queue from "@/desktop/offline-queue";
 import { flattenPages, messagesKey, queuedMessage, useMessages, useQueuedRecords } from "./queries";
 import { useRowActions } from "./row-actions";
 import { CreateTaskDialog } from "@/ui/create-task/CreateTaskDialog";

@@ -1,8 +1,8 @@
 // Calls from a channel or conversation: the title rule and the start, shared by the header, the
 // conversation's details and "Call back" on call records.
 import { useCallback } from "react";
-import { startCall } from "@/api/calls";
-import { useRealtime } from "@/api/realtime-provider";
+import { startCall } from "@/desktop/calls";
+import { useRealtime } from "@/desktop/realtime-provider";
 import { errorToast } from "@/store/toasts";
 import type { Channel } from "./types";
 

@@ -6,7 +6,7 @@ import { getUsers, displayName } from "@/api/users";
 import { getMe, type User } from "@/api/auth";
 import { getMembers } from "@/api/members";
 import { useMainStore } from "@/store/main";
-import * as queue from "@/native/db/offline-queue";
+import * as queue from "@/desktop/offline-queue";
 import { getChannels, getMessages, getThreadMessages, getThreadParticipants } from "./api";
 import type { Channel, Message, MessagePage } from "./types";
 

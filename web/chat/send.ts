@@ -3,7 +3,7 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { useMainStore } from "@/store/main";
 import { errorToast } from "@/store/toasts";
-import * as queue from "@/native/db/offline-queue";
+import * as queue from "@/desktop/offline-queue";
 import { sendMessage, type SendPayload } from "./api";
 import { appendMessage, messagesKey, threadKey, threadParticipantsKey } from "./queries";
 import { failureRoute, sendRoute } from "./rules";

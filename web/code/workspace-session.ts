@@ -3,7 +3,7 @@
 // saves pending edits, ends every session, leaves the room and stops listening.
 import { useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState, useSyncExternalStore } from "react";
-import { useRealtime } from "@/api/realtime-provider";
+import { useRealtime } from "@/desktop/realtime-provider";
 import { keys, readFile, recordOpen, ROOT, saveFile } from "./api";
 import type { Me } from "./collab";
 import { OpenFiles } from "./open-files";

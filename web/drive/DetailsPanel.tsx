@@ -5,7 +5,7 @@ import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Download, Link2, X } from "lucide-react";
 import type { Member } from "@/api/members";
 import { copyText } from "@/native/clipboard";
-import { showErrorToast, showSuccessToast } from "@/native/app-core";
+import { showErrorToast, showSuccessToast } from "@/desktop/app-core";
 import { Button } from "@/ui/button";
 import { Spinner } from "@/ui/misc";
 import { downloadFile, fetchFileBlob, fetchPreviewBlob, firstBlob, type StoredFile } from "@/files/api";

@@ -6,7 +6,7 @@ import { Clock, Download, HardDrive, Plus, Search, Share2, Star, Trash2, Upload,
 import { queryKeys } from "@/api/query";
 import { getMembers, type Member } from "@/api/members";
 import { getDisplayTimeZone } from "@/api/timezone";
-import { uploadFile } from "@/api/upload";
+import { uploadFile } from "@/desktop/upload";
 import { useMainStore } from "@/store/main";
 import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";

@@ -2,7 +2,7 @@
 // rows can be cancelled, retried and cleared; the page reloads once no upload has finished for
 // 400 ms.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { uploadFile } from "@/api/upload";
+import { uploadFile } from "@/desktop/upload";
 import { friendlyAuthMessage } from "@/api/errors";
 import { toast } from "@/store/toasts";
 import { driveSize } from "@/files/sizes";

@@ -3,7 +3,7 @@
 // preview dialog and has a download button.
 import { useState } from "react";
 import { Download, Play } from "lucide-react";
-import { isApiError } from "@/native/app-core";
+import { isApiError } from "@/desktop/app-core";
 import { toast } from "@/store/toasts";
 import { downloadFile, useStoredFile } from "./api";
 import { FileIcon } from "./FileIcon";

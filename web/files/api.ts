@@ -4,7 +4,7 @@ import { useQuery } from "@tanstack/react-query";
 import { apiRequest, authHeaders } from "@/api/client";
 import { ApiError, NO_NETWORK } from "@/api/errors";
 import { apiBase, send } from "@/api/transport";
-import { downloadStoredFile } from "@/native/save-file";
+import { downloadStoredFile } from "@/desktop/save-file";
 
 export interface StoredFile {
   id: string;

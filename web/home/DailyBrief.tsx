@@ -6,7 +6,7 @@ import { apiRequest } from "@/api/client";
 import { Badge } from "@/ui/misc";
 import { Button } from "@/ui/button";
 import { useMainStore } from "@/store/main";
-import { usePendingActions } from "@/api/ai-pending";
+import { usePendingActions } from "@/desktop/ai-pending";
 import { normaliseBrief, shownPoints, type Brief } from "./brief";
 import { plural } from "./rules";
 

@@ -6,7 +6,7 @@ import { apiRequest } from "@/api/client";
 import { orgKey, queryKeys } from "@/api/query";
 import { describeChannels } from "@/api/realtime-notifications";
 import { routeNotification } from "@/api/notifications-routing";
-import { openNotification } from "@/api/realtime-toasts";
+import { openNotification } from "@/desktop/realtime-toasts";
 import { displayName } from "@/api/users";
 import { Button } from "@/ui/button";
 import { Empty } from "./Section";

@@ -4,8 +4,8 @@
 // watches negotiation for stalls and reconnects with back-off. One instance per mounted call; the
 // screens read its state through subscribe/getSnapshot.
 import { isNativeHost, invoke } from "../native/ipc";
-import { cameraClient } from "../native/camera";
-import { microphoneClient } from "../native/microphone";
+import { cameraClient } from "@/desktop/camera";
+import { microphoneClient } from "@/desktop/microphone";
 import { privacySettingsName } from "../native/privacy";
 import { serviceProfile } from "../native/test-settings";
 import { toast } from "../store/toasts";

@@ -1,7 +1,7 @@
 // The meeting host's screen recording: the screen (browser display capture, or the host's own
 // capture) with every call voice mixed in, recorded in one-second slices and uploaded to the
 // meeting's files once when it stops. A failed upload keeps the file for a retry or a local save.
-import type { FileRecord } from "../api/upload";
+import type { FileRecord } from "@/desktop/upload";
 import { isNativeHost } from "../native/ipc";
 import { startScreenPump, type ScreenPump } from "./screen-pump";
 
@@ -197,7 +197,7 @@ export class ScreenRecorder {
   /** Saves the kept file through the host's Save dialog. */
   async saveLocally(): Promise<string | null> {
     if (!this.file) return null;
-    return (await import("../native/save-file")).saveFile(this.file, this.file.name);
+    return (await import("@/desktop/save-file")).saveFile(this.file, this.file.name);
   }
 }
 
@@ -210,7 +210,7 @@ function browserDeps(meetingId: string): RecorderDeps {
     audioContext: () => new AudioContext(),
     createRecorder: (stream, mimeType) => new MediaRecorder(stream, mimeType ? { mimeType } : undefined),
     isTypeSupported: (t) => typeof MediaRecorder !== "undefined" && MediaRecorder.isTypeSupported(t),
-    upload: async (file) => (await import("../api/upload")).uploadFile(file, { resourceType: "meeting", resourceId: meetingId }),
+    upload: async (file) => (await import("@/desktop/upload")).uploadFile(file, { resourceType: "meeting", resourceId: meetingId }),
     native: isNativeHost(),
     now: () => new Date(),
   };

@@ -2,7 +2,7 @@
 import { useEffect, useState } from "react";
 import { useMutation } from "@tanstack/react-query";
 import { openExternal } from "@/native/opener";
-import { saveFile } from "@/native/save-file";
+import { saveFile } from "@/desktop/save-file";
 import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";

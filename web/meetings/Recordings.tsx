@@ -2,7 +2,7 @@
 // fetched blob) and downloads through the host.
 import { useState } from "react";
 import { MediaPlayer } from "@/files";
-import { downloadStoredFile } from "@/native/save-file";
+import { downloadStoredFile } from "@/desktop/save-file";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
 import { EmptyState, ErrorPanel, SkeletonRows } from "@/ui/misc";

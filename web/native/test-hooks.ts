@@ -3,14 +3,15 @@
 // runs in its test mode, which marks the page with `__CORVANTA_TEST_MODE__` before any page script
 // runs. (navigator.webdriver is no such sign: the host's DevTools pipe turns it on in every run.)
 // The modules load on first use, so a normal start pays nothing for them.
-import type { FileRecord, UploadPlacement, UploadProgress, UploadResource } from "../api/upload";
-import type { MicrophoneClient } from "./microphone";
-import type { QueuedMessagePayload, QueueRecord } from "./db/offline-queue";
+import type { FileRecord, UploadPlacement, UploadProgress, UploadResource } from "@/desktop/upload";
+import type { MicrophoneClient } from "@/desktop/microphone";
+import type { QueuedMessagePayload, QueueRecord } from "@/desktop/offline-queue";
 import type { PersistedScope } from "./db/persisted";
 import type { CallEngine } from "../media/engine";
 import type { LiveTranscription } from "../media/transcription";
 import type { ScreenRecorder } from "../media/recorder";
 import type { AvatarState } from "../recruiting/ai-interview/avatar-state";
+import { TEST_MODE_MARK } from "@/native/test-settings";
 
 export interface TestHooks {
   uploadFile(file: File, resource?: UploadResource, placement?: UploadPlacement, onProgress?: UploadProgress, signal?: AbortSignal): Promise<FileRecord>;
@@ -41,12 +42,12 @@ export interface TestHooks {
 export const TEST_HOOKS_KEY = "__corvantaTest";
 
 export const testHooks: TestHooks = {
-  uploadFile: async (...a) => (await import("../api/upload")).uploadFile(...a),
-  saveFile: async (...a) => (await import("./save-file")).saveFile(...a),
-  downloadStoredFile: async (...a) => (await import("./save-file")).downloadStoredFile(...a),
-  microphoneClient: async () => (await import("./microphone")).microphoneClient,
-  enqueueMessage: async (p) => (await import("./db/offline-queue")).enqueue(p),
-  queuedMessages: async () => (await import("./db/offline-queue")).list(),
+  uploadFile: async (...a) => (await import("@/desktop/upload")).uploadFile(...a),
+  saveFile: async (...a) => (await import("@/desktop/save-file")).saveFile(...a),
+  downloadStoredFile: async (...a) => (await import("@/desktop/save-file")).downloadStoredFile(...a),
+  microphoneClient: async () => (await import("@/desktop/microphone")).microphoneClient,
+  enqueueMessage: async (p) => (await import("@/desktop/offline-queue")).enqueue(p),
+  queuedMessages: async () => (await import("@/desktop/offline-queue")).list(),
   persistedGet: async (key, scope) => (await import("./db/persisted")).persistedGet(key, scope),
   persistedSet: async (key, value, scope) => (await import("./db/persisted")).persistedSet(key, value, scope),
   flushPersisted: async () => (await import("./db/persisted")).flushPersisted(),
@@ -59,10 +60,10 @@ export const testHooks: TestHooks = {
     (await import("../api/active-org")).setActiveOrganisation(id);
     (await import("../store/main")).useMainStore.getState().setOrganisation(id);
   },
-  sendCallRing: async (ring) => (await import("../api/realtime-provider")).currentRealtime()?.sendCallRing(ring),
+  sendCallRing: async (ring) => (await import("@/desktop/realtime-provider")).currentRealtime()?.sendCallRing(ring),
 };
 
-export const TEST_MODE_MARK = "__CORVANTA_TEST_MODE__";
+export { TEST_MODE_MARK };
 
 /** Puts the hooks on `target` when, and only when, the host marked it as running in test mode. */
 export function installTestHooks(target: Window = window): boolean {

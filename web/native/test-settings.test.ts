@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { TEST_MODE_MARK } from "./test-hooks";
-import { serviceProfile, splashDuration, TEST_SETTINGS_KEY } from "./test-settings";
+import { serviceProfile, splashDuration, TEST_MODE_MARK, TEST_SETTINGS_KEY } from "./test-settings";
 
 const settings = { profile: { appHttpOrigin: "http://localhost:4567", realtimeWsOrigin: "ws://localhost:4567", notAField: "x" }, splashMs: 100 };
 

@@ -1,8 +1,9 @@
 // Settings the host hands the page in its test mode only (next to the test-mode mark, before any
 // page script runs): the service origins of the test's own service double and a shorter splash.
 // A product run has neither, and the page keeps its compiled-in profile and the full splash.
-import { TEST_MODE_MARK } from "./test-hooks";
 
+// The host sets this mark on the page in its test mode, before any page script runs.
+export const TEST_MODE_MARK = "__CORVANTA_TEST_MODE__";
 export const TEST_SETTINGS_KEY = "__CORVANTA_TEST_SETTINGS__";
 
 export interface TestSettings {

@@ -3,7 +3,7 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { apiRequest } from "@/api/client";
 import { displayName } from "@/api/users";
-import { useRealtime } from "@/api/realtime-provider";
+import { useRealtime } from "@/desktop/realtime-provider";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
 import { errorToast } from "@/store/toasts";

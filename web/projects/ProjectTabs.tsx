@@ -2,7 +2,7 @@
 import { useInfiniteQuery, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { apiRequest } from "@/api/client";
-import { uploadFile } from "@/api/upload";
+import { uploadFile } from "@/desktop/upload";
 import { AttachmentCard } from "@/files";
 import { errorToast } from "@/store/toasts";
 import { Button } from "@/ui/button";

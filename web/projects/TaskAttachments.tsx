@@ -3,7 +3,7 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { apiRequest } from "@/api/client";
-import { uploadFile } from "@/api/upload";
+import { uploadFile } from "@/desktop/upload";
 import { AttachmentCard, type StoredFile } from "@/files";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";

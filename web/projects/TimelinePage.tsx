@@ -4,7 +4,7 @@ import { useQueries } from "@tanstack/react-query";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { apiRequest } from "@/api/client";
 import { displayName } from "@/api/users";
-import { saveFile } from "@/native/save-file";
+import { saveFile } from "@/desktop/save-file";
 import { useMainStore } from "@/store/main";
 import { errorToast } from "@/store/toasts";
 import { Button } from "@/ui/button";

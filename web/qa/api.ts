@@ -3,8 +3,8 @@
 import { useInfiniteQuery, useMutation, useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef } from "react";
 import { apiRequest } from "@/api/client";
-import { useRealtime } from "@/api/realtime-provider";
-import { uploadFile } from "@/api/upload";
+import { useRealtime } from "@/desktop/realtime-provider";
+import { uploadFile } from "@/desktop/upload";
 import { NO_ACCESS, type Access, type ListBug } from "./lists";
 import type { Workflow } from "./workflow";
 

@@ -1,8 +1,8 @@
 // What a candidate row offers: edit, résumé upload / download / replace / delete, AI screening of
 // the newest application, and the hiring decision.
 import { useRef, useState } from "react";
-import { uploadFile } from "@/api/upload";
-import { downloadStoredFile } from "@/native/save-file";
+import { uploadFile } from "@/desktop/upload";
+import { downloadStoredFile } from "@/desktop/save-file";
 import { useMemberContext } from "@/shell/member-context";
 import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";

@@ -1,5 +1,5 @@
 // The two exports, written with one CSV writer and saved through the host's Save dialog.
-import { saveFile } from "@/native/save-file";
+import { saveFile } from "@/desktop/save-file";
 import { toCsv } from "./csv";
 import { sessionWhen } from "./dates";
 import type { TalentRow } from "./talent";

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { ArrowLeft } from "lucide-react";
 import { INTERFACE_VERSION, appVersion } from "@/native/version";
-import { updatesWork } from "@/native/update/controller";
+import { updatesWork } from "@/desktop/update/controller";
 import { openExternal } from "@/native/opener";
 import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";

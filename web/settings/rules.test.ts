@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { MemberContext } from "@/api/permissions";
-import { CHECK_EVENT, RESULT_EVENT } from "@/native/update/controller";
+import { CHECK_EVENT, RESULT_EVENT } from "@/desktop/update/controller";
 import { canChangePassword, meetingSwitch, shownSection, startUpdateCheck, visibleSections, type CheckState } from "./rules";
 
 const member = (permissions: string[], aiPolicy?: MemberContext["aiPolicy"]): MemberContext => ({

@@ -1,7 +1,7 @@
 // Pure rules of the settings page: which sections show, the meetings switch, when a password
 // change may be sent, and the About page's update check.
 import { aiAllowed, hasPermission, type MemberContext } from "@/api/permissions";
-import { CHECK_EVENT, RESULT_EVENT } from "@/native/update/controller";
+import { CHECK_EVENT, RESULT_EVENT } from "@/desktop/update/controller";
 
 export interface SectionDef {
   id: string;

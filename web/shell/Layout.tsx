@@ -14,8 +14,8 @@ import { PageArea } from "./PageArea";
 import { EmailPrompt } from "./EmailPrompt";
 import { applyUnreadBadge } from "./title-badge";
 import { flushPendingLinks } from "./link-routing";
-import { NotificationToasts } from "@/api/realtime-toasts";
-import { useRealtime } from "@/api/realtime-provider";
+import { NotificationToasts } from "@/desktop/realtime-toasts";
+import { useRealtime } from "@/desktop/realtime-provider";
 import { RegisteredDialogs } from "./dialog-registry";
 import { HelpHost } from "@/help/HelpHost";
 
@@ -27,7 +27,7 @@ const GlobalSearch = lazy(() => import("./GlobalSearch").then((m) => ({ default:
 const ReminderBanners = lazy(() => import("@/meetings/ReminderBanners"));
 const CallScreens = lazy(() => import("@/calls/ring/CallScreens"));
 const CallLayer = lazy(() => import("@/calls/CallLayer"));
-const UpdateDialog = lazy(() => import("@/native/update/UpdateDialog").then((m) => ({ default: m.UpdateDialog })));
+const UpdateDialog = lazy(() => import("@/desktop/update/UpdateDialog").then((m) => ({ default: m.UpdateDialog })));
 
 export function Layout({ organisation, isPlatformOrganisation }: { organisation?: Organisation; isPlatformOrganisation: boolean }) {
   const orgId = useMainStore((s) => s.organisationId);

@@ -9,7 +9,7 @@ import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Field } from "@/ui/input";
 import { copyText } from "@/native/clipboard";
-import { saveFile } from "@/native/save-file";
+import { saveFile } from "@/desktop/save-file";
 
 type Mode = "login" | "register" | "mfa" | "mfa-enroll" | "forgot-password" | "reset-password";
 type EnrollStep = "intro" | "verify" | "codes";

@@ -7,7 +7,7 @@ import { friendlyAuthMessage } from "@/api/errors";
 import { getMyContext, getOrganisations, getActiveOrganisation, setActiveOrganisation, type Organisation } from "@/api/orgs";
 import { queryKeys } from "@/api/query";
 import { applyOrganisationTimeZone } from "@/api/timezone";
-import { RealtimeProvider } from "@/api/realtime-provider";
+import { RealtimeProvider } from "@/desktop/realtime-provider";
 import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
 import { GateError, GateSpinner } from "./gate-screens";

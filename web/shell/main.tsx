@@ -2,7 +2,7 @@ import { createRoot } from "react-dom/client";
 import { QueryClientProvider } from "@tanstack/react-query";
 import "@fontsource-variable/inter/wght.css";
 import "./theme.css";
-import { createQueryClient } from "@/api/query";
+import { createQueryClient } from "@/desktop/query-client";
 import { useMainStore } from "@/store/main";
 import { Root } from "./Root";
 import { installTestHooks } from "@/native/test-hooks";

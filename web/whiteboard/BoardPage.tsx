@@ -7,8 +7,8 @@ import {
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { getMe } from "@/api/auth";
 import { queryKeys } from "@/api/query";
-import { useRealtime } from "@/api/realtime-provider";
-import { uploadFile } from "@/api/upload";
+import { useRealtime } from "@/desktop/realtime-provider";
+import { uploadFile } from "@/desktop/upload";
 import { toggleFullscreen } from "@/native/fullscreen";
 import { openExternal } from "@/native/opener";
 import { useMainStore } from "@/store/main";

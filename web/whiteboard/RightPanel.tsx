@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { X } from "lucide-react";
 import { apiRequest } from "@/api/client";
-import { downloadStoredFile } from "@/native/save-file";
+import { downloadStoredFile } from "@/desktop/save-file";
 import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { useBoardMutations, useVersions, type BoardDetail } from "./api";

@@ -2,7 +2,7 @@
 // room's events, and on leaving flush once more in the background.
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
-import { useRealtime } from "@/api/realtime-provider";
+import { useRealtime } from "@/desktop/realtime-provider";
 import { toast } from "@/store/toasts";
 import type { BoardObject } from "./geometry/types";
 import { fetchBoard, keys, recordOpen, sendBatch, type BoardDetail } from "./api";

@@ -7,7 +7,7 @@ import { useQuery } from "@tanstack/react-query";
 import { getMe } from "@/api/auth";
 import { apiRequest } from "@/api/client";
 import { queryKeys } from "@/api/query";
-import { useRealtime } from "@/api/realtime-provider";
+import { useRealtime } from "@/desktop/realtime-provider";
 import { loopSound } from "@/api/realtime-sounds";
 import { INCOMING_SOUND, type IncomingCall, type OutgoingCall } from "@/api/ring-machine";
 import { getUsers, displayName } from "@/api/users";

@@ -4,7 +4,7 @@ import { useEffect, useState } from "react";
 import type { HLJSApi } from "highlight.js";
 import { Check, Copy, Download } from "lucide-react";
 import { copyText } from "@/native/clipboard";
-import { saveFile } from "@/native/save-file";
+import { saveFile } from "@/desktop/save-file";
 import { highlightHtml, loadHighlighter } from "./highlight";
 import { SNIPPET_CUT, snippetFileName } from "./snippet";
 import "./hljs.css";

@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { Check, Hash, Link2, ListTodo, UserPlus, X } from "lucide-react";
-import { uploadFile, type FileRecord } from "@/api/upload";
+import { uploadFile, type FileRecord } from "@/desktop/upload";
 import { toast } from "@/store/toasts";
 import { copyText } from "@/native/clipboard";
 import { errorToast } from "@/store/toasts";

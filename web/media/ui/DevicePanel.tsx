@@ -1,8 +1,8 @@
 // Camera, microphone and speaker choice with a microphone test and level meter. Used before joining
 // a call, by guests and by the interview panel.
 import { useEffect, useRef, useState } from "react";
-import { cameraClient } from "../../native/camera";
-import { microphoneClient } from "../../native/microphone";
+import { cameraClient } from "@/desktop/camera";
+import { microphoneClient } from "@/desktop/microphone";
 import { LevelMeter } from "./LevelMeter";
 import { routeAudio, useCamera, useMicrophone, useSpeakers } from "./capture";
 

@@ -1,7 +1,7 @@
 // Turning the camera on needs a live camera track: without one, the camera class's stream first.
 // Switching on at a host's request goes the same way.
 import type { CallEngine } from "@/media/engine";
-import { cameraClient } from "@/native/camera";
+import { cameraClient } from "@/desktop/camera";
 import { toast } from "@/store/toasts";
 import { moderationToast, type Media } from "./moderation";
 

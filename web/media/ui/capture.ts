@@ -1,7 +1,7 @@
 // The host's camera and microphone classes and the web view's speakers as React state.
 import { useEffect, useState, useSyncExternalStore } from "react";
-import { cameraClient } from "../../native/camera";
-import { microphoneClient } from "../../native/microphone";
+import { cameraClient } from "@/desktop/camera";
+import { microphoneClient } from "@/desktop/microphone";
 
 export const useCamera = () => useSyncExternalStore(cameraClient.subscribe, cameraClient.snapshot);
 export const useMicrophone = () => useSyncExternalStore(microphoneClient.subscribe, microphoneClient.snapshot);

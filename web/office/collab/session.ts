@@ -3,10 +3,10 @@
 import * as Y from "yjs";
 import { WebsocketProvider } from "y-websocket";
 import { IndexeddbPersistence } from "y-indexeddb";
-import { isApiError } from "@/native/app-core";
+import { isApiError } from "@/desktop/app-core";
 import { isNativeHost } from "@/native/ipc";
 import { serviceProfile } from "@/native/test-settings";
-import { TEST_MODE_MARK } from "@/native/test-hooks";
+import { TEST_MODE_MARK } from "@/native/test-settings";
 import { persistedGet, persistedSet } from "@/native/db/persisted";
 import { colourHash } from "@/ui/colour-hash";
 import type { DocRole } from "../rules";

@@ -4,7 +4,7 @@ import { strToU8, zipSync } from "fflate";
 
 // What the import does, in the order it does it.
 const steps: string[] = [];
-vi.mock("@/api/upload", () => ({
+vi.mock("@/desktop/upload", () => ({
   uploadFile: vi.fn(async (file: File) => {
     steps.push(`upload ${file.name}`);
     if (file.name === "refused.png") throw new Error("refused");

@@ -1,6 +1,6 @@
 // The slides editor's import and export. An import reads the package in memory first, then keeps
 // the source (upload, then the record), then stores the pictures, then replaces the deck in one go.
-import { uploadFile } from "@/api/upload";
+import { uploadFile } from "@/desktop/upload";
 import { fetchFileBlob } from "@/files";
 import { toast } from "@/store/toasts";
 import type { SlideData } from "../slides/deck/ops";

@@ -1,6 +1,6 @@
 // Import and export of the office editors. The conversions load on first use (and their format
 // libraries only then), so the document view carries only these small wrappers.
-import { isApiError } from "@/native/app-core";
+import { isApiError } from "@/desktop/app-core";
 import { errorToast, toast } from "@/store/toasts";
 import type { Editor } from "@tiptap/core";
 import type { SheetConversions } from "../sheet/index";

@@ -1,7 +1,7 @@
 // Keeping an imported package with the document: the file is uploaded for the document, then the
 // document's record points at it. Called only once the content is read and every question answered.
 import { apiRequest } from "@/api/client";
-import { uploadFile } from "@/api/upload";
+import { uploadFile } from "@/desktop/upload";
 import { docPath } from "../api";
 import type { PackageFormat } from "./inspect";
 

@@ -1,5 +1,5 @@
 // Exports leave through the host's Save dialog (a temporary link does nothing inside the host).
-import { saveFile } from "@/native/save-file";
+import { saveFile } from "@/desktop/save-file";
 
 export const saveBlob = (blob: Blob, name: string) => saveFile(blob, name);
 

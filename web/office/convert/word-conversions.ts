@@ -1,7 +1,7 @@
 // The document editor's import and exports. An import reads and converts in memory first, then
 // keeps a Word source (upload, then the record), then stores its pictures, then replaces the content in one transaction.
 import type { Editor } from "@tiptap/core";
-import { uploadFile } from "@/api/upload";
+import { uploadFile } from "@/desktop/upload";
 import { toast } from "@/store/toasts";
 import { cleanCopy } from "../word/tracking";
 import { keepSource } from "./keep-source";

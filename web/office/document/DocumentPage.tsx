@@ -7,7 +7,7 @@ import { apiRequest } from "@/api/client";
 import { getMe } from "@/api/auth";
 import { aiAllowed } from "@/api/permissions";
 import { queryKeys } from "@/api/query";
-import { isApiError } from "@/native/app-core";
+import { isApiError } from "@/desktop/app-core";
 import { persistedGet, persistedSet } from "@/native/db/persisted";
 import { useHasPermission, useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";

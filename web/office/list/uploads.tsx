@@ -2,7 +2,7 @@
 // own progress and cancel; the panel can be dismissed when nothing is running.
 import { useCallback, useState } from "react";
 import { X } from "lucide-react";
-import { uploadFile } from "@/api/upload";
+import { uploadFile } from "@/desktop/upload";
 import { friendlyAuthMessage } from "@/api/errors";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";

@@ -3,8 +3,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { CallEngine } from "@/media/engine";
 import { LiveTranscription } from "@/media/transcription";
-import { cameraClient } from "@/native/camera";
-import { microphoneClient } from "@/native/microphone";
+import { cameraClient } from "@/desktop/camera";
+import { microphoneClient } from "@/desktop/microphone";
 import { useMicrophone } from "@/media/ui/capture";
 import { ApiError } from "@/api/errors";
 import { toast } from "@/store/toasts";

@@ -6,7 +6,7 @@ import {
   Square, Table, Trash2, Type, Undo2, Upload, X,
 } from "lucide-react";
 import { aiAllowed, type AiFeature } from "@/api/permissions";
-import { uploadFile } from "@/api/upload";
+import { uploadFile } from "@/desktop/upload";
 import { useHasPermission, useMemberContext } from "@/shell/member-context";
 import { errorToast, toast } from "@/store/toasts";
 import type { CollabSession } from "../../collab/session";

@@ -1,6 +1,6 @@
 // The camera client: the host captures and sends JPEG frames, which are drawn on a canvas whose
 // captured stream is the camera track the rest of the interface uses.
-import { invoke, listen } from "./ipc";
+import { invoke, listen } from "@/native/ipc";
 import { CaptureClient, type CaptureDeviceInfo } from "./devices";
 import { wordError } from "./app-core";
 

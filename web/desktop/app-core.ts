@@ -2,16 +2,16 @@
 // interface core (store, REST client, error wording, toasts, session). Everything else in these
 // modules depends only on this file, so tests can replace it with vi.mock.
 
-import { ApiError, friendlyAuthMessage } from "../api/errors";
-import { apiRequest, authHeaders, downloadBinary, failureText } from "../api/client";
-import { getValidAccessToken, refreshAccessToken } from "../api/session";
-import { apiBase } from "../api/transport";
-import { logout } from "../api/auth";
-import { displayName, getUsers } from "../api/users";
-import { getActiveOrganisation, setActiveOrganisation } from "../api/active-org";
-import { useMainStore } from "../store/main";
-import { errorToast, toast } from "../store/toasts";
-import type { RealtimeStore } from "../api/realtime";
+import { ApiError, friendlyAuthMessage } from "@/api/errors";
+import { apiRequest, authHeaders, downloadBinary, failureText } from "@/api/client";
+import { getValidAccessToken, refreshAccessToken } from "@/api/session";
+import { apiBase } from "@/api/transport";
+import { logout } from "@/api/auth";
+import { displayName, getUsers } from "@/api/users";
+import { getActiveOrganisation, setActiveOrganisation } from "@/api/active-org";
+import { useMainStore } from "@/store/main";
+import { errorToast, toast } from "@/store/toasts";
+import type { RealtimeStore } from "@/api/realtime";
 
 export { setActiveOrganisation, apiRequest, authHeaders, downloadBinary, getValidAccessToken };
 

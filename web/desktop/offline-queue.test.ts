@@ -47,8 +47,8 @@ const sql = vi.hoisted(() => {
   return { state, invoke };
 });
 
-vi.mock("../ipc", () => ({ invoke: sql.invoke, isNativeHost: () => sql.state.native }));
-vi.mock("../app-core", () => ({ selectedOrganisation: () => sql.state.org }));
+vi.mock("@/native/ipc", () => ({ invoke: sql.invoke, isNativeHost: () => sql.state.native }));
+vi.mock("./app-core", () => ({ selectedOrganisation: () => sql.state.org }));
 
 import * as q from "./offline-queue";
 

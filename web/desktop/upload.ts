@@ -1,6 +1,6 @@
 // `uploadFile`: multipart straight to storage for large files, one presigned transfer below that,
 // and the API's form upload as the last resort.
-import { apiRequest, apiBaseUrl, authHeaders, isApiError, makeApiError, serverErrorText } from "../native/app-core";
+import { apiRequest, apiBaseUrl, authHeaders, isApiError, makeApiError, serverErrorText } from "./app-core";
 import { sha256OfBlob } from "./upload-sha256";
 import { storageTransfer } from "./upload-transfer";
 

@@ -1,7 +1,7 @@
 // Starting a call: the meeting or voice room behind it, then the ring to everyone invited, then the
 // call page with the user joining on arrival. Shared by every area that offers a call button.
-import { apiRequest } from "./client";
-import type { CallRing } from "./ring-machine";
+import { apiRequest } from "@/api/client";
+import type { CallRing } from "@/api/ring-machine";
 import { useMainStore } from "@/store/main";
 
 export interface CreatedMeeting {

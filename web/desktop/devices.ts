@@ -1,5 +1,5 @@
 // Device lists shared by the camera and microphone clients.
-import { invoke } from "./ipc";
+import { invoke } from "@/native/ipc";
 import { wordError } from "./app-core";
 
 /** One capture device as the host lists it. */

@@ -1,10 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
-vi.mock("../ipc", () => ({ invoke: vi.fn(), listen: vi.fn(), isNativeHost: () => true }));
+vi.mock("@/native/ipc", () => ({ invoke: vi.fn(), listen: vi.fn(), isNativeHost: () => true }));
 
 import { DISMISSED_KEY, percentText, RESULT_EVENT, sizeText, TEXT, UpdateController, type UpdaterPort, type UpdateRecord } from "./controller";
 import { dialogContent, progressLine } from "./UpdateDialog";
-import { flushPersisted, resetPersistedForTests } from "../db/persisted";
+import { flushPersisted, resetPersistedForTests } from "@/native/db/persisted";
 
 const v2: UpdateRecord = { rid: 7, version: "1.4.0", currentVersion: "1.3.9", body: "Notes" };
 

@@ -1,6 +1,6 @@
 // Saving generated files and downloading stored ones through the host's Save dialog, or as a
 // download of the window outside the host.
-import { invoke, invokeRaw, isNativeHost } from "./ipc";
+import { invoke, invokeRaw, isNativeHost } from "@/native/ipc";
 import { apiRequest, downloadBinary, showErrorToast, showSuccessToast } from "./app-core";
 
 function browserSave(blob: Blob, fileName: string): string {

@@ -3,9 +3,9 @@
 import { useEffect, useState } from "react";
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { X } from "lucide-react";
-import { useMainStore } from "../store/main";
-import { setActiveOrganisation } from "./active-org";
-import { routeNotification, type RoutableNotification } from "./notifications-routing";
+import { useMainStore } from "@/store/main";
+import { setActiveOrganisation } from "@/api/active-org";
+import { routeNotification, type RoutableNotification } from "@/api/notifications-routing";
 
 export const TOAST_STAY_MS = 10_000;
 export const TOAST_FADE_MS = 300;

@@ -1,9 +1,9 @@
 // Chat messages that could not be sent, kept in the local database (or, when that cannot be used,
 // in local storage) until the realtime connection replays them.
-import type { Database } from "./sql";
-import { SQL } from "./statements";
-import { isNativeHost } from "../ipc";
-import { selectedOrganisation } from "../app-core";
+import type { Database } from "@/native/db/sql";
+import { SQL } from "@/native/db/statements";
+import { isNativeHost } from "@/native/ipc";
+import { selectedOrganisation } from "./app-core";
 
 export interface QueuedMessagePayload {
   channelId: string;
@@ -26,7 +26,7 @@ export const FALLBACK_KEY = "corvanta:offlineQueue";
 // One load per page life: a failed load sends every later operation to the fallback store.
 let dbPromise: Promise<Database> | null = null;
 function database(): Promise<Database> {
-  if (!dbPromise) dbPromise = import("./sql").then((m) => m.loadDatabase());
+  if (!dbPromise) dbPromise = import("@/native/db/sql").then((m) => m.loadDatabase());
   return dbPromise;
 }
 

@@ -23,7 +23,7 @@ const host = vi.hoisted(() => {
   return { log, pending, answer, fail, auto, invoke };
 });
 
-vi.mock("./ipc", () => ({ invoke: host.invoke, listen: async () => () => {}, isNativeHost: () => true }));
+vi.mock("@/native/ipc", () => ({ invoke: host.invoke, listen: async () => () => {}, isNativeHost: () => true }));
 vi.mock("./app-core", () => ({ wordError: (e: unknown, f: string) => (typeof e === "string" && e ? e : f) }));
 
 import { CameraClient } from "./camera";

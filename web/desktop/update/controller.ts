@@ -1,7 +1,7 @@
 // The update flow behind the update dialog: checking, offering, downloading with progress,
 // installed and failed, plus the remembered dismissal.
-import { invoke, isNativeHost, listen } from "../ipc";
-import { persistedGet, persistedSet } from "../db/persisted";
+import { invoke, isNativeHost, listen } from "@/native/ipc";
+import { persistedGet, persistedSet } from "@/native/db/persisted";
 
 export type UpdatePhase = "idle" | "checking" | "available" | "downloading" | "installed" | "error";
 

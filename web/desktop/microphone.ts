@@ -1,6 +1,6 @@
 // The microphone client: the host buffers samples, the page polls them and plays them through a
 // script processor into a media-stream destination, whose stream is the microphone track.
-import { invoke } from "./ipc";
+import { invoke } from "@/native/ipc";
 import { CaptureClient, type CaptureDeviceInfo } from "./devices";
 import { wordError } from "./app-core";
 

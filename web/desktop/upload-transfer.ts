@@ -1,5 +1,5 @@
 // Transfers made by the web view itself (signed storage URLs), with upload progress and cancel.
-import { makeApiError } from "../native/app-core";
+import { makeApiError } from "./app-core";
 
 export interface TransferResult {
   ok: boolean;

@@ -2,10 +2,10 @@
 // `useRealtime()`. The shell mounts it inside the member gate, after sign-in.
 import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
-import { RealtimeConnection, type RealtimeStore } from "./realtime";
-import { loopSound, playSound, playSoundFor } from "./realtime-sounds";
-import type { IncomingCall, OutgoingCall, RingDeps } from "./ring-machine";
-import * as queue from "../native/db/offline-queue";
+import { RealtimeConnection, type RealtimeStore } from "@/api/realtime";
+import { loopSound, playSound, playSoundFor } from "@/api/realtime-sounds";
+import type { IncomingCall, OutgoingCall, RingDeps } from "@/api/ring-machine";
+import * as queue from "./offline-queue";
 import {
   apiRequest,
   getValidAccessToken,
@@ -14,8 +14,8 @@ import {
   showInfoToast,
   signOut,
   userDisplayName,
-} from "../native/app-core";
-import { showDesktopNotification } from "../native/notifications";
+} from "./app-core";
+import { showDesktopNotification } from "@/native/notifications";
 
 const seg = encodeURIComponent;
 

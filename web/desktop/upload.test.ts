@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { ApiError } from "./errors";
+import { ApiError } from "@/api/errors";
 
 // The service and storage as the upload sees them: scripted answers per path, every call logged.
 const h = vi.hoisted(() => ({
@@ -12,8 +12,8 @@ const h = vi.hoisted(() => ({
   formBodies: [] as FormData[],
 }));
 
-vi.mock("../native/app-core", async () => {
-  const { ApiError } = await import("./errors");
+vi.mock("./app-core", async () => {
+  const { ApiError } = await import("@/api/errors");
   return {
     apiRequest: async (path: string, opts: { method?: string; body?: any } = {}) => {
       h.calls.push({ path, method: opts.method, body: opts.body });
