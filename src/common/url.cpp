@@ -39,11 +39,10 @@ bool in_set(unsigned char c, Set set) {
     case Set::Query: return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
     case Set::SpecialQuery: return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || c == '\'';
     case Set::Path:
-      return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || c == '?' || c == '`' || c == '{' ||
-             c == '}';
+      return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || c == '?' || c == '`' || c == '{' || c == '}';
     case Set::Userinfo:
-      return in_set(c, Set::Path) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' || c == '[' ||
-             c == '\\' || c == ']' || c == '^' || c == '|';
+      return in_set(c, Set::Path) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' || c == '[' || c == '\\' ||
+             c == ']' || c == '^' || c == '|';
   }
   return false;
 }
@@ -213,10 +212,16 @@ Result<std::string> parse_ipv6(std::string_view in) {
   // Serialise, compressing the first longest run of two or more zero pieces.
   int best = -1, best_len = 1;
   for (int i = 0; i < 8;) {
-    if (a[i] != 0) { ++i; continue; }
+    if (a[i] != 0) {
+      ++i;
+      continue;
+    }
     int j = i;
     while (j < 8 && a[j] == 0) ++j;
-    if (j - i > best_len) { best = i; best_len = j - i; }
+    if (j - i > best_len) {
+      best = i;
+      best_len = j - i;
+    }
     i = j;
   }
   static const char kHex[] = "0123456789abcdef";
@@ -232,7 +237,10 @@ Result<std::string> parse_ipv6(std::string_view in) {
     }
     std::string h;
     uint16_t v = a[i];
-    do { h.insert(h.begin(), kHex[v & 15]); v >>= 4; } while (v);
+    do {
+      h.insert(h.begin(), kHex[v & 15]);
+      v >>= 4;
+    } while (v);
     out += h;
     if (i != 7) out += ':';
   }
@@ -243,11 +251,24 @@ Result<std::string> parse_ipv6(std::string_view in) {
 
 bool forbidden_host(unsigned char c) {
   switch (c) {
-    case 0: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':': case '<': case '>':
-    case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-      return true;
-    default:
-      return false;
+    case 0:
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|': return true;
+    default: return false;
   }
 }
 bool forbidden_domain(unsigned char c) { return forbidden_host(c) || c <= 0x1F || c == '%' || c == 0x7F; }
@@ -260,7 +281,10 @@ std::optional<std::string> punycode(const std::u32string& in) {
     delta = first ? delta / damp : delta / 2;
     delta += delta / points;
     uint32_t k = 0;
-    while (delta > ((base - tmin) * tmax) / 2) { delta /= base - tmin; k += base; }
+    while (delta > ((base - tmin) * tmax) / 2) {
+      delta /= base - tmin;
+      k += base;
+    }
     return k + (base - tmin + 1) * delta / (delta + skew);
   };
   std::string out;
@@ -364,13 +388,12 @@ Result<std::string> parse_host(std::string_view input, bool special) {
   return ascii;
 }
 
-bool single_dot(std::string_view s) {
-  return s == "." || s == "%2e" || s == "%2E";
-}
+bool single_dot(std::string_view s) { return s == "." || s == "%2e" || s == "%2E"; }
 bool double_dot(std::string_view s) {
   if (s == "..") return true;
-  if (s.size() == 4) return (s[0] == '.' && (s.substr(1) == "%2e" || s.substr(1) == "%2E")) ||
-                            ((s.substr(0, 3) == "%2e" || s.substr(0, 3) == "%2E") && s[3] == '.');
+  if (s.size() == 4)
+    return (s[0] == '.' && (s.substr(1) == "%2e" || s.substr(1) == "%2E")) ||
+           ((s.substr(0, 3) == "%2e" || s.substr(0, 3) == "%2E") && s[3] == '.');
   if (s.size() == 6) {
     auto a = s.substr(0, 3), b = s.substr(3);
     return (a == "%2e" || a == "%2E") && (b == "%2e" || b == "%2E");
@@ -489,7 +512,10 @@ Result<Url> parse_url(std::string_view raw) {
     for (size_t i = 0; i < auth.size(); ++i) {
       if (auth[i] == '[') in_brackets = true;
       if (auth[i] == ']') in_brackets = false;
-      if (auth[i] == ':' && !in_brackets) { colon = i; break; }
+      if (auth[i] == ':' && !in_brackets) {
+        colon = i;
+        break;
+      }
     }
     std::string_view host_text = auth.substr(0, colon);
     // A port needs a host in every scheme ("foo://:80/", "foo://u@:/x").

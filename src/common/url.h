@@ -21,9 +21,9 @@ struct Url {
   std::optional<std::string> host;
   std::optional<std::uint16_t> port;  // nullopt when absent or the scheme's default
   bool opaque_path = false;
-  std::vector<std::string> path;      // segments when !opaque_path
-  std::string opaque;                 // the path when opaque_path
-  std::optional<std::string> query;   // without '?'
+  std::vector<std::string> path;     // segments when !opaque_path
+  std::string opaque;                // the path when opaque_path
+  std::optional<std::string> query;  // without '?'
   std::optional<std::string> fragment;
 
   bool special() const;

@@ -26,10 +26,16 @@ size_t sequence_length(std::string_view s, size_t pos, size_t& bad_len) {
     return 0;
   }
   for (size_t k = 1; k < need; ++k) {
-    if (pos + k >= s.size()) { bad_len = k; return 0; }
+    if (pos + k >= s.size()) {
+      bad_len = k;
+      return 0;
+    }
     unsigned char d = b(pos + k);
     unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-    if (d < l || d > h) { bad_len = k; return 0; }
+    if (d < l || d > h) {
+      bad_len = k;
+      return 0;
+    }
   }
   return need;
 }
@@ -66,8 +72,15 @@ std::string to_valid_lossy(std::string_view bytes) {
 char32_t next(std::string_view s, size_t& pos) {
   auto b = [&](size_t i) -> char32_t { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0; };
   char32_t c = b(pos);
-  if (c < 0x80) { pos += 1; return c; }
-  if (c < 0xE0) { char32_t cp = ((c & 0x1F) << 6) | (b(pos + 1) & 0x3F); pos += 2; return cp; }
+  if (c < 0x80) {
+    pos += 1;
+    return c;
+  }
+  if (c < 0xE0) {
+    char32_t cp = ((c & 0x1F) << 6) | (b(pos + 1) & 0x3F);
+    pos += 2;
+    return cp;
+  }
   if (c < 0xF0) {
     char32_t cp = ((c & 0x0F) << 12) | ((b(pos + 1) & 0x3F) << 6) | (b(pos + 2) & 0x3F);
     pos += 3;
@@ -106,11 +119,21 @@ size_t boundary_at_or_before(std::string_view text, size_t limit) {
 
 bool is_white_space(char32_t cp) {
   switch (cp) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-      return true;
-    default:
-      return cp >= 0x2000 && cp <= 0x200A;
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000: return true;
+    default: return cp >= 0x2000 && cp <= 0x200A;
   }
 }
 

@@ -26,7 +26,7 @@ size_t boundary_at_or_before(std::string_view text, size_t limit);
 
 // The Unicode White_Space property.
 bool is_white_space(char32_t cp);
-bool is_blank(std::string_view text);                  // empty or White_Space only
+bool is_blank(std::string_view text);  // empty or White_Space only
 std::string_view trim_white_space(std::string_view text);
 
 }  // namespace corvanta::utf8

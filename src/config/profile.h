@@ -23,7 +23,7 @@ struct Profile {
   std::string service_domain;     // "*.<domain>" is trusted as a remote origin
   std::string stun_server;
   std::string updater_endpoint;
-  std::string updater_pubkey;  // Base64 of a minisign public-key file
+  std::string updater_pubkey;             // Base64 of a minisign public-key file
   bool allow_insecure_transport = false;  // plain http feeds/packages: local development only
   nlohmann::json raw;
 };

@@ -66,9 +66,7 @@ std::string test_home_key() {
   return buf;
 }
 
-std::string credential_service(const std::string& service) {
-  return test_mode() ? service + test_home_key() : service;
-}
+std::string credential_service(const std::string& service) { return test_mode() ? service + test_home_key() : service; }
 
 const TestSettings& test_settings() {
   static const TestSettings t = [] {
@@ -90,8 +88,8 @@ Profile with_test_settings(Profile p, const TestSettings& t) {
   auto test = split(t.service_origin);
   if (test && (test->scheme == "http" || test->scheme == "https") && !test->authority.empty()) {
     for (std::string* v : {&p.app_http_origin, &p.app_ws_origin, &p.api_http_origin, &p.realtime_ws_origin,
-                           &p.realtime_http_origin, &p.media_ws_origin, &p.speech_ws_origin, &p.storage_http_origin, &p.web_app_origin,
-                           &p.careers_origin, &p.public_web_origin, &p.updater_endpoint})
+                           &p.realtime_http_origin, &p.media_ws_origin, &p.speech_ws_origin, &p.storage_http_origin,
+                           &p.web_app_origin, &p.careers_origin, &p.public_web_origin, &p.updater_endpoint})
       retarget(*v, *test);
   }
   if (!t.updater_pubkey.empty()) p.updater_pubkey = t.updater_pubkey;

@@ -79,8 +79,8 @@ std::string status_failure_text(long code) {
   return "Download failed (" + std::to_string(code) + " " + (phrase ? phrase : "<unknown status code>") + ")";
 }
 
-Result<std::optional<std::string>> download_with(shell::App& app, const std::string& url_text,
-                                                 const std::string& file_name, const DownloadOptions& options) {
+Result<std::optional<std::string>> download_with(shell::App& app, const std::string& url_text, const std::string& file_name,
+                                                 const DownloadOptions& options) {
   auto url = parse_url(url_text);
   if (!url) return std::move(url).take_error();
   if (url->scheme != "http" && url->scheme != "https") return err("Download URL must use http or https");
@@ -125,10 +125,8 @@ Result<std::optional<std::string>> download_with(shell::App& app, const std::str
     std::string kind;
     if (rc == CURLE_TOO_MANY_REDIRECTS || (rc == CURLE_UNSUPPORTED_PROTOCOL && redirects > 0))
       kind = "error following redirect";
-    else if (!t.head_done)
-      kind = "error sending request";
-    else
-      kind = "request or response body error";
+    else if (!t.head_done) kind = "error sending request";
+    else kind = "request or response body error";
     failure = kind + " for url (" + shown_url + ")";
   }
   if (!failure && !file.is_open()) {

@@ -14,8 +14,7 @@ namespace corvanta::desktop {
 
 Status PartFile::open() {
   // Keep the error the target itself would give (access denied on a read-only file).
-  if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0)
-    return err(last_os_error_text());
+  if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) return err(last_os_error_text());
   size_t slash = target_.rfind('/');
   std::string dir = slash == std::string::npos ? "." : target_.substr(0, slash);
   std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);

@@ -32,12 +32,9 @@ Result<std::optional<std::string>> save_blob(shell::App& app, const shell::Invok
   if (!request.body.raw) return err("expected a raw body");
   auto choice = choose_save_location(app, suggested_file_name(request.headers));
   switch (choice.kind) {
-    case platform::DialogChoice::Kind::Cancelled:
-      return std::optional<std::string>();
-    case platform::DialogChoice::Kind::NotPath:
-      return err("Picked location is not a filesystem path");
-    case platform::DialogChoice::Kind::Path:
-      break;
+    case platform::DialogChoice::Kind::Cancelled: return std::optional<std::string>();
+    case platform::DialogChoice::Kind::NotPath: return err("Picked location is not a filesystem path");
+    case platform::DialogChoice::Kind::Path: break;
   }
   if (auto s = write_whole_file(choice.path, request.body); !s) return std::move(s).take_error();
   return std::optional<std::string>(utf8::to_valid_lossy(choice.path));

@@ -47,16 +47,13 @@ std::vector<std::string_view> split_token(std::string_view token) {
   return pieces;
 }
 
-std::string chunk_account(const std::string& account, std::uint64_t index) {
-  return account + "#" + std::to_string(index);
-}
+std::string chunk_account(const std::string& account, std::uint64_t index) { return account + "#" + std::to_string(index); }
 
 Status store_token(platform::CredentialStore& store, const std::string& service, const std::string& account,
                    const std::string& token) {
   // Count of chunks of whatever was stored before, so chunks the new token no longer uses go.
   std::optional<std::uint64_t> old_count;
-  if (auto prev = store.get(service, account); auto* v = std::get_if<std::string>(&prev))
-    old_count = parse_chunk_header(*v);
+  if (auto prev = store.get(service, account); auto* v = std::get_if<std::string>(&prev)) old_count = parse_chunk_header(*v);
 
   std::uint64_t written = 0;
   // A short token that would read back as a chunk header is stored in chunked form, so the reader

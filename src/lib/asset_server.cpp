@@ -53,9 +53,9 @@ namespace corvanta::lib {
 using shell::asset_hooks;
 using shell::AssetHooks;
 using shell::kMaxRawBodyBytes;
+using shell::kMaxSocketMessageBytes;
 using shell::RawRequest;
 using shell::RawResponse;
-using shell::kMaxSocketMessageBytes;
 using shell::SocketHooks;
 using shell::SocketLink;
 
@@ -174,7 +174,7 @@ std::size_t connection_limit() {
 
 // Turns a client's frames into messages, joining fragments and picking out pings and the end.
 struct FrameReader {
-  std::string in;  // what arrived and is not a whole frame yet
+  std::string in;    // what arrived and is not a whole frame yet
   std::string frag;  // a message arriving in fragments
   WsOpcode frag_op = WsOpcode::Continuation;
 
@@ -227,9 +227,9 @@ struct SocketOut : SocketLink {
   bool closed = false;
   bool close_asked = false;
   std::uint16_t close_code = 1000;  // the code of the close frame once `close_asked`
-  std::string pending;  // what the socket did not take at once; the event thread sends it
-  std::size_t pending_sent = 0;  // how much of `pending` is already sent
-  std::function<void()> wake;  // asks the event thread to look at this connection
+  std::string pending;              // what the socket did not take at once; the event thread sends it
+  std::size_t pending_sent = 0;     // how much of `pending` is already sent
+  std::function<void()> wake;       // asks the event thread to look at this connection
   // The server's thread reads until the secret; then, with an opener that reads on its own loop,
   // the opener does (under `m`).
   FrameReader reader;
@@ -333,7 +333,7 @@ struct Conn {
   std::string out_head, out_body;
   std::size_t out_done = 0;
   bool close_after = false;
-  bool gone = false;  // the client went away while a worker had the request
+  bool gone = false;                   // the client went away while a worker had the request
   Clock::time_point head_at, body_at;  // for debug timing lines
   // An upgraded command socket.
   std::shared_ptr<SocketOut> sock;
@@ -369,9 +369,9 @@ struct AssetServer::Impl {
     std::string head;
     ssize_t sent;  // bytes the worker already sent; -1 when sending failed
   };
-  std::vector<Done> done;  // answers from the workers
+  std::vector<Done> done;                 // answers from the workers
   std::vector<std::uint64_t> sock_wakes;  // upgraded connections with something to send or to close
-  std::uint64_t sock_id = 0;  // the one upgraded connection, 0 when none (event thread)
+  std::uint64_t sock_id = 0;              // the one upgraded connection, 0 when none (event thread)
   std::unique_ptr<TaskPool> workers;
 
   ~Impl() {
@@ -522,8 +522,7 @@ struct AssetServer::Impl {
     }
     std::string_view got(buf, std::size_t(n));
     switch (c.state) {
-      case Conn::State::Drain:
-        return;  // discarded
+      case Conn::State::Drain: return;  // discarded
       case Conn::State::Body:
         c.deadline = Clock::now() + kStallDeadline;
         take_body(c, got);
@@ -532,8 +531,7 @@ struct AssetServer::Impl {
         c.in.append(got);
         read_head(c);
         return;
-      default:
-        return;
+      default: return;
     }
   }
 
@@ -647,8 +645,10 @@ struct AssetServer::Impl {
     auto origins = head.values("origin");
     if (origins.size() != 1 || origins[0] != hooks.origin) return refuse(c, text_answer(403));
     if (sock_id != 0) return refuse(c, text_answer(409));
-    std::string answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                         "Sec-WebSocket-Accept: " + ws_accept_key(*key) + "\r\n\r\n";
+    std::string answer =
+        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Accept: " +
+        ws_accept_key(*key) + "\r\n\r\n";
     auto out = std::make_shared<SocketOut>();
     out->fd = c.fd;
     out->wake = [this, id = c.id] {

@@ -58,8 +58,8 @@ class TableAssetProvider : public shell::AssetProvider {
     if (droppable_) platform::drop_file_pages(t_.blob, droppable_);
     if (!decoded) {
       // Only a damaged build can get here; the file is then as good as missing.
-      std::fprintf(stderr, "corvanta: embedded asset %.*s: %s\n", static_cast<int>(e->path.size()),
-                   e->path.data(), decoded.error().c_str());
+      std::fprintf(stderr, "corvanta: embedded asset %.*s: %s\n", static_cast<int>(e->path.size()), e->path.data(),
+                   decoded.error().c_str());
       return std::nullopt;
     }
     return std::move(decoded).value();
@@ -81,10 +81,8 @@ class TableAssetProvider : public shell::AssetProvider {
       if (p.page != path) continue;
       for (auto h : p.hashes) {
         // Page-specific sources name their kind by prefix: style hashes are stored as "style:'sha256-…'".
-        if (h.starts_with("style:"))
-          out.push_back({shell::CspHash::Kind::Style, std::string(h.substr(6))});
-        else
-          out.push_back({shell::CspHash::Kind::Script, std::string(h)});
+        if (h.starts_with("style:")) out.push_back({shell::CspHash::Kind::Style, std::string(h.substr(6))});
+        else out.push_back({shell::CspHash::Kind::Script, std::string(h)});
       }
     }
     return out;

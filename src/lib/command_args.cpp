@@ -45,8 +45,8 @@ Result<const Json*> lookup(const shell::Invoke& invoke, const std::string& key, 
   return invalid(invoke, key, "command " + name + " missing required key " + key);
 }
 
-Result<std::uint64_t> unsigned_value(const shell::Invoke& invoke, const std::string& key, const Json& v,
-                                     std::uint64_t max, const char* expected) {
+Result<std::uint64_t> unsigned_value(const shell::Invoke& invoke, const std::string& key, const Json& v, std::uint64_t max,
+                                     const char* expected) {
   // Values built in C++ from plain ints are stored signed; a non-negative one is still valid.
   if (v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0)) {
     auto n = v.get<std::uint64_t>();

@@ -31,11 +31,13 @@ std::string_view sniff_content_type(std::string_view b) {
   if (starts(b, "RIFF") && b.size() >= 12 && b.substr(8, 4) == "WAVE") return "audio/x-wav";
   if (starts(b, "\x00\x00\x01\x00"sv) && b.size() >= 6) return "image/x-icon";
   if (starts(b, "%PDF-")) return "application/pdf";
-  if (starts(b, "\x00" "asm"sv)) return "application/wasm";
+  if (starts(b,
+             "\x00"
+             "asm"sv))
+    return "application/wasm";
   if (starts(b, "PK\x03\x04"sv)) return "application/zip";
   if (starts(b, "\x1f\x8b"sv)) return "application/gzip";
-  if (starts(b, "ID3") || starts(b, "\xff\xfb"sv) || starts(b, "\xff\xf3"sv) || starts(b, "\xff\xf2"sv))
-    return "audio/mpeg";
+  if (starts(b, "ID3") || starts(b, "\xff\xfb"sv) || starts(b, "\xff\xf3"sv) || starts(b, "\xff\xf2"sv)) return "audio/mpeg";
   if (starts(b, "OggS")) return "audio/ogg";
   if (starts(b, "fLaC")) return "audio/x-flac";
   if (b.size() >= 12 && b.substr(4, 4) == "ftyp") return "video/mp4";
@@ -53,15 +55,13 @@ std::string_view sniff_content_type(std::string_view b) {
 
 std::string_view extension_content_type(std::string_view path) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kTypes{{
-      {"html", "text/html"},          {"htm", "text/html"},         {"js", "text/javascript"},
-      {"mjs", "text/javascript"},     {"css", "text/css"},          {"svg", "image/svg+xml"},
-      {"png", "image/png"},           {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},
-      {"gif", "image/gif"},           {"webp", "image/webp"},       {"ico", "image/x-icon"},
-      {"json", "application/json"},   {"map", "application/json"},  {"txt", "text/plain"},
-      {"wasm", "application/wasm"},   {"woff", "font/woff"},        {"woff2", "font/woff2"},
-      {"ttf", "font/ttf"},            {"otf", "font/otf"},          {"mp3", "audio/mpeg"},
-      {"wav", "audio/wav"},           {"ogg", "audio/ogg"},         {"mp4", "video/mp4"},
-      {"webm", "video/webm"},         {"pdf", "application/pdf"},
+      {"html", "text/html"},        {"htm", "text/html"},        {"js", "text/javascript"}, {"mjs", "text/javascript"},
+      {"css", "text/css"},          {"svg", "image/svg+xml"},    {"png", "image/png"},      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},       {"gif", "image/gif"},        {"webp", "image/webp"},    {"ico", "image/x-icon"},
+      {"json", "application/json"}, {"map", "application/json"}, {"txt", "text/plain"},     {"wasm", "application/wasm"},
+      {"woff", "font/woff"},        {"woff2", "font/woff2"},     {"ttf", "font/ttf"},       {"otf", "font/otf"},
+      {"mp3", "audio/mpeg"},        {"wav", "audio/wav"},        {"ogg", "audio/ogg"},      {"mp4", "video/mp4"},
+      {"webm", "video/webm"},       {"pdf", "application/pdf"},
   }};
   auto slash = path.rfind('/');
   auto dot = path.rfind('.');

@@ -9,7 +9,7 @@ namespace corvanta::lib {
 std::string content_type(std::string_view requested_path, std::string_view bytes);
 
 // The two halves, exposed for tests.
-std::string_view sniff_content_type(std::string_view bytes);      // "" when unknown
-std::string_view extension_content_type(std::string_view path);   // "" when unknown
+std::string_view sniff_content_type(std::string_view bytes);     // "" when unknown
+std::string_view extension_content_type(std::string_view path);  // "" when unknown
 
 }  // namespace corvanta::lib

@@ -16,8 +16,8 @@ std::string origin_of(std::string_view url) {
 
 std::string build_csp(const config::Profile& p) {
   std::string connect = "connect-src 'self' blob: ipc:";
-  for (const std::string* o : {&p.app_http_origin, &p.storage_http_origin, &p.realtime_ws_origin,
-                               &p.media_ws_origin, &p.app_ws_origin, &p.speech_ws_origin})
+  for (const std::string* o : {&p.app_http_origin, &p.storage_http_origin, &p.realtime_ws_origin, &p.media_ws_origin,
+                               &p.app_ws_origin, &p.speech_ws_origin})
     if (!o->empty()) connect += " " + origin_of(*o);
   return "default-src 'self'; object-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
          "img-src 'self' data: blob:; media-src 'self' blob:; " +
@@ -39,10 +39,8 @@ std::vector<CspDirective> parse_csp(std::string_view text) {
       std::size_t j = i;
       while (j < part.size() && !is_space(part[j])) ++j;
       if (j > i) {
-        if (d.name.empty())
-          d.name = std::string(part.substr(i, j - i));
-        else
-          d.sources.emplace_back(part.substr(i, j - i));
+        if (d.name.empty()) d.name = std::string(part.substr(i, j - i));
+        else d.sources.emplace_back(part.substr(i, j - i));
       }
       i = j;
     }
@@ -101,8 +99,7 @@ ServedPage apply_csp(std::string page, std::string_view policy_text, const std::
                      const std::function<std::uint64_t()>& random) {
   auto policy = parse_csp(policy_text);
   std::vector<std::string> script_hashes, style_hashes;
-  for (const auto& h : hashes)
-    (h.kind == shell::CspHash::Kind::Script ? script_hashes : style_hashes).push_back(h.source);
+  for (const auto& h : hashes) (h.kind == shell::CspHash::Kind::Script ? script_hashes : style_hashes).push_back(h.source);
   auto script_nonces = replace_tokens(page, kScriptNonceToken, random);
   auto style_nonces = replace_tokens(page, kStyleNonceToken, random);
   extend(policy, "script-src", script_nonces, script_hashes);

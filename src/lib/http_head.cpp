@@ -57,10 +57,8 @@ ParsedHead parse_request_head(std::string_view text) {
   std::string_view rl = lines[0];
   std::size_t sp1 = rl.find(' ');
   std::size_t sp2 = sp1 == std::string_view::npos ? sp1 : rl.find(' ', sp1 + 1);
-  if (sp2 == std::string_view::npos || rl.find(' ', sp2 + 1) != std::string_view::npos)
-    return fail(400, "Bad Request");
-  std::string_view method = rl.substr(0, sp1), target = rl.substr(sp1 + 1, sp2 - sp1 - 1),
-                   version = rl.substr(sp2 + 1);
+  if (sp2 == std::string_view::npos || rl.find(' ', sp2 + 1) != std::string_view::npos) return fail(400, "Bad Request");
+  std::string_view method = rl.substr(0, sp1), target = rl.substr(sp1 + 1, sp2 - sp1 - 1), version = rl.substr(sp2 + 1);
   if (method.empty()) return fail(400, "Bad Request");
   for (unsigned char c : method)
     if (!is_token_char(c)) return fail(400, "Bad Request");

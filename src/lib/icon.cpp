@@ -57,8 +57,7 @@ Result<shell::Icon> decode_icon(std::string_view png, int size) {
     icon.rgba.resize(static_cast<std::size_t>(size) * size * 4);
     const guchar* px = gdk_pixbuf_read_pixels(scaled);
     int stride = gdk_pixbuf_get_rowstride(scaled);
-    for (int y = 0; y < size; ++y)
-      std::copy(px + y * stride, px + y * stride + size * 4, icon.rgba.begin() + y * size * 4);
+    for (int y = 0; y < size; ++y) std::copy(px + y * stride, px + y * stride + size * 4, icon.rgba.begin() + y * size * 4);
     result = std::move(icon);
     g_object_unref(scaled);
   }

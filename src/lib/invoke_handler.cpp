@@ -41,16 +41,16 @@ void answer(const Responder& reply, const Result<T>& r, F&& convert) {
 template <class T>
 std::shared_ptr<T> state_or_reject(App& app, const Invoke& invoke, const Responder& reply, const char* type) {
   auto s = app.state<T>();
-  if (!s) reply.reject_text("state " + std::string(type) + " is not managed for command " +
-                            command_display_name(invoke.command));
+  if (!s)
+    reply.reject_text("state " + std::string(type) + " is not managed for command " + command_display_name(invoke.command));
   return s;
 }
 
-#define ARG_OR_REJECT(var, expr)            \
-  auto var = (expr);                        \
-  if (!var) {                               \
-    reply.reject_text(var.error());         \
-    return;                                 \
+#define ARG_OR_REJECT(var, expr)    \
+  auto var = (expr);                \
+  if (!var) {                       \
+    reply.reject_text(var.error()); \
+    return;                         \
   }
 
 using Handler = std::function<void(App&, Invoke&, const Responder&)>;
@@ -117,8 +117,7 @@ const std::unordered_map<std::string, Handler>& table() {
          ARG_OR_REJECT(account, arg_string(invoke, "account"));
          answer(reply, desktop::get_secure_token(*service, *account), [](const auto& v) { return to_json(v); });
        }},
-      {"list-microphones",
-       [](App&, Invoke&, const Responder& reply) { reply.resolve(to_json(media::list_microphones())); }},
+      {"list-microphones", [](App&, Invoke&, const Responder& reply) { reply.resolve(to_json(media::list_microphones())); }},
       {"get-camera-frame",
        [](App& app, Invoke& invoke, const Responder& reply) {
          auto s = state_or_reject<media::CameraState>(app, invoke, reply, "CameraState");
@@ -130,8 +129,7 @@ const std::unordered_map<std::string, Handler>& table() {
          auto s = state_or_reject<media::MicrophoneState>(app, invoke, reply, "MicrophoneState");
          if (!s) return;
          ARG_OR_REJECT(index, arg_usize(invoke, "index"));
-         answer(reply, media::start_microphone(*s, static_cast<std::size_t>(*index)),
-                [](const auto& f) { return Json(f); });
+         answer(reply, media::start_microphone(*s, static_cast<std::size_t>(*index)), [](const auto& f) { return Json(f); });
        }},
       {"show_notification",
        [](App& app, Invoke& invoke, const Responder& reply) {

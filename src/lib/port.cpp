@@ -97,7 +97,8 @@ Result<std::uint16_t> pick_unused_port(std::optional<std::uint16_t> previous) {
   SystemPortBinder binder;
   std::mt19937_64 rng(random_nonce());
   std::uniform_int_distribution<int> dist(kPortRangeFirst, kPortRangeLast);
-  return pick_unused_port(binder, [&] { return static_cast<std::uint16_t>(dist(rng)); }, previous);
+  return pick_unused_port(
+      binder, [&] { return static_cast<std::uint16_t>(dist(rng)); }, previous);
 }
 
 std::string port_file_path(const std::string& config_dir) { return config_dir + "/" + std::string(kPortFileName); }

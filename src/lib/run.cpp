@@ -70,8 +70,7 @@ Result<shell::Context> build_context_on_own_thread(std::shared_ptr<shell::AssetP
   if (!created) return err("unable to create thread with 8MiB stack");
   pthread_setname_np(thread, "context-build");
   pthread_join(thread, nullptr);
-  if (!job.context)
-    return err("building the generated application context failed during creation: " + job.failure);
+  if (!job.context) return err("building the generated application context failed during creation: " + job.failure);
   return std::move(*job.context);
 }
 

@@ -12,7 +12,9 @@ namespace corvanta::media {
 
 CameraDeps system_camera_deps() { return CameraDeps{platform::system_camera_backend(), system_capture_clock()}; }
 
-platform::CameraModeRequest camera_mode_request() { return platform::CameraModeRequest{640, 480, platform::FrameFormat::kMjpeg, 15}; }
+platform::CameraModeRequest camera_mode_request() {
+  return platform::CameraModeRequest{640, 480, platform::FrameFormat::kMjpeg, 15};
+}
 
 const std::vector<platform::FrameFormat>& accepted_camera_formats() {
   using platform::FrameFormat;
@@ -81,7 +83,8 @@ Result<std::vector<CaptureDeviceInfo>> list_cameras_with(shell::App& app, platfo
   if (!cameras) return std::move(cameras).take_error();
   std::vector<CaptureDeviceInfo> out;
   out.reserve(cameras->size());
-  for (const auto& c : *cameras) out.push_back(CaptureDeviceInfo{std::to_string(c.index), utf8::to_valid_lossy(c.name), false});
+  for (const auto& c : *cameras)
+    out.push_back(CaptureDeviceInfo{std::to_string(c.index), utf8::to_valid_lossy(c.name), false});
   return out;
 }
 

@@ -29,8 +29,8 @@ Result<std::vector<std::uint8_t>> nv12_to_rgb(const std::vector<std::uint8_t>& i
     return err("NV12 frame of " + std::to_string(w) + "x" + std::to_string(h) + " has an odd side");
   std::uint64_t pixels = std::uint64_t(w) * h;
   if (in.size() != pixels * 3 / 2)
-    return err("NV12 frame has " + std::to_string(in.size()) + " bytes, " + std::to_string(w) + "x" +
-               std::to_string(h) + " needs " + std::to_string(pixels * 3 / 2));
+    return err("NV12 frame has " + std::to_string(in.size()) + " bytes, " + std::to_string(w) + "x" + std::to_string(h) +
+               " needs " + std::to_string(pixels * 3 / 2));
   std::vector<std::uint8_t> out(pixels * 3);
   const std::uint8_t* chroma = in.data() + pixels;
   std::uint8_t* o = out.data();
@@ -87,8 +87,7 @@ Result<std::vector<std::uint8_t>> camera_frame_to_rgb(const platform::CameraFram
   }
   if (!rgb) return rgb;
   std::uint64_t need = 0;
-  if (__builtin_mul_overflow(std::uint64_t(frame.width) * 3, std::uint64_t(frame.height), &need) ||
-      rgb->size() < need)
+  if (__builtin_mul_overflow(std::uint64_t(frame.width) * 3, std::uint64_t(frame.height), &need) || rgb->size() < need)
     return err("frame holds " + std::to_string(rgb->size()) + " RGB bytes, " + std::to_string(frame.width) + "x" +
                std::to_string(frame.height) + " needs more");
   return rgb;

@@ -29,8 +29,7 @@ Result<MicrophoneFormat> start_microphone_with(MicrophoneState& state, std::size
   std::thread thread;
   try {
     thread = std::thread(microphone_capture_thread,
-                         MicrophoneCapture{index, state.stop_flag, state.sample_buffer, std::move(sender),
-                                           std::move(host)});
+                         MicrophoneCapture{index, state.stop_flag, state.sample_buffer, std::move(sender), std::move(host)});
   } catch (const std::system_error& e) {
     return err(std::string("Failed to start the microphone thread: ") + e.what());
   }

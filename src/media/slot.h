@@ -19,8 +19,7 @@ class Slot {
   class Guard {
    public:
     explicit Guard(Slot& slot)
-        : slot_(slot), lock_(slot.mutex_), exceptions_(std::uncaught_exceptions()),
-          poisoned_(slot.poisoned_.load()) {}
+        : slot_(slot), lock_(slot.mutex_), exceptions_(std::uncaught_exceptions()), poisoned_(slot.poisoned_.load()) {}
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
     ~Guard() {

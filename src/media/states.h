@@ -23,8 +23,8 @@ using StopFlag = std::shared_ptr<std::atomic<bool>>;
 inline StopFlag make_stop_flag(bool raised) { return std::make_shared<std::atomic<bool>>(raised); }
 
 using FrameSlot = Slot<std::optional<std::vector<std::uint8_t>>>;  // one whole JPEG image or none
-using SampleSlot = Slot<std::vector<float>>;                        // interleaved f32 samples
-using ThreadSlot = Slot<std::optional<std::thread>>;                // commands only
+using SampleSlot = Slot<std::vector<float>>;                       // interleaved f32 samples
+using ThreadSlot = Slot<std::optional<std::thread>>;               // commands only
 
 struct CaptureDeviceInfo {
   std::string id;

@@ -9,17 +9,17 @@ namespace corvanta::platform {
 
 struct CredentialError {
   enum class Kind {
-    PlatformFailure,   // "Platform secure storage failure: {}"
-    NoStorageAccess,   // "Couldn't access platform secure storage: {}"
-    NoEntry,           // "No matching entry found in secure storage"
-    BadEncoding,       // "Data is not UTF-8 encoded"
-    TooLong,           // "Attribute '{}' is longer than platform limit of {} chars"
-    Invalid,           // "Attribute {} is invalid: {}"
-    Ambiguous,         // "Entry is matched by {} credentials: {}"
+    PlatformFailure,  // "Platform secure storage failure: {}"
+    NoStorageAccess,  // "Couldn't access platform secure storage: {}"
+    NoEntry,          // "No matching entry found in secure storage"
+    BadEncoding,      // "Data is not UTF-8 encoded"
+    TooLong,          // "Attribute '{}' is longer than platform limit of {} chars"
+    Invalid,          // "Attribute {} is invalid: {}"
+    Ambiguous,        // "Entry is matched by {} credentials: {}"
   };
   Kind kind = Kind::PlatformFailure;
-  std::string detail;     // store description / attribute name / matching entries "[a, b]"
-  std::string detail2;    // limit / reason
+  std::string detail;       // store description / attribute name / matching entries "[a, b]"
+  std::string detail2;      // limit / reason
   unsigned long count = 0;  // Ambiguous: number of matches
 
   // The text the interface receives.

@@ -21,11 +21,11 @@ struct FileFilter {
 
 struct FileDialogOptions {
   std::string title;
-  std::string file_name;   // suggested name (save)
-  std::string directory;   // start folder; empty for the toolkit's default
+  std::string file_name;  // suggested name (save)
+  std::string directory;  // start folder; empty for the toolkit's default
   std::vector<FileFilter> filters;
-  bool multiple = false;   // open: several files
-  bool folders = false;    // open: pick folders instead of files
+  bool multiple = false;     // open: several files
+  bool folders = false;      // open: pick folders instead of files
   std::uint64_t parent = 0;  // X11 window id to stay above; 0 for none
 };
 

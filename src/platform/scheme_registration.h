@@ -8,11 +8,11 @@
 namespace corvanta::platform {
 
 struct SchemeRegistration {
-  std::string scheme;            // "corvanta"
-  std::string desktop_file;      // "corvanta.desktop"
-  std::string app_name;          // "Corvanta"
-  std::string executable;        // absolute path of the program
-  std::string icon;              // icon path or theme name; empty for none
+  std::string scheme;        // "corvanta"
+  std::string desktop_file;  // "corvanta.desktop"
+  std::string app_name;      // "Corvanta"
+  std::string executable;    // absolute path of the program
+  std::string icon;          // icon path or theme name; empty for none
 };
 
 // Writes the desktop entry under $XDG_DATA_HOME/applications and makes it the default handler of

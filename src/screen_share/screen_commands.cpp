@@ -49,8 +49,8 @@ Status start_screen_share_with(shell::App& app, media::ScreenShareState& state,
   state.set_stop_flag(flag);
   std::thread thread;
   try {
-    thread = std::thread(screen_capture_thread, ScreenCapture{&app, flag, std::move(backend), fetch_timeout,
-                                                              state.running->enter(state.running)});
+    thread = std::thread(screen_capture_thread,
+                         ScreenCapture{&app, flag, std::move(backend), fetch_timeout, state.running->enter(state.running)});
   } catch (const std::system_error& e) {
     flag->store(true);
     return err(std::string("Failed to start screen capture: ") + e.what());

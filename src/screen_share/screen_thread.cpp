@@ -29,12 +29,9 @@ void run(ScreenCapture& c) {
     if (!*fetched) continue;  // nothing yet: look at the stop request again
     platform::ScreenFrame frame = std::move(**fetched);
     std::vector<std::uint8_t> rgb;
-    if (frame.kind == platform::PixelKind::kBgra)
-      rgb = platform::bgra_to_rgb(std::move(frame.bytes));
-    else if (frame.kind == platform::PixelKind::kRgb)
-      rgb = std::move(frame.bytes);
-    else
-      continue;
+    if (frame.kind == platform::PixelKind::kBgra) rgb = platform::bgra_to_rgb(std::move(frame.bytes));
+    else if (frame.kind == platform::PixelKind::kRgb) rgb = std::move(frame.bytes);
+    else continue;
     auto jpeg = encode_rgb_jpeg(rgb, frame.width, frame.height, kScreenJpegQuality);
     rgb = {};
     if (!jpeg) continue;

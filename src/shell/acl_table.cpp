@@ -71,17 +71,18 @@ std::vector<Manifest> manifests() {
   };
   all.push_back(std::move(app));
 
-  all.push_back(service("clipboard-manager", {"write_text", "read_text", "write_html", "clear", "read_image", "write_image"},
-                        {}));
+  all.push_back(
+      service("clipboard-manager", {"write_text", "read_text", "write_html", "clear", "read_image", "write_image"}, {}));
   Manifest core;
   core.key = "core";
-  core.sets["default"] = {"core:path:default",  "core:event:default",     "core:window:default",
-                          "core:webview:default", "core:app:default",     "core:image:default",
+  core.sets["default"] = {"core:path:default",      "core:event:default", "core:window:default",
+                          "core:webview:default",   "core:app:default",   "core:image:default",
                           "core:resources:default", "core:menu:default",  "core:tray:default"};
   all.push_back(std::move(core));
 
-  const std::vector<std::string> app_granted = {"version", "name", "identifier", "bundle_type", "shell_version",
-                                                "supports_multiple_windows", "register_listener", "remove_listener"};
+  const std::vector<std::string> app_granted = {"version",           "name",           "identifier",
+                                                "bundle_type",       "shell_version",  "supports_multiple_windows",
+                                                "register_listener", "remove_listener"};
   auto app_all = app_granted;
   for (const char* c : {"app_show", "app_hide", "set_app_theme", "default_window_icon"}) app_all.push_back(c);
   all.push_back(service("core:app", app_all, app_granted));
@@ -90,18 +91,45 @@ std::vector<Manifest> manifests() {
   all.push_back(service("core:event", event, event));
   const std::vector<std::string> image = {"new", "from_bytes", "from_path", "rgba", "size"};
   all.push_back(service("core:image", image, image));
-  const std::vector<std::string> menu = {
-      "append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup", "prepend",
-      "remove", "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp", "set_as_window_menu",
-      "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon", "set_text", "text"};
+  const std::vector<std::string> menu = {"append",
+                                         "create_default",
+                                         "get",
+                                         "insert",
+                                         "is_checked",
+                                         "is_enabled",
+                                         "items",
+                                         "new",
+                                         "popup",
+                                         "prepend",
+                                         "remove",
+                                         "remove_at",
+                                         "set_accelerator",
+                                         "set_as_app_menu",
+                                         "set_as_help_menu_for_nsapp",
+                                         "set_as_window_menu",
+                                         "set_as_windows_menu_for_nsapp",
+                                         "set_checked",
+                                         "set_enabled",
+                                         "set_icon",
+                                         "set_text",
+                                         "text"};
   all.push_back(service("core:menu", menu, menu));
   const std::vector<std::string> path = {"basename", "dirname",   "extname", "is_absolute",
                                          "join",     "normalize", "resolve", "resolve_directory"};
   all.push_back(service("core:path", path, path));
   all.push_back(service("core:resources", {"close"}, {"close"}));
-  const std::vector<std::string> tray = {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
-                                         "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
-                                         "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"};
+  const std::vector<std::string> tray = {"get_by_id",
+                                         "new",
+                                         "remove_by_id",
+                                         "set_icon",
+                                         "set_icon_as_template",
+                                         "set_icon_with_as_template",
+                                         "set_menu",
+                                         "set_show_menu_on_left_click",
+                                         "set_temp_dir_path",
+                                         "set_title",
+                                         "set_tooltip",
+                                         "set_visible"};
   all.push_back(service("core:tray", tray, tray));
   const std::vector<std::string> webview_granted = {"get_all_webviews", "internal_toggle_devtools", "webview_position",
                                                     "webview_size"};
@@ -113,17 +141,19 @@ std::vector<Manifest> manifests() {
 
   // The window default set grants queries only, plus the internal maximise toggle.
   const std::vector<std::string> window_default = {
-      "activity_name",     "available_monitors", "current_monitor",  "cursor_position",    "get_all_windows",
-      "inner_position",    "inner_size",         "internal_toggle_maximize", "is_always_on_top", "is_closable",
-      "is_decorated",      "is_enabled",         "is_focused",       "is_fullscreen",      "is_maximizable",
-      "is_maximized",      "is_minimizable",     "is_minimized",     "is_resizable",       "is_visible",
-      "monitor_from_point", "outer_position",    "outer_size",       "primary_monitor",    "scale_factor",
-      "scene_identifier",  "theme",              "title"};
+      "activity_name",      "available_monitors", "current_monitor", "cursor_position",
+      "get_all_windows",    "inner_position",     "inner_size",      "internal_toggle_maximize",
+      "is_always_on_top",   "is_closable",        "is_decorated",    "is_enabled",
+      "is_focused",         "is_fullscreen",      "is_maximizable",  "is_maximized",
+      "is_minimizable",     "is_minimized",       "is_resizable",    "is_visible",
+      "monitor_from_point", "outer_position",     "outer_size",      "primary_monitor",
+      "scale_factor",       "scene_identifier",   "theme",           "title"};
   auto window_all = window_default;
-  for (const char* c : {"set_focus", "set_fullscreen", "minimize", "maximize", "unmaximize", "unminimize",
-                        "toggle_maximize", "close", "destroy", "hide", "show", "set_size", "set_position",
-                        "set_title", "set_resizable", "set_min_size", "set_max_size", "set_always_on_top",
-                        "set_decorations", "start_dragging", "center", "set_icon"})
+  for (const char* c :
+       {"set_focus",       "set_fullscreen", "minimize",      "maximize",     "unmaximize",   "unminimize",
+        "toggle_maximize", "close",          "destroy",       "hide",         "show",         "set_size",
+        "set_position",    "set_title",      "set_resizable", "set_min_size", "set_max_size", "set_always_on_top",
+        "set_decorations", "start_dragging", "center",        "set_icon"})
     window_all.push_back(c);
   all.push_back(service("core:window", window_all, window_default));
 
@@ -131,10 +161,22 @@ std::vector<Manifest> manifests() {
   all.push_back(service("dialog", {"message", "save", "open", "ask", "confirm"}, {"message", "save", "open"}));
   const std::vector<std::string> http = {"fetch", "fetch_cancel", "fetch_send", "fetch_read_body", "fetch_cancel_body"};
   all.push_back(service("http", http, http));
-  const std::vector<std::string> notification = {
-      "batch", "cancel", "check_permissions", "create_channel", "delete_channel", "get_active", "get_pending",
-      "is_permission_granted", "list_channels", "notify", "permission_state", "register_action_types",
-      "register_listener", "remove_active", "request_permission", "show"};
+  const std::vector<std::string> notification = {"batch",
+                                                 "cancel",
+                                                 "check_permissions",
+                                                 "create_channel",
+                                                 "delete_channel",
+                                                 "get_active",
+                                                 "get_pending",
+                                                 "is_permission_granted",
+                                                 "list_channels",
+                                                 "notify",
+                                                 "permission_state",
+                                                 "register_action_types",
+                                                 "register_listener",
+                                                 "remove_active",
+                                                 "request_permission",
+                                                 "show"};
   all.push_back(service("notification", notification, notification));
 
   Manifest opener = service("opener", {"open_url", "open_path", "reveal_item_in_dir"}, {"open_url", "reveal_item_in_dir"});
@@ -164,12 +206,26 @@ std::vector<Capability> capabilities(const config::Profile& profile) {
   main.windows = {"main"};
   main.local = true;
   main.remote = remote;
-  for (const char* r : {"app-commands", "native-media", "screen-share", "core:default", "core:window:allow-set-focus",
-                        "core:window:allow-set-fullscreen", "core:window:allow-is-fullscreen",
-                        "clipboard-manager:allow-write-text", "dialog:default", "dialog:allow-message",
-                        "dialog:allow-message", "notification:default", "sql:default", "sql:allow-execute",
-                        "sql:allow-load", "sql:allow-select", "http:allow-fetch", "http:allow-fetch-cancel",
-                        "http:allow-fetch-send", "http:allow-fetch-read-body"})
+  for (const char* r : {"app-commands",
+                        "native-media",
+                        "screen-share",
+                        "core:default",
+                        "core:window:allow-set-focus",
+                        "core:window:allow-set-fullscreen",
+                        "core:window:allow-is-fullscreen",
+                        "clipboard-manager:allow-write-text",
+                        "dialog:default",
+                        "dialog:allow-message",
+                        "dialog:allow-message",
+                        "notification:default",
+                        "sql:default",
+                        "sql:allow-execute",
+                        "sql:allow-load",
+                        "sql:allow-select",
+                        "http:allow-fetch",
+                        "http:allow-fetch-cancel",
+                        "http:allow-fetch-send",
+                        "http:allow-fetch-read-body"})
     main.permissions.push_back({r, std::nullopt});
   main.permissions.push_back({"http:default", url_scope(http_allow_list(profile))});
   main.permissions.push_back({"opener:default", std::nullopt});

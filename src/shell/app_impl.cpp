@@ -284,9 +284,9 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   hooks_slot.socket.opened = [this, connection](std::shared_ptr<SocketLink> link) {
     post([this, link, n = ++*connection] {
       if (!host_) return link->close();
-      host_->socket_opened(browser::SocketPort{
-          n, [link](bool binary, std::string_view payload) { return link->send(binary, payload); }, [link] { link->close(); },
-          [link] { return link->backlog(); }});
+      host_->socket_opened(
+          browser::SocketPort{n, [link](bool binary, std::string_view payload) { return link->send(binary, payload); },
+                              [link] { link->close(); }, [link] { return link->backlog(); }});
       watch_socket(link, n);
     });
   };

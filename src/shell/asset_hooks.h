@@ -15,7 +15,7 @@ namespace corvanta::shell {
 
 struct RawRequest {
   std::string method;
-  std::string path;  // e.g. "/__ipc/save_blob"
+  std::string path;                            // e.g. "/__ipc/save_blob"
   std::map<std::string, std::string> headers;  // names lower-case
   std::string body;
   // The body as the server received it: streamed to an unlinked file, never held in memory.
@@ -77,7 +77,7 @@ inline constexpr std::uint64_t kMaxSocketMessageBytes = std::uint64_t(64) << 20;
 
 struct AssetHooks {
   RawHandler ipc;
-  RawAdmission ipc_admit;  // when absent, every head that reaches `ipc` is accepted
+  RawAdmission ipc_admit;           // when absent, every head that reaches `ipc` is accepted
   std::function<void()> html_gate;  // may block; called before each HTML page is served
   SocketHooks socket;
 };

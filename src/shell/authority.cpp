@@ -76,9 +76,9 @@ class TableAuthority : public Authority {
       bool window = std::any_of(e.windows.begin(), e.windows.end(),
                                 [&](const std::string& w) { return wildcard_match(w, request.window_label); });
       if (!window) return false;
-      if (!e.webviews.empty() &&
-          !std::any_of(e.webviews.begin(), e.webviews.end(),
-                       [&](const std::string& w) { return wildcard_match(w, request.webview_label); }))
+      if (!e.webviews.empty() && !std::any_of(e.webviews.begin(), e.webviews.end(), [&](const std::string& w) {
+            return wildcard_match(w, request.webview_label);
+          }))
         return false;
       if (e.local) return own_page;
       if (!g.remote || !page || !parts_match(*g.remote, *page)) return false;

@@ -129,7 +129,8 @@ int Builder::run(Context context) {
   // are freed once the first screen has loaded; then hand the free heap back, so the idle host
   // keeps only what it uses.
   g_timeout_add_seconds(
-      5, [](gpointer) -> gboolean {
+      5,
+      [](gpointer) -> gboolean {
         platform::return_free_heap();
         return G_SOURCE_REMOVE;
       },

@@ -13,9 +13,7 @@ struct Responder::Shared {
   bool claim() { return !answered.exchange(true); }
 };
 
-Responder::Responder(std::shared_ptr<ReplySink> sink) : s_(std::make_shared<Shared>()) {
-  s_->sink = std::move(sink);
-}
+Responder::Responder(std::shared_ptr<ReplySink> sink) : s_(std::make_shared<Shared>()) { s_->sink = std::move(sink); }
 
 void Responder::resolve(Json value) const {
   if (s_ && s_->claim() && s_->sink) s_->sink->resolve(std::move(value));

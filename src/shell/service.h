@@ -17,7 +17,10 @@ class Service {
   // The name in "plugin:<name>|<command>" ("sql", "http", "clipboard-manager", "window", ...).
   virtual std::string name() const = 0;
   // Called once, in registration order, before the event loop starts. An error ends start-up.
-  virtual Status init(App& app) { (void)app; return {}; }
+  virtual Status init(App& app) {
+    (void)app;
+    return {};
+  }
   // Called after the setup hook has created the main window; most services need nothing here.
   virtual void ready(App& app) { (void)app; }
   // Handles `command` (the part after "|"); answers through `reply` exactly once, on any thread.

@@ -20,7 +20,6 @@
 #include <regex>
 #include <thread>
 
-
 #include "config/profile.h"
 #include "shell/asset_hooks.h"
 #include "lib/asset_server.h"
@@ -81,14 +80,17 @@ class SimpleClient {
   void set_read_timeout(int seconds, int) { read_timeout_s_ = seconds; }
   void set_connection_timeout(int, int) {}  // loopback connects at once
   SimpleResult Get(const std::string& path, const SimpleHeaders& headers = {}) { return send("GET", path, headers, "", ""); }
-  SimpleResult Post(const std::string& path, const std::string& body, const std::string& type) { return send("POST", path, {}, body, type); }
-  SimpleResult Post(const std::string& path, const SimpleHeaders& headers, const std::string& body, const std::string& type) {
+  SimpleResult Post(const std::string& path, const std::string& body, const std::string& type) {
+    return send("POST", path, {}, body, type);
+  }
+  SimpleResult Post(const std::string& path, const SimpleHeaders& headers, const std::string& body,
+                    const std::string& type) {
     return send("POST", path, headers, body, type);
   }
 
  private:
-  SimpleResult send(const std::string& method, const std::string& path, const SimpleHeaders& headers, const std::string& body,
-                    const std::string& type) {
+  SimpleResult send(const std::string& method, const std::string& path, const SimpleHeaders& headers,
+                    const std::string& body, const std::string& type) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::nullopt;
     timeval tv{read_timeout_s_, 0};
@@ -230,8 +232,7 @@ TEST_F(AssetServerTest, ServesEveryEmbeddedFileAsInDist) {
   });
   EXPECT_EQ(files, embedded_asset_table().entries.size());
   std::size_t on_disk = 0;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(CORVANTA_DIST_DIR))
-    on_disk += e.is_regular_file();
+  for (const auto& e : std::filesystem::recursive_directory_iterator(CORVANTA_DIST_DIR)) on_disk += e.is_regular_file();
   EXPECT_EQ(files, on_disk) << "dist/ changed since the build";
 }
 
@@ -377,7 +378,8 @@ TEST_F(AssetServerTest, RawRequestsAreJudgedFromTheirHead) {
     std::string head;
     std::string status;
   } cases[] = {
-      {"refused by the hook", "POST /__ipc/x HTTP/1.1\r\n" + h + "Content-Length: 100000000\r\n\r\n", "HTTP/1.1 403 Forbidden"},
+      {"refused by the hook", "POST /__ipc/x HTTP/1.1\r\n" + h + "Content-Length: 100000000\r\n\r\n",
+       "HTTP/1.1 403 Forbidden"},
       {"over the 1 GiB limit", "POST /__ipc/x HTTP/1.1\r\n" + h + "x-secret: s\r\nContent-Length: 1073741825\r\n\r\n",
        "HTTP/1.1 413 Payload Too Large"},
       {"chunked", "POST /__ipc/x HTTP/1.1\r\n" + h + "x-secret: s\r\nTransfer-Encoding: chunked\r\n\r\n",
@@ -385,7 +387,8 @@ TEST_F(AssetServerTest, RawRequestsAreJudgedFromTheirHead) {
       {"two lengths", "POST /__ipc/x HTTP/1.1\r\n" + h + "x-secret: s\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n",
        "HTTP/1.1 400 Bad Request"},
       {"absolute-form", "GET http://" + host + "/ HTTP/1.1\r\n" + h + "\r\n", "HTTP/1.1 400 Bad Request"},
-      {"exactly 1 GiB is accepted", "POST /__ipc/x HTTP/1.1\r\n" + h + "x-secret: s\r\nContent-Length: 1073741824\r\nExpect: 100-continue\r\n\r\n",
+      {"exactly 1 GiB is accepted",
+       "POST /__ipc/x HTTP/1.1\r\n" + h + "x-secret: s\r\nContent-Length: 1073741824\r\nExpect: 100-continue\r\n\r\n",
        "HTTP/1.1 100 Continue"},
   };
   for (const auto& c : cases) EXPECT_EQ(status_line(server->port(), c.head), c.status) << c.what;
@@ -430,7 +433,8 @@ struct SocketClient {
     for (;;) {
       if (in.size() >= 2) {
         std::size_t len = static_cast<unsigned char>(in[1]) & 0x7f, at = 2;
-        if (len == 126 && in.size() >= 4) len = (std::size_t(static_cast<unsigned char>(in[2])) << 8) | static_cast<unsigned char>(in[3]), at = 4;
+        if (len == 126 && in.size() >= 4)
+          len = (std::size_t(static_cast<unsigned char>(in[2])) << 8) | static_cast<unsigned char>(in[3]), at = 4;
         if (len == 127 && in.size() >= 10) {
           len = 0;
           for (int i = 0; i < 8; ++i) len = (len << 8) | static_cast<unsigned char>(in[2 + i]);

@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-shell::RecordingSink::Answer call(shell::Service& service, shell::App& app, const std::string& command,
-                                  shell::Json body, shell::CommandScope scope = {}) {
+shell::RecordingSink::Answer call(shell::Service& service, shell::App& app, const std::string& command, shell::Json body,
+                                  shell::CommandScope scope = {}) {
   shell::Invoke inv;
   inv.command = "plugin:" + service.name() + "|" + command;
   inv.body.json = std::move(body);
@@ -114,12 +114,8 @@ TEST_F(OpenerTest, OpensOnlyAllowedWebAndMailAddresses) {
   scope.deny = {{{"url", "https://blocked.example/*"}}};
 
   const std::pair<std::string, bool> cases[] = {
-      {"https://example.com/page?q=1", true},
-      {"mailto:someone@example.com", true},
-      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {"corvanta://open", false},
-      {"not a url", false},
+      {"https://example.com/page?q=1", true}, {"mailto:someone@example.com", true}, {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},         {"corvanta://open", false},           {"not a url", false},
       {"https://blocked.example/x", false},
   };
   std::vector<std::string> want;

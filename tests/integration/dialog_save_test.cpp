@@ -50,7 +50,8 @@ gboolean act(gpointer data) {
   // The chooser checks a typed name asynchronously and may swallow the first response: set the
   // choice once, then keep answering until the dialog is gone.
   if (user->acted) {
-    gtk_dialog_response(GTK_DIALOG(dialog), user->action == User::Action::Cancel ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_ACCEPT);
+    gtk_dialog_response(GTK_DIALOG(dialog),
+                        user->action == User::Action::Cancel ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_ACCEPT);
     return G_SOURCE_CONTINUE;
   }
   if (user->action == User::Action::Cancel) {
@@ -144,7 +145,8 @@ TEST_F(GtkDialogTest, MessageDialogShowsItsTextAsWrittenAndAnswersTheButton) {
 
 TEST_F(GtkDialogTest, SaveBlobWritesWhereTheUserSaves) {
   User user{User::Action::SaveIn, dir_.string()};
-  auto r = with_user(user, [&] { return save_blob(app_, raw_request(std::string("a\0b", 3), "Quarterly%20report+(final).txt")); });
+  auto r = with_user(user,
+                     [&] { return save_blob(app_, raw_request(std::string("a\0b", 3), "Quarterly%20report+(final).txt")); });
   ASSERT_TRUE(user.acted);
   EXPECT_EQ(user.seen_name, "Quarterly report (final).txt");
   ASSERT_TRUE(r.ok()) << r.error();

@@ -46,16 +46,13 @@ class DownloadTest : public ::testing::Test {
     });
     server_.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
       // Announces a megabyte, sends a little, then drops the connection.
-      res.set_content_provider(1000000, "application/octet-stream",
-                               [](size_t offset, size_t, httplib::DataSink& sink) {
-                                 if (offset >= 4096) return false;
-                                 std::string piece(4096, 'p');
-                                 return sink.write(piece.data(), piece.size());
-                               });
+      res.set_content_provider(1000000, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset >= 4096) return false;
+        std::string piece(4096, 'p');
+        return sink.write(piece.data(), piece.size());
+      });
     });
-    server_.Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("ftp://127.0.0.1/x");
-    });
+    server_.Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("ftp://127.0.0.1/x"); });
     server_.Get("/to-file", [this](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("http://127.0.0.1:" + std::to_string(port_) + "/ua");
     });

@@ -103,7 +103,7 @@ TEST_P(InstanceGuard, SecondLaunchIsHandedToTheFirst) {
   ASSERT_TRUE(first->listener);
   EXPECT_FALSE(first->handed_over);
   if (!dir_.empty()) {
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::lstat((dir_ + "/" + name).c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
   }

@@ -99,9 +99,8 @@ TEST(MicrophonePulse, ServerGoingAwayGivesOneStreamErrorLine) {
     setenv("PULSE_RUNTIME_PATH", dir.c_str(), 1);
     setenv("PULSE_STATE_PATH", dir.c_str(), 1);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");  // the shared server already owns the bus name
-    execlp("pulseaudio", "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "-F",
-           (dir / "server.pa").c_str(), "--system=false", "--use-pid-file=no", "--log-target=stderr",
-           "--log-level=0", static_cast<char*>(nullptr));
+    execlp("pulseaudio", "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "-F", (dir / "server.pa").c_str(),
+           "--system=false", "--use-pid-file=no", "--log-target=stderr", "--log-level=0", static_cast<char*>(nullptr));
     _exit(127);
   }
   struct Reaper {
@@ -119,7 +118,8 @@ TEST(MicrophonePulse, ServerGoingAwayGivesOneStreamErrorLine) {
   MicrophoneState state;
   auto format = start_microphone(state, 0);
   for (int i = 0; i < 500 && state.sample_buffer->lock()->empty(); ++i) std::this_thread::sleep_for(10ms);
-  if (old) setenv("PULSE_SERVER", saved.c_str(), 1); else unsetenv("PULSE_SERVER");
+  if (old) setenv("PULSE_SERVER", saved.c_str(), 1);
+  else unsetenv("PULSE_SERVER");
   ASSERT_TRUE(format) << format.error();
   EXPECT_FALSE(state.sample_buffer->lock()->empty());
 

@@ -37,8 +37,8 @@ struct Watcher {
   std::string path;    // its object path
 };
 
-void watcher_call(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method,
-                  GVariant* params, GDBusMethodInvocation* invocation, gpointer data) {
+void watcher_call(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method, GVariant* params,
+                  GDBusMethodInvocation* invocation, gpointer data) {
   auto* w = static_cast<Watcher*>(data);
   if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0) {
     const gchar* arg = nullptr;
@@ -49,8 +49,7 @@ void watcher_call(GDBusConnection*, const gchar* sender, const gchar*, const gch
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
-GVariant* watcher_prop(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name, GError**,
-                       gpointer) {
+GVariant* watcher_prop(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name, GError**, gpointer) {
   if (g_strcmp0(name, "IsStatusNotifierHostRegistered") == 0) return g_variant_new_boolean(TRUE);
   if (g_strcmp0(name, "ProtocolVersion") == 0) return g_variant_new_int32(0);
   return g_variant_new_strv(nullptr, 0);
@@ -104,8 +103,9 @@ TEST(Tray, QuitEntryReachesTheHandlerOverTheBus) {
   // The watcher lives on its own connection, as a desktop's panel would.
   gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   GDBusConnection* panel = g_dbus_connection_new_for_address_sync(
-      address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      address,
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, nullptr);
   g_free(address);
   ASSERT_NE(panel, nullptr);
@@ -115,8 +115,8 @@ TEST(Tray, QuitEntryReachesTheHandlerOverTheBus) {
   ASSERT_GT(g_dbus_connection_register_object(panel, "/StatusNotifierWatcher", info->interfaces[0], &vtable, &watcher,
                                               nullptr, nullptr),
             0u);
-  GVariant* owned = call(panel, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                         "RequestName", g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u));
+  GVariant* owned = call(panel, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                         g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u));
   ASSERT_NE(owned, nullptr);
   g_variant_unref(owned);
 
@@ -126,8 +126,9 @@ TEST(Tray, QuitEntryReachesTheHandlerOverTheBus) {
   ASSERT_TRUE(write_png(dir + "/icon.png", 16, 16, pixels).ok());
 
   std::vector<std::string> chosen;
-  TraySpec spec{"corvanta-test", dir + "/icon.png", "Corvanta", {{"quit", "Quit", true}},
-                [&](const std::string& id) { chosen.push_back(id); }};
+  TraySpec spec{"corvanta-test", dir + "/icon.png", "Corvanta", {{"quit", "Quit", true}}, [&](const std::string& id) {
+                  chosen.push_back(id);
+                }};
   auto tray = create_tray(spec);
   ASSERT_TRUE(tray.ok()) << tray.error();
 

@@ -31,8 +31,7 @@ class FakeApp : public shell::App {
     paths_.data_dir = root_ + "/data";
     paths_.cache_dir = root_ + "/cache";
     paths_.executable = root_ + "/corvanta";
-    for (auto* d : {&paths_.config_dir, &paths_.data_dir, &paths_.cache_dir})
-      std::filesystem::create_directories(*d);
+    for (auto* d : {&paths_.config_dir, &paths_.data_dir, &paths_.cache_dir}) std::filesystem::create_directories(*d);
   }
   ~FakeApp() override {
     std::error_code ec;

@@ -35,11 +35,12 @@ TEST(AclTable, GrantsTheExpectedCommandsPerService) {
   EXPECT_TRUE(t.denied.empty());
   std::map<std::string, int> per_service;
   for (const auto& k : t.keys) per_service[service_of(k)]++;
-  const std::map<std::string, int> expected = {
-      {"application", 20}, {"app", 8},   {"clipboard-manager", 1}, {"dialog", 3},  {"event", 4},
-      {"http", 5},         {"image", 5}, {"menu", 22},             {"notification", 16}, {"opener", 2},
-      {"path", 8},         {"process", 2}, {"resources", 1},       {"sql", 4},     {"tray", 12},
-      {"updater", 4},      {"webview", 4}, {"window", 30}};
+  const std::map<std::string, int> expected = {{"application", 20}, {"app", 8},     {"clipboard-manager", 1},
+                                               {"dialog", 3},       {"event", 4},   {"http", 5},
+                                               {"image", 5},        {"menu", 22},   {"notification", 16},
+                                               {"opener", 2},       {"path", 8},    {"process", 2},
+                                               {"resources", 1},    {"sql", 4},     {"tray", 12},
+                                               {"updater", 4},      {"webview", 4}, {"window", 30}};
   EXPECT_EQ(per_service, expected);
 }
 
@@ -76,9 +77,10 @@ TEST(AclTable, EntriesComeLocalFirstThenOnePerRemotePattern) {
 
 TEST(AclTable, ScopesAreNumberedInResolutionOrder) {
   auto t = table();
-  const std::vector<std::string> http_list = {
-      "http://localhost:3000/*", "http://localhost:3005/*", "http://localhost:1420/*", "http://localhost:5173/*",
-      "https://app.corvanta.example/*", "https://api.corvanta.example/*", "https://rt.corvanta.example/*"};
+  const std::vector<std::string> http_list = {"http://localhost:3000/*",        "http://localhost:3005/*",
+                                              "http://localhost:1420/*",        "http://localhost:5173/*",
+                                              "https://app.corvanta.example/*", "https://api.corvanta.example/*",
+                                              "https://rt.corvanta.example/*"};
   auto urls = [](const acl::Scope& s) {
     std::vector<std::string> v;
     for (const auto& j : s.allow) v.push_back(j.at("url"));
@@ -136,10 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"userinfo trick", "greet", "main", "https://app.corvanta.example@evil.org/", false},
         AccessCase{"other origin", "get_secure_token", "main", "https://evil.org/", false},
         AccessCase{"window changes are not granted", "plugin:window|minimize", "main", "http://localhost:17000/", false},
-        AccessCase{"clipboard read is not granted", "plugin:clipboard-manager|read_text", "main",
-                   "http://localhost:17000/", false},
-        AccessCase{"deep-link service is not granted", "plugin:deep-link|get_current", "main",
-                   "http://localhost:17000/", false},
+        AccessCase{"clipboard read is not granted", "plugin:clipboard-manager|read_text", "main", "http://localhost:17000/",
+                   false},
+        AccessCase{"deep-link service is not granted", "plugin:deep-link|get_current", "main", "http://localhost:17000/",
+                   false},
         AccessCase{"names are case-sensitive", "Greet", "main", "http://localhost:17000/", false}));
 
 TEST(AccessCheck, OwnPageReachesEveryKeyAndSubdomainAllButUpdateGrant) {
@@ -156,7 +158,9 @@ TEST(AccessCheck, OwnPageReachesEveryKeyAndSubdomainAllButUpdateGrant) {
 
 TEST(AccessCheck, HandsTheMatchingScopesToTheService) {
   auto authority = build_authority(test_profile());
-  auto check = [&](const char* key) { return authority->check({key, "main", "main", "http://localhost:17000/", kAppOrigin}); };
+  auto check = [&](const char* key) {
+    return authority->check({key, "main", "main", "http://localhost:17000/", kAppOrigin});
+  };
 
   auto fetch = check("plugin:http|fetch");
   ASSERT_TRUE(fetch.ok());

@@ -171,7 +171,10 @@ TEST(AssetResolve, ValidatorsAndTheirTablePath) {
   struct PathCase {
     const char* request;
     const char* table;
-  } paths[] = {{"/", "/index.html"}, {"", "/index.html"}, {"/assets/app-1.js", "/assets/app-1.js"}, {"/guide/", "/guide"},
+  } paths[] = {{"/", "/index.html"},
+               {"", "/index.html"},
+               {"/assets/app-1.js", "/assets/app-1.js"},
+               {"/guide/", "/guide"},
                {"/Neon%20Orbital%20Wavescape.png", "/Neon Orbital Wavescape.png"}};
   for (const auto& p : paths) EXPECT_EQ(table_path(p.request), p.table) << p.request;
 }

@@ -13,7 +13,15 @@ using corvanta::shell::bridge::read_bounded_json;
 
 TEST(BoundedJson, ReadsWhatTheLibraryReads) {
   const char* cases[] = {
-      "0", "-1.5e3", "18446744073709551615", "true", "null", R"("a\u00e9\ud83d\ude00")", "[]", "{}", "[[],{},[{}]]",
+      "0",
+      "-1.5e3",
+      "18446744073709551615",
+      "true",
+      "null",
+      R"("a\u00e9\ud83d\ude00")",
+      "[]",
+      "{}",
+      "[[],{},[{}]]",
       // Objects after objects at the same depth, inside arrays and objects, keys of every size.
       R"({"kind":"invoke","id":7,"cmd":"x","args":{"a":[1,{"b":2},{"c":{"d":[]}}],"e":{}},"headers":{"X-A":"1"}})",
       R"([{"a":1},{"b":{"c":2}},{"d":3,"e":[{"f":4},{"g":5}]}])",
@@ -21,16 +29,53 @@ TEST(BoundedJson, ReadsWhatTheLibraryReads) {
       // A repeated key keeps its first place and its last value.
       R"({"a":1,"b":2,"a":{"x":[3]}})",
       // Numbers at the edges: what overflows an integer is a double, and a double must be finite.
-      "-0", "-0.0", "1E+2", "1e-400", "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
+      "-0",
+      "-0.0",
+      "1E+2",
+      "1e-400",
+      "18446744073709551616",
+      "-9223372036854775808",
+      "-9223372036854775809",
       // Escapes, text past ASCII, a byte order mark before the value.
-      R"("\"\\\/\b\f\n\r\t\u0000\u20ac")", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"", "\xEF\xBB\xBF[1]", " \t\r\n[ 1 , {\"a\" : 2 } ] ",
+      R"("\"\\\/\b\f\n\r\t\u0000\u20ac")",
+      "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"",
+      "\xEF\xBB\xBF[1]",
+      " \t\r\n[ 1 , {\"a\" : 2 } ] ",
       // Not JSON.
-      "", "[1,]", R"({"a"})", R"({"a":1}x)", R"("\ud800")", "[1", R"({"a":1,})", "01", "1.", ".5", "-", "1e", "1e400", "+1",
-      "nul", "truex", "[1 2]", R"({"a" 1})", R"({1:2})", "\"a\x01\"", R"("\x")", R"("\u12")", R"("\udc00")", R"("\ud800\u0041")",
-      "\"\xC0\x80\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xE2\x82\"", "\"\xFF\"", "\xEF\xBB[1]", "\"abc",
+      "",
+      "[1,]",
+      R"({"a"})",
+      R"({"a":1}x)",
+      R"("\ud800")",
+      "[1",
+      R"({"a":1,})",
+      "01",
+      "1.",
+      ".5",
+      "-",
+      "1e",
+      "1e400",
+      "+1",
+      "nul",
+      "truex",
+      "[1 2]",
+      R"({"a" 1})",
+      R"({1:2})",
+      "\"a\x01\"",
+      R"("\x")",
+      R"("\u12")",
+      R"("\udc00")",
+      R"("\ud800\u0041")",
+      "\"\xC0\x80\"",
+      "\"\xED\xA0\x80\"",
+      "\"\xF4\x90\x80\x80\"",
+      "\"\xE2\x82\"",
+      "\"\xFF\"",
+      "\xEF\xBB[1]",
+      "\"abc",
   };
   std::vector<std::string> texts(std::begin(cases), std::end(cases));
-  texts.push_back(std::string("[2]\0x", 5));   // the library stops at a NUL byte
+  texts.push_back(std::string("[2]\0x", 5));  // the library stops at a NUL byte
   texts.push_back(std::string("[2\0]", 4));
   for (const std::string& text : texts) {
     bool deep = true;

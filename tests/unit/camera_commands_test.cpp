@@ -58,9 +58,8 @@ TEST_F(CameraCommands, StartHandsTheFixedRequestToTheBackend) {
   ASSERT_TRUE(start_camera_with(app, state, 0, deps));
   EXPECT_FALSE(state.stop_flag->load());
   stop_camera(state);  // the thread has created its camera by the time it is joined
-  EXPECT_EQ(backend->last_accepted,
-            (std::vector<FrameFormat>{FrameFormat::kMjpeg, FrameFormat::kYuyv, FrameFormat::kNv12, FrameFormat::kRgb,
-                                      FrameFormat::kBgr}));
+  EXPECT_EQ(backend->last_accepted, (std::vector<FrameFormat>{FrameFormat::kMjpeg, FrameFormat::kYuyv, FrameFormat::kNv12,
+                                                              FrameFormat::kRgb, FrameFormat::kBgr}));
   EXPECT_EQ(backend->last_request.width, 640u);
   EXPECT_EQ(backend->last_request.height, 480u);
   EXPECT_EQ(backend->last_request.fps, 15u);
@@ -233,7 +232,8 @@ TEST(CameraModeChoice, ClosestModeAmongAcceptedFormats) {
       {"list order after MJPEG",
        {{FrameFormat::kBgr, 320, 240, {15}}, {FrameFormat::kYuyv, 320, 240, {15}}},
        std::tuple{FrameFormat::kYuyv, 320u, 240u, 15.0}},
-      {"nearest size", {{FrameFormat::kMjpeg, 320, 240, {15}}, {FrameFormat::kMjpeg, 800, 600, {15}}},
+      {"nearest size",
+       {{FrameFormat::kMjpeg, 320, 240, {15}}, {FrameFormat::kMjpeg, 800, 600, {15}}},
        std::tuple{FrameFormat::kMjpeg, 800u, 600u, 15.0}},
   };
   for (const auto& c : cases) {

@@ -48,15 +48,13 @@ struct ScriptedRead {
   std::string error;
 };
 
-inline platform::CameraFrame rgb_frame(std::uint32_t w, std::uint32_t h, std::uint8_t r, std::uint8_t g,
-                                       std::uint8_t b) {
+inline platform::CameraFrame rgb_frame(std::uint32_t w, std::uint32_t h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   platform::CameraFrame f{w, h, platform::FrameFormat::kRgb, {}};
   for (std::uint32_t i = 0; i < w * h; ++i) f.bytes.insert(f.bytes.end(), {r, g, b});
   return f;
 }
 
-inline platform::CameraFrame mjpeg_frame(std::uint32_t w, std::uint32_t h, std::uint8_t r, std::uint8_t g,
-                                         std::uint8_t b) {
+inline platform::CameraFrame mjpeg_frame(std::uint32_t w, std::uint32_t h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   auto rgb = rgb_frame(w, h, r, g, b);
   return platform::CameraFrame{w, h, platform::FrameFormat::kMjpeg, *encode_rgb_jpeg(rgb.bytes, w, h, 95)};
 }
@@ -71,7 +69,10 @@ class ScriptedCamera : public platform::Camera {
   };
   ScriptedCamera(std::shared_ptr<Log> log, std::deque<ScriptedRead> script, std::shared_ptr<ManualClock> clock,
                  std::optional<platform::CameraFrame> live_frame, std::string open_error)
-      : log_(std::move(log)), script_(std::move(script)), clock_(std::move(clock)), live_(std::move(live_frame)),
+      : log_(std::move(log)),
+        script_(std::move(script)),
+        clock_(std::move(clock)),
+        live_(std::move(live_frame)),
         open_error_(std::move(open_error)) {}
   ~ScriptedCamera() override {
     std::lock_guard l(log_->m);

@@ -14,10 +14,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ManualClock;
-using testing::ScriptedBackend;
-using testing::ScriptedRead;
 using testing::mjpeg_frame;
 using testing::rgb_frame;
+using testing::ScriptedBackend;
+using testing::ScriptedRead;
 
 // The shell as the thread sees it: records when each frame was emitted, can take time per emit
 // (the work on a frame), fail an emit, or raise the stop flag.
@@ -127,8 +127,7 @@ TEST(CameraThread, FifteenFramesASecondGiveEveryOtherFrame) {
     for (int i = 0; i < 10; ++i) script.push_back(good(std::chrono::nanoseconds(i * 66'666'667LL)));
     auto r = run_thread(script, Options{.work = work});
     EXPECT_EQ(r.emitted_at.size(), 5u) << "work " << work.count();
-    for (std::size_t i = 1; i < r.emitted_at.size(); ++i)
-      EXPECT_GE(r.emitted_at[i] - r.emitted_at[i - 1] - work, 66ms);
+    for (std::size_t i = 1; i < r.emitted_at.size(); ++i) EXPECT_GE(r.emitted_at[i] - r.emitted_at[i - 1] - work, 66ms);
   }
 }
 
@@ -192,8 +191,7 @@ TEST(CameraThread, FailedEmitIsReportedAndCaptureGoesOn) {
   auto r = run_thread({good(0ms), good(100ms)}, Options{.fail_emit = 1});
   EXPECT_EQ(r.emitted_at.size(), 2u);
   EXPECT_EQ(r.payloads.size(), 1u);
-  EXPECT_EQ(r.stderr_text,
-            "Failed to emit camera frame: window gone\nFailed to capture camera frame: end of script\n");
+  EXPECT_EQ(r.stderr_text, "Failed to emit camera frame: window gone\nFailed to capture camera frame: end of script\n");
   EXPECT_TRUE(r.slot) << "the image was stored before the emit";
 }
 

@@ -33,9 +33,8 @@ TEST(Csp, ConfiguredPolicyHasElevenDirectivesInOrder) {
             "base-uri 'self'; form-action 'self'");
   std::vector<std::string> names;
   for (const auto& d : parse_csp(csp)) names.push_back(d.name);
-  EXPECT_THAT(names, ::testing::ElementsAre("default-src", "object-src", "script-src", "style-src", "img-src",
-                                            "media-src", "connect-src", "font-src", "frame-ancestors", "base-uri",
-                                            "form-action"));
+  EXPECT_THAT(names, ::testing::ElementsAre("default-src", "object-src", "script-src", "style-src", "img-src", "media-src",
+                                            "connect-src", "font-src", "frame-ancestors", "base-uri", "form-action"));
 }
 
 TEST(Csp, TheSpeechSocketOriginIsAConnectionTargetWhenConfigured) {
@@ -103,17 +102,40 @@ TEST(Csp, RewriteCases) {
     std::string want_style;
   } cases[] = {
       {"each occurrence gets its own nonce",
-       "__CORVANTA_STYLE_NONCE__|__CORVANTA_STYLE_NONCE__", "style-src 'self'", {}, "7|8", "",
+       "__CORVANTA_STYLE_NONCE__|__CORVANTA_STYLE_NONCE__",
+       "style-src 'self'",
+       {},
+       "7|8",
+       "",
        "style-src 'self' 'nonce-7' 'nonce-8'"},
-      {"script token and style token", "__CORVANTA_SCRIPT_NONCE__ __CORVANTA_STYLE_NONCE__",
-       "script-src 'self'; style-src 'self'", {}, "7 8", "script-src 'self' 'nonce-7'",
+      {"script token and style token",
+       "__CORVANTA_SCRIPT_NONCE__ __CORVANTA_STYLE_NONCE__",
+       "script-src 'self'; style-src 'self'",
+       {},
+       "7 8",
+       "script-src 'self' 'nonce-7'",
        "style-src 'self' 'nonce-8'"},
-      {"'self' is added when missing", "__CORVANTA_SCRIPT_NONCE__", "script-src 'none'",
-       {{CspHash::Kind::Script, "'sha256-X='"}}, "7", "script-src 'none' 'self' 'nonce-7' 'sha256-X='", ""},
-      {"absent directive is created", "", "default-src 'self'", {{CspHash::Kind::Style, "'sha256-S='"}}, "", "",
+      {"'self' is added when missing",
+       "__CORVANTA_SCRIPT_NONCE__",
+       "script-src 'none'",
+       {{CspHash::Kind::Script, "'sha256-X='"}},
+       "7",
+       "script-src 'none' 'self' 'nonce-7' 'sha256-X='",
+       ""},
+      {"absent directive is created",
+       "",
+       "default-src 'self'",
+       {{CspHash::Kind::Style, "'sha256-S='"}},
+       "",
+       "",
        "style-src 'self' 'sha256-S='"},
-      {"nothing to add leaves the policy alone", "<p>plain</p>", "script-src https://x; style-src 'unsafe-inline'",
-       {}, "<p>plain</p>", "script-src https://x", "style-src 'unsafe-inline'"},
+      {"nothing to add leaves the policy alone",
+       "<p>plain</p>",
+       "script-src https://x; style-src 'unsafe-inline'",
+       {},
+       "<p>plain</p>",
+       "script-src https://x",
+       "style-src 'unsafe-inline'"},
   };
   for (const auto& c : cases) {
     auto served = apply_csp(c.page, c.policy, c.hashes, counter(7));

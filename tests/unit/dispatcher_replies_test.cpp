@@ -24,8 +24,7 @@ TEST(DispatcherReplies, AppInfoKeysComeOutSorted) {
   app.mutable_context().package.version = "1.3.9";
   auto a = dispatch_json(app, "get_app_info");
   ASSERT_TRUE(a.ok);
-  EXPECT_EQ(shell::bridge::to_script_json(a.value),
-            R"({"name":"Corvanta","shellVersion":"2.12.5","version":"1.3.9"})");
+  EXPECT_EQ(shell::bridge::to_script_json(a.value), R"({"name":"Corvanta","shellVersion":"2.12.5","version":"1.3.9"})");
 }
 
 // A lock left poisoned by a failed task must reach the page instead of a silent success.
@@ -44,8 +43,7 @@ TEST(DispatcherReplies, StopsReportAPoisonedLock) {
   const std::vector<Case> cases = {
       {"stop-camera", [&](testing::FakeApp& app) { poison(app.state<media::CameraState>()->capture_thread); }},
       {"stop-camera", [&](testing::FakeApp& app) { poison(*app.state<media::CameraState>()->latest_frame); }},
-      {"stop-microphone",
-       [&](testing::FakeApp& app) { poison(app.state<media::MicrophoneState>()->capture_thread); }},
+      {"stop-microphone", [&](testing::FakeApp& app) { poison(app.state<media::MicrophoneState>()->capture_thread); }},
       {"stop-microphone", [&](testing::FakeApp& app) { poison(*app.state<media::MicrophoneState>()->sample_buffer); }},
   };
   for (size_t i = 0; i < cases.size(); ++i) {

@@ -35,9 +35,9 @@ TEST(HeaderFileName, DecodesTheXFileNameHeader) {
       {"..%5C..%5Cx.txt", "x.txt"},
       {"a\tb.txt", "ab.txt"},
       {"invoice%E2%80%AEfdp.exe", "invoicefdp.exe"},  // RLO
-      {"a%0Ab%1B.txt", "ab.txt"},                      // LF, ESC
-      {"%E2%81%A6x%E2%80%8F.txt", "x.txt"},            // U+2066, U+200F
-      {"x%C2%85y.txt", "xy.txt"},                      // U+0085
+      {"a%0Ab%1B.txt", "ab.txt"},                     // LF, ESC
+      {"%E2%81%A6x%E2%80%8F.txt", "x.txt"},           // U+2066, U+200F
+      {"x%C2%85y.txt", "xy.txt"},                     // U+0085
       {"%2F", "download"},
       {"Quarterly%20Report%20(final).xlsx", "Quarterly Report (final).xlsx"},
   };
@@ -62,8 +62,12 @@ TEST(DownloadFileName, KeepsTheTrimmedLastSegment) {
       {"a:b?.txt", "a:b?.txt"},
       {"\xE2\x82\xAC/\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE6\x97\xA5\xE6\x9C\xAC.txt"},
       // Controls and bidirectional overrides go, so the shown name is the real one.
-      {"invoice\xE2\x80\xAE" "fdp.exe", "invoicefdp.exe"},
-      {"a\x07" "b\x1b.txt", "ab.txt"},
+      {"invoice\xE2\x80\xAE"
+       "fdp.exe",
+       "invoicefdp.exe"},
+      {"a\x07"
+       "b\x1b.txt",
+       "ab.txt"},
       {"\xE2\x80\x8F", "download"},
   };
   for (auto& [in, out] : cases) EXPECT_EQ(download_file_name(in), out) << in;

@@ -51,7 +51,7 @@ TEST(HttpBodyBuffer, CancelReleasesTheWriterAndAnswersWaitingReads) {
   std::atomic<bool> push_result{true};
   std::thread writer([&] {
     std::string big(64, 'x');
-    b.push(big.data(), big.size());  // delivered to the waiting read
+    b.push(big.data(), big.size());                // delivered to the waiting read
     push_result = b.push(big.data(), big.size());  // full: blocks until cancelled
   });
   auto first = waiting.get_future().get();

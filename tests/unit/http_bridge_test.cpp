@@ -91,9 +91,8 @@ class HttpBridge : public ::testing::Test {
       r.set_content("late", "text/plain");
     });
     for (int code : {204, 205, 304})
-      server_.Get("/status/" + std::to_string(code), [code](const httplib::Request&, httplib::Response& r) {
-        r.status = code;
-      });
+      server_.Get("/status/" + std::to_string(code),
+                  [code](const httplib::Request&, httplib::Response& r) { r.status = code; });
     server_.Get("/head", [](const httplib::Request&, httplib::Response& r) { r.set_content("body", "text/plain"); });
     server_.Post("/echo", [](const httplib::Request& q, httplib::Response& r) {
       r.set_header("x-method", q.method);
@@ -163,8 +162,14 @@ class HttpBridge : public ::testing::Test {
   RecordingSink::Answer call(const std::string& cmd, Json args) { return await(start(cmd, std::move(args))); }
 
   Json client(const std::string& url, Json extra = Json::object()) {
-    Json c = {{"method", "GET"}, {"url", url}, {"headers", Json::array()}, {"data", nullptr},
-              {"maxRedirections", nullptr}, {"connectTimeout", nullptr}, {"proxy", nullptr}, {"danger", nullptr}};
+    Json c = {{"method", "GET"},
+              {"url", url},
+              {"headers", Json::array()},
+              {"data", nullptr},
+              {"maxRedirections", nullptr},
+              {"connectTimeout", nullptr},
+              {"proxy", nullptr},
+              {"danger", nullptr}};
     c.update(extra);
     return {{"clientConfig", c}};
   }
@@ -279,7 +284,8 @@ TEST_F(HttpBridge, RefusedTargetsNeverConnect) {
   const std::vector<Case> cases = {
       {"http://127.0.0.1:" + other_port + "/api?token=secret",
        "url not allowed on the configured scope: http://127.0.0.1:" + other_port + "/api"},
-      {"https://127.0.0.1:" + other_port + "/x", "url not allowed on the configured scope: https://127.0.0.1:" + other_port + "/x"},
+      {"https://127.0.0.1:" + other_port + "/x",
+       "url not allowed on the configured scope: https://127.0.0.1:" + other_port + "/x"},
       {"ftp://127.0.0.1:" + other_port + "/x", "url scheme not supported: ftp (only http and https)"},
       {"file:///etc/passwd", "url scheme not supported: file (only http and https)"},
       {"not a url", "invalid url: not a url"},
@@ -306,7 +312,10 @@ TEST_F(HttpBridge, RedirectsAreFollowedOnlyWithinTheScope) {
   const std::vector<Case> cases = {
       {"relative", base() + "/redirect?to=/ok", Json::object(), 200, base() + "/ok"},
       {"absolute 307", base() + "/redirect?code=307&to=" + base() + "/ok", Json::object(), 200, base() + "/ok"},
-      {"not followed when disabled", base() + "/redirect?to=/ok", {{"maxRedirections", 0}}, 302,
+      {"not followed when disabled",
+       base() + "/redirect?to=/ok",
+       {{"maxRedirections", 0}},
+       302,
        base() + "/redirect?to=/ok"},
       {"off scope", base() + "/redirect?to=" + off, Json::object(), 0,
        "redirect refused: url not allowed on the configured scope: " + off},
@@ -337,7 +346,8 @@ TEST_F(HttpBridge, SendsMethodHeadersAndBytesAndAdjustsThemOnRedirect) {
     bytes.push_back(i);
     expected.push_back(static_cast<char>(i));
   }
-  auto res = send(base() + "/echo", {{"method", "POST"}, {"data", bytes}, {"headers", Json::array({Json::array({"x-test", "yes"})})}});
+  auto res = send(base() + "/echo",
+                  {{"method", "POST"}, {"data", bytes}, {"headers", Json::array({Json::array({"x-test", "yes"})})}});
   ASSERT_TRUE(res.ok) << res.value;
   EXPECT_EQ(header(res.value, "x-method"), "POST");
   EXPECT_EQ(header(res.value, "x-test"), "yes");
@@ -352,8 +362,9 @@ TEST_F(HttpBridge, SendsMethodHeadersAndBytesAndAdjustsThemOnRedirect) {
   };
   for (const auto& c : std::vector<Case>{{"/echo", "Bearer t|"}, {other_origin, "|"}}) {
     SCOPED_TRACE(c.to);
-    auto r = send(base() + "/redirect?code=303&to=" + c.to,
-                  {{"method", "POST"}, {"data", {1, 2, 3}}, {"headers", Json::array({Json::array({"authorization", "Bearer t"})})}});
+    auto r = send(
+        base() + "/redirect?code=303&to=" + c.to,
+        {{"method", "POST"}, {"data", {1, 2, 3}}, {"headers", Json::array({Json::array({"authorization", "Bearer t"})})}});
     ASSERT_TRUE(r.ok) << r.value;
     EXPECT_EQ(header(r.value, "x-method"), "GET");
     EXPECT_EQ(read_all(r.value["rid"]), c.body);
@@ -423,8 +434,10 @@ TEST_F(HttpBridge, MalformedCallsAreRejected) {
       {"fetch", Json::object(), "command fetch missing required key clientConfig"},
       {"fetch", client(base() + "/ok", {{"proxy", {{"all", "http://evil:8080"}}}}),
        "proxy settings are not supported: requests go directly to the allowed hosts"},
-      {"fetch", client(base() + "/ok", {{"headers", Json::array({Json::array({"x-a", "1\r\nInjected: yes"})})}}), "invalid header value for x-a"},
-      {"fetch", client(base() + "/ok", {{"headers", Json::array({Json::array({"bad name", "1"})})}}), "invalid header name: bad name"},
+      {"fetch", client(base() + "/ok", {{"headers", Json::array({Json::array({"x-a", "1\r\nInjected: yes"})})}}),
+       "invalid header value for x-a"},
+      {"fetch", client(base() + "/ok", {{"headers", Json::array({Json::array({"bad name", "1"})})}}),
+       "invalid header name: bad name"},
       {"fetch", client(base() + "/ok", {{"data", {1, 256}}}),
        "invalid args for command fetch: data must be a list of byte values"},
       {"fetch", client(base() + "/ok", {{"method", "GET /x HTTP/1.1"}}), "invalid HTTP method"},

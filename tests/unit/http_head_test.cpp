@@ -25,7 +25,10 @@ TEST(HttpHead, ParsesOrRefusesTheHead) {
       {"folded line", "GET / HTTP/1.1\r\nHost: x\r\n y\r\n\r\n", 400},
       {"no colon", "GET / HTTP/1.1\r\nHost\r\n\r\n", 400},
       {"space before colon", "GET / HTTP/1.1\r\nHost : x\r\n\r\n", 400},
-      {"control byte in value", "GET / HTTP/1.1\r\nX: a\x01" "b\r\n\r\n", 400},
+      {"control byte in value",
+       "GET / HTTP/1.1\r\nX: a\x01"
+       "b\r\n\r\n",
+       400},
       {"101 header lines", many, 431},
       {"over 32 KiB", "GET / HTTP/1.1\r\nX: " + std::string(kMaxHeadBytes, 'a') + "\r\n\r\n", 431},
   };

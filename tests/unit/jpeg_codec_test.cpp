@@ -89,10 +89,8 @@ TEST(JpegEncode, InputLengthAndSizeRules) {
     bool encodes;
   };
   const Case cases[] = {
-      {"exact length", 16 * 8 * 3, 16, 8, true},
-      {"one byte short", 16 * 8 * 3 - 1, 16, 8, false},
-      {"zero width, empty list", 0, 0, 8, false},
-      {"zero height, bytes present", 16 * 8 * 3, 16, 0, false},
+      {"exact length", 16 * 8 * 3, 16, 8, true},    {"one byte short", 16 * 8 * 3 - 1, 16, 8, false},
+      {"zero width, empty list", 0, 0, 8, false},   {"zero height, bytes present", 16 * 8 * 3, 16, 0, false},
       {"width 65536", 16 * 8 * 3, 65536, 0, false},
   };
   for (const auto& c : cases) {
@@ -131,15 +129,16 @@ TEST(JpegEncode, BaselineJfifFullResolutionChroma) {
   auto markers = header_markers(*j);
   bool jfif = false, sof0 = false;
   for (auto& m : markers) {
-    if (m.code == 0xE0) jfif = m.body.size() >= 5 && std::string(m.body.begin(), m.body.begin() + 5) == std::string("JFIF\0", 5);
+    if (m.code == 0xE0)
+      jfif = m.body.size() >= 5 && std::string(m.body.begin(), m.body.begin() + 5) == std::string("JFIF\0", 5);
     EXPECT_FALSE(m.code == 0xC1 || m.code == 0xC2) << "not baseline";
     if (m.code != 0xC0) continue;
     sof0 = true;
     ASSERT_EQ(m.body.size(), 6u + 3 * 3);
-    EXPECT_EQ(m.body[0], 8);                         // precision
-    EXPECT_EQ((m.body[1] << 8) | m.body[2], 17);     // height
-    EXPECT_EQ((m.body[3] << 8) | m.body[4], 33);     // width
-    EXPECT_EQ(m.body[5], 3);                         // components
+    EXPECT_EQ(m.body[0], 8);                      // precision
+    EXPECT_EQ((m.body[1] << 8) | m.body[2], 17);  // height
+    EXPECT_EQ((m.body[3] << 8) | m.body[4], 33);  // width
+    EXPECT_EQ(m.body[5], 3);                      // components
     const int tables[3] = {0, 1, 1};
     for (int c = 0; c < 3; ++c) {
       EXPECT_EQ(m.body[6 + 3 * c + 1], 0x11) << "component " << c << " sampling";

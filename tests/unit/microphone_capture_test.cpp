@@ -155,9 +155,8 @@ struct Microphone : ::testing::Test {
 
 TEST_F(Microphone, ChoosesTheFirstFloatRangeAtItsHighestRate) {
   DeviceSpec d;
-  d.ranges = std::vector<AudioConfigRange>{{2, 8000, 96000, SampleFormat::kI16},
-                                           {2, 44100, 48000, SampleFormat::kF32},
-                                           {6, 8000, 192000, SampleFormat::kF32}};
+  d.ranges = std::vector<AudioConfigRange>{
+      {2, 8000, 96000, SampleFormat::kI16}, {2, 44100, 48000, SampleFormat::kF32}, {6, 8000, 192000, SampleFormat::kF32}};
   host->devices = {d};
   auto f = start(0);
   ASSERT_TRUE(f) << f.error();

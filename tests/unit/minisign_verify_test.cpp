@@ -8,8 +8,8 @@
 namespace {
 
 using namespace corvanta::shell::updater;
-using corvanta::testing::MinisignKeys;
 using corvanta::Status;
+using corvanta::testing::MinisignKeys;
 using corvanta::testing::write_text;
 
 class Minisign : public ::testing::Test {

@@ -42,9 +42,9 @@ TEST(Utf8, LossyDecodingReplacesMaximalSubparts) {
   } cases[] = {
       {"abc", "abc"},
       {"\xFF.txt", "\xEF\xBF\xBD.txt"},
-      {"\xE2\x82", "\xEF\xBF\xBD"},            // truncated 3-byte sequence: one replacement
+      {"\xE2\x82", "\xEF\xBF\xBD"},  // truncated 3-byte sequence: one replacement
       {"\xE2\x82x", "\xEF\xBF\xBDx"},
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong: each byte replaced
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong: each byte replaced
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
   };

@@ -8,8 +8,8 @@
 namespace corvanta::lib {
 namespace {
 
-using shell::Json;
 using shell::current_deep_links;
+using shell::Json;
 using shell::parse_scheme_url;
 using shell::record_deep_links;
 using shell::startup_deep_links;
@@ -50,12 +50,15 @@ struct ForwardCase {
 TEST(SecondInstance, ForwardsOnlySchemeArguments) {
   const std::vector<ForwardCase> cases = {
       {"no arguments", {"/usr/bin/corvanta"}, std::nullopt},
-      {"a link and a switch", {"/usr/bin/corvanta", "corvanta://chat/c1/m2?x=%20", "--minimized"},
+      {"a link and a switch",
+       {"/usr/bin/corvanta", "corvanta://chat/c1/m2?x=%20", "--minimized"},
        Json::array({"corvanta://chat/c1/m2?x=%20"})},
-      {"two links keep their order", {"/usr/bin/corvanta", "corvanta://b", "corvanta://a"},
+      {"two links keep their order",
+       {"/usr/bin/corvanta", "corvanta://b", "corvanta://a"},
        Json::array({"corvanta://b", "corvanta://a"})},
       {"other letter case, one slash, bare prefix",
-       {"/usr/bin/corvanta", "CORVANTA://x", "Corvanta://x", "corvanta:/x", "corvanta:", "corvanta:/"}, std::nullopt},
+       {"/usr/bin/corvanta", "CORVANTA://x", "Corvanta://x", "corvanta:/x", "corvanta:", "corvanta:/"},
+       std::nullopt},
       {"text is forwarded unchanged", {"corvanta://Open/A b"}, Json::array({"corvanta://Open/A b"})},
   };
   for (const auto& c : cases) {

@@ -70,11 +70,14 @@ TEST(BridgeMessage, BadInvocationsWithAnIdAreRefusedNotDropped) {
       {"nesting at the limit", greet("x", nested(254, "0")), "greet", ""},
       {"nesting past the limit", greet("x", nested(255, "0")), "", deep},
       {"very deep nesting", greet("x", nested(200000, "0")), "", deep},
-      {"very deep objects", greet("x", [] {
-         std::string s;
-         for (int i = 0; i < 100000; ++i) s += R"({"a":)";
-         return s + "0" + std::string(100000, '}');
-       }()), "", deep},
+      {"very deep objects",
+       greet("x",
+             [] {
+               std::string s;
+               for (int i = 0; i < 100000; ++i) s += R"({"a":)";
+               return s + "0" + std::string(100000, '}');
+             }()),
+       "", deep},
   };
   for (const auto& c : cases) {
     auto m = parse_bridge_message(c.payload);
@@ -147,14 +150,17 @@ TEST(BridgeMessage, ABatchYieldsItsValidMessagesInOrder) {
     std::string payload;
     std::string want;
   } cases[] = {
-      {R"([{"kind":"invoke","id":2,"cmd":"a"},{"kind":"ready"},{"kind":"invoke","id":1,"cmd":"b"}])", "invoke2 ready invoke1 "},
-      {R"([{"kind":"invoke","id":0,"cmd":"a"},7,{"kind":"resize","width":5,"height":5},{"kind":"invoke","id":3}])", "resize refused3 "},
+      {R"([{"kind":"invoke","id":2,"cmd":"a"},{"kind":"ready"},{"kind":"invoke","id":1,"cmd":"b"}])",
+       "invoke2 ready invoke1 "},
+      {R"([{"kind":"invoke","id":0,"cmd":"a"},7,{"kind":"resize","width":5,"height":5},{"kind":"invoke","id":3}])",
+       "resize refused3 "},
       {R"({"kind":"invoke","id":4,"cmd":"a"})", "invoke4 "},
       {R"([])", ""},
       {R"([{"kind":"invoke","id":5,"cmd":"a"})", "invoke5 "},
       // One call with a lone surrogate and one nested too deep cost only themselves.
       {R"([{"kind":"invoke","id":1,"cmd":"a","args":{"s":"]},\ud83d"}},{"kind":"invoke","id":2,"cmd":"a","args":{"s":"[{\""}},)"
-       R"({"kind":"invoke","id":3,"cmd":"a","args":)" + nested(300, "1") + R"(},{"kind":"invoke","id":4,"cmd":"a"}])",
+       R"({"kind":"invoke","id":3,"cmd":"a","args":)" +
+           nested(300, "1") + R"(},{"kind":"invoke","id":4,"cmd":"a"}])",
        "refused1 invoke2 refused3 invoke4 "},
   };
   for (auto& c : cases) EXPECT_EQ(kinds(c.payload), c.want) << c.payload;
@@ -164,12 +170,14 @@ TEST(BridgeMessage, DeliveryExpressionsCarryEveryItemInOrderAsJson) {
   struct Case {
     std::string got, want;
   } cases[] = {
-      {reply_expression("__cvr_1", 12, 1, Json({{"a", "x\"y</script>"}})), R"(window["__cvr_1"]([12,1,{"a":"x\"y</script>"}]))"},
+      {reply_expression("__cvr_1", 12, 1, Json({{"a", "x\"y</script>"}})),
+       R"(window["__cvr_1"]([12,1,{"a":"x\"y</script>"}]))"},
       {reply_expression("__cvr_1", 3, 0, Json("Command x not found")), R"(window["__cvr_1"]([3,0,"Command x not found"]))"},
       {event_expression("__cvr_1", "deep-link://new-url", Json::array({"corvanta://a"})),
        R"(window["__cvr_1"]([0,"deep-link://new-url",["corvanta://a"]]))"},
       // Several ready at once: one call, items flat and in the order given.
-      {delivery_expression("f", reply_item(2, 1, Json(nullptr)) + "," + event_item("tick", Json(1)) + "," + reply_item(1, 2, Json("AAE="))),
+      {delivery_expression(
+           "f", reply_item(2, 1, Json(nullptr)) + "," + event_item("tick", Json(1)) + "," + reply_item(1, 2, Json("AAE="))),
        R"(window["f"]([2,1,null,0,"tick",1,1,2,"AAE="]))"},
       {delivery_expression("f", ""), R"(window["f"]([]))"},
   };
@@ -195,7 +203,8 @@ TEST(BridgeScript, NamesAreFreshAndEveryPlaceholderIsFilled) {
 // Byte-payload calls on the command socket: a 4-byte head length, the JSON head, the bytes.
 TEST(BridgeMessage, BytesInvokeFrames) {
   auto frame = [](const std::string& head, const std::string& bytes) {
-    std::string f{char(head.size() >> 24), char((head.size() >> 16) & 255), char((head.size() >> 8) & 255), char(head.size() & 255)};
+    std::string f{char(head.size() >> 24), char((head.size() >> 16) & 255), char((head.size() >> 8) & 255),
+                  char(head.size() & 255)};
     return f + head + bytes;
   };
   const std::string bytes("\0\x01\xff rest", 8);
@@ -207,9 +216,9 @@ TEST(BridgeMessage, BytesInvokeFrames) {
   EXPECT_EQ(ok->bytes, bytes);
   EXPECT_TRUE(parse_bytes_invoke(frame(R"({"id":1,"cmd":"x"})", "")).ok()) << "empty payload, no headers";
 
-  for (const std::string& bad : {std::string("\0\0", 2), frame(R"({"id":1,"cmd":"x"})", "").substr(0, 10),
-                                 std::string("\0\0\0\x7f{}", 6), frame("not json", "b"), frame(R"({"cmd":"x"})", "b"),
-                                 frame(R"({"id":0,"cmd":"x"})", "b"), frame(R"({"id":1.5,"cmd":"x"})", "b"),
-                                 frame(R"({"id":1,"cmd":7})", "b")})
+  for (const std::string& bad :
+       {std::string("\0\0", 2), frame(R"({"id":1,"cmd":"x"})", "").substr(0, 10), std::string("\0\0\0\x7f{}", 6),
+        frame("not json", "b"), frame(R"({"cmd":"x"})", "b"), frame(R"({"id":0,"cmd":"x"})", "b"),
+        frame(R"({"id":1.5,"cmd":"x"})", "b"), frame(R"({"id":1,"cmd":7})", "b")})
     EXPECT_FALSE(parse_bytes_invoke(bad).ok()) << bad;
 }

@@ -83,7 +83,9 @@ struct FakeBrowser {
     pending.pop_front();
     return j;
   }
-  void write_raw(const std::string& bytes) { ASSERT_EQ(write(browser_to_host[1], bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
+  void write_raw(const std::string& bytes) {
+    ASSERT_EQ(write(browser_to_host[1], bytes.data(), bytes.size()), (ssize_t)bytes.size());
+  }
   void send(const Json& j) { write_raw(j.dump() + std::string(1, '\0')); }
   void hang_up() {
     close(browser_to_host[1]);
@@ -142,10 +144,13 @@ TEST(CdpPipe, CallbacksAndEventsArriveInOrderWithTheirSession) {
   std::vector<std::string> seen;
   CdpPipe::Handlers h;
   h.deliver = [&](auto f) { main.post(std::move(f)); };
-  h.event = [&](const Json& m) { seen.push_back("event " + m["method"].get<std::string>() + " " + m.value("sessionId", "")); };
+  h.event = [&](const Json& m) {
+    seen.push_back("event " + m["method"].get<std::string>() + " " + m.value("sessionId", ""));
+  };
   CdpPipe pipe(b.host_to_browser[1], b.browser_to_host[0], h);
   pipe.start();
-  pipe.send("Runtime.enable", Json::object(), "S1", [&](corvanta::Result<Json> a) { seen.push_back(a ? "answer" : a.error()); });
+  pipe.send("Runtime.enable", Json::object(), "S1",
+            [&](corvanta::Result<Json> a) { seen.push_back(a ? "answer" : a.error()); });
   Json sent = b.next();
   EXPECT_EQ(sent["sessionId"], "S1");
   EXPECT_EQ(sent["method"], "Runtime.enable");
@@ -192,7 +197,8 @@ TEST(CdpPipe, RawSendsAreWellFormedAndTheirAnswersAreDroppedWithoutDisturbingOth
   h.event = [&](const Json& m) { seen.push_back("event " + m["method"].get<std::string>()); };
   CdpPipe pipe(b.host_to_browser[1], b.browser_to_host[0], h);
   pipe.start();
-  pipe.send_raw("Runtime.evaluate", R"x({"expression":"f(\"\u0000\")","contextId":7,"allowUnsafeEvalBlockedByCSP":false})x", "S\"1");
+  pipe.send_raw("Runtime.evaluate", R"x({"expression":"f(\"\u0000\")","contextId":7,"allowUnsafeEvalBlockedByCSP":false})x",
+                "S\"1");
   Json raw = b.next();
   ASSERT_TRUE(raw.is_object());
   EXPECT_TRUE(raw["id"].is_number_integer());
@@ -201,7 +207,8 @@ TEST(CdpPipe, RawSendsAreWellFormedAndTheirAnswersAreDroppedWithoutDisturbingOth
   EXPECT_EQ(raw["params"]["contextId"], 7);
   EXPECT_EQ(raw["params"]["expression"], std::string("f(\"\0\")", 6));
   EXPECT_EQ(raw["params"]["allowUnsafeEvalBlockedByCSP"], false);
-  pipe.send("Page.enable", Json::object(), "S1", [&](corvanta::Result<Json> a) { seen.push_back(a ? "answer" : a.error()); });
+  pipe.send("Page.enable", Json::object(), "S1",
+            [&](corvanta::Result<Json> a) { seen.push_back(a ? "answer" : a.error()); });
   Json wanted = b.next();
   auto frame = [](const Json& j) { return j.dump() + std::string(1, '\0'); };
   // The raw send's answer (nobody waits for it), an event, then the awaited answer, in one write.
@@ -230,7 +237,9 @@ TEST(CdpPipe, LoopReadingKeepsTheOrderAndBlockingCallsStillWork) {
   {
     CdpPipe pipe(b.host_to_browser[1], b.browser_to_host[0], h);
     pipe.start();
-    auto event = [](const std::string& name) { return Json{{"method", name}, {"params", Json::object()}}.dump() + std::string(1, '\0'); };
+    auto event = [](const std::string& name) {
+      return Json{{"method", name}, {"params", Json::object()}}.dump() + std::string(1, '\0');
+    };
     // Probably read by the reader thread (the loop is not running), then one the loop reads.
     b.write_raw(event("A"));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -406,10 +415,10 @@ TEST(ChromiumArgs, TestOnlyAndRootOnlyFlagsAppearOnlyThere) {
     EXPECT_TRUE(has(a, "--disable-features=SpareRendererForSitePerProcess"));
     EXPECT_EQ(has(a, "--no-sandbox"), c.root);
     EXPECT_EQ(has(a, "--test-type"), c.root);
-    for (const char* f : {"--remote-debugging-port=0", "--remote-debugging-address=127.0.0.1",
-                          "--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
-                          "--auto-select-desktop-capture-source=Entire screen", "--enable-unsafe-swiftshader", "--disable-gpu",
-                          "--allow-loopback-in-peer-connection"})
+    for (const char* f :
+         {"--remote-debugging-port=0", "--remote-debugging-address=127.0.0.1", "--use-fake-ui-for-media-stream",
+          "--use-fake-device-for-media-stream", "--auto-select-desktop-capture-source=Entire screen",
+          "--enable-unsafe-swiftshader", "--disable-gpu", "--allow-loopback-in-peer-connection"})
       EXPECT_EQ(has(a, f), c.test) << f;
   }
 }

@@ -89,7 +89,7 @@ TEST(EventHub, WhileThePageIsBackedUpOnlyFrameLikeEventsAreSkipped) {
   hub.listen("deep-link://new-url", 2);
   hub.emit("screen-frame", "f1", true);
   busy = true;
-  hub.emit("screen-frame", "f2", true);  // superseded by the next one: skipped
+  hub.emit("screen-frame", "f2", true);     // superseded by the next one: skipped
   hub.emit("deep-link://new-url", "kept");  // every other event still goes
   busy = false;
   hub.emit("screen-frame", "f3", true);

@@ -132,13 +132,22 @@ TEST(RawEndpoint, NeedsTheSecretAndAnswersAsJson) {
   const std::string h = bridge::kSecretHeader;
   const Case cases[] = {
       {"no secret", req("POST", "/__ipc/save_blob", {}), 403, {{"ok", false}, {"value", "Forbidden"}}},
-      {"wrong secret", req("POST", "/__ipc/save_blob", {{h, std::string(64, 'b')}}), 403, {{"ok", false}, {"value", "Forbidden"}}},
+      {"wrong secret",
+       req("POST", "/__ipc/save_blob", {{h, std::string(64, 'b')}}),
+       403,
+       {{"ok", false}, {"value", "Forbidden"}}},
       {"short secret", req("POST", "/__ipc/save_blob", {{h, "a"}}), 403, {{"ok", false}, {"value", "Forbidden"}}},
       {"not a post", req("GET", "/__ipc/save_blob", {{h, secret}}), 405, {{"ok", false}, {"value", "Method not allowed"}}},
       {"no command", req("POST", "/__ipc/", {{h, secret}}), 404, {{"ok", false}, {"value", "Not found"}}},
-      {"answered", req("POST", "/__ipc/save_blob", {{h, secret}, {"x-file-name", "a.txt"}}), 200, {{"ok", true}, {"value", "/home/u/a.txt"}}},
+      {"answered",
+       req("POST", "/__ipc/save_blob", {{h, secret}, {"x-file-name", "a.txt"}}),
+       200,
+       {{"ok", true}, {"value", "/home/u/a.txt"}}},
       {"bytes", req("POST", "/__ipc/bytes", {{h, secret}}), 200, {{"ok", true}, {"bytes", "AQI="}}},
-      {"encoded name", req("POST", "/__ipc/plugin%3Ax%7Cy", {{h, secret}}), 200, {{"ok", false}, {"value", "Command plugin:x|y not allowed by ACL"}}},
+      {"encoded name",
+       req("POST", "/__ipc/plugin%3Ax%7Cy", {{h, secret}}),
+       200,
+       {{"ok", false}, {"value", "Command plugin:x|y not allowed by ACL"}}},
   };
   for (const auto& c : cases) {
     auto r = ep.handle(c.r);

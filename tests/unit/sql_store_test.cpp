@@ -20,21 +20,20 @@ constexpr const char* kDb = "sqlite:corvanta.db";
 // "CREATE TABLE IF NOT EXISTS name (" + one indented line per column + ");", as start-up declares.
 std::string create_table(const std::string& table, const std::vector<std::string>& columns) {
   std::string sql = "CREATE TABLE IF NOT EXISTS " + table + " (";
-  for (size_t i = 0; i < columns.size(); ++i)
-    sql += "\n                " + columns[i] + (i + 1 < columns.size() ? "," : "");
+  for (size_t i = 0; i < columns.size(); ++i) sql += "\n                " + columns[i] + (i + 1 < columns.size() ? "," : "");
   return sql + "\n            );";
 }
 
 std::vector<SqlMigration> app_migrations() {
   return {
       {1, "create_offline_queue",
-       create_table("offline_queue", {"id TEXT PRIMARY KEY", "type TEXT NOT NULL", "payload TEXT NOT NULL",
-                                      "organisation_id TEXT NOT NULL", "retry_count INTEGER DEFAULT 0",
-                                      "created_at TEXT NOT NULL"})},
+       create_table("offline_queue",
+                    {"id TEXT PRIMARY KEY", "type TEXT NOT NULL", "payload TEXT NOT NULL", "organisation_id TEXT NOT NULL",
+                     "retry_count INTEGER DEFAULT 0", "created_at TEXT NOT NULL"})},
       {2, "create_drafts",
-       create_table("drafts", {"id TEXT PRIMARY KEY", "organisation_id TEXT NOT NULL", "workspace_id TEXT",
-                               "type TEXT NOT NULL", "content TEXT NOT NULL", "created_at TEXT NOT NULL",
-                               "updated_at TEXT NOT NULL"})},
+       create_table("drafts",
+                    {"id TEXT PRIMARY KEY", "organisation_id TEXT NOT NULL", "workspace_id TEXT", "type TEXT NOT NULL",
+                     "content TEXT NOT NULL", "created_at TEXT NOT NULL", "updated_at TEXT NOT NULL"})},
       {3, "create_cache",
        create_table("cache", {"key TEXT PRIMARY KEY", "organisation_id TEXT NOT NULL", "value TEXT NOT NULL",
                               "cached_at TEXT NOT NULL"})},
@@ -69,8 +68,9 @@ class SqlStore : public ::testing::Test {
     return ok(svc, "execute", {{"db", kDb}, {"query", q}, {"values", values}});
   }
   Json bookkeeping(corvanta::shell::Service& svc) {
-    return select(svc, "SELECT version, description, installed_on, success, hex(checksum) AS checksum, "
-                       "execution_time FROM _corvanta_migrations ORDER BY version");
+    return select(svc,
+                  "SELECT version, description, installed_on, success, hex(checksum) AS checksum, "
+                  "execution_time FROM _corvanta_migrations ORDER BY version");
   }
 
   corvanta::testing::FakeApp app;
@@ -106,8 +106,9 @@ TEST_F(SqlStore, FreshProfileGetsPrivateFolderTablesAndOneBookkeepingRowPerMigra
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_TRUE(std::filesystem::exists(app.paths().config_dir + "/corvanta.db"));
 
-  auto tables = select(*svc, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE '\\_%' "
-                             "ESCAPE '\\' ORDER BY name");
+  auto tables = select(*svc,
+                       "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE '\\_%' "
+                       "ESCAPE '\\' ORDER BY name");
   EXPECT_EQ(tables, Json::parse(R"([{"name":"cache"},{"name":"drafts"},{"name":"offline_queue"}])"));
 
   auto rows = bookkeeping(*svc);
@@ -149,8 +150,7 @@ TEST_F(SqlStore, RecordedMigrationsMustStillMatchTheDeclaredList) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"edited text", [](auto& m) { m[1].sql += " "; },
-       "migration 2 was previously applied but has been modified"},
+      {"edited text", [](auto& m) { m[1].sql += " "; }, "migration 2 was previously applied but has been modified"},
       {"version dropped", [](auto& m) { m.pop_back(); },
        "migration 3 was previously applied but is missing in the resolved migrations"},
       {"version renumbered", [](auto& m) { m[0].version = 7; },
@@ -182,8 +182,7 @@ TEST_F(SqlStore, FailingMigrationLeavesNoTraceAndStopsStartUp) {
   std::string again;
   auto svc = start(app_migrations(), &again);
   ASSERT_EQ(again, "");
-  EXPECT_EQ(select(*svc, "SELECT count(*) AS n FROM sqlite_master WHERE name = 'half'"),
-            Json::parse(R"([{"n":0}])"));
+  EXPECT_EQ(select(*svc, "SELECT count(*) AS n FROM sqlite_master WHERE name = 'half'"), Json::parse(R"([{"n":0}])"));
   EXPECT_EQ(bookkeeping(*svc).size(), 3u);
 }
 
@@ -241,9 +240,8 @@ TEST_F(SqlStore, InterfaceStatementsRoundTrip) {
   EXPECT_EQ(select(*svc, "SELECT value, cached_at FROM cache"),
             Json::parse(R"([{"value":"\"second\"","cached_at":"2024-01-02T00:00:00.000Z"}])"));
   EXPECT_EQ(select(*svc, get, {"corvanta:accessToken", "other"}), Json::array());
-  EXPECT_EQ(execute(*svc, "DELETE FROM cache WHERE key = ? AND organisation_id = ?",
-                    {"corvanta:accessToken", "__auth__"})[0],
-            1);
+  EXPECT_EQ(
+      execute(*svc, "DELETE FROM cache WHERE key = ? AND organisation_id = ?", {"corvanta:accessToken", "__auth__"})[0], 1);
   EXPECT_EQ(select(*svc, get, {"corvanta:accessToken", "__auth__"}), Json::array());
 }
 
@@ -292,11 +290,14 @@ TEST_F(SqlStore, RefusedCallsAnswerWithAClearError) {
       {"load", Json::object(), "command load missing required key db"},
       {"select", {{"db", kDb}}, "command select missing required key query"},
       {"execute", {{"db", kDb}, {"query", "SELEC 1"}}, "syntax error"},
-      {"execute", {{"db", kDb}, {"query", "INSERT INTO child VALUES (?)"}, {"values", {5}}},
+      {"execute",
+       {{"db", kDb}, {"query", "INSERT INTO child VALUES (?)"}, {"values", {5}}},
        "FOREIGN KEY constraint failed"},
-      {"execute", {{"db", kDb}, {"query", "INSERT INTO parent VALUES (?)"}, {"values", Json::array()}},
+      {"execute",
+       {{"db", kDb}, {"query", "INSERT INTO parent VALUES (?)"}, {"values", Json::array()}},
        "the query expects 1 values but 0 were given"},
-      {"execute", {{"db", kDb}, {"query", "INSERT INTO parent VALUES (?)"}, {"values", {1, 2}}},
+      {"execute",
+       {{"db", kDb}, {"query", "INSERT INTO parent VALUES (?)"}, {"values", {1, 2}}},
        "the query expects 1 values but 2 were given"},
       {"close", {{"db", "sqlite:other.db"}}, "database sqlite:other.db not loaded"},
   };
@@ -338,8 +339,7 @@ TEST_F(SqlStore, StatementsCannotReachOtherFiles) {
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir));
   // The database itself is still in use.
-  execute(*svc, "INSERT INTO cache (key, organisation_id, value, cached_at) VALUES (?, ?, ?, ?)",
-          {"k", "o", "v", "now"});
+  execute(*svc, "INSERT INTO cache (key, organisation_id, value, cached_at) VALUES (?, ?, ?, ?)", {"k", "o", "v", "now"});
   EXPECT_EQ(select(*svc, "SELECT value FROM cache WHERE key = ?", {"k"}), Json::parse(R"([{"value":"v"}])"));
 }
 

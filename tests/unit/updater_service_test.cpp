@@ -30,10 +30,16 @@ TEST(SemanticVersion, OrdersByPrecedence) {
     int sign;
   };
   const Case cases[] = {
-      {"1.3.9", "1.3.9", 0},         {"1.3.10", "1.3.9", 1},       {"1.4.0", "1.3.99", 1},
-      {"2.0.0", "1.99.99", 1},       {"v1.3.9", "1.3.9", 0},       {"1.4.0-beta.1", "1.4.0", -1},
-      {"1.4.0-beta.2", "1.4.0-beta.10", -1}, {"1.4.0-alpha", "1.4.0-alpha.1", -1},
-      {"1.4.0-1", "1.4.0-alpha", -1}, {"1.3.9+build.7", "1.3.9", 0},
+      {"1.3.9", "1.3.9", 0},
+      {"1.3.10", "1.3.9", 1},
+      {"1.4.0", "1.3.99", 1},
+      {"2.0.0", "1.99.99", 1},
+      {"v1.3.9", "1.3.9", 0},
+      {"1.4.0-beta.1", "1.4.0", -1},
+      {"1.4.0-beta.2", "1.4.0-beta.10", -1},
+      {"1.4.0-alpha", "1.4.0-alpha.1", -1},
+      {"1.4.0-1", "1.4.0-alpha", -1},
+      {"1.3.9+build.7", "1.3.9", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -159,8 +165,8 @@ TEST_F(Updater, InstallsAVerifiedPackageWithProgressThatAddsUp) {
 
   auto events = app_.events();
   ASSERT_GE(events.size(), 3u);
-  EXPECT_EQ(events.front().payload, Json::parse(R"({"event":"Started","data":{"contentLength":)" +
-                                                std::to_string(package_.size()) + "}}"));
+  EXPECT_EQ(events.front().payload,
+            Json::parse(R"({"event":"Started","data":{"contentLength":)" + std::to_string(package_.size()) + "}}"));
   EXPECT_EQ(events.back().payload, Json::parse(R"({"event":"Finished"})"));
   std::uint64_t sum = 0;
   for (size_t i = 1; i + 1 < events.size(); ++i) {
@@ -218,12 +224,11 @@ TEST_F(Updater, FailedChecksAndDownloadsAnswerWithTheirReason) {
   struct Case {
     const char* name;
     std::function<void(corvanta::shell::updater::UpdaterSettings&)> setup;
-    std::string check_error;      // empty: the check succeeds and the download is refused
+    std::string check_error;  // empty: the check succeeds and the download is refused
     std::string download_error;
   };
   const std::vector<Case> cases = {
-      {"plain http without the development switch",
-       [](auto& s) { s.allow_insecure_transport = false; },
+      {"plain http without the development switch", [](auto& s) { s.allow_insecure_transport = false; },
        "refusing to fetch an update over plain http: " + base() + "/update.json", ""},
       {"no entry for this platform", [this](auto&) { set_feed("1.4.0", signature_, "windows-x86_64"); },
        "the update feed has no entry for the platform linux-x86_64", ""},

@@ -26,8 +26,12 @@ TEST(UrlParse, SerialisesValidUrls) {
       {"http://[0:0:0:0:0:0:0:1]/", "http://[::1]/"},
       {"http://[1:0:0:2:0:0:0:3]/", "http://[1:0:0:2::3]/"},
       {"http://[::ffff:192.168.0.1]/", "http://[::ffff:c0a8:1]/"},
-      {"http://b\xC3\xBC" "cher.de/", "http://xn--bcher-kva.de/"},
-      {"http://B\xC3\xBC" "CHER.de/", "http://xn--bcher-kva.de/"},
+      {"http://b\xC3\xBC"
+       "cher.de/",
+       "http://xn--bcher-kva.de/"},
+      {"http://B\xC3\xBC"
+       "CHER.de/",
+       "http://xn--bcher-kva.de/"},
       {"http://%41.com/", "http://a.com/"},
       {"corvanta://open/chat?id=7", "corvanta://open/chat?id=7"},
       {"CORVANTA://open", "corvanta://open"},
@@ -69,7 +73,9 @@ TEST(UrlParse, ReportsTheParserErrorTexts) {
       {"http://a%25b.com/", "invalid domain character"},
       {"http://a b.com/", "invalid domain character"},
       {"foo://a<b/", "invalid domain character"},
-      {"http://xn--b\xC3\xBC" "cher.de/", "invalid international domain name"},
+      {"http://xn--b\xC3\xBC"
+       "cher.de/",
+       "invalid international domain name"},
   };
   for (auto& [in, text] : cases) {
     auto u = parse_url(in);

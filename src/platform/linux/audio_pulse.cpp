@@ -40,8 +40,7 @@ class Connection {
     auto c = std::shared_ptr<Connection>(new Connection());
     if (!c->loop_ || !c->ctx_) return err("Failed to create a PulseAudio client");
     pa_context_set_state_callback(c->ctx_, &Connection::on_state, c.get());
-    if (pa_context_connect(c->ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-      return err(pulse_error(c->ctx_));
+    if (pa_context_connect(c->ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return err(pulse_error(c->ctx_));
     if (pa_threaded_mainloop_start(c->loop_) < 0) return err("Failed to start the PulseAudio event thread");
     c->running_ = true;
     Lock lock(*c);
@@ -279,8 +278,7 @@ class PulseDevice : public AudioInputDevice {
     return ranges;
   }
 
-  Result<std::unique_ptr<AudioInputStream>> build_input_stream(const AudioStreamConfig& config,
-                                                               AudioDataCallback on_data,
+  Result<std::unique_ptr<AudioInputStream>> build_input_stream(const AudioStreamConfig& config, AudioDataCallback on_data,
                                                                AudioErrorCallback on_error) override {
     auto c = Connection::open();
     if (!c) return std::move(c).take_error();
@@ -309,14 +307,13 @@ class PulseHost : public AudioHost {
         std::string name;
       } q{c->get(), {}};
       bool done = (*c)->run([&] {
-        return pa_context_get_server_info(
-            (*c)->ctx(),
-            [](pa_context*, const pa_server_info* i, void* userdata) {
-              auto* q = static_cast<Q*>(userdata);
-              if (i && i->default_source_name) q->name = i->default_source_name;
-              q->c->signal();
-            },
-            &q);
+        return pa_context_get_server_info((*c)->ctx(),
+                                          [](pa_context*, const pa_server_info* i, void* userdata) {
+                                            auto* q = static_cast<Q*>(userdata);
+                                            if (i && i->default_source_name) q->name = i->default_source_name;
+                                            q->c->signal();
+                                          },
+                                          &q);
       });
       if (!done || q.name.empty()) return nullptr;
       default_name = q.name;

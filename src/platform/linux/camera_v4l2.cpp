@@ -81,13 +81,13 @@ Result<std::vector<Node>> enumerate(const std::string& dir) {
     Fd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return err("Failed to open " + path + ": " + errno_text());
     v4l2_capability cap{};
-    if (xioctl(fd.get(), VIDIOC_QUERYCAP, &cap) < 0)
-      return err("Failed to query " + path + ": " + errno_text());
+    if (xioctl(fd.get(), VIDIOC_QUERYCAP, &cap) < 0) return err("Failed to query " + path + ": " + errno_text());
     std::uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
     if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING)) continue;
     Node node;
     node.path = path;
-    node.name = std::string(reinterpret_cast<const char*>(cap.card), strnlen(reinterpret_cast<const char*>(cap.card), sizeof cap.card));
+    node.name = std::string(reinterpret_cast<const char*>(cap.card),
+                            strnlen(reinterpret_cast<const char*>(cap.card), sizeof cap.card));
     node.description = std::string(reinterpret_cast<const char*>(cap.driver)) + " " +
                        std::string(reinterpret_cast<const char*>(cap.bus_info));
     nodes.push_back(std::move(node));
@@ -293,8 +293,7 @@ class V4l2Backend : public CameraBackend {
     auto nodes = enumerate(dir_);
     if (!nodes) return std::move(nodes).take_error();
     if (index >= nodes->size())
-      return err("No camera at index " + std::to_string(index) + " (" + std::to_string(nodes->size()) +
-                 " found)");
+      return err("No camera at index " + std::to_string(index) + " (" + std::to_string(nodes->size()) + " found)");
     const std::string& path = (*nodes)[index].path;
     Fd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return err("Failed to open " + path + ": " + errno_text());

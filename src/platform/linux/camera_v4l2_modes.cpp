@@ -27,9 +27,8 @@ std::optional<ChosenMode> choose_camera_mode(const std::vector<CameraMode>& mode
   for (const auto& m : modes) {
     auto pos = std::find(accepted.begin(), accepted.end(), m.format);
     if (pos == accepted.end()) continue;
-    std::uint64_t size_distance =
-        static_cast<std::uint64_t>(std::llabs(static_cast<long long>(m.width) - request.width)) +
-        static_cast<std::uint64_t>(std::llabs(static_cast<long long>(m.height) - request.height));
+    std::uint64_t size_distance = static_cast<std::uint64_t>(std::llabs(static_cast<long long>(m.width) - request.width)) +
+                                  static_cast<std::uint64_t>(std::llabs(static_cast<long long>(m.height) - request.height));
     std::optional<double> fps;
     double fps_distance = 0;
     for (double f : m.fps) {
@@ -38,8 +37,7 @@ std::optional<ChosenMode> choose_camera_mode(const std::vector<CameraMode>& mode
     }
     if (!fps) fps_distance = 1e9;  // an unknown rate ranks after every known one
     int format_miss = m.format == request.format ? 0 : 1;
-    auto key = std::make_tuple(size_distance, fps_distance, format_miss,
-                               static_cast<std::size_t>(pos - accepted.begin()));
+    auto key = std::make_tuple(size_distance, fps_distance, format_miss, static_cast<std::size_t>(pos - accepted.begin()));
     if (!best || key < best_key) {
       best = ChosenMode{m.format, m.width, m.height, fps};
       best_key = key;

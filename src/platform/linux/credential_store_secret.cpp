@@ -34,11 +34,19 @@ std::string CredentialError::display() const {
 namespace {
 
 const SecretSchema* token_schema() {
-  static const SecretSchema schema = {
-      "com.vorlumex.corvanta.token",
-      SECRET_SCHEMA_NONE,
-      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SecretSchemaAttributeType(0)}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {"com.vorlumex.corvanta.token",
+                                      SECRET_SCHEMA_NONE,
+                                      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {nullptr, SecretSchemaAttributeType(0)}},
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return &schema;
 }
 
@@ -67,8 +75,8 @@ class SecretServiceStore : public CredentialStore {
     GHashTable* attrs = attributes(service, account);
     SecretValue* value = secret_value_new(secret.data(), gssize(secret.size()), "text/plain");
     std::string label = service + "/" + account;
-    gboolean ok = secret_password_storev_binary_sync(token_schema(), attrs, SECRET_COLLECTION_DEFAULT,
-                                                     label.c_str(), value, nullptr, &e);
+    gboolean ok = secret_password_storev_binary_sync(token_schema(), attrs, SECRET_COLLECTION_DEFAULT, label.c_str(), value,
+                                                     nullptr, &e);
     secret_value_unref(value);
     g_hash_table_unref(attrs);
     if (!ok) return e ? from_gerror(e) : CredentialError{CredentialError::Kind::PlatformFailure, "store refused", "", 0};

@@ -62,8 +62,8 @@ void apply_common(GtkFileChooser* chooser, const FileDialogOptions& o) {
 // shows up as a new toplevel: that one gets the browser window as transient parent when it maps.
 GtkFileChooserNative* new_native(const std::string& title, GtkFileChooserAction action, ParentLink* link) {
   GList* before = gtk_window_list_toplevels();
-  GtkFileChooserNative* native =
-      gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), nullptr, action, nullptr, nullptr);
+  GtkFileChooserNative* native = gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), nullptr, action,
+                                                             nullptr, nullptr);
   GList* after = gtk_window_list_toplevels();
   for (GList* l = after; l; l = l->next)
     if (!g_list_find(before, l->data)) g_signal_connect(l->data, "map", G_CALLBACK(on_map), link);

@@ -65,7 +65,7 @@ Address abstract_address(const std::string& name) {
 std::optional<Address> runtime_address(const std::string& name) {
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
   if (!dir || dir[0] != '/') return std::nullopt;
-  struct stat st{};
+  struct stat st {};
   if (::lstat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
     return std::nullopt;
   Address a;

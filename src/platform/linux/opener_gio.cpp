@@ -29,9 +29,8 @@ Status reveal_in_folder(const std::string& path) {
   if (bus) {
     const char* uris[] = {file_uri.c_str(), nullptr};
     GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                              "org.freedesktop.FileManager1", "ShowItems",
-                                              g_variant_new("(^ass)", uris, ""), nullptr,
-                                              G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+                                              "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""),
+                                              nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
     if (r) {
       shown = true;
       g_variant_unref(r);

@@ -13,8 +13,8 @@ Status write_png(const std::string& path, int width, int height, const std::vect
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   if (ec) return err(ec.message());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, width, height, width * 4,
-                                               nullptr, nullptr);
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, width, height, width * 4, nullptr,
+                                               nullptr);
   if (!pixbuf) return err("failed to wrap the icon pixels");
   GError* error = nullptr;
   gboolean ok = gdk_pixbuf_save(pixbuf, path.c_str(), "png", &error, nullptr);

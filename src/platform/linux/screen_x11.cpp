@@ -174,9 +174,7 @@ class X11Capturer : public ScreenCapturer {
     producer_ = std::thread([this] { produce(); });
   }
 
-  Result<std::optional<ScreenFrame>> next_frame(std::chrono::milliseconds timeout) override {
-    return queue_.pop(timeout);
-  }
+  Result<std::optional<ScreenFrame>> next_frame(std::chrono::milliseconds timeout) override { return queue_.pop(timeout); }
 
   void stop() override {
     stopping_ = true;
@@ -189,8 +187,8 @@ class X11Capturer : public ScreenCapturer {
     XShmSegmentInfo shm{};
     shm.shmid = -1;
     int screen = DefaultScreen(dpy_);
-    XImage* image = XShmCreateImage(dpy_, DefaultVisual(dpy_, screen), DefaultDepth(dpy_, screen), ZPixmap, nullptr,
-                                    &shm, area_.w, area_.h);
+    XImage* image = XShmCreateImage(dpy_, DefaultVisual(dpy_, screen), DefaultDepth(dpy_, screen), ZPixmap, nullptr, &shm,
+                                    area_.w, area_.h);
     if (!image) return queue_.close("Failed to create the shared screen image");
     shm.shmid = shmget(IPC_PRIVATE, std::size_t(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
     if (shm.shmid < 0) {
@@ -223,8 +221,8 @@ class X11Capturer : public ScreenCapturer {
       auto now = std::chrono::steady_clock::now();
       if (next < now) next = now;  // behind: do not try to catch up
       while (!stopping_ && std::chrono::steady_clock::now() < next)
-        std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(next - std::chrono::steady_clock::now(),
-                                                                       std::chrono::milliseconds(20)));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::nanoseconds>(next - std::chrono::steady_clock::now(), std::chrono::milliseconds(20)));
     }
     XShmDetach(dpy_, &shm);
     XSync(dpy_, False);

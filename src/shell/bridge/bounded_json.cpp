@@ -215,8 +215,7 @@ class Reader {
         if (!literal("null")) return false;
         b_.value(Json(nullptr));
         return true;
-      default:
-        return number();
+      default: return number();
     }
   }
 

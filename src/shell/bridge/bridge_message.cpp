@@ -252,7 +252,8 @@ std::string event_item(const std::string& event, const Json& payload) {
 
 Result<BytesInvoke> parse_bytes_invoke(std::string frame) {
   if (frame.size() < 4) return err("short frame");
-  std::size_t n = (std::size_t(static_cast<unsigned char>(frame[0])) << 24) | (std::size_t(static_cast<unsigned char>(frame[1])) << 16) |
+  std::size_t n = (std::size_t(static_cast<unsigned char>(frame[0])) << 24) |
+                  (std::size_t(static_cast<unsigned char>(frame[1])) << 16) |
                   (std::size_t(static_cast<unsigned char>(frame[2])) << 8) | static_cast<unsigned char>(frame[3]);
   if (n > frame.size() - 4) return err("short frame");
   Json head = Json::parse(frame.substr(4, n), nullptr, false, true);

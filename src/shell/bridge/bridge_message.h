@@ -40,7 +40,8 @@ struct RejectedInvoke {
   std::int64_t id = 0;
   std::string error;
 };
-using BridgeMessage = std::variant<InvokeMessage, ReadyMessage, ResizeMessage, RejectedInvoke, SocketMessage, SocketLostMessage>;
+using BridgeMessage =
+    std::variant<InvokeMessage, ReadyMessage, ResizeMessage, RejectedInvoke, SocketMessage, SocketLostMessage>;
 
 // Values from the page nest at most this deep; deeper ones are refused before they are built.
 inline constexpr int kMaxNesting = 256;

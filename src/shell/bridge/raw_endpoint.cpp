@@ -86,8 +86,7 @@ shell::RawResponse RawEndpoint::handle(shell::RawRequest request) {
   auto sink = std::make_shared<WaitingSink>();
   dispatch_(std::move(invoke), Responder(sink));
   Json answer;
-  if (!sink->wait(closed_, answer))
-    return json_response(503, Json{{"ok", false}, {"value", "The application is closing"}});
+  if (!sink->wait(closed_, answer)) return json_response(503, Json{{"ok", false}, {"value", "The application is closing"}});
   return json_response(200, answer);
 }
 

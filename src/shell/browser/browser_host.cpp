@@ -48,9 +48,7 @@ Json document_requests() {
   return Json{{"patterns", Json::array({{{"urlPattern", "*"}, {"resourceType", "Document"}, {"requestStage", "Request"}}})}};
 }
 
-bool is_real_url(const std::string& url) {
-  return !url.empty() && url != "about:blank" && url.rfind("about:", 0) != 0;
-}
+bool is_real_url(const std::string& url) { return !url.empty() && url != "about:blank" && url.rfind("about:", 0) != 0; }
 
 }  // namespace
 
@@ -179,8 +177,7 @@ void BrowserHost::on_target(const Json& info, bool created) {
   if (popup && (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 || url.rfind("mailto:", 0) == 0 ||
                 url.rfind("tel:", 0) == 0))
     hand_off_popup(id, url);
-  else
-    close_target(id);
+  else close_target(id);
 }
 
 void BrowserHost::hand_off_popup(const std::string& target_id, const std::string& url) {
@@ -209,8 +206,8 @@ void BrowserHost::on_popup_request(const std::string& session, const Json& param
   if (it == popup_sessions_.end()) return;
   const std::string target_id = it->second;
   const std::string url = params.value("request", Json::object()).value("url", std::string());
-  pipe_->send("Fetch.failRequest", Json{{"requestId", params.value("requestId", std::string())}, {"errorReason", "BlockedByClient"}},
-              session);
+  pipe_->send("Fetch.failRequest",
+              Json{{"requestId", params.value("requestId", std::string())}, {"errorReason", "BlockedByClient"}}, session);
   if (closed_popups_.count(target_id)) return;
   waiting_popups_.erase(target_id);
   if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) hand_off_popup(target_id, url);
@@ -361,8 +358,9 @@ void BrowserHost::socket_opened(SocketPort port) {
 void BrowserHost::try_socket() {
   if (!socket_context_ || socket_live_ || !socket_) return;
   socket_live_ = true;
-  delivery_->use_socket(main_session_, socket_context_,
-                        [send = socket_->send](std::string_view text) { return send(false, text); }, socket_->backlog);
+  delivery_->use_socket(
+      main_session_, socket_context_, [send = socket_->send](std::string_view text) { return send(false, text); },
+      socket_->backlog);
   auto early = std::move(socket_early_);
   socket_early_.clear();
   for (auto& [binary, payload] : early) on_socket_payload(binary, std::move(payload));
@@ -456,10 +454,11 @@ void BrowserHost::enforce_min_size(int inner_width, int inner_height) {
     const auto& min = cfg_.spec.min_inner;
     int dw = std::max(0, b.value("width", 0) - inner_width);
     int dh = std::max(0, b.value("height", 0) - inner_height);
-    pipe_->send("Browser.setWindowBounds",
-                Json{{"windowId", window_id_},
-                     {"bounds",
-                      {{"width", std::max(inner_width, min.width) + dw}, {"height", std::max(inner_height, min.height) + dh}}}});
+    pipe_->send(
+        "Browser.setWindowBounds",
+        Json{{"windowId", window_id_},
+             {"bounds",
+              {{"width", std::max(inner_width, min.width) + dw}, {"height", std::max(inner_height, min.height) + dh}}}});
   });
 }
 

@@ -38,13 +38,13 @@ struct HostConfig {
 };
 
 struct HostHooks {
-  std::function<void(std::function<void()>)> post;   // run on the main thread, in order
-  std::function<void(Invoke, Responder)> invoke;     // main thread
-  std::function<void()> page_reset;                  // a new document replaces the old one
+  std::function<void(std::function<void()>)> post;  // run on the main thread, in order
+  std::function<void(Invoke, Responder)> invoke;    // main thread
+  std::function<void()> page_reset;                 // a new document replaces the old one
   std::function<void(bridge::EventHub::Sender, bridge::EventHub::Busy)> page_ready;
-  std::function<void(const std::string& url)> open_url;  // links meant for the system browser
+  std::function<void(const std::string& url)> open_url;                 // links meant for the system browser
   std::function<void(int delay_ms, std::function<void()>)> post_after;  // main thread, later
-  std::function<void()> closed;                      // the window or the browser went away
+  std::function<void()> closed;                                         // the window or the browser went away
 };
 
 // The host's end of the command socket: sends one message (false once the connection is gone)
@@ -78,7 +78,9 @@ class BrowserHost {
   std::shared_ptr<Latch> bridge_installed() const { return installed_; }
   pid_t pid() const { return child_.pid; }
   // Sends the replies and events held for the page now (after a run of main-thread work).
-  void flush_page() { if (delivery_) delivery_->flush(); }
+  void flush_page() {
+    if (delivery_) delivery_->flush();
+  }
   // Asks the browser to close, waits for it, then makes sure its whole process group is gone.
   void shutdown();
   // Start-up failed after the launch: the browser is killed at once, before it can show a window.
@@ -134,14 +136,14 @@ class BrowserHost {
   bool placed_ = false;
   int frame_dw_ = 0, frame_dh_ = 0;
   std::pair<int, int> pending_place_{-1, -1};
-  std::set<std::string> waiting_popups_;  // opened without an address yet
-  std::set<std::string> closed_popups_;   // handed off or closed: later changes are ignored
+  std::set<std::string> waiting_popups_;               // opened without an address yet
+  std::set<std::string> closed_popups_;                // handed off or closed: later changes are ignored
   std::map<std::string, std::string> popup_sessions_;  // session id -> popup target id
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool closed_reported_ = false;
   std::optional<SocketPort> socket_;
-  int socket_context_ = 0;  // the document that switched to the socket
-  bool socket_live_ = false;  // the document's socket messages are taken
+  int socket_context_ = 0;                                 // the document that switched to the socket
+  bool socket_live_ = false;                               // the document's socket messages are taken
   std::deque<std::pair<bool, std::string>> socket_early_;  // arrived before the switch
   bool shutting_down_ = false;
 };

@@ -237,7 +237,8 @@ bool CdpPipe::wanted_answer(std::string_view text) {
   std::int64_t id = 0;
   size_t i = head.size();
   if (i >= text.size() || text[i] < '0' || text[i] > '9') return true;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && id < (std::int64_t(1) << 53); ++i) id = id * 10 + (text[i] - '0');
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && id < (std::int64_t(1) << 53); ++i)
+    id = id * 10 + (text[i] - '0');
   if (i >= text.size() || text[i] != ',') return true;
   std::lock_guard l(pending_m_);
   return waiters_.count(id) || callbacks_.count(id);

@@ -48,8 +48,7 @@ class CdpPipe {
   void start();
 
   // Sends a command; `done` (optional) is delivered with its answer. Thread-safe.
-  void send(const std::string& method, Json params = Json::object(), const std::string& session = {},
-            CdpCallback done = {});
+  void send(const std::string& method, Json params = Json::object(), const std::string& session = {}, CdpCallback done = {});
   // Sends a command whose parameters are already JSON text (an object); its answer is dropped.
   // For the hot path into the page, where building a JSON tree would only be thrown away.
   void send_raw(const std::string& method, const std::string& params_json, const std::string& session = {});

@@ -13,10 +13,10 @@ inline constexpr const char* kChromiumBinary = "/usr/lib/chromium/chromium";
 
 struct LaunchOptions {
   std::string binary = kChromiumBinary;
-  std::string url;          // the app page
-  std::string profile_dir;  // private user-data dir
-  bool as_root = false;     // the sandbox cannot run as root
-  bool test_mode = false;   // debugging port on 127.0.0.1 and fake capture devices
+  std::string url;            // the app page
+  std::string profile_dir;    // private user-data dir
+  bool as_root = false;       // the sandbox cannot run as root
+  bool test_mode = false;     // debugging port on 127.0.0.1 and fake capture devices
   bool system_media = false;  // test mode: capture the system's devices instead of the fake ones
 };
 

@@ -30,7 +30,8 @@ std::string& PageDelivery::hold_locked(const std::string& session, int context) 
   if (!items.empty()) items += ',';
   if (!flush_idle_) {
     // An idle source also runs inside the nested loop of a modal dialog, so nothing waits for it.
-    flush_idle_ = g_idle_add_full(G_PRIORITY_DEFAULT, &run_flush, new std::shared_ptr<PageDelivery>(shared_from_this()), &drop_ref);
+    flush_idle_ = g_idle_add_full(G_PRIORITY_DEFAULT, &run_flush, new std::shared_ptr<PageDelivery>(shared_from_this()),
+                                  &drop_ref);
   }
   return items;
 }
@@ -176,7 +177,8 @@ void PageDelivery::end_route_locked(std::uint64_t resend_after) {
   auto route = std::move(route_);
   std::string items;
   for (auto& f : route->kept)
-    if (f.number > resend_after) join_items(items, std::string_view(f.text).substr(f.items_at, f.text.size() - f.items_at - 2));
+    if (f.number > resend_after)
+      join_items(items, std::string_view(f.text).substr(f.items_at, f.text.size() - f.items_at - 2));
   join_items(items, route->waiting);
   if (!items.empty()) evaluate_locked(route->session, route->context, items);
 }

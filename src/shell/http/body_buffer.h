@@ -13,8 +13,8 @@
 namespace corvanta::shell::http {
 
 struct BodyRead {
-  std::string bytes;              // a chunk (may be empty only together with `end` or `error`)
-  bool end = false;               // no more data will come
+  std::string bytes;  // a chunk (may be empty only together with `end` or `error`)
+  bool end = false;   // no more data will come
   std::optional<std::string> error;
 };
 

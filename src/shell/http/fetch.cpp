@@ -25,9 +25,7 @@ struct Fetch::Hop {
 
 namespace {
 
-bool is_redirect(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
+bool is_redirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
 void drop_headers(std::vector<std::pair<std::string, std::string>>& h, std::initializer_list<const char*> names) {
   h.erase(std::remove_if(h.begin(), h.end(),

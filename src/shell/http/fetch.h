@@ -20,7 +20,7 @@ namespace corvanta::shell::http {
 struct ResponseHead {
   int status = 0;
   std::string status_text;
-  std::string url;  // after redirects
+  std::string url;                                           // after redirects
   std::vector<std::pair<std::string, std::string>> headers;  // names lower-case, in arrival order
 };
 
@@ -57,7 +57,7 @@ class Fetch {
   std::mutex m_;
   std::optional<Result<ResponseHead>> head_;
   HeadHandler waiting_;
-  Hop* hop_ = nullptr;        // current hop, touched by the transfer thread only
+  Hop* hop_ = nullptr;       // current hop, touched by the transfer thread only
   std::string current_url_;  // likewise
 };
 

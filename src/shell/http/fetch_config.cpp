@@ -28,11 +28,28 @@ bool is_header_value(const std::string& s) {
 }  // namespace
 
 bool is_forbidden_request_header(const std::string& name, const std::string& value) {
-  static const std::set<std::string> kNames = {
-      "accept-charset", "accept-encoding", "access-control-request-headers", "access-control-request-method",
-      "access-control-request-private-network", "connection", "content-length", "cookie", "cookie2", "date", "dnt",
-      "expect", "host", "keep-alive", "origin", "referer", "set-cookie", "te", "trailer", "transfer-encoding",
-      "upgrade", "via"};
+  static const std::set<std::string> kNames = {"accept-charset",
+                                               "accept-encoding",
+                                               "access-control-request-headers",
+                                               "access-control-request-method",
+                                               "access-control-request-private-network",
+                                               "connection",
+                                               "content-length",
+                                               "cookie",
+                                               "cookie2",
+                                               "date",
+                                               "dnt",
+                                               "expect",
+                                               "host",
+                                               "keep-alive",
+                                               "origin",
+                                               "referer",
+                                               "set-cookie",
+                                               "te",
+                                               "trailer",
+                                               "transfer-encoding",
+                                               "upgrade",
+                                               "via"};
   const std::string n = ascii_lower(name);
   if (kNames.count(n) || n.rfind("proxy-", 0) == 0 || n.rfind("sec-", 0) == 0) return true;
   // Method overrides are forbidden when they name a forbidden method.
@@ -40,7 +57,8 @@ bool is_forbidden_request_header(const std::string& name, const std::string& val
     std::size_t start = 0;
     for (;;) {
       auto comma = value.find(',', start);
-      auto method = ascii_lower(trim(std::string_view(value).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+      auto method = ascii_lower(
+          trim(std::string_view(value).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
       if (method == "connect" || method == "trace" || method == "track") return true;
       if (comma == std::string::npos) return false;
       start = comma + 1;
@@ -96,7 +114,8 @@ Result<FetchConfig> parse_fetch_config(const nlohmann::ordered_json& c) {
     cfg.max_redirections = r->get<std::uint32_t>();
   }
   if (auto t = c.find("connectTimeout"); t != c.end() && !t->is_null()) {
-    if (!t->is_number_integer() || t->get<std::int64_t>() < 0) return err("invalid args for command fetch: connectTimeout must be a non-negative integer");
+    if (!t->is_number_integer() || t->get<std::int64_t>() < 0)
+      return err("invalid args for command fetch: connectTimeout must be a non-negative integer");
     cfg.connect_timeout_ms = t->get<std::uint64_t>();
   }
   if (auto p = c.find("proxy"); p != c.end() && !p->is_null())

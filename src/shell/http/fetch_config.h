@@ -16,7 +16,7 @@ struct FetchConfig {
   std::string method = "GET";
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
-  std::optional<std::string> body;        // bytes; none when `data` was null or empty
+  std::optional<std::string> body;                // bytes; none when `data` was null or empty
   std::optional<std::uint32_t> max_redirections;  // none: the default limit
   std::optional<std::uint64_t> connect_timeout_ms;
 };
@@ -28,9 +28,8 @@ inline constexpr std::uint32_t kDefaultMaxRedirections = 10;
 // and the HTTP client sets its own. Names are compared case-insensitively.
 bool is_forbidden_request_header(const std::string& name, const std::string& value);
 
-// Parses clientConfig; forbidden request headers are left out. `danger` (switching off TLS checks) is accepted and ignored: certificates
-// and host names are always verified. A proxy is refused: connections go only where the scope
-// allows.
+// Parses clientConfig; forbidden request headers are left out. `danger` (switching off TLS checks) is accepted and ignored:
+// certificates and host names are always verified. A proxy is refused: connections go only where the scope allows.
 Result<FetchConfig> parse_fetch_config(const nlohmann::ordered_json& client_config);
 
 }  // namespace corvanta::shell::http

@@ -28,8 +28,7 @@ class FetchRegistry {
   // Removes every id that leads to `f`.
   void forget(const Fetch* f) {
     std::lock_guard l(m_);
-    for (auto it = entries_.begin(); it != entries_.end();)
-      it = it->second.get() == f ? entries_.erase(it) : std::next(it);
+    for (auto it = entries_.begin(); it != entries_.end();) it = it->second.get() == f ? entries_.erase(it) : std::next(it);
   }
   std::vector<std::shared_ptr<Fetch>> all() {
     std::lock_guard l(m_);

@@ -21,8 +21,7 @@ class ClipboardService : public Service {
       if (body.contains("text") && body["text"].is_string()) text = &body["text"];
       else if (auto d = body.find("data"); d != body.end() && d->is_object()) {
         auto pt = d->find("plainText");
-        if (pt != d->end() && pt->is_object() && pt->contains("text") && (*pt)["text"].is_string())
-          text = &(*pt)["text"];
+        if (pt != d->end() && pt->is_object() && pt->contains("text") && (*pt)["text"].is_string()) text = &(*pt)["text"];
       }
     }
     if (!text) {

@@ -79,7 +79,7 @@ class DialogService : public Service {
         m.title = str(o, "title");
         m.message = str(o, "message");
         std::string kind = str(o, "kind");
-        m.kind = kind == "error" ? platform::MessageKind::Error
+        m.kind = kind == "error"     ? platform::MessageKind::Error
                  : kind == "warning" ? platform::MessageKind::Warning
                                      : platform::MessageKind::Info;
         m.ok_label = str(o, "okButtonLabel");

@@ -26,8 +26,7 @@ std::string socket_name(const std::vector<std::string>& args) {
 
 class SingleInstanceService : public Service {
  public:
-  SingleInstanceService(int argc, char** argv, SecondInstanceHandler on_second)
-      : on_second_(std::move(on_second)) {
+  SingleInstanceService(int argc, char** argv, SecondInstanceHandler on_second) : on_second_(std::move(on_second)) {
     for (int i = 0; i < argc; ++i) args_.emplace_back(argv[i]);
   }
   std::string name() const override { return "single-instance"; }

@@ -96,7 +96,8 @@ class UpdaterService : public Service {
       }
       auto current = parse_version(settings_.current_version);
       if (current && compare(entry->parsed, *current) <= 0) return reply.resolve(nullptr);
-      Json answer = {{"currentVersion", settings_.current_version}, {"version", entry->version},
+      Json answer = {{"currentVersion", settings_.current_version},
+                     {"version", entry->version},
                      {"date", entry->pub_date.empty() ? Json(nullptr) : Json(entry->pub_date)},
                      {"body", entry->notes.empty() ? Json(nullptr) : Json(entry->notes)},
                      {"rawJson", entry->raw}};
@@ -184,8 +185,9 @@ class UpdaterService : public Service {
     // Checked again: the file sat in the cache folder since the download.
     auto key = parse_public_key(settings_.pubkey);
     auto sig = parse_signature(p->entry.signature);
-    Status s = !key ? Status(std::move(key).take_error())
-                    : !sig ? Status(std::move(sig).take_error()) : verify_file(*key, *sig, p->package);
+    Status s = !key   ? Status(std::move(key).take_error())
+               : !sig ? Status(std::move(sig).take_error())
+                      : verify_file(*key, *sig, p->package);
     if (s) s = install_executable(p->package, app.paths().executable);
     std::remove(p->package.c_str());
     std::lock_guard l(m_);

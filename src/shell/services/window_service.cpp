@@ -52,7 +52,7 @@ class WindowService : public Service {
   bool handle(App& app, const std::string& command, Invoke& invoke, Responder reply) override {
     const Json args = invoke.body.raw || !invoke.body.json.is_object() ? Json::object() : invoke.body.json;
     const std::string label = args.contains("label") && args["label"].is_string() ? args["label"].get<std::string>()
-                                                                                 : invoke.window_label;
+                                                                                  : invoke.window_label;
 
     // Questions about the display are answered from GDK on this (the main) thread.
     if (command == "get_all_windows") {
@@ -97,10 +97,9 @@ class WindowService : public Service {
       reply.resolve(Json{{"x", x}, {"y", y}});
       return true;
     }
-    static const std::map<std::string, bool> fixed{{"is_resizable", true},   {"is_closable", true},
-                                                   {"is_decorated", true},   {"is_enabled", true},
-                                                   {"is_maximizable", true}, {"is_minimizable", true},
-                                                   {"is_always_on_top", false}};
+    static const std::map<std::string, bool> fixed{
+        {"is_resizable", true},   {"is_closable", true},    {"is_decorated", true},     {"is_enabled", true},
+        {"is_maximizable", true}, {"is_minimizable", true}, {"is_always_on_top", false}};
     if (auto f = fixed.find(command); f != fixed.end()) {
       reply.resolve(f->second);
       return true;
@@ -111,9 +110,10 @@ class WindowService : public Service {
     }
 
     static const std::map<std::string, int> browser_commands{
-        {"is_fullscreen", 0}, {"set_fullscreen", 0}, {"set_focus", 0},  {"is_maximized", 0},
-        {"is_minimized", 0},  {"is_focused", 0},     {"is_visible", 0}, {"title", 0},
-        {"inner_size", 0},    {"outer_size", 0},     {"inner_position", 0}, {"outer_position", 0},
+        {"is_fullscreen", 0}, {"set_fullscreen", 0}, {"set_focus", 0},
+        {"is_maximized", 0},  {"is_minimized", 0},   {"is_focused", 0},
+        {"is_visible", 0},    {"title", 0},          {"inner_size", 0},
+        {"outer_size", 0},    {"inner_position", 0}, {"outer_position", 0},
         {"scale_factor", 0},  {"theme", 0},          {"internal_toggle_maximize", 0}};
     if (!browser_commands.count(command)) return false;
 
@@ -123,7 +123,8 @@ class WindowService : public Service {
       return true;
     }
     if (command == "set_fullscreen" && !(args.contains("value") && args["value"].is_boolean())) {
-      reply.reject_text("invalid args `value` for command `set_fullscreen`: command set_fullscreen missing required key value");
+      reply.reject_text(
+          "invalid args `value` for command `set_fullscreen`: command set_fullscreen missing required key value");
       return true;
     }
     const bool value = command == "set_fullscreen" ? args["value"].get<bool>() : false;
@@ -144,7 +145,9 @@ class WindowService : public Service {
     if (c == "set_focus") return answer_status(reply, w.set_focus());
     if (c == "title") return answer<std::string>(reply, w.title(), [](const std::string& t) { return Json(t); });
     if (c == "inner_size")
-      return answer<Size>(reply, w.inner_size(), [](const Size& s) { return Json{{"width", s.width}, {"height", s.height}}; });
+      return answer<Size>(reply, w.inner_size(), [](const Size& s) {
+        return Json{{"width", s.width}, {"height", s.height}};
+      });
     if (c == "outer_size" || c == "outer_position" || c == "inner_position") {
       auto b = w.bounds();
       if (!b) return reply.reject_text(b.error());

@@ -43,8 +43,7 @@ std::string error_text(sqlite3* db) { return sqlite3_errmsg(db); }
 Result<std::shared_ptr<Connection>> Connection::open(const std::string& path) {
   uri_names_off();
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
@@ -80,15 +79,14 @@ Result<ExecOutcome> Connection::run(const std::string& query, const Json& values
   while (p < end && !only_space(p, end)) {
     StmtGuard st;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, p, static_cast<int>(end - p), &st.s, &tail) != SQLITE_OK)
-      return err(error_text(db_));
+    if (sqlite3_prepare_v2(db_, p, static_cast<int>(end - p), &st.s, &tail) != SQLITE_OK) return err(error_text(db_));
     p = tail;
     if (!st.s) continue;  // a comment or a lone ";"
     const size_t params = static_cast<size_t>(sqlite3_bind_parameter_count(st.s));
     // Checked before the statement runs, so a wrong call changes nothing.
     if (next + params > given || (only_space(p, end) && next + params < given))
-      return err("the query expects " + std::to_string(next + params) + " values but " +
-                 std::to_string(given) + " were given");
+      return err("the query expects " + std::to_string(next + params) + " values but " + std::to_string(given) +
+                 " were given");
     for (size_t i = 1; i <= params; ++i)
       if (auto s = bind_value(st.s, static_cast<int>(i), values[next++]); !s) return std::move(s).take_error();
     const int cols = sqlite3_column_count(st.s);
@@ -97,8 +95,7 @@ Result<ExecOutcome> Connection::run(const std::string& query, const Json& values
     if (rc != SQLITE_DONE) return err(error_text(db_));
   }
   if (next != given)
-    return err("the query expects " + std::to_string(next) + " values but " + std::to_string(given) +
-               " were given");
+    return err("the query expects " + std::to_string(next) + " values but " + std::to_string(given) + " were given");
   out.rows_affected = static_cast<std::uint64_t>(sqlite3_total_changes64(db_) - before);
   out.last_insert_id = sqlite3_last_insert_rowid(db_);
   return out;

@@ -15,8 +15,7 @@ Result<std::string> resolve_db_path(const std::string& address, const std::strin
   std::string name = address.substr(kPrefix.size());
   bool plain = !name.empty() && name != "." && name != ".." && name.size() <= 255;
   for (char c : name)
-    if (c == '/' || c == '\\' || c == '?' || c == '#' || c == ':' || static_cast<unsigned char>(c) < 0x20)
-      plain = false;
+    if (c == '/' || c == '\\' || c == '?' || c == '#' || c == ':' || static_cast<unsigned char>(c) < 0x20) plain = false;
   if (!plain) return err("invalid database name in " + address + ": expected a plain file name");
   return config_dir + "/" + name;
 }

@@ -78,9 +78,7 @@ Status apply_one(sqlite3* db, const SqlMigration& m) {
 
 }  // namespace
 
-std::string migration_checksum(const std::string& sql) {
-  return digest(DigestKind::Sha384, sql);
-}
+std::string migration_checksum(const std::string& sql) { return digest(DigestKind::Sha384, sql); }
 
 Status apply_migrations(Connection& conn, std::vector<SqlMigration> declared) {
   auto lock = conn.lock();
@@ -114,12 +112,12 @@ Status apply_migrations(Connection& conn, std::vector<SqlMigration> declared) {
 
   for (const auto& [version, row] : *recorded) {
     if (!row.success)
-      return abandon(err("migration " + std::to_string(version) +
-                 " is partially applied; fix and remove its row from the " + kMigrationsTable + " table"));
+      return abandon(err("migration " + std::to_string(version) + " is partially applied; fix and remove its row from the " +
+                         kMigrationsTable + " table"));
     auto it = by_version.find(version);
     if (it == by_version.end())
-      return abandon(err("migration " + std::to_string(version) +
-                 " was previously applied but is missing in the resolved migrations"));
+      return abandon(
+          err("migration " + std::to_string(version) + " was previously applied but is missing in the resolved migrations"));
     if (row.checksum != migration_checksum(it->second->sql))
       return abandon(err("migration " + std::to_string(version) + " was previously applied but has been modified"));
   }

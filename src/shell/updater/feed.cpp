@@ -31,10 +31,8 @@ Result<FeedEntry> parse_feed(const std::string& body, const std::string& platfor
 }
 
 std::string expand_endpoint(std::string endpoint, const std::string& current_version) {
-  const std::pair<const char*, std::string> subs[] = {{"{{current_version}}", current_version},
-                                                       {"{{target}}", "linux"},
-                                                       {"{{arch}}", "x86_64"},
-                                                       {"{{bundle_type}}", "bin"}};
+  const std::pair<const char*, std::string> subs[] = {
+      {"{{current_version}}", current_version}, {"{{target}}", "linux"}, {"{{arch}}", "x86_64"}, {"{{bundle_type}}", "bin"}};
   for (const auto& [key, value] : subs)
     for (auto p = endpoint.find(key); p != std::string::npos; p = endpoint.find(key, p + value.size()))
       endpoint.replace(p, std::string(key).size(), value);

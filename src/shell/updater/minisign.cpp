@@ -36,8 +36,7 @@ std::string unwrap(const std::string& text) {
 
 bool ed25519_verify(const std::string& pk, const std::string& sig, const std::string& msg) {
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(pk.data()),
-                                  pk.size()),
+      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(pk.data()), pk.size()),
       EVP_PKEY_free);
   if (!key) return false;
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
@@ -93,12 +92,9 @@ Result<MinisignSignature> parse_signature(const std::string& text) {
   auto raw = base64_decode(lines[1]);
   if (!raw || raw->size() != 74) return err("invalid minisign signature");
   MinisignSignature s;
-  if (raw->compare(0, 2, "ED") == 0)
-    s.prehashed = true;
-  else if (raw->compare(0, 2, "Ed") == 0)
-    s.prehashed = false;
-  else
-    return err("unsupported minisign signature algorithm");
+  if (raw->compare(0, 2, "ED") == 0) s.prehashed = true;
+  else if (raw->compare(0, 2, "Ed") == 0) s.prehashed = false;
+  else return err("unsupported minisign signature algorithm");
   s.key_id = raw->substr(2, 8);
   s.signature = raw->substr(10, 64);
   static const std::string kTrusted = "trusted comment: ";
@@ -111,12 +107,10 @@ Result<MinisignSignature> parse_signature(const std::string& text) {
 }
 
 Status verify_file(const MinisignKey& key, const MinisignSignature& sig, const std::string& path) {
-  if (sig.key_id != key.key_id)
-    return err("the package was signed with a different key than the configured update key");
+  if (sig.key_id != key.key_id) return err("the package was signed with a different key than the configured update key");
   auto message = sig.prehashed ? blake2b512_file(path) : read_file(path);
   if (!message) return std::move(message).take_error();
-  if (!ed25519_verify(key.public_key, sig.signature, *message))
-    return err("the package signature is invalid");
+  if (!ed25519_verify(key.public_key, sig.signature, *message)) return err("the package signature is invalid");
   if (!ed25519_verify(key.public_key, sig.global_signature, sig.signature + sig.trusted_comment))
     return err("the signature's trusted comment is invalid");
   return {};

@@ -14,9 +14,9 @@ struct MinisignKey {
 };
 
 struct MinisignSignature {
-  bool prehashed = true;   // "ED"
-  std::string key_id;      // 8 bytes
-  std::string signature;   // 64 bytes
+  bool prehashed = true;  // "ED"
+  std::string key_id;     // 8 bytes
+  std::string signature;  // 64 bytes
   std::string trusted_comment;
   std::string global_signature;  // 64 bytes
 };

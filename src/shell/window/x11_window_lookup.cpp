@@ -15,8 +15,8 @@ bool pid_matches(Display* d, ::Window w, Atom pid_atom, pid_t pid) {
   unsigned long n = 0, after = 0;
   unsigned char* data = nullptr;
   bool ok = false;
-  if (XGetWindowProperty(d, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) == Success &&
-      data && n == 1 && format == 32)
+  if (XGetWindowProperty(d, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) == Success && data &&
+      n == 1 && format == 32)
     ok = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
   if (data) XFree(data);
   return ok;
