@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { randomBytes, createHash } from "node:crypto";
 import { startDouble } from "../testing/service/src/server.ts";
 import { IDS } from "../testing/service/src/seed.ts";
-import { Sha256 } from "../web/api/upload-sha256.ts";
+import { Sha256 } from "../web/desktop/upload-sha256.ts";
 
 const MB = Number(process.env.UPLOAD_MB ?? 60);
 const bytes = randomBytes(MB * 1024 * 1024);
