@@ -1,30 +1,15 @@
 // The `channel` and `dm` pages: the list of channels or conversations beside the open one.
 import { useEffect, useMemo, useState } from "react";
 import { Bookmark, FileText, Hash, Lock, Plus, MessageSquarePlus } from "lucide-react";
-import { shownPresence, type PresenceStatus } from "@/api/presence";
 import { useMainStore } from "@/store/main";
 import { useMemberContext } from "@/shell/member-context";
 import { useChannels, useMe, useUserDirectory } from "./queries";
 import { conversationLabel, conversationStatus, conversationSubtitle, listTime, otherMembers, sortConversations } from "./rules";
 import { useChatScope } from "./scope";
 import { MessagePane } from "./MessagePane";
+import { usePresenceOf, DOT } from "./presence";
 import { CreateChannelDialog, NewDirectMessageDialog } from "./Dialogs";
 import type { Channel } from "./types";
-
-const PRESENCE_TICK_MS = 30_000;
-
-export function usePresenceOf(): (userId: string) => PresenceStatus {
-  const presence = useMainStore((s) => s.presenceByUser);
-  const org = useMainStore((s) => s.organisationId);
-  const [now, setNow] = useState(() => Date.now());
-  useEffect(() => {
-    const t = setInterval(() => setNow(Date.now()), PRESENCE_TICK_MS);
-    return () => clearInterval(t);
-  }, []);
-  return (id) => shownPresence(presence[id], org, now);
-}
-
-export const DOT: Record<PresenceStatus, string> = { online: "bg-online", away: "bg-away", busy: "bg-busy", offline: "bg-offline" };
 
 function Badge({ n }: { n: number | undefined }) {
   if (!n) return null;

@@ -22,7 +22,7 @@ import { PinnedBar, pinnedKey } from "./pins/Pins";
 import { ThreadPanel } from "./thread/ThreadPanel";
 import { ChannelMembersDialog, ChannelSettingsDialog } from "./settings/ChannelDialogs";
 import { channelPowers } from "./settings/rules";
-import { usePresenceOf, DOT } from "./ChatPage";
+import { usePresenceOf, DOT } from "./presence";
 import type { Channel, Message } from "./types";
 
 const TYPING_EXPIRY_MS = 4000;

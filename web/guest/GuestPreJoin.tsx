@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from "react";
 import type { MediaOptions } from "@/media/engine";
 import { DevicePanel } from "@/media/ui/DevicePanel";
 import { useCamera, useMicrophone } from "@/media/ui/capture";
-import { icsFileName } from "@/meetings";
+import { icsFileName } from "@/calls/ical";
 import { cameraClient } from "@/desktop/camera";
 import { microphoneClient } from "@/desktop/microphone";
 import { openExternal } from "@/native/opener";

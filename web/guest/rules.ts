@@ -1,6 +1,6 @@
 // The guest screen's small rules: the file limit, the calendar entry, dates, moderation and labels.
 import type { RoomEvent } from "@/media/engine";
-import { buildIcs, googleCalendarUrl } from "@/meetings";
+import { buildIcs, googleCalendarUrl } from "@/calls/ical";
 import { moderationOrder, type ModerationOrder } from "@/media/ui/moderation";
 import { fromMember } from "./chat";
 

@@ -4,8 +4,8 @@ import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
 import { getGuestMeetingInfo, getMeeting, getMeetingByCode } from "./api";
-import { meetingIdOfToken, parseJoinText } from "./join";
-import { openMeeting } from "./open";
+import { meetingIdOfToken, parseJoinText } from "@/calls/join";
+import { openMeeting } from "@/calls/open";
 
 export function JoinDialog({ open, onClose }: { open: boolean; onClose(): void }) {
   const [text, setText] = useState("");

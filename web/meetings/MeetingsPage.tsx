@@ -17,7 +17,7 @@ import { CalendarDialog, InviteDialog, SummaryDialog } from "./CardDialogs";
 import { JoinDialog } from "./JoinDialog";
 import { MeetingCard, timeOf, type CardActions } from "./MeetingCard";
 import { MonthCalendar } from "./MonthCalendar";
-import { openMeeting } from "./open";
+import { openMeeting } from "@/calls/open";
 import { Recordings } from "./Recordings";
 import { ScheduleDialog } from "./ScheduleDialog";
 import { countLabel, dayHeading, listedMeetings, meetingStart, nextSevenDays, pastGroups, upcomingGroups, type DayGroup } from "./times";

@@ -9,7 +9,7 @@ import { showDesktopNotification } from "@/native/notifications";
 import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
 import { useMeetings } from "./api";
-import { openMeeting } from "./open";
+import { openMeeting } from "@/calls/open";
 import { dueMeetings, reminderBody, REMINDER_TICK_MS } from "./reminders";
 import type { Meeting } from "./types";
 

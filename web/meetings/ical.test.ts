@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { escapeIcsText, foldIcsLine, icsFileName, meetingGoogleUrl, meetingIcs } from "./ical";
+import { escapeIcsText, foldIcsLine, icsFileName } from "@/calls/ical";
+import { meetingGoogleUrl, meetingIcs } from "./ical";
 import type { Meeting } from "./types";
 
 const m = (p: Partial<Meeting> = {}): Meeting => ({

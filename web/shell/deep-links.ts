@@ -2,7 +2,7 @@
 // recognised one decides, except that an e-mail connect link lets the examination go on.
 // Captured ids are percent-decoded and must look like ids, so a crafted link cannot smuggle
 // path separators or query text into later requests.
-import { parseGuestLink } from "@/guest/link";
+import { parseGuestToken as parseGuestLink } from "@/calls/join";
 import type { ViewParams } from "@/store/main";
 
 export type LinkAction =
