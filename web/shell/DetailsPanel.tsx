@@ -11,15 +11,10 @@ import { useMainStore } from "@/store/main";
 import { Badge, EmptyState, ErrorPanel, SkeletonRows, Spinner } from "@/ui/misc";
 import { dateText, isClientRole, meetingStatusText, presentParticipants, progressText, projectStatusText, recordingText, type MeetingRecord, type ProjectRecord, type TaskRecord } from "./details";
 import { ErrorBoundary } from "./ErrorBoundary";
-import { lazyModule, useLoaded, type LazyModule } from "./lazy-module";
+import { useLoaded, type LazyModule } from "./lazy-module";
+import { detailsPanelOf } from "./details-panels";
 
 const seg = (id: string) => encodeURIComponent(id);
-
-// Areas add their panels here as they are built, e.g. channel: lazyModule(() => import("@/chat/ChannelDetails")).
-const AREA_DETAILS: Partial<Record<string, LazyModule>> = {
-  channel: lazyModule(() => import("@/chat/details/ChatDetails").then((m) => ({ default: m.ChannelDetails }))),
-  dm: lazyModule(() => import("@/chat/details/ChatDetails").then((m) => ({ default: m.ConversationDetails }))),
-};
 
 // An area's panel, shown as soon as its chunk is in (a suspended boundary would hold it back).
 function AreaPanel({ mod }: { mod: LazyModule }) {
@@ -101,7 +96,7 @@ function MeetingDetails({ meetingId }: { meetingId: string }) {
 }
 
 function panelFor(view: string, ids: { projectId: string | null; meetingId: string | null }): { title: string; body: ReactNode } | null {
-  const Area = AREA_DETAILS[view];
+  const Area = detailsPanelOf(view);
   if (Area) return { title: view === "dm" ? "Conversation details" : "Channel details", body: <AreaPanel key={view} mod={Area} /> };
   if (view === "project" && ids.projectId) return { title: "Project details", body: <ProjectDetails projectId={ids.projectId} /> };
   if (view === "meeting" || view === "voice") {

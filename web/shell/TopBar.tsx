@@ -1,5 +1,6 @@
 import * as Menu from "@radix-ui/react-dropdown-menu";
 import { useQuery } from "@tanstack/react-query";
+import type { ReactNode } from "react";
 import { Bell, Search, Settings } from "lucide-react";
 import { apiRequest } from "@/api/client";
 import { getMe } from "@/api/auth";
@@ -10,7 +11,6 @@ import { displayName } from "@/api/users";
 import { useMainStore } from "@/store/main";
 import { Avatar } from "@/ui/misc";
 import { Button } from "@/ui/button";
-import { ContextHelpButton } from "@/help/ContextHelp";
 
 export const isMac = () => typeof navigator !== "undefined" && /mac/i.test(navigator.platform || navigator.userAgent);
 
@@ -34,7 +34,8 @@ function OwnAvatar({ name, userId }: { name: string; userId?: string }) {
   );
 }
 
-export function TopBar() {
+/** `help` is the page help button the app puts beside the settings button. */
+export function TopBar({ help }: { help?: ReactNode }) {
   const orgId = useMainStore((s) => s.organisationId);
   const setActiveView = useMainStore((s) => s.setActiveView);
   const setSearchOpen = useMainStore((s) => s.setSearchOpen);
@@ -59,7 +60,7 @@ export function TopBar() {
         <kbd className="shrink-0 rounded border border-border bg-surface px-1.5 py-px font-sans text-[11px]">{isMac() ? "⌘ K" : "Ctrl + K"}</kbd>
       </button>
       <div className="flex-1" />
-      <ContextHelpButton />
+      {help}
       <Button variant="ghost" size="bar" aria-label="Settings" className="text-text-secondary" onClick={() => setActiveView("settings")}>
         <Settings size={16} />
       </Button>

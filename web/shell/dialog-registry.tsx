@@ -44,7 +44,3 @@ export function RegisteredDialogs() {
     </Suspense>
   );
 }
-
-// Recruiting's dialogs for the recruiter home.
-registerDialog("recruiting.job-create", () => import("@/recruiting/JobFormDialog"));
-registerDialog("recruiting.candidate-create", () => import("@/recruiting/CandidateDialog"));

@@ -5,7 +5,6 @@ import { VIEW_KEYS } from "@/store/views";
 import { GROUPS } from "./nav";
 import { VIEW_META, viewIcon, viewTitle } from "./view-meta";
 import EmptyPage from "./pages/EmptyPage";
-import VoicePage from "./pages/VoicePage";
 
 afterEach(cleanup);
 
@@ -38,11 +37,4 @@ it.each([
   useMainStore.getState().setActiveView(view);
   render(<EmptyPage />);
   expect(screen.getByRole("heading").textContent).toBe(title);
-});
-
-it("the voice view without a call asks for a voice room", () => {
-  useMainStore.getState().setActiveView("voice");
-  expect(useMainStore.getState().activeMeetingId).toBeNull();
-  render(<VoicePage />);
-  screen.getByText("Select a voice room from the sidebar to join.");
 });

@@ -10,13 +10,13 @@ import { applyOrganisationTimeZone } from "@/api/timezone";
 import { RealtimeProvider } from "@/desktop/realtime-provider";
 import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
-import { GateError, GateSpinner } from "./gate-screens";
+import { GateError, GateSpinner } from "@/shell/gate-screens";
 import { Layout } from "./Layout";
-import { MemberContextProvider } from "./member-context";
-import { OrgSetup } from "./OrgSetup";
-import { PasswordChange } from "./PasswordChange";
-import { preloadPage } from "./pages";
-import { signOutAndReload } from "./sign-out";
+import { MemberContextProvider } from "@/shell/member-context";
+import { OrgSetup } from "@/shell/OrgSetup";
+import { PasswordChange } from "@/shell/PasswordChange";
+import { preloadPage } from "@/shell/pages";
+import { signOutAndReload } from "@/shell/sign-out";
 
 export default function OrgGate() {
   const orgId = useMainStore((s) => s.organisationId);

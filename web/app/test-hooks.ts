@@ -6,11 +6,11 @@
 import type { FileRecord, UploadPlacement, UploadProgress, UploadResource } from "@/desktop/upload";
 import type { MicrophoneClient } from "@/desktop/microphone";
 import type { QueuedMessagePayload, QueueRecord } from "@/desktop/offline-queue";
-import type { PersistedScope } from "./db/persisted";
-import type { CallEngine } from "../media/engine";
-import type { LiveTranscription } from "../media/transcription";
-import type { ScreenRecorder } from "../media/recorder";
-import type { AvatarState } from "../recruiting/ai-interview/avatar-state";
+import type { PersistedScope } from "@/native/db/persisted";
+import type { CallEngine } from "@/media/engine";
+import type { LiveTranscription } from "@/media/transcription";
+import type { ScreenRecorder } from "@/media/recorder";
+import type { AvatarState } from "@/recruiting/ai-interview/avatar-state";
 import { TEST_MODE_MARK } from "@/native/test-settings";
 
 export interface TestHooks {
@@ -48,17 +48,17 @@ export const testHooks: TestHooks = {
   microphoneClient: async () => (await import("@/desktop/microphone")).microphoneClient,
   enqueueMessage: async (p) => (await import("@/desktop/offline-queue")).enqueue(p),
   queuedMessages: async () => (await import("@/desktop/offline-queue")).list(),
-  persistedGet: async (key, scope) => (await import("./db/persisted")).persistedGet(key, scope),
-  persistedSet: async (key, value, scope) => (await import("./db/persisted")).persistedSet(key, value, scope),
-  flushPersisted: async () => (await import("./db/persisted")).flushPersisted(),
-  createCallEngine: async () => new (await import("../media/engine")).CallEngine(),
-  createTranscription: async () => new (await import("../media/transcription")).LiveTranscription(),
-  createRecorder: async (meetingId) => new (await import("../media/recorder")).ScreenRecorder(meetingId),
-  aiAvatarState: async () => (await import("../recruiting/ai-interview/avatar-state")).avatarState(),
-  setAvatarMorphUpdates: async (on) => (await import("../recruiting/ai-interview/avatar-state")).setMorphUpdates(on),
+  persistedGet: async (key, scope) => (await import("@/native/db/persisted")).persistedGet(key, scope),
+  persistedSet: async (key, value, scope) => (await import("@/native/db/persisted")).persistedSet(key, value, scope),
+  flushPersisted: async () => (await import("@/native/db/persisted")).flushPersisted(),
+  createCallEngine: async () => new (await import("@/media/engine")).CallEngine(),
+  createTranscription: async () => new (await import("@/media/transcription")).LiveTranscription(),
+  createRecorder: async (meetingId) => new (await import("@/media/recorder")).ScreenRecorder(meetingId),
+  aiAvatarState: async () => (await import("@/recruiting/ai-interview/avatar-state")).avatarState(),
+  setAvatarMorphUpdates: async (on) => (await import("@/recruiting/ai-interview/avatar-state")).setMorphUpdates(on),
   selectOrganisation: async (id) => {
-    (await import("../api/active-org")).setActiveOrganisation(id);
-    (await import("../store/main")).useMainStore.getState().setOrganisation(id);
+    (await import("@/api/active-org")).setActiveOrganisation(id);
+    (await import("@/store/main")).useMainStore.getState().setOrganisation(id);
   },
   sendCallRing: async (ring) => (await import("@/desktop/realtime-provider")).currentRealtime()?.sendCallRing(ring),
 };

@@ -8,9 +8,9 @@ import { splashDuration } from "@/native/test-settings";
 import { restoreSelection, useMainStore } from "@/store/main";
 import { Spinner } from "@/ui/status";
 import { loadSignedIn, SessionGate } from "./Gates";
-import { Splash, SPLASH_MS } from "./Splash";
-import { Toasts } from "./Toasts";
-import { receiveLinks, setGuestHandler } from "./link-routing";
+import { Splash, SPLASH_MS } from "@/shell/Splash";
+import { Toasts } from "@/shell/Toasts";
+import { receiveLinks, setGuestHandler } from "@/shell/link-routing";
 
 // The guest join page lives in its own chunk.
 const GuestJoinPage = lazy(() => import("@/guest/GuestJoinPage"));

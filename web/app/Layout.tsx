@@ -6,23 +6,24 @@ import { queryKeys } from "@/api/query";
 import type { Organisation, Workspace } from "@/api/orgs";
 import { getWorkspaces } from "@/api/orgs";
 import { useMainStore } from "@/store/main";
-import { Sidebar } from "./Sidebar";
-import { TopBar } from "./TopBar";
-import { StatusBar } from "./StatusBar";
-import { DetailsPanel } from "./DetailsPanel";
-import { PageArea } from "./PageArea";
-import { EmailPrompt } from "./EmailPrompt";
-import { applyUnreadBadge } from "./title-badge";
-import { flushPendingLinks } from "./link-routing";
+import { Sidebar } from "@/shell/Sidebar";
+import { TopBar } from "@/shell/TopBar";
+import { StatusBar } from "@/shell/StatusBar";
+import { DetailsPanel } from "@/shell/DetailsPanel";
+import { PageArea } from "@/shell/PageArea";
+import { EmailPrompt } from "@/shell/EmailPrompt";
+import { applyUnreadBadge } from "@/shell/title-badge";
+import { flushPendingLinks } from "@/shell/link-routing";
 import { NotificationToasts } from "@/desktop/realtime-toasts";
 import { useRealtime } from "@/desktop/realtime-provider";
-import { RegisteredDialogs } from "./dialog-registry";
+import { RegisteredDialogs } from "@/shell/dialog-registry";
 import { HelpHost } from "@/help/HelpHost";
+import { ContextHelpButton } from "@/help/ContextHelp";
 
 // Loaded the first time an assistant action is to be reviewed.
 const ActionDialog = lazy(() => import("@/ai/ActionDialog"));
 // Search and the update dialog are their own chunks, fetched once the layout is up.
-const GlobalSearch = lazy(() => import("./GlobalSearch").then((m) => ({ default: m.GlobalSearch })));
+const GlobalSearch = lazy(() => import("@/shell/GlobalSearch").then((m) => ({ default: m.GlobalSearch })));
 // Meeting reminders and the ringing screens, over every page.
 const ReminderBanners = lazy(() => import("@/meetings/ReminderBanners"));
 const CallScreens = lazy(() => import("@/calls/ring/CallScreens"));
@@ -117,7 +118,7 @@ export function Layout({ organisation, isPlatformOrganisation }: { organisation?
       <div className="flex min-h-0 flex-1">
         <Sidebar windowWidth={width} isPlatformOrganisation={isPlatformOrganisation} />
         <div className="flex min-w-0 flex-1 flex-col">
-          <TopBar />
+          <TopBar help={<ContextHelpButton />} />
           <main className="min-h-0 flex-1 overflow-auto">
             <PageArea />
           </main>

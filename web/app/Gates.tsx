@@ -4,10 +4,10 @@ import { useQuery } from "@tanstack/react-query";
 import { getValidAccessToken, hasStoredSession } from "@/api/session";
 import { queryKeys } from "@/api/query";
 import { Button } from "@/ui/button";
-import { GateError, GateSpinner } from "./gate-screens";
-import { SignIn } from "./SignIn";
-import { signOutAndReload } from "./sign-out";
-import { lazyModule } from "./lazy-module";
+import { GateError, GateSpinner } from "@/shell/gate-screens";
+import { SignIn } from "@/shell/SignIn";
+import { signOutAndReload } from "@/shell/sign-out";
+import { lazyModule } from "@/shell/lazy-module";
 
 // Once loaded, the signed-in gates render without suspending (see lazy-module).
 const gates = lazyModule(() => import("./SignedIn"));

@@ -1,0 +1,15 @@
+// What the areas lend the shell, registered at start before the first render: the page map, the
+// dialogs one area offers others and the areas' details panels. The modules themselves load on use.
+import { registerDialog } from "@/shell/dialog-registry";
+import { registerDetailsPanel } from "@/shell/details-panels";
+import { lazyModule } from "@/shell/lazy-module";
+import { registerPageMap } from "./pages";
+
+export function registerAreas(): void {
+  registerPageMap();
+  // Recruiting's dialogs for the recruiter home.
+  registerDialog("recruiting.job-create", () => import("@/recruiting/JobFormDialog"));
+  registerDialog("recruiting.candidate-create", () => import("@/recruiting/CandidateDialog"));
+  registerDetailsPanel("channel", lazyModule(() => import("@/chat/details/ChatDetails").then((m) => ({ default: m.ChannelDetails }))));
+  registerDetailsPanel("dm", lazyModule(() => import("@/chat/details/ChatDetails").then((m) => ({ default: m.ConversationDetails }))));
+}
