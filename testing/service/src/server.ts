@@ -1,5 +1,5 @@
 // Builds the double: an http.Server, the router, the shared context, every module of src/routes/,
-// the fault layer and the request log. Used by main.ts and by the tests (port 0).
+// the realtime server, the fault layer and the request log. Used by main.ts and by the tests (port 0).
 import { createServer, type IncomingMessage, type ServerResponse } from "node:http";
 import { readdirSync } from "node:fs";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -9,8 +9,10 @@ import type { Ctx, Reply, Request, UpgradeHandler } from "./context.ts";
 import { SimpleRouter } from "./router.ts";
 import { clearStore, newStore } from "./store.ts";
 import { Control, loggableHeaders } from "./control.ts";
-import { Sessions, makeAuth, bearer } from "./sessions.ts";
+import { Sessions } from "./sessions.ts";
+import { makeAuth, bearer } from "./request-auth.ts";
 import { seed, type SeedInfo } from "./seed.ts";
+import { register as registerRealtime } from "./realtime/socket-server.ts";
 
 export interface Double {
   ctx: Ctx;
@@ -21,6 +23,7 @@ export interface Double {
 }
 
 const ROUTES_DIR = fileURLToPath(new URL("./routes/", import.meta.url));
+const REALTIME_SLOT = "realtime.ts";
 const MAX_BODY = 64 * 1024 * 1024;
 
 export async function startDouble(opts: { port?: number; host?: string } = {}): Promise<Double> {
@@ -159,11 +162,20 @@ export async function startDouble(opts: { port?: number; host?: string } = {}): 
   const files = readdirSync(ROUTES_DIR)
     .filter((f) => f.endsWith(".ts") && !f.endsWith(".test.ts") && !f.endsWith(".d.ts"))
     .sort();
+  // The realtime server takes its place in the name order of the route modules: reset and close
+  // hooks run in registration order, and its reset drops sockets whose disconnect handlers expect
+  // the modules named before it to have reset already.
+  let realtimeUp = false;
   for (const f of files) {
+    if (!realtimeUp && f > REALTIME_SLOT) {
+      registerRealtime(ctx);
+      realtimeUp = true;
+    }
     const mod = await import(pathToFileURL(join(ROUTES_DIR, f)).href);
     if (typeof mod.register !== "function") throw new Error(`routes/${f} exports no register(ctx)`);
     await mod.register(ctx);
   }
+  if (!realtimeUp) registerRealtime(ctx);
 
   await new Promise<void>((resolve, reject) => {
     server.once("error", reject);

@@ -2,8 +2,7 @@
 // single use, and rotate on every refresh. MFA challenges are opaque tokens with a short life.
 import { randomBytes } from "node:crypto";
 import { signJwt, verifyJwt } from "./lib/jwt.ts";
-import type { Auth, Reply, Request } from "./context.ts";
-import { membershipOf, type Store, type User } from "./store.ts";
+import type { Store, User } from "./store.ts";
 
 export interface Session {
   id: string;
@@ -140,30 +139,4 @@ export class Sessions {
     if (consume) this.challenges.delete(token);
     return c;
   }
-}
-
-export function bearer(req: Request): string | undefined {
-  const h = req.headers.authorization;
-  if (typeof h !== "string") return undefined;
-  const m = /^Bearer\s+(.+)$/i.exec(h.trim());
-  return m ? m[1] : undefined;
-}
-
-export function makeAuth(store: Store, sessions: Sessions): Auth {
-  const user = (req: Request) => sessions.verify(bearer(req))?.user;
-  return {
-    user,
-    require(req: Request, res: Reply) {
-      const u = user(req);
-      if (!u) res.error(401, "Unauthorized", "UNAUTHORIZED");
-      return u;
-    },
-    verify: (token) => sessions.verify(token)?.user,
-    issue: (userId) => sessions.issue(userId),
-    org(req: Request, u: User) {
-      const h = req.headers["x-organisation-id"];
-      if (typeof h !== "string" || !h) return undefined;
-      return membershipOf(store, h, u.id) ? h : undefined;
-    },
-  };
 }

@@ -2,8 +2,9 @@
 // drawn from seeded records, and pending actions whose confirm records the edits received.
 import type { Ctx } from "../context.ts";
 import { IDS } from "../seed.ts";
-import { homeData, member } from "./home-data.ts";
-import { realtimeOf } from "./realtime.ts";
+import { member } from "./home-data.ts";
+import { homeData } from "../home-store.ts";
+import { realtimeOf } from "../realtime/hub.ts";
 import { projectTables } from "./projects.ts";
 
 type DigestShape = "sections" | "raw" | "fenced" | "non-object" | "failure";

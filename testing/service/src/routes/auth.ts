@@ -4,7 +4,7 @@ import { randomBytes, randomInt } from "node:crypto";
 import type { Ctx, Reply, Request } from "../context.ts";
 import { checkSecret, findUserByEmail, hashSecret, newId, now, publicUser, organisationsOf, type User } from "../store.ts";
 import { newTotpSecret, otpauthUrl, verifyTotp } from "../lib/totp.ts";
-import { bearer } from "../sessions.ts";
+import { bearer } from "../request-auth.ts";
 
 const EMAIL_RE = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 const MIN_PASSWORD = 12;

@@ -2,7 +2,8 @@
 // created). Channel roles ("owner", "moderator", "member") decide who may moderate messages.
 import type { Ctx } from "../context.ts";
 import { membershipOf, newId, now, type Channel, type Store } from "../store.ts";
-import { realtimeOf } from "./realtime.ts";
+import { realtimeOf } from "../realtime/hub.ts";
+import { grants } from "../permissions.ts";
 
 export type ChannelRole = "owner" | "moderator" | "member";
 
@@ -13,22 +14,6 @@ export function creatorOf(c: Channel): string {
 export function channelRole(c: Channel, userId: string): ChannelRole | null {
   if (!c.memberIds.includes(userId)) return null;
   return c.roles?.[userId] ?? (userId === creatorOf(c) ? "owner" : "member");
-}
-
-/** Whether the user's organisation role grants a permission ("a.*" and "*" cover deeper names). */
-export function grants(store: Store, orgId: string, userId: string, wanted: string): boolean {
-  const m = membershipOf(store, orgId, userId);
-  const role = m ? store.roles.get(m.roleId) : undefined;
-  if (!role) return false;
-  if (role.isSuperAdmin) return true;
-  const w = wanted.split(".");
-  return role.permissions.some((granted) => {
-    if (granted === "*" || granted === wanted) return true;
-    const g = granted.split(".");
-    if (g.length > w.length) return false;
-    if (g.length < w.length && g[g.length - 1] !== "*") return false;
-    return g.every((seg, i) => seg === "*" || seg === w[i]);
-  });
 }
 
 export function channelView(c: Channel) {

@@ -2,7 +2,7 @@
 // and the newest a quoted reply to a message six pages back, so paging and jumps have real work.
 import type { Ctx } from "../context.ts";
 import { IDS } from "../seed.ts";
-import { messageRecord, messagesOf, type Message } from "./messages.ts";
+import { messageRecord, messagesOf, type Message } from "../messages-store.ts";
 
 export const HISTORY_SIZE = 300;
 /** Index of the message the newest one quotes (pages of 50 from the end: the sixth page). */

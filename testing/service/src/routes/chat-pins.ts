@@ -1,9 +1,10 @@
 // Pinned messages: pin with an optional duration (ending on the double's chat clock, which tests
 // move forward), unpin, and a channel's pinned list. Pinning needs the edit permission.
 import type { Ctx, Reply, Request } from "../context.ts";
-import { realtimeOf } from "./realtime.ts";
-import { channelRooms, grants } from "./channels.ts";
-import { messagesOf, type Message } from "./messages.ts";
+import { realtimeOf } from "../realtime/hub.ts";
+import { channelRooms } from "./channels.ts";
+import { grants } from "../permissions.ts";
+import { messagesOf, type Message } from "../messages-store.ts";
 
 const CLOCK = "chat.clockOffsetMs";
 const ENDS = "chat.pinEnds";

@@ -3,9 +3,9 @@
 import type { Ctx } from "../context.ts";
 import { newId } from "../store.ts";
 import type { Task } from "../projects-seed.ts";
-import { realtimeOf } from "./realtime.ts";
+import { realtimeOf } from "../realtime/hub.ts";
 import { orgCaller, projectTables } from "./projects.ts";
-import { messagesOf } from "./messages.ts";
+import { messagesOf } from "../messages-store.ts";
 import { readableMeetingMessage } from "./meetings-room.ts";
 
 const STATUSES = ["backlog", "todo", "in_progress", "in_review", "blocked", "done"];

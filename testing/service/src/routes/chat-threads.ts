@@ -4,9 +4,9 @@
 import type { Ctx, Reply, Request } from "../context.ts";
 import { IDS } from "../seed.ts";
 import { membershipOf, type Channel } from "../store.ts";
-import { realtimeOf } from "./realtime.ts";
+import { realtimeOf } from "../realtime/hub.ts";
 import { channelRooms } from "./channels.ts";
-import { messageRecord, messagesOf, pageOf, type Message } from "./messages.ts";
+import { messageRecord, messagesOf, pageOf, type Message } from "../messages-store.ts";
 
 /** The seeded thread in #general: its parent and how many replies it starts with. */
 // (History message #296; written out because the history module loads through this one.)

@@ -3,7 +3,7 @@
 // workspace's room; it can take stdin, be cancelled and time out. No process is ever started.
 import type { Ctx } from "../context.ts";
 import { newId, now } from "../store.ts";
-import { realtimeOf } from "./realtime.ts";
+import { realtimeOf } from "../realtime/hub.ts";
 import { codeTables, spaceAccess } from "./code.ts";
 import type { CodeFile, CodeWorkspace } from "../code-seed.ts";
 import { scriptOf, type Step } from "../code-sandbox.ts";

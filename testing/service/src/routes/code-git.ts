@@ -4,7 +4,7 @@
 import type { Ctx, Reply, Request } from "../context.ts";
 import { newId, now } from "../store.ts";
 import { orgCaller } from "./projects.ts";
-import { realtimeOf } from "./realtime.ts";
+import { realtimeOf } from "../realtime/hub.ts";
 import { closeLiveRoom, setRepositoryOf, spaceAccess, type Need } from "./code.ts";
 import type { CodeWorkspace } from "../code-seed.ts";
 import { diffTrees, GIT_TEST_TOKEN, seedGitRepos, treeSha, type GitRepo } from "../code-git-seed.ts";

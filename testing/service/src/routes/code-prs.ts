@@ -6,7 +6,7 @@
 import type { Ctx, Reply, Request } from "../context.ts";
 import { newId, now } from "../store.ts";
 import { projectTables } from "./projects.ts";
-import { realtimeOf } from "./realtime.ts";
+import { realtimeOf } from "../realtime/hub.ts";
 import { codeTables, mayEdit, mayManage, spaceAccess, type Need } from "./code.ts";
 import { repoOfWorkspace, setHeadMoved } from "./code-git.ts";
 import type { CodeFile, CodeWorkspace } from "../code-seed.ts";

@@ -6,7 +6,7 @@ import { randomBytes } from "node:crypto";
 import type { Ctx, Reply, Request } from "../context.ts";
 import { membershipOf, newId, now, type User } from "../store.ts";
 import { orgCaller, projectTables } from "./projects.ts";
-import { onRealtimeSocket, realtimeOf } from "./realtime.ts";
+import { onRealtimeSocket, realtimeOf } from "../realtime/hub.ts";
 import { postMessage } from "./messages.ts";
 import { CODE_ROLES, languageOf, seedCode, type CodeRole, type CodeWorkspace } from "../code-seed.ts";
 

@@ -7,7 +7,7 @@ import { PNG } from "pngjs";
 import type { Ctx, Reply, Request } from "../context.ts";
 import { membershipOf, newId, now, type User } from "../store.ts";
 import { storageOf } from "./storage.ts";
-import { realtimeOf } from "./realtime.ts";
+import { realtimeOf } from "../realtime/hub.ts";
 import { tables as fileTables, uploadLimit, view as fileView, type StoredFile } from "./files.ts";
 import { IDS } from "../seed.ts";
 

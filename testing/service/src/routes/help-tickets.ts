@@ -3,7 +3,8 @@
 // GET /organisations/:id/tickets.
 import type { Ctx } from "../context.ts";
 import { newId, now } from "../store.ts";
-import { homeData, member } from "./home-data.ts";
+import { member } from "./home-data.ts";
+import { homeData } from "../home-store.ts";
 import { tables as fileTables } from "./files.ts";
 
 const PRIORITIES = ["low", "medium", "high", "urgent"];

@@ -1,7 +1,8 @@
 // HR reads and the attendance actions of the home pages: my employee record (404 without one),
 // today's attendance with check-in, check-out and presence, leave, on/offboarding and birthdays.
 import type { Ctx, Reply, Request } from "../context.ts";
-import { homeData, member, orgDay } from "./home-data.ts";
+import { member } from "./home-data.ts";
+import { homeData, orgDay } from "../home-store.ts";
 
 const PRESENCE = ["lunch", "tea_break", "out_of_office"];
 

@@ -6,7 +6,7 @@ import { inflateSync } from "node:zlib";
 import type { Ctx, Reply, Request } from "../context.ts";
 import { blankJob, interviewSeed, type Candidate, type InterviewData, type Job, type Session } from "../interview-seed.ts";
 import { membershipOf, newId, now, type User } from "../store.ts";
-import { grants } from "./channels.ts";
+import { grants } from "../permissions.ts";
 import { tables } from "./files.ts";
 import { storageOf } from "./storage.ts";
 

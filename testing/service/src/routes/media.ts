@@ -4,8 +4,8 @@
 import { WebSocketServer } from "ws";
 import type { Ctx } from "../context.ts";
 import { membershipOf } from "../store.ts";
-import { homeData } from "./home-data.ts";
-import { makeMeeting } from "../meetings-store.ts";
+import { homeData } from "../home-store.ts";
+import { makeMeeting } from "../meetings-seed.ts";
 import { MediaServer } from "../media/media-server.ts";
 import { signMediaToken } from "../media/token.ts";
 

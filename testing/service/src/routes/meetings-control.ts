@@ -5,10 +5,11 @@ import { IDS } from "../seed.ts";
 import { newId, now } from "../store.ts";
 import { tables as fileTables, type StoredFile } from "./files.ts";
 import { storageOf } from "./storage.ts";
-import { realtimeOf } from "./realtime.ts";
+import { realtimeOf } from "../realtime/hub.ts";
 import { meetingRooms } from "./meetings.ts";
 import { ringsOf } from "./meetings-realtime.ts";
-import { allMeetings, findMeeting, makeMeeting, meetingsExtra, newJoinCode, syncIds, type Meeting } from "../meetings-store.ts";
+import { allMeetings, findMeeting, meetingsExtra, newJoinCode } from "../meetings-store.ts";
+import { makeMeeting, syncIds, type Meeting } from "../meetings-seed.ts";
 
 const minutesFromNow = (v: unknown) => (typeof v === "number" ? new Date(Date.now() + v * 60_000).toISOString() : undefined);
 

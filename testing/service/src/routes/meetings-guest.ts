@@ -5,12 +5,13 @@
 import { randomUUID } from "node:crypto";
 import type { Ctx, Reply, Request } from "../context.ts";
 import { newId } from "../store.ts";
-import { findMeeting, signGuestToken, verifyGuestToken, type Meeting } from "../meetings-store.ts";
+import { findMeeting, signGuestToken, verifyGuestToken } from "../meetings-store.ts";
+import type { Meeting } from "../meetings-seed.ts";
 import { signMediaToken } from "../media/token.ts";
 import { parseForm, tables } from "./files.ts";
 import { meetingRooms } from "./meetings.ts";
 import { roomData, toggleReaction, type MeetingMessage } from "./meetings-room.ts";
-import { realtimeOf } from "./realtime.ts";
+import { realtimeOf } from "../realtime/hub.ts";
 import { storageOf } from "./storage.ts";
 
 export const GUEST_FILE_LIMIT = 26_214_400;

@@ -3,8 +3,9 @@
 // a cancel only the people that caller rang; a meeting room is joined only by its members.
 import type { Ctx } from "../context.ts";
 import { membershipOf } from "../store.ts";
-import { findMeeting, involved, mayView, syncIds } from "../meetings-store.ts";
-import { onRealtimeSocket } from "./realtime.ts";
+import { findMeeting, involved, mayView } from "../meetings-store.ts";
+import { syncIds } from "../meetings-seed.ts";
+import { onRealtimeSocket } from "../realtime/hub.ts";
 
 interface Ring {
   callerId: string;

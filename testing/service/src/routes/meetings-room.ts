@@ -3,10 +3,11 @@
 // hands. Every route checks the caller may see the meeting; changes go to the meeting's room.
 import type { Ctx, Reply, Request } from "../context.ts";
 import { membershipOf, newId, type User } from "../store.ts";
-import { grants } from "./channels.ts";
-import { realtimeOf } from "./realtime.ts";
+import { grants } from "../permissions.ts";
+import { realtimeOf } from "../realtime/hub.ts";
 import { meetingRooms, visibleMeeting } from "./meetings.ts";
-import { findMeeting, involved, mayView, syncIds, type Meeting } from "../meetings-store.ts";
+import { findMeeting, involved, mayView } from "../meetings-store.ts";
+import { syncIds, type Meeting } from "../meetings-seed.ts";
 
 export interface MeetingMessage {
   id: string;

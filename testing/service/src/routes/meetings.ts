@@ -4,13 +4,13 @@
 // meeting's organisation and the rights the service asks for.
 import type { Ctx, Reply, Request } from "../context.ts";
 import { membershipOf, type User } from "../store.ts";
-import { grants } from "./channels.ts";
+import { grants } from "../permissions.ts";
 import { member } from "./home-data.ts";
-import { realtimeOf } from "./realtime.ts";
+import { realtimeOf } from "../realtime/hub.ts";
 import {
-  allMeetings, findMeeting, involved, makeMeeting, mayView, meetingsExtra, newJoinCode, signGuestToken, syncIds, verifyGuestToken,
-  type Meeting,
+  allMeetings, findMeeting, involved, mayView, meetingsExtra, newJoinCode, signGuestToken, verifyGuestToken,
 } from "../meetings-store.ts";
+import { makeMeeting, syncIds, type Meeting } from "../meetings-seed.ts";
 
 const RECURRENCES = new Set(["daily", "weekly", "monthly"]);
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;

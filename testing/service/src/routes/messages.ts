@@ -2,40 +2,14 @@
 // is pushed to the channel's rooms over the realtime namespace.
 import type { Ctx, Reply, Request } from "../context.ts";
 import { findUserByEmail, membershipOf, newId, now, type Channel, type User } from "../store.ts";
-import { realtimeOf } from "./realtime.ts";
-import { channelRole, channelRooms, grants } from "./channels.ts";
+import { realtimeOf } from "../realtime/hub.ts";
+import { channelRole, channelRooms } from "./channels.ts";
+import { grants } from "../permissions.ts";
 import { expirePins } from "./chat-pins.ts";
 import { noteReply, withThreads } from "./chat-threads.ts";
+import { messagesOf, pageOf, type Message } from "../messages-store.ts";
 
 export { channelRooms };
-
-export interface Message {
-  id: string;
-  channelId: string;
-  senderId: string;
-  parentMessageId: string | null;
-  content: string;
-  type: string;
-  metadata: Record<string, unknown> | null;
-  attachments: Array<{ id: string; fileId: string }>;
-  reactions: Array<{ emoji: string; userId: string }>;
-  createdAt: string;
-  updatedAt: string;
-  editedAt: string | null;
-  deletedAt: string | null;
-  pinnedAt: string | null;
-}
-
-/** A plain stored message: the given fields over an unedited, undeleted, unpinned text message. */
-export function messageRecord(p: Pick<Message, "id" | "channelId" | "senderId" | "content" | "createdAt"> & Partial<Message>): Message {
-  return { parentMessageId: null, type: "text", metadata: null, attachments: [], reactions: [], updatedAt: p.createdAt, editedAt: null, deletedAt: null, pinnedAt: null, ...p };
-}
-
-export function messagesOf(ctx: Ctx): Map<string, Message> {
-  let m = ctx.store.ext.get("messages") as Map<string, Message> | undefined;
-  if (!m) ctx.store.ext.set("messages", (m = new Map()));
-  return m;
-}
 
 function canUse(ctx: Ctx, ch: Channel, user: User): boolean {
   if (!membershipOf(ctx.store, ch.organisationId, user.id)) return false;
@@ -100,14 +74,6 @@ export function postMessage(ctx: Ctx, ch: Channel, sender: User, b: NewMessage, 
   ch.updatedAt = at;
   realtimeOf(ctx).emit("message.created", msg, channelRooms(ch));
   return msg;
-}
-
-/** One page: newest page first, each page's items oldest first; the cursor is the oldest id given. */
-export function pageOf(all: Message[], limit: number, cursor: string | null): { items: Message[]; nextCursor: string | null } {
-  const end = cursor ? all.findIndex((m) => m.id === cursor) : all.length;
-  const upto = end < 0 ? all.length : end;
-  const items = all.slice(Math.max(0, upto - limit), upto);
-  return { items, nextCursor: upto - limit > 0 ? items[0]?.id ?? null : null };
 }
 
 export function register(ctx: Ctx): void {

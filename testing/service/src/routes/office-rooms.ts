@@ -3,7 +3,7 @@
 import * as Y from "yjs";
 import type { Ctx } from "../context.ts";
 import { serveCollab, type CollabRooms } from "../collab/rooms.ts";
-import { checkTicket } from "./office.ts";
+import { checkTicket } from "../office-store.ts";
 import { SHEET_ARRAYS } from "../office-sheet-seed.ts";
 
 /** Shared lists of the rooms (the rest of the spreadsheet's structures are maps). */

@@ -5,7 +5,7 @@ import type { Ctx, Reply, Request } from "../context.ts";
 import { membershipOf, newId } from "../store.ts";
 import { orgCaller, permits } from "./projects.ts";
 import {
-  KINDS, OFFICE_IDS, ROLE_RANK, SEED_TEXT, SEED_WORKBOOKS, seedOffice, seedTemplates,
+  KINDS, OFFICE_IDS, ROLE_RANK, SEED_TEXT, SEED_WORKBOOKS,
   type DocRole, type Folder, type Kind, type OfficeDoc, type OfficeTemplate,
 } from "../office-seed.ts";
 import { writeWorkbook } from "../office-sheet-seed.ts";
@@ -14,24 +14,13 @@ import { IDS } from "../seed.ts";
 import { tables as fileTables } from "./files.ts";
 import { storageOf } from "./storage.ts";
 import { officeRooms, readRoom, restoreRoom, roomText, snapshotRoom, writeParagraphs } from "./office-rooms.ts";
+import { officeState, resetOfficeState, type Ticket } from "../office-store.ts";
 
 const PAGE = 50;
 const WRITE: DocRole[] = ["owner", "manager", "editor"];
 const COMMENT: DocRole[] = [...WRITE, "commenter"];
 const MANAGE: DocRole[] = ["owner", "manager"];
 const GRANT_ROLES: DocRole[] = ["viewer", "commenter", "editor", "manager"];
-
-interface Ticket { token: string; documentId: string; userId: string; role: DocRole; canWrite: boolean; expiresAt: number }
-interface OfficeState {
-  docs: Map<string, OfficeDoc>; folders: Map<string, Folder>; templates: OfficeTemplate[];
-  tickets: Map<string, Ticket>; ticketTtlMs: number; ticketsIssued: number; nextAi: string | null;
-}
-
-function fresh(): OfficeState {
-  return { ...seedOffice(), templates: seedTemplates(), tickets: new Map(), ticketTtlMs: 120_000, ticketsIssued: 0, nextAi: null };
-}
-let S = fresh();
-export const officeState = () => S;
 
 /** The user's role on the document from the owner and the live grants (user, their org role, the organisation). */
 export function roleOn(ctx: Ctx, d: OfficeDoc, userId: string, orgId: string): DocRole | null {
@@ -49,16 +38,9 @@ export function roleOn(ctx: Ctx, d: OfficeDoc, userId: string, orgId: string): D
   return best;
 }
 
-/** The ticket's holder when it is current and names this document, else null. */
-export function checkTicket(token: string | null, documentId: string): Ticket | null {
-  const t = token ? S.tickets.get(token) : undefined;
-  if (!t || t.documentId !== documentId || t.expiresAt <= Date.now()) return null;
-  return t;
-}
-
 export function register(ctx: Ctx): void {
   const r = ctx.router;
-  ctx.onReset(() => { S = fresh(); seedRooms(); });
+  ctx.onReset(() => { resetOfficeState(); seedRooms(); });
   const seedRooms = () => {
     for (const [id, paras] of Object.entries(SEED_TEXT)) writeParagraphs(officeRooms().doc(id), paras);
     for (const id of SEED_WORKBOOKS) writeWorkbook(officeRooms().doc(id));
@@ -72,7 +54,7 @@ export function register(ctx: Ctx): void {
   const docFor = (req: Request, res: Reply, need?: DocRole[], perm?: string) => {
     const who = member(req, res, perm);
     if (!who) return;
-    const d = S.docs.get(req.params.id!);
+    const d = officeState().docs.get(req.params.id!);
     const role = d && roleOn(ctx, d, who.user.id, who.orgId);
     if (!d || !role) return void res.error(404, "Document not found", "NOT_FOUND");
     if (need && !need.includes(role)) return void res.error(403, "You don't have permission to do that on this document", "FORBIDDEN");
@@ -92,7 +74,7 @@ export function register(ctx: Ctx): void {
       updatedAt: at, starredBy: new Set(), meta: { sizeBytes: 0 }, comments: [], versions: [], activity: [],
       grants: [{ id: newId(), principalType: "user", principalId: who.user.id, role: "owner", expiresAt: null, revokedAt: null, createdAt: at }],
     };
-    S.docs.set(d.id, d);
+    officeState().docs.set(d.id, d);
     if (paragraphs.length) writeParagraphs(officeRooms().doc(d.id), paragraphs);
     log(d, who.user.id, "created");
     return d;
@@ -115,7 +97,7 @@ export function register(ctx: Ctx): void {
     const folderId = q.has("folderId") ? q.get("folderId") || null : undefined;
     const limit = Math.min(200, Math.max(1, Number(q.get("limit")) || PAGE));
     const offset = Math.max(0, Number(q.get("offset")) || 0);
-    const rows = [...S.docs.values()].filter((d) => {
+    const rows = [...officeState().docs.values()].filter((d) => {
       const role = roleOn(ctx, d, uid, who.orgId);
       if (!role) return false;
       if (tab === "trash") { if (!d.deletedAt || !MANAGE.includes(role)) return false; } else if (d.deletedAt) return false;
@@ -139,7 +121,7 @@ export function register(ctx: Ctx): void {
     const kind = kindOf(req.body?.kind);
     const who = member(req, res, CREATE_RIGHT[kind]);
     if (!who) return;
-    const tpl = req.body?.templateId ? S.templates.find((t) => t.id === req.body.templateId && (t.isSystem || t.organisationId === who.orgId)) : undefined;
+    const tpl = req.body?.templateId ? officeState().templates.find((t) => t.id === req.body.templateId && (t.isSystem || t.organisationId === who.orgId)) : undefined;
     if (req.body?.templateId && !tpl) return res.error(404, "Template not found", "NOT_FOUND");
     const title = String(req.body?.title ?? "").trim() || tpl?.title || "Untitled";
     const d = create(who, tpl?.kind ?? kind, title.slice(0, 300), tpl?.paragraphs ?? [], typeof req.body?.folderId === "string" ? req.body.folderId : null);
@@ -163,7 +145,7 @@ export function register(ctx: Ctx): void {
     }
     if (b.meta && typeof b.meta === "object") f.d.meta = { ...f.d.meta, ...b.meta };
     if ("folderId" in b) {
-      if (b.folderId !== null && !S.folders.has(b.folderId)) return res.error(404, "Folder not found", "NOT_FOUND");
+      if (b.folderId !== null && !officeState().folders.has(b.folderId)) return res.error(404, "Folder not found", "NOT_FOUND");
       f.d.folderId = b.folderId;
       log(f.d, f.who.user.id, "moved");
     }
@@ -190,7 +172,7 @@ export function register(ctx: Ctx): void {
     const f = docFor(req, res, MANAGE);
     if (!f) return;
     if (!f.d.deletedAt) return res.error(400, "Move the document to the trash first", "BAD_REQUEST");
-    S.docs.delete(f.d.id);
+    officeState().docs.delete(f.d.id);
     officeRooms().drop(f.d.id);
     res.empty(204);
   });
@@ -332,9 +314,9 @@ export function register(ctx: Ctx): void {
     if (!f) return;
     if (f.d.deletedAt) return res.error(404, "Document not found", "NOT_FOUND");
     const canWrite = WRITE.includes(f.role);
-    const t: Ticket = { token: newId(), documentId: f.d.id, userId: f.who.user.id, role: f.role, canWrite, expiresAt: Date.now() + S.ticketTtlMs };
-    S.tickets.set(t.token, t);
-    S.ticketsIssued++;
+    const t: Ticket = { token: newId(), documentId: f.d.id, userId: f.who.user.id, role: f.role, canWrite, expiresAt: Date.now() + officeState().ticketTtlMs };
+    officeState().tickets.set(t.token, t);
+    officeState().ticketsIssued++;
     res.json({ token: t.token, role: t.role, canWrite });
   });
 
@@ -342,7 +324,7 @@ export function register(ctx: Ctx): void {
 
   r.get("/office/folders", (req, res) => {
     const who = member(req, res);
-    if (who) res.json([...S.folders.values()].filter((x) => x.organisationId === who.orgId));
+    if (who) res.json([...officeState().folders.values()].filter((x) => x.organisationId === who.orgId));
   });
   r.post("/office/folders", (req, res) => {
     const who = member(req, res);
@@ -350,9 +332,9 @@ export function register(ctx: Ctx): void {
     const name = typeof req.body?.name === "string" ? req.body.name.trim() : "";
     if (!name) return res.error(400, ["name must not be empty"], "VALIDATION_ERROR");
     const parentId = req.body?.parentId || null;
-    if (parentId && !S.folders.has(parentId)) return res.error(404, "Folder not found", "NOT_FOUND");
+    if (parentId && !officeState().folders.has(parentId)) return res.error(404, "Folder not found", "NOT_FOUND");
     const x: Folder = { id: newId(), organisationId: who.orgId, ownerId: who.user.id, name: name.slice(0, 200), parentId, createdAt: new Date().toISOString() };
-    S.folders.set(x.id, x);
+    officeState().folders.set(x.id, x);
     res.json(x, 201);
   });
   const templateView = ({ paragraphs: _p, organisationId: _o, ...t }: OfficeTemplate) => t;
@@ -360,13 +342,13 @@ export function register(ctx: Ctx): void {
     const who = member(req, res);
     if (!who) return;
     const kind = req.query.get("kind");
-    res.json(S.templates.filter((t) => (t.isSystem || t.organisationId === who.orgId) && (!kind || t.kind === kind)).map(templateView));
+    res.json(officeState().templates.filter((t) => (t.isSystem || t.organisationId === who.orgId) && (!kind || t.kind === kind)).map(templateView));
   });
   r.post("/office/templates", (req, res) => {
     const who = member(req, res);
     if (!who) return;
     const b = req.body ?? {};
-    const d = S.docs.get(b.documentId);
+    const d = officeState().docs.get(b.documentId);
     const role = d && roleOn(ctx, d, who.user.id, who.orgId);
     if (!d || !role) return res.error(404, "Document not found", "NOT_FOUND");
     if (!WRITE.includes(role)) return res.error(403, "You don't have permission to do that on this document", "FORBIDDEN");
@@ -375,7 +357,7 @@ export function register(ctx: Ctx): void {
       id: newId(), organisationId: who.orgId, kind: d.kind, title, description: "", category: typeof b.category === "string" && b.category.trim() ? b.category.trim() : null,
       isSystem: false, paragraphs: d.kind === "doc" ? readRoom(officeRooms().doc(d.id)).paragraphs : [],
     };
-    S.templates.push(t);
+    officeState().templates.push(t);
     res.json(templateView(t), 201);
   });
 
@@ -386,9 +368,9 @@ export function register(ctx: Ctx): void {
     if (!who) return;
     const prompt = String(req.body?.prompt ?? "");
     const source = String(req.body?.sourceText ?? "");
-    if (S.nextAi !== null) {
-      const result = S.nextAi;
-      S.nextAi = null;
+    if (officeState().nextAi !== null) {
+      const result = officeState().nextAi;
+      officeState().nextAi = null;
       return res.json({ result });
     }
     if (String(req.body?.system ?? "").startsWith("You are a spreadsheet assistant")) return res.json({ result: sheetAnswer(prompt, source) });
@@ -402,16 +384,16 @@ export function register(ctx: Ctx): void {
   //  workbook?: documentId (its room gets the sample workbook), deck?: documentId (its room gets the sample deck)}
   r.post("/__control/office", (req, res) => {
     const b = req.body ?? {};
-    if (typeof b.ticketTtlMs === "number") S.ticketTtlMs = b.ticketTtlMs;
+    if (typeof b.ticketTtlMs === "number") officeState().ticketTtlMs = b.ticketTtlMs;
     if (typeof b.refuse === "boolean") officeRooms().refuse(b.refuse);
     if (typeof b.drop === "string") officeRooms().drop(b.drop);
     if (b.seed && typeof b.seed.documentId === "string" && Array.isArray(b.seed.paragraphs)) writeParagraphs(officeRooms().doc(b.seed.documentId), b.seed.paragraphs.map(String));
-    if (typeof b.nextAi === "string") S.nextAi = b.nextAi;
+    if (typeof b.nextAi === "string") officeState().nextAi = b.nextAi;
     if (typeof b.workbook === "string") writeWorkbook(officeRooms().doc(b.workbook));
     if (typeof b.deck === "string") writeDeck(officeRooms().doc(b.deck));
-    res.json({ ticketTtlMs: S.ticketTtlMs, ticketsIssued: S.ticketsIssued });
+    res.json({ ticketTtlMs: officeState().ticketTtlMs, ticketsIssued: officeState().ticketsIssued });
   });
-  r.get("/__control/office", (_req, res) => res.json({ ticketTtlMs: S.ticketTtlMs, ticketsIssued: S.ticketsIssued, ids: OFFICE_IDS }));
+  r.get("/__control/office", (_req, res) => res.json({ ticketTtlMs: officeState().ticketTtlMs, ticketsIssued: officeState().ticketsIssued, ids: OFFICE_IDS }));
   r.get("/__control/office/rooms/:id", (req, res) => {
     res.json({ ...readRoom(officeRooms().doc(req.params.id!)), connections: officeRooms().connections(req.params.id!) });
   });

@@ -4,9 +4,9 @@
 import type { Ctx, Reply, Request } from "../context.ts";
 import { membershipOf, newId, type User } from "../store.ts";
 import { seedProjects, type Project, type ProjectTables, type Task } from "../projects-seed.ts";
-import { realtimeOf } from "./realtime.ts";
+import { realtimeOf } from "../realtime/hub.ts";
 import { tables as fileTables } from "./files.ts";
-import { homeData } from "./home-data.ts";
+import { homeData } from "../home-store.ts";
 
 const STATUSES = ["backlog", "todo", "in_progress", "in_review", "blocked", "done"];
 const PRIORITIES = ["low", "medium", "high", "urgent"];

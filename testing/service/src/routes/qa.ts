@@ -7,7 +7,7 @@ import type { Project } from "../projects-seed.ts";
 import { PERMISSIONS, STATUSES, TRANSITIONS, externalStatusOf, KEY_PREFIX, seedQa, type Bug, type QaTables } from "../qa-seed.ts";
 import { orgCaller, permits, projectTables } from "./projects.ts";
 import { tables as fileTables } from "./files.ts";
-import { realtimeOf } from "./realtime.ts";
+import { realtimeOf } from "../realtime/hub.ts";
 
 let q: QaTables = seedQa();
 /** Bug ids whose next bulk change answers `ok: false` (control route). */

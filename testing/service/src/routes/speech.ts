@@ -5,7 +5,7 @@ import { randomBytes } from "node:crypto";
 import { WebSocketServer, type WebSocket } from "ws";
 import type { Ctx } from "../context.ts";
 import { membershipOf } from "../store.ts";
-import { homeData } from "./home-data.ts";
+import { homeData } from "../home-store.ts";
 import { interviewData } from "./interview.ts";
 import { Listener, pcmFromBase64 } from "../media/speech.ts";
 

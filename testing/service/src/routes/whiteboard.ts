@@ -5,7 +5,7 @@
 import type { Ctx, Reply, Request } from "../context.ts";
 import { membershipOf, newId, type User } from "../store.ts";
 import { orgCaller, projectTables } from "./projects.ts";
-import { onRealtimeSocket, realtimeOf } from "./realtime.ts";
+import { onRealtimeSocket, realtimeOf } from "../realtime/hub.ts";
 import {
   makeObject, seedBoards, SENT_FIELDS, TEMPLATES,
   type Board, type BoardComment, type BoardObject, type BoardRole,

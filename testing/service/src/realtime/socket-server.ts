@@ -1,32 +1,16 @@
 // The realtime host: Socket.IO namespace "/realtime" on the double's own server. Clients
 // authenticate with an access token in the handshake, join rooms, and relay typing, presence,
-// read receipts and call signalling. Tests drive it through /__control/realtime/*.
+// read receipts and call signalling. Tests drive it through /__control/realtime/*. Route modules
+// reach it only through the hub (hub.ts).
 import { Server, type Namespace, type Socket } from "socket.io";
 import type { Ctx } from "../context.ts";
 import { membershipOf } from "../store.ts";
-import { projectTables } from "./projects.ts";
-
-export interface RealtimeApi {
-  /** Emits to rooms ("organisation:…", "user:…", "channel:…"; a socket in several gets it once), or to every client. */
-  emit(event: string, payload: unknown, room?: string | string[]): void;
-}
-
-/** The namespace, for other route modules (messages) that push events. */
-export function realtimeOf(ctx: Ctx): RealtimeApi {
-  const api = ctx.store.ext.get("realtime") as RealtimeApi | undefined;
-  return api ?? { emit() {} };
-}
+import { projectTables } from "../routes/projects.ts";
+import { publishRealtime, realtimeSocketHooks, type RealtimeApi } from "./hub.ts";
 
 interface ClientInfo {
   userId: string;
   organisationId: string | null;
-}
-
-/** Lets an area's module speak its own socket events (e.g. board rooms) on every new connection. */
-export type SocketHook = (socket: Socket, userId: string) => void;
-const socketHooks = new WeakMap<Ctx, SocketHook[]>();
-export function onRealtimeSocket(ctx: Ctx, hook: SocketHook): void {
-  socketHooks.set(ctx, [...(socketHooks.get(ctx) ?? []), hook]);
 }
 
 export function register(ctx: Ctx): void {
@@ -69,7 +53,7 @@ export function register(ctx: Ctx): void {
       void socket.join("organisation:" + orgId);
     });
     socket.on("join-user", () => void socket.join("user:" + info.userId));
-    for (const hook of socketHooks.get(ctx) ?? []) hook(socket, info.userId);
+    for (const hook of realtimeSocketHooks(ctx)) hook(socket, info.userId);
     const joinChannel = (id: unknown) => {
       const ch = typeof id === "string" ? ctx.store.channels.get(id) : undefined;
       if (!ch || !membershipOf(ctx.store, ch.organisationId, info.userId)) return;
@@ -84,7 +68,7 @@ export function register(ctx: Ctx): void {
       if (p.ownerId !== info.userId && !p.members.some((m) => m.userId === info.userId)) return;
       void socket.join("project:" + p.id);
     });
-    // "join-meeting" and the call signalling belong to the meetings module (meetings-realtime.ts).
+    // "join-meeting" and the call signalling belong to the meetings module (routes/meetings-realtime.ts).
     socket.on("leave", (room: unknown) => {
       if (typeof room === "string" && /^(channel|project|meeting):/.test(room)) void socket.leave(room);
     });
@@ -102,11 +86,11 @@ export function register(ctx: Ctx): void {
       else nsp.emit(event, payload);
     },
   };
-  ctx.store.ext.set("realtime", api);
+  publishRealtime(ctx, api);
   ctx.onReset(() => {
     refusing = false;
     received.length = 0;
-    ctx.store.ext.set("realtime", api);
+    publishRealtime(ctx, api);
     nsp.disconnectSockets(true);
   });
   ctx.onClose(

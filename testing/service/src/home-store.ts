@@ -1,0 +1,107 @@
+// The home data: what the home pages read of other areas (projects and tasks, todos, time entries,
+// meetings, tickets, assets, audit events and HR), seeded to fill every card for the seeded admin,
+// HR, recruiter, member and guest. The meetings list lives here too (other areas read it by id).
+import type { Ctx } from "./context.ts";
+import { IDS } from "./seed.ts";
+import { newId } from "./store.ts";
+import { seedMeetings } from "./meetings-seed.ts";
+
+const U = IDS.users;
+const DAY = 86_400_000;
+const at = (offsetMs: number) => new Date(Date.now() + offsetMs).toISOString();
+
+export interface Todo { id: string; userId: string; organisationId: string; title: string; completed: boolean; dueDate: string | null; createdAt: string }
+interface Attendance { id: string; employeeId: string; date: string; checkIn: string | null; checkOut: string | null; status: string; presenceStatus: string | null }
+
+export interface HomeData {
+  todos: Map<string, Todo>;
+  timeEntries: Array<Record<string, unknown>>;
+  meetings: Array<Record<string, unknown>>;
+  tickets: Array<Record<string, unknown>>;
+  assets: Array<Record<string, unknown>>;
+  audit: Array<Record<string, unknown>>;
+  employees: Array<{ id: string; userId: string; firstName: string; lastName: string; department: string; dateOfBirth: string }>;
+  attendance: Attendance[];
+  leaveBalances: Array<Record<string, unknown>>;
+  leaveRequests: Array<Record<string, unknown>>;
+  corrections: Array<Record<string, unknown>>;
+  onboarding: Array<Record<string, unknown>>;
+  offboarding: Array<Record<string, unknown>>;
+}
+
+/** The day "YYYY-MM-DD" in the organisation's zone. */
+export function orgDay(ctx: Ctx, orgId: string, d = new Date()): string {
+  const tz = ctx.store.organisations.get(orgId)?.timezone ?? "UTC";
+  return new Intl.DateTimeFormat("en-CA", { timeZone: tz, year: "numeric", month: "2-digit", day: "2-digit" }).format(d);
+}
+
+function seedData(ctx: Ctx): HomeData {
+  const O = IDS.orgMain;
+  const todo = (userId: string, title: string, dueDays: number | null, completed = false): [string, Todo] => {
+    const id = newId();
+    return [id, { id, userId, organisationId: O, title, completed, dueDate: dueDays === null ? null : at(dueDays * DAY), createdAt: at(-DAY) }];
+  };
+  // On the organisation's calendar, as the birthdays list counts days: a UTC date is another day
+  // there for part of every day.
+  const birthday = (inDays: number) => `1990-${orgDay(ctx, O, new Date(Date.now() + inDays * DAY)).slice(5)}`;
+  return {
+    todos: new Map([
+      todo(U.member, "Review the roadmap", 0), todo(U.member, "Send the weekly update", 2), todo(U.member, "Book travel", null), todo(U.member, "File expenses", -1, true),
+      todo(U.admin, "Approve budgets", 0), todo(U.admin, "Plan the offsite", 5),
+    ]),
+    timeEntries: [
+      { id: "te1", userId: U.member, organisationId: O, startedAt: at(-2 * 3_600_000), durationMinutes: 90, billable: true, taskTitle: "Roadmap review", label: null },
+      { id: "te2", userId: U.admin, organisationId: O, startedAt: at(-3_600_000), durationMinutes: 45, billable: false, taskTitle: null, label: "Admin" },
+    ],
+    meetings: seedMeetings(),
+    tickets: [
+      { id: "k1", organisationId: O, subject: "VPN down", priority: "urgent", status: "open", createdAt: at(-2 * DAY) },
+      { id: "k2", organisationId: O, subject: "New laptop", priority: "low", status: "new", createdAt: at(-1 * DAY) },
+      { id: "k3", organisationId: O, subject: "Printer", priority: "high", status: "solved", createdAt: at(-10 * DAY) },
+      { id: "k4", organisationId: O, subject: "Access card", priority: "medium", status: "pending", createdAt: at(-12 * DAY) },
+    ],
+    assets: [
+      { id: "a1", organisationId: O, name: "Laptop 1", status: "assigned", assignedToId: U.admin, createdAt: at(-5 * DAY) },
+      { id: "a2", organisationId: O, name: "Laptop 2", status: "available", assignedToId: null, createdAt: at(-40 * DAY) },
+      { id: "a3", organisationId: O, name: "Monitor", status: "maintenance", assignedToId: null, createdAt: at(-50 * DAY) },
+      { id: "a4", organisationId: O, name: "Phone", status: "retired", assignedToId: null, createdAt: at(-100 * DAY) },
+    ],
+    audit: [
+      ["user.created", U.admin, { firstName: "Milo", lastName: "Fischer" }],
+      ["organisation.member_added", U.admin, {}],
+      ["organisation.member_invited", U.admin, { email: "new@corvanta.test" }],
+      ["ticket.created", U.member, { priority: "urgent", subject: "VPN down" }],
+      ["ticket.status_changed", U.admin, { subject: "Printer", status: "solved" }],
+      ["hrms.leave.approved", U.hr, {}], ["hrms.leave.rejected", U.hr, {}], ["hrms.leave.requested", U.member, {}],
+      ["hrms.employee.created", U.hr, {}], ["meeting.created", U.admin, { title: "Team standup" }],
+      ["meeting.started", U.admin, {}], ["meeting.ended", U.admin, {}], ["channel.created", U.admin, { name: "general" }],
+      ["project.created", U.admin, { name: "Apollo" }], ["task.completed", U.member, { title: "Draft the launch plan" }],
+      ["user.signed_in", U.member, {}], ["user.password_reset_requested", null, { email: "milo@corvanta.test" }],
+    ].map(([type, actorId, payload], i) => ({ id: `ae${i}`, organisationId: O, eventType: `corvanta.${type}`, actorId, payload, timestamp: at(-(i + 1) * 600_000), storedAt: at(-(i + 1) * 600_000) })),
+    employees: [
+      { id: "e-admin", userId: U.admin, firstName: "Ada", lastName: "Lindqvist", department: "Operations", dateOfBirth: birthday(3) },
+      { id: "e-hr", userId: U.hr, firstName: "Hana", lastName: "Sato", department: "People", dateOfBirth: birthday(0) },
+      { id: "e-member", userId: U.member, firstName: "Milo", lastName: "Fischer", department: "Engineering", dateOfBirth: birthday(30) },
+      { id: "e-recruiter", userId: U.recruiter, firstName: "Rhea", lastName: "Das", department: "Talent", dateOfBirth: birthday(40) },
+      { id: "e-external", userId: U.external, firstName: "Eli", lastName: "Novak", department: "Partners", dateOfBirth: birthday(60) },
+    ],
+    attendance: [],
+    leaveBalances: [
+      { employeeId: "e-member", leaveType: "Annual", entitled: 20, remaining: 14 }, { employeeId: "e-member", leaveType: "Sick", entitled: 10, remaining: 9 },
+      { employeeId: "e-external", leaveType: "Annual", entitled: 12, remaining: 7 },
+    ],
+    leaveRequests: [
+      { id: "lr1", employeeId: "e-member", employeeName: "Milo Fischer", status: "pending", leaveType: "Annual", startDate: at(7 * DAY), endDate: at(9 * DAY) },
+      { id: "lr2", employeeId: "e-external", employeeName: "Eli Novak", status: "pending", leaveType: "Annual", startDate: at(14 * DAY), endDate: at(15 * DAY) },
+    ],
+    corrections: [{ id: "ac1", employeeId: "e-member", employeeName: "Milo Fischer", date: at(-DAY).slice(0, 10), status: "pending", reason: "Forgot to check out" }],
+    onboarding: [{ id: "on1", status: "pending" }, { id: "on2", status: "completed" }, { id: "on3", status: "in_progress" }],
+    offboarding: [{ id: "off1", status: "in_progress" }, { id: "off2", status: "completed" }, { id: "off3", status: "cancelled" }],
+  };
+}
+
+export function homeData(ctx: Ctx): HomeData {
+  let d = ctx.store.ext.get("home") as HomeData | undefined;
+  if (!d) ctx.store.ext.set("home", (d = seedData(ctx)));
+  return d;
+}
