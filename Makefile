@@ -13,7 +13,7 @@ export CMAKE_C_COMPILER_LAUNCHER ?= $(CCACHE)
 export CMAKE_CXX_COMPILER_LAUNCHER ?= $(CCACHE)
 endif
 
-.PHONY: all deps npm web build run test test-unit test-web test-e2e bench fuzz clean
+.PHONY: all deps npm web build run lint format test test-unit test-web test-e2e bench fuzz clean
 
 all: build
 
@@ -22,10 +22,15 @@ deps:
 
 # Each package folder is installed again only when its lock file changed since the last install.
 NPM_DIRS := web testing/service e2e
-npm: $(addsuffix /node_modules/.installed,$(NPM_DIRS))
+npm: $(addsuffix /node_modules/.installed,$(NPM_DIRS)) node_modules/.installed
 
 %/node_modules/.installed: %/package-lock.json
 	cd $* && npm ci --no-audit --no-fund
+	touch $@
+
+# The linters and formatters of the whole tree (package.json at the root).
+node_modules/.installed: package-lock.json
+	npm ci --no-audit --no-fund
 	touch $@
 
 web:
@@ -42,9 +47,18 @@ build: deps npm web cpp
 run: build
 	bash tools/run-local.sh $(BUILD)/corvanta
 
-# Every test: host unit and integration tests (CTest), interface tests (vitest) and the full-stack
+# The formatters' check, ESLint, the layers of web/ and testing/service/, clang-format and clang-tidy: seconds.
+lint: deps node_modules/.installed
+	bash tools/lint.sh
+
+# Rewrites every file the formatters own (Prettier, clang-format).
+format: deps node_modules/.installed
+	node_modules/.bin/prettier --write --log-level warn .
+	bash tools/lint-cpp.sh --fix-format
+
+# Every test (after the linters): host unit and integration tests (CTest), interface tests (vitest) and the full-stack
 # tests of the real app (Playwright over the test mode's DevTools port).
-test: build
+test: build lint
 	bash tools/with-test-env.sh bash tools/test-all.sh $(BUILD)
 
 bench: build

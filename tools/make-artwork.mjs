@@ -19,7 +19,6 @@ const hex = (c) => "#" + c.map((v) => v.toString(16).padStart(2, "0")).join("");
 
 // ---- geometry -------------------------------------------------------------------------------
 // The mark: an open ring (a "C" whose gap faces right) around a dot, in a 100 x 100 box.
-const GAP = (40 * Math.PI) / 180;
 const MARK = { cx: 50, cy: 50, r: 34, stroke: 12, dot: 9 };
 
 // The word mark: CORVANTA drawn with round-capped strokes, letters 80 units high, in 845 x 106.5.

@@ -148,7 +148,7 @@ test("only the bridge's one socket from the app's own origin is taken", async ()
 test("calls in flight when the socket goes still settle, by the binding", async () => {
   const app = await launchApp();
   try {
-    const { socket, sent } = await socketInUse(app);
+    const { socket } = await socketInUse(app);
     const closed = new Promise<void>((resolve) => socket.on("close", () => resolve()));
     // The bridge's socket is private to it: reach it through the debugger and close it while a
     // stream of calls is under way.

@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { launchApp, newHome, type RunningApp } from "../lib/app.js";
-import { double, useServiceDouble } from "../lib/double.js";
+import { useServiceDouble } from "../lib/double.js";
 import { signIn } from "../lib/signin.js";
 
 let app: RunningApp | undefined;

@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { useServiceDouble } from "../../lib/double.js";
 import { IDS } from "../../../testing/service/src/seed.js";
-import { ADA, MILO, chatApp, composer, messageRow, openChat, postAs, send, until } from "./helpers.js";
+import { ADA, MILO, chatApp, composer, messageRow, openChat, postAs, send } from "./helpers.js";
 
 useServiceDouble();
 

@@ -12,7 +12,7 @@ import { PAYMENTS, apiAs, editorOf, editorShows, fileOnServer, openFile, openWor
 useServiceDouble();
 const app = useSignedInApp("ada@corvanta.test");
 const MILO = { id: "milo-peer", name: "Milo Fischer", color: "#38a169" };
-let peers: Peer[] = [];
+const peers: Peer[] = [];
 beforeEach(() => showCode("ada@corvanta.test"));
 afterEach(() => { for (const p of peers.splice(0)) p.close(); });
 

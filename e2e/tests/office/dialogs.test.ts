@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { control, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
-import { apiAs, openOffice, REPORT, roomOf, row, rowMenu } from "./support.js";
+import { apiAs, openOffice, REPORT, roomOf, rowMenu } from "./support.js";
 
 useServiceDouble();
 const app = useSignedInApp("ada@corvanta.test");

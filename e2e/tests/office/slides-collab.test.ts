@@ -8,7 +8,7 @@ import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { peer, Y } from "./peer.js";
 import { apiAs } from "./support.js";
-import { DECK, element, newDeck, openDeck, roomSlides } from "./slides-support.js";
+import { element, newDeck, openDeck, roomSlides } from "./slides-support.js";
 
 useServiceDouble();
 const app = useSignedInApp("ada@corvanta.test");

@@ -1,6 +1,5 @@
 // The timeline's filters, bar card and detail panel in the real app.
 import { test } from "node:test";
-import assert from "node:assert/strict";
 import { useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
