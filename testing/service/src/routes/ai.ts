@@ -3,7 +3,6 @@
 import type { Ctx } from "../context.ts";
 import { IDS } from "../seed.ts";
 import { member } from "./home-data.ts";
-import { homeData } from "../home-store.ts";
 import { realtimeOf } from "../realtime/hub.ts";
 import { projectTables } from "./projects.ts";
 

@@ -1,7 +1,6 @@
 // The collaboration rooms of code files on "/code-collab/{workspaceId}/{encoded path}": the
 // ticket is checked per user and workspace, those who may not edit join read-only, a room starts
 // from the file and its text is written back (version + 1) shortly after changes.
-import * as Y from "yjs";
 import type { Ctx } from "../context.ts";
 import { serveCollab } from "../collab/rooms.ts";
 import { checkTicket, codeTables, codeWrite, setLiveRooms } from "./code.ts";

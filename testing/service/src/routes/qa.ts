@@ -14,7 +14,6 @@ let q: QaTables = seedQa();
 const failBulk = new Set<string>();
 export const qaTables = () => q;
 
-const OPEN = new Set(STATUSES.slice(0, 9).map(([k]) => k));
 const EDITABLE = [
   "title", "description", "severity", "priority", "type", "category", "classification", "environment", "platform", "browser", "os",
   "appVersion", "stepsToReproduce", "expectedResult", "actualResult", "reproductionRate", "labels", "components", "qaOwnerId",
