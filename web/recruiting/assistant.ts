@@ -58,12 +58,18 @@ export function textToHtml(text: string): string {
   for (const raw of text.split(/\r?\n/)) {
     const line = raw.trim();
     let m: RegExpExecArray | null;
-    if ((m = /^###\s+(.*)$/.exec(line))) (close(), out.push(`<h3>${inline(m[1]!)}</h3>`));
-    else if ((m = /^##\s+(.*)$/.exec(line))) (close(), out.push(`<h2>${inline(m[1]!)}</h2>`));
-    else if ((m = /^[-*•]\s+(.*)$/.exec(line))) item("ul", m[1]!);
+    if ((m = /^###\s+(.*)$/.exec(line))) {
+      close();
+      out.push(`<h3>${inline(m[1]!)}</h3>`);
+    } else if ((m = /^##\s+(.*)$/.exec(line))) {
+      close();
+      out.push(`<h2>${inline(m[1]!)}</h2>`);
+    } else if ((m = /^[-*•]\s+(.*)$/.exec(line))) item("ul", m[1]!);
     else if ((m = /^\d+[.)]\s+(.*)$/.exec(line))) item("ol", m[1]!);
-    else if (line) (close(), out.push(`<p>${inline(line)}</p>`));
-    else close();
+    else if (line) {
+      close();
+      out.push(`<p>${inline(line)}</p>`);
+    } else close();
   }
   close();
   return out.length ? out.join("") : "<p></p>";

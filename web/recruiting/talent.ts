@@ -42,7 +42,10 @@ export function talentRow(c: Candidate, now = Date.now()): TalentRow {
   for (const a of apps) {
     for (const s of a.screeningResult?.skillsFound ?? []) {
       const n = skillName(s);
-      if (n && !seen.has(n.toLowerCase())) (seen.add(n.toLowerCase()), skills.push(n));
+      if (n && !seen.has(n.toLowerCase())) {
+        seen.add(n.toLowerCase());
+        skills.push(n);
+      }
     }
   }
   const decisions = apps.flatMap((a) => (a.hiringDecision ? [a.hiringDecision] : [])).sort((a, b) => Date.parse(b.createdAt) - Date.parse(a.createdAt));

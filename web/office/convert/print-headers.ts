@@ -48,7 +48,7 @@ function headedSheetsOfStream(stream: Uint8Array): PrintedSheet[] {
   if (!first || first.type !== BOF || first.len < 2) return [];
   const biff8 = view.getUint16(4, true) === BIFF8;
   const sheets: { name: string; at: number }[] = [];
-  for (let at = 0, r = record(0); r; at = r.body + r.len, r = record(at)) {
+  for (let r = record(0); r; r = record(r.body + r.len)) {
     if (r.type === EOF) break;
     if (r.type === BOUNDSHEET && r.len >= 8) sheets.push({ name: sheetName(stream, view, r.body + 6, biff8), at: view.getUint32(r.body, true) });
   }
