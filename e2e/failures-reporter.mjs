@@ -1,0 +1,40 @@
+// Writes the run's results as JSON (to the reporter's destination) so run-tests.mjs can try a failed test
+// once more: each passed or failed test with its file and the names from its outermost suite down, and
+// for a failure its kind and error. The names come from the start events, which arrive in declaration
+// order for each file, so a stack per file gives every test its ancestors.
+
+// Enough of an error to diagnose it later: its head (name and message) and the first frames.
+const HEAD_LINES = 30;
+const FRAMES = 6;
+
+function describeError(error) {
+  // The runner wraps what the test threw (or its hook) as the cause of its own failure.
+  const e = error?.cause ?? error;
+  if (e === null || typeof e !== "object") return { message: String(e), stack: [] };
+  const lines = typeof e.stack === "string" ? e.stack.split("\n") : [];
+  const firstFrame = lines.findIndex((l) => /^\s+at /.test(l));
+  const head = firstFrame > 0 ? lines.slice(0, firstFrame) : [`${e.name ?? "Error"}: ${e.message}`];
+  return {
+    message: head.slice(0, HEAD_LINES).join("\n"),
+    stack: firstFrame < 0 ? [] : lines.slice(firstFrame, firstFrame + FRAMES).map((l) => l.trim()),
+  };
+}
+
+export default async function* failures(source) {
+  const stacks = new Map();
+  const results = [];
+  for await (const { type, data } of source) {
+    if (!data?.file) continue;
+    if (!stacks.has(data.file)) stacks.set(data.file, []);
+    const stack = stacks.get(data.file);
+    if (type === "test:start") {
+      stack.length = data.nesting;
+      stack.push(data.name);
+    } else if ((type === "test:pass" || type === "test:fail") && !data.skip && !data.todo) {
+      const result = { file: data.file, path: [...stack.slice(0, data.nesting), data.name], suite: data.details?.type === "suite", ok: type === "test:pass" };
+      if (!result.ok) Object.assign(result, { failureType: data.details?.error?.failureType, error: describeError(data.details?.error) });
+      results.push(result);
+    }
+  }
+  yield JSON.stringify({ results }) + "\n";
+}
