@@ -54,7 +54,8 @@ export interface RealtimeDeps {
   calls?: Partial<Omit<RingDeps, "emit" | "emitLocal" | "store" | "changed">>;
 }
 
-export type RealtimeHandler = (payload: any) => void;
+/** A handler as stored: the payload is whatever the server sent. */
+export type RealtimeHandler = (payload: unknown) => void;
 
 /** Reads `sub` and `sid` from a JWT's payload without checking it (the server does that). */
 export function tokenClaims(token: string | null): { sub: string | null; sid: string | null } {
@@ -290,12 +291,14 @@ export class RealtimeConnection {
     this.dispatch(event, payload);
   }
 
-  onRealtimeEvent(event: string, handler: RealtimeHandler): () => void {
+  /** `P` is the shape the service sends for this event; it is taken on trust, so a handler checks what it relies on. */
+  onRealtimeEvent<P = unknown>(event: string, handler: (payload: P) => void): () => void {
+    const h = handler as RealtimeHandler;
     let set = this.handlers.get(event);
     if (!set) this.handlers.set(event, (set = new Set()));
-    set.add(handler);
+    set.add(h);
     return () => {
-      set!.delete(handler);
+      set!.delete(h);
     };
   }
 

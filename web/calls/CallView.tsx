@@ -176,7 +176,7 @@ export function CallView({ meetingId, kind, mode }: { meetingId: string; kind: C
   // The meeting ending and the engine's termination close the call.
   useEffect(
     () =>
-      rt.onRealtimeEvent("meeting.ended", (p: any) => {
+      rt.onRealtimeEvent("meeting.ended", (p: { meetingId?: unknown; id?: unknown; reason?: unknown } | null) => {
         if (String(p?.meetingId ?? p?.id ?? "") !== meetingId || leaving.current) return;
         toast.info(endedToast(p?.reason));
         reset();

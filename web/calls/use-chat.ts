@@ -53,20 +53,20 @@ export function useChat(opts: { meetingId: string; engine: CallEngine; myUserId:
   }, [opts.inRoom, meetingId]);
 
   useEffect(() => {
-    const mine = (p: any) => String(p?.meetingId ?? "") === meetingId;
+    const mine = (p: { meetingId?: unknown } | null) => String(p?.meetingId ?? "") === meetingId;
     const offs = [
-      rt.onRealtimeEvent("meeting.chat.created", (p: any) => {
+      rt.onRealtimeEvent("meeting.chat.created", (p: { meetingId?: unknown; message?: ChatMessage } | null) => {
         if (!mine(p) || !p?.message?.id) return;
         upsert(p.message);
         engine.sendRoomEvent(chatRelay(p.message));
       }),
-      rt.onRealtimeEvent("meeting.chat.updated", (p: any) => {
+      rt.onRealtimeEvent("meeting.chat.updated", (p: { meetingId?: unknown; message?: ChatMessage } | null) => {
         if (!mine(p) || !p?.message?.id) return;
         const m = p.message as ChatMessage;
         patch(m.id, { content: m.content, updatedAt: m.updatedAt, reactions: m.reactions ?? [] });
         engine.sendRoomEvent({ kind: "chat_update", message: { id: m.id, content: m.content, updatedAt: m.updatedAt, reactions: m.reactions ?? [] } });
       }),
-      rt.onRealtimeEvent("meeting.chat.deleted", (p: any) => {
+      rt.onRealtimeEvent("meeting.chat.deleted", (p: { meetingId?: unknown; messageId?: unknown } | null) => {
         if (!mine(p) || typeof p?.messageId !== "string") return;
         remove(p.messageId);
         engine.sendRoomEvent({ kind: "chat_delete", messageId: p.messageId });

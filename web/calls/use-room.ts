@@ -100,20 +100,20 @@ export function useRoom(opts: { meetingId: string; meeting: CallMeeting | null; 
   useEffect(() => {
     const mine = (p: unknown) => idOf(p) === meetingId;
     const offs = [
-      rt.onRealtimeEvent("meeting.reaction.created", (p: any) => {
+      rt.onRealtimeEvent("meeting.reaction.created", (p: { id?: unknown; emoji?: unknown; userId?: unknown; name?: unknown; userName?: unknown } | null) => {
         if (!mine(p) || typeof p?.emoji !== "string") return;
         float({ id: String(p.id ?? `room-${p.userId}-${Date.now()}`), emoji: p.emoji, name: String(p.name ?? p.userName ?? "") });
       }),
-      rt.onRealtimeEvent("meeting.raise_hand.changed", (p: any) => {
+      rt.onRealtimeEvent("meeting.raise_hand.changed", (p: { userId?: unknown; raised?: unknown } | null) => {
         if (mine(p) && typeof p?.userId === "string") setHand(p.userId, !!p.raised);
       }),
-      rt.onRealtimeEvent("meeting.recording.changed", (p: any) => {
+      rt.onRealtimeEvent("meeting.recording.changed", (p: { isRecording?: unknown } | null) => {
         if (!mine(p)) return;
         setRecording(!!p?.isRecording);
         if (!p?.isRecording) void stopRecorder();
       }),
       ...["call.response", "call.ring.expired", "call.unavailable"].map((ev) =>
-        rt.onRealtimeEvent(ev, (p: any) => {
+        rt.onRealtimeEvent(ev, (p: { userIds?: unknown; userId?: unknown } | null) => {
           if (!mine(p)) return;
           const users: string[] = Array.isArray(p?.userIds) ? p.userIds : typeof p?.userId === "string" ? [p.userId] : [];
           setRinging((s) => new Set([...s].filter((u) => !users.includes(u))));

@@ -8,7 +8,7 @@ import type { BoardObject } from "./geometry/types";
 import { fetchBoard, keys, recordOpen, sendBatch, type BoardDetail } from "./api";
 import { canEdit, type Comment } from "./store/board-store";
 import { boardStore } from "./store/instance";
-import { BoardSync, sendUntilLanded, TICK_MS, type SaveStatus } from "./store/sync";
+import { BoardSync, sendUntilLanded, TICK_MS, type ChangedEvent, type SaveStatus } from "./store/sync";
 import { cursorColor } from "./wording";
 
 export interface SessionState { board: BoardDetail | null; error: string | null; status: SaveStatus }
@@ -48,7 +48,7 @@ export function useBoardSession(canvasId: string, me: { id: string; name: string
     const again = setTimeout(() => conn.joinRealtimeCanvas(canvasId), 1500);
     const ours = (p: { canvasId?: string }) => p?.canvasId === canvasId;
     const offs = [
-      conn.onRealtimeEvent("canvas.objects.changed", (p) => ours(p) && sync.changed(p)),
+      conn.onRealtimeEvent("canvas.objects.changed", (p: ChangedEvent) => ours(p) && sync.changed(p)),
       conn.onRealtimeEvent("canvas.version.restored", (p: { canvasId: string; actorId: string; objects: BoardObject[]; seq?: number }) => {
         if (ours(p) && p.actorId !== meId) boardStore.getState().loadRestored(p.objects, p.seq);
       }),
