@@ -72,7 +72,7 @@ export function applyRelay(list: ChatList, ev: Pick<RoomEvent, "userId" | "data"
   if (!fromMember(ev.userId)) return list;
   const d = ev.data;
   if (d.kind === "chat") {
-    const raw = (d.message ?? {}) as Record<string, any>;
+    const raw = (d.message ?? {}) as Record<string, unknown>;
     const id = str(raw.id);
     const attachments = Array.isArray(raw.attachments) ? raw.attachments : [];
     if (!id || (!str(raw.content) && !attachments.length) || list.messages.some((m) => m.id === id)) return list;
@@ -82,8 +82,8 @@ export function applyRelay(list: ChatList, ev: Pick<RoomEvent, "userId" | "data"
       senderName: str(raw.name) || str(raw.senderName) || null,
       content: str(raw.content),
       attachments,
-      replyToId: raw.replyToId ?? null,
-      replyTo: raw.replyTo ?? null,
+      replyToId: (raw.replyToId ?? null) as GuestMessage["replyToId"],
+      replyTo: (raw.replyTo ?? null) as GuestMessage["replyTo"],
       reactions: Array.isArray(raw.reactions) ? raw.reactions : [],
       createdAt: str(raw.createdAt) || new Date().toISOString(),
       updatedAt: str(raw.updatedAt) || null,
@@ -92,7 +92,7 @@ export function applyRelay(list: ChatList, ev: Pick<RoomEvent, "userId" | "data"
     return { ...list, messages: sorted([...list.messages, entry]) };
   }
   if (d.kind === "chat_update") {
-    const raw = (d.message ?? {}) as Record<string, any>;
+    const raw = (d.message ?? {}) as Record<string, unknown>;
     const id = str(raw.id);
     if (!id) return list;
     const patch: Partial<GuestMessage> = {};
