@@ -41,12 +41,13 @@ export default function ChatPage() {
   const userIds = useMemo(() => (direct ? list.flatMap((c) => c.members.map((m) => m.userId)) : []), [list, direct]);
   const dir = useUserDirectory(userIds);
   const active = list.find((c) => c.id === activeId) ?? list[0] ?? null;
+  const shownId = active?.id ?? null;
 
   // Opening the page without a channel shows the first one as the active channel, so its unread
   // count clears and new messages there are not counted.
   useEffect(() => {
-    if (active && active.id !== activeId) setActiveView(view, { channelId: active.id });
-  }, [active?.id, activeId, view, setActiveView]);
+    if (shownId && shownId !== activeId) setActiveView(view, { channelId: shownId });
+  }, [shownId, activeId, view, setActiveView]);
 
   const open = (c: Channel) => setActiveView(view, { channelId: c.id });
   const shown = direct || showAll ? list : list.slice(0, 5);

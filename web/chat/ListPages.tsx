@@ -13,7 +13,8 @@ import { conversationLabel, listTime, timeOfDay } from "./rules";
 import type { Channel } from "./types";
 
 function useChannelNames(myId: string | null) {
-  const channels = useChannels().data ?? [];
+  const data = useChannels().data;
+  const channels = useMemo(() => data ?? [], [data]);
   const ids = useMemo(() => channels.filter((c) => c.type === "direct").flatMap((c) => c.members.map((m) => m.userId)), [channels]);
   const dir = useUserDirectory(ids);
   return {

@@ -49,7 +49,7 @@ const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 export const MessageList = forwardRef<MessageListHandle, Props>(function MessageList(p, ref) {
   const qc = useQueryClient();
-  const rt = useRealtime();
+  const { joinRealtimeChannel, leaveRealtimeChannel } = useRealtime();
   const channelId = p.channel.id;
   const q = useMessages(channelId);
   const { records, refused } = useQueuedRecords(channelId);
@@ -65,9 +65,9 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
 
   // The room of the channel while the list is shown (the connection re-joins it after reconnects).
   useEffect(() => {
-    rt.joinRealtimeChannel(channelId);
-    return () => rt.leaveRealtimeChannel(channelId);
-  }, [rt.joinRealtimeChannel, rt.leaveRealtimeChannel, channelId]);
+    joinRealtimeChannel(channelId);
+    return () => leaveRealtimeChannel(channelId);
+  }, [joinRealtimeChannel, leaveRealtimeChannel, channelId]);
 
   const messages = useMemo(() => {
     const list = flattenPages(q.data);
@@ -87,6 +87,7 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
 
   const ids = useMemo(() => messages.map((m) => m.id), [messages]);
   const win = useWindowedList(ids, FOLLOW_PX);
+  const centre = win.centre;
   const idsRef = useRef(ids);
   idsRef.current = ids;
 
@@ -104,12 +105,12 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
         await q.fetchNextPage();
         await sleep(SEEK_WAIT_MS);
       }
-      if (!(await win.centre(id))) return false;
+      if (!(await centre(id))) return false;
       setHighlight(id);
       setTimeout(() => setHighlight((h) => (h === id ? null : h)), HIGHLIGHT_MS);
       return true;
     },
-    [qc, q, channelId, win.centre],
+    [qc, q, channelId, centre],
   );
   useImperativeHandle(ref, () => ({ jumpTo }), [jumpTo]);
 

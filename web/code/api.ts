@@ -55,25 +55,25 @@ export const recordOpen = (id: string) => apiRequest(`${W(id)}/open`, { method: 
 export function useCodeMutations(id: string) {
   const qc = useQueryClient();
   const refresh = () => qc.invalidateQueries({ queryKey: [ROOT] });
-  const m = <V, R = unknown>(fn: (v: V) => Promise<R>) => useMutation({ mutationFn: fn, onSuccess: refresh, onError: (e) => errorToast(e) });
+  const useM = <V, R = unknown>(fn: (v: V) => Promise<R>) => useMutation({ mutationFn: fn, onSuccess: refresh, onError: (e) => errorToast(e) });
   return {
-    update: m((patch: Partial<Workspace>) => apiRequest<Workspace>(W(id), { method: "PATCH", body: patch })),
-    createEntry: m((v: { path: string; kind: "file" | "folder" }) => apiRequest(`${W(id)}/files`, { method: "PUT", body: { path: v.path, kind: v.kind, content: "" } })),
-    rename: m((v: { from: string; to: string }) => apiRequest(`${W(id)}/files/rename`, { method: "POST", body: v })),
-    remove: m((path: string) => apiRequest(`${W(id)}/files?path=${seg(path)}`, { method: "DELETE" })),
-    comment: m((v: { path: string; startLine: number; endLine: number; body: string; parentId?: string | null; anchorStart?: string; anchorEnd?: string }) =>
+    update: useM((patch: Partial<Workspace>) => apiRequest<Workspace>(W(id), { method: "PATCH", body: patch })),
+    createEntry: useM((v: { path: string; kind: "file" | "folder" }) => apiRequest(`${W(id)}/files`, { method: "PUT", body: { path: v.path, kind: v.kind, content: "" } })),
+    rename: useM((v: { from: string; to: string }) => apiRequest(`${W(id)}/files/rename`, { method: "POST", body: v })),
+    remove: useM((path: string) => apiRequest(`${W(id)}/files?path=${seg(path)}`, { method: "DELETE" })),
+    comment: useM((v: { path: string; startLine: number; endLine: number; body: string; parentId?: string | null; anchorStart?: string; anchorEnd?: string }) =>
       apiRequest<Comment>(`${W(id)}/comments`, { method: "POST", body: v })),
-    patchComment: m((v: { id: string; body?: string; status?: string }) => apiRequest(`${W(id)}/comments/${seg(v.id)}`, { method: "PATCH", body: { body: v.body, status: v.status } })),
-    deleteComment: m((cid: string) => apiRequest(`${W(id)}/comments/${seg(cid)}`, { method: "DELETE" })),
-    suggest: m((v: { path: string; startLine: number; endLine: number; originalText: string; proposedText: string }) =>
+    patchComment: useM((v: { id: string; body?: string; status?: string }) => apiRequest(`${W(id)}/comments/${seg(v.id)}`, { method: "PATCH", body: { body: v.body, status: v.status } })),
+    deleteComment: useM((cid: string) => apiRequest(`${W(id)}/comments/${seg(cid)}`, { method: "DELETE" })),
+    suggest: useM((v: { path: string; startLine: number; endLine: number; originalText: string; proposedText: string }) =>
       apiRequest<Suggestion>(`${W(id)}/suggestions`, { method: "POST", body: v })),
-    decide: m((v: { id: string; accept: boolean }) => apiRequest(`${W(id)}/suggestions/${seg(v.id)}/${v.accept ? "accept" : "reject"}`, { method: "POST" })),
-    addMember: m((userId: string) => apiRequest(`${W(id)}/members`, { method: "POST", body: { userId, role: "editor" } })),
-    setRole: m((v: { userId: string; role: string }) => apiRequest(`${W(id)}/members/${seg(v.userId)}`, { method: "PATCH", body: { role: v.role } })),
-    removeMember: m((userId: string) => apiRequest(`${W(id)}/members/${seg(userId)}`, { method: "DELETE" })),
-    link: m((taskId: string) => apiRequest(`${W(id)}/task-links`, { method: "POST", body: { taskId } })),
-    unlink: m((taskId: string) => apiRequest(`${W(id)}/task-links/${seg(taskId)}`, { method: "DELETE" })),
-    share: m((channelId: string) => apiRequest(`${W(id)}/share`, { method: "POST", body: { channelId } })),
+    decide: useM((v: { id: string; accept: boolean }) => apiRequest(`${W(id)}/suggestions/${seg(v.id)}/${v.accept ? "accept" : "reject"}`, { method: "POST" })),
+    addMember: useM((userId: string) => apiRequest(`${W(id)}/members`, { method: "POST", body: { userId, role: "editor" } })),
+    setRole: useM((v: { userId: string; role: string }) => apiRequest(`${W(id)}/members/${seg(v.userId)}`, { method: "PATCH", body: { role: v.role } })),
+    removeMember: useM((userId: string) => apiRequest(`${W(id)}/members/${seg(userId)}`, { method: "DELETE" })),
+    link: useM((taskId: string) => apiRequest(`${W(id)}/task-links`, { method: "POST", body: { taskId } })),
+    unlink: useM((taskId: string) => apiRequest(`${W(id)}/task-links/${seg(taskId)}`, { method: "DELETE" })),
+    share: useM((channelId: string) => apiRequest(`${W(id)}/share`, { method: "POST", body: { channelId } })),
   };
 }
 

@@ -21,10 +21,10 @@ export const readLogs = (id: string, xid: string, afterSeq: number) =>
 export function useExecMutations(id: string) {
   const qc = useQueryClient();
   const refresh = () => qc.invalidateQueries({ queryKey: execKeys.list(id) });
-  const m = <V, R = unknown>(fn: (v: V) => Promise<R>) => useMutation({ mutationFn: fn, onSuccess: refresh, onError: (e) => errorToast(e) });
+  const useM = <V, R = unknown>(fn: (v: V) => Promise<R>) => useMutation({ mutationFn: fn, onSuccess: refresh, onError: (e) => errorToast(e) });
   return {
-    run: m((v: { kind: ExecKind; command: string; sessionId: string }) => apiRequest<Execution>(E(id), { method: "POST", body: v })),
-    cancel: m((xid: string) => apiRequest(`${E(id)}/${encodeURIComponent(xid)}/cancel`, { method: "POST" })),
-    input: m((v: { xid: string; data: string }) => apiRequest(`${E(id)}/${encodeURIComponent(v.xid)}/input`, { method: "POST", body: { data: v.data } })),
+    run: useM((v: { kind: ExecKind; command: string; sessionId: string }) => apiRequest<Execution>(E(id), { method: "POST", body: v })),
+    cancel: useM((xid: string) => apiRequest(`${E(id)}/${encodeURIComponent(xid)}/cancel`, { method: "POST" })),
+    input: useM((v: { xid: string; data: string }) => apiRequest(`${E(id)}/${encodeURIComponent(v.xid)}/input`, { method: "POST", body: { data: v.data } })),
   };
 }

@@ -35,15 +35,15 @@ export const useDiff = (id: string, base: string, head: string) =>
 export function useGitMutations(id: string) {
   const qc = useQueryClient();
   const refresh = () => Promise.all([qc.invalidateQueries({ queryKey: [ROOT] }), qc.invalidateQueries({ queryKey: gitKeys.connections })]);
-  const m = <V, R = unknown>(fn: (v: V) => Promise<R>) => useMutation({ mutationFn: fn, onSuccess: refresh, onError: (e) => errorToast(e) });
+  const useM = <V, R = unknown>(fn: (v: V) => Promise<R>) => useMutation({ mutationFn: fn, onSuccess: refresh, onError: (e) => errorToast(e) });
   return {
-    saveConnection: m((v: { name: string; token: string }) => apiRequest<Connection>("/code/connections", { method: "POST", body: { provider: "github", ...v } })),
+    saveConnection: useM((v: { name: string; token: string }) => apiRequest<Connection>("/code/connections", { method: "POST", body: { provider: "github", ...v } })),
     // Told here, not by the caller: the form that asked goes away once the workspace shows the repository.
-    connect: m((v: { connectionId: string; repoFullName: string }) => apiRequest<{ fullName: string }>(R(id), { method: "POST", body: v })
+    connect: useM((v: { connectionId: string; repoFullName: string }) => apiRequest<{ fullName: string }>(R(id), { method: "POST", body: v })
       .then((r) => { toast.success(`Connected ${r.fullName}`); return r; })),
-    disconnect: m((_: void) => apiRequest(R(id), { method: "DELETE" })),
-    createBranch: m((v: { name: string; fromRef: string }) => apiRequest<Branch>(`${R(id)}/branches`, { method: "POST", body: v })),
-    pull: m((ref: string) => apiRequest<{ imported: number; branch: string }>(`${R(id)}/pull`, { method: "POST", body: { ref } })),
-    commit: m((v: { message: string; branch: string }) => apiRequest<{ files: number; branch: string; sha: string }>(`${R(id)}/commit`, { method: "POST", body: v })),
+    disconnect: useM((_: void) => apiRequest(R(id), { method: "DELETE" })),
+    createBranch: useM((v: { name: string; fromRef: string }) => apiRequest<Branch>(`${R(id)}/branches`, { method: "POST", body: v })),
+    pull: useM((ref: string) => apiRequest<{ imported: number; branch: string }>(`${R(id)}/pull`, { method: "POST", body: { ref } })),
+    commit: useM((v: { message: string; branch: string }) => apiRequest<{ files: number; branch: string; sha: string }>(`${R(id)}/commit`, { method: "POST", body: v })),
   };
 }

@@ -33,16 +33,16 @@ export const useFileAt = (id: string, ref: string, path: string) => useQuery({
 export function usePrMutations(id: string) {
   const qc = useQueryClient();
   const refresh = () => qc.invalidateQueries({ queryKey: [ROOT] });
-  const m = <V, R = unknown>(fn: (v: V) => Promise<R>) => useMutation({ mutationFn: fn, onSuccess: refresh, onError: (e) => errorToast(e) });
+  const useM = <V, R = unknown>(fn: (v: V) => Promise<R>) => useMutation({ mutationFn: fn, onSuccess: refresh, onError: (e) => errorToast(e) });
   const post = <R,>(path: string, body?: unknown) => apiRequest<R>(path, { method: "POST", body });
   return {
-    create: m((v: { title: string; sourceBranch: string; targetBranch: string; reviewerIds: string[]; taskIds: string[] }) => post<PullRequest>(P(id), v)),
-    review: m((v: { pr: string; decision: "approved" | "changes_requested" }) => post(`${P(id)}/${seg(v.pr)}/review`, { decision: v.decision })),
-    merge: m((pr: string) => post(`${P(id)}/${seg(pr)}/merge`)),
-    close: m((pr: string) => post(`${P(id)}/${seg(pr)}/close`)),
-    sync: m((_: void) => post(`${P(id)}/sync`)),
-    aiReview: m((pr: string) => post(`${P(id)}/${seg(pr)}/ai-review`)),
-    decide: m((v: { finding: string; decision: Finding["status"] }) => post(`${W(id)}/findings/${seg(v.finding)}/decision`, { decision: v.decision })),
-    suggest: m((finding: string) => post<Suggestion>(`${W(id)}/findings/${seg(finding)}/suggestion`)),
+    create: useM((v: { title: string; sourceBranch: string; targetBranch: string; reviewerIds: string[]; taskIds: string[] }) => post<PullRequest>(P(id), v)),
+    review: useM((v: { pr: string; decision: "approved" | "changes_requested" }) => post(`${P(id)}/${seg(v.pr)}/review`, { decision: v.decision })),
+    merge: useM((pr: string) => post(`${P(id)}/${seg(pr)}/merge`)),
+    close: useM((pr: string) => post(`${P(id)}/${seg(pr)}/close`)),
+    sync: useM((_: void) => post(`${P(id)}/sync`)),
+    aiReview: useM((pr: string) => post(`${P(id)}/${seg(pr)}/ai-review`)),
+    decide: useM((v: { finding: string; decision: Finding["status"] }) => post(`${W(id)}/findings/${seg(v.finding)}/decision`, { decision: v.decision })),
+    suggest: useM((finding: string) => post<Suggestion>(`${W(id)}/findings/${seg(finding)}/suggestion`)),
   };
 }

@@ -65,7 +65,7 @@ export default function DrivePage() {
   const org = useMainStore((s) => s.organisationId);
   const userId = useQuery<{ id?: string } | null>({ queryKey: queryKeys.me, queryFn: skipToken }).data?.id ?? "";
   const members = useQuery({ queryKey: queryKeys.members(org), queryFn: () => getMembers(org!), enabled: !!org, staleTime: 60_000, meta: { suppressErrorToast: true } });
-  const memberList: Member[] = members.data ?? [];
+  const memberList: Member[] = useMemo(() => members.data ?? [], [members.data]);
 
   const [loc, setLoc] = useState<Location>({ kind: "personal", driveId: null });
   const [crumbs, setCrumbs] = useState<Crumb[]>([]);
@@ -146,7 +146,7 @@ export default function DrivePage() {
 
   // What is shown: a search replaces the files and hides folders; filters apply to files.
   const searching = !!qs;
-  const rawFiles = searching ? (search.data ?? []) : (content.data?.files ?? []);
+  const rawFiles = useMemo(() => (searching ? (search.data ?? []) : (content.data?.files ?? [])), [searching, search.data, content.data?.files]);
   const files = sortFiles(applyFilters(rawFiles, filters, userId), sort, (id) => memberName(id));
   const folders = searching ? [] : sortFolders(content.data?.folders ?? []);
   const items: Item[] = [

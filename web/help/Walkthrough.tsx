@@ -82,6 +82,8 @@ export default function Walkthrough() {
     };
   }, [measured]);
 
+  // Measured after every render, as the card's text changes with the step; equal heights stop there.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- runs on each render on purpose
   useLayoutEffect(() => {
     const h = card.current?.offsetHeight;
     if (h && h !== cardHeight) setCardHeight(h);

@@ -1,5 +1,5 @@
 // The dialogs a card's menu opens: "Add to calendar", "Email guest invite" and the AI summary.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useMutation } from "@tanstack/react-query";
 import { openExternal } from "@/native/opener";
 import { saveFile } from "@/desktop/save-file";
@@ -74,27 +74,30 @@ export function InviteDialog({ m, onClose }: { m: Meeting; onClose(): void }) {
 
 export function SummaryDialog({ m, nameOf, onClose }: { m: Meeting; nameOf(id: string): string | undefined; onClose(): void }) {
   const [state, setState] = useState<{ text: string | null; loading: boolean; empty: boolean }>({ text: null, loading: true, empty: false });
+  // One summary per opening: the title, names and close are read as they are when needed, not asked again.
+  const latest = useRef({ title: m.title, nameOf, onClose });
+  latest.current = { title: m.title, nameOf, onClose };
+  const id = m.id;
   useEffect(() => {
     let live = true;
     (async () => {
       try {
-        const { items } = await getMeetingTranscript(m.id);
+        const { items } = await getMeetingTranscript(id);
         if (!items?.length) {
           if (live) setState({ text: null, loading: false, empty: true });
           return;
         }
-        const r = await summarize(SUMMARY_PROMPT, summarySource(m.title, items, nameOf));
+        const r = await summarize(SUMMARY_PROMPT, summarySource(latest.current.title, items, latest.current.nameOf));
         if (live) setState({ text: r?.result ?? null, loading: false, empty: false });
       } catch (e) {
         errorToast(e, "Couldn't generate a summary");
-        if (live) onClose();
+        if (live) latest.current.onClose();
       }
     })();
     return () => {
       live = false;
     };
-    // One summary per opening.
-  }, [m.id]);
+  }, [id]);
   return (
     <Dialog open onOpenChange={(o) => !o && onClose()} title={m.title + " — summary"}>
       <div className="max-h-[60vh] overflow-y-auto whitespace-pre-wrap text-sm">

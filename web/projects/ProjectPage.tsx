@@ -52,7 +52,7 @@ function ProjectView({ project }: { project: Project }) {
   const tasks = useTasks(project.id);
   const pendingTaskId = useMainStore((s) => s.pendingTaskId);
   const mc = useMemberContext();
-  const realtime = useRealtime();
+  const { joinRealtimeProject, leaveRealtimeProject } = useRealtime();
   const me = useMe();
   const users = useUsers([project.ownerId, ...project.members.map((m) => m.userId), ...(tasks.data ?? []).map((t) => t.assigneeId)]).data ?? [];
   const nameOf = (id: string | null | undefined) => displayName(users.find((u) => u.id === id));
@@ -61,9 +61,9 @@ function ProjectView({ project }: { project: Project }) {
 
   // Another member's task change reaches this view through the project's room.
   useEffect(() => {
-    realtime.joinRealtimeProject(project.id);
-    return () => realtime.leaveRealtimeProject(project.id);
-  }, [realtime.joinRealtimeProject, realtime.leaveRealtimeProject, project.id]);
+    joinRealtimeProject(project.id);
+    return () => leaveRealtimeProject(project.id);
+  }, [joinRealtimeProject, leaveRealtimeProject, project.id]);
   useEffect(() => {
     if (pendingTaskId && tasks.data?.some((t) => t.id === pendingTaskId)) {
       setOpenTaskId(pendingTaskId);

@@ -19,6 +19,8 @@ export function TaskSheet({ task, project, onClose }: { task: Task | null; proje
   const canCreate = !!mc?.can("collaboration.task.create");
   const [draft, setDraft] = useState<TaskDraft>(draftOf(task ?? undefined));
   const [copied, setCopied] = useState(false);
+  // Reset for another task or a newer version of it, not for a refetch of the same one (it would drop the edits).
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- keyed on the task's id and version on purpose
   useEffect(() => setDraft(draftOf(task ?? undefined)), [task?.id, task?.updatedAt]);
   useEffect(() => {
     if (!copied) return;

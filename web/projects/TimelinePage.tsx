@@ -79,7 +79,7 @@ function Gantt({ project }: { project: Project }) {
     return () => ro.disconnect();
     // The box exists only once the tasks have loaded.
   }, [tasks.isLoading]);
-  const everyTask = tasks.data ?? [];
+  const everyTask = useMemo(() => tasks.data ?? [], [tasks.data]);
   const all = useMemo(() => everyTask.filter((t) => (!statuses.size || statuses.has(t.status)) && (!assignee || t.assigneeId === assignee)), [everyTask, statuses, assignee]);
   const users = useUsers(everyTask.map((t) => t.assigneeId)).data ?? [];
   const depIds = dependencyTaskIds(everyTask, selected);
@@ -91,7 +91,7 @@ function Gantt({ project }: { project: Project }) {
     })),
   });
   const links = deps.flatMap((q, i) => (q.data?.dependencies ?? []).map((d) => ({ from: d.dependsOnTaskId, to: depIds[i]! })));
-  const ms = milestones.data ?? [];
+  const ms = useMemo(() => milestones.data ?? [], [milestones.data]);
   const layout = useMemo(() => layoutTimeline({
     tasks: all, milestones: ms, project, today: new Date(), shift, preset, chosenDayWidth: dayWidth, width,
     grouping: grouping ?? (ms.length ? "phases" : "status"), collapsed,

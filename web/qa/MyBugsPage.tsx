@@ -36,7 +36,7 @@ export default function MyBugsPage() {
   const [opened, setOpened] = useState<{ projectId: string; bugId: string } | null>(null);
   const [reporting, setReporting] = useState(false);
   const [creating, setCreating] = useState<{ projectId: string; access: Access } | null>(null);
-  const all = bugs.data ?? [];
+  const all = useMemo(() => bugs.data ?? [], [bugs.data]);
   useLiveBugs((projects.data ?? []).map((p) => p.id));
   const name = useNames(all.map((b) => b.assigneeId));
 

@@ -124,20 +124,20 @@ const BUG_EVENTS = ["qa.bug.created", "qa.bug.updated", "qa.bug.deleted"];
  * changed bug) when another member changes a bug there.
  */
 export function useLiveBugs(projectIds: readonly string[]) {
-  const realtime = useRealtime();
+  const { joinRealtimeProject, leaveRealtimeProject, onRealtimeEvent } = useRealtime();
   const refresh = useRefreshBugs();
   const key = [...projectIds].sort().join(",");
   useEffect(() => {
     const ids = key ? key.split(",") : [];
-    for (const id of ids) realtime.joinRealtimeProject(id);
-    return () => ids.forEach((id) => realtime.leaveRealtimeProject(id));
-  }, [key, realtime.joinRealtimeProject, realtime.leaveRealtimeProject]);
+    for (const id of ids) joinRealtimeProject(id);
+    return () => ids.forEach((id) => leaveRealtimeProject(id));
+  }, [key, joinRealtimeProject, leaveRealtimeProject]);
   const latest = useRef(refresh);
   latest.current = refresh;
   useEffect(() => {
-    const offs = BUG_EVENTS.map((ev) => realtime.onRealtimeEvent(ev, (p: { projectId?: string; bugId?: string } | null) => {
+    const offs = BUG_EVENTS.map((ev) => onRealtimeEvent(ev, (p: { projectId?: string; bugId?: string } | null) => {
       if (typeof p?.projectId === "string") latest.current(p.projectId, typeof p.bugId === "string" ? p.bugId : undefined);
     }));
     return () => offs.forEach((off) => off());
-  }, [realtime.onRealtimeEvent]);
+  }, [onRealtimeEvent]);
 }

@@ -90,7 +90,7 @@ export function JobsBody() {
   const [size, setSize] = useState(10);
   const [editing, setEditing] = useState<JobOpening | "new" | null>(null);
   const [expanded, setExpanded] = useState<string | null>(null);
-  const all = jobs.data ?? [];
+  const all = useMemo(() => jobs.data ?? [], [jobs.data]);
   const set = (k: keyof typeof NO_FILTERS, v: string) => (setFilters((f) => ({ ...f, [k]: v })), setPage(1));
   const options = useMemo(() => {
     const uniq = (l: string[]) => [...new Set(l.filter(Boolean))].sort().map((x): [string, string] => [x, x]);

@@ -7,7 +7,8 @@ import { useChannels, useMe, useUserDirectory } from "../queries";
 import { conversationLabel } from "../rules";
 
 export function ForwardDialog({ open, currentId, busy, onClose, onForward }: { open: boolean; currentId: string; busy: boolean; onClose(): void; onForward(targets: string[]): void }) {
-  const channels = useChannels().data ?? [];
+  const data = useChannels().data;
+  const channels = useMemo(() => data ?? [], [data]);
   const me = useMe();
   const ids = useMemo(() => channels.filter((c) => c.type === "direct").flatMap((c) => c.members.map((m) => m.userId)), [channels]);
   const dir = useUserDirectory(ids);

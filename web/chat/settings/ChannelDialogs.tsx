@@ -95,7 +95,8 @@ export function ChannelSettingsDialog({ channel, open, onClose, mayDelete }: { c
 }
 
 export function ChannelMembersDialog({ channel, open, onClose, myId, canAdd }: { channel: Channel; open: boolean; onClose(): void; myId: string | null; canAdd: boolean }) {
-  const org = useOrgMembers().data ?? [];
+  const orgData = useOrgMembers().data;
+  const org = useMemo(() => orgData ?? [], [orgData]);
   const invalidate = useInvalidateChannels();
   const [search, setSearch] = useState("");
   const [adding, setAdding] = useState(false);

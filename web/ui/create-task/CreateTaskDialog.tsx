@@ -47,7 +47,7 @@ export function CreateTaskDialog({ message, onClose }: { message: TaskSource | n
     setForm({ projectId: "", messageId: message.id, channelId: message.channelId ?? "", status: "todo", priority: "medium", assigneeId: "", startDate: "", dueDate: "", ...start });
     setError("");
   }, [message?.id]); // eslint-disable-line react-hooks/exhaustive-deps
-  const list = projects.data ?? [];
+  const list = useMemo(() => projects.data ?? [], [projects.data]);
   useEffect(() => {
     if (form && !form.projectId && list[0]) setForm({ ...form, projectId: list[0].id });
   }, [form, list]);

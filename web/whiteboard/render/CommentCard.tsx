@@ -1,6 +1,6 @@
 // The thread card beside a comment pin: resolve switch, pin colours, follow, a "more" menu,
 // reactions per message and the reply box. Comment text is other users' input: shown as text.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { X } from "lucide-react";
 import { copyText } from "@/native/clipboard";
 import { isNativeHost } from "@/native/ipc";
@@ -57,11 +57,15 @@ export function CommentCard({ c }: { c: Comment }) {
   const close = () => boardStore.getState().set({ openThreadId: null });
   const setMeta = (next: Record<string, unknown>) => void patchComment(canvasId, c.id, { metadata: next });
 
-  // Opening a thread reads it.
+  // Opening a thread reads it. Only on opening, so the metadata is read as it is then, not followed:
+  // "Mark as unread" while the card is open must stick.
+  const metadata = useRef(c.metadata);
+  metadata.current = c.metadata;
+  const id = c.id;
   useEffect(() => {
-    if (me && hasUser(c.metadata, "unreadBy", me)) void patchComment(canvasId, c.id, { metadata: withUser(c.metadata ?? {}, "unreadBy", me, false) });
-    // Only on opening: "Mark as unread" while the card is open must stick.
-  }, [c.id]);
+    const meta = metadata.current;
+    if (me && hasUser(meta, "unreadBy", me)) void patchComment(canvasId, id, { metadata: withUser(meta ?? {}, "unreadBy", me, false) });
+  }, [id, me, canvasId]);
 
   const copyLink = async () => {
     setMore(false);

@@ -49,6 +49,14 @@ interface Props {
   onKeyDown(e: React.KeyboardEvent<HTMLDivElement>): void;
 }
 
+/** The same object for as long as its content is the same: the controller reads fresh copies from
+ *  the book on every render, and what is derived from them should not be worked out again each time. */
+function useByContent<T>(value: T): T {
+  const json = JSON.stringify(value);
+  const kept = useRef({ json, value });
+  if (kept.current.json !== json) kept.current = { json, value };
+  return kept.current.value;
+}
 
 export function Grid(p: Props) {
   const { ctrl, sel, canWrite } = p;
@@ -61,7 +69,8 @@ export function Grid(p: Props) {
 
   const sheet = ctrl.active;
   const view = ctrl.book.view(sheet);
-  const viewJson = JSON.stringify(view);
+  const colWidths = useByContent(view.colWidths);
+  const rowHeights = useByContent(view.rowHeights);
   const filter = view.filterText.trim().toLowerCase();
 
   // Rows a filter hides: everything but row 1 and rows with a matching displayed value.
@@ -74,18 +83,19 @@ export function Grid(p: Props) {
     const out = new Set<number>();
     for (let r = 0; r < GRID_ROWS; r++) if (!shown.has(r)) out.add(r);
     return out;
-  }, [filter, sheet, p.version]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the controller changes in place; the version says when
+  }, [ctrl, filter, sheet, p.version]);
 
   const widths = useMemo(() => {
-    const w = { ...view.colWidths };
+    const w = { ...colWidths };
     if (resize?.kind === "col") w[resize.i] = clampSize(resize.now);
     return w;
-  }, [viewJson, resize]);
+  }, [colWidths, resize]);
   const heights = useMemo(() => {
-    const h = { ...view.rowHeights };
+    const h = { ...rowHeights };
     if (resize?.kind === "row") h[resize.i] = clampSize(resize.now);
     return h;
-  }, [viewJson, resize]);
+  }, [rowHeights, resize]);
   const colX = useMemo(() => columnOffsets(widths), [widths]);
   const rowY = useMemo(() => rowOffsets(heights, hidden), [heights, hidden]);
 
@@ -132,19 +142,20 @@ export function Grid(p: Props) {
     focus: () => scroller.current?.focus(),
   };
 
-  const merges = filter ? [] : ctrl.merges();
+  const merges = useByContent(filter ? [] : ctrl.merges());
   const covered = useMemo(() => {
     const s = new Set<number>();
     for (const m of merges) for (let r = m.r1; r <= m.r2; r++) for (let c = m.c1; c <= m.c2; c++) if (r !== m.r1 || c !== m.c1) s.add(cellKey(r, c));
     return s;
-  }, [JSON.stringify(merges)]);
+  }, [merges]);
 
-  const rules = ctrl.cfRules();
+  const rules = useByContent(ctrl.cfRules());
   const limits = useMemo(() => {
     const m = new Map<string, RuleLimits | null>();
     for (const rule of rules) if (rule.kind === "dataBar" || rule.kind === "colorScale") m.set(rule.id, ruleLimits(rule, (r, c) => ctrl.value(r, c)));
     return m;
-  }, [JSON.stringify(rules), p.version]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the controller changes in place; the version says when
+  }, [ctrl, rules, p.version]);
   const checkboxes = ctrl.validations().filter((v) => v.kind === "checkbox");
 
   const point = (e: { clientX: number; clientY: number }) => {
