@@ -73,6 +73,9 @@ export interface CallState {
   screenShareEnabled: boolean;
 }
 
+/** A signalling message as parsed: an object of unchecked fields, or nothing usable. */
+type SfuMessage = Record<string, unknown> | null;
+
 export interface RoomEvent {
   from: string;
   displayName: string;
@@ -242,7 +245,7 @@ export class CallEngine {
     };
     ws.onmessage = (ev) => {
       if (this.ws !== ws) return;
-      let msg: any;
+      let msg: SfuMessage;
       try {
         msg = JSON.parse(String(ev.data));
       } catch {
@@ -601,11 +604,11 @@ export class CallEngine {
     });
   }
 
-  private receiveIce(msg: any): void {
-    const list: string[] = Array.isArray(msg.candidate) ? msg.candidate : [msg.candidate];
+  private receiveIce(msg: Record<string, unknown>): void {
+    const list: unknown[] = Array.isArray(msg.candidate) ? msg.candidate : [msg.candidate];
     for (const candidate of list) {
       if (typeof candidate !== "string") continue;
-      const c: RTCIceCandidateInit = { candidate, sdpMid: msg.sdp_mid ?? null, sdpMLineIndex: msg.sdp_m_line_index ?? null };
+      const c: RTCIceCandidateInit = { candidate, sdpMid: (msg.sdp_mid ?? null) as string | null, sdpMLineIndex: (msg.sdp_m_line_index ?? null) as number | null };
       const pc = this.pc;
       if (pc?.remoteDescription) pc.addIceCandidate(c).catch((e) => console.warn("Failed to add ICE candidate", e));
       else this.remoteIce.push(c);
@@ -614,8 +617,9 @@ export class CallEngine {
 
   // ---- signalling messages ----
 
-  private onMessage(msg: any): void {
-    switch (msg?.type) {
+  private onMessage(msg: SfuMessage): void {
+    if (!msg) return;
+    switch (msg.type) {
       case "connected":
         return this.set({ myParticipantId: String(msg.participant_id ?? "") || null });
       case "room_state": {
@@ -626,7 +630,7 @@ export class CallEngine {
         return;
       }
       case "participant_joined":
-        this.set({ participants: addParticipant(this.state.participants, fromServer(msg), this.state.myParticipantId, this.params?.userId ?? null) });
+        this.set({ participants: addParticipant(this.state.participants, fromServer(msg as ServerParticipant), this.state.myParticipantId, this.params?.userId ?? null) });
         return this.remapRemote(false);
       case "participant_left": {
         const id = String(msg.participant_id ?? "");
@@ -640,9 +644,10 @@ export class CallEngine {
       case "ice":
         return this.receiveIce(msg);
       case "error": {
-        console.warn("SFU signaling error:", msg.message);
-        if (!this.roomStateSeen) this.set({ error: msg.message || TEXT.serverProblemJoin });
-        else toast.error(msg.message || TEXT.serverProblem);
+        const text = msg.message as string | undefined;
+        console.warn("SFU signaling error:", text);
+        if (!this.roomStateSeen) this.set({ error: text || TEXT.serverProblemJoin });
+        else toast.error(text || TEXT.serverProblem);
         return;
       }
       case "disconnect":
@@ -656,16 +661,16 @@ export class CallEngine {
     }
   }
 
-  private onRoomEventMessage(msg: any): void {
+  private onRoomEventMessage(msg: Record<string, unknown>): void {
     // Who sent it comes from the server's envelope only, never from fields inside the data.
     const from = String(msg.from ?? "");
-    const data = msg.data && typeof msg.data === "object" ? msg.data : {};
+    const data = (msg.data && typeof msg.data === "object" ? msg.data : {}) as RoomEvent["data"];
     if (data.kind === "track_removed") {
       const streamId = typeof data.streamId === "string" ? data.streamId : "";
       if (streamId && streamBelongsTo(streamId, from)) this.removeStreams((entry) => entry === streamId);
       return;
     }
-    const ev: RoomEvent = { from, displayName: msg.display_name || "Participant", userId: msg.user_id ?? null, data };
+    const ev: RoomEvent = { from, displayName: (msg.display_name as string) || "Participant", userId: (msg.user_id ?? null) as string | null, data };
     for (const l of this.roomListeners) l(ev);
   }
 

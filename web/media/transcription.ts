@@ -127,7 +127,7 @@ export class LiveTranscription {
     };
     ws.onmessage = (ev) => {
       if (this.ws !== ws) return;
-      let m: any;
+      let m: { message_type?: unknown; text?: unknown } | null;
       try {
         m = JSON.parse(String(ev.data));
       } catch {
