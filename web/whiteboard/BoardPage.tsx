@@ -130,7 +130,7 @@ function Board({ canvasId }: { canvasId: string }) {
   chosen.current = uploadChosen;
   const openCard = (o: BoardObject) => {
     const m = o.metadata ?? {};
-    if (m.taskId) setView("my-tasks", { projectId: m.projectId, taskId: m.taskId });
+    if (m.taskId) setView("my-tasks", { projectId: m.projectId as string | undefined, taskId: m.taskId });
     else if (m.projectId) setView("project", { projectId: m.projectId });
     else if (m.meetingId) setView("meeting", { meetingId: m.meetingId });
     else if (m.fileId) setView("files");

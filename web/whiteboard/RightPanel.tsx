@@ -181,7 +181,7 @@ function Files() {
           <button className="min-w-0 flex-1 truncate text-left" onClick={() => focus(f)}>{f.metadata?.fileName || "Attachment"}</button>
           <span className="text-xs text-text-muted">{f.type.toLowerCase()}{f.metadata?.size ? ` · ${Math.ceil(f.metadata.size / 1024)} KB` : ""}</span>
           {f.metadata?.fileId && (
-            <Button size="sm" variant="secondary" onClick={() => void downloadStoredFile(f.metadata.fileId, f.metadata.fileName || "file").catch((e) => errorToast(e))}>Open</Button>
+            <Button size="sm" variant="secondary" onClick={() => void downloadStoredFile(f.metadata.fileId!, f.metadata.fileName || "file").catch((e) => errorToast(e))}>Open</Button>
           )}
         </li>
       ))}
@@ -221,6 +221,9 @@ export const SUGGESTIONS = [
   "decision tree: problem, options, criteria, decision",
 ];
 
+/** The assistant's answer: only the fields of the action asked for are there. */
+interface AiReply { summary: string; created: unknown[]; kind: string; moved: number; count: number; risks: { text: string; objectId: string }[] }
+
 function AiTab({ canvasId, board, onConvert }: { canvasId: string; board: BoardDetail | null; onConvert(ids: string[]): void }) {
   const role = useBoard((s) => s.role);
   const [ask, setAsk] = useState("");
@@ -229,13 +232,13 @@ function AiTab({ canvasId, board, onConvert }: { canvasId: string; board: BoardD
   const edit = canEdit(role);
   const run = async (what: string, body?: unknown) => {
     try {
-      const r = await apiRequest<any>(`/canvases/${seg(canvasId)}/ai/${what}`, { method: "POST", body });
+      const r = await apiRequest<AiReply>(`/canvases/${seg(canvasId)}/ai/${what}`, { method: "POST", body });
       if (what === "summarize") setReply(r.summary);
       if (what === "generate") setReply(`Created ${r.created.length} objects (${r.kind}).`);
       if (what === "organize") setReply(`Organized ${r.moved} objects into a grid.`);
       if (what === "risks") {
-        setReply(r.count ? [`Found ${plural(r.count, "potential risk")}:`, ...r.risks.map((x: { text: string }) => "• " + x.text)].join("\n") : "No obvious risks found on this whiteboard.");
-        if (r.count) boardStore.getState().setSelection(r.risks.map((x: { objectId: string }) => x.objectId));
+        setReply(r.count ? [`Found ${plural(r.count, "potential risk")}:`, ...r.risks.map((x) => "• " + x.text)].join("\n") : "No obvious risks found on this whiteboard.");
+        if (r.count) boardStore.getState().setSelection(r.risks.map((x) => x.objectId));
       }
     } catch (e) {
       errorToast(e);

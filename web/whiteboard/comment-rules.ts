@@ -6,7 +6,7 @@ export const PIN_COLORS = ["#64748b", "#22c55e", "#ef4444", "#06b6d4", "#1f2937"
 export const DEFAULT_PIN = "#fbbf24";
 export const COMMENT_REACTIONS = ["👍", "❤️", "😂", "😮", "🎉", "🙏"];
 
-type Meta = Record<string, any>;
+type Meta = Record<string, unknown>;
 
 /** The link to a comment: the app's own scheme inside the desktop host, else this page's address. */
 export function commentLink(canvasId: string, commentId: string, inHost: boolean, origin: string): string {
@@ -16,7 +16,10 @@ export function commentLink(canvasId: string, commentId: string, inHost: boolean
     : `${origin}/?view=canvas-board&canvas=${seg(canvasId)}&comment=${seg(commentId)}`;
 }
 
-const listOf = (m: Meta, key: string): string[] => (Array.isArray(m[key]) ? m[key] : []);
+const listOf = (m: Meta, key: string): string[] => {
+  const list = m[key];
+  return Array.isArray(list) ? list : [];
+};
 
 /** The metadata with the user put into (or taken out of) one of its user lists. */
 export function withUser(m: Meta, key: "followers" | "unreadBy", user: string, on: boolean): Meta {

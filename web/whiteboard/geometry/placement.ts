@@ -54,7 +54,7 @@ export function baseFont(o: BoardObject): number {
 
 /** The new box and font size for a scale change, about the centre. */
 export function rescale(o: BoardObject, to: Scale): { x: number; y: number; width: number; height: number; fontSize: number } {
-  const from: Scale = (o.style?.scale as Scale) in SCALES ? o.style.scale : "m";
+  const from: Scale = (o.style?.scale as Scale) in SCALES ? (o.style.scale as Scale) : "m";
   const r = SCALES[to] / SCALES[from];
   const width = Math.max(24, Math.round(o.width * r));
   const height = Math.max(24, Math.round(o.height * r));

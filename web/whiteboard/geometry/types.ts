@@ -5,14 +5,37 @@ export interface Box { x: number; y: number; width: number; height: number }
 export type Side = "n" | "e" | "s" | "w";
 export type Routing = "straight" | "elbow" | "curved";
 
+/** How an object is drawn: the keys the tools write and the renderers read. The service keeps the
+ *  record as sent, so other keys pass through untouched. */
+export interface ObjectStyle {
+  [key: string]: unknown;
+  fill?: string; stroke?: string; strokeWidth?: number; color?: string; opacity?: number;
+  fontSize?: number; fontWeight?: number | string; fontFamily?: string; fontStyle?: string;
+  underline?: boolean; strikethrough?: boolean; textAlign?: "left" | "center" | "right"; textVAlign?: "top" | "middle" | "bottom";
+  shape?: string; stickyColor?: string; text?: string; cornerRadius?: number; shadow?: boolean; scale?: "s" | "m" | "l";
+  // Lines.
+  routing?: string; dash?: string; dashed?: boolean; lineJumps?: boolean; label?: string;
+  startArrow?: boolean; endArrow?: boolean; startCap?: string; endCap?: string;
+}
+
+/** What an object holds: its text and the fields of its kind (a card's title, a line's ends, a pen's points). */
+export interface ObjectMetadata {
+  [key: string]: unknown;
+  text?: string; title?: string; name?: string; status?: string; role?: string;
+  tag?: string; tagColor?: string; stickyType?: string; votes?: Record<string, number>; linkUrl?: string;
+  taskId?: string; projectId?: string | null; meetingId?: string; fileId?: string; fileName?: string; size?: number; mimeType?: string; priority?: string; dueDate?: string; projectName?: string; projectStatus?: string;
+  startObjectId?: string; endObjectId?: string; startAnchor?: Side; endAnchor?: Side; startPoint?: Point; endPoint?: Point;
+  points?: Point[];
+}
+
 export interface BoardObject extends Box {
   id: string;
   type: string;
   rotation: number;
   zIndex: number;
   parentId: string | null;
-  style: Record<string, any>;
-  metadata: Record<string, any>;
+  style: ObjectStyle;
+  metadata: ObjectMetadata;
   locked: boolean;
   hidden: boolean;
   version?: number;

@@ -77,7 +77,7 @@ describe("pointer", () => {
 
   it("a pen stroke with more than one point becomes a PEN object; a read-only board only pans", () => {
     const pen = batchOf(gesture(scene([], { tool: "pen" }), [{ x: 0, y: 0 }, { x: 10, y: 5 }, { x: 20, y: 0 }]))!;
-    expect([pen.label, pen.batch.create![0]!.metadata.points.length]).toEqual(["pen stroke", 3]);
+    expect([pen.label, pen.batch.create![0]!.metadata.points!.length]).toEqual(["pen stroke", 3]);
     expect(kinds(gesture(scene([obj("A", 0, 0)], { readOnly: true }), [{ x: 10, y: 10 }, { x: 40, y: 40 }]))).toEqual(["pan"]);
   });
 

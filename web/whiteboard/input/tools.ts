@@ -1,10 +1,10 @@
 // What each placing tool makes: kind, least size (and size by click) and initial style/metadata.
-import type { BoardObject, Box } from "../geometry/types";
+import type { BoardObject, Box, ObjectMetadata, ObjectStyle } from "../geometry/types";
 import type { ToolOptions } from "../store/board-store";
 
-interface ToolKind { type: string; min: [number, number]; click?: [number, number]; init(o: ToolOptions): { style: Record<string, any>; metadata: Record<string, any> } }
+interface ToolKind { type: string; min: [number, number]; click?: [number, number]; init(o: ToolOptions): { style: ObjectStyle; metadata: ObjectMetadata } }
 
-const card = (type: string, metadata: Record<string, any>, w = 220): ToolKind => ({ type, min: [w, 110], init: () => ({ style: {}, metadata }) });
+const card = (type: string, metadata: ObjectMetadata, w = 220): ToolKind => ({ type, min: [w, 110], init: () => ({ style: {}, metadata }) });
 
 export const TOOL_KINDS: Record<string, ToolKind> = {
   sticky: { type: "STICKY", min: [140, 120], click: [200, 200], init: (o) => ({ style: { stickyColor: o.stickyColor, fontSize: 12 }, metadata: { text: "", stickyType: o.stickyType } }) },

@@ -5,16 +5,18 @@ import { labelPosition, routeLine, type Route } from "../geometry/connector";
 import { lineDrawable } from "../geometry/hit";
 import { lineJumps, type Hop } from "../geometry/jumps";
 import { penPath } from "../geometry/pen";
-import type { BoardObject, Point } from "../geometry/types";
+import type { BoardObject, ObjectStyle, Point } from "../geometry/types";
 
 export type Cap = "none" | "arrow" | "filled" | "stealth" | "diamond" | "circle" | "square";
 const CAPS = new Set<Cap>(["none", "arrow", "filled", "stealth", "diamond", "circle", "square"]);
 const TIP: Record<Cap, number> = { none: 0, arrow: 9, filled: 9.5, stealth: 9.5, diamond: 9.5, circle: 8, square: 8 };
 
+const isCap = (v: unknown): v is Cap => CAPS.has(v as Cap);
+
 /** The caps of a line: explicit caps, else the arrow flags. */
-export function capsOf(style: Record<string, any>): { start: Cap; end: Cap } {
-  const end: Cap = CAPS.has(style.endCap) ? style.endCap : style.endArrow === false ? "none" : "filled";
-  const start: Cap = CAPS.has(style.startCap) ? style.startCap : style.startArrow === true ? "filled" : "none";
+export function capsOf(style: ObjectStyle): { start: Cap; end: Cap } {
+  const end: Cap = isCap(style.endCap) ? style.endCap : style.endArrow === false ? "none" : "filled";
+  const start: Cap = isCap(style.startCap) ? style.startCap : style.startArrow === true ? "filled" : "none";
   return { start, end };
 }
 

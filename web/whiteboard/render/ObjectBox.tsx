@@ -20,7 +20,7 @@ function textStyle(o: BoardObject, size: number, weight: number | string, color:
   const st = o.style ?? {};
   return {
     fontSize: st.fontSize ?? size, fontWeight: st.fontWeight ?? weight, color: st.color ?? color,
-    fontFamily: FONTS[st.fontFamily] ?? undefined, fontStyle: st.fontStyle ?? undefined,
+    fontFamily: FONTS[st.fontFamily as string] ?? undefined, fontStyle: st.fontStyle ?? undefined,
     textDecoration: [st.underline && "underline", st.strikethrough && "line-through"].filter(Boolean).join(" ") || undefined,
     textAlign: st.textAlign ?? (centred ? "center" : "left"),
     justifyContent: ({ top: "flex-start", middle: "center", bottom: "flex-end" } as Record<string, string>)[st.textVAlign ?? (centred ? "middle" : "top")],
@@ -67,7 +67,7 @@ function Body({ o }: { o: BoardObject }) {
   const m = o.metadata ?? {};
   switch (o.type) {
     case "STICKY": {
-      const [bg, , fg] = STICKY_COLORS[st.stickyColor] ?? (st.fill ? [st.fill, st.fill, "#273248"] : STICKY_COLORS.yellow!);
+      const [bg, , fg] = STICKY_COLORS[st.stickyColor as string] ?? (st.fill ? [st.fill, st.fill, "#273248"] : STICKY_COLORS.yellow!);
       const votes = Object.values((m.votes ?? {}) as Record<string, number>).reduce((a, b) => a + (Number(b) || 0), 0);
       return (
         <div className="flex h-full w-full flex-col rounded-sm shadow-md" style={{ background: bg, color: fg }}>

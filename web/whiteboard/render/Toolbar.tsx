@@ -105,14 +105,14 @@ function BoxTools({ o, me, onComment }: { o: BoardObject; me: string; onComment:
   const st = o.style ?? {};
   const m = o.metadata ?? {};
   const votes = Object.values((m.votes ?? {}) as Record<string, number>).reduce((a, b) => a + b, 0);
-  const bold = ["bold", "600", "700", 600, 700].includes(st.fontWeight);
+  const bold = ["bold", "600", "700", 600, 700].includes(st.fontWeight as string | number);
   return (
     <>
       {o.type === "STICKY" && (
         <Pop label="Sticky options">
           <Chip on={() => {}}>Sticky note</Chip>
           <Chip on={() => {
-            const [bg, border, fg] = STICKY_COLORS[st.stickyColor] ?? STICKY_COLORS.yellow!;
+            const [bg, border, fg] = STICKY_COLORS[st.stickyColor as string] ?? STICKY_COLORS.yellow!;
             update(o, { type: "SHAPE", style: { shape: "rounded", fill: bg, stroke: border, color: fg, text: m.text ?? "", fontSize: st.fontSize ?? 12 } }, "change type");
           }}>Shape</Chip>
         </Pop>
@@ -120,7 +120,7 @@ function BoxTools({ o, me, onComment }: { o: BoardObject; me: string; onComment:
       {(o.type === "SHAPE" || o.type === "DIAGRAM") && (
         <Pop label="Shape">
           {SHAPE_KINDS.map((k) => <Chip key={k} on={() => style(o, { shape: k }, "shape")}>{SHAPE_LABELS[k]}</Chip>)}
-          <Chip on={() => update(o, { type: "STICKY", style: { stickyColor: STICKY_COLORS[st.stickyColor] ? st.stickyColor : "yellow", fontSize: st.fontSize ?? 12 } }, "change type")}>Sticky note</Chip>
+          <Chip on={() => update(o, { type: "STICKY", style: { stickyColor: STICKY_COLORS[st.stickyColor as string] ? st.stickyColor : "yellow", fontSize: st.fontSize ?? 12 } }, "change type")}>Sticky note</Chip>
         </Pop>
       )}
       {TEXTUAL.has(o.type) && (

@@ -2,7 +2,7 @@
 // counts as a reaction nobody can take back but "Remove my reactions".
 export const REACTIONS = ["👍", "❤️", "🎉", "😄", "😕", "👀", "🔥", "✅"];
 
-type Meta = Record<string, any>;
+type Meta = Record<string, unknown>;
 const listsOf = (m: Meta) => (m.reactions ?? {}) as Record<string, string[]>;
 
 /** The chips to show, in first-use order: emoji, count, and whether the user is among them. */

@@ -30,7 +30,7 @@ export function cascadeDeletes(objects: Objects, ids: Iterable<string>): Set<str
     for (const o of objects.values()) {
       if (out.has(o.id) || !isConnector(o)) continue;
       const m = o.metadata ?? {};
-      if (out.has(m.startObjectId) || out.has(m.endObjectId)) {
+      if (out.has(m.startObjectId as string) || out.has(m.endObjectId as string)) {
         out.add(o.id);
         grew = true;
       }

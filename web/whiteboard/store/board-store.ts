@@ -17,9 +17,11 @@ export const canComment = (r: Role) => r !== "viewer";
 
 export interface UndoEntry { undo: Batch; redo: Batch; label: string }
 export interface Cursor { userId: string; x: number; y: number; name: string; color: string; selection?: string[]; at: number }
+/** A comment's extras: its pin (colour, pinned) and its user lists and reactions, read where they are used. */
+export interface CommentMetadata { [key: string]: unknown; pinned?: boolean; color?: string }
 export interface Comment {
   id: string; authorId: string; body: string; status: "open" | "resolved"; parentId: string | null; objectId: string | null;
-  x: number | null; y: number | null; mentions: string[]; createdAt: string; metadata: Record<string, any>;
+  x: number | null; y: number | null; mentions: string[]; createdAt: string; metadata: CommentMetadata;
 }
 export interface ToolOptions { stickyColor: string; stickyType: string; shape: string; connectorRouting: string; fill: string; stroke: string }
 
@@ -111,7 +113,7 @@ export function attachedLineBoxes(objects: ReadonlyMap<string, BoardObject>, cha
   for (const o of objects.values()) {
     if (!isConnector(o)) continue;
     const m = o.metadata ?? {};
-    if (!changed.has(m.startObjectId) && !changed.has(m.endObjectId)) continue;
+    if (!changed.has(m.startObjectId as string) && !changed.has(m.endObjectId as string)) continue;
     const box = lineBox(o, lookup);
     if (boxMoved(o, box)) out.push({ id: o.id, ...box });
   }
@@ -125,7 +127,7 @@ function cloneSet(objs: BoardObject[], offset: Point, topZ: number, repoint: boo
     const metadata = { ...(o.metadata ?? {}) };
     if (isConnector(o)) {
       for (const k of ["startObjectId", "endObjectId"] as const) {
-        const mapped = ids.get(metadata[k]);
+        const mapped = ids.get(metadata[k] as string);
         if (repoint && mapped) metadata[k] = mapped;
         else if (metadata[k]) {
           // A detached end keeps its place as a free point.
