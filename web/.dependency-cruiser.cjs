@@ -21,6 +21,13 @@ const layer = (name, allowed) => ({
 module.exports = {
   forbidden: [
     { name: "no-circular", severity: "error", from: {}, to: { circular: true } },
+    {
+      name: "not-to-unresolvable",
+      comment: "every import resolves (an unresolved one would slip past the rules below); the build's own virtual modules and tools resolve through Vite",
+      severity: "error",
+      from: {},
+      to: { couldNotResolve: true, pathNot: "^(virtual:|vite(st)?(/|$)|@tailwindcss/)" },
+    },
     layer("native", []),
     layer("api", ["native"]),
     layer("store", ["native", "api"]),
