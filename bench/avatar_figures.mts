@@ -12,7 +12,8 @@ const SESSION = "s-live";
 const med = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]!;
 
 const d = await startDouble({ port: 3000 });
-const control = (path: string, body: unknown) => fetch(`${d.url}/__control/ai-interview/${path}`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) });
+const control = (path: string, body: unknown) =>
+  fetch(`${d.url}/__control/ai-interview/${path}`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) });
 const app = await launchApp();
 let talking: ReturnType<typeof setInterval> | undefined;
 try {
@@ -23,9 +24,12 @@ try {
   await page.getByRole("button", { name: "Start interview" }).click();
   await page.getByTestId("ai-interview-live").waitFor({ timeout: 30_000 });
   // Enough questions for the whole run; a new one every three seconds keeps Zav speaking.
-  await control("questions", { sessionId: SESSION, questions: Array.from({ length: 200 }, (_, i) => `Question ${i + 1}: tell me about the hardest bug you fixed and what you measured first.`) });
+  await control("questions", {
+    sessionId: SESSION,
+    questions: Array.from({ length: 200 }, (_, i) => `Question ${i + 1}: tell me about the hardest bug you fixed and what you measured first.`),
+  });
   talking = setInterval(() => void control("answer", { sessionId: SESSION, answer: "An answer." }), 3000);
-  for (let t = Date.now(); ((await page.evaluate("window.__corvantaTest.aiAvatarState()")) as { mode?: string } | null)?.mode !== "3d"; ) {
+  for (let t = Date.now(); ((await page.evaluate("window.__corvantaTest.aiAvatarState()")) as { mode?: string } | null)?.mode !== "3d";) {
     if (Date.now() - t > 30_000) throw new Error("the avatar did not load");
     await new Promise((r) => setTimeout(r, 200));
   }
@@ -53,7 +57,9 @@ try {
   }
   const a = med(withMorphs);
   const b = med(without);
-  console.log(`Avatar frame rate while speaking: with lip sync and blinks ${a.toFixed(1)} fps, morph updates off ${b.toFixed(1)} fps, ratio ${(a / b).toFixed(2)}× (goal ≥ 0.9×)`);
+  console.log(
+    `Avatar frame rate while speaking: with lip sync and blinks ${a.toFixed(1)} fps, morph updates off ${b.toFixed(1)} fps, ratio ${(a / b).toFixed(2)}× (goal ≥ 0.9×)`,
+  );
 } finally {
   if (talking) clearInterval(talking);
   await app.close();

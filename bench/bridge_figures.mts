@@ -97,9 +97,17 @@ async function coldStartPlain(): Promise<number> {
   await new Promise<void>((r) => server.listen(0, "127.0.0.1", () => r()));
   const port = (server.address() as AddressInfo).port;
   const dir = mkdtempSync(join(tmpdir(), "plain-chromium-"));
-  const args = [`--app=http://localhost:${port}/`, `--user-data-dir=${dir}`, "--remote-debugging-port=0", "--no-first-run",
-    "--no-default-browser-check", "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    "--password-store=basic"];
+  const args = [
+    `--app=http://localhost:${port}/`,
+    `--user-data-dir=${dir}`,
+    "--remote-debugging-port=0",
+    "--no-first-run",
+    "--no-default-browser-check",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--password-store=basic",
+  ];
   if (process.getuid?.() === 0) args.push("--no-sandbox", "--test-type");
   const start = Date.now();
   const proc = spawn("/usr/lib/chromium/chromium", args, { stdio: "ignore", detached: true });

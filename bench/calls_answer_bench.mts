@@ -51,7 +51,9 @@ try {
   }
   const a = median(answers);
   const p = median(peers);
-  console.log(`answer to first frame: ${a} ms (rounds ${answers.join(", ")}), call peer's own join ${p} ms (rounds ${peers.join(", ")}); ratio ${(a / p).toFixed(2)}× (goal ≤ 2×)`);
+  console.log(
+    `answer to first frame: ${a} ms (rounds ${answers.join(", ")}), call peer's own join ${p} ms (rounds ${peers.join(", ")}); ratio ${(a / p).toFixed(2)}× (goal ≤ 2×)`,
+  );
 } finally {
   await milo.close();
   await ada.close();

@@ -30,12 +30,19 @@ const inboundVideoBytes = () =>
 async function settled(userId: string, rid: string): Promise<string> {
   let subs: any[] = [];
   try {
-    return await until(`all cameras at ${rid}`, async () => {
-      // By the user: on a loaded machine the engine may have rejoined under a new participant id.
-      subs = (await roomState(ROOM)).participants.find((p: any) => p.userId === userId)?.subscriptions.filter((s: any) => s.kind === "video" && !s.streamId.startsWith("screen-")) ?? [];
-      const moved = subs.length === 7 && subs.every((s: any) => s.layer === rid && s.current === rid);
-      return moved ? subs.map((s: any) => s.current).join("") : undefined;
-    }, 120_000);
+    return await until(
+      `all cameras at ${rid}`,
+      async () => {
+        // By the user: on a loaded machine the engine may have rejoined under a new participant id.
+        subs =
+          (await roomState(ROOM)).participants
+            .find((p: any) => p.userId === userId)
+            ?.subscriptions.filter((s: any) => s.kind === "video" && !s.streamId.startsWith("screen-")) ?? [];
+        const moved = subs.length === 7 && subs.every((s: any) => s.layer === rid && s.current === rid);
+        return moved ? subs.map((s: any) => s.current).join("") : undefined;
+      },
+      120_000,
+    );
   } catch (e) {
     (e as Error).message += `; the app's cameras: ${JSON.stringify(subs.map((s) => [s.trackId, s.layer, s.current, s.packets]))}`;
     throw e;
@@ -58,15 +65,21 @@ async function rate(): Promise<number> {
   const after = await inboundVideo();
   if (process.env.DETAIL)
     for (const [id, [w, h, k, b]] of Object.entries(after))
-      console.log(`  ${id.slice(0, 12)} ${w}×${h} key frames +${k - (before[id]?.[2] ?? 0)} ${(((b - (before[id]?.[3] ?? 0)) * 8) / WINDOW_MS).toFixed(0)} kbit/s`);
-  return ((await inboundVideoBytes()) - b0) * 8 / ((Date.now() - t0) / 1000);
+      console.log(
+        `  ${id.slice(0, 12)} ${w}×${h} key frames +${k - (before[id]?.[2] ?? 0)} ${(((b - (before[id]?.[3] ?? 0)) * 8) / WINDOW_MS).toFixed(0)} kbit/s`,
+      );
+  return (((await inboundVideoBytes()) - b0) * 8) / ((Date.now() - t0) / 1000);
 }
 
 try {
   await makeMeeting(ROOM);
   await signIn(page, "ada@corvanta.test");
   const pubId = (await publisher.until("own id", (r) => !!r.id)).id!;
-  await until("three layers from the publisher", async () => (await roomState(ROOM)).participants.find((p: any) => p.id === pubId)?.sources.find((s: any) => s.source === "camera")?.rids.length === 3, 60_000);
+  await until(
+    "three layers from the publisher",
+    async () => (await roomState(ROOM)).participants.find((p: any) => p.id === pubId)?.sources.find((s: any) => s.source === "camera")?.rids.length === 3,
+    60_000,
+  );
   await newEngine(page);
   // The app sends audio only: its own upstream plays no part in what it receives.
   const adaId = (await double.user("ada@corvanta.test")).id;

@@ -23,7 +23,11 @@ try {
   await signIn(app.page, "ada@corvanta.test");
   const adaId = (await double.user("ada@corvanta.test")).id;
   const pubId = (await publisher.until("own id", (r) => !!r.id)).id!;
-  await until("the publisher's camera at the server", async () => (await roomState(ROOM)).participants.find((p: any) => p.id === pubId)?.sources.some((s: any) => s.source === "camera"), 60_000);
+  await until(
+    "the publisher's camera at the server",
+    async () => (await roomState(ROOM)).participants.find((p: any) => p.id === pubId)?.sources.some((s: any) => s.source === "camera"),
+    60_000,
+  );
 
   const appTimes: number[] = [];
   const peerTimes: number[] = [];
@@ -45,7 +49,11 @@ try {
     const before = peerTimes.length;
     const peer = await startCallPeer(ROOM, { name: `Joiner ${r}`, userId: `joiner-${r}`, silent: true });
     try {
-      const rep = await peer.until("the publisher's first frame", (x) => x.tracks.some((t) => t.kind === "video" && t.streamId === pubId && t.firstFrameAt !== undefined), 120_000);
+      const rep = await peer.until(
+        "the publisher's first frame",
+        (x) => x.tracks.some((t) => t.kind === "video" && t.streamId === pubId && t.firstFrameAt !== undefined),
+        120_000,
+      );
       peerTimes.push(rep.tracks.find((t) => t.kind === "video" && t.streamId === pubId)!.firstFrameAt! - rep.startedAt);
     } catch (e) {
       // A round the machine could not finish is left out and said, not counted.
@@ -57,7 +65,9 @@ try {
   }
   const a = median(appTimes);
   const p = median(peerTimes);
-  console.log(`call join to first remote frame: app ${a.toFixed(0)} ms, call peer ${p.toFixed(0)} ms (medians of ${ROUNDS}); ratio ${(a / p).toFixed(2)}× (goal ≤ 1.5×)`);
+  console.log(
+    `call join to first remote frame: app ${a.toFixed(0)} ms, call peer ${p.toFixed(0)} ms (medians of ${ROUNDS}); ratio ${(a / p).toFixed(2)}× (goal ≤ 1.5×)`,
+  );
   console.log(`  app rounds: ${appTimes.map((x) => x.toFixed(0)).join(", ")}; peer rounds: ${peerTimes.map((x) => x.toFixed(0)).join(", ")}`);
 } finally {
   await publisher.close();

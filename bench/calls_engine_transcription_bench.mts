@@ -23,7 +23,12 @@ const blocks = Array.from({ length: 16 }, (_, b) => {
 let sink = 0;
 const run = (n: number) => {
   for (let i = 0; i < n; i++) {
-    const text = JSON.stringify({ message_type: "input_audio_chunk", audio_base_64: chunkText(blocks[i % blocks.length]!, RATE), commit: false, sample_rate: 16000 });
+    const text = JSON.stringify({
+      message_type: "input_audio_chunk",
+      audio_base_64: chunkText(blocks[i % blocks.length]!, RATE),
+      commit: false,
+      sample_rate: 16000,
+    });
     sink += text.length;
   }
 };

@@ -55,9 +55,16 @@ try {
   await until("eight tiles", async () => (await gallery.getByRole("group").count()) === 8, 60_000);
   await decodes(page, peerId, id);
   // Every remote tile decoding before measuring.
-  await until("eight decoding tiles", async () => (await page.evaluate(`[...document.querySelectorAll('[data-testid="gallery"] video')].filter((v) => v.videoWidth > 0).length`)) as number >= 8, 60_000);
+  await until(
+    "eight decoding tiles",
+    async () =>
+      ((await page.evaluate(`[...document.querySelectorAll('[data-testid="gallery"] video')].filter((v) => v.videoWidth > 0).length`)) as number) >= 8,
+    60_000,
+  );
   const eight = await fps();
-  console.log(`gallery frame rate: eight live tiles ${eight.toFixed(1)} fps, alone ${alone.toFixed(1)} fps; ratio ${(eight / alone).toFixed(2)}× (goal ≥ 0.9×)`);
+  console.log(
+    `gallery frame rate: eight live tiles ${eight.toFixed(1)} fps, alone ${alone.toFixed(1)} fps; ratio ${(eight / alone).toFixed(2)}× (goal ≥ 0.9×)`,
+  );
 } finally {
   await peer?.close().catch(() => {});
   await app.close();

@@ -55,7 +55,10 @@ try {
     await row(ids[0]!).getByRole("button", { name: "More options" }).click();
     await row(ids[0]!).getByRole("menuitem", { name: "Forward" }).click();
     for (const n of ids.slice(1)) await row(n).getByRole("checkbox", { name: "Select message" }).check();
-    await page.getByTestId("selection-count").filter({ hasText: new RegExp(`^${MESSAGES} /`) }).waitFor();
+    await page
+      .getByTestId("selection-count")
+      .filter({ hasText: new RegExp(`^${MESSAGES} /`) })
+      .waitFor();
     await page.getByRole("button", { name: "Forward to" }).click();
     const dialog = page.getByRole("dialog", { name: "Forward messages to" });
     const boxes = dialog.getByRole("checkbox");
@@ -78,7 +81,14 @@ try {
 
     const t0 = performance.now();
     for (let i = 0; i < total; i++)
-      await post(JSON.stringify({ channelId: targets[i % targets.length], content: `floor ${i}`, attachmentIds: [], metadata: { forwarded: { channelId: IDS.channelGeneral, messageId: historyId(298) } } }));
+      await post(
+        JSON.stringify({
+          channelId: targets[i % targets.length],
+          content: `floor ${i}`,
+          attachmentIds: [],
+          metadata: { forwarded: { channelId: IDS.channelGeneral, messageId: historyId(298) } },
+        }),
+      );
     floors.push(performance.now() - t0);
     await page.reload();
     await page.getByTestId("layout").waitFor({ timeout: 30_000 });
@@ -86,7 +96,9 @@ try {
   }
   const a = median(runs);
   const f = median(floors);
-  console.log(`forwarding ${MESSAGES} messages to ${TARGETS} targets: ${a.toFixed(1)} ms in the app, ${f.toFixed(1)} ms for the ${MESSAGES * TARGETS} requests alone; ratio ${(a / f).toFixed(2)}× (goal ≤ 1.3×)`);
+  console.log(
+    `forwarding ${MESSAGES} messages to ${TARGETS} targets: ${a.toFixed(1)} ms in the app, ${f.toFixed(1)} ms for the ${MESSAGES * TARGETS} requests alone; ratio ${(a / f).toFixed(2)}× (goal ≤ 1.3×)`,
+  );
   agent.destroy();
 } finally {
   await app.close();

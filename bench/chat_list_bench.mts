@@ -23,7 +23,14 @@ const general = d.ctx.store.channels.get(IDS.channelGeneral)!;
 const random = d.ctx.store.channels.get(IDS.channelRandom)!;
 // 1,000 messages in #random, a little markup in each.
 const start = Date.now() - 1000 * 60_000;
-for (let i = 0; i < 1000; i++) postMessage(d.ctx, random, i % 2 ? ada : milo, { content: `**Update ${i}**: the build on \`main\` is *green* again, see the board` }, new Date(start + i * 60_000).toISOString());
+for (let i = 0; i < 1000; i++)
+  postMessage(
+    d.ctx,
+    random,
+    i % 2 ? ada : milo,
+    { content: `**Update ${i}**: the build on \`main\` is *green* again, see the board` },
+    new Date(start + i * 60_000).toISOString(),
+  );
 
 const app = await launchApp();
 const page = app.page;
@@ -113,7 +120,9 @@ try {
   }
   const o = median(opens);
   const p = median(plains);
-  console.log(`opening a channel with 1,000 loaded messages: ${o.toFixed(1)} ms to the painted list, plain text rows ${p.toFixed(1)} ms; ratio ${(o / p).toFixed(2)}× (goal ≤ 2×)`);
+  console.log(
+    `opening a channel with 1,000 loaded messages: ${o.toFixed(1)} ms to the painted list, plain text rows ${p.toFixed(1)} ms; ratio ${(o / p).toFixed(2)}× (goal ≤ 2×)`,
+  );
 } finally {
   await app.close();
   await d.close();

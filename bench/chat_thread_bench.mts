@@ -18,7 +18,8 @@ const milo = d.ctx.store.users.get(IDS.users.member)!;
 const general = d.ctx.store.channels.get(IDS.channelGeneral)!;
 const parent = postMessage(d.ctx, general, milo, { content: "Where do we stand on the launch?" });
 if ("error" in parent) throw new Error(parent.error);
-for (let i = 0; i < REPLIES; i++) postMessage(d.ctx, general, i % 2 ? ada : milo, { content: `**Reply ${i}**: checked \`item ${i}\`, *looks fine*`, parentMessageId: parent.id });
+for (let i = 0; i < REPLIES; i++)
+  postMessage(d.ctx, general, i % 2 ? ada : milo, { content: `**Reply ${i}**: checked \`item ${i}\`, *looks fine*`, parentMessageId: parent.id });
 
 const app = await launchApp();
 const page = app.page;
@@ -64,7 +65,9 @@ try {
   }
   const o = median(opens);
   const r = median(raws);
-  console.log(`opening a thread of ${REPLIES} replies: ${o.toFixed(1)} ms to the painted panel, its requests alone ${r.toFixed(1)} ms; ratio ${(o / r).toFixed(2)}× (goal ≤ 1.5×)`);
+  console.log(
+    `opening a thread of ${REPLIES} replies: ${o.toFixed(1)} ms to the painted panel, its requests alone ${r.toFixed(1)} ms; ratio ${(o / r).toFixed(2)}× (goal ≤ 1.5×)`,
+  );
 } finally {
   await app.close();
   await d.close();

@@ -34,19 +34,28 @@ const headLines: string[] = [];
 let hunks = 0;
 for (let i = 0; i < baseLines.length; i++) {
   const changed = i % 16 === 8 && hunks < 300;
-  if (!changed) { headLines.push(baseLines[i]!); continue; }
+  if (!changed) {
+    headLines.push(baseLines[i]!);
+    continue;
+  }
   headLines.push(baseLines[i]!.replace("Math.round", "Math.floor").replace(`+ ${i}`, `+ ${i} - fee(${i})`));
   if (hunks % 10 === 3) headLines.push(`  // reviewed ${i}`);
   if (hunks % 10 === 7) i++;
   hunks++;
 }
-const base = baseLines.join("\n") + "\n", head = headLines.join("\n") + "\n";
+const base = baseLines.join("\n") + "\n",
+  head = headLines.join("\n") + "\n";
 
 // The bare merge view: the same packages the interface bundles, as one script for the page.
 const web = fileURLToPath(new URL("../web/", import.meta.url));
 const bundled = await esbuild.build({
   stdin: { contents: `export { MergeView } from "@codemirror/merge"; export { EditorView } from "@codemirror/view";`, resolveDir: web, loader: "js" },
-  bundle: true, format: "iife", globalName: "__bareMerge", write: false, minify: true, logLevel: "error",
+  bundle: true,
+  format: "iife",
+  globalName: "__bareMerge",
+  write: false,
+  minify: true,
+  logLevel: "error",
 });
 const bareScript = bundled.outputFiles[0]!.text;
 
@@ -65,9 +74,12 @@ const app = await launchApp();
 try {
   await apiAs(ADA, "PATCH", "/auth/preferences", { showCodeWorkspace: true });
   await control("POST", "/__control/code/collab-tokens", { refuse: true });
-  const conn = await apiAs(ADA, "POST", "/code/connections", { provider: "github", name: "Acme", token: "ghp_corvanta_test_token" }) as { id: string };
+  const conn = (await apiAs(ADA, "POST", "/code/connections", { provider: "github", name: "Acme", token: "ghp_corvanta_test_token" })) as { id: string };
   await apiAs(ADA, "POST", `${W}/repository`, { connectionId: conn.id, repoFullName: "acme/payments-api" });
-  for (const [branch, content] of [["bench/base", base], ["bench/head", head]] as const) {
+  for (const [branch, content] of [
+    ["bench/base", base],
+    ["bench/head", head],
+  ] as const) {
     // The first write creates the file, the second changes it.
     await apiAs(ADA, "PUT", `${W}/files`, branch === "bench/base" ? { path: PATH, kind: "file", content } : { path: PATH, content });
     await apiAs(ADA, "POST", `${W}/repository/branches`, { name: branch });
@@ -78,7 +90,10 @@ try {
   await signIn(page, ADA);
   await page.getByRole("button", { name: "Code", exact: true }).first().click();
   await page.getByRole("article", { name: "Payments API" }).getByRole("button", { name: "Payments API", exact: true }).click();
-  await page.getByRole("navigation", { name: "Workspace shortcuts" }).getByRole("button", { name: /Source Control/ }).click();
+  await page
+    .getByRole("navigation", { name: "Workspace shortcuts" })
+    .getByRole("button", { name: /Source Control/ })
+    .click();
   const panel = page.getByRole("complementary", { name: "Workspace panel" });
   await panel.getByLabel("Base branch").selectOption("bench/base");
   await panel.getByLabel("Head branch").selectOption("bench/head");
@@ -105,7 +120,7 @@ try {
   const bareTimes: number[] = [];
   for (let i = 0; i < OPENS; i++) {
     const painted = page.evaluate(paintedWhen("#bare-diff", ".cm-merge-b .cm-changedLine")) as Promise<number>;
-    const t0 = await page.evaluate(`(() => {
+    const t0 = (await page.evaluate(`(() => {
       const host = document.createElement("div");
       host.id = "bare-diff";
       host.style.cssText = "position:fixed;overflow:auto;z-index:9999;background:#fff;left:${box?.x ?? 0}px;top:${box?.y ?? 0}px;width:${box?.width ?? 800}px;height:${box?.height ?? 600}px";
@@ -116,15 +131,18 @@ try {
       const t = performance.timeOrigin + performance.now();
       window.__bareView = new MergeView({ a: { doc: ${JSON.stringify(base)}, extensions: ext }, b: { doc: ${JSON.stringify(head)}, extensions: ext }, parent: host });
       return t;
-    })()`) as number;
+    })()`)) as number;
     bareTimes.push((await painted) - t0);
     await page.evaluate(`window.__bareView.destroy(); document.getElementById("bare-diff").remove()`);
   }
 
-  const a = stats(appTimes.slice(1)), b = stats(bareTimes.slice(1));
-  console.log(`diff view of a 5,000-line file with ${hunks} changed hunks, open → painted: first open ${appTimes[0]!.toFixed(1)} ms ` +
-    `(reads both sides), then ${fmt(a)}; bare merge view: first ${bareTimes[0]!.toFixed(1)} ms, then ${fmt(b)}; ` +
-    `ratio ${(a.median / b.median).toFixed(2)}× (goal ≤ 1.5×)`);
+  const a = stats(appTimes.slice(1)),
+    b = stats(bareTimes.slice(1));
+  console.log(
+    `diff view of a 5,000-line file with ${hunks} changed hunks, open → painted: first open ${appTimes[0]!.toFixed(1)} ms ` +
+      `(reads both sides), then ${fmt(a)}; bare merge view: first ${bareTimes[0]!.toFixed(1)} ms, then ${fmt(b)}; ` +
+      `ratio ${(a.median / b.median).toFixed(2)}× (goal ≤ 1.5×)`,
+  );
 } finally {
   await app.close();
   await d.close();

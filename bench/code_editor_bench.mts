@@ -70,8 +70,10 @@ try {
   })()`);
   const bareKeys = stats(await typeInto("#bare-editor .cm-content"));
   await page.evaluate(`window.__bare.destroy(); document.getElementById("bare-editor").remove()`);
-  console.log(`code editor key press → paint, 10,000-line TypeScript file with a peer connected: app ${fmt(appKeys)}, ` +
-    `bare editor ${fmt(bareKeys)}; ratio ${(appKeys.median / bareKeys.median).toFixed(2)}× (goal ≤ 1.5× and p95 < 16 ms)`);
+  console.log(
+    `code editor key press → paint, 10,000-line TypeScript file with a peer connected: app ${fmt(appKeys)}, ` +
+      `bare editor ${fmt(bareKeys)}; ratio ${(appKeys.median / bareKeys.median).toFixed(2)}× (goal ≤ 1.5× and p95 < 16 ms)`,
+  );
 
   // A peer's edit until painted: the page stamps the frame after the marker shows.
   const appRemote: number[] = [];
@@ -94,16 +96,24 @@ try {
   for (let i = 0; i < EDITS; i++) {
     const marker = `node${i}q`;
     const seen = new Promise<number>((resolve) => {
-      const f = () => { if (other.text.toString().includes(marker)) { other.text.unobserve(f); resolve(performance.now()); } };
+      const f = () => {
+        if (other.text.toString().includes(marker)) {
+          other.text.unobserve(f);
+          resolve(performance.now());
+        }
+      };
       other.text.observe(f);
     });
     const t0 = performance.now();
     p.text.insert(0, marker);
     nodeRemote.push((await seen) - t0);
   }
-  const a = stats(appRemote), n = stats(nodeRemote);
-  console.log(`peer edit → painted in the app: ${fmt(a)}; the same update between two Node peers through the double: ${fmt(n)}; ` +
-    `ratio ${(a.median / n.median).toFixed(2)}× (goal ≤ 2×)`);
+  const a = stats(appRemote),
+    n = stats(nodeRemote);
+  console.log(
+    `peer edit → painted in the app: ${fmt(a)}; the same update between two Node peers through the double: ${fmt(n)}; ` +
+      `ratio ${(a.median / n.median).toFixed(2)}× (goal ≤ 2×)`,
+  );
 } finally {
   for (const p of peers) p.close();
   await app.close();

@@ -53,22 +53,29 @@ try {
   await bottom.getByLabel("Command").fill("read name");
   await bottom.getByLabel("Command").press("Enter");
   await bottom.getByText("What is your name?").waitFor();
-  const [run] = await apiAs(ADA, "GET", `/code/workspaces/${WS}/executions`) as Array<{ id: string }>;
+  const [run] = (await apiAs(ADA, "GET", `/code/workspaces/${WS}/executions`)) as Array<{ id: string }>;
 
   await page.evaluate(watchFrames);
   const painted = page.evaluate(paintedWhen("[aria-label='Terminal output']", "stream done")) as Promise<number>;
   await page.evaluate("1");
   const t0 = performance.timeOrigin + performance.now();
-  const s = await control("POST", "/__control/code/exec/stream", { executionId: run!.id, bytes: BYTES, linesPerSecond: RATE }) as
-    { lines: number; bytes: number; plain: string };
+  const s = (await control("POST", "/__control/code/exec/stream", { executionId: run!.id, bytes: BYTES, linesPerSecond: RATE })) as {
+    lines: number;
+    bytes: number;
+    plain: string;
+  };
   if (process.env.DEBUG) {
     for (let i = 0; i < 4; i++) {
       await new Promise((r) => setTimeout(r, 3000));
-      console.error(await page.evaluate(`JSON.stringify([...document.querySelectorAll("[aria-label='Terminal output']")].map((e) => [e.scrollTop, e.scrollHeight, e.clientHeight, e.textContent.slice(-80)]))`));
+      console.error(
+        await page.evaluate(
+          `JSON.stringify([...document.querySelectorAll("[aria-label='Terminal output']")].map((e) => [e.scrollTop, e.scrollHeight, e.clientHeight, e.textContent.slice(-80)]))`,
+        ),
+      );
     }
   }
   const appDrain = (await painted) - t0;
-  const appFrames = await page.evaluate("window.__bench.frames.slice()") as number[];
+  const appFrames = (await page.evaluate("window.__bench.frames.slice()")) as number[];
   const streamMs = (s.lines / RATE) * 1000;
 
   // The plain side: the same cleaned lines appended to a <pre> at the same rate in 10 ms ticks.
@@ -80,7 +87,7 @@ try {
   })()`);
   await page.evaluate(watchFrames);
   const barePainted = page.evaluate(paintedWhen("#bare-terminal", "stream done")) as Promise<number>;
-  const b0 = await page.evaluate(`(() => {
+  const b0 = (await page.evaluate(`(() => {
     const lines = ${JSON.stringify(s.plain)}.split("\\n");
     const host = document.getElementById("bare-terminal");
     const started = performance.now();
@@ -95,24 +102,26 @@ try {
       if (sent >= lines.length) clearInterval(tick);
     }, 10);
     return performance.timeOrigin + started;
-  })()`) as number;
+  })()`)) as number;
   const bareDrain = (await barePainted) - b0;
-  const bareFrames = await page.evaluate("window.__bench.frames.slice()") as number[];
+  const bareFrames = (await page.evaluate("window.__bench.frames.slice()")) as number[];
 
   // All of it at once.
-  const once = await page.evaluate(`new Promise((resolve) => {
+  const once = (await page.evaluate(`new Promise((resolve) => {
     const host = document.getElementById("bare-terminal");
     const t = performance.now();
     host.textContent = ${JSON.stringify(s.plain)};
     host.scrollTop = host.scrollHeight;
     requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t), 0));
-  })`) as number;
+  })`)) as number;
   await page.evaluate(`document.getElementById("bare-terminal").remove()`);
 
   console.log(`terminal stream of ${(s.bytes / 1e6).toFixed(1)} MB, ${s.lines} lines at ${RATE} lines/s (${ms(streamMs)} of output):`);
   console.log(`  app: drained in ${ms(appDrain)}, frame p95 ${appFrames.length ? p95(appFrames).toFixed(1) : "?"} ms over ${appFrames.length} frames`);
-  console.log(`  plain <pre> at the same rate: drained in ${ms(bareDrain)}, frame p95 ${bareFrames.length ? p95(bareFrames).toFixed(1) : "?"} ms; ` +
-    `all of it as textContent at once: painted in ${ms(once)}`);
+  console.log(
+    `  plain <pre> at the same rate: drained in ${ms(bareDrain)}, frame p95 ${bareFrames.length ? p95(bareFrames).toFixed(1) : "?"} ms; ` +
+      `all of it as textContent at once: painted in ${ms(once)}`,
+  );
   console.log(`  ratio ${(appDrain / bareDrain).toFixed(2)}× (goal ≤ 2× the drain time and frame p95 < 33 ms)`);
 } finally {
   await app.close();

@@ -31,7 +31,9 @@ const MEASURE = `async (call) => {
 const median = (xs: number[]) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
 function print(what: string, runs: Runs) {
   const seq = median(runs.map((r) => r.sequential));
-  console.log(`${what}: one at a time ${seq.toFixed(0)}/s (${(1e6 / seq).toFixed(0)} µs), 100 in flight ${median(runs.map((r) => r.inFlight)).toFixed(0)}/s (median of ${runs.length})`);
+  console.log(
+    `${what}: one at a time ${seq.toFixed(0)}/s (${(1e6 / seq).toFixed(0)} µs), 100 in flight ${median(runs.map((r) => r.inFlight)).toFixed(0)}/s (median of ${runs.length})`,
+  );
 }
 
 const app = await launchApp({ normalPriority: true });

@@ -97,8 +97,12 @@ try {
   await browser.close();
   server.close();
 
-  console.log(`PDF ${(pdf.length / 1048576).toFixed(1)} MB, 200 pages, first page: app ${ms(appPdf)} (click to pixels), bare page ${ms(barePdf)}: ${(appPdf / barePdf).toFixed(2)}x (goal within 1.5x)`);
-  console.log(`XLSX ${(xlsx.length / 1048576).toFixed(1)} MB: app ${ms(appXlsx)} (click to table), exceljs in Node ${ms(nodeXlsx)}: ${(appXlsx / nodeXlsx).toFixed(2)}x (goal within 1.5x)`);
+  console.log(
+    `PDF ${(pdf.length / 1048576).toFixed(1)} MB, 200 pages, first page: app ${ms(appPdf)} (click to pixels), bare page ${ms(barePdf)}: ${(appPdf / barePdf).toFixed(2)}x (goal within 1.5x)`,
+  );
+  console.log(
+    `XLSX ${(xlsx.length / 1048576).toFixed(1)} MB: app ${ms(appXlsx)} (click to table), exceljs in Node ${ms(nodeXlsx)}: ${(appXlsx / nodeXlsx).toFixed(2)}x (goal within 1.5x)`,
+  );
 } finally {
   await closeLaunchedApps();
   await d.close();

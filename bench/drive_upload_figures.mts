@@ -20,7 +20,10 @@ try {
   const { page } = await openDrive();
   const t0 = performance.now();
   await page.getByTestId("upload-input").setInputFiles(files.map((f) => ({ name: f.name, mimeType: "application/octet-stream", buffer: f.bytes })));
-  await page.waitForFunction((n) => document.querySelectorAll('[data-testid="upload-row"][data-status="done"]').length === n, N, { timeout: 300_000, polling: 50 });
+  await page.waitForFunction((n) => document.querySelectorAll('[data-testid="upload-row"][data-status="done"]').length === n, N, {
+    timeout: 300_000,
+    polling: 50,
+  });
   const appSecs = (performance.now() - t0) / 1000;
   await closeLaunchedApps();
 
@@ -33,13 +36,17 @@ try {
       const sha256 = createHash("sha256").update(f.bytes).digest("hex");
       const path = join(dir, f.name);
       writeFileSync(path, f.bytes);
-      const pre = JSON.parse((await run("curl", ["-s", ...auth, "-d", JSON.stringify({ fileName: f.name, size: SIZE, sha256 }), d.url + "/files/presign-upload"])).stdout);
+      const pre = JSON.parse(
+        (await run("curl", ["-s", ...auth, "-d", JSON.stringify({ fileName: f.name, size: SIZE, sha256 }), d.url + "/files/presign-upload"])).stdout,
+      );
       await run("curl", ["-s", "-o", "/dev/null", "-X", "PUT", "-H", "content-type: application/octet-stream", "--data-binary", "@" + path, pre.uploadUrl]);
       await run("curl", ["-s", "-o", "/dev/null", ...auth, "-d", JSON.stringify({ sha256 }), `${d.url}/files/${pre.id}/complete`]);
     }),
   );
   const curlSecs = (performance.now() - t1) / 1000;
-  console.log(`${N} files of ${SIZE / 1024} KB: drive page ${appSecs.toFixed(2)} s, curl ${curlSecs.toFixed(2)} s at the same parallelism: ${(appSecs / curlSecs).toFixed(2)}x (goal within 2x)`);
+  console.log(
+    `${N} files of ${SIZE / 1024} KB: drive page ${appSecs.toFixed(2)} s, curl ${curlSecs.toFixed(2)} s at the same parallelism: ${(appSecs / curlSecs).toFixed(2)}x (goal within 2x)`,
+  );
 } finally {
   await closeLaunchedApps();
   await d.close();

@@ -61,7 +61,9 @@ try {
   await peer.close();
   const m = median(memberTimes);
   const g = median(guestTimes);
-  console.log(`Join Now to first remote frame: guest ${g.toFixed(0)} ms, member ${m.toFixed(0)} ms (medians of ${ROUNDS}); ratio ${(g / m).toFixed(2)}× (goal ≤ 1.2×)`);
+  console.log(
+    `Join Now to first remote frame: guest ${g.toFixed(0)} ms, member ${m.toFixed(0)} ms (medians of ${ROUNDS}); ratio ${(g / m).toFixed(2)}× (goal ≤ 1.2×)`,
+  );
 } finally {
   await member.close();
   await guest.close();

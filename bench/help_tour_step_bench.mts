@@ -57,7 +57,10 @@ try {
     await drive();
     await onDrive();
     await page.getByRole("button", { name: "Contextual help" }).click();
-    await page.getByRole("dialog", { name: "Help for this screen" }).getByRole("button", { name: /Bench tour/ }).click();
+    await page
+      .getByRole("dialog", { name: "Help for this screen" })
+      .getByRole("button", { name: /Bench tour/ })
+      .click();
     await page.getByRole("dialog", { name: "Bench tour — step 1 of 2" }).waitFor();
     step.push(
       (await page.evaluate(`(async () => {

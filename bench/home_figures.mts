@@ -21,7 +21,12 @@ const d = await startServiceDouble();
 const rt = d.ctx.store.ext.get("realtime") as { emit(e: string, p: unknown, room?: string): void } | undefined;
 
 // Every request the double answers, with the time its answer was recorded.
-interface Seen { t: number; method: string; path: string; query: string }
+interface Seen {
+  t: number;
+  method: string;
+  path: string;
+  query: string;
+}
 const seen: Seen[] = [];
 const record = d.ctx.control.record.bind(d.ctx.control);
 d.ctx.control.record = (e) => {
@@ -30,7 +35,8 @@ d.ctx.control.record = (e) => {
 };
 
 // Reads the home pages make of the areas; the rest is the shell's own start-up.
-const HOME_READ = /^\/(todos|time-entries|projects|channels|meetings|audit|hrms|interview|ai|notifications)(\/|$)|^\/organisations\/[^/]+\/(tickets|assets|members)$/;
+const HOME_READ =
+  /^\/(todos|time-entries|projects|channels|meetings|audit|hrms|interview|ai|notifications)(\/|$)|^\/organisations\/[^/]+\/(tickets|assets|members)$/;
 const LOADING = /Loading…|Loading activity…|Loading balances…|Generating daily brief…|AI is thinking/;
 
 async function fillSignIn(page: Page, email: string) {
@@ -65,7 +71,10 @@ async function settled(page: Page, kind: string): Promise<{ layout: number; at: 
   for (;;) {
     const h = await page.evaluate(() => (window as unknown as { __home: { layout: number; at: number; ok: boolean } }).__home);
     if (h.ok) return h;
-    if (Date.now() > give) throw new Error(`the ${kind} home did not settle: ${(await page.locator("body").innerText()).match(new RegExp(`.{0,80}(${LOADING.source}).{0,40}`, "s"))?.[0] ?? "(no home shown)"}`);
+    if (Date.now() > give)
+      throw new Error(
+        `the ${kind} home did not settle: ${(await page.locator("body").innerText()).match(new RegExp(`.{0,80}(${LOADING.source}).{0,40}`, "s"))?.[0] ?? "(no home shown)"}`,
+      );
     await sleep(100);
   }
 }
@@ -82,7 +91,19 @@ async function quiet(since: number, ms = 600): Promise<number> {
 // Asynchronous: the double answers from this very process.
 const run = promisify(execFile);
 async function curlAlone(token: string, r: Seen): Promise<number> {
-  const args = ["-s", "-o", "/dev/null", "-w", "%{time_total}", "-X", r.method, "-H", `authorization: Bearer ${token}`, "-H", `x-organisation-id: ${IDS.orgMain}`];
+  const args = [
+    "-s",
+    "-o",
+    "/dev/null",
+    "-w",
+    "%{time_total}",
+    "-X",
+    r.method,
+    "-H",
+    `authorization: Bearer ${token}`,
+    "-H",
+    `x-organisation-id: ${IDS.orgMain}`,
+  ];
   if (r.method === "POST") args.push("-H", "content-type: application/json", "--data", JSON.stringify({ hours: 24 }));
   const times: number[] = [];
   for (let i = 0; i < 3; i++) times.push(Number((await run("curl", [...args, d.url + r.path + r.query])).stdout) * 1000);
@@ -106,7 +127,8 @@ async function homeReady(email: string, userId: string, kind: string) {
     // A card may have gone back to loading and settled again meanwhile.
     const { layout, at: dom } = await settled(app.page, kind);
     steps.push([layout - t0, dom - layout]);
-    if (process.env.TRACE) for (const r of seen.filter((x) => x.t >= t0)) console.error(`  ${(r.t - layout).toFixed(0).padStart(6)} ms ${r.method} ${r.path}${r.query}`);
+    if (process.env.TRACE)
+      for (const r of seen.filter((x) => x.t >= t0)) console.error(`  ${(r.t - layout).toFixed(0).padStart(6)} ms ${r.method} ${r.path}${r.query}`);
     const end = Math.max(dom, lastAnswer);
     ready.push(end - t0);
     // The part the home itself controls: from the first of its reads being answered to settled.
@@ -124,11 +146,15 @@ async function homeReady(email: string, userId: string, kind: string) {
   const floor = alone[0]?.[1] ?? 0;
   const median = [...ready].sort((a, b) => a - b)[Math.floor(ready.length / 2)]!;
   console.log(`${kind} home (${email}): ready ${median.toFixed(0)} ms (median of ${RUNS}: ${ready.map((x) => x.toFixed(0)).join(", ")})`);
-  console.log(`  of which sign-in click → layout: ${steps.map((x) => x[0].toFixed(0)).join(", ")} ms; layout → cards settled: ${steps.map((x) => x[1].toFixed(0)).join(", ")} ms`);
+  console.log(
+    `  of which sign-in click → layout: ${steps.map((x) => x[0].toFixed(0)).join(", ")} ms; layout → cards settled: ${steps.map((x) => x[1].toFixed(0)).join(", ")} ms`,
+  );
   const ownMedian = [...own].sort((a, b) => a - b)[Math.floor(own.length / 2)]!;
   console.log(`  first home read answered → settled: ${own.map((x) => x.toFixed(0)).join(", ")} ms`);
   console.log(`  requests after sign-in: ${requests.length}, of them the home's reads: ${reads.length} (${distinct.length} distinct)`);
-  console.log(`  slowest read alone (curl): ${alone[0]?.[0]} ${floor.toFixed(1)} ms; ready / floor = ${(median / Math.max(floor, 0.001)).toFixed(1)}×, home's own part / floor = ${(ownMedian / Math.max(floor, 0.001)).toFixed(1)}× (goal 1.5×)`);
+  console.log(
+    `  slowest read alone (curl): ${alone[0]?.[0]} ${floor.toFixed(1)} ms; ready / floor = ${(median / Math.max(floor, 0.001)).toFixed(1)}×, home's own part / floor = ${(ownMedian / Math.max(floor, 0.001)).toFixed(1)}× (goal 1.5×)`,
+  );
 }
 
 async function revealFigure(app: RunningApp) {
@@ -148,21 +174,33 @@ async function revealFigure(app: RunningApp) {
     }).observe(document.body, { subtree: true, childList: true, characterData: true });
   });
   if (raw) raw.ask.longAnswer = true;
-  else await fetch(d.url + "/__control/ai", { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ ask: { longAnswer: true } }) });
+  else
+    await fetch(d.url + "/__control/ai", {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({ ask: { longAnswer: true } }),
+    });
   // Keep the page busy: a steady stream of channel messages through the realtime connection.
   let n = 0;
   const stream = setInterval(() => {
-    for (let i = 0; i < PER_TICK; i++) rt?.emit("message.created", { id: `bench-${++n}`, channelId: IDS.channelGeneral, senderId: IDS.users.member, content: `busy ${n}`, createdAt: new Date().toISOString() }, "organisation:" + IDS.orgMain);
+    for (let i = 0; i < PER_TICK; i++)
+      rt?.emit(
+        "message.created",
+        { id: `bench-${++n}`, channelId: IDS.channelGeneral, senderId: IDS.users.member, content: `busy ${n}`, createdAt: new Date().toISOString() },
+        "organisation:" + IDS.orgMain,
+      );
   }, 5);
   await page.getByTestId("ai-input").fill("How is Apollo?");
   await page.getByTestId("ai-input").press("Enter");
-  const r = await page.waitForFunction(() => (window as unknown as { __reveal: { start?: number; end?: number } }).__reveal.end, undefined, { timeout: 30_000 }).then(() =>
-    page.evaluate(() => (window as unknown as { __reveal: { start: number; end: number } }).__reveal),
-  );
+  const r = await page
+    .waitForFunction(() => (window as unknown as { __reveal: { start?: number; end?: number } }).__reveal.end, undefined, { timeout: 30_000 })
+    .then(() => page.evaluate(() => (window as unknown as { __reveal: { start: number; end: number } }).__reveal));
   clearInterval(stream);
   const wall = r.end - r.start;
   const ideal = 80 * 24;
-  console.log(`reveal of 8,000 characters with ${n} realtime events meanwhile (${PER_TICK * 200}/s): ${wall.toFixed(0)} ms against the ideal ${ideal} ms = ${(wall / ideal).toFixed(2)}× (goal 1.1×)`);
+  console.log(
+    `reveal of 8,000 characters with ${n} realtime events meanwhile (${PER_TICK * 200}/s): ${wall.toFixed(0)} ms against the ideal ${ideal} ms = ${(wall / ideal).toFixed(2)}× (goal 1.1×)`,
+  );
 }
 
 try {

@@ -21,10 +21,19 @@ function fill(n: number) {
   for (let i = 0; i < n; i++) {
     const ended = i % 4 === 3;
     const at = new Date(Date.now() + (ended ? -1 : 1) * (i + 1) * 86_400_000 * (60 / n)).toISOString();
-    list.push(makeMeeting({
-      organisationId: IDS.orgMain, title: `Meeting ${i}`, createdBy: U.admin, invitees: [{ userId: U.member }, { userId: U.hr }],
-      scheduledAt: at, durationMinutes: 30, joinCode: "K7M2P4N" + (i % 10), status: ended ? "ended" : "scheduled", endedAt: ended ? at : null,
-    }));
+    list.push(
+      makeMeeting({
+        organisationId: IDS.orgMain,
+        title: `Meeting ${i}`,
+        createdBy: U.admin,
+        invitees: [{ userId: U.member }, { userId: U.hr }],
+        scheduledAt: at,
+        durationMinutes: 30,
+        joinCode: "K7M2P4N" + (i % 10),
+        status: ended ? "ended" : "scheduled",
+        endedAt: ended ? at : null,
+      }),
+    );
   }
   return list.filter((m) => m.status === "scheduled").length;
 }
@@ -57,7 +66,9 @@ try {
   };
   const small = await measure(50);
   const large = await measure(1000);
-  console.log(`meetings page first render: 1,000 meetings ${large.toFixed(1)} ms, 50 meetings ${small.toFixed(1)} ms; ratio ${(large / small).toFixed(2)}× (goal ≤ 3×)`);
+  console.log(
+    `meetings page first render: 1,000 meetings ${large.toFixed(1)} ms, 50 meetings ${small.toFixed(1)} ms; ratio ${(large / small).toFixed(2)}× (goal ≤ 3×)`,
+  );
 } finally {
   await app.close();
   await d.close();

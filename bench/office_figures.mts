@@ -38,13 +38,18 @@ try {
   const host: number[] = [];
   const idb: number[] = [];
   for (let i = 0; i < RUNS; i++) {
-    for (const [store, out] of [["host", host], ["indexeddb", idb]] as const) {
+    for (const [store, out] of [
+      ["host", host],
+      ["indexeddb", idb],
+    ] as const) {
       await useStore(page, store);
       out.push(await timedOpen(page));
       await page.getByRole("button", { name: "Back" }).click();
     }
   }
-  console.log(`reopen offline to editable (median of ${RUNS}): host database ${median(host)} ms, y-indexeddb ${median(idb)} ms, ratio ${(median(host) / median(idb)).toFixed(2)}`);
+  console.log(
+    `reopen offline to editable (median of ${RUNS}): host database ${median(host)} ms, y-indexeddb ${median(idb)} ms, ratio ${(median(host) / median(idb)).toFixed(2)}`,
+  );
 
   step("keystrokes alone, offline");
   await useStore(page, "host");
@@ -64,7 +69,9 @@ try {
   const shared = await typeAndTime(page, 1, KEYS);
   clearInterval(typing);
   milo.close();
-  console.log(`keystroke to paint: alone p50 ${pct(alone, 50).toFixed(1)} ms p95 ${pct(alone, 95).toFixed(1)} ms; with a typing peer p50 ${pct(shared, 50).toFixed(1)} ms p95 ${pct(shared, 95).toFixed(1)} ms; ratio p50 ${(pct(shared, 50) / pct(alone, 50)).toFixed(2)}`);
+  console.log(
+    `keystroke to paint: alone p50 ${pct(alone, 50).toFixed(1)} ms p95 ${pct(alone, 95).toFixed(1)} ms; with a typing peer p50 ${pct(shared, 50).toFixed(1)} ms p95 ${pct(shared, 95).toFixed(1)} ms; ratio p50 ${(pct(shared, 50) / pct(alone, 50)).toFixed(2)}`,
+  );
   await close();
 } catch (e) {
   console.error("office figures failed:", e);

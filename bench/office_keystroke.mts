@@ -47,7 +47,9 @@ try {
   console.log(`keystroke to paint over ${ROUNDS} rounds of ${KEYS} keys (p50 alone/with peer per round: ${rounds.join(", ")} ms)`);
   console.log(`  alone: p50 ${quantile(alone, 0.5).toFixed(1)} ms, p95 ${quantile(alone, 0.95).toFixed(1)} ms (${alone.length} keys)`);
   console.log(`  with a typing peer: p50 ${quantile(shared, 0.5).toFixed(1)} ms, p95 ${quantile(shared, 0.95).toFixed(1)} ms (${shared.length} keys)`);
-  console.log(`  ratio p50 ${(quantile(shared, 0.5) / quantile(alone, 0.5)).toFixed(2)}×, p95 ${(quantile(shared, 0.95) / quantile(alone, 0.95)).toFixed(2)}× (goal 1.5×)`);
+  console.log(
+    `  ratio p50 ${(quantile(shared, 0.5) / quantile(alone, 0.5)).toFixed(2)}×, p95 ${(quantile(shared, 0.95) / quantile(alone, 0.95)).toFixed(2)}× (goal 1.5×)`,
+  );
   await close();
 } catch (e) {
   console.error("keystroke figure failed:", e);

@@ -22,7 +22,12 @@ export async function openReport(page: Page): Promise<void> {
 export async function longReport(): Promise<{ docId: string; page: Page; close(): Promise<void> }> {
   const doc = await apiAs("ada@corvanta.test", "POST", "/office/documents", { kind: "doc", title: TITLE });
   await control("POST", "/__control/office", { seed: { documentId: doc.id, paragraphs: PARAGRAPHS } });
-  await apiAs("ada@corvanta.test", "POST", `/office/documents/${doc.id}/permissions`, { principalType: "user", principalId: IDS.users.member, role: "editor", expiresAt: null });
+  await apiAs("ada@corvanta.test", "POST", `/office/documents/${doc.id}/permissions`, {
+    principalType: "user",
+    principalId: IDS.users.member,
+    role: "editor",
+    expiresAt: null,
+  });
   const { page, close } = await launchApp();
   await signIn(page, "ada@corvanta.test");
   await page.getByRole("button", { name: "Office", exact: true }).first().click();

@@ -9,7 +9,15 @@ import { signIn } from "../e2e/lib/signin.ts";
 const ROUNDS = Number(process.env.ROUNDS ?? 5);
 const d = await startDouble({ port: 3000 });
 const make = async (name: string, count: number, chain: boolean) =>
-  (await (await fetch(d.url + "/__control/projects/bench", { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ name, count, chain }) })).json()).id as string;
+  (
+    await (
+      await fetch(d.url + "/__control/projects/bench", {
+        method: "POST",
+        headers: { "content-type": "application/json" },
+        body: JSON.stringify({ name, count, chain }),
+      })
+    ).json()
+  ).id as string;
 const big = await make("Bench 1000", 1000, false);
 const arrows = await make("Bench 60", 60, true);
 const app = await launchApp();
@@ -17,8 +25,9 @@ try {
   await signIn(app.page, "ada@corvanta.test");
   await app.page.getByRole("button", { name: "Timeline" }).first().click();
   await app.page.getByRole("img", { name: "Gantt chart" }).waitFor();
-  const run = (projectId: string, count: number, arrowsWanted: number) => app.page.evaluate(
-    `(async () => {
+  const run = (projectId: string, count: number, arrowsWanted: number) =>
+    app.page.evaluate(
+      `(async () => {
       const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
       const until = async (ok) => { for (;;) { if (ok()) return; await new Promise((r) => requestAnimationFrame(r)); } };
       const select = document.querySelector('select[aria-label="Select project"]');
@@ -89,8 +98,11 @@ try {
       const med = (a) => a.sort((x, y) => x - y)[Math.floor(a.length / 2)];
       return { cold: out.cold, warm: med(out.warm), week: med(out.week), bare: med(out.bare), bareWeek: med(out.bareWeek) };
     })()`,
-  ) as Promise<{ cold: number; warm: number; week: number; bare: number; bareWeek: number }>;
-  for (const [label, id, count, wanted] of [["1,000 tasks", big, 1000, 0], ["60 tasks, 59 arrows", arrows, 60, 59]] as const) {
+    ) as Promise<{ cold: number; warm: number; week: number; bare: number; bareWeek: number }>;
+  for (const [label, id, count, wanted] of [
+    ["1,000 tasks", big, 1000, 0],
+    ["60 tasks, 59 arrows", arrows, 60, 59],
+  ] as const) {
     const f = await run(id, count, wanted);
     console.log(
       `timeline ${label}: data → painted chart ${f.warm.toFixed(1)} ms (first load with fetch ${f.cold.toFixed(1)} ms), bare SVG ${f.bare.toFixed(1)} ms, ratio ${(f.warm / f.bare).toFixed(2)}×; ` +

@@ -14,7 +14,7 @@ try {
   await signIn(app.page, "ada@corvanta.test");
   await app.page.getByRole("button", { name: "QA", exact: true }).first().click();
   await app.page.locator("tr[data-bug]").nth(1000).waitFor({ state: "attached", timeout: 60_000 });
-  const figures = await app.page.evaluate(
+  const figures = (await app.page.evaluate(
     `(async () => {
       const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
       const until = async (ok) => { for (;;) { if (ok()) return; await new Promise((r) => requestAnimationFrame(r)); } };
@@ -54,7 +54,7 @@ try {
       const med = (a) => a.sort((x, y) => x - y)[Math.floor(a.length / 2)];
       return { all, app: med(app), bare: med(bare) };
     })()`,
-  ) as { all: number; app: number; bare: number };
+  )) as { all: number; app: number; bare: number };
   console.log(
     `My Bugs, ${figures.all} bugs: search keystroke → painted tables ${figures.app.toFixed(1)} ms, ` +
       `filter + sort + bare DOM table ${figures.bare.toFixed(1)} ms, ratio ${(figures.app / figures.bare).toFixed(2)}× (goal ≤ 3× and < 50 ms)`,

@@ -16,7 +16,16 @@ const med = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 
 // CSV: the same rows through both writers, alternating, several rounds.
 {
   const header = ["Name", "Email", "Phone", "Location", "Status", "Role", "Stage", "Engagement"];
-  const rows = Array.from({ length: N }, (_, i) => [`Person ${i}`, `p${i}@example.com`, i % 7 ? "" : "+91 98765 43210", i % 3 ? "Austin, TX" : "Berlin", "active", i % 5 ? 'Engineer "Go"' : "=cmd", "Applied", "Low"]);
+  const rows = Array.from({ length: N }, (_, i) => [
+    `Person ${i}`,
+    `p${i}@example.com`,
+    i % 7 ? "" : "+91 98765 43210",
+    i % 3 ? "Austin, TX" : "Berlin",
+    "active",
+    i % 5 ? 'Engineer "Go"' : "=cmd",
+    "Applied",
+    "Low",
+  ]);
   const ours: number[] = [];
   const theirs: number[] = [];
   for (let round = 0; round < 15; round++) {
@@ -27,7 +36,9 @@ const med = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 
     Papa.unparse({ fields: header, data: rows }, { newline: "\n", escapeFormulae: true });
     theirs.push(performance.now() - t0);
   }
-  console.log(`CSV export, ${N} rows: ours ${med(ours).toFixed(2)} ms, papaparse unparse ${med(theirs).toFixed(2)} ms, ratio ${(med(ours) / med(theirs)).toFixed(2)}× (goal ≤ 1×)`);
+  console.log(
+    `CSV export, ${N} rows: ours ${med(ours).toFixed(2)} ms, papaparse unparse ${med(theirs).toFixed(2)} ms, ratio ${(med(ours) / med(theirs)).toFixed(2)}× (goal ≤ 1×)`,
+  );
 }
 
 const d = await startDouble({ port: 3000 });

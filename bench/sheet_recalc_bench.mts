@@ -43,7 +43,10 @@ const data = grid();
 // Ours: the shared document, its local index, and one evaluation pass per change.
 const book = new Workbook(new Y.Doc());
 book.ensureSheets();
-book.setCells("main", data.flatMap((row, r) => row.map((v, c) => ({ r, c, v })).filter((e) => e.v !== undefined)));
+book.setCells(
+  "main",
+  data.flatMap((row, r) => row.map((v, c) => ({ r, c, v })).filter((e) => e.v !== undefined)),
+);
 sheetValues(book, "main");
 const ours: number[] = [];
 let check = 0;
@@ -60,7 +63,10 @@ const { HyperFormula } = await import("hyperformula").catch(() => {
   console.log(`ours (full active-sheet pass): ${fmt(stats(ours))}; HyperFormula is not installed: run npm ci in bench/`);
   process.exit(0);
 });
-const hf = HyperFormula.buildFromArray(data.map((row) => row.map((v) => (v === undefined ? null : v.startsWith("=") ? v : Number(v)))), { licenseKey: "gpl-v3" });
+const hf = HyperFormula.buildFromArray(
+  data.map((row) => row.map((v) => (v === undefined ? null : v.startsWith("=") ? v : Number(v)))),
+  { licenseKey: "gpl-v3" },
+);
 const theirs: number[] = [];
 let theirCheck = 0;
 for (let i = 0; i < RUNS; i++) {

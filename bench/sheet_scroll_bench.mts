@@ -44,7 +44,9 @@ try {
   const scroll = async (title: string): Promise<number[]> => {
     const t0 = Date.now();
     await openOffice(page);
-    await row(page, title).getByRole("button", { name: `Open ${title}` }).click();
+    await row(page, title)
+      .getByRole("button", { name: `Open ${title}` })
+      .click();
     await (title === "Filled sheet" ? cell(page, "A2").getByText("Row 2") : page.getByRole("grid", { name: "Spreadsheet grid" })).waitFor({ timeout: 300_000 });
     console.log(`${title} open and drawn in ${Date.now() - t0} ms`);
     return page.evaluate(async (frames) => {
@@ -73,8 +75,10 @@ try {
   const full = stats(await scroll("Filled sheet"));
   await page.getByRole("button", { name: "Back" }).click();
   const empty = stats(await scroll("Empty sheet"));
-  console.log(`sheet scroll, ${FRAMES} frames, frame to frame: filled ${ROWS.toLocaleString("en")} × ${COLS} ${fmt(full)}; empty cells ${fmt(empty)}; ` +
-    `ratio of medians ${(full.median / empty.median).toFixed(2)}× (goal within 1.2×, no frame over 50 ms)`);
+  console.log(
+    `sheet scroll, ${FRAMES} frames, frame to frame: filled ${ROWS.toLocaleString("en")} × ${COLS} ${fmt(full)}; empty cells ${fmt(empty)}; ` +
+      `ratio of medians ${(full.median / empty.median).toFixed(2)}× (goal within 1.2×, no frame over 50 ms)`,
+  );
 } finally {
   await app.close();
   await d.close();

@@ -30,16 +30,18 @@ function deck(slides: number): Uint8Array {
       m.set("id", `s${s}`);
       m.set("bg", "#ffffff");
       const els = new Y.Array<Y.Map<unknown>>();
-      els.push(Array.from({ length: PER_SLIDE }, (_, i) => {
-        const e = new Y.Map<unknown>();
-        const kind = i % 4 === 0 ? "text" : i % 4 === 1 ? "rect" : i % 4 === 2 ? "line" : "table";
-        const fields: Record<string, unknown> = { id: `e${s}-${i}`, type: kind, x: 40 + (i % 5) * 180, y: 40 + Math.floor(i / 5) * 120, w: 150, h: 90 };
-        if (kind === "text") Object.assign(fields, { text: `Slide ${s + 1} point ${i}`, fontSize: 20 });
-        if (kind === "table") Object.assign(fields, { rows: 3, cols: 3, cells: Array.from({ length: 9 }, (_, k) => String(k)) });
-        if (kind === "line") Object.assign(fields, { arrow: "end", h: 0 });
-        for (const [k, v] of Object.entries(fields)) e.set(k, v);
-        return e;
-      }));
+      els.push(
+        Array.from({ length: PER_SLIDE }, (_, i) => {
+          const e = new Y.Map<unknown>();
+          const kind = i % 4 === 0 ? "text" : i % 4 === 1 ? "rect" : i % 4 === 2 ? "line" : "table";
+          const fields: Record<string, unknown> = { id: `e${s}-${i}`, type: kind, x: 40 + (i % 5) * 180, y: 40 + Math.floor(i / 5) * 120, w: 150, h: 90 };
+          if (kind === "text") Object.assign(fields, { text: `Slide ${s + 1} point ${i}`, fontSize: 20 });
+          if (kind === "table") Object.assign(fields, { rows: 3, cols: 3, cells: Array.from({ length: 9 }, (_, k) => String(k)) });
+          if (kind === "line") Object.assign(fields, { arrow: "end", h: 0 });
+          for (const [k, v] of Object.entries(fields)) e.set(k, v);
+          return e;
+        }),
+      );
       m.set("elements", els);
       list.push([m]);
     }
@@ -62,7 +64,9 @@ try {
   const open = async (title: string, slides: number) => {
     const t0 = Date.now();
     await openOffice(page);
-    await row(page, title).getByRole("button", { name: `Open ${title}` }).click();
+    await row(page, title)
+      .getByRole("button", { name: `Open ${title}` })
+      .click();
     await page.locator('[data-element-id="e0-0"]').waitFor({ timeout: 300_000 });
     await page.locator(`[data-thumb="${slides - 1}"]`).waitFor({ timeout: 300_000 });
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
@@ -106,8 +110,10 @@ try {
   const large = await run("Large deck", SLIDES);
   const small = await run("One slide", 1);
   console.log(`slides open to the first slide with all thumbnails: ${SLIDES} slides × ${PER_SLIDE} elements ${large.ms} ms; one slide ${small.ms} ms`);
-  console.log(`slides drag, 2 s, frame to frame: ${SLIDES}-slide deck ${fmt(large.frames)}; one-slide deck ${fmt(small.frames)}; ` +
-    `ratio of medians ${(large.frames.median / small.frames.median).toFixed(2)}× (goal within 1.5×, no frame over 33 ms)`);
+  console.log(
+    `slides drag, 2 s, frame to frame: ${SLIDES}-slide deck ${fmt(large.frames)}; one-slide deck ${fmt(small.frames)}; ` +
+      `ratio of medians ${(large.frames.median / small.frames.median).toFixed(2)}× (goal within 1.5×, no frame over 33 ms)`,
+  );
 } finally {
   await app.close();
   await d.close();

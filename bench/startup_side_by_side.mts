@@ -157,7 +157,10 @@ async function firstPaintAndSize(port: number): Promise<[number, number, number,
   try {
     let page;
     for (let i = 0; i < 400 && !page; i++) {
-      page = browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().startsWith("http://localhost:"));
+      page = browser
+        .contexts()
+        .flatMap((c) => c.pages())
+        .find((p) => p.url().startsWith("http://localhost:"));
       if (!page) await sleep(25);
     }
     if (!page) throw new Error("no page");
@@ -217,9 +220,9 @@ async function runApp(): Promise<Run> {
 
 async function runBare(url: string): Promise<Run> {
   rmSync(join(bareProfile, "DevToolsActivePort"), { force: true });
-  const args = browserArgs.slice(1).map((a) =>
-    a.startsWith("--app=") ? `--app=${url}` : a.startsWith("--user-data-dir=") ? `--user-data-dir=${bareProfile}` : a,
-  );
+  const args = browserArgs
+    .slice(1)
+    .map((a) => (a.startsWith("--app=") ? `--app=${url}` : a.startsWith("--user-data-dir=") ? `--user-data-dir=${bareProfile}` : a));
   // The app sizes its window after the start; the bare window gets the same size from the start
   // (a larger window costs the browser more memory, so the sizes must match).
   if (windows.app.length) args.push(`--window-size=${windows.app[2]},${windows.app[3]}`);
@@ -259,9 +262,7 @@ function serveDist(): Promise<{ url: string; close: () => void }> {
     res.end(readFileSync(join(DIST, path)));
   });
   return new Promise((r) =>
-    server.listen(0, "127.0.0.1", () =>
-      r({ url: `http://localhost:${(server.address() as AddressInfo).port}/`, close: () => server.close() }),
-    ),
+    server.listen(0, "127.0.0.1", () => r({ url: `http://localhost:${(server.address() as AddressInfo).port}/`, close: () => server.close() })),
   );
 }
 
@@ -298,7 +299,10 @@ async function loopbackPage(port: number) {
   const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
   let page;
   for (let i = 0; i < 400 && !page; i++) {
-    page = browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().startsWith("http://localhost:"));
+    page = browser
+      .contexts()
+      .flatMap((c) => c.pages())
+      .find((p) => p.url().startsWith("http://localhost:"));
     if (!page) await sleep(25);
   }
   if (!page) throw new Error("no page");
@@ -403,9 +407,9 @@ async function echoRates(page: Page, first?: string): Promise<Rates[]> {
 // The same echo from an empty page of a bare browser with the same flags.
 async function emptyPageFloor(url: string): Promise<{ echo: Rates; batched: Rates }> {
   rmSync(join(bareProfile, "DevToolsActivePort"), { force: true });
-  const args = browserArgs.slice(1).map((a) =>
-    a.startsWith("--app=") ? `--app=${url}${EMPTY_PAGE}` : a.startsWith("--user-data-dir=") ? `--user-data-dir=${bareProfile}` : a,
-  );
+  const args = browserArgs
+    .slice(1)
+    .map((a) => (a.startsWith("--app=") ? `--app=${url}${EMPTY_PAGE}` : a.startsWith("--user-data-dir=") ? `--user-data-dir=${bareProfile}` : a));
   const proc = spawn(browserArgs[0], args, { stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"], detached: true });
   try {
     const { browser, page } = await loopbackPage(await devtoolsPort(bareProfile, proc));
@@ -421,7 +425,12 @@ async function emptyPageFloor(url: string): Promise<{ echo: Rates; batched: Rate
 function printStarts(runs: Record<Side, Run[]>) {
   const paint = { app: median(runs.app.map((r) => r.paintMs)), bare: median(runs.bare.map((r) => r.paintMs)) };
   const mem = { app: median(runs.app.map((r) => r.uniqueBytes)), bare: median(runs.bare.map((r) => r.uniqueBytes)) };
-  console.log(`medians of ${PAIRS} alternating pairs; browser flags on both sides:\n  ${browserArgs.slice(1).filter((a) => !/^--(app|user-data-dir)=/.test(a)).join(" ")}`);
+  console.log(
+    `medians of ${PAIRS} alternating pairs; browser flags on both sides:\n  ${browserArgs
+      .slice(1)
+      .filter((a) => !/^--(app|user-data-dir)=/.test(a))
+      .join(" ")}`,
+  );
   line("window inside (app | bare)", `${windows.app.slice(0, 2).join(" × ")} | ${windows.bare.slice(0, 2).join(" × ")}`);
   line("start to first paint of the splash, app", `${paint.app.toFixed(0)} ms`);
   line("start to first paint of the splash, bare chromium --app", `${paint.bare.toFixed(0)} ms`);
@@ -464,7 +473,12 @@ try {
   line("floor: 100 in flight answered in one frame, from the app's page", `${batched.inFlightPerSecond.toFixed(0)}/s`);
   line("floor: 100 in flight answered in one frame, from an empty page", `${empty.batched.inFlightPerSecond.toFixed(0)}/s`);
   if (!COMMANDS_ONLY) {
-    console.log(execFileSync("node", [join(ROOT, "bench/web_bundle.mjs")], { encoding: "utf8" }).trim().split("\n").at(-1));
+    console.log(
+      execFileSync("node", [join(ROOT, "bench/web_bundle.mjs")], { encoding: "utf8" })
+        .trim()
+        .split("\n")
+        .at(-1),
+    );
     line("per run (app | bare), paint ms", runs.app.map((r, i) => `${r.paintMs.toFixed(0)}|${runs.bare[i].paintMs.toFixed(0)}`).join(" "));
   }
 } finally {

@@ -23,8 +23,17 @@ const qc = new QueryClient();
 qc.setQueryData(["messages", IDS.channelGeneral], { pages: [{ items: [], nextCursor: null }], pageParams: [] });
 const noop = () => {};
 const state: any = {
-  organisationId: IDS.orgMain, activeView: "home", activeChannelId: null, activeMeetingId: null, heldCalls: [],
-  setConnection: noop, setPendingCount: noop, incrementChannelUnread: noop, clearChannelUnread: noop, setUserPresence: noop, addNotificationToast: noop,
+  organisationId: IDS.orgMain,
+  activeView: "home",
+  activeChannelId: null,
+  activeMeetingId: null,
+  heldCalls: [],
+  setConnection: noop,
+  setPendingCount: noop,
+  incrementChannelUnread: noop,
+  clearChannelUnread: noop,
+  setUserPresence: noop,
+  addNotificationToast: noop,
 };
 const conn = new RealtimeConnection({
   queryClient: qc,

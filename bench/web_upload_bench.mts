@@ -41,10 +41,23 @@ writeFileSync(file, bytes);
 const b = await presign(digest);
 t = performance.now();
 // curl must not block this process: the double answers from the same event loop.
-await promisify(execFile)("curl", ["-s", "-o", "/dev/null", "-X", "PUT", "-H", "content-type: application/octet-stream", "--data-binary", "@" + file, b.uploadUrl]);
+await promisify(execFile)("curl", [
+  "-s",
+  "-o",
+  "/dev/null",
+  "-X",
+  "PUT",
+  "-H",
+  "content-type: application/octet-stream",
+  "--data-binary",
+  "@" + file,
+  b.uploadUrl,
+]);
 const curlSecs = (performance.now() - t) / 1000;
 
 const rate = (s: number) => (MB / s).toFixed(0) + " MB/s";
-console.log(`${MB} MB: SHA-256 in slices ${shaSecs.toFixed(2)} s (${rate(shaSecs)}); PUT ${putSecs.toFixed(2)} s (${rate(putSecs)}); curl PUT ${curlSecs.toFixed(2)} s (${rate(curlSecs)})`);
+console.log(
+  `${MB} MB: SHA-256 in slices ${shaSecs.toFixed(2)} s (${rate(shaSecs)}); PUT ${putSecs.toFixed(2)} s (${rate(putSecs)}); curl PUT ${curlSecs.toFixed(2)} s (${rate(curlSecs)})`,
+);
 console.log(`digest + PUT vs curl: ${((shaSecs + putSecs) / curlSecs).toFixed(2)}x (goal within 1.5x)`);
 await d.close();

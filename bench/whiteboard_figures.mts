@@ -43,56 +43,80 @@ async function frames(page: Page, act: () => Promise<void>): Promise<number[]> {
 
 /** The same rectangles and polylines drawn on a bare canvas, one transform per frame. */
 async function bareCanvas(page: Page, boardJson: string, n: number): Promise<number[]> {
-  return page.evaluate(({ text, n }) => new Promise<number[]>((resolve) => {
-    const objs = (JSON.parse(text) as { objects: Array<{ id: string; type: string; x: number; y: number; width: number; height: number; metadata: Record<string, string> }> }).objects;
-    const byId = new Map(objs.map((o) => [o.id, o]));
-    const c = document.createElement("canvas");
-    c.width = innerWidth;
-    c.height = innerHeight;
-    c.setAttribute("aria-hidden", "true");
-    c.className = "fixed inset-0 z-50";
-    document.body.appendChild(c);
-    const g = c.getContext("2d")!;
-    const out: number[] = [];
-    let last = 0;
-    let i = 0;
-    const draw = (t: number) => {
-      if (last) out.push(t - last);
-      last = t;
-      g.setTransform(1, 0, 0, 1, 0, 0);
-      g.clearRect(0, 0, c.width, c.height);
-      g.setTransform(1, 0, 0, 1, -i * 8, 0);
-      g.fillStyle = "#eef4ff";
-      g.strokeStyle = "#1769e8";
-      for (const o of objs) {
-        if (o.type !== "SHAPE") continue;
-        g.fillRect(o.x, o.y, o.width, o.height);
-        g.strokeRect(o.x, o.y, o.width, o.height);
-      }
-      g.strokeStyle = "#68758a";
-      g.beginPath();
-      for (const o of objs) {
-        if (o.type !== "CONNECTOR") continue;
-        const a = byId.get(o.metadata.startObjectId!)!, b = byId.get(o.metadata.endObjectId!)!;
-        const sx = a.x + a.width + 20, sy = a.y + a.height / 2, ex = b.x - 20, ey = b.y + b.height / 2, mx = (sx + ex) / 2;
-        g.moveTo(sx, sy); g.lineTo(mx, sy); g.lineTo(mx, ey); g.lineTo(ex, ey);
-      }
-      g.stroke();
-      if (++i < n) requestAnimationFrame(draw);
-      else {
-        c.remove();
-        resolve(out);
-      }
-    };
-    requestAnimationFrame(draw);
-  }), { text: boardJson, n });
+  return page.evaluate(
+    ({ text, n }) =>
+      new Promise<number[]>((resolve) => {
+        const objs = (
+          JSON.parse(text) as {
+            objects: Array<{ id: string; type: string; x: number; y: number; width: number; height: number; metadata: Record<string, string> }>;
+          }
+        ).objects;
+        const byId = new Map(objs.map((o) => [o.id, o]));
+        const c = document.createElement("canvas");
+        c.width = innerWidth;
+        c.height = innerHeight;
+        c.setAttribute("aria-hidden", "true");
+        c.className = "fixed inset-0 z-50";
+        document.body.appendChild(c);
+        const g = c.getContext("2d")!;
+        const out: number[] = [];
+        let last = 0;
+        let i = 0;
+        const draw = (t: number) => {
+          if (last) out.push(t - last);
+          last = t;
+          g.setTransform(1, 0, 0, 1, 0, 0);
+          g.clearRect(0, 0, c.width, c.height);
+          g.setTransform(1, 0, 0, 1, -i * 8, 0);
+          g.fillStyle = "#eef4ff";
+          g.strokeStyle = "#1769e8";
+          for (const o of objs) {
+            if (o.type !== "SHAPE") continue;
+            g.fillRect(o.x, o.y, o.width, o.height);
+            g.strokeRect(o.x, o.y, o.width, o.height);
+          }
+          g.strokeStyle = "#68758a";
+          g.beginPath();
+          for (const o of objs) {
+            if (o.type !== "CONNECTOR") continue;
+            const a = byId.get(o.metadata.startObjectId!)!,
+              b = byId.get(o.metadata.endObjectId!)!;
+            const sx = a.x + a.width + 20,
+              sy = a.y + a.height / 2,
+              ex = b.x - 20,
+              ey = b.y + b.height / 2,
+              mx = (sx + ex) / 2;
+            g.moveTo(sx, sy);
+            g.lineTo(mx, sy);
+            g.lineTo(mx, ey);
+            g.lineTo(ex, ey);
+          }
+          g.stroke();
+          if (++i < n) requestAnimationFrame(draw);
+          else {
+            c.remove();
+            resolve(out);
+          }
+        };
+        requestAnimationFrame(draw);
+      }),
+    { text: boardJson, n },
+  );
 }
 
 await startServiceDouble();
 try {
   await control("POST", "/__control/canvases/seed-large", { canvasId: BOARD, shapes: 5000, connectors: 1000 });
-  const login = await (await fetch(DOUBLE_URL + "/auth/login", { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ email: "ada@corvanta.test", password: PASSWORD }) })).json();
-  const boardJson = await (await fetch(`${DOUBLE_URL}/canvases/${BOARD}`, { headers: { authorization: `Bearer ${login.tokens.accessToken}`, "x-organisation-id": ORG } })).text();
+  const login = await (
+    await fetch(DOUBLE_URL + "/auth/login", {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({ email: "ada@corvanta.test", password: PASSWORD }),
+    })
+  ).json();
+  const boardJson = await (
+    await fetch(`${DOUBLE_URL}/canvases/${BOARD}`, { headers: { authorization: `Bearer ${login.tokens.accessToken}`, "x-organisation-id": ORG } })
+  ).text();
 
   const { page } = await launchApp();
   await signIn(page, "ada@corvanta.test");
@@ -114,9 +138,13 @@ try {
   const oneDraw = await bareCanvas(page, boardJson, 2);
 
   const box = (await page.getByTestId("board-canvas").boundingBox())!;
-  const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+  const cx = box.x + box.width / 2,
+    cy = box.y + box.height / 2;
   await page.mouse.move(cx, cy);
-  const pan = () => frames(page, async () => { for (let i = 0; i < 60; i++) await page.mouse.wheel(8, 0); });
+  const pan = () =>
+    frames(page, async () => {
+      for (let i = 0; i < 60; i++) await page.mouse.wheel(8, 0);
+    });
   const panZoom1 = await pan();
   await page.keyboard.press("1");
   const panFit = await pan();
@@ -128,7 +156,8 @@ try {
   const world = await page.getByTestId("world").evaluate((el) => getComputedStyle(el).transform);
   const m = /matrix\(([^)]+)\)/.exec(world)![1]!.split(",").map(Number);
   const at = (x: number, y: number) => ({ x: box.x + m[4]! + x * m[0]!, y: box.y + m[5]! + y * m[3]! });
-  const a = at(-30, -30), b = at(19 * 200 + 60, 60);
+  const a = at(-30, -30),
+    b = at(19 * 200 + 60, 60);
   await page.mouse.move(a.x, a.y);
   await page.mouse.down();
   await page.mouse.move(b.x, b.y, { steps: 5 });

@@ -18,10 +18,22 @@ const BLINKS = ["eyeBlinkLeft", "eyeBlinkRight"];
 // How each shape moves the mouth: jaw opening, widening, rounding, lips forward, lips pressed,
 // lower lip up to the teeth, tongue forward and tongue tip up.
 const SHAPES = {
-  sil: {}, PP: { press: 1 }, FF: { open: 0.1, lipUp: 1 }, TH: { open: 0.25, tongueFwd: 1 }, DD: { open: 0.3, tongueUp: 1 },
-  kk: { open: 0.35 }, CH: { open: 0.25, round: 0.4, fwd: 0.5 }, SS: { open: 0.15, wide: 0.6 }, nn: { open: 0.2, tongueUp: 0.8 },
-  RR: { open: 0.25, round: 0.5 }, aa: { open: 1, wide: 0.2 }, E: { open: 0.5, wide: 0.8 }, I: { open: 0.35, wide: 1 },
-  O: { open: 0.7, round: 1, fwd: 0.4 }, U: { open: 0.3, round: 1.2, fwd: 0.8 }, jawOpen: { open: 1.2, jaw: 1 },
+  sil: {},
+  PP: { press: 1 },
+  FF: { open: 0.1, lipUp: 1 },
+  TH: { open: 0.25, tongueFwd: 1 },
+  DD: { open: 0.3, tongueUp: 1 },
+  kk: { open: 0.35 },
+  CH: { open: 0.25, round: 0.4, fwd: 0.5 },
+  SS: { open: 0.15, wide: 0.6 },
+  nn: { open: 0.2, tongueUp: 0.8 },
+  RR: { open: 0.25, round: 0.5 },
+  aa: { open: 1, wide: 0.2 },
+  E: { open: 0.5, wide: 0.8 },
+  I: { open: 0.35, wide: 1 },
+  O: { open: 0.7, round: 1, fwd: 0.4 },
+  U: { open: 0.3, round: 1.2, fwd: 0.8 },
+  jawOpen: { open: 1.2, jaw: 1 },
 };
 
 const HEAD = [0, 1.62, 0];
@@ -110,7 +122,7 @@ function mouthDelta(p, s, part = "lips") {
 /** The upper lid of an eye turned down over it. */
 function blinkDelta(p, eye, amount) {
   const rel = [p[0] - eye[0], p[1] - eye[1], p[2] - eye[2]];
-  const a = (-Math.PI * 0.55) * amount;
+  const a = -Math.PI * 0.55 * amount;
   const y = rel[1] * Math.cos(a) - rel[2] * Math.sin(a);
   const z = rel[1] * Math.sin(a) + rel[2] * Math.cos(a);
   return [0, y - rel[1], z - rel[2]];
@@ -168,8 +180,16 @@ const brow = (eye) => (p) => {
 addMesh("Body", cylinder([0, 1.22, -0.01], 0.16, 0.24, 0.3, 24, [0.16, 0.3, 0.5]));
 addMesh("Neck", cylinder([0, 1.43, -0.01], 0.05, 0.055, 0.16, 16, SKIN));
 addMesh("Head", sphere(HEAD, R, 34, 44, headColour), { ...mouthTargets("lips"), eyeBlinkLeft: brow(EYES[1]), eyeBlinkRight: brow(EYES[0]) });
-addMesh("Teeth", sphere([0, MOUTH[1] + 0.001, 0.085], [0.022, 0.006, 0.01], 6, 12, () => [0.96, 0.95, 0.9]), mouthTargets("teeth"));
-addMesh("Tongue", sphere([0, MOUTH[1] - 0.006, 0.07], [0.016, 0.004, 0.014], 6, 12, () => [0.75, 0.3, 0.32]), mouthTargets("tongue"));
+addMesh(
+  "Teeth",
+  sphere([0, MOUTH[1] + 0.001, 0.085], [0.022, 0.006, 0.01], 6, 12, () => [0.96, 0.95, 0.9]),
+  mouthTargets("teeth"),
+);
+addMesh(
+  "Tongue",
+  sphere([0, MOUTH[1] - 0.006, 0.07], [0.016, 0.004, 0.014], 6, 12, () => [0.75, 0.3, 0.32]),
+  mouthTargets("tongue"),
+);
 const eyeColour = (e) => (p) => {
   const d = Math.hypot(p[0] - e[0], p[1] - e[1]);
   return p[2] > e[2] + EYE_R * 0.8 ? (d < EYE_R * 0.35 ? [0.05, 0.05, 0.06] : [0.25, 0.4, 0.55]) : [0.97, 0.97, 0.97];
@@ -191,16 +211,27 @@ const merge = (parts) => {
 };
 const upper = (i, rings) => i < rings * 0.45;
 addMesh("EyeOcclusion", merge(EYES.map((e) => sphere(e, [EYE_R * 1.12, EYE_R * 1.12, EYE_R * 1.12], 10, 16, () => SKIN, upper))), lidTargets);
-addMesh("Eyelashes", merge(EYES.map((e) => sphere([e[0], e[1] + EYE_R * 0.5, e[2] + EYE_R * 0.9], [EYE_R * 0.95, EYE_R * 0.12, EYE_R * 0.35], 4, 12, () => HAIR))), lidTargets);
+addMesh(
+  "Eyelashes",
+  merge(EYES.map((e) => sphere([e[0], e[1] + EYE_R * 0.5, e[2] + EYE_R * 0.9], [EYE_R * 0.95, EYE_R * 0.12, EYE_R * 0.35], 4, 12, () => HAIR))),
+  lidTargets,
+);
 
 // Idle sway: a slow turn and tilt of the whole bust, looping.
 const times = [0, 1, 2, 3, 4];
 const quat = (yaw, roll) => {
-  const cy = Math.cos(yaw / 2), sy = Math.sin(yaw / 2), cr = Math.cos(roll / 2), sr = Math.sin(roll / 2);
+  const cy = Math.cos(yaw / 2),
+    sy = Math.sin(yaw / 2),
+    cr = Math.cos(roll / 2),
+    sr = Math.sin(roll / 2);
   return [sy * sr, sy * cr, cy * sr, cy * cr];
 };
 const sway = [quat(0, 0), quat(0.04, 0.015), quat(0, 0), quat(-0.04, -0.015), quat(0, 0)].flat();
-const sampler = doc.createAnimationSampler().setInput(acc(Accessor.Type.SCALAR, new Float32Array(times))).setOutput(acc(Accessor.Type.VEC4, new Float32Array(sway))).setInterpolation("LINEAR");
+const sampler = doc
+  .createAnimationSampler()
+  .setInput(acc(Accessor.Type.SCALAR, new Float32Array(times)))
+  .setOutput(acc(Accessor.Type.VEC4, new Float32Array(sway)))
+  .setInterpolation("LINEAR");
 const channel = doc.createAnimationChannel().setTargetNode(root).setTargetPath("rotation").setSampler(sampler);
 doc.createAnimation("avaturn_animation").addSampler(sampler).addChannel(channel);
 

@@ -5,8 +5,25 @@
 //   the root).
 // Areas never import one another: what two areas share belongs to the core.
 const AREAS = [
-  "ai", "chat", "code", "drive", "guest", "help", "home", "meetings", "office", "projects", "qa",
-  "recruiting", "settings", "whiteboard", "email", "admin", "social", "growth", "hr",
+  "ai",
+  "chat",
+  "code",
+  "drive",
+  "guest",
+  "help",
+  "home",
+  "meetings",
+  "office",
+  "projects",
+  "qa",
+  "recruiting",
+  "settings",
+  "whiteboard",
+  "email",
+  "admin",
+  "social",
+  "growth",
+  "hr",
 ];
 const CORE_UI = ["ui", "files", "media", "calls"];
 const room = (names) => `^(${names.join("|")})/`;
@@ -39,7 +56,7 @@ module.exports = {
       name: "unknown-room",
       comment: "every folder of the interface has a place in the layers above",
       severity: "error",
-      from: { path: "^[^/]+/" , pathNot: [room(["native", "api", "store", "desktop", ...CORE_UI, "shell", ...AREAS, "app"]), "node_modules"] },
+      from: { path: "^[^/]+/", pathNot: [room(["native", "api", "store", "desktop", ...CORE_UI, "shell", ...AREAS, "app"]), "node_modules"] },
       to: {},
     },
   ],

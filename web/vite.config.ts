@@ -6,9 +6,7 @@ import { licensesPlugin } from "./settings/licenses-plugin";
 
 // The deployment profile (service origins) is the same file the host compiles in.
 const profileName = process.env.CORVANTA_PROFILE ?? "local";
-const profile = JSON.parse(
-  readFileSync(fileURLToPath(new URL(`../config/profiles/${profileName}.json`, import.meta.url)), "utf8"),
-);
+const profile = JSON.parse(readFileSync(fileURLToPath(new URL(`../config/profiles/${profileName}.json`, import.meta.url)), "utf8"));
 
 // The PDF renderer's standard fonts and character maps, served as files of the interface: it fetches
 // them by URL (pdfjsAssets/), so they are emitted into the build as they are.
@@ -48,7 +46,11 @@ export default defineConfig({
         codeSplitting: {
           groups: [
             { name: "react", tags: ["$initial"], test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/ },
-            { name: "kit", tags: ["$initial"], test: /node_modules[\\/](@radix-ui|@floating-ui|lucide-react|react-remove-scroll[^\\/]*|react-style-singleton|use-callback-ref|use-sidecar|aria-hidden|get-nonce|tslib)[\\/]/ },
+            {
+              name: "kit",
+              tags: ["$initial"],
+              test: /node_modules[\\/](@radix-ui|@floating-ui|lucide-react|react-remove-scroll[^\\/]*|react-style-singleton|use-callback-ref|use-sidecar|aria-hidden|get-nonce|tslib)[\\/]/,
+            },
             { name: "data", tags: ["$initial"], test: /node_modules[\\/]/ },
           ],
         },

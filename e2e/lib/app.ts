@@ -117,7 +117,14 @@ export async function launchApp(opts: LaunchOptions = {}): Promise<RunningApp> {
   proc.stderr!.on("data", (d) => (err += d));
   const exited = new Promise<number | null>((resolve) => proc.on("exit", (code) => resolve(code)));
   try {
-    return await attach(proc, home, portFile, exited, () => out, () => err);
+    return await attach(
+      proc,
+      home,
+      portFile,
+      exited,
+      () => out,
+      () => err,
+    );
   } catch (e) {
     // Nothing may outlive a failed launch: a running child would keep the test file from ending.
     proc.kill("SIGKILL");
@@ -144,7 +151,10 @@ async function attach(
   const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { timeout: 90_000 });
   let page: Page | undefined;
   for (let i = 0; i < 400 && !page; i++) {
-    page = browser.contexts().flatMap((c) => c.pages()).find((p) => p.url().startsWith("http://localhost:"));
+    page = browser
+      .contexts()
+      .flatMap((c) => c.pages())
+      .find((p) => p.url().startsWith("http://localhost:"));
     if (!page) await sleep(25);
   }
   if (!page) throw new Error("the app's page did not appear");

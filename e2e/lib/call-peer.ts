@@ -12,7 +12,17 @@ import { sineWav } from "./wav.js";
 export interface PeerReport {
   id: string | null;
   participants: Array<{ id: string; display_name: string; user_id: string }>;
-  tracks: Array<{ id: string; kind: string; streamId: string; frames: number; width: number; height: number; frequency: number; level: number; firstFrameAt?: number }>;
+  tracks: Array<{
+    id: string;
+    kind: string;
+    streamId: string;
+    frames: number;
+    width: number;
+    height: number;
+    frequency: number;
+    level: number;
+    firstFrameAt?: number;
+  }>;
   /** performance.now() of the page when the peer started joining. */
   startedAt: number;
   connection: string;
@@ -187,7 +197,9 @@ export async function startCallPeer(
     await page.evaluate(CLIENT);
     const token = (await control("POST", "/__control/media/token", { room, userId: opts.userId ?? "peer-user", displayName: opts.name ?? "Call Peer" })).token;
     const port = new URL(DOUBLE_URL).port;
-    await page.evaluate(`window.peer.start(${JSON.stringify(`ws://localhost:${port}/`)}, ${JSON.stringify(room)}, ${JSON.stringify(token)}, ${JSON.stringify(opts.name ?? "Call Peer")}, ${!!opts.silent}, ${JSON.stringify(opts.video ?? [640, 360])})`);
+    await page.evaluate(
+      `window.peer.start(${JSON.stringify(`ws://localhost:${port}/`)}, ${JSON.stringify(room)}, ${JSON.stringify(token)}, ${JSON.stringify(opts.name ?? "Call Peer")}, ${!!opts.silent}, ${JSON.stringify(opts.video ?? [640, 360])})`,
+    );
     const report = () => page.evaluate("window.peer.report()") as Promise<PeerReport>;
     return {
       page,

@@ -28,8 +28,16 @@ export async function control(method: string, path: string, body?: unknown): Pro
 export const double = {
   reset: (opts?: { keepSessions?: boolean }) => control("POST", "/__control/reset", opts ?? {}),
   seed: () => control("GET", "/__control/seed"),
-  fault: (f: { path: string; method?: string; kind: "drop" | "status" | "delay"; status?: number; body?: unknown; headers?: Record<string, string>; delayMs?: number; times?: number }) =>
-    control("POST", "/__control/faults", f),
+  fault: (f: {
+    path: string;
+    method?: string;
+    kind: "drop" | "status" | "delay";
+    status?: number;
+    body?: unknown;
+    headers?: Record<string, string>;
+    delayMs?: number;
+    times?: number;
+  }) => control("POST", "/__control/faults", f),
   clearFaults: () => control("DELETE", "/__control/faults"),
   /** Resolves once every scripted fault with a count has been used up (so the request it targets is in flight). */
   faultsTaken: async (timeoutMs = 15_000): Promise<void> => {
@@ -45,8 +53,13 @@ export const double = {
   totp: async (email: string): Promise<string> => (await control("GET", "/__control/totp?email=" + encodeURIComponent(email))).code,
   user: (email: string) => control("GET", "/__control/users?email=" + encodeURIComponent(email)),
   /** Offers an update in the feed, signed with the double's test key; answers that key. */
-  offerUpdate: (u: { version: string; notes?: string; package?: string; size?: number; tamper?: boolean }): Promise<{ version: string; pubkey: string; sha256: string }> =>
-    control("POST", "/__control/updates", u),
+  offerUpdate: (u: {
+    version: string;
+    notes?: string;
+    package?: string;
+    size?: number;
+    tamper?: boolean;
+  }): Promise<{ version: string; pubkey: string; sha256: string }> => control("POST", "/__control/updates", u),
 };
 
 // Whether the file keeps one signed-in app across its tests (set by useSignedInApp).

@@ -33,22 +33,25 @@ export async function atSize(page: Page, width: number, height: number, check: (
  * `rows` selects; unless `withLast`, the last column (a row's actions) is left out.
  */
 export function cellsTooClose(table: Locator, rows: string, withLast = false): Promise<string[]> {
-  return table.evaluate((t, [sel, last]) => {
-    const out: string[] = [];
-    const range = document.createRange();
-    for (const row of t.querySelectorAll(`thead tr, ${sel}`)) {
-      const cells = last ? [...row.children] : [...row.children].slice(0, -1);
-      const boxes = cells.map((cell) => {
-        range.selectNodeContents(cell);
-        return range.getBoundingClientRect();
-      });
-      for (let i = 0; i + 1 < cells.length; i++) {
-        const gap = boxes[i + 1]!.left - boxes[i]!.right;
-        if (gap < 8) out.push(`${cells[i]!.textContent} | ${cells[i + 1]!.textContent}: ${gap.toFixed(1)} px`);
+  return table.evaluate(
+    (t, [sel, last]) => {
+      const out: string[] = [];
+      const range = document.createRange();
+      for (const row of t.querySelectorAll(`thead tr, ${sel}`)) {
+        const cells = last ? [...row.children] : [...row.children].slice(0, -1);
+        const boxes = cells.map((cell) => {
+          range.selectNodeContents(cell);
+          return range.getBoundingClientRect();
+        });
+        for (let i = 0; i + 1 < cells.length; i++) {
+          const gap = boxes[i + 1]!.left - boxes[i]!.right;
+          if (gap < 8) out.push(`${cells[i]!.textContent} | ${cells[i + 1]!.textContent}: ${gap.toFixed(1)} px`);
+        }
       }
-    }
-    return out;
-  }, [rows, withLast] as const);
+      return out;
+    },
+    [rows, withLast] as const,
+  );
 }
 
 /** How many lines the text of each element takes (its line boxes counted by their tops). */
@@ -58,7 +61,8 @@ export function linesOf(elements: Locator): Promise<number[]> {
       const r = document.createRange();
       r.selectNodeContents(el);
       return new Set([...r.getClientRects()].map((line) => Math.round(line.top))).size;
-    }));
+    }),
+  );
 }
 
 /** The ancestors of an element that something has pushed wider than they are. */

@@ -13,7 +13,10 @@ export function homeRecordingLinks(): { home: AppHome; opened: string; openedLin
     join(apps, "record-link.desktop"),
     `[Desktop Entry]\nType=Application\nName=Record link\nExec=sh -c 'echo "$1" >> ${opened}' sh %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n`,
   );
-  writeFileSync(join(home.env.XDG_CONFIG_HOME!, "mimeapps.list"), "[Default Applications]\nx-scheme-handler/https=record-link.desktop\nx-scheme-handler/http=record-link.desktop\n");
+  writeFileSync(
+    join(home.env.XDG_CONFIG_HOME!, "mimeapps.list"),
+    "[Default Applications]\nx-scheme-handler/https=record-link.desktop\nx-scheme-handler/http=record-link.desktop\n",
+  );
   const openedLinks = () => (existsSync(opened) ? readFileSync(opened, "utf8").split("\n").filter(Boolean) : []);
   return { home, opened, openedLinks };
 }

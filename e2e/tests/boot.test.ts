@@ -35,7 +35,10 @@ test("search opens a direct conversation with a member and an administration sec
   await search.getByRole("button", { name: /Hana .*HR Manager/ }).click();
   await page.locator('[data-testid="page"][data-view="dm"]').waitFor();
   const direct = await double.requests("/channels/direct");
-  assert.deepEqual(direct.map((r) => r.status), [201]);
+  assert.deepEqual(
+    direct.map((r) => r.status),
+    [201],
+  );
 
   await page.keyboard.press("Control+k");
   await search.getByRole("button", { name: "Admin", exact: true }).click();

@@ -102,7 +102,10 @@ test("calls keep their order across the move to the socket; bytes go as binary f
     await app.page.waitForFunction(() => (window as unknown as OrderWindow).__order?.done === true, undefined, { timeout: 60_000 });
     const log = await app.page.evaluate(() => (window as unknown as OrderWindow).__order.log);
     checkOrder(log, 300);
-    assert.ok(sent.some((p) => typeof p === "string" && p.includes("plugin:event|emit")), "calls went over the socket");
+    assert.ok(
+      sent.some((p) => typeof p === "string" && p.includes("plugin:event|emit")),
+      "calls went over the socket",
+    );
 
     const saved = await app.page.evaluate(async () => {
       const bytes = new Uint8Array(300_000);
@@ -113,7 +116,10 @@ test("calls keep their order across the move to the socket; bytes go as binary f
     const file = readFileSync(folder + "socket bytes.bin");
     assert.equal(file.length, 300_000);
     assert.ok(file.every((b, i) => b === ((i * 7) & 255)));
-    assert.ok(sent.some((p) => typeof p !== "string" && p.length > 300_000), "the bytes went as one binary frame");
+    assert.ok(
+      sent.some((p) => typeof p !== "string" && p.length > 300_000),
+      "the bytes went as one binary frame",
+    );
   } finally {
     await app.close();
     rmSync(folder, { recursive: true, force: true });
@@ -187,9 +193,14 @@ test("calls over the socket are answered while a native dialog waits for the use
     const picked = app.page.evaluate(() => (window as unknown as OrderWindow).__CORVANTA_HOST__.invoke("pick_file", {}));
     const dialog = await until("the Open dialog is shown", () => {
       try {
-        return execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.proc.pid)], { timeout: 5000 }).toString().trim().split("\n")[0] || false;
+        return (
+          execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.proc.pid)], { timeout: 5000 })
+            .toString()
+            .trim()
+            .split("\n")[0] || false
+        );
       } catch {
-        return false;  // none yet: xdotool fails when it finds nothing
+        return false; // none yet: xdotool fails when it finds nothing
       }
     });
     const during = await app.page.evaluate(() =>
@@ -199,19 +210,26 @@ test("calls over the socket are answered while a native dialog waits for the use
       ]),
     );
     assert.match(String(during), /during/);
-    assert.ok(sent.some((p) => typeof p === "string" && p.includes("during")), "the call went over the socket");
+    assert.ok(
+      sent.some((p) => typeof p === "string" && p.includes("during")),
+      "the call went over the socket",
+    );
     // Escape goes to the focused window. On a busy display the window manager can be slow to give
     // the dialog focus (and "windowactivate --sync" can wait for ever, holding the whole file), so
     // each xdotool call has a ceiling and the pair is tried again until the call settles.
-    const settled = await until("the Open dialog is cancelled", async () => {
-      try {
-        execFileSync("xdotool", ["windowactivate", dialog], { timeout: 5000 });
-        execFileSync("xdotool", ["key", "Escape"], { timeout: 5000 });
-      } catch {
-        // the dialog may be gone already
-      }
-      return Promise.race([picked.then((value) => ({ value })), new Promise<false>((ok) => setTimeout(() => ok(false), 2000))]);
-    }, 60_000);
+    const settled = await until(
+      "the Open dialog is cancelled",
+      async () => {
+        try {
+          execFileSync("xdotool", ["windowactivate", dialog], { timeout: 5000 });
+          execFileSync("xdotool", ["key", "Escape"], { timeout: 5000 });
+        } catch {
+          // the dialog may be gone already
+        }
+        return Promise.race([picked.then((value) => ({ value })), new Promise<false>((ok) => setTimeout(() => ok(false), 2000))]);
+      },
+      60_000,
+    );
     assert.equal(settled.value, null, "a cancelled Open dialog picks nothing");
   } finally {
     await app.close();

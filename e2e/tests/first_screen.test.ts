@@ -23,7 +23,10 @@ test("the sign-in screen works with every script but the boot document's blocked
   );
   await page.reload();
   await fillSignIn(page, "ada@corvanta.test", "not-the-password");
-  await page.getByRole("alert").getByText(/Incorrect email or password/).waitFor();
+  await page
+    .getByRole("alert")
+    .getByText(/Incorrect email or password/)
+    .waitFor();
   // The other forms of the screen switch in place.
   await page.getByRole("button", { name: "Reset it" }).click();
   await page.getByRole("heading", { name: "Forgot your password?" }).waitFor();

@@ -92,7 +92,12 @@ test("page input that once crashed or hung the host is answered, and the host li
   assert.deepEqual(rows, { ok: true, value: [{ n: 0 }] });
 
   // The HTTP bridge sends its own Host (and no page-chosen origin); error texts show no password.
-  const headers = [["Host", "evil.example"], ["Origin", "https://evil.example"], ["Connection", "upgrade"], ["Accept", "text/x-probe"]];
+  const headers = [
+    ["Host", "evil.example"],
+    ["Origin", "https://evil.example"],
+    ["Connection", "upgrade"],
+    ["Accept", "text/x-probe"],
+  ];
   const serviceHost = `localhost:${new URL(DOUBLE_URL).port}`;
   const rid = await invoke(page, "plugin:http|fetch", { clientConfig: { method: "GET", url: `http://${serviceHost}/health`, headers, data: null } });
   assert.equal(rid.ok, true, JSON.stringify(rid));
@@ -103,7 +108,9 @@ test("page input that once crashed or hung the host is answered, and the host li
   assert.ok(probe, JSON.stringify(logged));
   assert.equal(probe.headers.host, serviceHost);
   assert.equal(probe.headers.origin, undefined);
-  const refused = await invoke(page, "plugin:http|fetch", { clientConfig: { method: "GET", url: "http://ada:s3cret@evil.example/x?t=1", headers: [], data: null } });
+  const refused = await invoke(page, "plugin:http|fetch", {
+    clientConfig: { method: "GET", url: "http://ada:s3cret@evil.example/x?t=1", headers: [], data: null },
+  });
   assert.deepEqual(refused, { ok: false, value: "url not allowed on the configured scope: http://evil.example/x" });
 
   assert.match(String((await invoke(page, "greet", { name: "still here" })).value), /still here/);
@@ -144,10 +151,16 @@ function squat(name: string): Promise<{ proc: ChildProcess; received: () => Prom
   proc.stdout!.on("data", (d) => (out += d));
   const received = async () => {
     proc.stdin!.write("?\n");
-    const line = await until(() => out, (o) => /received \d+/.test(o));
+    const line = await until(
+      () => out,
+      (o) => /received \d+/.test(o),
+    );
     return Number(/received (\d+)/.exec(line)![1]);
   };
-  return until(() => out, (o) => o.includes("ready")).then(() => ({ proc, received }));
+  return until(
+    () => out,
+    (o) => o.includes("ready"),
+  ).then(() => ({ proc, received }));
 }
 
 function secondLaunch(home: AppHome, args: string[]): Promise<number | null> {
@@ -165,64 +178,80 @@ async function recordLinks(page: Page): Promise<void> {
 
 const links = (page: Page) => page.evaluate(() => (window as HostWindow).__links ?? []);
 
-test("the single-instance channel: another user's listener and a trickling peer", { skip: process.getuid!() !== 0 && "needs root to run a process as another user" }, async (t) => {
-  await t.test("without a private runtime folder, a squatter of another user is ignored", async () => {
-    const home = newHome();
-    delete home.env.XDG_RUNTIME_DIR;
-    const squatter = await squat(channelName(home));
-    try {
-      const app = await launchApp({ home, args: ["corvanta://first"] });
-      assert.deepEqual(await invoke(app.page, "get_deep_link"), { ok: true, value: ["corvanta://first"] });
-      assert.match(app.stderr(), /held by another user/);
-      assert.equal(await squatter.received(), 0);
-    } finally {
-      squatter.proc.kill();
-    }
-  });
+test(
+  "the single-instance channel: another user's listener and a trickling peer",
+  { skip: process.getuid!() !== 0 && "needs root to run a process as another user" },
+  async (t) => {
+    await t.test("without a private runtime folder, a squatter of another user is ignored", async () => {
+      const home = newHome();
+      delete home.env.XDG_RUNTIME_DIR;
+      const squatter = await squat(channelName(home));
+      try {
+        const app = await launchApp({ home, args: ["corvanta://first"] });
+        assert.deepEqual(await invoke(app.page, "get_deep_link"), { ok: true, value: ["corvanta://first"] });
+        assert.match(app.stderr(), /held by another user/);
+        assert.equal(await squatter.received(), 0);
+      } finally {
+        squatter.proc.kill();
+      }
+    });
 
-  await t.test("with one, the channel is out of the squatter's reach; a trickling peer holds up nothing", async () => {
-    const home = newHome();
-    const runtime = join(home.root, "run");
-    mkdirSync(runtime, { mode: 0o700 });
-    home.env.XDG_RUNTIME_DIR = runtime;
-    const squatter = await squat(channelName(home));
-    let trickler: Socket | undefined;
-    let timer: NodeJS.Timeout | undefined;
-    let stop = () => {};
-    try {
-      const app = await launchApp({ home });
-      await recordLinks(app.page);
-      // A peer of the same user that sends one byte a second and never finishes; when the host
-      // drops it at its deadline it comes straight back.
-      let stopped = false;
-      const trickle = () => {
-        trickler = connect(join(runtime, channelName(home)));
-        trickler.on("error", () => {});
-        trickler.on("close", () => {
-          if (!stopped) trickle();
-        });
-        trickler.write("\x01");
-      };
-      trickle();
-      timer = setInterval(() => trickler?.write("\x01"), 1000);
-      stop = () => {
-        stopped = true;
-        trickler?.destroy();
-      };
+    await t.test("with one, the channel is out of the squatter's reach; a trickling peer holds up nothing", async () => {
+      const home = newHome();
+      const runtime = join(home.root, "run");
+      mkdirSync(runtime, { mode: 0o700 });
+      home.env.XDG_RUNTIME_DIR = runtime;
+      const squatter = await squat(channelName(home));
+      let trickler: Socket | undefined;
+      let timer: NodeJS.Timeout | undefined;
+      let stop = () => {};
+      try {
+        const app = await launchApp({ home });
+        await recordLinks(app.page);
+        // A peer of the same user that sends one byte a second and never finishes; when the host
+        // drops it at its deadline it comes straight back.
+        let stopped = false;
+        const trickle = () => {
+          trickler = connect(join(runtime, channelName(home)));
+          trickler.on("error", () => {});
+          trickler.on("close", () => {
+            if (!stopped) trickle();
+          });
+          trickler.write("\x01");
+        };
+        trickle();
+        timer = setInterval(() => trickler?.write("\x01"), 1000);
+        stop = () => {
+          stopped = true;
+          trickler?.destroy();
+        };
 
-      assert.equal(await secondLaunch(home, ["corvanta://second"]), 0);
-      assert.deepEqual(await until(() => links(app.page), (l) => l.length > 0), [["corvanta://second"]]);
-      // Delivered once: a later marker launch is the only other event.
-      assert.equal(await secondLaunch(home, ["corvanta://marker"]), 0);
-      assert.deepEqual(await until(() => links(app.page), (l) => l.length > 1), [["corvanta://second"], ["corvanta://marker"]]);
-      assert.equal(await squatter.received(), 0);
-    } finally {
-      clearInterval(timer);
-      stop();
-      squatter.proc.kill();
-    }
-  });
-});
+        assert.equal(await secondLaunch(home, ["corvanta://second"]), 0);
+        assert.deepEqual(
+          await until(
+            () => links(app.page),
+            (l) => l.length > 0,
+          ),
+          [["corvanta://second"]],
+        );
+        // Delivered once: a later marker launch is the only other event.
+        assert.equal(await secondLaunch(home, ["corvanta://marker"]), 0);
+        assert.deepEqual(
+          await until(
+            () => links(app.page),
+            (l) => l.length > 1,
+          ),
+          [["corvanta://second"], ["corvanta://marker"]],
+        );
+        assert.equal(await squatter.received(), 0);
+      } finally {
+        clearInterval(timer);
+        stop();
+        squatter.proc.kill();
+      }
+    });
+  },
+);
 
 // A home whose desktop sends http and https addresses to a recording handler.
 function homeWithRecorder(): { home: AppHome; opened: () => string[] } {
@@ -259,14 +288,18 @@ test("popups and navigations leave the main window where it is", async () => {
   try {
     const cases: { name: string; url: string; act: (url: string) => void }[] = [
       { name: "window.open of another origin", url: `${base}/popup`, act: (u) => void window.open(u, "_blank") },
-      { name: "a plain link", url: `${base}/link`, act: (u) => {
+      {
+        name: "a plain link",
+        url: `${base}/link`,
+        act: (u) => {
           const a = document.createElement("a");
           a.href = u;
           a.textContent = "away";
           document.body.append(a);
           a.click();
           a.remove();
-        } },
+        },
+      },
       { name: "location.assign", url: `${base}/assign`, act: (u) => location.assign(u) },
     ];
     for (const c of cases) {
@@ -276,7 +309,15 @@ test("popups and navigations leave the main window where it is", async () => {
       await until(opened, (o) => o.includes(c.url), 400);
       await settle();
       assert.equal(opened().filter((u) => u === c.url).length, 1, `${c.name}: handed over once, ${opened().join(" ")}`);
-      assert.equal(await until(() => pages().then((p) => p.length), (n) => n === 1, 200), 1, c.name);
+      assert.equal(
+        await until(
+          () => pages().then((p) => p.length),
+          (n) => n === 1,
+          200,
+        ),
+        1,
+        c.name,
+      );
       assert.equal(page.url(), appUrl, c.name);
       assert.equal((await invoke(page, "plugin:window|is_fullscreen")).ok, true, `${c.name}: the bridge is still there`);
     }
@@ -285,7 +326,14 @@ test("popups and navigations leave the main window where it is", async () => {
     const before = opened().length;
     await page.evaluate(() => void window.open("about:blank", "_blank"));
     await page.evaluate(() => void window.open());
-    assert.equal(await until(() => pages().then((p) => p.length), (n) => n === 1, 200), 1);
+    assert.equal(
+      await until(
+        () => pages().then((p) => p.length),
+        (n) => n === 1,
+        200,
+      ),
+      1,
+    );
     await settle();
     assert.equal(opened().length, before + 1);
     assert.equal(page.url(), appUrl);

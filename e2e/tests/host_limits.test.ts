@@ -55,8 +55,18 @@ test("the asset server refuses from the request head and stays small", async () 
     const port = Number(new URL(app.page.url()).port);
     const good = `localhost:${port}`;
     const cases = [
-      { name: "300 MB body to a foreign Host", head: `POST / HTTP/1.1\r\nHost: evil.example\r\nContent-Length: ${300 * MB}\r\n\r\n`, bodyBytes: 300 * MB, status: 403 },
-      { name: "300 MB raw body without the secret", head: `POST /__ipc/save_blob HTTP/1.1\r\nHost: ${good}\r\nContent-Length: ${300 * MB}\r\n\r\n`, bodyBytes: 300 * MB, status: 403 },
+      {
+        name: "300 MB body to a foreign Host",
+        head: `POST / HTTP/1.1\r\nHost: evil.example\r\nContent-Length: ${300 * MB}\r\n\r\n`,
+        bodyBytes: 300 * MB,
+        status: 403,
+      },
+      {
+        name: "300 MB raw body without the secret",
+        head: `POST /__ipc/save_blob HTTP/1.1\r\nHost: ${good}\r\nContent-Length: ${300 * MB}\r\n\r\n`,
+        bodyBytes: 300 * MB,
+        status: 403,
+      },
       { name: "20,000 header lines of 4 KB", head: `GET / HTTP/1.1\r\nHost: ${good}\r\n`, lines: 20000, status: 431 },
       { name: "absolute-form target with a good Host", head: `GET http://evil.example/ HTTP/1.1\r\nHost: ${good}\r\n\r\n`, status: 400 },
       { name: "two Host headers", head: `GET / HTTP/1.1\r\nHost: ${good}\r\nHost: evil.example\r\n\r\n`, status: 403 },
@@ -122,10 +132,7 @@ test("1,000 slow-header and 1,000 idle connections do not hold back the page", a
     assert.equal(idleClosed, 0, "idle connections were still open when the page was answered");
 
     // The slow heads are not kept forever, however steadily they trickle.
-    const ended = await Promise.race([
-      Promise.all(slowClosed).then(() => true),
-      new Promise((resolve) => setTimeout(() => resolve(false), 15000)),
-    ]);
+    const ended = await Promise.race([Promise.all(slowClosed).then(() => true), new Promise((resolve) => setTimeout(() => resolve(false), 15000))]);
     assert.equal(ended, true, "the server closed every slow head");
   } finally {
     if (trickle) clearInterval(trickle);

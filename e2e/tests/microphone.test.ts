@@ -77,7 +77,10 @@ test("the microphone track carries the host's 440 Hz source and ends when the la
   });
 
   assert.equal(r.error, null, JSON.stringify(r.devices));
-  assert.ok(r.devices.some((d) => d.isDefault), "the default device is listed");
+  assert.ok(
+    r.devices.some((d) => d.isDefault),
+    "the default device is listed",
+  );
   assert.ok(r.peak! > 0.01, `non-silent samples arrive (peak ${r.peak})`);
   // Within a couple of analysis bins: the client drops the oldest samples when a burst outruns
   // playback, which raises the pitch slightly; a wrong sample format or channel layout lands far off.

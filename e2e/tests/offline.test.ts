@@ -12,7 +12,9 @@ import { until } from "../lib/until.js";
 import { IDS } from "../../testing/service/src/seed.js";
 
 // The part of the page's test hooks (window.__corvantaTest) used here.
-type Hooks = { __corvantaTest: { enqueueMessage(payload: object): Promise<{ id: string; organisationId: string }>; persistedGet(key: string): Promise<unknown> } };
+type Hooks = {
+  __corvantaTest: { enqueueMessage(payload: object): Promise<{ id: string; organisationId: string }>; persistedGet(key: string): Promise<unknown> };
+};
 
 let app: RunningApp | undefined;
 useServiceDouble();

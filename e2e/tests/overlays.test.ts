@@ -81,7 +81,13 @@ test("the shell's overlays open without a policy violation", async (t) => {
     await until("the Home tooltip", async () => {
       await page.mouse.move(600, 400);
       await home.hover();
-      return page.getByRole("tooltip", { name: "Home" }).waitFor({ state: "attached", timeout: 2_000 }).then(() => true, () => false);
+      return page
+        .getByRole("tooltip", { name: "Home" })
+        .waitFor({ state: "attached", timeout: 2_000 })
+        .then(
+          () => true,
+          () => false,
+        );
     });
     await page.getByRole("button", { name: "Expand sidebar" }).click();
   });

@@ -29,7 +29,6 @@ function cacheRows(home: AppHome): string[] {
   return out.split("\n").filter(Boolean);
 }
 
-
 async function openSearch(page: Page) {
   await page.keyboard.press("Control+k");
   const dialog = page.getByRole("dialog", { name: "Search" });

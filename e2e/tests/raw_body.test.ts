@@ -35,7 +35,10 @@ test("save_blob keeps the bytes and the exact file name", async () => {
       assert.deepEqual(result, { ok: true, value: folder + name }, name);
       const saved = readFileSync(folder + name);
       assert.equal(saved.length, 256, name);
-      assert.ok(saved.every((b, i) => b === i), name);
+      assert.ok(
+        saved.every((b, i) => b === i),
+        name,
+      );
     }
     assert.deepEqual(readdirSync(folder).sort(), [...names].sort());
 

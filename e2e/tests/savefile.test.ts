@@ -45,7 +45,10 @@ test("recovery codes and a stored file land where the Save dialog points", async
   const codes = await page.getByTestId("recovery-codes").locator("li").allTextContents();
   await page.getByRole("button", { name: "Download" }).click();
   const codesPath = dir + "corvanta-recovery-codes.txt";
-  await page.getByRole("status").filter({ hasText: "Saved to " + codesPath }).waitFor({ timeout: 10_000 });
+  await page
+    .getByRole("status")
+    .filter({ hasText: "Saved to " + codesPath })
+    .waitFor({ timeout: 10_000 });
   assert.equal(readFileSync(codesPath, "utf8"), "Corvanta recovery codes\n\n" + codes.map((c) => c.trim()).join("\n") + "\n");
   await page.getByRole("button", { name: "I saved my recovery codes" }).click();
   await page.getByTestId("layout").waitFor();

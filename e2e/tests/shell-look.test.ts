@@ -47,7 +47,10 @@ test("the logo, the font and the top bar; nothing flashes dark between sign-in a
   await page.getByTestId("layout").waitFor();
   const backdrops = await page.evaluate(() => (window as unknown as { __backdrops: string[] }).__backdrops);
   // The sign-in card, the gate screens and the layout all sit on the light page background.
-  assert.ok(backdrops.every((c) => !/rgb\(2, 4, 10\)|^$/.test(c)), backdrops.join(" → "));
+  assert.ok(
+    backdrops.every((c) => !/rgb\(2, 4, 10\)|^$/.test(c)),
+    backdrops.join(" → "),
+  );
 
   const logo = await page.getByTestId("sidebar-logo").evaluate(async (img: HTMLImageElement) => {
     await img.decode();
@@ -84,7 +87,10 @@ test("a member of two organisations switches between them", async () => {
   const status = page.getByTestId("status-bar");
   await status.getByText("vorlumex-demo").waitFor();
 
-  for (const [name, slug] of [["Northwind Labs", "northwind-labs"], ["Vorlumex Demo", "vorlumex-demo"]]) {
+  for (const [name, slug] of [
+    ["Northwind Labs", "northwind-labs"],
+    ["Vorlumex Demo", "vorlumex-demo"],
+  ]) {
     await page.getByRole("button", { name: /switch organisation/ }).click();
     const menu = page.getByRole("menu");
     // Both of the member's organisations are offered, and only those.

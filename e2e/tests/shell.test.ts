@@ -140,18 +140,21 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
         // The app's policy allows no foreign frame. Only for this test, and only on the app's own
         // document, let frames of the other port in; everything else of the policy stays.
         const appOrigin = new URL(page.url()).origin;
-        session.on("Fetch.requestPaused", async (e: { requestId: string; responseStatusCode?: number; responseHeaders?: { name: string; value: string }[] }) => {
-          const headers = (e.responseHeaders ?? []).map((h) =>
-            h.name.toLowerCase() === "content-security-policy" ? { name: h.name, value: `${h.value}; frame-src http://localhost:${port}` } : h,
-          );
-          try {
-            const got = (await session.send("Fetch.getResponseBody", { requestId: e.requestId })) as { body: string; base64Encoded: boolean };
-            const body = got.base64Encoded ? got.body : Buffer.from(got.body).toString("base64");
-            await session.send("Fetch.fulfillRequest", { requestId: e.requestId, responseCode: e.responseStatusCode ?? 200, responseHeaders: headers, body });
-          } catch {
-            await session.send("Fetch.continueRequest", { requestId: e.requestId }).catch(() => {});
-          }
-        });
+        session.on(
+          "Fetch.requestPaused",
+          async (e: { requestId: string; responseStatusCode?: number; responseHeaders?: { name: string; value: string }[] }) => {
+            const headers = (e.responseHeaders ?? []).map((h) =>
+              h.name.toLowerCase() === "content-security-policy" ? { name: h.name, value: `${h.value}; frame-src http://localhost:${port}` } : h,
+            );
+            try {
+              const got = (await session.send("Fetch.getResponseBody", { requestId: e.requestId })) as { body: string; base64Encoded: boolean };
+              const body = got.base64Encoded ? got.body : Buffer.from(got.body).toString("base64");
+              await session.send("Fetch.fulfillRequest", { requestId: e.requestId, responseCode: e.responseStatusCode ?? 200, responseHeaders: headers, body });
+            } catch {
+              await session.send("Fetch.continueRequest", { requestId: e.requestId }).catch(() => {});
+            }
+          },
+        );
         await session.send("Fetch.enable", { patterns: [{ urlPattern: `${appOrigin}/*`, resourceType: "Document", requestStage: "Response" }] });
         await page.reload();
         await page.waitForFunction(() => !!(window as HostWindow).__CORVANTA_HOST__);
@@ -166,10 +169,10 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
         const frame = (await frameHandle.contentFrame())!;
         await frame.goto(`http://localhost:${port}/`);
         // The frame really holds the other port's page (not an error page standing in for it).
-        assert.deepEqual(
-          await frame.evaluate(() => ({ url: location.href, text: document.body.textContent })),
-          { url: `http://localhost:${port}/`, text: "other page" },
-        );
+        assert.deepEqual(await frame.evaluate(() => ({ url: location.href, text: document.body.textContent })), {
+          url: `http://localhost:${port}/`,
+          text: "other page",
+        });
         const seen = await frame.evaluate(() => ({
           host: typeof (window as HostWindow).__CORVANTA_HOST__,
           hidden: Object.getOwnPropertyNames(window).filter((n) => n.startsWith("__cv")),
@@ -197,7 +200,19 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
         window.addEventListener("keydown", (e) => (window as unknown as { __keys: string[] }).__keys.push(`${e.key}:${e.defaultPrevented}`));
         window.addEventListener("contextmenu", (e) => (window as unknown as { __keys: string[] }).__keys.push(`menu:${e.defaultPrevented}`));
       });
-      const combos = ["F12", "Control+Shift+I", "Control+Shift+J", "Control+N", "Control+T", "Control+W", "Control+P", "Control+S", "Control+U", "Control+H", "Control+J"];
+      const combos = [
+        "F12",
+        "Control+Shift+I",
+        "Control+Shift+J",
+        "Control+N",
+        "Control+T",
+        "Control+W",
+        "Control+P",
+        "Control+S",
+        "Control+U",
+        "Control+H",
+        "Control+J",
+      ];
       for (const k of combos) await page.keyboard.press(k);
       await page.mouse.click(200, 200, { button: "right" });
       const keys = await page.evaluate(() => (window as unknown as { __keys: string[] }).__keys);
@@ -233,7 +248,12 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
       let inside: unknown;
       for (let i = 0; i < 6 && !isDeepStrictEqual(inside, normalInside); i++) {
         await cdp.send("Browser.setWindowBounds", { windowId, bounds: { windowState: "normal" } });
-        const sized = await page.waitForFunction(() => innerWidth === 1200 && innerHeight === 800, undefined, { timeout: 8000 }).then(() => true, () => false);
+        const sized = await page
+          .waitForFunction(() => innerWidth === 1200 && innerHeight === 800, undefined, { timeout: 8000 })
+          .then(
+            () => true,
+            () => false,
+          );
         if (!sized) continue;
         await new Promise((r) => setTimeout(r, 300));
         inside = await invokeInPage(page, "plugin:window|inner_size");
@@ -284,7 +304,9 @@ test("the shell: window, bridge, commands, events and guards", async (t) => {
       };
       let seen = "";
       const named = await until("this app's window named Corvanta", () => {
-        const browserPids = run("pgrep", ["-P", String(app.proc.pid)]).trim().split("\n");
+        const browserPids = run("pgrep", ["-P", String(app.proc.pid)])
+          .trim()
+          .split("\n");
         const ids = run("xdotool", ["search", "--onlyvisible", "--class", "corvanta"]).trim().split("\n").filter(Boolean);
         const ours = ids.filter((id) => browserPids.includes(/= (\d+)/.exec(run("xprop", ["-id", id, "_NET_WM_PID"]))?.[1] ?? ""));
         const named = ours.filter((id) => run("xprop", ["-id", id, "_NET_WM_NAME"]).includes('"Corvanta"'));

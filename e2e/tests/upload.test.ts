@@ -40,10 +40,16 @@ function uploadInPage(a: RunningApp, name: string, cancelAt: number | null) {
       const abort = new AbortController();
       const hooks = (window as unknown as Hooks).__corvantaTest;
       try {
-        const record = await hooks.uploadFile(file, undefined, undefined, (p) => {
-          progress.push(p);
-          if (cancelAt !== null && p >= cancelAt) abort.abort();
-        }, abort.signal);
+        const record = await hooks.uploadFile(
+          file,
+          undefined,
+          undefined,
+          (p) => {
+            progress.push(p);
+            if (cancelAt !== null && p >= cancelAt) abort.abort();
+          },
+          abort.signal,
+        );
         return { record, progress, digest, error: null as string | null };
       } catch (e) {
         const err = e as { status?: number; rawMessage?: string };
@@ -66,9 +72,16 @@ test("a 100 MB file is uploaded in parts with progress below 100 until it is com
   assert.equal((await double.requests("/files/presign-upload")).length, 0, "a large file must not take the single-transfer road");
 
   assert.ok(progress.length > 10, "progress was reported along the way");
-  assert.ok(progress.every((p) => p <= 99), "progress stays below 100 until the service has the file");
+  assert.ok(
+    progress.every((p) => p <= 99),
+    "progress stays below 100 until the service has the file",
+  );
   assert.ok(progress.some((p) => p > 0 && p < 50) && progress.some((p) => p >= 90));
-  assert.deepEqual(progress, [...progress].sort((x, y) => x - y), "progress never goes back");
+  assert.deepEqual(
+    progress,
+    [...progress].sort((x, y) => x - y),
+    "progress never goes back",
+  );
 
   const stored = (await storedFiles()).find((f) => f.id === record!.id)!;
   assert.equal(stored.status, "ready");

@@ -12,7 +12,11 @@ import { Button } from "@/ui/button";
 import { PENDING_KEY, usePendingActions, type PendingAction } from "@/desktop/ai-pending";
 import { confirmEdits, spaced } from "./rules";
 
-interface Draft { to?: string; subject?: string; summary?: string }
+interface Draft {
+  to?: string;
+  subject?: string;
+  summary?: string;
+}
 
 const titleOf = (a: PendingAction) => a.payload?.title || (a.actionType === "create_task" ? "Untitled task" : "Meeting summary email");
 const subjectOf = (a: PendingAction) => a.payload?.subject || `Minutes of Meeting (MOM) - ${a.payload?.title || "Meeting"}`;
@@ -45,19 +49,30 @@ export default function ActionDialog() {
       if (a.actionType === "send_meeting_summary_email") {
         const d = drafts.current.get(a.id) ?? {};
         const original = subjectOf(a);
-        body = { edits: confirmEdits({ participants, to: d.to ?? null, summary: d.summary ?? a.payload?.summary ?? "", subject: d.subject ?? original, originalSubject: original }) };
+        body = {
+          edits: confirmEdits({
+            participants,
+            to: d.to ?? null,
+            summary: d.summary ?? a.payload?.summary ?? "",
+            subject: d.subject ?? original,
+            originalSubject: original,
+          }),
+        };
       }
       return apiRequest(`/ai/actions/${encodeURIComponent(a.id)}/confirm`, { method: "POST", body });
     },
     onSuccess: done,
   });
-  const decline = useMutation({ mutationFn: (a: PendingAction) => apiRequest(`/ai/actions/${encodeURIComponent(a.id)}/decline`, { method: "POST" }), onSuccess: done });
+  const decline = useMutation({
+    mutationFn: (a: PendingAction) => apiRequest(`/ai/actions/${encodeURIComponent(a.id)}/decline`, { method: "POST" }),
+    onSuccess: done,
+  });
 
   const setDraft = (a: PendingAction, patch: Draft) => {
     drafts.current.set(a.id, { ...(drafts.current.get(a.id) ?? {}), ...patch });
     rerender((n) => n + 1);
   };
-  const draft = action ? drafts.current.get(action.id) ?? {} : {};
+  const draft = action ? (drafts.current.get(action.id) ?? {}) : {};
   const label = (u: { firstName?: string | null; lastName?: string | null; email: string }) => {
     const n = [u.firstName ?? "", u.lastName ?? ""].join(" ").trim();
     return n ? `${n} <${u.email}>` : u.email;
@@ -73,40 +88,93 @@ export default function ActionDialog() {
       className="w-[min(92vw,40rem)]"
     >
       <div data-testid="ai-action-dialog" className="space-y-3 text-sm">
-        {filter ? <Button size="sm" variant="ghost" onClick={() => useMainStore.getState().setPendingActionFilter(null)}>Show all</Button> : null}
+        {filter ? (
+          <Button size="sm" variant="ghost" onClick={() => useMainStore.getState().setPendingActionFilter(null)}>
+            Show all
+          </Button>
+        ) : null}
         {!action ? (
           <p>{filter ? `No pending ${spaced(filter)} actions.` : "No pending actions."}</p>
         ) : (
           <>
             <div>
-              <p className="text-xs uppercase text-text-muted">{spaced(action.actionType)} · {new Date(action.createdAt).toLocaleString()}</p>
-              <p className="font-medium" data-testid="ai-action-title">{titleOf(action)}</p>
-              {action.actionType === "create_task" && action.payload?.description ? <p className="whitespace-pre-wrap text-text-muted">{action.payload.description}</p> : null}
+              <p className="text-xs uppercase text-text-muted">
+                {spaced(action.actionType)} · {new Date(action.createdAt).toLocaleString()}
+              </p>
+              <p className="font-medium" data-testid="ai-action-title">
+                {titleOf(action)}
+              </p>
+              {action.actionType === "create_task" && action.payload?.description ? (
+                <p className="whitespace-pre-wrap text-text-muted">{action.payload.description}</p>
+              ) : null}
             </div>
             {action.actionType === "send_meeting_summary_email" ? (
               <fieldset className="space-y-2 rounded-md border border-border p-3">
                 <legend className="px-1 text-xs font-semibold">Email preview</legend>
-                <p><span className="text-text-muted">From</span> {(orgs.data ?? []).find((o) => o.id === O)?.name ?? "Organisation"}</p>
-                <label className="block"><span className="text-text-muted">To</span>{" "}
+                <p>
+                  <span className="text-text-muted">From</span> {(orgs.data ?? []).find((o) => o.id === O)?.name ?? "Organisation"}
+                </p>
+                <label className="block">
+                  <span className="text-text-muted">To</span>{" "}
                   {participants.length ? (
-                    <select aria-label="To" value={to} onChange={(e) => setDraft(action, { to: e.target.value })} className="rounded border border-border bg-surface px-2 py-1">
-                      {participants.map((p) => <option key={p.id} value={p.id}>{label(p)}</option>)}
+                    <select
+                      aria-label="To"
+                      value={to}
+                      onChange={(e) => setDraft(action, { to: e.target.value })}
+                      className="rounded border border-border bg-surface px-2 py-1"
+                    >
+                      {participants.map((p) => (
+                        <option key={p.id} value={p.id}>
+                          {label(p)}
+                        </option>
+                      ))}
                     </select>
-                  ) : "No recipients"}
+                  ) : (
+                    "No recipients"
+                  )}
                 </label>
-                <p><span className="text-text-muted">CC</span> {participants.filter((p) => p.id !== to).map(label).join(", ")}</p>
-                <p><span className="text-text-muted">Guests</span> {(action.payload?.guests ?? []).filter((g) => g.email).map((g) => `${g.name || "Guest"} <${g.email}>`).join(", ")}</p>
-                <label className="block"><span className="text-text-muted">Subject</span>
-                  <input aria-label="Subject" value={draft.subject ?? subjectOf(action)} onChange={(e) => setDraft(action, { subject: e.target.value })} className="mt-1 w-full rounded border border-border bg-surface px-2 py-1" />
+                <p>
+                  <span className="text-text-muted">CC</span>{" "}
+                  {participants
+                    .filter((p) => p.id !== to)
+                    .map(label)
+                    .join(", ")}
+                </p>
+                <p>
+                  <span className="text-text-muted">Guests</span>{" "}
+                  {(action.payload?.guests ?? [])
+                    .filter((g) => g.email)
+                    .map((g) => `${g.name || "Guest"} <${g.email}>`)
+                    .join(", ")}
+                </p>
+                <label className="block">
+                  <span className="text-text-muted">Subject</span>
+                  <input
+                    aria-label="Subject"
+                    value={draft.subject ?? subjectOf(action)}
+                    onChange={(e) => setDraft(action, { subject: e.target.value })}
+                    className="mt-1 w-full rounded border border-border bg-surface px-2 py-1"
+                  />
                 </label>
-                <label className="block"><span className="text-text-muted">Body</span>
-                  <textarea aria-label="Body" rows={5} value={draft.summary ?? action.payload?.summary ?? ""} onChange={(e) => setDraft(action, { summary: e.target.value })} className="mt-1 w-full rounded border border-border bg-surface px-2 py-1" />
+                <label className="block">
+                  <span className="text-text-muted">Body</span>
+                  <textarea
+                    aria-label="Body"
+                    rows={5}
+                    value={draft.summary ?? action.payload?.summary ?? ""}
+                    onChange={(e) => setDraft(action, { summary: e.target.value })}
+                    className="mt-1 w-full rounded border border-border bg-surface px-2 py-1"
+                  />
                 </label>
               </fieldset>
             ) : null}
             <div className="flex justify-end gap-2">
-              <Button variant="secondary" disabled={decline.isPending} onClick={() => decline.mutate(action)}>Decline</Button>
-              <Button disabled={confirm.isPending} onClick={() => confirm.mutate(action)}>{confirm.isPending ? "Confirming…" : "Confirm"}</Button>
+              <Button variant="secondary" disabled={decline.isPending} onClick={() => decline.mutate(action)}>
+                Decline
+              </Button>
+              <Button disabled={confirm.isPending} onClick={() => confirm.mutate(action)}>
+                {confirm.isPending ? "Confirming…" : "Confirm"}
+              </Button>
             </div>
           </>
         )}

@@ -30,7 +30,12 @@ export default function AiPage() {
   const me = useQuery({ queryKey: queryKeys.me, queryFn: getMe, staleTime: 60_000 });
   const { saved, toggle } = useSavedResponses(me.data?.id);
   const pending = usePendingActions();
-  const projects = useQuery({ queryKey: queryKeys.projects(O), queryFn: () => apiRequest<Array<{ id: string; name: string }>>("/projects"), enabled: !!O, meta: { suppressErrorToast: true } });
+  const projects = useQuery({
+    queryKey: queryKeys.projects(O),
+    queryFn: () => apiRequest<Array<{ id: string; name: string }>>("/projects"),
+    enabled: !!O,
+    meta: { suppressErrorToast: true },
+  });
   const [messages, setMessages] = useState<ChatMessage[]>([]);
   const [input, setInput] = useState("");
   const [busy, setBusy] = useState(false);
@@ -74,7 +79,10 @@ export default function AiPage() {
         }),
       );
     } catch (e) {
-      setMessages((m) => [...m, { id: String(t + 1), role: "assistant", content: "Sorry — " + friendlyAuthMessage(e, "I couldn't process that. Please try again.") }]);
+      setMessages((m) => [
+        ...m,
+        { id: String(t + 1), role: "assistant", content: "Sorry — " + friendlyAuthMessage(e, "I couldn't process that. Please try again.") },
+      ]);
     } finally {
       setBusy(false);
     }
@@ -84,9 +92,22 @@ export default function AiPage() {
   // when its own message changes.
   const act = useRef<RowActions>(null as unknown as RowActions);
   act.current = {
-    helpful: (id) => setHelpful((h) => { const n = new Set(h); if (n.has(id)) n.delete(id); else n.add(id); return n; }),
-    copy: (m) => void copyText(m.content).then(() => { setCopied(m.id); setTimeout(() => setCopied((c) => (c === m.id ? null : c)), 2000); }),
-    regenerate: (index) => { const q = regenerateTarget(messages, index); if (q) void ask(q); },
+    helpful: (id) =>
+      setHelpful((h) => {
+        const n = new Set(h);
+        if (n.has(id)) n.delete(id);
+        else n.add(id);
+        return n;
+      }),
+    copy: (m) =>
+      void copyText(m.content).then(() => {
+        setCopied(m.id);
+        setTimeout(() => setCopied((c) => (c === m.id ? null : c)), 2000);
+      }),
+    regenerate: (index) => {
+      const q = regenerateTarget(messages, index);
+      if (q) void ask(q);
+    },
     save: (text) => toggle(text),
     task: (text) => setTask({ title: taskTitle(text), description: text }),
   };
@@ -95,7 +116,9 @@ export default function AiPage() {
   return (
     <div data-testid="page" data-view="ai" className="flex h-full flex-col">
       <header className="flex items-center justify-between border-b border-border px-6 py-3">
-        <h1 className="flex items-center gap-2 text-lg font-semibold"><Sparkles size={18} className="text-primary" /> AI Assistant</h1>
+        <h1 className="flex items-center gap-2 text-lg font-semibold">
+          <Sparkles size={18} className="text-primary" /> AI Assistant
+        </h1>
         {pendingCount > 0 ? (
           <Button size="sm" variant="secondary" data-testid="pending-actions-button" onClick={() => useMainStore.getState().setAiActionsOpen(true)}>
             {pendingCount} pending {pendingCount === 1 ? "action" : "actions"}
@@ -106,12 +129,30 @@ export default function AiPage() {
         {messages.length === 0 ? (
           <div className="grid gap-2 sm:grid-cols-2">
             {SUGGESTIONS.map((s) => (
-              <button key={s} type="button" onClick={() => void ask(s)} className="rounded-lg border border-border bg-surface p-3 text-left text-sm hover:border-primary">{s}</button>
+              <button
+                key={s}
+                type="button"
+                onClick={() => void ask(s)}
+                className="rounded-lg border border-border bg-surface p-3 text-left text-sm hover:border-primary"
+              >
+                {s}
+              </button>
             ))}
           </div>
         ) : null}
         {messages.map((m, i) => (
-          <MessageRow key={m.id} m={m} index={i} act={act} live={revealing === m.id ? live : null} busy={busy} helpful={helpful.has(m.id)} copied={copied === m.id} saved={saved.includes(m.content)} canTask={!!(projects.data ?? []).length} />
+          <MessageRow
+            key={m.id}
+            m={m}
+            index={i}
+            act={act}
+            live={revealing === m.id ? live : null}
+            busy={busy}
+            helpful={helpful.has(m.id)}
+            copied={copied === m.id}
+            saved={saved.includes(m.content)}
+            canTask={!!(projects.data ?? []).length}
+          />
         ))}
         {busy ? <p className="text-sm text-text-muted">AI is thinking...</p> : null}
         <div ref={end} />
@@ -138,9 +179,13 @@ export default function AiPage() {
           placeholder="Ask about your workspace…"
           className="min-h-9 flex-1 resize-none rounded-md border border-border bg-surface px-3 py-2 text-sm text-text"
         />
-        <Button type="submit" aria-label="Send" disabled={busy}><Send size={16} /></Button>
+        <Button type="submit" aria-label="Send" disabled={busy}>
+          <Send size={16} />
+        </Button>
       </form>
-      {task ? <TaskConfirmDialog key={orgKey(O)} projects={projects.data ?? []} title={task.title} description={task.description} onClose={() => setTask(null)} /> : null}
+      {task ? (
+        <TaskConfirmDialog key={orgKey(O)} projects={projects.data ?? []} title={task.title} description={task.description} onClose={() => setTask(null)} />
+      ) : null}
     </div>
   );
 }
@@ -153,35 +198,98 @@ interface RowActions {
   task(text: string): void;
 }
 
-const MessageRow = memo(function MessageRow({ m, index, act, live, busy, helpful, copied, saved, canTask }: { m: ChatMessage; index: number; act: RefObject<RowActions>; live: RefObject<HTMLParagraphElement | null> | null; busy: boolean; helpful: boolean; copied: boolean; saved: boolean; canTask: boolean }) {
+const MessageRow = memo(function MessageRow({
+  m,
+  index,
+  act,
+  live,
+  busy,
+  helpful,
+  copied,
+  saved,
+  canTask,
+}: {
+  m: ChatMessage;
+  index: number;
+  act: RefObject<RowActions>;
+  live: RefObject<HTMLParagraphElement | null> | null;
+  busy: boolean;
+  helpful: boolean;
+  copied: boolean;
+  saved: boolean;
+  canTask: boolean;
+}) {
   return (
-    <div data-testid={`ai-${m.role}`} className={m.role === "user" ? "ml-auto max-w-[80%] rounded-lg bg-primary px-3 py-2 text-sm text-white" : "max-w-[85%] rounded-lg border border-border bg-surface px-3 py-2 text-sm"}>
+    <div
+      data-testid={`ai-${m.role}`}
+      className={
+        m.role === "user"
+          ? "ml-auto max-w-[80%] rounded-lg bg-primary px-3 py-2 text-sm text-white"
+          : "max-w-[85%] rounded-lg border border-border bg-surface px-3 py-2 text-sm"
+      }
+    >
       {live ? (
         <p ref={live} className="whitespace-pre-wrap break-words" data-testid="ai-answer" />
       ) : (
-        <p className="whitespace-pre-wrap break-words" data-testid={m.role === "assistant" ? "ai-answer" : undefined}>{m.content}</p>
+        <p className="whitespace-pre-wrap break-words" data-testid={m.role === "assistant" ? "ai-answer" : undefined}>
+          {m.content}
+        </p>
       )}
       {m.role === "assistant" && m.sources?.length ? (
         <ul className="mt-2 flex flex-wrap gap-1" data-testid="ai-sources">
-          {m.sources.map((s) => <li key={`${s.resourceType}:${s.resourceId}`} className="rounded bg-surface-elevated px-2 py-0.5 text-xs">{s.title}</li>)}
+          {m.sources.map((s) => (
+            <li key={`${s.resourceType}:${s.resourceId}`} className="rounded bg-surface-elevated px-2 py-0.5 text-xs">
+              {s.title}
+            </li>
+          ))}
         </ul>
       ) : null}
       {m.role === "assistant" ? (
         <div className="mt-2 flex gap-1 text-text-muted">
-          <IconButton label="Mark response helpful" pressed={helpful} onClick={() => act.current.helpful(m.id)}><ThumbsUp size={14} /></IconButton>
-          <IconButton label="Copy response" onClick={() => act.current.copy(m)}>{copied ? <Check size={14} /> : <Copy size={14} />}</IconButton>
-          <IconButton label="Regenerate response" disabled={busy} onClick={() => act.current.regenerate(index)}><RefreshCw size={14} /></IconButton>
-          <IconButton label="Save response" pressed={saved} onClick={() => act.current.save(m.content)}>{saved ? <BookmarkCheck size={14} /> : <Bookmark size={14} />}</IconButton>
-          <IconButton label="Create task from response" disabled={!canTask} onClick={() => act.current.task(m.content)}><ListPlus size={14} /></IconButton>
+          <IconButton label="Mark response helpful" pressed={helpful} onClick={() => act.current.helpful(m.id)}>
+            <ThumbsUp size={14} />
+          </IconButton>
+          <IconButton label="Copy response" onClick={() => act.current.copy(m)}>
+            {copied ? <Check size={14} /> : <Copy size={14} />}
+          </IconButton>
+          <IconButton label="Regenerate response" disabled={busy} onClick={() => act.current.regenerate(index)}>
+            <RefreshCw size={14} />
+          </IconButton>
+          <IconButton label="Save response" pressed={saved} onClick={() => act.current.save(m.content)}>
+            {saved ? <BookmarkCheck size={14} /> : <Bookmark size={14} />}
+          </IconButton>
+          <IconButton label="Create task from response" disabled={!canTask} onClick={() => act.current.task(m.content)}>
+            <ListPlus size={14} />
+          </IconButton>
         </div>
       ) : null}
     </div>
   );
 });
 
-function IconButton({ label, onClick, children, pressed, disabled }: { label: string; onClick: () => void; children: React.ReactNode; pressed?: boolean; disabled?: boolean }) {
+function IconButton({
+  label,
+  onClick,
+  children,
+  pressed,
+  disabled,
+}: {
+  label: string;
+  onClick: () => void;
+  children: React.ReactNode;
+  pressed?: boolean;
+  disabled?: boolean;
+}) {
   return (
-    <button type="button" aria-label={label} title={label} aria-pressed={pressed} disabled={disabled} onClick={onClick} className={`rounded p-1 hover:bg-surface-elevated disabled:opacity-40 ${pressed ? "text-primary" : ""}`}>
+    <button
+      type="button"
+      aria-label={label}
+      title={label}
+      aria-pressed={pressed}
+      disabled={disabled}
+      onClick={onClick}
+      className={`rounded p-1 hover:bg-surface-elevated disabled:opacity-40 ${pressed ? "text-primary" : ""}`}
+    >
       {children}
     </button>
   );

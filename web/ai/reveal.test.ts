@@ -4,7 +4,10 @@ import { reveal } from "./useReveal";
 describe("reveal", () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
-  it.each([[8000, 100, 80], [50, 2, 25]])("%i characters, %i at a time, %i ticks", (len, step, ticks) => {
+  it.each([
+    [8000, 100, 80],
+    [50, 2, 25],
+  ])("%i characters, %i at a time, %i ticks", (len, step, ticks) => {
     const seen: number[] = [];
     let finished = false;
     reveal("x".repeat(len), (s, done) => {

@@ -2,13 +2,22 @@ import { describe, expect, it } from "vitest";
 import { confirmEdits, readSaved, regenerateTarget, revealStep, taskTitle, toggleSaved, type ChatMessage } from "./rules";
 
 describe("reveal step", () => {
-  it.each([[8000, 100], [50, 2], [1, 2], [161, 3]])("%i characters → %i at a time", (len, step) => expect(revealStep(len)).toBe(step));
+  it.each([
+    [8000, 100],
+    [50, 2],
+    [1, 2],
+    [161, 3],
+  ])("%i characters → %i at a time", (len, step) => expect(revealStep(len)).toBe(step));
 });
 
 describe("regenerate target", () => {
   const m = (role: ChatMessage["role"], content: string): ChatMessage => ({ id: content, role, content });
   const list = [m("assistant", "hello"), m("user", "q1"), m("assistant", "a1"), m("user", "q2"), m("assistant", "a2")];
-  it.each([[2, "q1"], [4, "q2"], [0, null]])("message %i → %s", (i, want) => expect(regenerateTarget(list, i)).toBe(want));
+  it.each([
+    [2, "q1"],
+    [4, "q2"],
+    [0, null],
+  ])("message %i → %s", (i, want) => expect(regenerateTarget(list, i)).toBe(want));
 });
 
 describe("saved responses", () => {
@@ -35,5 +44,14 @@ describe("confirm edits", () => {
     ["chosen recipient", p, "u2", "S", "S", { summary: "B", to: ["u2"], cc: ["u1", "u3"] }],
     ["edited subject sent", p.slice(0, 1), null, "New", "S", { summary: "B", subject: "New", to: ["u1"], cc: [] }],
   ])("%s", (_n, participants, to, subject, original, want) =>
-    expect(confirmEdits({ participants: participants as Array<{ id: string }>, to: to as string | null, summary: "B", subject: subject as string, originalSubject: original as string })).toEqual(want));
+    expect(
+      confirmEdits({
+        participants: participants as Array<{ id: string }>,
+        to: to as string | null,
+        summary: "B",
+        subject: subject as string,
+        originalSubject: original as string,
+      }),
+    ).toEqual(want),
+  );
 });

@@ -26,7 +26,10 @@ export function readSaved(v: unknown): string[] {
 }
 
 export function taskTitle(text: string): string {
-  const line = text.split("\n").map((l) => l.replace(/^[-*#\s]+/, "").trim()).find((l) => l.length > 0);
+  const line = text
+    .split("\n")
+    .map((l) => l.replace(/^[-*#\s]+/, "").trim())
+    .find((l) => l.length > 0);
   return line ? line.slice(0, 300) : "AI-generated task";
 }
 

@@ -14,7 +14,13 @@ const signedIn = (access = jwt(900)) => {
   localStorage.setItem("corvanta:accessToken", access);
   localStorage.setItem("corvanta:refreshToken", "r0");
 };
-const fail = (p: Promise<unknown>) => p.then(() => { throw new Error("resolved"); }, (e: ApiError) => e);
+const fail = (p: Promise<unknown>) =>
+  p.then(
+    () => {
+      throw new Error("resolved");
+    },
+    (e: ApiError) => e,
+  );
 
 beforeEach(() => {
   localStorage.clear();
@@ -72,13 +78,19 @@ describe("401", () => {
     const cleared = vi.fn();
     setOnSessionCleared(cleared);
     const sent = fakeTransport((req, n) =>
-      req.path === "/auth/refresh" ? { status: 200, body: { accessToken: jwt(900) + "new", refreshToken: "r1", expiresIn: 900 } } : n === 1 ? { status: 401, body: { message: "Unauthorized" } } : { status: 200, body: { ok: true } },
+      req.path === "/auth/refresh"
+        ? { status: 200, body: { accessToken: jwt(900) + "new", refreshToken: "r1", expiresIn: 900 } }
+        : n === 1
+          ? { status: 401, body: { message: "Unauthorized" } }
+          : { status: 200, body: { ok: true } },
     );
     expect(await apiRequest("/channels")).toEqual({ ok: true });
     expect(sent.map((s) => s.path)).toEqual(["/channels", "/auth/refresh", "/channels"]);
     expect(sent[2]!.headers.authorization).toMatch(/new$/);
 
-    const sent2 = fakeTransport((req) => (req.path === "/auth/refresh" ? { status: 200, body: { accessToken: jwt(900), refreshToken: "r2" } } : { status: 401 }));
+    const sent2 = fakeTransport((req) =>
+      req.path === "/auth/refresh" ? { status: 200, body: { accessToken: jwt(900), refreshToken: "r2" } } : { status: 401 },
+    );
     const e = await fail(apiRequest("/channels"));
     expect(e.status).toBe(401);
     expect(e.message).toBe("Your session has expired — please sign in again.");
@@ -133,7 +145,11 @@ describe("429", () => {
     await vi.advanceTimersByTimeAsync(2000);
     expect(sent).toHaveLength(3);
     const e = await p;
-    expect([e.status, e.message, e.rawMessage]).toEqual([429, "Too many attempts — please try again in a moment.", "Too many requests — please try again in a moment."]);
+    expect([e.status, e.message, e.rawMessage]).toEqual([
+      429,
+      "Too many attempts — please try again in a moment.",
+      "Too many requests — please try again in a moment.",
+    ]);
 
     const sent2 = fakeTransport((_r, n) => (n < 3 ? { status: 429, headers: { "Retry-After": "abc" } } : { status: 200, body: [] }));
     const p2 = apiRequest("/y");

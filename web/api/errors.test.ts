@@ -33,7 +33,11 @@ describe("wording of ApiError", () => {
 describe("wording of any value", () => {
   const named = (name: string, message = "") => Object.assign(new Error(message), { name });
   it.each([
-    [named("NotAllowedError", "Permission denied"), "", "Permission was denied. Check that the app is allowed to use your camera and microphone in system settings."],
+    [
+      named("NotAllowedError", "Permission denied"),
+      "",
+      "Permission was denied. Check that the app is allowed to use your camera and microphone in system settings.",
+    ],
     [named("NotReadableError"), "", "The camera or microphone is already in use by another app. Close it and try again."],
     ["jwt expired", "", "Your session has expired — please sign in again."],
     [{ message: "rate limit reached" }, "", "Too many attempts — please try again in a moment."],
@@ -57,9 +61,21 @@ describe("a worded text is worded once", () => {
     ["the same text as a plain error", new Error(invited), invited],
     ["the same text as a string", invited, invited],
     ["an ApiError made with its own worded message", new ApiError(409, "conflict", undefined, "Saved, but not shared yet."), "Saved, but not shared yet."],
-    ["a device message", new Error("Permission was denied. Check that the app is allowed to use your camera and microphone in system settings."), "Permission was denied. Check that the app is allowed to use your camera and microphone in system settings."],
-    ["an ApiError whose status message stands in", new ApiError(502, "<html>Bad Gateway</html>"), "Something went wrong on our end — please try again in a moment."],
-    ["a service list of validation messages is still cleaned", { message: "name should not be empty, title must be shorter than or equal to 80 characters" }, "Name is required; title must be at most 80 characters."],
+    [
+      "a device message",
+      new Error("Permission was denied. Check that the app is allowed to use your camera and microphone in system settings."),
+      "Permission was denied. Check that the app is allowed to use your camera and microphone in system settings.",
+    ],
+    [
+      "an ApiError whose status message stands in",
+      new ApiError(502, "<html>Bad Gateway</html>"),
+      "Something went wrong on our end — please try again in a moment.",
+    ],
+    [
+      "a service list of validation messages is still cleaned",
+      { message: "name should not be empty, title must be shorter than or equal to 80 characters" },
+      "Name is required; title must be at most 80 characters.",
+    ],
   ])("%s", (_name, value, want) => {
     expect(friendlyAuthMessage(value, "Fallback")).toBe(want);
   });

@@ -20,7 +20,10 @@ export const DEFAULT_FALLBACK = "Something went wrong. Please try again.";
 export const NO_NETWORK = "Can't reach the server — check your connection and try again.";
 
 const MESSAGE_TABLE: Array<[RegExp, string]> = [
-  [/access has been revoked|account.*(inactive|revoked|disabled)|user.*(inactive|revoked|disabled)/i, "Your access has been revoked. Contact your administrator."],
+  [
+    /access has been revoked|account.*(inactive|revoked|disabled)|user.*(inactive|revoked|disabled)/i,
+    "Your access has been revoked. Contact your administrator.",
+  ],
   [/invalid credentials/i, "Incorrect email or password. If you were invited, use the temporary password from your invite email."],
   [/current password is incorrect/i, "The password you entered is incorrect."],
   [/email already in use|already registered/i, "An account with this email already exists — try signing in instead."],

@@ -37,7 +37,10 @@ describe("notification routing", () => {
     expect(routeNotification({ link, resourceType: type }, ctx)).toEqual({ view, ...(params ? { params } : {}) });
   });
 
-  it.each([{ link: "/somewhere/else", type: "mystery" }, { link: "", type: "" }])("leaves $link / $type unrouted", ({ link, type }) => {
+  it.each([
+    { link: "/somewhere/else", type: "mystery" },
+    { link: "", type: "" },
+  ])("leaves $link / $type unrouted", ({ link, type }) => {
     expect(routeNotification({ link, resourceType: type }, ctx)).toBeNull();
   });
 

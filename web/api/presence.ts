@@ -34,11 +34,7 @@ export function ownStatus(activity: ActivityState, inCall: boolean): PresenceSta
 }
 
 /** What another user's dot shows. */
-export function shownPresence(
-  entry: PresenceEntry | undefined,
-  selectedOrganisation: string | null,
-  now: number = Date.now(),
-): PresenceStatus {
+export function shownPresence(entry: PresenceEntry | undefined, selectedOrganisation: string | null, now: number = Date.now()): PresenceStatus {
   if (!entry) return "offline";
   if (entry.organisationId !== selectedOrganisation) return "offline";
   if (now - entry.at > PRESENCE_STALE_MS) return "offline";
@@ -56,7 +52,10 @@ export class ActivityTracker {
   lastActivity = Date.now();
   private timer: ReturnType<typeof setInterval> | null = null;
 
-  constructor(private onChange: (s: ActivityState) => void, private target: EventTarget = window) {}
+  constructor(
+    private onChange: (s: ActivityState) => void,
+    private target: EventTarget = window,
+  ) {}
 
   private mark = () => {
     this.lastActivity = Date.now();

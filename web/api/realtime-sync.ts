@@ -10,7 +10,12 @@ export function syncKeys(tag: string, resourceId: string | null | undefined, org
     case "interview":
       return [["interview"]];
     case "file":
-      return resourceId ? [["files", O], ["file", resourceId]] : [["files", O]];
+      return resourceId
+        ? [
+            ["files", O],
+            ["file", resourceId],
+          ]
+        : [["files", O]];
     case "user":
       return [["me"], ["users"]];
     case "organisation":

@@ -116,14 +116,21 @@ describe("connecting", () => {
     conn.joinRealtimeChannel("c1");
     conn.joinRealtimeProject("p1");
     conn.leaveRealtimeProject("p1");
-    expect(deps.createSocket).toHaveBeenCalledWith("ws://rt.test/realtime", expect.objectContaining({ transports: ["websocket", "polling"], reconnectionDelayMax: 10_000 }));
+    expect(deps.createSocket).toHaveBeenCalledWith(
+      "ws://rt.test/realtime",
+      expect.objectContaining({ transports: ["websocket", "polling"], reconnectionDelayMax: 10_000 }),
+    );
     socket.emitted = [];
     socket.disconnect();
     socket.fire("disconnect", "transport close");
     socket.connect();
     await new Promise((r) => setTimeout(r, 0));
     const events = socket.emitted.map(([e, a]) => [e, a]);
-    expect(events.slice(0, 3)).toEqual([["join-organisation", "org-a"], ["join-user", undefined], ["join", "c1"]]);
+    expect(events.slice(0, 3)).toEqual([
+      ["join-organisation", "org-a"],
+      ["join-user", undefined],
+      ["join", "c1"],
+    ]);
     expect(events).toContainEqual(["presence", { room: "organisation:org-a", status: "online" }]);
     expect(store.getState().setUserPresence).toHaveBeenCalledWith("me", "online", "org-a", expect.any(Number));
   });
@@ -198,7 +205,15 @@ describe("events", () => {
     const msg = { id: "m1", channelId: "c1", senderId: "u2", content: "hi" };
     socket.server("message.created", msg);
     socket.server("message.created", msg);
-    socket.server("notification.created", { id: "n1", title: "New message", body: "", resourceType: "message", resourceId: "m1", link: "/channels/c1", actorId: "u2" });
+    socket.server("notification.created", {
+      id: "n1",
+      title: "New message",
+      body: "",
+      resourceType: "message",
+      resourceId: "m1",
+      link: "/channels/c1",
+      actorId: "u2",
+    });
     await new Promise((r) => setTimeout(r, 0));
     expect((qc.getQueryData(["messages", "c1"]) as any).pages[0].items.map((m: any) => m.id)).toEqual(["old", "m1"]);
     expect(store.getState().incrementChannelUnread).toHaveBeenCalledTimes(1);
@@ -236,10 +251,13 @@ describe("events", () => {
   });
 
   it("names channels in notification bodies", async () => {
-    qc.setQueryData(["channels", "org-a"], [
-      { id: "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee", name: "general", type: "public" },
-      { id: "0123456789abcdef0123", name: "x", type: "direct" },
-    ]);
+    qc.setQueryData(
+      ["channels", "org-a"],
+      [
+        { id: "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee", name: "general", type: "public" },
+        { id: "0123456789abcdef0123", name: "x", type: "direct" },
+      ],
+    );
     await connect();
     socket.server("notification.created", {
       id: "n1",
@@ -297,7 +315,14 @@ describe("events", () => {
 
 describe("sync invalidation", () => {
   it.each([
-    { tag: "file.updated", id: "f1", keys: [["files", "org-a"], ["file", "f1"]] },
+    {
+      tag: "file.updated",
+      id: "f1",
+      keys: [
+        ["files", "org-a"],
+        ["file", "f1"],
+      ],
+    },
     { tag: "file.deleted", id: null, keys: [["files", "org-a"]] },
     { tag: "hrms.leave.updated", id: null, keys: [["hrms"]] },
     { tag: "client.created", id: null, keys: [["clients", "org-a"]] },

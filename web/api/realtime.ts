@@ -411,12 +411,9 @@ export class RealtimeConnection {
   leaveRealtimeCodeWorkspace = (id: string) => this.forget("code-workspace:" + id, { event: "leave-code-workspace", arg: id });
   sendCanvasOp = (canvasId: string, kind: string, payload: unknown) => this.socket?.emit("canvas.op", { canvasId, kind, payload });
 
-  sendTyping = (channelId: string, isTyping: boolean) =>
-    this.socket?.emit("typing", { room: "channel:" + channelId, isTyping });
-  sendPresence = (channelId: string, status: string) =>
-    this.socket?.emit("presence", { room: "channel:" + channelId, status });
-  sendReadReceipt = (channelId: string, messageId: string) =>
-    this.socket?.emit("message.read", { room: "channel:" + channelId, messageId });
+  sendTyping = (channelId: string, isTyping: boolean) => this.socket?.emit("typing", { room: "channel:" + channelId, isTyping });
+  sendPresence = (channelId: string, status: string) => this.socket?.emit("presence", { room: "channel:" + channelId, status });
+  sendReadReceipt = (channelId: string, messageId: string) => this.socket?.emit("message.read", { room: "channel:" + channelId, messageId });
   /** Rings people; `trackOutgoing` false rings more people from inside a running call. */
   sendCallRing = (payload: CallRing, opts?: { trackOutgoing?: boolean }) => this.ring.ring(payload, opts);
   /** The caller hangs up the call of a meeting. */

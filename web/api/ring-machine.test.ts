@@ -34,7 +34,15 @@ function setup(names: Record<string, string> = {}, store: Partial<RingStoreState
   return { m: new RingMachine(d), d, st, events, stops };
 }
 
-const ring = (userIds: string[], extra = {}) => ({ meetingId: "m1", kind: "video" as const, title: "Sync", channelId: "c1", callerName: "Ada", userIds, ...extra });
+const ring = (userIds: string[], extra = {}) => ({
+  meetingId: "m1",
+  kind: "video" as const,
+  title: "Sync",
+  channelId: "c1",
+  callerName: "Ada",
+  userIds,
+  ...extra,
+});
 const records = (d: ReturnType<typeof setup>["d"]) => d.sendCallMessage.mock.calls.map((c: unknown[]) => [c[1], (c[2] as { status: string }).status]);
 
 beforeEach(() => vi.useFakeTimers());

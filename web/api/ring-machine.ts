@@ -284,7 +284,14 @@ export class RingMachine {
   /** "call.incoming": shown until answered, declined, ended by the caller or 30 s pass (no response then). */
   incoming(p: Partial<IncomingCall>): void {
     if (typeof p.meetingId !== "string" || typeof p.callerId !== "string") return;
-    const call: IncomingCall = { meetingId: p.meetingId, kind: p.kind === "audio" ? "audio" : "video", title: p.title, channelId: p.channelId ?? null, callerId: p.callerId, callerName: p.callerName };
+    const call: IncomingCall = {
+      meetingId: p.meetingId,
+      kind: p.kind === "audio" ? "audio" : "video",
+      title: p.title,
+      channelId: p.channelId ?? null,
+      callerId: p.callerId,
+      callerName: p.callerName,
+    };
     this.d.notify(`Incoming ${call.kind} call`, `${call.callerName || "Someone"} is calling${call.title ? " · " + call.title : ""}`);
     if (this.incomingTimer) clearTimeout(this.incomingTimer);
     this.incomingTimer = setTimeout(() => this.closeIncoming(call.meetingId), RING_TIMEOUT_MS);
@@ -323,8 +330,12 @@ export class RingMachine {
     const s = this.d.store();
     if (s.activeMeetingId === id) s.clearActiveCall?.();
     if (s.autoJoinMeetingId === id) s.setAutoJoinMeeting?.(null);
-    this.d.endMeeting(id).catch(() => {}).finally(() => this.d.refreshMeetings());
-    if (rec?.channelId) this.d.sendCallMessage(rec.channelId, callRecordText("missed", rec.kind), { meetingId: id, kind: rec.kind, status: "missed" }).catch(() => {});
+    this.d
+      .endMeeting(id)
+      .catch(() => {})
+      .finally(() => this.d.refreshMeetings());
+    if (rec?.channelId)
+      this.d.sendCallMessage(rec.channelId, callRecordText("missed", rec.kind), { meetingId: id, kind: rec.kind, status: "missed" }).catch(() => {});
   }
 
   close(): void {

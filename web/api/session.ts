@@ -42,7 +42,10 @@ function decodeExp(token: string): number | null {
   try {
     const seg = token.split(".")[1];
     if (!seg) return null;
-    const b64 = seg.replace(/-/g, "+").replace(/_/g, "/").padEnd(Math.ceil(seg.length / 4) * 4, "=");
+    const b64 = seg
+      .replace(/-/g, "+")
+      .replace(/_/g, "/")
+      .padEnd(Math.ceil(seg.length / 4) * 4, "=");
     const payload = JSON.parse(atob(b64));
     return typeof payload?.exp === "number" ? payload.exp : null;
   } catch {

@@ -8,4 +8,5 @@ export interface ProjectRef {
   members?: Array<{ id: string; userId: string }>;
 }
 export const getProjects = () => apiRequest<ProjectRef[]>("/projects");
-export const createTaskFromMessage = (body: Record<string, string>) => apiRequest<{ id: string; projectId: string }>("/tasks/from-message", { method: "POST", body });
+export const createTaskFromMessage = (body: Record<string, string>) =>
+  apiRequest<{ id: string; projectId: string }>("/tasks/from-message", { method: "POST", body });

@@ -2,7 +2,10 @@ import { describe, expect, it } from "vitest";
 import { applyOrganisationTimeZone, dateTimeFormat } from "./timezone";
 
 // The browser's own methods, before the app patches them (it does at the first zone it is given).
-const native = Object.fromEntries((["toLocaleString", "toLocaleDateString", "toLocaleTimeString"] as const).map((m) => [m, Date.prototype[m]])) as Record<string, (this: Date, l?: unknown, o?: unknown) => string>;
+const native = Object.fromEntries((["toLocaleString", "toLocaleDateString", "toLocaleTimeString"] as const).map((m) => [m, Date.prototype[m]])) as Record<
+  string,
+  (this: Date, l?: unknown, o?: unknown) => string
+>;
 
 // Kept formatters and the organisation's zone must change nothing but the zone: each call matches
 // the browser's own method given that zone explicitly, or given nothing when there is no zone.

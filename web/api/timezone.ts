@@ -65,7 +65,11 @@ function install(): void {
   if (patched) return;
   patched = true;
   const proto = Date.prototype as unknown as Record<string, LocaleFn>;
-  for (const [name, kind] of [["toLocaleString", "any"], ["toLocaleDateString", "date"], ["toLocaleTimeString", "time"]] as const) {
+  for (const [name, kind] of [
+    ["toLocaleString", "any"],
+    ["toLocaleDateString", "date"],
+    ["toLocaleTimeString", "time"],
+  ] as const) {
     const original = proto[name]!;
     proto[name] = function (this: Date, locales?: string | string[], options?: Intl.DateTimeFormatOptions) {
       // The browser keeps a formatter of its own only for calls without arguments.

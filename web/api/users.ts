@@ -9,9 +9,7 @@ export async function getUsers(ids: string[]): Promise<User[]> {
   if (unique.length === 0) return apiRequest<User[]>("/auth/users");
   const chunks: string[][] = [];
   for (let i = 0; i < unique.length; i += CHUNK) chunks.push(unique.slice(i, i + CHUNK));
-  const answers = await Promise.all(
-    chunks.map((c) => apiRequest<User[]>("/auth/users?" + c.map((id) => "ids=" + encodeURIComponent(id)).join("&"))),
-  );
+  const answers = await Promise.all(chunks.map((c) => apiRequest<User[]>("/auth/users?" + c.map((id) => "ids=" + encodeURIComponent(id)).join("&"))));
   return answers.flatMap((a) => a ?? []);
 }
 

@@ -30,7 +30,12 @@ function SignedIn() {
 
 export function SessionGate({ onSignedIn }: { onSignedIn: () => void }) {
   const token = useQuery({ queryKey: queryKeys.accessToken, queryFn: tokenAndGates, staleTime: Infinity, retry: false, meta: { suppressErrorToast: true } });
-  const stored = useQuery({ queryKey: queryKeys.storedSession, queryFn: hasStoredSession, enabled: token.isSuccess && !token.data, meta: { suppressErrorToast: true } });
+  const stored = useQuery({
+    queryKey: queryKeys.storedSession,
+    queryFn: hasStoredSession,
+    enabled: token.isSuccess && !token.data,
+    meta: { suppressErrorToast: true },
+  });
 
   useEffect(() => {
     const online = () => void token.refetch();
@@ -43,8 +48,14 @@ export function SessionGate({ onSignedIn }: { onSignedIn: () => void }) {
     if (stored.isLoading) return <GateSpinner />;
     if (stored.data) {
       return (
-        <GateError title="Couldn't restore your session" message="Check your connection and try again — you are still signed in on this device." onRetry={() => void token.refetch()}>
-          <Button variant="secondary" onClick={() => void signOutAndReload()}>Sign out</Button>
+        <GateError
+          title="Couldn't restore your session"
+          message="Check your connection and try again — you are still signed in on this device."
+          onRetry={() => void token.refetch()}
+        >
+          <Button variant="secondary" onClick={() => void signOutAndReload()}>
+            Sign out
+          </Button>
         </GateError>
       );
     }

@@ -113,8 +113,16 @@ export function Layout({ organisation, isPlatformOrganisation }: { organisation?
 
   return (
     <div data-testid="layout" className="flex h-screen flex-col bg-background text-text">
-      {connection === "offline" ? <div role="status" className="bg-amber-500 px-3 py-1 text-center text-xs text-black">You're offline — messages are queued locally and will send when you reconnect.</div> : null}
-      {connection === "syncing" ? <div role="status" className="bg-primary px-3 py-1 text-center text-xs text-white">Syncing pending changes…</div> : null}
+      {connection === "offline" ? (
+        <div role="status" className="bg-amber-500 px-3 py-1 text-center text-xs text-black">
+          You're offline — messages are queued locally and will send when you reconnect.
+        </div>
+      ) : null}
+      {connection === "syncing" ? (
+        <div role="status" className="bg-primary px-3 py-1 text-center text-xs text-white">
+          Syncing pending changes…
+        </div>
+      ) : null}
       <div className="flex min-h-0 flex-1">
         <Sidebar windowWidth={width} isPlatformOrganisation={isPlatformOrganisation} />
         <div className="flex min-w-0 flex-1 flex-col">

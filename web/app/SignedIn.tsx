@@ -50,8 +50,14 @@ export default function OrgGate() {
   if (orgs.isLoading) return <GateSpinner />;
   if (orgs.isError) {
     return (
-      <GateError title="Couldn't load your organisations" message={friendlyAuthMessage(orgs.error, "Check your connection and try again.")} onRetry={() => void orgs.refetch()}>
-        <Button variant="secondary" onClick={() => void signOutAndReload()}>Sign out</Button>
+      <GateError
+        title="Couldn't load your organisations"
+        message={friendlyAuthMessage(orgs.error, "Check your connection and try again.")}
+        onRetry={() => void orgs.refetch()}
+      >
+        <Button variant="secondary" onClick={() => void signOutAndReload()}>
+          Sign out
+        </Button>
       </GateError>
     );
   }
@@ -83,11 +89,28 @@ function MemberGate({ organisation }: { organisation?: Organisation }) {
   if (!orgId) return <GateError title="No organisation selected" message="Select or create an organisation to continue." />;
   if (ctx.isLoading) return <GateSpinner />;
   if (ctx.isError || !ctx.data) {
-    return <GateError title="Couldn't load your permissions" message={friendlyAuthMessage(ctx.error, "Check your connection and try again.")} onRetry={() => void ctx.refetch()} />;
+    return (
+      <GateError
+        title="Couldn't load your permissions"
+        message={friendlyAuthMessage(ctx.error, "Check your connection and try again.")}
+        onRetry={() => void ctx.refetch()}
+      />
+    );
   }
   const { id, organisationId, permissions, dataScopes, isSuperAdmin, roleName, roleCategory, aiPolicy } = ctx.data;
   return (
-    <MemberContextProvider member={{ id, organisationId, permissions: permissions ?? [], dataScopes: dataScopes ?? [], isSuperAdmin: !!isSuperAdmin, roleName: roleName ?? "", roleCategory: roleCategory ?? "", aiPolicy: aiPolicy ?? null }}>
+    <MemberContextProvider
+      member={{
+        id,
+        organisationId,
+        permissions: permissions ?? [],
+        dataScopes: dataScopes ?? [],
+        isSuperAdmin: !!isSuperAdmin,
+        roleName: roleName ?? "",
+        roleCategory: roleCategory ?? "",
+        aiPolicy: aiPolicy ?? null,
+      }}
+    >
       <Layout organisation={organisation} isPlatformOrganisation={!!ctx.data.isPlatformOrganisation} />
     </MemberContextProvider>
   );

@@ -10,6 +10,12 @@ export function registerAreas(): void {
   // Recruiting's dialogs for the recruiter home.
   registerDialog("recruiting.job-create", () => import("@/recruiting/JobFormDialog"));
   registerDialog("recruiting.candidate-create", () => import("@/recruiting/CandidateDialog"));
-  registerDetailsPanel("channel", lazyModule(() => import("@/chat/details/ChatDetails").then((m) => ({ default: m.ChannelDetails }))));
-  registerDetailsPanel("dm", lazyModule(() => import("@/chat/details/ChatDetails").then((m) => ({ default: m.ConversationDetails }))));
+  registerDetailsPanel(
+    "channel",
+    lazyModule(() => import("@/chat/details/ChatDetails").then((m) => ({ default: m.ChannelDetails }))),
+  );
+  registerDetailsPanel(
+    "dm",
+    lazyModule(() => import("@/chat/details/ChatDetails").then((m) => ({ default: m.ConversationDetails }))),
+  );
 }

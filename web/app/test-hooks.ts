@@ -26,7 +26,14 @@ export interface TestHooks {
   /** Selects another organisation as the start gate and the notification links do. */
   selectOrganisation(id: string): Promise<void>;
   /** Rings people for a meeting through the live realtime connection, as a chat call button does. */
-  sendCallRing(ring: { meetingId: string; kind: "audio" | "video"; title?: string; channelId?: string | null; callerName?: string; userIds: string[] }): Promise<void>;
+  sendCallRing(ring: {
+    meetingId: string;
+    kind: "audio" | "video";
+    title?: string;
+    channelId?: string | null;
+    callerName?: string;
+    userIds: string[];
+  }): Promise<void>;
   /** A new call engine (one per call) until the call screens create them. */
   createCallEngine(): Promise<CallEngine>;
   /** A live transcription of a call (the call room starts one per call). */

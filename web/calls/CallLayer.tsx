@@ -12,7 +12,14 @@ import { useQueries } from "@tanstack/react-query";
 const MARKER = "corvanta-call";
 
 function HeldBar({ calls }: { calls: HeldCall[] }) {
-  const titles = useQueries({ queries: calls.map((c) => ({ queryKey: ["meeting", c.meetingId], queryFn: () => getMeeting(c.meetingId), staleTime: 60_000, meta: { suppressErrorToast: true } })) });
+  const titles = useQueries({
+    queries: calls.map((c) => ({
+      queryKey: ["meeting", c.meetingId],
+      queryFn: () => getMeeting(c.meetingId),
+      staleTime: 60_000,
+      meta: { suppressErrorToast: true },
+    })),
+  });
   if (!calls.length) return null;
   const s = useMainStore.getState;
   return (
@@ -73,9 +80,10 @@ export default function CallLayer() {
 
   if (!active && !held.length) return <RecordingOffers />;
   // One list in a fixed order, so a call moving between held and active keeps its component.
-  const calls = [...held.map((c) => ({ ...c, mode: "held" as const })), ...(active ? [{ meetingId: active, kind: kind ?? "meeting", mode: minimised ? ("mini" as const) : ("full" as const) }] : [])].sort((a, b) =>
-    a.meetingId < b.meetingId ? -1 : a.meetingId > b.meetingId ? 1 : 0,
-  );
+  const calls = [
+    ...held.map((c) => ({ ...c, mode: "held" as const })),
+    ...(active ? [{ meetingId: active, kind: kind ?? "meeting", mode: minimised ? ("mini" as const) : ("full" as const) }] : []),
+  ].sort((a, b) => (a.meetingId < b.meetingId ? -1 : a.meetingId > b.meetingId ? 1 : 0));
   return (
     <>
       {calls.map((c) => (

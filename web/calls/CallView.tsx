@@ -230,7 +230,12 @@ export function CallView({ meetingId, kind, mode }: { meetingId: string; kind: C
   };
 
   const audio = inRoom ? <RemoteAudio streams={state.remoteStreams} speakerId={speakerId} /> : null;
-  if (held) return <div hidden data-call={meetingId}>{audio}</div>;
+  if (held)
+    return (
+      <div hidden data-call={meetingId}>
+        {audio}
+      </div>
+    );
 
   const body = (() => {
     if (phase === "loading" || !meeting)
@@ -275,7 +280,11 @@ export function CallView({ meetingId, kind, mode }: { meetingId: string; kind: C
     );
 
   const promptView = room.prompt ? (
-    <div role="alertdialog" aria-label="Host request" className="fixed left-1/2 top-6 z-[60] flex -translate-x-1/2 items-center gap-3 rounded-lg bg-neutral-800 px-4 py-3 text-sm text-white shadow-lg">
+    <div
+      role="alertdialog"
+      aria-label="Host request"
+      className="fixed left-1/2 top-6 z-[60] flex -translate-x-1/2 items-center gap-3 rounded-lg bg-neutral-800 px-4 py-3 text-sm text-white shadow-lg"
+    >
       <span>{moderationPrompt(room.prompt).text}</span>
       <button className="rounded-md bg-primary px-3 py-1" onClick={() => void room.acceptPrompt()}>
         {moderationPrompt(room.prompt).accept}

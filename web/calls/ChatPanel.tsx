@@ -19,7 +19,21 @@ function grouped(reactions: ChatMessage["reactions"]): Array<[string, number]> {
   return [...m];
 }
 
-function Message({ m, mine, chat, onReply, onCreateTask, nameOf }: { m: ChatMessage; mine: boolean; chat: ChatModel; onReply(): void; onCreateTask?(): void; nameOf(m: ChatMessage): string }) {
+function Message({
+  m,
+  mine,
+  chat,
+  onReply,
+  onCreateTask,
+  nameOf,
+}: {
+  m: ChatMessage;
+  mine: boolean;
+  chat: ChatModel;
+  onReply(): void;
+  onCreateTask?(): void;
+  nameOf(m: ChatMessage): string;
+}) {
   const [editing, setEditing] = useState(false);
   const [draft, setDraft] = useState(m.content);
   const [picking, setPicking] = useState(false);
@@ -38,7 +52,9 @@ function Message({ m, mine, chat, onReply, onCreateTask, nameOf }: { m: ChatMess
         {edited ? <span>· edited</span> : null}
         {mine && !editing ? (
           <>
-            <button className="ml-auto" onClick={() => setEditing(true)}>edit</button>
+            <button className="ml-auto" onClick={() => setEditing(true)}>
+              edit
+            </button>
             <button onClick={() => void chat.del(m.id)}>delete</button>
           </>
         ) : null}
@@ -52,7 +68,13 @@ function Message({ m, mine, chat, onReply, onCreateTask, nameOf }: { m: ChatMess
             if (draft.trim() && draft.trim() !== m.content) void chat.edit(m.id, draft.trim());
           }}
         >
-          <input aria-label="Edit message" className="w-full rounded bg-black/30 px-2 py-1 text-sm" value={draft} onChange={(e) => setDraft(e.target.value)} autoFocus />
+          <input
+            aria-label="Edit message"
+            className="w-full rounded bg-black/30 px-2 py-1 text-sm"
+            value={draft}
+            onChange={(e) => setDraft(e.target.value)}
+            autoFocus
+          />
         </form>
       ) : m.content ? (
         <LinkedText text={m.content} />
@@ -72,15 +94,33 @@ function Message({ m, mine, chat, onReply, onCreateTask, nameOf }: { m: ChatMess
         </div>
       ) : null}
       <div className="hidden gap-1 text-xs group-hover:flex">
-        <button aria-label="Reply" onClick={onReply}><Reply size={12} /></button>
-        <button aria-label="Add reaction" onClick={() => setPicking((x) => !x)}><Smile size={12} /></button>
-        <button aria-label="Copy message" onClick={() => void copy()}>{copied ? <Check size={12} /> : <Copy size={12} />}</button>
-        {onCreateTask && m.content.trim() ? <button aria-label="Create task" onClick={onCreateTask}><ClipboardList size={12} /></button> : null}
+        <button aria-label="Reply" onClick={onReply}>
+          <Reply size={12} />
+        </button>
+        <button aria-label="Add reaction" onClick={() => setPicking((x) => !x)}>
+          <Smile size={12} />
+        </button>
+        <button aria-label="Copy message" onClick={() => void copy()}>
+          {copied ? <Check size={12} /> : <Copy size={12} />}
+        </button>
+        {onCreateTask && m.content.trim() ? (
+          <button aria-label="Create task" onClick={onCreateTask}>
+            <ClipboardList size={12} />
+          </button>
+        ) : null}
       </div>
       {picking ? (
         <div className="flex gap-1">
           {MESSAGE_REACTIONS.map((e) => (
-            <button key={e} onClick={() => { setPicking(false); void chat.react(m.id, e); }}>{e}</button>
+            <button
+              key={e}
+              onClick={() => {
+                setPicking(false);
+                void chat.react(m.id, e);
+              }}
+            >
+              {e}
+            </button>
           ))}
         </div>
       ) : null}
@@ -116,7 +156,15 @@ export function ChatPanel({ chat, me }: { meetingId: string; chat: ChatModel; me
       {chat.messages.length ? (
         <ul ref={list} aria-label="Meeting chat" className="flex min-h-0 flex-1 flex-col gap-1 overflow-y-auto p-2">
           {chat.messages.map((m) => (
-            <Message key={m.id} m={m} mine={m.userId === me.userId} chat={chat} onReply={() => setReplyTo(m)} onCreateTask={mayTask ? () => setTaskFor(m) : undefined} nameOf={nameOf} />
+            <Message
+              key={m.id}
+              m={m}
+              mine={m.userId === me.userId}
+              chat={chat}
+              onReply={() => setReplyTo(m)}
+              onCreateTask={mayTask ? () => setTaskFor(m) : undefined}
+              nameOf={nameOf}
+            />
           ))}
         </ul>
       ) : (
@@ -127,7 +175,9 @@ export function ChatPanel({ chat, me }: { meetingId: string; chat: ChatModel; me
           <span className="flex-1 truncate">
             Replying to {replyTo.userId === me.userId ? "yourself" : nameOf(replyTo)}: {clip(replyTo.content, 80)}
           </span>
-          <button aria-label="Cancel reply" onClick={() => setReplyTo(null)}>×</button>
+          <button aria-label="Cancel reply" onClick={() => setReplyTo(null)}>
+            ×
+          </button>
         </div>
       ) : null}
       <form
@@ -137,14 +187,36 @@ export function ChatPanel({ chat, me }: { meetingId: string; chat: ChatModel; me
           void send();
         }}
       >
-        <input ref={file} type="file" hidden onChange={(e) => { const f = e.target.files?.[0]; e.target.value = ""; if (f) void chat.upload(f); }} />
-        <button type="button" aria-label="Attach file" onClick={() => file.current?.click()}><Paperclip size={16} /></button>
+        <input
+          ref={file}
+          type="file"
+          hidden
+          onChange={(e) => {
+            const f = e.target.files?.[0];
+            e.target.value = "";
+            if (f) void chat.upload(f);
+          }}
+        />
+        <button type="button" aria-label="Attach file" onClick={() => file.current?.click()}>
+          <Paperclip size={16} />
+        </button>
         <div className="relative">
-          <button type="button" aria-label="React" onClick={() => setPicking((x) => !x)}><Smile size={16} /></button>
+          <button type="button" aria-label="React" onClick={() => setPicking((x) => !x)}>
+            <Smile size={16} />
+          </button>
           {picking ? (
             <div className="absolute bottom-full mb-1 flex gap-1 rounded bg-neutral-800 p-1">
               {REACTIONS.map((e) => (
-                <button type="button" key={e} onClick={() => { setPicking(false); setText((t) => t + e); }}>{e}</button>
+                <button
+                  type="button"
+                  key={e}
+                  onClick={() => {
+                    setPicking(false);
+                    setText((t) => t + e);
+                  }}
+                >
+                  {e}
+                </button>
               ))}
             </div>
           ) : null}
@@ -159,10 +231,14 @@ export function ChatPanel({ chat, me }: { meetingId: string; chat: ChatModel; me
             const files = [...e.clipboardData.files];
             if (!files.length) return;
             e.preventDefault();
-            void (async () => { for (const f of files) await chat.upload(f); })();
+            void (async () => {
+              for (const f of files) await chat.upload(f);
+            })();
           }}
         />
-        <button type="submit" aria-label="Send message"><Send size={16} /></button>
+        <button type="submit" aria-label="Send message">
+          <Send size={16} />
+        </button>
       </form>
       <CreateTaskDialog message={taskFor} onClose={() => setTaskFor(null)} />
     </div>

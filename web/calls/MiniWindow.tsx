@@ -12,7 +12,21 @@ import type { RoomModel } from "./use-room";
 const W = 288;
 const H = 230;
 
-export function MiniWindow({ meeting, state, engine, room, voice, onEnd }: { meeting: CallMeeting; state: CallState; engine: CallEngine; room: RoomModel; voice: boolean; onEnd(): void }) {
+export function MiniWindow({
+  meeting,
+  state,
+  engine,
+  room,
+  voice,
+  onEnd,
+}: {
+  meeting: CallMeeting;
+  state: CallState;
+  engine: CallEngine;
+  room: RoomModel;
+  voice: boolean;
+  onEnd(): void;
+}) {
   const [pos, setPos] = useState(() => keepInside(window.innerWidth - W - 16, window.innerHeight - H - 16, W, H, window.innerWidth, window.innerHeight));
   const video = useRef<HTMLVideoElement>(null);
   const showVideo = !voice && state.localVideoEnabled && !!state.localStream?.getVideoTracks().length;
@@ -41,7 +55,12 @@ export function MiniWindow({ meeting, state, engine, room, voice, onEnd }: { mee
   const toggleVideo = () => toggleCamera(engine);
 
   return (
-    <div role="dialog" aria-label="Minimised call" className="fixed z-40 flex flex-col overflow-hidden rounded-xl bg-neutral-900 text-white shadow-2xl" style={{ left: pos.x, top: pos.y, width: W, height: H }}>
+    <div
+      role="dialog"
+      aria-label="Minimised call"
+      className="fixed z-40 flex flex-col overflow-hidden rounded-xl bg-neutral-900 text-white shadow-2xl"
+      style={{ left: pos.x, top: pos.y, width: W, height: H }}
+    >
       <div data-testid="mini-title" className="flex cursor-move items-center gap-2 px-3 py-1.5 text-xs" onPointerDown={startDrag}>
         {room.recording ? <Circle size={8} className="fill-red-500 text-red-500" aria-label="Recording" /> : null}
         <span className="flex-1 truncate font-semibold">{meeting.title}</span>
@@ -55,16 +74,18 @@ export function MiniWindow({ meeting, state, engine, room, voice, onEnd }: { mee
             <Avatar name="You" size={48} />
           </div>
         )}
-        <span className="absolute bottom-1 left-1 rounded bg-black/60 px-1.5 text-xs">
-          You{room.isHost ? " · Host" : ""}
-        </span>
+        <span className="absolute bottom-1 left-1 rounded bg-black/60 px-1.5 text-xs">You{room.isHost ? " · Host" : ""}</span>
       </div>
       <div className="flex items-center justify-center gap-2 p-2">
         <button aria-label={state.localAudioEnabled ? "Mute" : "Unmute"} className="rounded-full bg-white/10 p-2" onClick={() => void engine.toggleAudio()}>
           {state.localAudioEnabled ? <Mic size={14} /> : <MicOff size={14} />}
         </button>
         {voice ? null : (
-          <button aria-label={state.localVideoEnabled ? "Stop video" : "Start video"} className="rounded-full bg-white/10 p-2" onClick={() => void toggleVideo()}>
+          <button
+            aria-label={state.localVideoEnabled ? "Stop video" : "Start video"}
+            className="rounded-full bg-white/10 p-2"
+            onClick={() => void toggleVideo()}
+          >
             {state.localVideoEnabled ? <Video size={14} /> : <VideoOff size={14} />}
           </button>
         )}

@@ -58,7 +58,13 @@ export function PreJoin(p: PreJoinProps) {
       if (micOn) tracks.push(...(microphoneClient.snapshot().audioStream?.getAudioTracks() ?? []));
       if (cameraOn) tracks.push(...((await cameraClient.ensureStream())?.getVideoTracks() ?? []));
       const label = camera.devices.find((d) => d.id === String(camera.selectedIndex))?.name;
-      await p.onJoin({ audioEnabled: micOn, videoEnabled: cameraOn, audioOutputId: p.speakerId, videoInputLabel: label, stream: tracks.length ? new MediaStream(tracks) : null });
+      await p.onJoin({
+        audioEnabled: micOn,
+        videoEnabled: cameraOn,
+        audioOutputId: p.speakerId,
+        videoInputLabel: label,
+        stream: tracks.length ? new MediaStream(tracks) : null,
+      });
     } finally {
       setJoining(false);
     }
@@ -92,7 +98,15 @@ export function PreJoin(p: PreJoinProps) {
         </p>
         <div className="relative grid aspect-video w-full place-items-center overflow-hidden rounded-xl bg-black">
           {showVideo ? (
-            <video ref={video} aria-label="Camera preview" autoPlay muted playsInline className="h-full w-full object-cover" style={{ filter: camera.videoEffect === "blur" ? "blur(8px)" : "none" }} />
+            <video
+              ref={video}
+              aria-label="Camera preview"
+              autoPlay
+              muted
+              playsInline
+              className="h-full w-full object-cover"
+              style={{ filter: camera.videoEffect === "blur" ? "blur(8px)" : "none" }}
+            />
           ) : (
             <div className="flex flex-col items-center gap-2">
               <Avatar name={p.userName} size={72} />
@@ -112,7 +126,15 @@ export function PreJoin(p: PreJoinProps) {
             </button>
           </div>
         </div>
-        <DevicePanel cameraOn={cameraOn} onCameraOn={setCameraOn} speakerId={p.speakerId} onSpeaker={p.onSpeaker} noiseSuppression={noise} onNoiseSuppression={setNoise} backgroundsRequest={backgrounds} />
+        <DevicePanel
+          cameraOn={cameraOn}
+          onCameraOn={setCameraOn}
+          speakerId={p.speakerId}
+          onSpeaker={p.onSpeaker}
+          noiseSuppression={noise}
+          onNoiseSuppression={setNoise}
+          backgroundsRequest={backgrounds}
+        />
         <p className="text-xs text-white/60">Your audio, video and settings will be checked before joining.</p>
         {mic.error ? <p className="text-xs text-red-300">{mic.error}</p> : null}
         <div className="flex gap-2">

@@ -52,14 +52,25 @@ export function RecordingOffers() {
   return (
     <div className="fixed bottom-4 left-4 z-[70] flex flex-col gap-2">
       {list.map((o) => (
-        <div key={o.id} role="alert" aria-label="Recording not saved" className="flex items-center gap-3 rounded-lg bg-neutral-800 px-4 py-2 text-sm text-white shadow-lg">
+        <div
+          key={o.id}
+          role="alert"
+          aria-label="Recording not saved"
+          className="flex items-center gap-3 rounded-lg bg-neutral-800 px-4 py-2 text-sm text-white shadow-lg"
+        >
           <span>
             {NOT_SAVED}
             {o.rec.file ? <span className="ml-1 text-white/60">({o.rec.file.name})</span> : null}
           </span>
-          <button className="rounded bg-white/15 px-2 py-0.5" onClick={() => void retry(o)}>Retry</button>
-          <button className="rounded bg-white/15 px-2 py-0.5" onClick={() => save(o)}>Save to computer</button>
-          <button className="rounded px-2 py-0.5 text-white/70" onClick={() => drop(o.id)}>Discard</button>
+          <button className="rounded bg-white/15 px-2 py-0.5" onClick={() => void retry(o)}>
+            Retry
+          </button>
+          <button className="rounded bg-white/15 px-2 py-0.5" onClick={() => save(o)}>
+            Save to computer
+          </button>
+          <button className="rounded px-2 py-0.5 text-white/70" onClick={() => drop(o.id)}>
+            Discard
+          </button>
         </div>
       ))}
     </div>

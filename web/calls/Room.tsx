@@ -99,10 +99,22 @@ export function Room(p: RoomProps) {
   useEffect(() => () => transcription.update({ meetingId: meeting.id, stream: null, speaker: "", enabled: false, policy: null }), [transcription, meeting.id]);
 
   const showLink = meeting.status !== "ended" && meeting.type !== "call" && meeting.type !== "voice_call";
-  const link = useQuery({ queryKey: ["meeting-share-link", meeting.id], queryFn: () => getMeetingShareLink(meeting.id), enabled: showLink, staleTime: Infinity, meta: { suppressErrorToast: true } });
+  const link = useQuery({
+    queryKey: ["meeting-share-link", meeting.id],
+    queryFn: () => getMeetingShareLink(meeting.id),
+    enabled: showLink,
+    staleTime: Infinity,
+    meta: { suppressErrorToast: true },
+  });
 
   const who = attendees(meeting, p.me.userId, state.participants);
-  const people = useQuery({ queryKey: queryKeys.users(who.invited), queryFn: () => getUsers(who.invited), enabled: who.invited.length > 0, staleTime: 60_000, meta: { suppressErrorToast: true } });
+  const people = useQuery({
+    queryKey: queryKeys.users(who.invited),
+    queryFn: () => getUsers(who.invited),
+    enabled: who.invited.length > 0,
+    staleTime: 60_000,
+    meta: { suppressErrorToast: true },
+  });
   const nameOf = (id: string) => {
     const u = people.data?.find((x) => x.id === id);
     return u ? displayName(u) : "";
@@ -111,7 +123,14 @@ export function Room(p: RoomProps) {
   const tiles = useMemo(
     () =>
       buildTiles({
-        me: { name: p.me.name, userId: p.me.userId, participantId: state.myParticipantId, stream: state.localStream, audioOn: state.localAudioEnabled, videoOn: state.localVideoEnabled && !voice },
+        me: {
+          name: p.me.name,
+          userId: p.me.userId,
+          participantId: state.myParticipantId,
+          stream: state.localStream,
+          audioOn: state.localAudioEnabled,
+          videoOn: state.localVideoEnabled && !voice,
+        },
         participants: state.participants,
         remoteStreams: state.remoteStreams,
         mediaStates: room.mediaStates,
@@ -162,11 +181,24 @@ export function Room(p: RoomProps) {
 
   const stage = (() => {
     if (sharing) {
-      const main: Tile = screenTile ?? { key: "my-screen", participantId: null, userId: p.me.userId, name: p.me.name, you: true, screen: true, stream: state.screenStream, videoOn: true, audioOn: false, speaking: false };
+      const main: Tile = screenTile ?? {
+        key: "my-screen",
+        participantId: null,
+        userId: p.me.userId,
+        name: p.me.name,
+        you: true,
+        screen: true,
+        stream: state.screenStream,
+        videoOn: true,
+        audioOn: false,
+        speaking: false,
+      };
       const others = tiles.filter((t) => t !== screenTile && t !== sharer);
       return (
         <div className="flex h-full min-h-0 flex-col gap-2">
-          <p className="text-center text-sm text-white/80">{screenTile ? `${sharer?.name ?? screenTile.name} is sharing their screen` : "You are sharing your screen"}</p>
+          <p className="text-center text-sm text-white/80">
+            {screenTile ? `${sharer?.name ?? screenTile.name} is sharing their screen` : "You are sharing your screen"}
+          </p>
           <div className="relative min-h-0 flex-1">
             <TileView tile={main} host={false} hand={false} className="h-full w-full" />
             {sharer ? <TileView {...tileProps(sharer)} className="absolute bottom-3 right-3 aspect-video w-48" /> : null}
@@ -183,7 +215,11 @@ export function Room(p: RoomProps) {
     }
     if (alone) {
       const mine = tiles.find((t) => t.you)!;
-      const hint = who.waiting.length ? "Others will join soon…" : link.data?.url ? "Share the meeting link to invite participants." : "Use Add Participant to invite someone.";
+      const hint = who.waiting.length
+        ? "Others will join soon…"
+        : link.data?.url
+          ? "Share the meeting link to invite participants."
+          : "Use Add Participant to invite someone.";
       return (
         <div className="flex h-full flex-col items-center justify-center gap-3">
           <TileView {...tileProps(mine)} className="aspect-video w-full max-w-3xl" />
@@ -205,7 +241,12 @@ export function Room(p: RoomProps) {
               style={{ gap: GALLERY_GAP, gridTemplateColumns: `repeat(${l.columns}, ${l.tileWidth ? `${l.tileWidth}px` : "minmax(0, 1fr)"})` }}
             >
               {pg.tiles.map((t) => (
-                <TileView key={t.key} {...tileProps(t)} style={l.tileWidth ? { width: l.tileWidth, height: l.tileHeight } : undefined} className={l.tileWidth ? "" : "aspect-video"} />
+                <TileView
+                  key={t.key}
+                  {...tileProps(t)}
+                  style={l.tileWidth ? { width: l.tileWidth, height: l.tileHeight } : undefined}
+                  className={l.tileWidth ? "" : "aspect-video"}
+                />
               ))}
             </div>
           </div>
@@ -213,7 +254,12 @@ export function Room(p: RoomProps) {
             <nav aria-label="Gallery pages" className="flex items-center justify-center gap-2 text-sm text-white">
               <span>{pg.label}</span>
               {Array.from({ length: pg.pages }, (_, i) => (
-                <button key={i} aria-current={i === pg.page ? "page" : undefined} className={`rounded px-2 ${i === pg.page ? "bg-white/20" : ""}`} onClick={() => setPage(i)}>
+                <button
+                  key={i}
+                  aria-current={i === pg.page ? "page" : undefined}
+                  className={`rounded px-2 ${i === pg.page ? "bg-white/20" : ""}`}
+                  onClick={() => setPage(i)}
+                >
                   {i + 1}
                 </button>
               ))}
@@ -241,7 +287,11 @@ export function Room(p: RoomProps) {
       <MessageSquare size={18} />
       <span>
         {label}
-        {p.chat.unread ? <span className="ml-1 rounded-full bg-red-600 px-1.5" aria-label="Unread messages">{unreadBadge(p.chat.unread)}</span> : null}
+        {p.chat.unread ? (
+          <span className="ml-1 rounded-full bg-red-600 px-1.5" aria-label="Unread messages">
+            {unreadBadge(p.chat.unread)}
+          </span>
+        ) : null}
       </span>
     </button>
   );
@@ -251,7 +301,11 @@ export function Room(p: RoomProps) {
       <header className="flex items-center gap-3 border-b border-white/10 px-4 py-2">
         <img src="/Corvanta-cube.png" alt="Corvanta" className="h-7 w-7" />
         <h1 className="truncate font-semibold">{meeting.title}</h1>
-        {!state.connected ? <span role="status" className="rounded bg-amber-500 px-2 py-0.5 text-xs text-black">Reconnecting…</span> : null}
+        {!state.connected ? (
+          <span role="status" className="rounded bg-amber-500 px-2 py-0.5 text-xs text-black">
+            Reconnecting…
+          </span>
+        ) : null}
         {stamp ? <span className="text-xs text-white/70">{headerStamp(stamp)}</span> : null}
         <span className="flex items-center gap-1 font-mono text-xs" aria-label="Elapsed time">
           {room.recording ? <Circle size={8} className="fill-red-500 text-red-500" aria-label="Recording" /> : null}
@@ -262,7 +316,9 @@ export function Room(p: RoomProps) {
             {joinedPeople.slice(0, 4).map((n, i) => (
               <Avatar key={i} name={n} size={24} />
             ))}
-            {joinedPeople.length > 4 ? <span className="grid h-6 w-6 place-items-center rounded-full bg-white/20 text-[10px]">+{joinedPeople.length - 4}</span> : null}
+            {joinedPeople.length > 4 ? (
+              <span className="grid h-6 w-6 place-items-center rounded-full bg-white/20 text-[10px]">+{joinedPeople.length - 4}</span>
+            ) : null}
           </div>
           {meeting.joinCode ? (
             <button className="rounded bg-white/10 px-2 py-1 text-xs" aria-label="Copy meeting code" onClick={() => void copyCode()}>
@@ -331,7 +387,15 @@ export function Room(p: RoomProps) {
           {reactOpen ? (
             <div role="menu" aria-label="Reactions" className="absolute bottom-full left-1/2 mb-2 flex -translate-x-1/2 gap-1 rounded-lg bg-neutral-800 p-1">
               {REACTIONS.map((e) => (
-                <button key={e} role="menuitem" className="rounded px-1.5 py-1 text-lg hover:bg-white/10" onClick={() => { setReactOpen(false); void room.react(e); }}>
+                <button
+                  key={e}
+                  role="menuitem"
+                  className="rounded px-1.5 py-1 text-lg hover:bg-white/10"
+                  onClick={() => {
+                    setReactOpen(false);
+                    void room.react(e);
+                  }}
+                >
                   {e}
                 </button>
               ))}
@@ -360,11 +424,13 @@ export function Room(p: RoomProps) {
           <ArrowLeft size={18} />
           <span>Back</span>
         </button>
-        <button className="ml-2 flex items-center gap-1 rounded-lg bg-red-600 px-4 py-2 text-sm font-semibold text-white" onClick={room.isHost ? p.onEnd : p.onLeave}>
+        <button
+          className="ml-2 flex items-center gap-1 rounded-lg bg-red-600 px-4 py-2 text-sm font-semibold text-white"
+          onClick={room.isHost ? p.onEnd : p.onLeave}
+        >
           <PhoneOff size={16} /> {room.isHost ? "End Call" : "Leave"}
         </button>
       </footer>
     </div>
   );
 }
-

@@ -45,10 +45,20 @@ export function SidePanel(p: {
   return (
     <aside aria-label="Side panel" className="flex w-80 shrink-0 flex-col border-l border-white/10 bg-neutral-900 text-white">
       <div role="tablist" className="flex border-b border-white/10">
-        <button role="tab" aria-selected={p.tab === "participants"} className={`flex-1 py-2 text-sm ${p.tab === "participants" ? "bg-white/10" : ""}`} onClick={() => p.setTab("participants")}>
+        <button
+          role="tab"
+          aria-selected={p.tab === "participants"}
+          className={`flex-1 py-2 text-sm ${p.tab === "participants" ? "bg-white/10" : ""}`}
+          onClick={() => p.setTab("participants")}
+        >
           Participants
         </button>
-        <button role="tab" aria-selected={p.tab === "chat"} className={`flex-1 py-2 text-sm ${p.tab === "chat" ? "bg-white/10" : ""}`} onClick={() => p.setTab("chat")}>
+        <button
+          role="tab"
+          aria-selected={p.tab === "chat"}
+          className={`flex-1 py-2 text-sm ${p.tab === "chat" ? "bg-white/10" : ""}`}
+          onClick={() => p.setTab("chat")}
+        >
           Chats{p.chat.unread ? ` (${unreadBadge(p.chat.unread)})` : ""}
         </button>
       </div>
@@ -60,34 +70,81 @@ export function SidePanel(p: {
 function Participants(p: Parameters<typeof SidePanel>[0]) {
   const rt = useRealtime();
   const org = useMainStore((s) => s.organisationId);
-  const members = useQuery({ queryKey: queryKeys.members(org), queryFn: () => getMembers(org!), enabled: !!org, staleTime: 60_000, meta: { suppressErrorToast: true } });
+  const members = useQuery({
+    queryKey: queryKeys.members(org),
+    queryFn: () => getMembers(org!),
+    enabled: !!org,
+    staleTime: 60_000,
+    meta: { suppressErrorToast: true },
+  });
   const { meeting, state, room, who } = p;
   const [adding, setAdding] = useState(false);
   const isHost = room.isHost;
 
   const rows = useMemo<Row[]>(() => {
     const mine: Row = {
-      key: state.myParticipantId ?? "me", userId: p.me.userId, name: p.me.name, subtitle: isHost ? "Host" : "Participant", you: true, guest: false, waiting: false,
-      audioOn: state.localAudioEnabled, videoOn: state.localVideoEnabled, hand: room.hands.has(p.me.userId ?? ""),
+      key: state.myParticipantId ?? "me",
+      userId: p.me.userId,
+      name: p.me.name,
+      subtitle: isHost ? "Host" : "Participant",
+      you: true,
+      guest: false,
+      waiting: false,
+      audioOn: state.localAudioEnabled,
+      videoOn: state.localVideoEnabled,
+      hand: room.hands.has(p.me.userId ?? ""),
     };
     const remote: Row[] = state.participants.map((x) => {
       const st = room.mediaStates[x.id];
       const stream = state.remoteStreams.find((r) => r.participantId === x.id)?.stream;
       const live = (ts: MediaStreamTrack[] | undefined) => !!ts?.some((t) => t.readyState === "live" && t.enabled && !t.muted);
       return {
-        key: x.id, userId: x.userId, name: x.displayName || "Participant", subtitle: x.userId && x.userId === meeting.createdBy ? "Host" : "Participant", you: false, guest: false, waiting: false,
-        audioOn: st ? st.audioEnabled : live(stream?.getAudioTracks()), videoOn: st ? st.videoEnabled : live(stream?.getVideoTracks()), hand: room.hands.has(x.userId ?? "") || room.hands.has(x.id),
+        key: x.id,
+        userId: x.userId,
+        name: x.displayName || "Participant",
+        subtitle: x.userId && x.userId === meeting.createdBy ? "Host" : "Participant",
+        you: false,
+        guest: false,
+        waiting: false,
+        audioOn: st ? st.audioEnabled : live(stream?.getAudioTracks()),
+        videoOn: st ? st.videoEnabled : live(stream?.getVideoTracks()),
+        hand: room.hands.has(x.userId ?? "") || room.hands.has(x.id),
       };
     });
-    const guests: Row[] = who.guests.map((g) => ({ key: g.userId, userId: null, name: g.name, subtitle: "Guest", you: false, guest: true, waiting: false, audioOn: false, videoOn: false, hand: false }));
+    const guests: Row[] = who.guests.map((g) => ({
+      key: g.userId,
+      userId: null,
+      name: g.name,
+      subtitle: "Guest",
+      you: false,
+      guest: true,
+      waiting: false,
+      audioOn: false,
+      videoOn: false,
+      hand: false,
+    }));
     return [mine, ...remote, ...guests];
   }, [state, room.mediaStates, room.hands, who.guests, p.me, isHost, meeting.createdBy]);
 
-  const waiting: Row[] = who.waiting.map((id) => ({ key: "waiting-" + id, userId: id, name: p.nameOf(id) || "Invited", subtitle: "Invited", you: false, guest: false, waiting: true, audioOn: false, videoOn: false, hand: false }));
+  const waiting: Row[] = who.waiting.map((id) => ({
+    key: "waiting-" + id,
+    userId: id,
+    name: p.nameOf(id) || "Invited",
+    subtitle: "Invited",
+    you: false,
+    guest: false,
+    waiting: true,
+    audioOn: false,
+    videoOn: false,
+    hand: false,
+  }));
 
   // Rung from inside the room: no outgoing screen.
   const ring = (userId: string) =>
-    rt.sendCallRing({ meetingId: meeting.id, kind: p.voice ? "audio" : "video", title: meeting.title, callerName: p.me.name, userIds: [userId] }, { trackOutgoing: false });
+    rt.sendCallRing(
+      { meetingId: meeting.id, kind: p.voice ? "audio" : "video", title: meeting.title, callerName: p.me.name, userIds: [userId] },
+      { trackOutgoing: false },
+    );
 
   const candidates = (members.data ?? []).filter((m) => !who.joined.includes(m.userId) && !who.waiting.includes(m.userId) && !room.ringing.has(m.userId));
   const invite = async (userId: string) => {
@@ -115,7 +172,12 @@ function Participants(p: Parameters<typeof SidePanel>[0]) {
         candidates.length ? (
           <label className="flex flex-col gap-1 text-xs">
             <span>Add organisation member</span>
-            <select aria-label="Add organisation member" className="rounded-md bg-black/30 px-2 py-1.5 text-sm" value="" onChange={(e) => e.target.value && void invite(e.target.value)}>
+            <select
+              aria-label="Add organisation member"
+              className="rounded-md bg-black/30 px-2 py-1.5 text-sm"
+              value=""
+              onChange={(e) => e.target.value && void invite(e.target.value)}
+            >
               <option value="">Choose a member…</option>
               {candidates.map((m) => (
                 <option key={m.userId} value={m.userId}>
@@ -167,7 +229,13 @@ function Participants(p: Parameters<typeof SidePanel>[0]) {
                 ) : room.ringing.has(r.userId) ? (
                   <span className="text-xs text-white/60">Ringing…</span>
                 ) : (
-                  <button className="rounded bg-white/10 px-2 py-0.5 text-xs" onClick={() => { room.addRinging(r.userId!); ring(r.userId!); }}>
+                  <button
+                    className="rounded bg-white/10 px-2 py-0.5 text-xs"
+                    onClick={() => {
+                      room.addRinging(r.userId!);
+                      ring(r.userId!);
+                    }}
+                  >
                     Call
                   </button>
                 )}

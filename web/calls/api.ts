@@ -46,7 +46,8 @@ export const startMeeting = (id: string) => apiRequest<CallMeeting>(`${m(id)}/st
 export const joinMeeting = (id: string, name: string) => apiRequest<CallMeeting>(`${m(id)}/join`, { method: "POST", body: { name } });
 export const leaveMeeting = (id: string) => apiRequest<unknown>(`${m(id)}/leave`, { method: "POST" });
 export const endMeeting = (id: string) => apiRequest<unknown>(`${m(id)}/end`, { method: "POST" });
-export const setScreenShare = (id: string, isScreenSharing: boolean) => apiRequest<unknown>(`${m(id)}/screen-share`, { method: "POST", body: { isScreenSharing } });
+export const setScreenShare = (id: string, isScreenSharing: boolean) =>
+  apiRequest<unknown>(`${m(id)}/screen-share`, { method: "POST", body: { isScreenSharing } });
 export const setMeetingRecording = (id: string, recording: boolean) => apiRequest<unknown>(`${m(id)}/recording`, { method: "POST", body: { recording } });
 export const getMeetingShareLink = (id: string) => apiRequest<{ url: string }>(`${m(id)}/share-link`, { method: "POST" });
 export const inviteMeetingParticipants = (id: string, userIds: string[]) => apiRequest<unknown>(`${m(id)}/invitees`, { method: "POST", body: { userIds } });
@@ -59,6 +60,7 @@ export const reactToMeetingMessage = (id: string, messageId: string, emoji: stri
 export const updateMeetingMessage = (id: string, messageId: string, content: string) =>
   apiRequest<ChatMessage>(`${m(id)}/messages/${seg(messageId)}`, { method: "PUT", body: { content } });
 export const deleteMeetingMessage = (id: string, messageId: string) => apiRequest<unknown>(`${m(id)}/messages/${seg(messageId)}`, { method: "DELETE" });
-export const createMeetingReaction = (id: string, emoji: string) => apiRequest<{ id: string; emoji: string; userId: string }>(`${m(id)}/reactions`, { method: "POST", body: { emoji } });
+export const createMeetingReaction = (id: string, emoji: string) =>
+  apiRequest<{ id: string; emoji: string; userId: string }>(`${m(id)}/reactions`, { method: "POST", body: { emoji } });
 export const getMeetingRaiseHands = (id: string) => apiRequest<Array<{ userId: string; raised: boolean }>>(`${m(id)}/raise-hands`);
 export const updateMeetingRaiseHand = (id: string, raised: boolean) => apiRequest<unknown>(`${m(id)}/raise-hand`, { method: "POST", body: { raised } });

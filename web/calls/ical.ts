@@ -3,7 +3,10 @@
 
 /** UTC "YYYYMMDDTHHMMSSZ" of a moment. */
 export function icsTime(t: number | Date): string {
-  return new Date(t).toISOString().replace(/[-:]/g, "").replace(/\.\d{3}/, "");
+  return new Date(t)
+    .toISOString()
+    .replace(/[-:]/g, "")
+    .replace(/\.\d{3}/, "");
 }
 
 /**
@@ -11,7 +14,11 @@ export function icsTime(t: number | Date): string {
  * title start properties of its own.
  */
 export function escapeIcsText(s: string): string {
-  return s.replace(/\\/g, "\\\\").replace(/;/g, "\\;").replace(/,/g, "\\,").replace(/\r\n|\r|\n/g, "\\n");
+  return s
+    .replace(/\\/g, "\\\\")
+    .replace(/;/g, "\\;")
+    .replace(/,/g, "\\,")
+    .replace(/\r\n|\r|\n/g, "\\n");
 }
 
 const encoder = new TextEncoder();
@@ -80,6 +87,12 @@ export function icsFileName(title: string): string {
 
 /** Google Calendar's event template; `details` is passed whole (guests give their own text). */
 export function googleCalendarUrl(e: { title: string; start: number; end: number; details: string }): string {
-  const q = new URLSearchParams({ action: "TEMPLATE", text: e.title, dates: icsTime(e.start) + "/" + icsTime(e.end), details: e.details, location: "Corvanta" });
+  const q = new URLSearchParams({
+    action: "TEMPLATE",
+    text: e.title,
+    dates: icsTime(e.start) + "/" + icsTime(e.end),
+    details: e.details,
+    location: "Corvanta",
+  });
   return "https://calendar.google.com/calendar/render?" + q.toString();
 }

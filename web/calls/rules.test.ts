@@ -38,8 +38,20 @@ describe("gallery layout", () => {
 
 describe("header stamp and clock", () => {
   it.each([
-    [1, "1st"], [2, "2nd"], [3, "3rd"], [4, "4th"], [11, "11th"], [12, "12th"], [13, "13th"],
-    [21, "21st"], [22, "22nd"], [23, "23rd"], [30, "30th"], [31, "31st"], [111, "111th"], [112, "112th"],
+    [1, "1st"],
+    [2, "2nd"],
+    [3, "3rd"],
+    [4, "4th"],
+    [11, "11th"],
+    [12, "12th"],
+    [13, "13th"],
+    [21, "21st"],
+    [22, "22nd"],
+    [23, "23rd"],
+    [30, "30th"],
+    [31, "31st"],
+    [111, "111th"],
+    [112, "112th"],
   ])("%i → %s", (n, text) => expect(ordinal(n)).toBe(text));
 
   it("stamps month, ordinal day, year and US time", () => {
@@ -48,7 +60,12 @@ describe("header stamp and clock", () => {
   });
 
   it.each([
-    [0, "00:00"], [59_999, "00:59"], [61_000, "01:01"], [3_599_000, "59:59"], [3_600_000, "1:00:00"], [37_230_000, "10:20:30"],
+    [0, "00:00"],
+    [59_999, "00:59"],
+    [61_000, "01:01"],
+    [3_599_000, "59:59"],
+    [3_600_000, "1:00:00"],
+    [37_230_000, "10:20:30"],
   ])("%i ms → %s", (ms, text) => expect(elapsedText(ms)).toBe(text));
 
   it("caps the unread badge at 99+", () => expect([0, 99, 100].map(unreadBadge)).toEqual(["0", "99", "99+"]));
@@ -94,7 +111,12 @@ describe("chat history arriving late", () => {
   const msg = (id: string, createdAt: string, content = id) => ({ id, userId: "u", content, createdAt }) as ChatMessage;
   it.each([
     { name: "a message sent while loading stays", history: [msg("a", "2026-01-01T10:00:00Z")], live: [msg("b", "2026-01-01T10:05:00Z")], ids: ["a", "b"] },
-    { name: "the live copy of a message wins", history: [msg("a", "2026-01-01T10:00:00Z", "old")], live: [msg("a", "2026-01-01T10:00:00Z", "new")], ids: ["a"] },
+    {
+      name: "the live copy of a message wins",
+      history: [msg("a", "2026-01-01T10:00:00Z", "old")],
+      live: [msg("a", "2026-01-01T10:00:00Z", "new")],
+      ids: ["a"],
+    },
     { name: "order by creation time", history: [msg("b", "2026-01-01T10:05:00Z")], live: [msg("a", "2026-01-01T10:00:00Z")], ids: ["a", "b"] },
   ])("$name", ({ history, live, ids }) => {
     const out = mergeHistory(history, live);

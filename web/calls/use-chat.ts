@@ -4,10 +4,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { useRealtime } from "@/desktop/realtime-provider";
 import type { CallEngine } from "@/media/engine";
 import { toast } from "@/store/toasts";
-import {
-  createMeetingMessage, deleteMeetingMessage, getMeetingMessages, reactToMeetingMessage, updateMeetingMessage,
-  type ChatMessage,
-} from "./api";
+import { createMeetingMessage, deleteMeetingMessage, getMeetingMessages, reactToMeetingMessage, updateMeetingMessage, type ChatMessage } from "./api";
 
 const at = (m: ChatMessage) => Date.parse(m.createdAt) || 0;
 
@@ -21,7 +18,17 @@ export function mergeHistory(history: ChatMessage[], live: ChatMessage[]): ChatM
 export function chatRelay(m: ChatMessage) {
   return {
     kind: "chat",
-    message: { id: m.id, userId: m.userId, name: m.senderName ?? m.name ?? "", content: m.content, attachments: m.attachments ?? [], replyToId: m.replyToId ?? null, replyTo: m.replyTo ?? null, reactions: m.reactions ?? [], createdAt: m.createdAt },
+    message: {
+      id: m.id,
+      userId: m.userId,
+      name: m.senderName ?? m.name ?? "",
+      content: m.content,
+      attachments: m.attachments ?? [],
+      replyToId: m.replyToId ?? null,
+      replyTo: m.replyTo ?? null,
+      reactions: m.reactions ?? [],
+      createdAt: m.createdAt,
+    },
   };
 }
 

@@ -24,7 +24,15 @@ const idOf = (p: unknown, key = "meetingId"): string => {
   return String(o[key] ?? o.id ?? "");
 };
 
-export function useRoom(opts: { meetingId: string; meeting: CallMeeting | null; engine: CallEngine; myUserId: string | null; userName: string; inRoom: boolean; voice: boolean }) {
+export function useRoom(opts: {
+  meetingId: string;
+  meeting: CallMeeting | null;
+  engine: CallEngine;
+  myUserId: string | null;
+  userName: string;
+  inRoom: boolean;
+  voice: boolean;
+}) {
   const { meetingId, engine, myUserId } = opts;
   const rt = useRealtime();
   const qc = useQueryClient();
@@ -227,7 +235,23 @@ export function useRoom(opts: { meetingId: string; meeting: CallMeeting | null; 
     }
   };
 
-  return { isHost, mediaStates, hands, reactions, prompt, setPrompt, acceptPrompt, ringing, addRinging, recording, react, toggleHand, moderate, toggleRecording, stopRecorder };
+  return {
+    isHost,
+    mediaStates,
+    hands,
+    reactions,
+    prompt,
+    setPrompt,
+    acceptPrompt,
+    ringing,
+    addRinging,
+    recording,
+    react,
+    toggleHand,
+    moderate,
+    toggleRecording,
+    stopRecorder,
+  };
 }
 
 export type RoomModel = ReturnType<typeof useRoom>;

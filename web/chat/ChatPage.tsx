@@ -58,12 +58,24 @@ export default function ChatPage() {
         <div className="flex items-center justify-between px-3 py-3">
           <h2 className="text-sm font-semibold">{direct ? "Messages" : "Channels"}</h2>
           {direct ? (
-            <button type="button" aria-label="New direct message" title="New direct message" className="rounded p-1 hover:bg-surface-elevated" onClick={() => setCreating(true)}>
+            <button
+              type="button"
+              aria-label="New direct message"
+              title="New direct message"
+              className="rounded p-1 hover:bg-surface-elevated"
+              onClick={() => setCreating(true)}
+            >
               <MessageSquarePlus size={16} />
             </button>
           ) : (
             member?.can("collaboration.channel.create") && (
-              <button type="button" aria-label="Create channel" title="Create channel" className="rounded p-1 hover:bg-surface-elevated" onClick={() => setCreating(true)}>
+              <button
+                type="button"
+                aria-label="Create channel"
+                title="Create channel"
+                className="rounded p-1 hover:bg-surface-elevated"
+                onClick={() => setCreating(true)}
+              >
                 <Plus size={16} />
               </button>
             )
@@ -77,7 +89,15 @@ export default function ChatPage() {
             const base = `flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-left text-sm ${selected ? "bg-primary-subtle text-primary" : "hover:bg-surface-elevated"}`;
             if (!direct) {
               return (
-                <button key={c.id} type="button" data-testid="channel-entry" data-channel-id={c.id} className={base} onClick={() => open(c)} aria-current={selected ? "page" : undefined}>
+                <button
+                  key={c.id}
+                  type="button"
+                  data-testid="channel-entry"
+                  data-channel-id={c.id}
+                  className={base}
+                  onClick={() => open(c)}
+                  aria-current={selected ? "page" : undefined}
+                >
                   {c.type === "private" ? <Lock size={14} /> : <Hash size={14} />}
                   <span className="truncate">{c.name}</span>
                   <Badge n={unread[c.id]} />
@@ -87,7 +107,15 @@ export default function ChatPage() {
             const others = otherMembers(c, me?.id ?? null);
             const status = conversationStatus(others, presenceOf);
             return (
-              <button key={c.id} type="button" data-testid="channel-entry" data-channel-id={c.id} className={base} onClick={() => open(c)} aria-current={selected ? "page" : undefined}>
+              <button
+                key={c.id}
+                type="button"
+                data-testid="channel-entry"
+                data-channel-id={c.id}
+                className={base}
+                onClick={() => open(c)}
+                aria-current={selected ? "page" : undefined}
+              >
                 <span className={`h-2 w-2 shrink-0 rounded-full ${DOT[status]}`} data-testid="presence-dot" data-status={status} />
                 <span className="min-w-0 flex-1">
                   <span className="flex items-baseline gap-2">
@@ -107,16 +135,28 @@ export default function ChatPage() {
           )}
         </nav>
         <div className="border-t border-border p-2 text-sm">
-          <button type="button" className="flex w-full items-center gap-2 rounded-md px-2 py-1 hover:bg-surface-elevated" onClick={() => setActiveView("saved")}>
+          <button
+            type="button"
+            className="flex w-full items-center gap-2 rounded-md px-2 py-1 hover:bg-surface-elevated"
+            onClick={() => setActiveView("saved")}
+          >
             <Bookmark size={14} /> Saved items
           </button>
-          <button type="button" className="flex w-full items-center gap-2 rounded-md px-2 py-1 hover:bg-surface-elevated" onClick={() => setActiveView("drafts")}>
+          <button
+            type="button"
+            className="flex w-full items-center gap-2 rounded-md px-2 py-1 hover:bg-surface-elevated"
+            onClick={() => setActiveView("drafts")}
+          >
             <FileText size={14} /> Drafts
           </button>
         </div>
       </aside>
       <section className="flex min-h-0 min-w-0 flex-1 flex-col bg-background">
-        {active ? <MessagePane key={active.id} channel={active} me={me} /> : <div className="m-auto text-sm text-text-muted">{channels.isPending ? "Loading…" : direct ? "No conversations yet." : "No channels yet."}</div>}
+        {active ? (
+          <MessagePane key={active.id} channel={active} me={me} />
+        ) : (
+          <div className="m-auto text-sm text-text-muted">{channels.isPending ? "Loading…" : direct ? "No conversations yet." : "No channels yet."}</div>
+        )}
       </section>
       {direct ? (
         <NewDirectMessageDialog open={creating} onOpenChange={setCreating} onCreated={(c) => open(c)} />

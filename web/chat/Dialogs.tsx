@@ -35,7 +35,12 @@ export function ChannelNameFields(p: { name: string; onName(v: string): void; is
     <>
       <label className="block">
         <span className="mb-1 block text-xs font-medium">Channel name</span>
-        <input aria-label="Channel name" value={p.name} onChange={(e) => p.onName(e.target.value)} className="h-9 w-full rounded-md border border-border bg-background px-2" />
+        <input
+          aria-label="Channel name"
+          value={p.name}
+          onChange={(e) => p.onName(e.target.value)}
+          className="h-9 w-full rounded-md border border-border bg-background px-2"
+        />
       </label>
       <label className="flex items-center gap-2">
         <input type="checkbox" checked={p.isPrivate} onChange={(e) => p.onPrivate(e.target.checked)} /> Private channel
@@ -87,10 +92,18 @@ export function CreateChannelDialog({ open, onOpenChange, onCreated }: { open: b
       <div className="space-y-3 text-sm">
         <ChannelNameFields name={name} onName={setName} isPrivate={isPrivate} onPrivate={setPrivate} />
         <MemberPicks picked={picked} onToggle={toggle} />
-        {error && <div role="alert" className="text-xs text-error">{error}</div>}
+        {error && (
+          <div role="alert" className="text-xs text-error">
+            {error}
+          </div>
+        )}
         <div className="flex justify-end gap-2">
-          <Button variant="secondary" onClick={() => onOpenChange(false)}>Cancel</Button>
-          <Button disabled={!name.trim() || busy} onClick={() => void submit()}>Create channel</Button>
+          <Button variant="secondary" onClick={() => onOpenChange(false)}>
+            Cancel
+          </Button>
+          <Button disabled={!name.trim() || busy} onClick={() => void submit()}>
+            Create channel
+          </Button>
         </div>
       </div>
     </Dialog>
@@ -124,10 +137,18 @@ export function NewDirectMessageDialog({ open, onOpenChange, onCreated }: { open
     <Dialog open={open} onOpenChange={onOpenChange} title="New direct message" description="Choose one or more organisation members.">
       <div className="space-y-3 text-sm">
         <MemberPicks picked={picked} onToggle={toggle} />
-        {error && <div role="alert" className="text-xs text-error">{error}</div>}
+        {error && (
+          <div role="alert" className="text-xs text-error">
+            {error}
+          </div>
+        )}
         <div className="flex justify-end gap-2">
-          <Button variant="secondary" onClick={() => onOpenChange(false)}>Cancel</Button>
-          <Button disabled={picked.length === 0 || busy} onClick={() => void submit()}>Start</Button>
+          <Button variant="secondary" onClick={() => onOpenChange(false)}>
+            Cancel
+          </Button>
+          <Button disabled={picked.length === 0 || busy} onClick={() => void submit()}>
+            Start
+          </Button>
         </div>
       </div>
     </Dialog>

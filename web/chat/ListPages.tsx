@@ -45,7 +45,11 @@ export function SavedPage() {
     <div data-testid="page" data-view="saved" className="h-full overflow-y-auto p-6">
       <h1 className="mb-4 text-lg font-semibold">Saved items</h1>
       {sorted.length === 0 ? (
-        <EmptyState icon={<Bookmark size={32} />} title="Nothing saved" description="Save messages from any channel or conversation using the bookmark action." />
+        <EmptyState
+          icon={<Bookmark size={32} />}
+          title="Nothing saved"
+          description="Save messages from any channel or conversation using the bookmark action."
+        />
       ) : (
         <ul className="space-y-2">
           {sorted.map((e) => {
@@ -61,7 +65,13 @@ export function SavedPage() {
                     <Markup content={e.content} myName="" myId={me?.id ?? null} nameOf={nameOf} />
                   </div>
                 </button>
-                <button type="button" aria-label="Remove from saved items" title="Remove from saved items" className="self-start rounded p-1 hover:bg-surface-elevated" onClick={() => saved.remove(e.id)}>
+                <button
+                  type="button"
+                  aria-label="Remove from saved items"
+                  title="Remove from saved items"
+                  className="self-start rounded p-1 hover:bg-surface-elevated"
+                  onClick={() => saved.remove(e.id)}
+                >
                   <X size={14} />
                 </button>
               </li>
@@ -96,11 +106,21 @@ export function DraftsPage() {
                 <button type="button" className="min-w-0 flex-1 text-left" onClick={() => open(c, target?.parentId)}>
                   <div className="flex gap-2 text-xs text-text-muted">
                     <span className="font-medium text-text">{title}</span>
-                    {d.updatedAt && <span>{listTime(d.updatedAt)} {timeOfDay(d.updatedAt)}</span>}
+                    {d.updatedAt && (
+                      <span>
+                        {listTime(d.updatedAt)} {timeOfDay(d.updatedAt)}
+                      </span>
+                    )}
                   </div>
                   <div className="whitespace-pre-wrap text-sm">{decodeMentions(d.value, (id) => (names.dir.known(id) ? names.dir.name(id) : undefined))}</div>
                 </button>
-                <button type="button" aria-label="Delete draft" title="Delete draft" className="self-start rounded p-1 hover:bg-surface-elevated" onClick={() => drafts.remove(key)}>
+                <button
+                  type="button"
+                  aria-label="Delete draft"
+                  title="Delete draft"
+                  className="self-start rounded p-1 hover:bg-surface-elevated"
+                  onClick={() => drafts.remove(key)}
+                >
                   <Trash2 size={14} />
                 </button>
               </li>

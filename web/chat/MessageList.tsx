@@ -129,7 +129,12 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
         <div className="py-2">
           {q.hasNextPage && (
             <div className="flex justify-center py-2">
-              <button type="button" className="rounded-md border border-border px-3 py-1 text-xs" onClick={() => void loadOlder()} disabled={q.isFetchingNextPage}>
+              <button
+                type="button"
+                className="rounded-md border border-border px-3 py-1 text-xs"
+                onClick={() => void loadOlder()}
+                disabled={q.isFetchingNextPage}
+              >
                 {q.isFetchingNextPage ? "Loading…" : "Load older messages"}
               </button>
             </div>
@@ -138,7 +143,9 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
             <div className="py-10 text-center text-sm text-text-muted">{p.channel.type === "direct" ? "No messages yet." : "No messages yet. Say hello."}</div>
           ) : (
             <>
-              <div className="my-2 text-center text-xs text-text-muted">{new Date().toLocaleDateString([], { day: "numeric", month: "short", year: "numeric" })}</div>
+              <div className="my-2 text-center text-xs text-text-muted">
+                {new Date().toLocaleDateString([], { day: "numeric", month: "short", year: "numeric" })}
+              </div>
               <div ref={win.rows}>
                 <div style={{ height: win.before }} aria-hidden />
                 {messages.slice(win.start, win.end).map((m) => (
@@ -162,12 +169,18 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
                       onForward={() => fwd.start(m)}
                       onCreateTask={mayTask ? () => setTaskFor(m) : undefined}
                       onReplyInThread={p.onThread && !m.pending ? () => p.onThread!(m) : undefined}
-                      onCallBack={p.onCallBack && m.type === "call" && !m.deletedAt ? () => p.onCallBack!(m.metadata?.kind === "video" ? "video" : "audio") : undefined}
+                      onCallBack={
+                        p.onCallBack && m.type === "call" && !m.deletedAt ? () => p.onCallBack!(m.metadata?.kind === "video" ? "video" : "audio") : undefined
+                      }
                       selecting={!!fwd.selected}
                       selected={fwd.selected?.has(m.id) ?? false}
                       onSelect={isSelectable(m) ? () => fwd.toggle(m.id) : undefined}
                       onPin={mayPin && m.type !== "system" ? () => pins.onPin(m) : undefined}
-                      onDiscard={m.refused && m.queueId ? () => void queue.discard(m.queueId!).then(() => qc.invalidateQueries({ queryKey: messagesKey(channelId) })) : undefined}
+                      onDiscard={
+                        m.refused && m.queueId
+                          ? () => void queue.discard(m.queueId!).then(() => qc.invalidateQueries({ queryKey: messagesKey(channelId) }))
+                          : undefined
+                      }
                     />
                   </div>
                 ))}

@@ -100,7 +100,7 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
   const pickerAbove = useOpensAbove(pickerBox, picker);
   const moreAbove = useOpensAbove(moreBox, more);
   const own = msg.senderId === p.myId;
-  const sender = own ? "You" : p.nameOf(msg.senderId) ?? "Unknown";
+  const sender = own ? "You" : (p.nameOf(msg.senderId) ?? "Unknown");
   const decoded = decodeMentions(msg.content, p.nameOf);
 
   if (msg.type === "system") {
@@ -131,12 +131,21 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
       className={`group relative flex gap-3 px-4 py-1.5 hover:bg-surface-elevated/60 ${p.highlighted ? "bg-warning/20 transition-colors" : ""}`}
     >
       {p.selecting && (
-        <input type="checkbox" aria-label="Select message" className="mt-2 shrink-0" checked={!!p.selected} disabled={!p.onSelect} onChange={() => p.onSelect?.()} />
+        <input
+          type="checkbox"
+          aria-label="Select message"
+          className="mt-2 shrink-0"
+          checked={!!p.selected}
+          disabled={!p.onSelect}
+          onChange={() => p.onSelect?.()}
+        />
       )}
       <Avatar name={sender === "You" ? p.myName || "You" : sender} size={32} />
       <div className="min-w-0 flex-1">
         <div className="flex items-baseline gap-2 text-sm">
-          <span className="font-semibold" data-testid="sender">{sender}</span>
+          <span className="font-semibold" data-testid="sender">
+            {sender}
+          </span>
           <span className="text-xs text-text-muted">{timeOfDay(msg.createdAt)}</span>
           {msg.pending && !msg.refused && <span className="text-xs text-warning">Sending when online…</span>}
           {msg.refused && (
@@ -150,16 +159,24 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
             </span>
           )}
           {p.saved && <BookmarkCheck size={12} aria-label="Saved" className="text-primary" />}
-          {msg.pinnedAt && (p.onPin ? <button type="button" className="text-xs text-primary" onClick={p.onPin}>Unpin message</button> : <span className="text-xs text-text-muted">Pinned</span>)}
+          {msg.pinnedAt &&
+            (p.onPin ? (
+              <button type="button" className="text-xs text-primary" onClick={p.onPin}>
+                Unpin message
+              </button>
+            ) : (
+              <span className="text-xs text-text-muted">Pinned</span>
+            ))}
         </div>
-        {forwarded && (
-          <div className="text-xs text-text-muted">
-            Forwarded{forwardedFrom ? " from " + forwardedFrom : ""}
-          </div>
-        )}
+        {forwarded && <div className="text-xs text-text-muted">Forwarded{forwardedFrom ? " from " + forwardedFrom : ""}</div>}
         {replyTo && (
-          <button type="button" data-testid="quoted" onClick={() => p.onJump(replyTo.id)} className="my-1 block max-w-full rounded border-l-2 border-primary bg-surface-elevated px-2 py-1 text-left text-xs">
-            <div className="font-medium">{replyTo.senderId === p.myId ? "You" : p.nameOf(replyTo.senderId) ?? "Unknown"}</div>
+          <button
+            type="button"
+            data-testid="quoted"
+            onClick={() => p.onJump(replyTo.id)}
+            className="my-1 block max-w-full rounded border-l-2 border-primary bg-surface-elevated px-2 py-1 text-left text-xs"
+          >
+            <div className="font-medium">{replyTo.senderId === p.myId ? "You" : (p.nameOf(replyTo.senderId) ?? "Unknown")}</div>
             <div className="truncate text-text-muted">{decodeMentions(replyTo.content, p.nameOf) || "Attachment"}</div>
           </button>
         )}
@@ -194,8 +211,12 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
               className="w-full rounded border border-border bg-background p-2 text-sm"
             />
             <div className="flex gap-2 text-xs">
-              <button type="button" className="text-primary" onClick={save}>Save message</button>
-              <button type="button" onClick={() => setEditing(false)}>Cancel edit</button>
+              <button type="button" className="text-primary" onClick={save}>
+                Save message
+              </button>
+              <button type="button" onClick={() => setEditing(false)}>
+                Cancel edit
+              </button>
             </div>
           </div>
         ) : (
@@ -232,15 +253,27 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
         )}
       </div>
       {actionable && !editing && !p.selecting && (
-        <div className="absolute -top-3 right-4 hidden items-center rounded-md border border-border bg-surface shadow-sm group-hover:flex group-focus-within:flex" data-testid="message-actions">
+        <div
+          className="absolute -top-3 right-4 hidden items-center rounded-md border border-border bg-surface shadow-sm group-hover:flex group-focus-within:flex"
+          data-testid="message-actions"
+        >
           <div className="relative">
             <Action label="Add reaction" onClick={() => setPicker((v) => !v)}>
               <SmilePlus size={15} />
             </Action>
             {picker && (
-              <div ref={pickerBox} className={`absolute right-0 z-10 flex gap-1 rounded-md border border-border bg-surface p-1 shadow-lg ${pickerAbove ? "bottom-full mb-1" : "top-full mt-1"}`}>
+              <div
+                ref={pickerBox}
+                className={`absolute right-0 z-10 flex gap-1 rounded-md border border-border bg-surface p-1 shadow-lg ${pickerAbove ? "bottom-full mb-1" : "top-full mt-1"}`}
+              >
                 {QUICK_REACTIONS.map((e) => (
-                  <button key={e} type="button" aria-label={"React " + e} className="rounded px-1 text-lg hover:bg-surface-elevated" onClick={() => (p.onReact(e), setPicker(false))}>
+                  <button
+                    key={e}
+                    type="button"
+                    aria-label={"React " + e}
+                    className="rounded px-1 text-lg hover:bg-surface-elevated"
+                    onClick={() => (p.onReact(e), setPicker(false))}
+                  >
                     {e}
                   </button>
                 ))}
@@ -278,17 +311,36 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
               <MoreHorizontal size={15} />
             </Action>
             {more && (
-              <div ref={moreBox} role="menu" className={`absolute right-0 z-10 w-44 rounded-md border border-border bg-surface p-1 text-sm shadow-lg ${moreAbove ? "bottom-full mb-1" : "top-full mt-1"}`}>
-                <button type="button" role="menuitem" className="flex w-full items-center gap-2 rounded px-2 py-1 hover:bg-surface-elevated" onClick={() => (p.onCopy(decoded), setMore(false))}>
+              <div
+                ref={moreBox}
+                role="menu"
+                className={`absolute right-0 z-10 w-44 rounded-md border border-border bg-surface p-1 text-sm shadow-lg ${moreAbove ? "bottom-full mb-1" : "top-full mt-1"}`}
+              >
+                <button
+                  type="button"
+                  role="menuitem"
+                  className="flex w-full items-center gap-2 rounded px-2 py-1 hover:bg-surface-elevated"
+                  onClick={() => (p.onCopy(decoded), setMore(false))}
+                >
                   <Copy size={14} /> Copy message
                 </button>
                 {p.onPin && (
-                  <button type="button" role="menuitem" className="flex w-full items-center gap-2 rounded px-2 py-1 hover:bg-surface-elevated" onClick={() => (p.onPin!(), setMore(false))}>
+                  <button
+                    type="button"
+                    role="menuitem"
+                    className="flex w-full items-center gap-2 rounded px-2 py-1 hover:bg-surface-elevated"
+                    onClick={() => (p.onPin!(), setMore(false))}
+                  >
                     <Pin size={14} /> {msg.pinnedAt ? "Unpin message" : "Pin message"}
                   </button>
                 )}
                 {p.onForward && !isCall && (
-                  <button type="button" role="menuitem" className="flex w-full items-center gap-2 rounded px-2 py-1 hover:bg-surface-elevated" onClick={() => (p.onForward!(), setMore(false))}>
+                  <button
+                    type="button"
+                    role="menuitem"
+                    className="flex w-full items-center gap-2 rounded px-2 py-1 hover:bg-surface-elevated"
+                    onClick={() => (p.onForward!(), setMore(false))}
+                  >
                     <Forward size={14} /> Forward
                   </button>
                 )}

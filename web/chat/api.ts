@@ -27,8 +27,7 @@ export interface SendPayload {
 export const sendMessage = (body: SendPayload) => apiRequest<Message>("/messages", { method: "POST", body });
 export const updateMessage = (id: string, content: string) => apiRequest<Message>(`/messages/${enc(id)}`, { method: "PATCH", body: { content } });
 export const deleteMessage = (id: string) => apiRequest<unknown>(`/messages/${enc(id)}`, { method: "DELETE" });
-export const toggleMessageReaction = (id: string, emoji: string) =>
-  apiRequest<Message>(`/messages/${enc(id)}/reactions`, { method: "POST", body: { emoji } });
+export const toggleMessageReaction = (id: string, emoji: string) => apiRequest<Message>(`/messages/${enc(id)}/reactions`, { method: "POST", body: { emoji } });
 
 export const getPinnedMessages = (channelId: string) => apiRequest<Message[]>(`/channels/${enc(channelId)}/pinned`);
 export const pinMessage = (id: string, body: { durationMinutes?: number; notify: boolean }) =>
@@ -54,12 +53,16 @@ export interface ForwardPayload {
 }
 export const forwardMessage = (body: ForwardPayload) => apiRequest<Message>("/messages", { method: "POST", body });
 
-export const updateChannel = (id: string, body: { name: string; type: "public" | "private" }) => apiRequest<Channel>(`/channels/${enc(id)}`, { method: "PATCH", body });
-export const replaceChannelMembers = (id: string, memberIds: string[]) => apiRequest<Channel>(`/channels/${enc(id)}/members`, { method: "PUT", body: { memberIds } });
-export const addChannelMembers = (id: string, memberIds: string[]) => apiRequest<Channel>(`/channels/${enc(id)}/members`, { method: "POST", body: { memberIds } });
+export const updateChannel = (id: string, body: { name: string; type: "public" | "private" }) =>
+  apiRequest<Channel>(`/channels/${enc(id)}`, { method: "PATCH", body });
+export const replaceChannelMembers = (id: string, memberIds: string[]) =>
+  apiRequest<Channel>(`/channels/${enc(id)}/members`, { method: "PUT", body: { memberIds } });
+export const addChannelMembers = (id: string, memberIds: string[]) =>
+  apiRequest<Channel>(`/channels/${enc(id)}/members`, { method: "POST", body: { memberIds } });
 export const deleteChannel = (id: string) => apiRequest<unknown>(`/channels/${enc(id)}`, { method: "DELETE" });
 export const addChannelModerator = (id: string, userId: string) => apiRequest<Channel>(`/channels/${enc(id)}/moderators`, { method: "POST", body: { userId } });
-export const removeChannelModerator = (id: string, userId: string) => apiRequest<Channel>(`/channels/${enc(id)}/moderators/${enc(userId)}`, { method: "DELETE" });
+export const removeChannelModerator = (id: string, userId: string) =>
+  apiRequest<Channel>(`/channels/${enc(id)}/moderators/${enc(userId)}`, { method: "DELETE" });
 
 export function getThreadMessages(parentId: string, cursor?: string | null): Promise<MessagePage> {
   const q = new URLSearchParams({ limit: "50" });
@@ -71,7 +74,8 @@ export const updateThreadParticipants = (parentId: string, userIds: string[]) =>
   apiRequest<{ userIds: string[] }>(`/messages/${enc(parentId)}/thread/participants`, { method: "PUT", body: { userIds } });
 
 export { getProjects, createTaskFromMessage, type ProjectRef } from "@/api/tasks";
-export const createTask = (body: { projectId: string; title: string; description: string }) => apiRequest<{ id: string; projectId: string }>("/tasks", { method: "POST", body });
+export const createTask = (body: { projectId: string; title: string; description: string }) =>
+  apiRequest<{ id: string; projectId: string }>("/tasks", { method: "POST", body });
 
 export interface ChannelFile {
   id: string;

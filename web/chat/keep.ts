@@ -146,7 +146,15 @@ class DraftStore {
       try {
         const d = await db();
         for (const [key, draft] of batch) {
-          if (draft) await d.execute(SQL.put, [rowId(s, key), orgOf(s), key.startsWith("thread:") ? "thread" : "channel", draft.value, draft.updatedAt, draft.updatedAt]);
+          if (draft)
+            await d.execute(SQL.put, [
+              rowId(s, key),
+              orgOf(s),
+              key.startsWith("thread:") ? "thread" : "channel",
+              draft.value,
+              draft.updatedAt,
+              draft.updatedAt,
+            ]);
           else await d.execute(SQL.remove, [rowId(s, key), orgOf(s)]);
         }
         return;

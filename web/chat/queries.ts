@@ -42,7 +42,8 @@ export const threadKey = (parentId: string) => ["thread", parentId] as const;
 export const threadParticipantsKey = (parentId: string) => ["thread-participants", parentId] as const;
 
 /** Where a message belongs in the cache: its thread's pages for a reply, else its channel's. */
-export const pagesKeyOf = (msg: Pick<Message, "channelId" | "parentMessageId">) => (msg.parentMessageId ? threadKey(msg.parentMessageId) : messagesKey(msg.channelId));
+export const pagesKeyOf = (msg: Pick<Message, "channelId" | "parentMessageId">) =>
+  msg.parentMessageId ? threadKey(msg.parentMessageId) : messagesKey(msg.channelId);
 
 export function useThread(parentId: string) {
   return useInfiniteQuery({

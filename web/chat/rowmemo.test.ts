@@ -4,8 +4,21 @@ import { sameRow, type RowProps } from "./MessageRow";
 const msg = { id: "m", channelId: "c", senderId: "u", parentMessageId: null, content: "x", createdAt: "" };
 const members: RowProps["members"] = [];
 const base = (): RowProps => ({
-  msg, myId: "u", myName: "U", nameOf: () => undefined, members, rights: { edit: true, delete: false }, saved: false, highlighted: false,
-  onReact() {}, onQuote() {}, onEdit() {}, onDelete() {}, onToggleSave() {}, onCopy() {}, onJump() {},
+  msg,
+  myId: "u",
+  myName: "U",
+  nameOf: () => undefined,
+  members,
+  rights: { edit: true, delete: false },
+  saved: false,
+  highlighted: false,
+  onReact() {},
+  onQuote() {},
+  onEdit() {},
+  onDelete() {},
+  onToggleSave() {},
+  onCopy() {},
+  onJump() {},
 });
 
 // A new message in the list must not redraw every other row; a change a row shows must.

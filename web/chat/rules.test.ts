@@ -65,14 +65,33 @@ describe("conversation list", () => {
     [["me", "a", "b"], "", "Ann, Bo"],
     [["me", "a", "b", "c", "d"], "", "Ann, Bo +2"],
   ])("label of %j", (ids, chName, label) => {
-    expect(conversationLabel(channel("direct", ids.map((id) => [id, "member"]), chName), "me", nameOf)).toBe(label);
+    expect(
+      conversationLabel(
+        channel(
+          "direct",
+          ids.map((id) => [id, "member"]),
+          chName,
+        ),
+        "me",
+        nameOf,
+      ),
+    ).toBe(label);
   });
   it.each([
     [["me", "a"], "ann@x.test"],
     [["me", "a", "b"], "3 members"],
     [["me"], "Direct message"],
   ])("subtitle of %j", (ids, sub) => {
-    expect(conversationSubtitle(channel("direct", ids.map((id) => [id, "member"])), "me", (id) => (id === "a" ? "ann@x.test" : undefined))).toBe(sub);
+    expect(
+      conversationSubtitle(
+        channel(
+          "direct",
+          ids.map((id) => [id, "member"]),
+        ),
+        "me",
+        (id) => (id === "a" ? "ann@x.test" : undefined),
+      ),
+    ).toBe(sub);
   });
   it("shows the time of day today and day and month before", () => {
     const now = new Date(2026, 5, 10, 15, 0);
@@ -128,8 +147,15 @@ describe("typing, seen and presence", () => {
 
 describe("message rights", () => {
   const all = () => true;
-  const ch = channel("public", [["me", "member"], ["mod", "moderator"], ["a", "member"]]);
-  const dm = channel("direct", [["me", "owner"], ["a", "member"]]);
+  const ch = channel("public", [
+    ["me", "member"],
+    ["mod", "moderator"],
+    ["a", "member"],
+  ]);
+  const dm = channel("direct", [
+    ["me", "owner"],
+    ["a", "member"],
+  ]);
   it.each([
     ["own in a channel", msg("me"), ch, "me", all, { edit: true, delete: true }],
     ["another's as member", msg("a"), ch, "me", all, { edit: false, delete: false }],
@@ -145,7 +171,16 @@ describe("message rights", () => {
   });
 
   it("groups reactions by emoji with counts and the user's own", () => {
-    expect(groupReactions([{ emoji: "👍", userId: "a" }, { emoji: "🎉", userId: "me" }, { emoji: "👍", userId: "me" }], "me")).toEqual([
+    expect(
+      groupReactions(
+        [
+          { emoji: "👍", userId: "a" },
+          { emoji: "🎉", userId: "me" },
+          { emoji: "👍", userId: "me" },
+        ],
+        "me",
+      ),
+    ).toEqual([
       { emoji: "👍", count: 2, mine: true },
       { emoji: "🎉", count: 1, mine: true },
     ]);

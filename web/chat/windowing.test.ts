@@ -33,7 +33,19 @@ describe("windowed list arithmetic", () => {
   });
 
   it("has nothing to draw without rows", () => {
-    expect(rangeOf(prefixSums([], () => undefined), 0, 500, 100)).toEqual({ start: 0, end: 0 });
-    expect(indexAt(prefixSums([], () => undefined), 10)).toBe(-1);
+    expect(
+      rangeOf(
+        prefixSums([], () => undefined),
+        0,
+        500,
+        100,
+      ),
+    ).toEqual({ start: 0, end: 0 });
+    expect(
+      indexAt(
+        prefixSums([], () => undefined),
+        10,
+      ),
+    ).toBe(-1);
   });
 });

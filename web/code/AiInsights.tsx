@@ -13,20 +13,35 @@ import { createCodeBlock } from "./editor/code-block";
 const FIELD = "min-w-0 rounded border border-border bg-surface px-1.5 py-0.5 text-xs";
 const H = "text-xs font-semibold uppercase text-text-muted";
 export const AI_ACTIONS: Array<[string, string]> = [
-  ["explain", "Explain"], ["fix", "Fix"], ["refactor", "Refactor"], ["tests", "Tests"], ["bugs", "Find bugs"], ["optimize", "Optimize"], ["document", "Document"],
+  ["explain", "Explain"],
+  ["fix", "Fix"],
+  ["refactor", "Refactor"],
+  ["tests", "Tests"],
+  ["bugs", "Find bugs"],
+  ["optimize", "Optimize"],
+  ["document", "Document"],
 ];
 
-export interface Answer { action: string; model?: string; result: string; contextFiles: string[] }
+export interface Answer {
+  action: string;
+  model?: string;
+  result: string;
+  contextFiles: string[];
+}
 interface Impact {
-  roots: string[]; symbols: Array<{ kind: string; name: string; startLine: number }>; dependents: Array<{ path: string; depth: number }>;
-  truncated: boolean; tests: string[];
+  roots: string[];
+  symbols: Array<{ kind: string; name: string; startLine: number }>;
+  dependents: Array<{ path: string; depth: number }>;
+  truncated: boolean;
+  tests: string[];
 }
 const W = (id: string) => `/code/workspaces/${encodeURIComponent(id)}`;
 
-export const useAsk = (id: string) => useMutation({
-  mutationFn: (v: { action: string; path?: string | null; prompt?: string }) => apiRequest<Answer>(`${W(id)}/ai`, { method: "POST", body: v }),
-  onError: (e) => errorToast(e),
-});
+export const useAsk = (id: string) =>
+  useMutation({
+    mutationFn: (v: { action: string; path?: string | null; prompt?: string }) => apiRequest<Answer>(`${W(id)}/ai`, { method: "POST", body: v }),
+    onError: (e) => errorToast(e),
+  });
 
 function CodeBlock({ code, lang }: { code: string; lang: string }) {
   const host = useRef<HTMLDivElement>(null);
@@ -42,14 +57,35 @@ export function AnswerView({ answer, onOpen, onDismiss }: { answer: Answer; onOp
   return (
     <article aria-label="AI answer" className="flex flex-col gap-2 rounded border border-border p-2 text-xs">
       <div className="flex items-center gap-2">
-        <span className="mr-auto font-semibold">{answer.action} · {answer.model || "ai"}</span>
-        <Button size="sm" variant="ghost" onClick={() => void copyText(answer.result)}>Copy</Button>
-        {onDismiss && <Button size="sm" variant="ghost" onClick={onDismiss}>Dismiss answer</Button>}
+        <span className="mr-auto font-semibold">
+          {answer.action} · {answer.model || "ai"}
+        </span>
+        <Button size="sm" variant="ghost" onClick={() => void copyText(answer.result)}>
+          Copy
+        </Button>
+        {onDismiss && (
+          <Button size="sm" variant="ghost" onClick={onDismiss}>
+            Dismiss answer
+          </Button>
+        )}
       </div>
-      {splitAnswer(answer.result).map((p, i) => p.kind === "text" ? <p key={i} className="whitespace-pre-wrap">{p.text}</p> : <CodeBlock key={i} code={p.code} lang={p.lang} />)}
+      {splitAnswer(answer.result).map((p, i) =>
+        p.kind === "text" ? (
+          <p key={i} className="whitespace-pre-wrap">
+            {p.text}
+          </p>
+        ) : (
+          <CodeBlock key={i} code={p.code} lang={p.lang} />
+        ),
+      )}
       {answer.contextFiles.length > 0 && (
-        <div className="flex flex-wrap items-center gap-1"><span className="text-text-muted">Context</span>
-          {answer.contextFiles.map((f) => <button key={f} className="font-mono text-primary hover:underline" onClick={() => onOpen(f)}>{f}</button>)}
+        <div className="flex flex-wrap items-center gap-1">
+          <span className="text-text-muted">Context</span>
+          {answer.contextFiles.map((f) => (
+            <button key={f} className="font-mono text-primary hover:underline" onClick={() => onOpen(f)}>
+              {f}
+            </button>
+          ))}
         </div>
       )}
     </article>
@@ -58,10 +94,14 @@ export function AnswerView({ answer, onOpen, onDismiss }: { answer: Answer; onOp
 
 export function AiInsights({ workspaceId, activePath, onOpen }: { workspaceId: string; activePath: string | null; onOpen(p: string): void }) {
   const qc = useQueryClient();
-  const index = useQuery({ queryKey: [ROOT, "index", workspaceId], queryFn: () => apiRequest<{ fileCount: number; symbolCount: number; indexedAt: string | null }>(`${W(workspaceId)}/index`) });
+  const index = useQuery({
+    queryKey: [ROOT, "index", workspaceId],
+    queryFn: () => apiRequest<{ fileCount: number; symbolCount: number; indexedAt: string | null }>(`${W(workspaceId)}/index`),
+  });
   const reindex = useMutation({
     mutationFn: () => apiRequest(`${W(workspaceId)}/index`, { method: "POST" }),
-    onSuccess: () => qc.invalidateQueries({ queryKey: [ROOT, "index", workspaceId] }), onError: (e) => errorToast(e),
+    onSuccess: () => qc.invalidateQueries({ queryKey: [ROOT, "index", workspaceId] }),
+    onError: (e) => errorToast(e),
   });
   const ask = useAsk(workspaceId);
   const [question, setQuestion] = useState("");
@@ -74,29 +114,63 @@ export function AiInsights({ workspaceId, activePath, onOpen }: { workspaceId: s
     },
     onError: (e) => errorToast(e),
   });
-  const check = () => { const v = target.trim() || activePath; if (v) impact.mutate(v); };
+  const check = () => {
+    const v = target.trim() || activePath;
+    if (v) impact.mutate(v);
+  };
   return (
     <div className="flex flex-col gap-3 p-3 text-sm">
       <div className="flex items-center gap-2 text-xs">
-        <span className="mr-auto text-text-muted">{index.data?.indexedAt ? `Indexed ${index.data.fileCount} files · ${index.data.symbolCount} symbols` : "Not indexed yet"}</span>
-        <Button size="sm" variant="secondary" disabled={reindex.isPending} onClick={() => reindex.mutate()}>Index</Button>
+        <span className="mr-auto text-text-muted">
+          {index.data?.indexedAt ? `Indexed ${index.data.fileCount} files · ${index.data.symbolCount} symbols` : "Not indexed yet"}
+        </span>
+        <Button size="sm" variant="secondary" disabled={reindex.isPending} onClick={() => reindex.mutate()}>
+          Index
+        </Button>
       </div>
       <section aria-label="Actions" className="flex flex-col gap-1">
         <h3 className={H}>Actions</h3>
         <div className="flex flex-wrap gap-1">
-          {AI_ACTIONS.map(([a, label]) => <Button key={a} size="sm" variant="secondary" disabled={!activePath || ask.isPending} onClick={() => ask.mutate({ action: a, path: activePath })}>{label}</Button>)}
+          {AI_ACTIONS.map(([a, label]) => (
+            <Button key={a} size="sm" variant="secondary" disabled={!activePath || ask.isPending} onClick={() => ask.mutate({ action: a, path: activePath })}>
+              {label}
+            </Button>
+          ))}
         </div>
       </section>
       <section aria-label="Ask" className="flex flex-col gap-1">
         <h3 className={H}>Ask</h3>
-        <textarea value={question} onChange={(e) => setQuestion(e.target.value)} rows={2} aria-label="Question" placeholder="How does retry work here? Where is auth enforced?" className={FIELD} />
-        <Button size="sm" disabled={!question.trim() || ask.isPending} onClick={() => ask.mutate({ action: "ask", path: activePath, prompt: question.trim() })}>Ask AI</Button>
+        <textarea
+          value={question}
+          onChange={(e) => setQuestion(e.target.value)}
+          rows={2}
+          aria-label="Question"
+          placeholder="How does retry work here? Where is auth enforced?"
+          className={FIELD}
+        />
+        <Button size="sm" disabled={!question.trim() || ask.isPending} onClick={() => ask.mutate({ action: "ask", path: activePath, prompt: question.trim() })}>
+          Ask AI
+        </Button>
       </section>
       <section aria-label="Impact check" className="flex flex-col gap-1">
         <h3 className={H}>What breaks if I change…</h3>
-        <form className="flex gap-1" onSubmit={(e) => { e.preventDefault(); check(); }}>
-          <input value={target} onChange={(e) => setTarget(e.target.value)} aria-label="Path or symbol" placeholder={activePath ?? "path or symbol"} className={`${FIELD} flex-1 font-mono`} />
-          <Button size="sm" type="submit" disabled={!target.trim() && !activePath}>Check</Button>
+        <form
+          className="flex gap-1"
+          onSubmit={(e) => {
+            e.preventDefault();
+            check();
+          }}
+        >
+          <input
+            value={target}
+            onChange={(e) => setTarget(e.target.value)}
+            aria-label="Path or symbol"
+            placeholder={activePath ?? "path or symbol"}
+            className={`${FIELD} flex-1 font-mono`}
+          />
+          <Button size="sm" type="submit" disabled={!target.trim() && !activePath}>
+            Check
+          </Button>
         </form>
         {impact.data && <ImpactView r={impact.data} onOpen={onOpen} />}
       </section>
@@ -109,14 +183,49 @@ export function AiInsights({ workspaceId, activePath, onOpen }: { workspaceId: s
 function ImpactView({ r, onOpen }: { r: Impact; onOpen(p: string): void }) {
   return (
     <div aria-label="Impact" className="flex flex-col gap-1 text-xs">
-      <div><span className="text-text-muted">Changing</span> {r.roots.map((p) => <span key={p} className="font-mono"> {p}</span>)}</div>
-      {r.symbols.slice(0, 8).map((s, i) => <div key={i} className="font-mono">{s.kind} {s.name} · L{s.startLine}</div>)}
-      <div className="font-medium">Dependents ({r.dependents.length}{r.truncated ? "+" : ""})</div>
-      {r.dependents.length === 0 ? <p className="text-green-600">Nothing imports this — safe to change.</p>
-        : r.dependents.slice(0, 30).map((d) => (
-          <button key={d.path} className="text-left font-mono text-primary hover:underline" style={{ paddingLeft: (d.depth - 1) * 12 }} onClick={() => onOpen(d.path)}>{d.path}</button>
+      <div>
+        <span className="text-text-muted">Changing</span>{" "}
+        {r.roots.map((p) => (
+          <span key={p} className="font-mono">
+            {" "}
+            {p}
+          </span>
         ))}
-      {r.tests.length > 0 && <div><span className="font-medium">Tests at risk</span> {r.tests.map((t) => <span key={t} className="font-mono"> {t}</span>)}</div>}
+      </div>
+      {r.symbols.slice(0, 8).map((s, i) => (
+        <div key={i} className="font-mono">
+          {s.kind} {s.name} · L{s.startLine}
+        </div>
+      ))}
+      <div className="font-medium">
+        Dependents ({r.dependents.length}
+        {r.truncated ? "+" : ""})
+      </div>
+      {r.dependents.length === 0 ? (
+        <p className="text-green-600">Nothing imports this — safe to change.</p>
+      ) : (
+        r.dependents.slice(0, 30).map((d) => (
+          <button
+            key={d.path}
+            className="text-left font-mono text-primary hover:underline"
+            style={{ paddingLeft: (d.depth - 1) * 12 }}
+            onClick={() => onOpen(d.path)}
+          >
+            {d.path}
+          </button>
+        ))
+      )}
+      {r.tests.length > 0 && (
+        <div>
+          <span className="font-medium">Tests at risk</span>{" "}
+          {r.tests.map((t) => (
+            <span key={t} className="font-mono">
+              {" "}
+              {t}
+            </span>
+          ))}
+        </div>
+      )}
     </div>
   );
 }
@@ -133,17 +242,43 @@ export function AiAssistant({ workspaceId, activePath, onOpen }: { workspaceId: 
       <div className="flex items-center gap-1">
         <h3 className={`${H} mr-auto`}>AI Assistant</h3>
         {(["codebase", "file"] as const).map((s) => (
-          <button key={s} aria-pressed={scope === s} onClick={() => setScope(s)} className="rounded px-1.5 py-0.5 aria-pressed:bg-surface-elevated aria-pressed:font-medium">
+          <button
+            key={s}
+            aria-pressed={scope === s}
+            onClick={() => setScope(s)}
+            className="rounded px-1.5 py-0.5 aria-pressed:bg-surface-elevated aria-pressed:font-medium"
+          >
             {s === "codebase" ? "Codebase" : "File"}
           </button>
         ))}
       </div>
-      <form className="flex gap-1" onSubmit={(e) => { e.preventDefault(); if (text.trim()) send("ask", text.trim()); }}>
-        <input value={text} onChange={(e) => setText(e.target.value)} aria-label="Ask the assistant" placeholder="Ask about this codebase…" className={`${FIELD} flex-1`} />
+      <form
+        className="flex gap-1"
+        onSubmit={(e) => {
+          e.preventDefault();
+          if (text.trim()) send("ask", text.trim());
+        }}
+      >
+        <input
+          value={text}
+          onChange={(e) => setText(e.target.value)}
+          aria-label="Ask the assistant"
+          placeholder="Ask about this codebase…"
+          className={`${FIELD} flex-1`}
+        />
       </form>
       <div className="flex flex-wrap gap-1">
-        {([["explain", "Explain"], ["fix", "Fix"], ["refactor", "Refactor"], ["tests", "Generate tests"]] as const).map(([a, label]) => (
-          <Button key={a} size="sm" variant="ghost" disabled={ask.isPending} onClick={() => send(a)}>{label}</Button>
+        {(
+          [
+            ["explain", "Explain"],
+            ["fix", "Fix"],
+            ["refactor", "Refactor"],
+            ["tests", "Generate tests"],
+          ] as const
+        ).map(([a, label]) => (
+          <Button key={a} size="sm" variant="ghost" disabled={ask.isPending} onClick={() => send(a)}>
+            {label}
+          </Button>
         ))}
       </div>
       {ask.isPending && <p className="text-text-muted">Thinking…</p>}

@@ -15,8 +15,13 @@ const ITEM = "cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlight
 const CONTENT = "z-50 min-w-48 rounded-lg border border-border bg-surface p-1 text-sm text-text shadow-lg";
 
 interface Props {
-  w: Workspace; canEdit: boolean; manage: boolean; files: OpenFiles | null; m: ReturnType<typeof useCodeMutations>;
-  onSourceControl(): void; onNewBranch(): void;
+  w: Workspace;
+  canEdit: boolean;
+  manage: boolean;
+  files: OpenFiles | null;
+  m: ReturnType<typeof useCodeMutations>;
+  onSourceControl(): void;
+  onNewBranch(): void;
 }
 
 /** Pulls a branch into the workspace: a checkout closes every tab first (and a manager's checkout
@@ -56,37 +61,70 @@ export function RepoMenus({ w, canEdit, manage, files, m, onSourceControl, onNew
   return (
     <>
       <Menu.Root modal={false}>
-        <Menu.Trigger asChild><Button size="sm" variant="ghost" aria-label="Repository">{repo.name}</Button></Menu.Trigger>
+        <Menu.Trigger asChild>
+          <Button size="sm" variant="ghost" aria-label="Repository">
+            {repo.name}
+          </Button>
+        </Menu.Trigger>
         <Menu.Portal>
           <Menu.Content align="start" className={CONTENT}>
             <Menu.Label className="px-2 py-1 text-xs font-semibold uppercase text-text-muted">Repository</Menu.Label>
             <div className="px-2 text-xs text-text-muted">{repo.provider}</div>
-            <Menu.Item className={ITEM} onSelect={() => void openExternal(repo.url)}>{repo.url}</Menu.Item>
-            <Menu.Item className={ITEM} onSelect={onSourceControl}>Open source control</Menu.Item>
-            {canEdit && <Menu.Item className={ITEM} disabled={busy !== null} onSelect={() => void pull(branch, "pull")}>
-              {busy === "pull" ? "Pulling…" : `Pull latest (${branch})`}</Menu.Item>}
-            {manage && <Menu.Item className={ITEM} onSelect={() => g.disconnect.mutate()}>Disconnect repository</Menu.Item>}
+            <Menu.Item className={ITEM} onSelect={() => void openExternal(repo.url)}>
+              {repo.url}
+            </Menu.Item>
+            <Menu.Item className={ITEM} onSelect={onSourceControl}>
+              Open source control
+            </Menu.Item>
+            {canEdit && (
+              <Menu.Item className={ITEM} disabled={busy !== null} onSelect={() => void pull(branch, "pull")}>
+                {busy === "pull" ? "Pulling…" : `Pull latest (${branch})`}
+              </Menu.Item>
+            )}
+            {manage && (
+              <Menu.Item className={ITEM} onSelect={() => g.disconnect.mutate()}>
+                Disconnect repository
+              </Menu.Item>
+            )}
           </Menu.Content>
         </Menu.Portal>
       </Menu.Root>
       <Menu.Root modal={false}>
-        <Menu.Trigger asChild><Button size="sm" variant="ghost" aria-label="Branch"><GitBranch size={14} />{branch}</Button></Menu.Trigger>
+        <Menu.Trigger asChild>
+          <Button size="sm" variant="ghost" aria-label="Branch">
+            <GitBranch size={14} />
+            {branch}
+          </Button>
+        </Menu.Trigger>
         <Menu.Portal>
           <Menu.Content align="start" className={CONTENT}>
             <Menu.Label className="px-2 py-1 text-xs font-semibold uppercase text-text-muted">Branches</Menu.Label>
             {branches.data && !branches.data.length && <div className="px-2 py-1 text-xs text-text-muted">No remote branches.</div>}
             {(branches.data ?? []).map((b) => (
               <Menu.Item key={b.name} className={ITEM} disabled={!canEdit || b.name === branch} onSelect={() => void pull(b.name, "checkout")}>
-                {b.name}{b.isDefault && <span className="ml-2 text-xs text-text-muted">default</span>}
+                {b.name}
+                {b.isDefault && <span className="ml-2 text-xs text-text-muted">default</span>}
               </Menu.Item>
             ))}
-            {canEdit && <Menu.Item className={ITEM} onSelect={onNewBranch}>New branch…</Menu.Item>}
+            {canEdit && (
+              <Menu.Item className={ITEM} onSelect={onNewBranch}>
+                New branch…
+              </Menu.Item>
+            )}
           </Menu.Content>
         </Menu.Portal>
       </Menu.Root>
       {canEdit && (
-        <Button size="sm" variant="ghost" title={busy === "sync" ? "Syncing…" : `Sync workspace with ${branch}`} aria-label={busy === "sync" ? "Syncing…" : `Sync workspace with ${branch}`}
-          disabled={busy !== null} onClick={() => void pull(branch, "sync")}><RefreshCw size={14} /></Button>
+        <Button
+          size="sm"
+          variant="ghost"
+          title={busy === "sync" ? "Syncing…" : `Sync workspace with ${branch}`}
+          aria-label={busy === "sync" ? "Syncing…" : `Sync workspace with ${branch}`}
+          disabled={busy !== null}
+          onClick={() => void pull(branch, "sync")}
+        >
+          <RefreshCw size={14} />
+        </Button>
       )}
     </>
   );

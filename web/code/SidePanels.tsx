@@ -25,33 +25,62 @@ export function MembersPanel({ w, manage, m }: { w: Workspace; manage: boolean; 
             <span className="min-w-0 flex-1 truncate">{people.name(x.userId)}</span>
             {manage && !owner ? (
               <>
-                <select aria-label={`Role of ${people.name(x.userId)}`} value={x.role} onChange={(e) => m.setRole.mutate({ userId: x.userId, role: e.target.value })}
-                  className="rounded border border-border bg-surface px-1 text-xs">
-                  {(["admin", "editor", "reviewer", "viewer"] as CodeRole[]).map((r) => <option key={r} value={r}>{ROLE_LABELS[r]}</option>)}
+                <select
+                  aria-label={`Role of ${people.name(x.userId)}`}
+                  value={x.role}
+                  onChange={(e) => m.setRole.mutate({ userId: x.userId, role: e.target.value })}
+                  className="rounded border border-border bg-surface px-1 text-xs"
+                >
+                  {(["admin", "editor", "reviewer", "viewer"] as CodeRole[]).map((r) => (
+                    <option key={r} value={r}>
+                      {ROLE_LABELS[r]}
+                    </option>
+                  ))}
                 </select>
-                <button className="text-xs text-text-muted hover:text-text" aria-label={`Remove ${people.name(x.userId)}`} onClick={() => m.removeMember.mutate(x.userId)}>Remove</button>
+                <button
+                  className="text-xs text-text-muted hover:text-text"
+                  aria-label={`Remove ${people.name(x.userId)}`}
+                  onClick={() => m.removeMember.mutate(x.userId)}
+                >
+                  Remove
+                </button>
               </>
-            ) : <span className="text-xs text-text-muted">{ROLE_LABELS[x.role]}</span>}
+            ) : (
+              <span className="text-xs text-text-muted">{ROLE_LABELS[x.role]}</span>
+            )}
           </div>
         );
       })}
       {manage && (
         <div className="flex flex-col gap-1 border-t border-border pt-2">
-          <Button size="sm" variant="secondary" onClick={() => setAdding((a) => !a)}>Add member</Button>
-          {adding && (candidates.length === 0
-            ? <p className="text-xs text-text-muted">Every organisation member is already in this workspace.</p>
-            : candidates.map((c) => (
-              <button key={c.userId} className="rounded px-2 py-1 text-left hover:bg-surface-elevated" onClick={() => m.addMember.mutate(c.userId, { onSuccess: () => setAdding(false) })}>
-                {personName(c)}
-              </button>
-            )))}
+          <Button size="sm" variant="secondary" onClick={() => setAdding((a) => !a)}>
+            Add member
+          </Button>
+          {adding &&
+            (candidates.length === 0 ? (
+              <p className="text-xs text-text-muted">Every organisation member is already in this workspace.</p>
+            ) : (
+              candidates.map((c) => (
+                <button
+                  key={c.userId}
+                  className="rounded px-2 py-1 text-left hover:bg-surface-elevated"
+                  onClick={() => m.addMember.mutate(c.userId, { onSuccess: () => setAdding(false) })}
+                >
+                  {personName(c)}
+                </button>
+              ))
+            ))}
         </div>
       )}
     </div>
   );
 }
 
-interface ChannelRow { id: string; name: string; type: string }
+interface ChannelRow {
+  id: string;
+  name: string;
+  type: string;
+}
 
 function useSavedMark(): [boolean, () => void] {
   const [on, setOn] = useState(false);
@@ -69,7 +98,8 @@ export function LinksPanel({ w, canEdit, manage, m }: { w: Workspace; canEdit: b
   const channels = useQuery({ queryKey: queryKeys.channels(org), queryFn: () => apiRequest<ChannelRow[]>("/channels"), enabled: !!org, staleTime: 30_000 });
   const [taskId, setTaskId] = useState("");
   const tasks = useQuery({
-    queryKey: [ROOT, "project-tasks", w.projectId], enabled: !!w.projectId && canEdit,
+    queryKey: [ROOT, "project-tasks", w.projectId],
+    enabled: !!w.projectId && canEdit,
     queryFn: () => apiRequest<Array<{ id: string; title: string }>>(`/projects/${encodeURIComponent(w.projectId!)}/tasks`),
   });
   const linked = new Set((links.data ?? []).map((l) => l.taskId));
@@ -83,39 +113,84 @@ export function LinksPanel({ w, canEdit, manage, m }: { w: Workspace; canEdit: b
     <div className="flex flex-col gap-4 p-3 text-sm">
       <section aria-label="Linked tasks" className="flex flex-col gap-1">
         <h3 className="text-xs font-semibold uppercase text-text-muted">Linked tasks</h3>
-        {(links.data ?? []).length === 0
-          ? <p className="text-xs text-text-muted">No linked tasks. Linked tasks move to review when a PR opens and to done when it merges.</p>
-          : links.data!.map((l) => (
+        {(links.data ?? []).length === 0 ? (
+          <p className="text-xs text-text-muted">No linked tasks. Linked tasks move to review when a PR opens and to done when it merges.</p>
+        ) : (
+          links.data!.map((l) => (
             <div key={l.id} className="flex items-center gap-2">
               <span className="min-w-0 flex-1 truncate">{l.taskTitle}</span>
               <span className="text-xs text-text-muted">{l.taskStatus}</span>
-              {canEdit && <button className="text-xs text-text-muted hover:text-text" aria-label={`Unlink ${l.taskTitle}`} onClick={() => m.unlink.mutate(l.taskId)}>Unlink</button>}
+              {canEdit && (
+                <button className="text-xs text-text-muted hover:text-text" aria-label={`Unlink ${l.taskTitle}`} onClick={() => m.unlink.mutate(l.taskId)}>
+                  Unlink
+                </button>
+              )}
             </div>
-          ))}
+          ))
+        )}
         {canEdit && (
           <div className="flex gap-1">
             {w.projectId && (
-              <select aria-label="Pick a task" value="" onChange={(e) => e.target.value && m.link.mutate(e.target.value)}
-                className="min-w-0 flex-1 rounded border border-border bg-surface px-1 text-xs">
+              <select
+                aria-label="Pick a task"
+                value=""
+                onChange={(e) => e.target.value && m.link.mutate(e.target.value)}
+                className="min-w-0 flex-1 rounded border border-border bg-surface px-1 text-xs"
+              >
                 <option value="">Pick a task…</option>
-                {(tasks.data ?? []).filter((t) => !linked.has(t.id)).map((t) => <option key={t.id} value={t.id}>{t.title}</option>)}
+                {(tasks.data ?? [])
+                  .filter((t) => !linked.has(t.id))
+                  .map((t) => (
+                    <option key={t.id} value={t.id}>
+                      {t.title}
+                    </option>
+                  ))}
               </select>
             )}
-            <input value={taskId} onChange={(e) => setTaskId(e.target.value)} placeholder="Task ID" aria-label="Task ID" className="min-w-0 flex-1 rounded border border-border bg-surface px-1 text-xs" />
-            <Button size="sm" disabled={!taskId.trim()} onClick={() => m.link.mutate(taskId.trim(), { onSuccess: () => setTaskId("") })}>Link</Button>
+            <input
+              value={taskId}
+              onChange={(e) => setTaskId(e.target.value)}
+              placeholder="Task ID"
+              aria-label="Task ID"
+              className="min-w-0 flex-1 rounded border border-border bg-surface px-1 text-xs"
+            />
+            <Button size="sm" disabled={!taskId.trim()} onClick={() => m.link.mutate(taskId.trim(), { onSuccess: () => setTaskId("") })}>
+              Link
+            </Button>
           </div>
         )}
       </section>
       <section aria-label="Channel" className="flex flex-col gap-1">
         <h3 className="text-xs font-semibold uppercase text-text-muted">Channel</h3>
         <p className="text-xs text-text-muted">PR opened/merged and agent completions are posted to the linked channel.</p>
-        <select aria-label="Linked channel" value={channel} onChange={(e) => setChannel(e.target.value)} disabled={!manage} className="rounded border border-border bg-surface px-1 py-0.5 text-xs">
+        <select
+          aria-label="Linked channel"
+          value={channel}
+          onChange={(e) => setChannel(e.target.value)}
+          disabled={!manage}
+          className="rounded border border-border bg-surface px-1 py-0.5 text-xs"
+        >
           <option value="">No channel</option>
-          {named.map((c) => <option key={c.id} value={c.id}>{"# " + c.name}</option>)}
+          {named.map((c) => (
+            <option key={c.id} value={c.id}>
+              {"# " + c.name}
+            </option>
+          ))}
         </select>
         <div className="flex items-center gap-2">
-          {manage && <Button size="sm" onClick={() => m.update.mutate({ channelId: channel || null }, { onSuccess: markChannel })}>Save</Button>}
-          <Button size="sm" variant="secondary" disabled={!channel} onClick={() => m.share.mutate(channel, { onSuccess: () => toast.success("Workspace shared to channel") })}>Share</Button>
+          {manage && (
+            <Button size="sm" onClick={() => m.update.mutate({ channelId: channel || null }, { onSuccess: markChannel })}>
+              Save
+            </Button>
+          )}
+          <Button
+            size="sm"
+            variant="secondary"
+            disabled={!channel}
+            onClick={() => m.share.mutate(channel, { onSuccess: () => toast.success("Workspace shared to channel") })}
+          >
+            Share
+          </Button>
           {channelSaved && <span className="text-xs text-green-600">Saved</span>}
         </div>
       </section>
@@ -125,17 +200,31 @@ export function LinksPanel({ w, canEdit, manage, m }: { w: Workspace; canEdit: b
         {(["test", "lint", "build"] as const).map((k) => (
           <label key={k} className="flex items-center gap-2 text-xs">
             <span className="w-10">{k}</span>
-            <input value={ci[k]} disabled={!manage} onChange={(e) => setCi({ ...ci, [k]: e.target.value })} aria-label={`${k} command`}
-              className="min-w-0 flex-1 rounded border border-border bg-surface px-1 font-mono" />
+            <input
+              value={ci[k]}
+              disabled={!manage}
+              onChange={(e) => setCi({ ...ci, [k]: e.target.value })}
+              aria-label={`${k} command`}
+              className="min-w-0 flex-1 rounded border border-border bg-surface px-1 font-mono"
+            />
           </label>
         ))}
         {manage && (
           <div className="flex items-center gap-2">
-            <Button size="sm" onClick={() => {
-              // Blank commands are left out.
-              const clean = Object.fromEntries(Object.entries(ci).filter(([, v]) => v.trim()).map(([k, v]) => [k, v.trim()]));
-              m.update.mutate({ ciCommands: clean }, { onSuccess: markCi });
-            }}>Save CI commands</Button>
+            <Button
+              size="sm"
+              onClick={() => {
+                // Blank commands are left out.
+                const clean = Object.fromEntries(
+                  Object.entries(ci)
+                    .filter(([, v]) => v.trim())
+                    .map(([k, v]) => [k, v.trim()]),
+                );
+                m.update.mutate({ ciCommands: clean }, { onSuccess: markCi });
+              }}
+            >
+              Save CI commands
+            </Button>
             {ciSaved && <span className="text-xs text-green-600">Saved</span>}
           </div>
         )}

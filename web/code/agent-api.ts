@@ -7,10 +7,23 @@ import { ROOT } from "./api";
 import { listPollMs, runPollMs } from "./agent/polling";
 
 export type AgentStatus = "queued" | "planning" | "editing" | "verifying" | "opening_pr" | "completed" | "failed" | "cancelled";
-export interface AgentStep { id: string; title: string; detail: string; status: string; metadata: { path?: string | null } | null }
+export interface AgentStep {
+  id: string;
+  title: string;
+  detail: string;
+  status: string;
+  metadata: { path?: string | null } | null;
+}
 export interface AgentRun {
-  id: string; prompt: string; status: AgentStatus; branch: string | null; filesChanged: number; pullRequestId: string | null;
-  error: string | null; summary: string | null; steps: AgentStep[];
+  id: string;
+  prompt: string;
+  status: AgentStatus;
+  branch: string | null;
+  filesChanged: number;
+  pullRequestId: string | null;
+  error: string | null;
+  summary: string | null;
+  steps: AgentStep[];
 }
 
 const seg = encodeURIComponent;
@@ -20,14 +33,19 @@ export const agentKeys = {
   run: (id: string, runId: string) => [ROOT, "agent-runs", id, runId] as const,
 };
 
-export const useAgentRuns = (id: string) => useQuery({
-  queryKey: agentKeys.list(id), queryFn: () => apiRequest<AgentRun[]>(`${A(id)}?take=20`),
-  refetchInterval: (q) => listPollMs(q.state.data),
-});
-export const useAgentRun = (id: string, runId: string | null) => useQuery({
-  queryKey: agentKeys.run(id, runId ?? ""), enabled: !!runId, queryFn: () => apiRequest<AgentRun>(`${A(id)}/${seg(runId!)}`),
-  refetchInterval: (q) => runPollMs(q.state.data),
-});
+export const useAgentRuns = (id: string) =>
+  useQuery({
+    queryKey: agentKeys.list(id),
+    queryFn: () => apiRequest<AgentRun[]>(`${A(id)}?take=20`),
+    refetchInterval: (q) => listPollMs(q.state.data),
+  });
+export const useAgentRun = (id: string, runId: string | null) =>
+  useQuery({
+    queryKey: agentKeys.run(id, runId ?? ""),
+    enabled: !!runId,
+    queryFn: () => apiRequest<AgentRun>(`${A(id)}/${seg(runId!)}`),
+    refetchInterval: (q) => runPollMs(q.state.data),
+  });
 
 export function useAgentMutations(id: string) {
   const qc = useQueryClient();
@@ -36,11 +54,13 @@ export function useAgentMutations(id: string) {
   return {
     start: useMutation({
       mutationFn: (v: { prompt: string; taskId: string | null; createPr: boolean }) => apiRequest<AgentRun>(A(id), { method: "POST", body: v }),
-      onSuccess: refresh, onError: (e) => errorToast(e),
+      onSuccess: refresh,
+      onError: (e) => errorToast(e),
     }),
     cancel: useMutation({
       mutationFn: (runId: string) => apiRequest<AgentRun>(`${A(id)}/${seg(runId)}/cancel`, { method: "POST" }),
-      onSuccess: refresh, onError: (e) => errorToast(e),
+      onSuccess: refresh,
+      onError: (e) => errorToast(e),
     }),
   };
 }

@@ -28,5 +28,19 @@ export function impactQuery(input: string): { path: string } | { symbol: string 
 /** The language name of a fence label, as the editor's loader knows it. */
 export function fenceLanguage(lang: string): string {
   const l = lang.toLowerCase();
-  return ({ ts: "typescript", tsx: "typescript", js: "javascript", jsx: "javascript", py: "python", sh: "shell", bash: "shell", yml: "yaml", md: "markdown" } as Record<string, string>)[l] ?? l;
+  return (
+    (
+      {
+        ts: "typescript",
+        tsx: "typescript",
+        js: "javascript",
+        jsx: "javascript",
+        py: "python",
+        sh: "shell",
+        bash: "shell",
+        yml: "yaml",
+        md: "markdown",
+      } as Record<string, string>
+    )[l] ?? l
+  );
 }

@@ -11,8 +11,12 @@ function doc(text = TEXT) {
 }
 
 describe("comment anchors", () => {
-  it.each([[1, 1, 0, 4], [3, 4, 8, 19], [6, 6, 24, 24], [2, 9, 4, 24]])("lines %i–%i span %i..%i", (s, e, from, to) =>
-    expect(lineSpan(TEXT, s, e)).toEqual({ from, to }));
+  it.each([
+    [1, 1, 0, 4],
+    [3, 4, 8, 19],
+    [6, 6, 24, 24],
+    [2, 9, 4, 24],
+  ])("lines %i–%i span %i..%i", (s, e, from, to) => expect(lineSpan(TEXT, s, e)).toEqual({ from, to }));
 
   it("follow the text when lines are inserted above, and when text is typed inside", () => {
     const { d, t } = doc();

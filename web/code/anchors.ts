@@ -33,7 +33,8 @@ export function makeAnchors(ytext: Y.Text, startLine: number, endLine: number): 
 /** The lines a comment covers now: from its anchors when they resolve in `doc`, else its stored lines. */
 export function resolveLines(
   c: { startLine: number; endLine: number; anchorStart?: string | null; anchorEnd?: string | null },
-  doc: Y.Doc | null, ytext: Y.Text | null,
+  doc: Y.Doc | null,
+  ytext: Y.Text | null,
 ): { startLine: number; endLine: number } {
   const stored = { startLine: c.startLine, endLine: c.endLine };
   if (!doc || !ytext || !c.anchorStart || !c.anchorEnd) return stored;

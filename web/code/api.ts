@@ -7,22 +7,63 @@ import type { CodeRole } from "./rights";
 import type { FileEntry } from "./tree";
 
 export interface Workspace {
-  id: string; name: string; description: string; mode: "live" | "review"; status: "active" | "archived"; createdBy: string;
-  members: Array<{ id: string; userId: string; role: CodeRole }>; repositoryId: string | null;
-  repository: { name: string; provider: string; url: string; defaultBranch: string } | null; defaultBranch: string | null;
-  projectId: string | null; channelId: string | null; ciCommands: { test?: string; lint?: string; build?: string }; updatedAt: string;
+  id: string;
+  name: string;
+  description: string;
+  mode: "live" | "review";
+  status: "active" | "archived";
+  createdBy: string;
+  members: Array<{ id: string; userId: string; role: CodeRole }>;
+  repositoryId: string | null;
+  repository: { name: string; provider: string; url: string; defaultBranch: string } | null;
+  defaultBranch: string | null;
+  projectId: string | null;
+  channelId: string | null;
+  ciCommands: { test?: string; lint?: string; build?: string };
+  updatedAt: string;
 }
 export interface Comment {
-  id: string; path: string; startLine: number; endLine: number; body: string; status: "open" | "resolved"; parentId: string | null;
-  threadId: string; createdBy: string; createdAt: string; anchorStart: string | null; anchorEnd: string | null;
+  id: string;
+  path: string;
+  startLine: number;
+  endLine: number;
+  body: string;
+  status: "open" | "resolved";
+  parentId: string | null;
+  threadId: string;
+  createdBy: string;
+  createdAt: string;
+  anchorStart: string | null;
+  anchorEnd: string | null;
 }
 export interface Suggestion {
-  id: string; path: string; startLine: number; endLine: number; originalText: string; proposedText: string;
-  status: string; createdBy: string; createdAt?: string;
+  id: string;
+  path: string;
+  startLine: number;
+  endLine: number;
+  originalText: string;
+  proposedText: string;
+  status: string;
+  createdBy: string;
+  createdAt?: string;
 }
-export interface TaskLink { id: string; taskId: string; taskTitle: string; taskStatus: string }
-export interface ActivityEntry { id?: string; actorId: string; summary: string; createdAt: string }
-export interface FileContent { content: string; version: number; language: string }
+export interface TaskLink {
+  id: string;
+  taskId: string;
+  taskTitle: string;
+  taskStatus: string;
+}
+export interface ActivityEntry {
+  id?: string;
+  actorId: string;
+  summary: string;
+  createdAt: string;
+}
+export interface FileContent {
+  content: string;
+  version: number;
+  language: string;
+}
 
 const seg = encodeURIComponent;
 const W = (id: string) => `/code/workspaces/${seg(id)}`;
@@ -38,11 +79,16 @@ export const keys = {
 };
 
 export const useWorkspaces = (search: string, status: string) =>
-  useQuery({ queryKey: keys.list(search, status), queryFn: () => apiRequest<Workspace[]>(`/code/workspaces?search=${seg(search)}&status=${seg(status)}`), staleTime: 10_000 });
+  useQuery({
+    queryKey: keys.list(search, status),
+    queryFn: () => apiRequest<Workspace[]>(`/code/workspaces?search=${seg(search)}&status=${seg(status)}`),
+    staleTime: 10_000,
+  });
 export const useWorkspace = (id: string) => useQuery({ queryKey: keys.detail(id), queryFn: () => apiRequest<Workspace>(W(id)), retry: false });
 export const useFiles = (id: string) => useQuery({ queryKey: keys.files(id), queryFn: () => apiRequest<FileEntry[]>(`${W(id)}/files`) });
 export const useComments = (id: string) => useQuery({ queryKey: keys.comments(id), queryFn: () => apiRequest<Comment[]>(`${W(id)}/comments?status=all`) });
-export const useSuggestions = (id: string) => useQuery({ queryKey: keys.suggestions(id), queryFn: () => apiRequest<Suggestion[]>(`${W(id)}/suggestions?status=all`) });
+export const useSuggestions = (id: string) =>
+  useQuery({ queryKey: keys.suggestions(id), queryFn: () => apiRequest<Suggestion[]>(`${W(id)}/suggestions?status=all`) });
 export const useActivity = (id: string) => useQuery({ queryKey: keys.activity(id), queryFn: () => apiRequest<ActivityEntry[]>(`${W(id)}/activity?take=50`) });
 export const useTaskLinks = (id: string) => useQuery({ queryKey: keys.taskLinks(id), queryFn: () => apiRequest<TaskLink[]>(`${W(id)}/task-links`) });
 
@@ -58,15 +104,21 @@ export function useCodeMutations(id: string) {
   const useM = <V, R = unknown>(fn: (v: V) => Promise<R>) => useMutation({ mutationFn: fn, onSuccess: refresh, onError: (e) => errorToast(e) });
   return {
     update: useM((patch: Partial<Workspace>) => apiRequest<Workspace>(W(id), { method: "PATCH", body: patch })),
-    createEntry: useM((v: { path: string; kind: "file" | "folder" }) => apiRequest(`${W(id)}/files`, { method: "PUT", body: { path: v.path, kind: v.kind, content: "" } })),
+    createEntry: useM((v: { path: string; kind: "file" | "folder" }) =>
+      apiRequest(`${W(id)}/files`, { method: "PUT", body: { path: v.path, kind: v.kind, content: "" } }),
+    ),
     rename: useM((v: { from: string; to: string }) => apiRequest(`${W(id)}/files/rename`, { method: "POST", body: v })),
     remove: useM((path: string) => apiRequest(`${W(id)}/files?path=${seg(path)}`, { method: "DELETE" })),
     comment: useM((v: { path: string; startLine: number; endLine: number; body: string; parentId?: string | null; anchorStart?: string; anchorEnd?: string }) =>
-      apiRequest<Comment>(`${W(id)}/comments`, { method: "POST", body: v })),
-    patchComment: useM((v: { id: string; body?: string; status?: string }) => apiRequest(`${W(id)}/comments/${seg(v.id)}`, { method: "PATCH", body: { body: v.body, status: v.status } })),
+      apiRequest<Comment>(`${W(id)}/comments`, { method: "POST", body: v }),
+    ),
+    patchComment: useM((v: { id: string; body?: string; status?: string }) =>
+      apiRequest(`${W(id)}/comments/${seg(v.id)}`, { method: "PATCH", body: { body: v.body, status: v.status } }),
+    ),
     deleteComment: useM((cid: string) => apiRequest(`${W(id)}/comments/${seg(cid)}`, { method: "DELETE" })),
     suggest: useM((v: { path: string; startLine: number; endLine: number; originalText: string; proposedText: string }) =>
-      apiRequest<Suggestion>(`${W(id)}/suggestions`, { method: "POST", body: v })),
+      apiRequest<Suggestion>(`${W(id)}/suggestions`, { method: "POST", body: v }),
+    ),
     decide: useM((v: { id: string; accept: boolean }) => apiRequest(`${W(id)}/suggestions/${seg(v.id)}/${v.accept ? "accept" : "reject"}`, { method: "POST" })),
     addMember: useM((userId: string) => apiRequest(`${W(id)}/members`, { method: "POST", body: { userId, role: "editor" } })),
     setRole: useM((v: { userId: string; role: string }) => apiRequest(`${W(id)}/members/${seg(v.userId)}`, { method: "PATCH", body: { role: v.role } })),
@@ -83,7 +135,8 @@ export function useListMutations() {
   return {
     create: useMutation({
       mutationFn: (v: { name: string; description: string; mode: string }) => apiRequest<Workspace>("/code/workspaces", { method: "POST", body: v }),
-      onSuccess: refresh, onError: (e) => errorToast(e),
+      onSuccess: refresh,
+      onError: (e) => errorToast(e),
     }),
     remove: useMutation({ mutationFn: (id: string) => apiRequest(W(id), { method: "DELETE" }), onSuccess: refresh, onError: (e) => errorToast(e) }),
   };

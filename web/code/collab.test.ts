@@ -4,7 +4,10 @@ const api = vi.hoisted(() => ({ apiRequest: vi.fn() }));
 vi.mock("@/api/client", () => api);
 import { awarenessUser, collabRoom, collabTicket, TICKET_REUSE_MS } from "./collab";
 
-beforeEach(() => { vi.useFakeTimers(); api.apiRequest.mockReset(); });
+beforeEach(() => {
+  vi.useFakeTimers();
+  api.apiRequest.mockReset();
+});
 afterEach(() => vi.useRealTimers());
 
 describe("collaboration ticket", () => {

@@ -31,7 +31,12 @@ export async function collabTicket(workspaceId: string, fresh = false): Promise<
 export const collabRoom = (workspaceId: string, path: string) => workspaceId + "/" + encodeURIComponent(path);
 export const collabServer = () => serviceProfile().appWsOrigin.replace(/\/$/, "") + "/code-collab";
 
-export interface Me { id?: string | null; firstName?: string | null; lastName?: string | null; email?: string | null }
+export interface Me {
+  id?: string | null;
+  firstName?: string | null;
+  lastName?: string | null;
+  email?: string | null;
+}
 export function awarenessUser(me: Me | null | undefined) {
   const id = me?.id || "anon";
   const name = [me?.firstName, me?.lastName].filter(Boolean).join(" ") || me?.email || "You";
@@ -49,14 +54,27 @@ export class CollabSession {
   synced = false;
   connected = false;
 
-  private constructor(readonly workspaceId: string, readonly path: string, ticket: string, me: Me | null) {
+  private constructor(
+    readonly workspaceId: string,
+    readonly path: string,
+    ticket: string,
+    me: Me | null,
+  ) {
     this.provider = new WebsocketProvider(collabServer(), collabRoom(workspaceId, path), this.doc, { params: { ticket }, maxBackoffTime: 5000 });
     this.provider.awareness.setLocalStateField("user", awarenessUser(me));
-    this.provider.on("sync", (s: boolean) => { this.synced = s; this.tell(); });
-    this.provider.on("status", (e: { status: string }) => { this.connected = e.status === "connected"; this.tell(); });
+    this.provider.on("sync", (s: boolean) => {
+      this.synced = s;
+      this.tell();
+    });
+    this.provider.on("status", (e: { status: string }) => {
+      this.connected = e.status === "connected";
+      this.tell();
+    });
     this.provider.on("connection-close", () => void this.renewTicket());
     // Our own selection changes at every key: only the others' presence is news to the view.
-    this.provider.awareness.on("change", (_c: unknown, origin: unknown) => { if (origin !== "local") this.tell(); });
+    this.provider.awareness.on("change", (_c: unknown, origin: unknown) => {
+      if (origin !== "local") this.tell();
+    });
   }
 
   /** A session for the file, or null when no ticket can be had (the file is then edited over REST). */
@@ -104,7 +122,9 @@ export class CollabSession {
     this.listeners.add(fn);
     return () => this.listeners.delete(fn);
   }
-  private tell() { for (const fn of this.listeners) fn(); }
+  private tell() {
+    for (const fn of this.listeners) fn();
+  }
 
   destroy(): void {
     this.gone = true;

@@ -7,7 +7,14 @@ import { ROOT } from "./api";
 export type ExecKind = "terminal" | "test" | "lint" | "build";
 export type ExecStatus = "queued" | "running" | "succeeded" | "failed" | "cancelled" | "timed_out";
 export interface Execution {
-  id: string; kind: ExecKind; command: string; sessionId: string | null; status: ExecStatus; exitCode: number | null; startedBy: string; createdAt: string;
+  id: string;
+  kind: ExecKind;
+  command: string;
+  sessionId: string | null;
+  status: ExecStatus;
+  exitCode: number | null;
+  startedBy: string;
+  createdAt: string;
 }
 export const isActive = (x: Pick<Execution, "status">) => x.status === "queued" || x.status === "running";
 

@@ -8,7 +8,11 @@ describe("git panel rules", () => {
     [{ defaultBranch: "", repository: null }, "main"],
   ])("the current branch of %j is %s", (w, b) => expect(currentBranch(w)).toBe(b));
 
-  it.each([["", "GitHub"], ["   ", "GitHub"], [" Acme ", "Acme"]])("connection name %j → %s", (n, out) => expect(connectionName(n)).toBe(out));
+  it.each([
+    ["", "GitHub"],
+    ["   ", "GitHub"],
+    [" Acme ", "Acme"],
+  ])("connection name %j → %s", (n, out) => expect(connectionName(n)).toBe(out));
 
   it("texts carry the seven-character sha and the counts", () => {
     expect(committedText({ files: 3, branch: "main", sha: "0123456789abcdef" })).toBe("Committed 3 files → main (0123456)");

@@ -8,9 +8,15 @@ import { OpenFiles } from "./open-files";
 function setup(putOk: boolean) {
   const puts: string[] = [];
   const f = new OpenFiles({
-    workspaceId: "w", me: null, onSaved: () => {},
+    workspaceId: "w",
+    me: null,
+    onSaved: () => {},
     read: async () => ({ content: "a", version: 1 }),
-    put: async (path, content) => { puts.push(`${path}=${content}`); if (!putOk) throw new Error("503"); return { version: 2 }; },
+    put: async (path, content) => {
+      puts.push(`${path}=${content}`);
+      if (!putOk) throw new Error("503");
+      return { version: 2 };
+    },
   });
   return { f, puts };
 }

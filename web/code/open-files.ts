@@ -8,7 +8,10 @@ import { FileSaver, type FileState } from "./save";
 import { closeTab, closeTabsUnder, renameTabs, type Tabs } from "./tabs";
 import { isUnder, movedPath } from "./tree";
 
-export interface OpenFile extends FileState { collab: boolean; loading: boolean }
+export interface OpenFile extends FileState {
+  collab: boolean;
+  loading: boolean;
+}
 
 export interface FilesDeps {
   workspaceId: string;
@@ -60,12 +63,15 @@ export class OpenFiles {
     try {
       const f = await this.d.read(path);
       if (this.gone || !this.tabs.states[path]) return;
-      const saver: FileSaver = new FileSaver({ content: f.content, version: f.version, language }, {
-        put: (content, v): Promise<{ version: number }> => this.d.put(this.pathOf(saver), content, v),
-        onChange: (s) => this.put(this.pathOf(saver), s),
-        onSaved: () => this.d.onSaved(),
-        onError: (e) => errorToast(e),
-      });
+      const saver: FileSaver = new FileSaver(
+        { content: f.content, version: f.version, language },
+        {
+          put: (content, v): Promise<{ version: number }> => this.d.put(this.pathOf(saver), content, v),
+          onChange: (s) => this.put(this.pathOf(saver), s),
+          onSaved: () => this.d.onSaved(),
+          onError: (e) => errorToast(e),
+        },
+      );
       this.savers.set(path, saver);
       this.put(path, { ...saver.state, loading: false });
     } catch (e) {

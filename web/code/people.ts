@@ -9,7 +9,13 @@ export function personName(m: Member | undefined, fallback = "Someone"): string 
   const u = m?.user;
   return [u?.firstName, u?.lastName].filter(Boolean).join(" ") || u?.email || fallback;
 }
-export const initials = (name: string) => name.split(/\s+/).filter(Boolean).slice(0, 2).map((w) => w[0]!.toUpperCase()).join("") || "?";
+export const initials = (name: string) =>
+  name
+    .split(/\s+/)
+    .filter(Boolean)
+    .slice(0, 2)
+    .map((w) => w[0]!.toUpperCase())
+    .join("") || "?";
 
 export function usePeople() {
   const org = useMainStore((s) => s.organisationId);

@@ -24,17 +24,25 @@ export const useFindings = (id: string, pr: string) =>
   useQuery({ queryKey: prKeys.findings(id, pr), queryFn: () => apiRequest<Finding[]>(`${P(id)}/${seg(pr)}/findings?status=all`) });
 
 /** A file's text at a ref; a file missing there reads as empty. */
-export const useFileAt = (id: string, ref: string, path: string) => useQuery({
-  queryKey: prKeys.file(id, ref, path), retry: false,
-  queryFn: () => apiRequest<{ content: string }>(`${W(id)}/repository/file?path=${seg(path)}&ref=${seg(ref)}`)
-    .then((r) => r.content, (e) => { if (e instanceof ApiError && e.status === 404) return ""; throw e; }),
-});
+export const useFileAt = (id: string, ref: string, path: string) =>
+  useQuery({
+    queryKey: prKeys.file(id, ref, path),
+    retry: false,
+    queryFn: () =>
+      apiRequest<{ content: string }>(`${W(id)}/repository/file?path=${seg(path)}&ref=${seg(ref)}`).then(
+        (r) => r.content,
+        (e) => {
+          if (e instanceof ApiError && e.status === 404) return "";
+          throw e;
+        },
+      ),
+  });
 
 export function usePrMutations(id: string) {
   const qc = useQueryClient();
   const refresh = () => qc.invalidateQueries({ queryKey: [ROOT] });
   const useM = <V, R = unknown>(fn: (v: V) => Promise<R>) => useMutation({ mutationFn: fn, onSuccess: refresh, onError: (e) => errorToast(e) });
-  const post = <R,>(path: string, body?: unknown) => apiRequest<R>(path, { method: "POST", body });
+  const post = <R>(path: string, body?: unknown) => apiRequest<R>(path, { method: "POST", body });
   return {
     create: useM((v: { title: string; sourceBranch: string; targetBranch: string; reviewerIds: string[]; taskIds: string[] }) => post<PullRequest>(P(id), v)),
     review: useM((v: { pr: string; decision: "approved" | "changes_requested" }) => post(`${P(id)}/${seg(v.pr)}/review`, { decision: v.decision })),

@@ -1,15 +1,43 @@
 // Rules and texts of pull requests: who may review, merge and close, and how readiness reads.
 export type PrState = "draft" | "open" | "review_required" | "changes_requested" | "approved" | "merged" | "closed";
 export interface PullRequest {
-  id: string; number: number; title: string; state: PrState; sourceBranch: string; targetBranch: string; authorId: string;
-  reviewers: Array<{ id: string; userId: string; state: string }>; taskIds?: string[]; readiness: { mergeable: boolean };
-  aiReviewedAt: string | null; externalId: string; createdAt: string;
+  id: string;
+  number: number;
+  title: string;
+  state: PrState;
+  sourceBranch: string;
+  targetBranch: string;
+  authorId: string;
+  reviewers: Array<{ id: string; userId: string; state: string }>;
+  taskIds?: string[];
+  readiness: { mergeable: boolean };
+  aiReviewedAt: string | null;
+  externalId: string;
+  createdAt: string;
 }
-export interface ReadinessCheck { id: string; label: string; required: boolean; status: "pass" | "fail" | "pending" | "na"; detail: string }
-export interface Readiness { status: string; mergeable?: boolean; checks: ReadinessCheck[]; blockers: string[] }
+export interface ReadinessCheck {
+  id: string;
+  label: string;
+  required: boolean;
+  status: "pass" | "fail" | "pending" | "na";
+  detail: string;
+}
+export interface Readiness {
+  status: string;
+  mergeable?: boolean;
+  checks: ReadinessCheck[];
+  blockers: string[];
+}
 export interface Finding {
-  id: string; severity: "critical" | "high" | "medium" | "low" | "info"; title: string; body: string; path: string;
-  startLine: number; endLine: number; suggestedFix: string | null; status: "open" | "resolved" | "dismissed" | "false_positive";
+  id: string;
+  severity: "critical" | "high" | "medium" | "low" | "info";
+  title: string;
+  body: string;
+  path: string;
+  startLine: number;
+  endLine: number;
+  suggestedFix: string | null;
+  status: "open" | "resolved" | "dismissed" | "false_positive";
 }
 
 export const isFinished = (pr: Pick<PullRequest, "state">) => pr.state === "merged" || pr.state === "closed";
@@ -39,5 +67,11 @@ export function splitFindings(all: Finding[]) {
 }
 
 export const STATE_LABEL: Record<PrState, string> = {
-  draft: "Draft", open: "Open", review_required: "Review required", changes_requested: "Changes requested", approved: "Approved", merged: "Merged", closed: "Closed",
+  draft: "Draft",
+  open: "Open",
+  review_required: "Review required",
+  changes_requested: "Changes requested",
+  approved: "Approved",
+  merged: "Merged",
+  closed: "Closed",
 };

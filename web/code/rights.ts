@@ -2,7 +2,11 @@
 export type CodeRole = "owner" | "admin" | "editor" | "reviewer" | "viewer";
 export const ROLE_LABELS: Record<CodeRole, string> = { owner: "Owner", admin: "Admin", editor: "Editor", reviewer: "Reviewer", viewer: "Viewer" };
 
-export interface WorkspaceRights { mode: "live" | "review"; createdBy: string; members: Array<{ userId: string; role: CodeRole }> }
+export interface WorkspaceRights {
+  mode: "live" | "review";
+  createdBy: string;
+  members: Array<{ userId: string; role: CodeRole }>;
+}
 
 export function roleOf(w: WorkspaceRights, userId: string | null | undefined): CodeRole | null {
   if (!userId) return null;

@@ -8,9 +8,17 @@ afterEach(() => vi.useRealTimers());
 function setup(put: (c: string, v: number) => Promise<{ version: number }>) {
   const errors: unknown[] = [];
   const calls: Array<[string, number]> = [];
-  const s = new FileSaver({ content: "a", version: 3, language: "typescript" }, {
-    put: (c, v) => { calls.push([c, v]); return put(c, v); }, onChange: () => {}, onError: (e) => errors.push(e),
-  });
+  const s = new FileSaver(
+    { content: "a", version: 3, language: "typescript" },
+    {
+      put: (c, v) => {
+        calls.push([c, v]);
+        return put(c, v);
+      },
+      onChange: () => {},
+      onError: (e) => errors.push(e),
+    },
+  );
   return { s, errors, calls };
 }
 
@@ -46,7 +54,9 @@ describe("save machine", () => {
     ["other failure mentioning conflict", new ApiError(500, "conflict in storage"), false, 1],
     ["network failure", new Error("409 reached nothing"), false, 1],
   ])("%s", async (_what, err, conflict, toasts) => {
-    const { s, errors } = setup(async () => { throw err; });
+    const { s, errors } = setup(async () => {
+      throw err;
+    });
     s.edit("x");
     expect(await s.save()).toBe(false);
     expect(s.state.conflict).toBe(conflict);

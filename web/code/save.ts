@@ -6,7 +6,13 @@ import { ApiError } from "@/api/errors";
 
 export const SAVE_DELAY_MS = 1500;
 
-export interface FileState { content: string; version: number; language: string; dirty: boolean; conflict: boolean }
+export interface FileState {
+  content: string;
+  version: number;
+  language: string;
+  dirty: boolean;
+  conflict: boolean;
+}
 
 export interface SaverDeps {
   put(content: string, expectedVersion: number): Promise<{ version: number }>;
@@ -22,7 +28,10 @@ export class FileSaver {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private running: Promise<boolean> | null = null;
 
-  constructor(initial: { content: string; version: number; language: string }, private deps: SaverDeps) {
+  constructor(
+    initial: { content: string; version: number; language: string },
+    private deps: SaverDeps,
+  ) {
     this.state = { ...initial, dirty: false, conflict: false };
   }
 
@@ -39,7 +48,10 @@ export class FileSaver {
 
   private arm() {
     this.clear();
-    this.timer = setTimeout(() => { this.timer = null; void this.save(); }, SAVE_DELAY_MS);
+    this.timer = setTimeout(() => {
+      this.timer = null;
+      void this.save();
+    }, SAVE_DELAY_MS);
   }
 
   private clear() {

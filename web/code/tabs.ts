@@ -1,7 +1,11 @@
 // Open tabs and their states follow renames, moves and deletes by whole path segments.
 import { isUnder, movedPath } from "./tree";
 
-export interface Tabs<S> { tabs: string[]; active: string | null; states: Record<string, S> }
+export interface Tabs<S> {
+  tabs: string[];
+  active: string | null;
+  states: Record<string, S>;
+}
 
 export function renameTabs<S>(t: Tabs<S>, from: string, to: string): Tabs<S> {
   const move = (p: string) => movedPath(p, from, to) ?? p;

@@ -1,7 +1,17 @@
 // The explorer's tree from the flat listing: missing parent folders are made up; folders first,
 // then by name.
-export interface FileEntry { path: string; kind: string; language?: string | null; version?: number }
-export interface TreeNode { name: string; path: string; folder: boolean; children: TreeNode[] }
+export interface FileEntry {
+  path: string;
+  kind: string;
+  language?: string | null;
+  version?: number;
+}
+export interface TreeNode {
+  name: string;
+  path: string;
+  folder: boolean;
+  children: TreeNode[];
+}
 
 export function buildTree(entries: FileEntry[]): TreeNode[] {
   const root: TreeNode = { name: "", path: "", folder: true, children: [] };
@@ -42,7 +52,7 @@ export function movedPath(path: string, root: string, to: string): string | null
 export function nameError(name: string): string | null {
   const n = name.trim();
   if (!n) return "Enter a name.";
-  if (n.includes("/")) return "A name cannot contain \"/\".";
+  if (n.includes("/")) return 'A name cannot contain "/".';
   if (n === "." || n === "..") return "This name is not allowed.";
   return null;
 }

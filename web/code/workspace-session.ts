@@ -9,12 +9,31 @@ import type { Me } from "./collab";
 import { OpenFiles } from "./open-files";
 
 export const CODE_EVENTS = [
-  "code.document.created", "code.document.synced", "code.document.moved", "code.document.deleted",
-  "code.workspace.member_added", "code.workspace.member_removed", "code.workspace.member_role_changed", "code.workspace.updated",
-  "code.comment.created", "code.comment.updated", "code.comment.resolved", "code.comment.reopened", "code.comment.deleted",
-  "code.suggestion.created", "code.suggestion.accepted", "code.suggestion.rejected",
-  "code.pr.created", "code.pr.updated", "code.pr.reviewed", "code.pr.merged", "code.pr.closed", "code.ai.review_completed",
-  "code.repository.connected", "code.repository.disconnected", "code.repository.synced",
+  "code.document.created",
+  "code.document.synced",
+  "code.document.moved",
+  "code.document.deleted",
+  "code.workspace.member_added",
+  "code.workspace.member_removed",
+  "code.workspace.member_role_changed",
+  "code.workspace.updated",
+  "code.comment.created",
+  "code.comment.updated",
+  "code.comment.resolved",
+  "code.comment.reopened",
+  "code.comment.deleted",
+  "code.suggestion.created",
+  "code.suggestion.accepted",
+  "code.suggestion.rejected",
+  "code.pr.created",
+  "code.pr.updated",
+  "code.pr.reviewed",
+  "code.pr.merged",
+  "code.pr.closed",
+  "code.ai.review_completed",
+  "code.repository.connected",
+  "code.repository.disconnected",
+  "code.repository.synced",
 ];
 
 export function useWorkspaceSession(workspaceId: string, me: Me | null) {
@@ -25,7 +44,8 @@ export function useWorkspaceSession(workspaceId: string, me: Me | null) {
   useEffect(() => {
     if (!me) return;
     const f = new OpenFiles({
-      workspaceId, me,
+      workspaceId,
+      me,
       read: (path) => readFile(workspaceId, path),
       put: (path, content, v) => saveFile(workspaceId, path, content, v),
       onSaved: () => {
@@ -37,14 +57,16 @@ export function useWorkspaceSession(workspaceId: string, me: Me | null) {
     void recordOpen(workspaceId);
     const conn = rt.connection;
     conn.joinRealtimeCodeWorkspace(workspaceId);
-    const offs = CODE_EVENTS.map((ev) => conn.onRealtimeEvent(ev, (p: { workspaceId?: string; path?: string; from?: string; to?: string }) => {
-      if (p?.workspaceId && p.workspaceId !== workspaceId) return;
-      void qc.invalidateQueries({ queryKey: [ROOT] });
-      // Someone else's rename or delete moves or closes the tabs here too (ours already did).
-      if (ev === "code.document.moved" && typeof p?.from === "string" && typeof p?.to === "string") f.renamed(p.from, p.to);
-      else if (ev === "code.document.deleted" && typeof p?.path === "string") f.deleted(p.path);
-      else if (typeof p?.path === "string") void f.changedOnServer(p.path);
-    }));
+    const offs = CODE_EVENTS.map((ev) =>
+      conn.onRealtimeEvent(ev, (p: { workspaceId?: string; path?: string; from?: string; to?: string }) => {
+        if (p?.workspaceId && p.workspaceId !== workspaceId) return;
+        void qc.invalidateQueries({ queryKey: [ROOT] });
+        // Someone else's rename or delete moves or closes the tabs here too (ours already did).
+        if (ev === "code.document.moved" && typeof p?.from === "string" && typeof p?.to === "string") f.renamed(p.from, p.to);
+        else if (ev === "code.document.deleted" && typeof p?.path === "string") f.deleted(p.path);
+        else if (typeof p?.path === "string") void f.changedOnServer(p.path);
+      }),
+    );
     return () => {
       offs.forEach((off) => off());
       conn.leaveRealtimeCodeWorkspace(workspaceId);

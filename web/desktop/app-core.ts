@@ -55,7 +55,6 @@ export function apiBaseUrl(): string {
   return apiBase();
 }
 
-
 /** The error text of a failed answer, as the REST client works it out. */
 export function serverErrorText(status: number, body: string): { text: string; code?: string } {
   return failureText(status, body);

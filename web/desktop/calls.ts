@@ -26,7 +26,8 @@ export interface CallStart {
 export async function startCall(c: CallStart, ring: (r: CallRing) => void): Promise<CreatedMeeting> {
   const body = { title: c.title, workspaceId: c.workspaceId ?? undefined, inviteeIds: c.inviteeIds, call: true, channelId: c.channelId ?? undefined };
   const meeting = c.kind === "video" ? await createMeeting(body) : await createVoiceRoom(body);
-  if (c.inviteeIds.length) ring({ meetingId: meeting.id, kind: c.kind, title: c.title, channelId: c.channelId, callerName: c.callerName, userIds: c.inviteeIds });
+  if (c.inviteeIds.length)
+    ring({ meetingId: meeting.id, kind: c.kind, title: c.title, channelId: c.channelId, callerName: c.callerName, userIds: c.inviteeIds });
   const store = useMainStore.getState();
   store.setAutoJoinMeeting(meeting.id);
   store.setActiveView(c.kind === "video" ? "meeting" : "voice", { meetingId: meeting.id });

@@ -121,8 +121,7 @@ export class CameraClient extends CaptureClient<CameraState> {
     return this.state.videoStream;
   };
 
-  ownsTrack = (track: MediaStreamTrack | null | undefined): boolean =>
-    !!track && !!this.state.videoStream?.getTracks().includes(track);
+  ownsTrack = (track: MediaStreamTrack | null | undefined): boolean => !!track && !!this.state.videoStream?.getTracks().includes(track);
 }
 
 export const cameraClient = new CameraClient();

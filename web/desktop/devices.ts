@@ -19,12 +19,7 @@ function indexOf(id: string): number {
  * name, else the same id when it is still listed, else the fallback device (the first, or for
  * microphones the default one). An empty list keeps the selection.
  */
-export function chooseSelection(
-  previous: CaptureDeviceInfo[],
-  selected: number | null,
-  next: CaptureDeviceInfo[],
-  preferDefault: boolean,
-): number | null {
+export function chooseSelection(previous: CaptureDeviceInfo[], selected: number | null, next: CaptureDeviceInfo[], preferDefault: boolean): number | null {
   if (next.length === 0) return selected;
   if (selected !== null) {
     const before = previous.find((d) => d.id === String(selected));

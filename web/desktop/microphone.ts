@@ -170,8 +170,7 @@ export class MicrophoneClient extends CaptureClient<MicrophoneState> {
     if (this.context?.state === "suspended") await this.context.resume().catch(() => {});
   };
 
-  ownsTrack = (track: MediaStreamTrack | null | undefined): boolean =>
-    !!track && !!this.state.audioStream?.getTracks().includes(track);
+  ownsTrack = (track: MediaStreamTrack | null | undefined): boolean => !!track && !!this.state.audioStream?.getTracks().includes(track);
 }
 
 export const microphoneClient = new MicrophoneClient();

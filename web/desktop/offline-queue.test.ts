@@ -4,8 +4,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 // interface is meant to run, word for word, and can be told to fail.
 const sql = vi.hoisted(() => {
   const S = {
-    enqueue:
-      "INSERT INTO offline_queue (id, type, payload, organisation_id, retry_count, created_at) VALUES (?, ?, ?, ?, 0, ?)",
+    enqueue: "INSERT INTO offline_queue (id, type, payload, organisation_id, retry_count, created_at) VALUES (?, ?, ?, ?, 0, ?)",
     list: "SELECT id, type, payload, organisation_id, created_at FROM offline_queue WHERE organisation_id = ? ORDER BY created_at",
     remove: "DELETE FROM offline_queue WHERE id = ?",
   };

@@ -6,15 +6,7 @@ import { RealtimeConnection, type RealtimeStore } from "@/api/realtime";
 import { loopSound, playSound, playSoundFor } from "@/api/realtime-sounds";
 import type { IncomingCall, OutgoingCall, RingDeps } from "@/api/ring-machine";
 import * as queue from "./offline-queue";
-import {
-  apiRequest,
-  getValidAccessToken,
-  mainStore,
-  refreshSession,
-  showInfoToast,
-  signOut,
-  userDisplayName,
-} from "./app-core";
+import { apiRequest, getValidAccessToken, mainStore, refreshSession, showInfoToast, signOut, userDisplayName } from "./app-core";
 import { showDesktopNotification } from "@/native/notifications";
 
 const seg = encodeURIComponent;

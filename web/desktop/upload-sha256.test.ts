@@ -18,7 +18,14 @@ describe("slice-wise SHA-256", () => {
   it("gives the same digest however the input is split", () => {
     const data = bytes(777);
     const h = new Sha256();
-    for (const [a, b] of [[0, 1], [1, 64], [64, 65], [65, 500], [500, 777]]) h.update(data.subarray(a, b));
+    for (const [a, b] of [
+      [0, 1],
+      [1, 64],
+      [64, 65],
+      [65, 500],
+      [500, 777],
+    ])
+      h.update(data.subarray(a, b));
     expect(h.hex()).toBe(reference(data));
   });
 });

@@ -40,7 +40,7 @@ describe("storage transfer", () => {
       x.upload.onprogress?.({ lengthComputable: true, loaded: 1, total: 3 });
       x.upload.onprogress?.({ lengthComputable: false, loaded: 2, total: 0 });
       x.status = 200;
-      x.headers = "ETag: \"abc\"\r\nContent-Length: 0\r\n";
+      x.headers = 'ETag: "abc"\r\nContent-Length: 0\r\n';
       x.onload?.();
     };
     const seen: number[] = [];

@@ -51,8 +51,7 @@ const record = { id: "f1", originalName: "clip.mp4", mimeType: "video/mp4", size
 
 function multipartService(partCount: number, partSize: number) {
   h.routes["/files/multipart/init"] = () => ({ sessionId: "s1", partCount, partSize });
-  h.routes["/files/multipart/s1/sign-parts"] = (b) =>
-    Object.fromEntries(b.partNumbers.map((n: number) => [String(n), "http://storage.test/p" + n]));
+  h.routes["/files/multipart/s1/sign-parts"] = (b) => Object.fromEntries(b.partNumbers.map((n: number) => [String(n), "http://storage.test/p" + n]));
   h.routes["/files/multipart/s1/parts"] = () => undefined;
   h.routes["/files/multipart/s1/complete"] = () => record;
   h.routes["/files/multipart/s1/abort"] = () => undefined;

@@ -81,8 +81,7 @@ async function multipartUpload(
   const { partCount, partSize } = session;
   const type = mimeOf(file);
   let finished = 0;
-  const report = (inFlight: number) =>
-    onProgress?.(Math.min(99, Math.round((100 * (finished + inFlight)) / Math.max(1, file.size))));
+  const report = (inFlight: number) => onProgress?.(Math.min(99, Math.round((100 * (finished + inFlight)) / Math.max(1, file.size))));
   try {
     for (let first = 1; first <= partCount; first += SIGN_BATCH) {
       const numbers: number[] = [];
@@ -162,13 +161,7 @@ async function presignedUpload(
     throw e;
   }
   try {
-    const res = await storageTransfer(
-      presigned.uploadUrl,
-      file,
-      { "Content-Type": mimeOf(file), ...(presigned.uploadHeaders ?? {}) },
-      onProgress,
-      signal,
-    );
+    const res = await storageTransfer(presigned.uploadUrl, file, { "Content-Type": mimeOf(file), ...(presigned.uploadHeaders ?? {}) }, onProgress, signal);
     if (!res.ok) throw makeApiError(res.status, "Couldn't upload the file — please try again.");
     return await apiRequest<FileRecord>(`/files/${encodeURIComponent(presigned.id)}/complete`, {
       method: "POST",

@@ -27,7 +27,11 @@ function DetailsImage({ file }: { file: StoredFile }) {
     firstBlob([(x) => fetchPreviewBlob(file.id, "preview", x), (x) => fetchPreviewBlob(file.id, "thumbnail", x), (x) => fetchFileBlob(file.id, x)], s),
   );
   if (img.loading) return <Spinner label="Loading image" />;
-  return img.url ? <img src={img.url} alt={file.originalName} className="max-h-64 max-w-full rounded object-contain" /> : <p className="text-sm text-text-muted">{PREVIEW_NONE}</p>;
+  return img.url ? (
+    <img src={img.url} alt={file.originalName} className="max-h-64 max-w-full rounded object-contain" />
+  ) : (
+    <p className="text-sm text-text-muted">{PREVIEW_NONE}</p>
+  );
 }
 
 function DetailsText({ file }: { file: StoredFile }) {
@@ -38,7 +42,11 @@ function DetailsText({ file }: { file: StoredFile }) {
   if (readWhole && whole.loading) return <Spinner label="Loading text" />;
   const text = (readWhole ? whole.value : null) ?? file.metadata?.textPreview ?? null;
   if (!text) return <p className="text-sm text-text-muted">{PREVIEW_NONE}</p>;
-  return <pre data-testid="details-text" className="max-h-72 overflow-auto whitespace-pre-wrap break-words rounded bg-surface-elevated p-2 font-mono text-xs">{text.slice(0, TEXT_LIMIT)}</pre>;
+  return (
+    <pre data-testid="details-text" className="max-h-72 overflow-auto whitespace-pre-wrap break-words rounded bg-surface-elevated p-2 font-mono text-xs">
+      {text.slice(0, TEXT_LIMIT)}
+    </pre>
+  );
 }
 
 function DetailsPreview({ file }: { file: StoredFile }) {
@@ -50,7 +58,15 @@ function DetailsPreview({ file }: { file: StoredFile }) {
   return <DetailsText file={file} />;
 }
 
-export function DetailsPanel({ fileId, userId, members, ownerName, locationText, dateText, onClose }: {
+export function DetailsPanel({
+  fileId,
+  userId,
+  members,
+  ownerName,
+  locationText,
+  dateText,
+  onClose,
+}: {
   fileId: string;
   userId: string;
   members: Member[];
@@ -78,7 +94,12 @@ export function DetailsPanel({ fileId, userId, members, ownerName, locationText,
     }
   };
   const f = file.data;
-  if (!f) return <aside className="w-96 border-l border-border p-4">{file.isError ? <p className="text-sm text-text-muted">Unable to load file</p> : <Spinner label="Loading details" />}</aside>;
+  if (!f)
+    return (
+      <aside className="w-96 border-l border-border p-4">
+        {file.isError ? <p className="text-sm text-text-muted">Unable to load file</p> : <Spinner label="Loading details" />}
+      </aside>
+    );
 
   const personName = (id: string) => {
     if (id === userId) return "You";
@@ -101,10 +122,16 @@ export function DetailsPanel({ fileId, userId, members, ownerName, locationText,
   ];
 
   return (
-    <aside data-testid="details-panel" aria-label="Details" className="flex w-96 shrink-0 flex-col gap-4 overflow-auto border-l border-border bg-surface p-4 text-sm">
+    <aside
+      data-testid="details-panel"
+      aria-label="Details"
+      className="flex w-96 shrink-0 flex-col gap-4 overflow-auto border-l border-border bg-surface p-4 text-sm"
+    >
       <div className="flex items-center justify-between">
         <h2 className="font-semibold">Details</h2>
-        <Button size="icon" variant="ghost" aria-label="Close details" onClick={onClose}><X size={16} /></Button>
+        <Button size="icon" variant="ghost" aria-label="Close details" onClick={onClose}>
+          <X size={16} />
+        </Button>
       </div>
       <div className="flex items-start gap-3">
         <FileIcon file={f} size={28} />
@@ -113,7 +140,9 @@ export function DetailsPanel({ fileId, userId, members, ownerName, locationText,
           <p className="text-xs text-text-muted">{`${driveKindLabel(f)} · ${driveSize(f.size)}`}</p>
         </div>
       </div>
-      <Button size="sm" variant="secondary" onClick={() => void downloadFile(f)}><Download size={14} /> Download</Button>
+      <Button size="sm" variant="secondary" onClick={() => void downloadFile(f)}>
+        <Download size={14} /> Download
+      </Button>
       <section data-testid="details-preview">
         <DetailsPreview key={`${f.id}:${f.version}`} file={f} />
       </section>
@@ -131,25 +160,49 @@ export function DetailsPanel({ fileId, userId, members, ownerName, locationText,
         <ul className="flex flex-col gap-1" data-testid="details-grants">
           {liveGrants.map((g) => (
             <li key={g.id} className="flex items-center gap-2">
-              <span className="min-w-0 flex-1 truncate">{g.principalType === "organisation" ? "Everyone in organisation" : g.principalType === "user" ? personName(g.principalId) : g.principalId}</span>
+              <span className="min-w-0 flex-1 truncate">
+                {g.principalType === "organisation" ? "Everyone in organisation" : g.principalType === "user" ? personName(g.principalId) : g.principalId}
+              </span>
               <span className="text-text-muted">{roleText(g.role)}</span>
-              <Button size="icon" variant="ghost" aria-label={`Remove access for ${personName(g.principalId)}`} onClick={() => act(() => driveApi.revokePermission(g.id), null, [["drive-permissions", "file", fileId]])}>
+              <Button
+                size="icon"
+                variant="ghost"
+                aria-label={`Remove access for ${personName(g.principalId)}`}
+                onClick={() => act(() => driveApi.revokePermission(g.id), null, [["drive-permissions", "file", fileId]])}
+              >
                 <X size={14} />
               </Button>
             </li>
           ))}
         </ul>
         <div className="flex gap-2">
-          <select aria-label="Add people…" className="h-8 min-w-0 flex-1 rounded-md border border-border bg-background px-2" value="" onChange={(e) => {
-            const principalId = e.target.value;
-            if (principalId) void act(() => driveApi.grantPermission("file", fileId, { principalType: "user", principalId, role }), "Access granted", [["drive-permissions", "file", fileId]]);
-          }}>
+          <select
+            aria-label="Add people…"
+            className="h-8 min-w-0 flex-1 rounded-md border border-border bg-background px-2"
+            value=""
+            onChange={(e) => {
+              const principalId = e.target.value;
+              if (principalId)
+                void act(() => driveApi.grantPermission("file", fileId, { principalType: "user", principalId, role }), "Access granted", [
+                  ["drive-permissions", "file", fileId],
+                ]);
+            }}
+          >
             <option value="">Add people…</option>
-            {members.filter((m) => m.userId !== userId && m.role?.roleCategory !== "guest").map((m) => (
-              <option key={m.userId} value={m.userId}>{m.user?.email ?? m.userId}</option>
-            ))}
+            {members
+              .filter((m) => m.userId !== userId && m.role?.roleCategory !== "guest")
+              .map((m) => (
+                <option key={m.userId} value={m.userId}>
+                  {m.user?.email ?? m.userId}
+                </option>
+              ))}
           </select>
-          <select aria-label="Access role" className="h-8 rounded-md border border-border bg-background px-2" value={role} onChange={(e) => setRole(e.target.value)}>
+          <select
+            aria-label="Access role"
+            className="h-8 rounded-md border border-border bg-background px-2"
+            value={role}
+            onChange={(e) => setRole(e.target.value)}
+          >
             <option value="viewer">Viewer</option>
             <option value="commenter">Commenter</option>
             <option value="editor">Editor</option>
@@ -160,14 +213,31 @@ export function DetailsPanel({ fileId, userId, members, ownerName, locationText,
             <li key={s.id} className="flex items-center gap-2 text-xs">
               <Link2 size={12} />
               <span className="min-w-0 flex-1 truncate">{`/shares/${s.token.slice(0, 10)}… · ${s.viewCount} views`}</span>
-              <Button size="icon" variant="ghost" aria-label="Revoke link" onClick={() => act(() => driveApi.revokeExternalShare(s.id), null, [["drive-shares", fileId]])}><X size={14} /></Button>
+              <Button
+                size="icon"
+                variant="ghost"
+                aria-label="Revoke link"
+                onClick={() => act(() => driveApi.revokeExternalShare(s.id), null, [["drive-shares", fileId]])}
+              >
+                <X size={14} />
+              </Button>
             </li>
           ))}
         </ul>
-        <Button size="sm" variant="secondary" onClick={() => act(async () => {
-          const { token } = await driveApi.createExternalShare(fileId);
-          await copyText(shareLink(token));
-        }, "Share link copied to clipboard", [["drive-shares", fileId]])}>
+        <Button
+          size="sm"
+          variant="secondary"
+          onClick={() =>
+            act(
+              async () => {
+                const { token } = await driveApi.createExternalShare(fileId);
+                await copyText(shareLink(token));
+              },
+              "Share link copied to clipboard",
+              [["drive-shares", fileId]],
+            )
+          }
+        >
           <Link2 size={14} /> Create shareable link
         </Button>
       </section>
@@ -179,9 +249,19 @@ export function DetailsPanel({ fileId, userId, members, ownerName, locationText,
           {list.map((v, i) => (
             <li key={v.id} className="flex items-center gap-2">
               <span className="font-medium">{"v" + (v.version ?? list.length - i)}</span>
-              <span className="min-w-0 flex-1 truncate text-xs text-text-muted">{[dateText(v.createdAt), driveSize(v.size), v.versionNote].filter(Boolean).join(" · ")}</span>
+              <span className="min-w-0 flex-1 truncate text-xs text-text-muted">
+                {[dateText(v.createdAt), driveSize(v.size), v.versionNote].filter(Boolean).join(" · ")}
+              </span>
               {v.version !== newest ? (
-                <Button size="sm" variant="ghost" onClick={() => act(() => driveApi.restoreFileVersion(fileId, v.id), "Version restored", [["drive-versions", fileId], ["file", fileId], ["drive"]])}>Restore</Button>
+                <Button
+                  size="sm"
+                  variant="ghost"
+                  onClick={() =>
+                    act(() => driveApi.restoreFileVersion(fileId, v.id), "Version restored", [["drive-versions", fileId], ["file", fileId], ["drive"]])
+                  }
+                >
+                  Restore
+                </Button>
               ) : null}
             </li>
           ))}
@@ -199,14 +279,25 @@ export function DetailsPanel({ fileId, userId, members, ownerName, locationText,
             </li>
           ))}
         </ul>
-        <form className="flex gap-2" onSubmit={(e) => {
-          e.preventDefault();
-          const body = comment.trim();
-          if (!body) return;
-          void act(() => driveApi.createComment(fileId, body), null, [["drive-comments", fileId]]).then(() => setComment(""));
-        }}>
-          <input aria-label="Add a comment…" placeholder="Add a comment…" className="h-8 min-w-0 flex-1 rounded-md border border-border bg-background px-2" value={comment} onChange={(e) => setComment(e.target.value)} />
-          <Button size="sm" type="submit">Post</Button>
+        <form
+          className="flex gap-2"
+          onSubmit={(e) => {
+            e.preventDefault();
+            const body = comment.trim();
+            if (!body) return;
+            void act(() => driveApi.createComment(fileId, body), null, [["drive-comments", fileId]]).then(() => setComment(""));
+          }}
+        >
+          <input
+            aria-label="Add a comment…"
+            placeholder="Add a comment…"
+            className="h-8 min-w-0 flex-1 rounded-md border border-border bg-background px-2"
+            value={comment}
+            onChange={(e) => setComment(e.target.value)}
+          />
+          <Button size="sm" type="submit">
+            Post
+          </Button>
         </form>
       </section>
     </aside>

@@ -11,13 +11,26 @@ import type { SharedDrive, Usage } from "./api";
 function Actions({ onCancel, submit, busy }: { onCancel(): void; submit: string; busy?: boolean }) {
   return (
     <div className="mt-4 flex justify-end gap-2">
-      <Button variant="secondary" onClick={onCancel}>Cancel</Button>
-      <Button type="submit" disabled={busy}>{submit}</Button>
+      <Button variant="secondary" onClick={onCancel}>
+        Cancel
+      </Button>
+      <Button type="submit" disabled={busy}>
+        {submit}
+      </Button>
     </div>
   );
 }
 
-export function NameDialog({ title, description, label, placeholder, initial = "", submit, onSubmit, onClose }: {
+export function NameDialog({
+  title,
+  description,
+  label,
+  placeholder,
+  initial = "",
+  submit,
+  onSubmit,
+  onClose,
+}: {
   title: string;
   description?: string;
   label: string;
@@ -62,14 +75,20 @@ export function MoveDialog({ name, targets, onMove, onClose }: { name: string; t
       <ul className="flex max-h-72 flex-col gap-1 overflow-auto">
         {targets.map((t) => (
           <li key={t.folderId ?? "root"}>
-            <button type="button" className="w-full rounded px-3 py-2 text-left text-sm hover:bg-surface-elevated" onClick={() => onMove(t).then(onClose, () => {})}>
+            <button
+              type="button"
+              className="w-full rounded px-3 py-2 text-left text-sm hover:bg-surface-elevated"
+              onClick={() => onMove(t).then(onClose, () => {})}
+            >
               {t.label}
             </button>
           </li>
         ))}
       </ul>
       <div className="mt-4 flex justify-end">
-        <Button variant="secondary" onClick={onClose}>Cancel</Button>
+        <Button variant="secondary" onClick={onClose}>
+          Cancel
+        </Button>
       </div>
     </Dialog>
   );
@@ -77,10 +96,20 @@ export function MoveDialog({ name, targets, onMove, onClose }: { name: string; t
 
 export function TemplateDialog({ onPick, onClose }: { onPick(t: Template): Promise<void>; onClose(): void }) {
   return (
-    <Dialog open onOpenChange={(o) => !o && onClose()} title="Create from template" description="Pick a template — the document is created in the current folder.">
+    <Dialog
+      open
+      onOpenChange={(o) => !o && onClose()}
+      title="Create from template"
+      description="Pick a template — the document is created in the current folder."
+    >
       <div className="grid grid-cols-2 gap-2">
         {TEMPLATES.map((t) => (
-          <button key={t.name} type="button" className="rounded-md border border-border p-3 text-left hover:bg-surface-elevated" onClick={() => onPick(t).then(onClose, () => {})}>
+          <button
+            key={t.name}
+            type="button"
+            className="rounded-md border border-border p-3 text-left hover:bg-surface-elevated"
+            onClick={() => onPick(t).then(onClose, () => {})}
+          >
             <span className="block text-sm font-medium">{t.name}</span>
             <span className="block text-xs text-text-muted">{t.description}</span>
           </button>
@@ -149,7 +178,9 @@ export function StorageDialog({ usage, drives, onClose }: { usage?: Usage; drive
           </ul>
         </section>
         <div className="flex justify-end">
-          <Button variant="secondary" onClick={onClose}>Close</Button>
+          <Button variant="secondary" onClick={onClose}>
+            Close
+          </Button>
         </div>
       </div>
     </Dialog>

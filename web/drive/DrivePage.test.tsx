@@ -7,10 +7,22 @@ import { useToastStore } from "@/store/toasts";
 import DrivePage from "./DrivePage";
 
 vi.mock("@/native/ipc", () => ({ isNativeHost: () => false, invoke: vi.fn(), listen: vi.fn() }));
-vi.mock("@/api/session", async (orig) => ({ ...(await orig<typeof import("@/api/session")>()), getValidAccessToken: async () => "t", hasStoredSession: async () => false }));
+vi.mock("@/api/session", async (orig) => ({
+  ...(await orig<typeof import("@/api/session")>()),
+  getValidAccessToken: async () => "t",
+  hasStoredSession: async () => false,
+}));
 
 const folder = (id: string, name: string, visibility = "shared") => ({ id, name, driveId: null, parentId: null, ownerId: "me", visibility });
-const file = (id: string, originalName: string, extra: object = {}) => ({ id, originalName, mimeType: "text/plain", size: 10, uploaderId: "me", createdAt: "2026-01-01T00:00:00Z", ...extra });
+const file = (id: string, originalName: string, extra: object = {}) => ({
+  id,
+  originalName,
+  mimeType: "text/plain",
+  size: 10,
+  uploaderId: "me",
+  createdAt: "2026-01-01T00:00:00Z",
+  ...extra,
+});
 
 let sent: Sent[];
 let trash = { folders: [folder("t1", "Old folder")], files: [file("a", "a.txt"), file("b", "b.txt")] };
@@ -18,9 +30,14 @@ let trash = { folders: [folder("t1", "Old folder")], files: [file("a", "a.txt"),
 function answer(req: Sent) {
   const p = req.path;
   if (p === "/drive/drives") return { status: 200, body: { shared: [{ id: "d1", name: "Engineering", description: "", role: "manager", quotaBytes: null }] } };
-  if (p === "/files/usage") return { status: 200, body: { organisation: { usedBytes: 950, limitBytes: 1000, memberCount: 3, remainingBytes: 50 }, user: { usedBytes: 1, limitBytes: 10 } } };
+  if (p === "/files/usage")
+    return {
+      status: 200,
+      body: { organisation: { usedBytes: 950, limitBytes: 1000, memberCount: 3, remainingBytes: 50 }, user: { usedBytes: 1, limitBytes: 10 } },
+    };
   if (p === "/drive/policy") return { status: 200, body: { maxFileSizeBytes: 100 } };
-  if (p.startsWith("/drive/nodes?")) return { status: 200, body: { folders: [folder("f1", "Private notes", "private"), folder("f2", "Projects")], files: [file("w", "welcome.txt")] } };
+  if (p.startsWith("/drive/nodes?"))
+    return { status: 200, body: { folders: [folder("f1", "Private notes", "private"), folder("f2", "Projects")], files: [file("w", "welcome.txt")] } };
   if (p === "/drive/trash") return { status: 200, body: trash };
   if (p === "/drive/trash/file/b" && req.method === "DELETE") return { status: 500, body: { message: "Storage is busy" } };
   if (p.startsWith("/drive/trash/") && req.method === "DELETE") return { status: 204 };
@@ -57,9 +74,11 @@ describe("drive page", { timeout: 20_000 }, () => {
     expect(sent.some((r) => r.path === "/drive/nodes?folderId=&driveId=&scope=personal")).toBe(true);
     fireEvent.click(screen.getByRole("button", { name: "More actions for welcome.txt" }));
     const menu = screen.getByRole("menu");
-    expect(within(menu).getAllByRole("menuitem").map((b) => b.textContent)).toEqual([
-      "Details", "Preview", "Download", "Rename", "Move to…", "Make a copy", "Add to starred", "Share", "Move to trash",
-    ]);
+    expect(
+      within(menu)
+        .getAllByRole("menuitem")
+        .map((b) => b.textContent),
+    ).toEqual(["Details", "Preview", "Download", "Rename", "Move to…", "Make a copy", "Add to starred", "Share", "Move to trash"]);
   });
 
   it("empty trash goes past a failing purge and says how many items stayed", async () => {

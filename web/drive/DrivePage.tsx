@@ -17,9 +17,31 @@ import { PreviewDialog } from "@/files/PreviewDialog";
 import { driveSize } from "@/files/sizes";
 import { driveApi, type NodeType, type SharedDrive } from "./api";
 import {
-  applyFilters, canAddHere, filterCount, folderColour, locationTitle, MODIFIED_FILTERS, NO_FILTERS, newFileName, ownerInitials, ownerOf,
-  searchQuery, sortFiles, sortFolders, SORTS, sourceLabel, strictest, templateFileName, TYPE_FILTERS,
-  type DriveFile, type DriveFolder, type Filters, type LocationKind, type SortKey, type Template, type Visibility,
+  applyFilters,
+  canAddHere,
+  filterCount,
+  folderColour,
+  locationTitle,
+  MODIFIED_FILTERS,
+  NO_FILTERS,
+  newFileName,
+  ownerInitials,
+  ownerOf,
+  searchQuery,
+  sortFiles,
+  sortFolders,
+  SORTS,
+  sourceLabel,
+  strictest,
+  templateFileName,
+  TYPE_FILTERS,
+  type DriveFile,
+  type DriveFolder,
+  type Filters,
+  type LocationKind,
+  type SortKey,
+  type Template,
+  type Visibility,
 } from "./rules";
 import { ItemMenu, type MenuAnchor, type MenuEntry } from "./ItemMenu";
 import { Rows, itemKey, itemName, type Item } from "./Rows";
@@ -64,7 +86,13 @@ export default function DrivePage() {
   const qc = useQueryClient();
   const org = useMainStore((s) => s.organisationId);
   const userId = useQuery<{ id?: string } | null>({ queryKey: queryKeys.me, queryFn: skipToken }).data?.id ?? "";
-  const members = useQuery({ queryKey: queryKeys.members(org), queryFn: () => getMembers(org!), enabled: !!org, staleTime: 60_000, meta: { suppressErrorToast: true } });
+  const members = useQuery({
+    queryKey: queryKeys.members(org),
+    queryFn: () => getMembers(org!),
+    enabled: !!org,
+    staleTime: 60_000,
+    meta: { suppressErrorToast: true },
+  });
   const memberList: Member[] = useMemo(() => members.data ?? [], [members.data]);
 
   const [loc, setLoc] = useState<Location>({ kind: "personal", driveId: null });
@@ -142,7 +170,8 @@ export default function DrivePage() {
     [memberList],
   );
   const zone = getDisplayTimeZone();
-  const dateText = (iso?: string | null) => (iso ? new Date(iso).toLocaleDateString(undefined, { timeZone: zone ?? undefined, year: "numeric", month: "short", day: "numeric" }) : "—");
+  const dateText = (iso?: string | null) =>
+    iso ? new Date(iso).toLocaleDateString(undefined, { timeZone: zone ?? undefined, year: "numeric", month: "short", day: "numeric" }) : "—";
 
   // What is shown: a search replaces the files and hides folders; filters apply to files.
   const searching = !!qs;
@@ -150,7 +179,12 @@ export default function DrivePage() {
   const files = sortFiles(applyFilters(rawFiles, filters, userId), sort, (id) => memberName(id));
   const folders = searching ? [] : sortFolders(content.data?.folders ?? []);
   const items: Item[] = [
-    ...folders.map((f): Item => ({ type: "folder", node: f, visibility: strictest(pathVisibility, f.visibility), tint: folderColour(f, f.driveId ? (sharedDrives.find((d) => d.id === f.driveId)?.name ?? null) : null) })),
+    ...folders.map((f): Item => ({
+      type: "folder",
+      node: f,
+      visibility: strictest(pathVisibility, f.visibility),
+      tint: folderColour(f, f.driveId ? (sharedDrives.find((d) => d.id === f.driveId)?.name ?? null) : null),
+    })),
     ...files.map((f): Item => ({ type: "file", node: f, visibility: pathVisibility })),
   ];
   const owners = useMemo(() => [...new Set(rawFiles.map(ownerOf).filter((x): x is string => !!x))], [rawFiles]);
@@ -196,9 +230,10 @@ export default function DrivePage() {
         { label: "Delete forever", danger: true, onSelect: () => quiet(run(() => driveApi.purgeNode(t, id))) },
       ];
     }
-    const star: MenuEntry = loc.kind === "starred" || item.node.starred
-      ? { label: "Remove star", onSelect: () => quiet(run(() => driveApi.unstarNode(t, id))) }
-      : { label: "Add to starred", onSelect: () => quiet(run(() => driveApi.starNode(t, id))) };
+    const star: MenuEntry =
+      loc.kind === "starred" || item.node.starred
+        ? { label: "Remove star", onSelect: () => quiet(run(() => driveApi.unstarNode(t, id))) }
+        : { label: "Add to starred", onSelect: () => quiet(run(() => driveApi.starNode(t, id))) };
     const common: MenuEntry[] = [
       { label: "Rename", onSelect: () => setDialog({ kind: "rename", item }) },
       { label: "Move to…", onSelect: () => setDialog({ kind: "move", item }) },
@@ -334,7 +369,13 @@ export default function DrivePage() {
       <EmptyState
         title="This folder is empty"
         description="Upload files or create a folder to get started."
-        action={here ? <Button onClick={() => fileInput.current?.click()}><Upload size={14} /> Upload files</Button> : undefined}
+        action={
+          here ? (
+            <Button onClick={() => fileInput.current?.click()}>
+              <Upload size={14} /> Upload files
+            </Button>
+          ) : undefined
+        }
       />
     );
   })();
@@ -344,19 +385,33 @@ export default function DrivePage() {
       {/* locations, shared drives and storage */}
       <nav aria-label="Drive locations" className="flex w-56 shrink-0 flex-col gap-1 border-r border-border p-3 text-sm">
         {LOCATIONS.map(([kind, label, Icon]) => (
-          <button key={kind} type="button" aria-current={loc.kind === kind ? "page" : undefined} className={`flex items-center gap-2 rounded px-2 py-1.5 text-left ${loc.kind === kind ? "bg-primary-subtle font-medium text-primary" : "hover:bg-surface-elevated"}`} onClick={() => go({ kind, driveId: null })}>
+          <button
+            key={kind}
+            type="button"
+            aria-current={loc.kind === kind ? "page" : undefined}
+            className={`flex items-center gap-2 rounded px-2 py-1.5 text-left ${loc.kind === kind ? "bg-primary-subtle font-medium text-primary" : "hover:bg-surface-elevated"}`}
+            onClick={() => go({ kind, driveId: null })}
+          >
             <Icon size={16} /> {label}
           </button>
         ))}
-        <div className="mt-3 flex items-center justify-between px-2 text-xs font-semibold uppercase text-text-muted">
-          Shared drives
-        </div>
+        <div className="mt-3 flex items-center justify-between px-2 text-xs font-semibold uppercase text-text-muted">Shared drives</div>
         {sharedDrives.map((d) => (
-          <button key={d.id} type="button" aria-current={loc.driveId === d.id ? "page" : undefined} className={`flex items-center gap-2 rounded px-2 py-1.5 text-left ${loc.driveId === d.id ? "bg-primary-subtle font-medium text-primary" : "hover:bg-surface-elevated"}`} onClick={() => go({ kind: "drive", driveId: d.id })}>
+          <button
+            key={d.id}
+            type="button"
+            aria-current={loc.driveId === d.id ? "page" : undefined}
+            className={`flex items-center gap-2 rounded px-2 py-1.5 text-left ${loc.driveId === d.id ? "bg-primary-subtle font-medium text-primary" : "hover:bg-surface-elevated"}`}
+            onClick={() => go({ kind: "drive", driveId: d.id })}
+          >
             <Share2 size={16} /> <span className="truncate">{d.name}</span>
           </button>
         ))}
-        <button type="button" className="flex items-center gap-2 rounded px-2 py-1.5 text-left text-text-muted hover:bg-surface-elevated" onClick={() => setDialog({ kind: "newDrive" })}>
+        <button
+          type="button"
+          className="flex items-center gap-2 rounded px-2 py-1.5 text-left text-text-muted hover:bg-surface-elevated"
+          onClick={() => setDialog({ kind: "newDrive" })}
+        >
           <Plus size={16} /> New shared drive
         </button>
         <div className="mt-auto flex flex-col gap-1 border-t border-border pt-3" data-testid="storage">
@@ -377,16 +432,32 @@ export default function DrivePage() {
         </div>
       </nav>
 
-      <section className="relative flex min-w-0 flex-1 flex-col" onDragOver={(e) => { if (here) { e.preventDefault(); setDragging(true); } }} onDragLeave={() => setDragging(false)} onDrop={onDrop}>
+      <section
+        className="relative flex min-w-0 flex-1 flex-col"
+        onDragOver={(e) => {
+          if (here) {
+            e.preventDefault();
+            setDragging(true);
+          }
+        }}
+        onDragLeave={() => setDragging(false)}
+        onDrop={onDrop}
+      >
         <header className="flex flex-col gap-2 border-b border-border p-4">
           <nav aria-label="Breadcrumb" className="flex flex-wrap items-center gap-1 text-xs text-text-muted">
-            <button type="button" className="hover:underline" onClick={() => go({ kind: "personal", driveId: null })}>Drive</button>
+            <button type="button" className="hover:underline" onClick={() => go({ kind: "personal", driveId: null })}>
+              Drive
+            </button>
             <ChevronRight size={12} />
-            <button type="button" className="hover:underline" onClick={() => setCrumbs([])}>{title}</button>
+            <button type="button" className="hover:underline" onClick={() => setCrumbs([])}>
+              {title}
+            </button>
             {crumbs.map((c, i) => (
               <span key={c.id} className="flex items-center gap-1">
                 <ChevronRight size={12} />
-                <button type="button" className="hover:underline" onClick={() => setCrumbs((cs) => cs.slice(0, i + 1))}>{c.name}</button>
+                <button type="button" className="hover:underline" onClick={() => setCrumbs((cs) => cs.slice(0, i + 1))}>
+                  {c.name}
+                </button>
               </span>
             ))}
           </nav>
@@ -397,32 +468,88 @@ export default function DrivePage() {
           <div className="flex flex-wrap items-center gap-2">
             {here ? (
               <>
-                <Button size="sm" onClick={newMenu}><Plus size={14} /> New</Button>
-                <Button size="sm" variant="secondary" onClick={() => fileInput.current?.click()}><Upload size={14} /> Upload</Button>
-                <Button size="sm" variant="secondary" aria-label="Upload a folder" onClick={() => folderInput.current?.click()}><FolderUp size={14} /> Folder</Button>
+                <Button size="sm" onClick={newMenu}>
+                  <Plus size={14} /> New
+                </Button>
+                <Button size="sm" variant="secondary" onClick={() => fileInput.current?.click()}>
+                  <Upload size={14} /> Upload
+                </Button>
+                <Button size="sm" variant="secondary" aria-label="Upload a folder" onClick={() => folderInput.current?.click()}>
+                  <FolderUp size={14} /> Folder
+                </Button>
               </>
             ) : null}
             <div className="relative ml-auto w-56 max-w-full">
               <Search size={14} className="absolute left-2 top-2.5 text-text-muted" />
-              <input aria-label="Search in Drive" placeholder="Search in Drive" className="h-8 w-full rounded-md border border-border bg-background pl-7 pr-2 text-sm" value={searchText} onChange={(e) => setSearchText(e.target.value)} />
+              <input
+                aria-label="Search in Drive"
+                placeholder="Search in Drive"
+                className="h-8 w-full rounded-md border border-border bg-background pl-7 pr-2 text-sm"
+                value={searchText}
+                onChange={(e) => setSearchText(e.target.value)}
+              />
             </div>
             <Button size="sm" variant="secondary" aria-expanded={filtersOpen} onClick={() => setFiltersOpen((o) => !o)}>
               {" Filters" + (nFilters ? ` (${nFilters})` : "")}
             </Button>
-            <select aria-label="Sort" className="h-8 rounded-md border border-border bg-background px-2 text-sm" value={sort} onChange={(e) => setSort(e.target.value as SortKey)}>
-              {SORTS.map(([k, l]) => <option key={k} value={k}>{l}</option>)}
+            <select
+              aria-label="Sort"
+              className="h-8 rounded-md border border-border bg-background px-2 text-sm"
+              value={sort}
+              onChange={(e) => setSort(e.target.value as SortKey)}
+            >
+              {SORTS.map(([k, l]) => (
+                <option key={k} value={k}>
+                  {l}
+                </option>
+              ))}
             </select>
-            <Button size="icon" variant={view === "grid" ? "secondary" : "ghost"} aria-label="Grid view" onClick={() => setView("grid")}><LayoutGrid size={16} /></Button>
-            <Button size="icon" variant={view === "list" ? "secondary" : "ghost"} aria-label="List view" onClick={() => setView("list")}><List size={16} /></Button>
+            <Button size="icon" variant={view === "grid" ? "secondary" : "ghost"} aria-label="Grid view" onClick={() => setView("grid")}>
+              <LayoutGrid size={16} />
+            </Button>
+            <Button size="icon" variant={view === "list" ? "secondary" : "ghost"} aria-label="List view" onClick={() => setView("list")}>
+              <List size={16} />
+            </Button>
           </div>
           {filtersOpen ? (
             <div data-testid="filters" className="flex flex-wrap items-end gap-3 text-xs">
-              <FilterSelect label="File type" value={filters.type} onChange={(v) => setFilters({ ...filters, type: v as Filters["type"] })} options={TYPE_FILTERS} />
-              <FilterSelect label="Modified" value={String(filters.modifiedDays)} onChange={(v) => setFilters({ ...filters, modifiedDays: Number(v) })} options={MODIFIED_FILTERS.map(([d, l]) => [String(d), l])} />
-              <FilterSelect label="Owner" value={filters.owner} onChange={(v) => setFilters({ ...filters, owner: v })} options={[["", "Anyone"], ...owners.map((o): [string, string] => [o, o === userId ? "You" : memberName(o) || o])]} />
-              <FilterSelect label="Sharing" value={filters.sharing} onChange={(v) => setFilters({ ...filters, sharing: v as Filters["sharing"] })} options={[["all", "All files"], ["mine", "Uploaded by me"], ["shared", "Shared with me"]]} />
-              <FilterSelect label="Source" value={filters.source} onChange={(v) => setFilters({ ...filters, source: v })} options={[["", "Any source"], ...sources.map((s): [string, string] => [s, sourceLabel(s)])]} />
-              <Button size="sm" variant="ghost" onClick={() => setFilters(NO_FILTERS)}>Clear filters</Button>
+              <FilterSelect
+                label="File type"
+                value={filters.type}
+                onChange={(v) => setFilters({ ...filters, type: v as Filters["type"] })}
+                options={TYPE_FILTERS}
+              />
+              <FilterSelect
+                label="Modified"
+                value={String(filters.modifiedDays)}
+                onChange={(v) => setFilters({ ...filters, modifiedDays: Number(v) })}
+                options={MODIFIED_FILTERS.map(([d, l]) => [String(d), l])}
+              />
+              <FilterSelect
+                label="Owner"
+                value={filters.owner}
+                onChange={(v) => setFilters({ ...filters, owner: v })}
+                options={[["", "Anyone"], ...owners.map((o): [string, string] => [o, o === userId ? "You" : memberName(o) || o])]}
+              />
+              <FilterSelect
+                label="Sharing"
+                value={filters.sharing}
+                onChange={(v) => setFilters({ ...filters, sharing: v as Filters["sharing"] })}
+                options={[
+                  ["all", "All files"],
+                  ["mine", "Uploaded by me"],
+                  ["shared", "Shared with me"],
+                ]}
+              />
+              <FilterSelect
+                label="Source"
+                value={filters.source}
+                onChange={(v) => setFilters({ ...filters, source: v })}
+                options={[["", "Any source"], ...sources.map((s): [string, string] => [s, sourceLabel(s)])]}
+              />
+              <Button size="sm" variant="ghost" onClick={() => setFilters(NO_FILTERS)}>
+                Clear filters
+              </Button>
             </div>
           ) : null}
         </header>
@@ -431,15 +558,25 @@ export default function DrivePage() {
           <div data-testid="selection-bar" className="flex items-center gap-2 border-b border-border bg-primary-subtle px-4 py-2 text-sm">
             <span className="font-medium">{selectedItems.length + " selected"}</span>
             {loc.kind === "trash" ? (
-              <Button size="sm" variant="ghost" onClick={() => bulk((i) => driveApi.purgeNode(i.type, i.node.id))}><Trash2 size={14} /> Delete forever</Button>
+              <Button size="sm" variant="ghost" onClick={() => bulk((i) => driveApi.purgeNode(i.type, i.node.id))}>
+                <Trash2 size={14} /> Delete forever
+              </Button>
             ) : (
               <>
-                <Button size="sm" variant="ghost" onClick={bulkDownload}><Download size={14} /> Download</Button>
-                <Button size="sm" variant="ghost" onClick={() => bulk((i) => driveApi.starNode(i.type, i.node.id))}><Star size={14} /> Star</Button>
-                <Button size="sm" variant="ghost" onClick={() => bulk((i) => driveApi.trashNode(i.type, i.node.id))}><Trash2 size={14} /> Trash</Button>
+                <Button size="sm" variant="ghost" onClick={bulkDownload}>
+                  <Download size={14} /> Download
+                </Button>
+                <Button size="sm" variant="ghost" onClick={() => bulk((i) => driveApi.starNode(i.type, i.node.id))}>
+                  <Star size={14} /> Star
+                </Button>
+                <Button size="sm" variant="ghost" onClick={() => bulk((i) => driveApi.trashNode(i.type, i.node.id))}>
+                  <Trash2 size={14} /> Trash
+                </Button>
               </>
             )}
-            <Button size="icon" variant="ghost" aria-label="Clear selection" className="ml-auto" onClick={() => setSelected(new Set())}><X size={14} /></Button>
+            <Button size="icon" variant="ghost" aria-label="Clear selection" className="ml-auto" onClick={() => setSelected(new Set())}>
+              <X size={14} />
+            </Button>
           </div>
         ) : null}
 
@@ -449,18 +586,30 @@ export default function DrivePage() {
               <h2 className="font-semibold">Store, share and collaborate with your team</h2>
               <p className="text-sm text-text-muted">Keep your files organized, secure and accessible across your team.</p>
               <ul className="mt-2 grid grid-cols-2 gap-1 text-xs text-text-secondary">
-                <li><HardDrive size={12} className="mr-1 inline" /> Team file storage</li>
-                <li><Share2 size={12} className="mr-1 inline" /> Secure sharing and permissions</li>
-                <li><Clock size={12} className="mr-1 inline" /> Version history</li>
-                <li><Users size={12} className="mr-1 inline" /> Access anywhere</li>
+                <li>
+                  <HardDrive size={12} className="mr-1 inline" /> Team file storage
+                </li>
+                <li>
+                  <Share2 size={12} className="mr-1 inline" /> Secure sharing and permissions
+                </li>
+                <li>
+                  <Clock size={12} className="mr-1 inline" /> Version history
+                </li>
+                <li>
+                  <Users size={12} className="mr-1 inline" /> Access anywhere
+                </li>
               </ul>
-              <Button size="sm" variant="ghost" className="mt-2" onClick={dismissWelcome}>Dismiss</Button>
+              <Button size="sm" variant="ghost" className="mt-2" onClick={dismissWelcome}>
+                Dismiss
+              </Button>
             </div>
           ) : null}
           {loc.kind === "trash" && trashCount > 0 ? (
             <div className="flex items-center gap-3 px-4 pt-3 text-sm">
               <span className="text-text-muted">{`${trashCount} ${trashCount === 1 ? "item" : "items"} in trash`}</span>
-              <Button size="sm" variant="secondary" onClick={emptyTrash}>Empty trash</Button>
+              <Button size="sm" variant="secondary" onClick={emptyTrash}>
+                Empty trash
+              </Button>
             </div>
           ) : null}
           {loading ? (
@@ -492,8 +641,29 @@ export default function DrivePage() {
           </div>
         ) : null}
         <UploadPanel rows={uploads.rows} onCancel={uploads.cancel} onRetry={uploads.retry} onClear={uploads.clearFinished} />
-        <input ref={fileInput} type="file" multiple hidden data-testid="upload-input" onChange={(e) => { addFiles(e.target.files); e.target.value = ""; }} />
-        <input ref={folderInput} type="file" multiple hidden data-testid="folder-input" {...{ webkitdirectory: "" }} onChange={(e) => { addFolder(e.target.files); e.target.value = ""; }} />
+        <input
+          ref={fileInput}
+          type="file"
+          multiple
+          hidden
+          data-testid="upload-input"
+          onChange={(e) => {
+            addFiles(e.target.files);
+            e.target.value = "";
+          }}
+        />
+        <input
+          ref={folderInput}
+          type="file"
+          multiple
+          hidden
+          data-testid="folder-input"
+          {...{ webkitdirectory: "" }}
+          onChange={(e) => {
+            addFolder(e.target.files);
+            e.target.value = "";
+          }}
+        />
       </section>
 
       {detailsId ? (
@@ -512,10 +682,22 @@ export default function DrivePage() {
       {previewId ? <PreviewDialog fileId={previewId} open onOpenChange={(o) => !o && setPreviewId(null)} /> : null}
 
       {dialog?.kind === "rename" ? (
-        <NameDialog title="Rename" label="Name" initial={itemName(dialog.item)} submit="Rename" onClose={() => setDialog(null)} onSubmit={(name) => run(() => driveApi.renameNode(dialog.item.type, dialog.item.node.id, name.trim()), "Renamed")} />
+        <NameDialog
+          title="Rename"
+          label="Name"
+          initial={itemName(dialog.item)}
+          submit="Rename"
+          onClose={() => setDialog(null)}
+          onSubmit={(name) => run(() => driveApi.renameNode(dialog.item.type, dialog.item.node.id, name.trim()), "Renamed")}
+        />
       ) : null}
       {dialog?.kind === "move" ? (
-        <MoveDialog name={itemName(dialog.item)} targets={moveTargets(dialog.item)} onClose={() => setDialog(null)} onMove={(t) => run(() => driveApi.moveNode(dialog.item.type, dialog.item.node.id, t.folderId, target.driveId), "Moved to " + t.label)} />
+        <MoveDialog
+          name={itemName(dialog.item)}
+          targets={moveTargets(dialog.item)}
+          onClose={() => setDialog(null)}
+          onMove={(t) => run(() => driveApi.moveNode(dialog.item.type, dialog.item.node.id, t.folderId, target.driveId), "Moved to " + t.label)}
+        />
       ) : null}
       {dialog?.kind === "share" ? (
         <ShareDialog
@@ -532,16 +714,37 @@ export default function DrivePage() {
         />
       ) : null}
       {dialog?.kind === "newFolder" ? (
-        <NameDialog title="New folder" description={`Creates a folder in ${hereName}.`} label="Folder name" submit="Create" onClose={() => setDialog(null)} onSubmit={(name) => run(() => createFolder(name.trim() || "Untitled folder", folderId, target.driveId), "Folder created")} />
+        <NameDialog
+          title="New folder"
+          description={`Creates a folder in ${hereName}.`}
+          label="Folder name"
+          submit="Create"
+          onClose={() => setDialog(null)}
+          onSubmit={(name) => run(() => createFolder(name.trim() || "Untitled folder", folderId, target.driveId), "Folder created")}
+        />
       ) : null}
       {dialog?.kind === "newFile" ? (
-        <NameDialog title="New file" description="Creates a blank text file in the current folder." label="File name" placeholder="File name (e.g. notes.txt)" submit="Create" onClose={() => setDialog(null)} onSubmit={(name) => run(() => uploadText(newFileName(name), "text/plain", ""), "File created")} />
+        <NameDialog
+          title="New file"
+          description="Creates a blank text file in the current folder."
+          label="File name"
+          placeholder="File name (e.g. notes.txt)"
+          submit="Create"
+          onClose={() => setDialog(null)}
+          onSubmit={(name) => run(() => uploadText(newFileName(name), "text/plain", ""), "File created")}
+        />
       ) : null}
       {dialog?.kind === "template" ? (
-        <TemplateDialog onClose={() => setDialog(null)} onPick={(t: Template) => run(() => uploadText(templateFileName(t, new Date(), zone), "text/markdown", t.body), `Created from “${t.name}” template`)} />
+        <TemplateDialog
+          onClose={() => setDialog(null)}
+          onPick={(t: Template) => run(() => uploadText(templateFileName(t, new Date(), zone), "text/markdown", t.body), `Created from “${t.name}” template`)}
+        />
       ) : null}
       {dialog?.kind === "newDrive" ? (
-        <NewDriveDialog onClose={() => setDialog(null)} onCreate={(name, description) => run(() => driveApi.createDrive(name, description), "Shared drive created")} />
+        <NewDriveDialog
+          onClose={() => setDialog(null)}
+          onCreate={(name, description) => run(() => driveApi.createDrive(name, description), "Shared drive created")}
+        />
       ) : null}
       {dialog?.kind === "storage" ? <StorageDialog usage={usage.data} drives={sharedDrives} onClose={() => setDialog(null)} /> : null}
     </div>
@@ -552,8 +755,17 @@ function FilterSelect({ label, value, options, onChange }: { label: string; valu
   return (
     <label className="flex flex-col gap-0.5 text-text-muted">
       {label}
-      <select aria-label={label} className="h-8 rounded-md border border-border bg-background px-2 text-sm text-text" value={value} onChange={(e) => onChange(e.target.value)}>
-        {options.map(([v, l]) => <option key={v} value={v}>{l}</option>)}
+      <select
+        aria-label={label}
+        className="h-8 rounded-md border border-border bg-background px-2 text-sm text-text"
+        value={value}
+        onChange={(e) => onChange(e.target.value)}
+      >
+        {options.map(([v, l]) => (
+          <option key={v} value={v}>
+            {l}
+          </option>
+        ))}
       </select>
     </label>
   );

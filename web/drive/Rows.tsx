@@ -75,7 +75,11 @@ export function Rows(p: RowsProps) {
     return (
       <div className="grid grid-cols-[repeat(auto-fill,minmax(160px,1fr))] gap-3 p-4">
         {p.items.map((item) => (
-          <div key={itemKey(item)} {...common(item)} className={`group relative flex cursor-default flex-col gap-2 rounded-lg border p-3 ${p.selected.has(itemKey(item)) ? "border-primary bg-primary-subtle" : "border-border bg-surface hover:bg-surface-elevated"}`}>
+          <div
+            key={itemKey(item)}
+            {...common(item)}
+            className={`group relative flex cursor-default flex-col gap-2 rounded-lg border p-3 ${p.selected.has(itemKey(item)) ? "border-primary bg-primary-subtle" : "border-border bg-surface hover:bg-surface-elevated"}`}
+          >
             <div className="flex h-16 items-center justify-center">
               <ItemIcon item={item} size={36} />
             </div>
@@ -110,7 +114,11 @@ export function Rows(p: RowsProps) {
       </thead>
       <tbody>
         {p.items.map((item) => (
-          <tr key={itemKey(item)} {...common(item)} className={`border-b border-border ${p.selected.has(itemKey(item)) ? "bg-primary-subtle" : "hover:bg-surface-elevated"}`}>
+          <tr
+            key={itemKey(item)}
+            {...common(item)}
+            className={`border-b border-border ${p.selected.has(itemKey(item)) ? "bg-primary-subtle" : "hover:bg-surface-elevated"}`}
+          >
             <td className="px-3 py-2" onClick={(e) => e.stopPropagation()}>
               <input type="checkbox" aria-label={`Select ${itemName(item)}`} checked={p.selected.has(itemKey(item))} onChange={() => p.onToggle(item)} />
             </td>
@@ -123,7 +131,9 @@ export function Rows(p: RowsProps) {
               </div>
             </td>
             <td className="whitespace-nowrap py-2 pr-4 text-text-muted">{item.type === "file" ? p.ownerText(item.node) : "—"}</td>
-            <td className="whitespace-nowrap py-2 pr-4 text-text-muted">{p.dateText(item.node.updatedAt ?? (item.type === "file" ? item.node.createdAt : null))}</td>
+            <td className="whitespace-nowrap py-2 pr-4 text-text-muted">
+              {p.dateText(item.node.updatedAt ?? (item.type === "file" ? item.node.createdAt : null))}
+            </td>
             <td className="whitespace-nowrap py-2 pr-4 text-text-muted">{item.type === "file" ? driveSize(item.node.size) : "—"}</td>
             <td className="py-2">{menuButton(item)}</td>
           </tr>

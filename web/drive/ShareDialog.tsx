@@ -20,7 +20,15 @@ const VISIBILITY: Array<[Visibility, string]> = [
 
 export const roleText = (role: string) => role.replace(/_/g, " ");
 
-export function ShareDialog({ type, id, name, visibility, members, onVisibility, onClose }: {
+export function ShareDialog({
+  type,
+  id,
+  name,
+  visibility,
+  members,
+  onVisibility,
+  onClose,
+}: {
   type: NodeType;
   id: string;
   name: string;
@@ -79,7 +87,13 @@ export function ShareDialog({ type, id, name, visibility, members, onVisibility,
   const live = (grants.data ?? []).filter((g) => !g.revokedAt);
 
   return (
-    <Dialog open onOpenChange={(o) => !o && onClose()} title={`Share “${name}”`} description={`Control who can see this ${type} inside the organisation.`} className="w-[min(92vw,36rem)]">
+    <Dialog
+      open
+      onOpenChange={(o) => !o && onClose()}
+      title={`Share “${name}”`}
+      description={`Control who can see this ${type} inside the organisation.`}
+      className="w-[min(92vw,36rem)]"
+    >
       <div className="flex flex-col gap-4 text-sm">
         {type === "folder" ? (
           <fieldset className="flex flex-col gap-1">
@@ -94,29 +108,72 @@ export function ShareDialog({ type, id, name, visibility, members, onVisibility,
           </fieldset>
         ) : null}
         <form onSubmit={grant} className="grid grid-cols-2 gap-2">
-          <select aria-label="Principal type" className="h-9 rounded-md border border-border bg-background px-2" value={principalType} onChange={(e) => { setPrincipalType(e.target.value); setPrincipalId(""); }}>
-            {PRINCIPALS.map((p) => <option key={p} value={p}>{p}</option>)}
+          <select
+            aria-label="Principal type"
+            className="h-9 rounded-md border border-border bg-background px-2"
+            value={principalType}
+            onChange={(e) => {
+              setPrincipalType(e.target.value);
+              setPrincipalId("");
+            }}
+          >
+            {PRINCIPALS.map((p) => (
+              <option key={p} value={p}>
+                {p}
+              </option>
+            ))}
           </select>
           {principalType === "user" ? (
-            <select aria-label="Member" className="h-9 rounded-md border border-border bg-background px-2" value={principalId} onChange={(e) => setPrincipalId(e.target.value)}>
+            <select
+              aria-label="Member"
+              className="h-9 rounded-md border border-border bg-background px-2"
+              value={principalId}
+              onChange={(e) => setPrincipalId(e.target.value)}
+            >
               <option value="">Select member…</option>
-              {members.filter((m) => m.role?.roleCategory !== "guest").map((m) => (
-                <option key={m.userId} value={m.userId}>{m.user?.email ?? m.userId}</option>
-              ))}
+              {members
+                .filter((m) => m.role?.roleCategory !== "guest")
+                .map((m) => (
+                  <option key={m.userId} value={m.userId}>
+                    {m.user?.email ?? m.userId}
+                  </option>
+                ))}
             </select>
           ) : (
-            <input aria-label="Principal" placeholder={HINTS[principalType]} className="h-9 rounded-md border border-border bg-background px-2" value={principalId} onChange={(e) => setPrincipalId(e.target.value)} />
+            <input
+              aria-label="Principal"
+              placeholder={HINTS[principalType]}
+              className="h-9 rounded-md border border-border bg-background px-2"
+              value={principalId}
+              onChange={(e) => setPrincipalId(e.target.value)}
+            />
           )}
           <select aria-label="Role" className="h-9 rounded-md border border-border bg-background px-2" value={role} onChange={(e) => setRole(e.target.value)}>
-            {GRANT_ROLES.map((r) => <option key={r} value={r}>{roleText(r)}</option>)}
+            {GRANT_ROLES.map((r) => (
+              <option key={r} value={r}>
+                {roleText(r)}
+              </option>
+            ))}
           </select>
           <label className="flex flex-col text-xs text-text-muted">
             Expires (optional)
-            <input type="date" aria-label="Expires (optional)" className="h-9 rounded-md border border-border bg-background px-2 text-text" value={expires} onChange={(e) => setExpires(e.target.value)} />
+            <input
+              type="date"
+              aria-label="Expires (optional)"
+              className="h-9 rounded-md border border-border bg-background px-2 text-text"
+              value={expires}
+              onChange={(e) => setExpires(e.target.value)}
+            />
           </label>
-          <Button type="submit" className="col-span-2">Grant access</Button>
+          <Button type="submit" className="col-span-2">
+            Grant access
+          </Button>
         </form>
-        {error ? <p role="alert" className="text-error">{error}</p> : null}
+        {error ? (
+          <p role="alert" className="text-error">
+            {error}
+          </p>
+        ) : null}
         <ul data-testid="grants" className="flex flex-col gap-1">
           {live.length === 0 ? <li className="text-text-muted">No explicit grants.</li> : null}
           {live.map((g) => (
@@ -125,7 +182,9 @@ export function ShareDialog({ type, id, name, visibility, members, onVisibility,
               <span className="min-w-0 flex-1 truncate">{g.principalType === "user" ? memberName(g.principalId) : g.principalId}</span>
               <span>{roleText(g.role)}</span>
               {g.expiresAt ? <span className="text-xs text-text-muted">{"until " + new Date(g.expiresAt).toLocaleDateString()}</span> : null}
-              <Button size="sm" variant="ghost" onClick={() => revoke(g.id)}>Revoke</Button>
+              <Button size="sm" variant="ghost" onClick={() => revoke(g.id)}>
+                Revoke
+              </Button>
             </li>
           ))}
         </ul>

@@ -4,12 +4,43 @@ import type { StoredFile } from "@/files/api";
 import type { DriveFile, DriveFolder, Visibility } from "./rules";
 
 export type NodeType = "file" | "folder";
-export interface SharedDrive { id: string; name: string; description: string; role: string; quotaBytes: number | null }
-export interface NodeListing { folders: DriveFolder[]; files: DriveFile[] }
-export interface Grant { id: string; principalType: string; principalId: string; role: string; expiresAt: string | null; revokedAt: string | null }
-export interface ExternalShare { id: string; token: string; viewCount: number }
-export interface FileVersion { id: string; version: number; createdAt: string; size: number; versionNote: string | null }
-export interface FileComment { id: string; authorId: string; body: string; createdAt: string }
+export interface SharedDrive {
+  id: string;
+  name: string;
+  description: string;
+  role: string;
+  quotaBytes: number | null;
+}
+export interface NodeListing {
+  folders: DriveFolder[];
+  files: DriveFile[];
+}
+export interface Grant {
+  id: string;
+  principalType: string;
+  principalId: string;
+  role: string;
+  expiresAt: string | null;
+  revokedAt: string | null;
+}
+export interface ExternalShare {
+  id: string;
+  token: string;
+  viewCount: number;
+}
+export interface FileVersion {
+  id: string;
+  version: number;
+  createdAt: string;
+  size: number;
+  versionNote: string | null;
+}
+export interface FileComment {
+  id: string;
+  authorId: string;
+  body: string;
+  createdAt: string;
+}
 export interface Usage {
   organisation: { usedBytes: number; limitBytes: number; memberCount: number; remainingBytes: number };
   user: { usedBytes: number; limitBytes: number };

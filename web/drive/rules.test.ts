@@ -1,7 +1,21 @@
 import { describe, expect, it } from "vitest";
 import {
-  applyFilters, filterCount, folderColour, limitError, menuPosition, nameHash, newFileName, NO_FILTERS, ownerInitials,
-  planFolderUpload, searchQuery, sortFiles, strictest, templateFileName, TEMPLATES, type DriveFile,
+  applyFilters,
+  filterCount,
+  folderColour,
+  limitError,
+  menuPosition,
+  nameHash,
+  newFileName,
+  NO_FILTERS,
+  ownerInitials,
+  planFolderUpload,
+  searchQuery,
+  sortFiles,
+  strictest,
+  templateFileName,
+  TEMPLATES,
+  type DriveFile,
 } from "./rules";
 
 const NOW = Date.parse("2026-12-14T12:00:00Z");
@@ -20,7 +34,13 @@ describe("search", () => {
 
 describe("filters", () => {
   const files = [
-    file({ originalName: "a.pdf", mimeType: "application/pdf", uploaderId: "me", updatedAt: new Date(NOW - 2 * day).toISOString(), resourceType: "chat_message" }),
+    file({
+      originalName: "a.pdf",
+      mimeType: "application/pdf",
+      uploaderId: "me",
+      updatedAt: new Date(NOW - 2 * day).toISOString(),
+      resourceType: "chat_message",
+    }),
     file({ originalName: "b.csv", mimeType: "text/csv", uploaderId: "you", createdAt: new Date(NOW - 40 * day).toISOString() }),
     file({ originalName: "c.bin", mimeType: "application/octet-stream", uploaderId: "you", updatedAt: new Date(NOW - 100 * day).toISOString() }),
   ];

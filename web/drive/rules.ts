@@ -55,15 +55,37 @@ export const canAddHere = (kind: LocationKind) => kind === "personal" || kind ==
 export type TypeFilter = "all" | "pdf" | "word" | "excel" | "ppt" | "image" | "video" | "audio" | "archive" | "text" | "other";
 
 export const TYPE_FILTERS: Array<[TypeFilter, string]> = [
-  ["all", "All types"], ["pdf", "PDF"], ["word", "Word"], ["excel", "Excel"], ["ppt", "PowerPoint"], ["image", "Images"],
-  ["video", "Videos"], ["audio", "Audio"], ["archive", "Archives"], ["text", "Text"], ["other", "Other"],
+  ["all", "All types"],
+  ["pdf", "PDF"],
+  ["word", "Word"],
+  ["excel", "Excel"],
+  ["ppt", "PowerPoint"],
+  ["image", "Images"],
+  ["video", "Videos"],
+  ["audio", "Audio"],
+  ["archive", "Archives"],
+  ["text", "Text"],
+  ["other", "Other"],
 ];
 
 const SEARCH_TYPE: Partial<Record<TypeFilter, string>> = {
-  pdf: "pdf", word: "word", excel: "spreadsheet", ppt: "presentation", image: "image/", video: "video/", audio: "audio/", archive: "zip", text: "text/",
+  pdf: "pdf",
+  word: "word",
+  excel: "spreadsheet",
+  ppt: "presentation",
+  image: "image/",
+  video: "video/",
+  audio: "audio/",
+  archive: "zip",
+  text: "text/",
 };
 
-export const MODIFIED_FILTERS: Array<[number, string]> = [[0, "Any time"], [7, "Last 7 days"], [30, "Last 30 days"], [90, "Last 90 days"]];
+export const MODIFIED_FILTERS: Array<[number, string]> = [
+  [0, "Any time"],
+  [7, "Last 7 days"],
+  [30, "Last 30 days"],
+  [90, "Last 90 days"],
+];
 
 export interface SearchParams {
   q: string;
@@ -92,11 +114,19 @@ export interface Filters {
 
 export const NO_FILTERS: Filters = { type: "all", modifiedDays: 0, owner: "", sharing: "all", source: "" };
 
-export const filterCount = (f: Filters) =>
-  [f.type !== "all", f.modifiedDays > 0, !!f.owner, f.sharing !== "all", !!f.source].filter(Boolean).length;
+export const filterCount = (f: Filters) => [f.type !== "all", f.modifiedDays > 0, !!f.owner, f.sharing !== "all", !!f.source].filter(Boolean).length;
 
 const KIND_OF_FILTER: Partial<Record<TypeFilter, DriveKind>> = {
-  pdf: "pdf", word: "word", excel: "excel", ppt: "powerpoint", image: "image", video: "video", audio: "audio", archive: "archive", text: "text", other: "file",
+  pdf: "pdf",
+  word: "word",
+  excel: "excel",
+  ppt: "powerpoint",
+  image: "image",
+  video: "video",
+  audio: "audio",
+  archive: "archive",
+  text: "text",
+  other: "file",
 };
 
 export const ownerOf = (f: DriveFile) => f.uploaderId ?? f.uploadedBy ?? null;
@@ -123,7 +153,12 @@ export const sourceLabel = (resourceType: string) => resourceType.replace(/_/g, 
 export type SortKey = "name" | "modified" | "created" | "size" | "type" | "owner";
 
 export const SORTS: Array<[SortKey, string]> = [
-  ["name", "Name"], ["modified", "Last modified"], ["created", "Date created"], ["size", "File size"], ["type", "Type"], ["owner", "Owner"],
+  ["name", "Name"],
+  ["modified", "Last modified"],
+  ["created", "Date created"],
+  ["size", "File size"],
+  ["type", "Type"],
+  ["owner", "Owner"],
 ];
 
 const byName = (a: string, b: string) => a.toLowerCase().localeCompare(b.toLowerCase());
@@ -151,7 +186,12 @@ export function ownerInitials(ownerId: string | null | undefined, userId: string
   if (ownerId === userId) return "You";
   const n = name(ownerId);
   if (!n) return "Unknown";
-  return n.trim().split(/\s+/).slice(0, 2).map((w) => w[0]!.toUpperCase()).join("");
+  return n
+    .trim()
+    .split(/\s+/)
+    .slice(0, 2)
+    .map((w) => w[0]!.toUpperCase())
+    .join("");
 }
 
 // ---- folder colours and visibility ------------------------------------------------------------
@@ -196,7 +236,11 @@ export const VISIBILITY_MARK: Record<Visibility, [string, string] | null> = {
 export const MENU_WIDTH = 216;
 
 /** Below the anchor, or above when it would pass the window's bottom; 8 px inside the window. */
-export function menuPosition(anchor: { left: number; top: number; bottom: number }, entries: number, win: { width: number; height: number }): { left: number; top: number } {
+export function menuPosition(
+  anchor: { left: number; top: number; bottom: number },
+  entries: number,
+  win: { width: number; height: number },
+): { left: number; top: number } {
   const height = entries * 36 + 12;
   let top = anchor.bottom;
   if (top + height > win.height) top = anchor.top - height;
@@ -223,8 +267,16 @@ const md = (title: string, sections: string[], extra: Record<string, string> = {
   `# ${title}\n\n` + sections.map((s) => `## ${s}\n\n${extra[s] ?? "- "}\n`).join("\n");
 
 export const TEMPLATES: Template[] = [
-  { name: "Meeting Notes", description: "Structured notes for team meetings", body: md("Meeting Notes", ["Date", "Attendees", "Agenda", "Notes", "Action Items"], { "Action Items": "- [ ] " }) },
-  { name: "Project Brief", description: "Kickoff document for a new project", body: md("Project Brief", ["Overview", "Goals", "Scope", "Timeline", "Stakeholders"]) },
+  {
+    name: "Meeting Notes",
+    description: "Structured notes for team meetings",
+    body: md("Meeting Notes", ["Date", "Attendees", "Agenda", "Notes", "Action Items"], { "Action Items": "- [ ] " }),
+  },
+  {
+    name: "Project Brief",
+    description: "Kickoff document for a new project",
+    body: md("Project Brief", ["Overview", "Goals", "Scope", "Timeline", "Stakeholders"]),
+  },
   { name: "Weekly Report", description: "Status update for the week", body: md("Weekly Report", ["Accomplished", "In Progress", "Blockers", "Next Week"]) },
   {
     name: "Decision Log",

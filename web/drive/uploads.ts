@@ -46,11 +46,12 @@ export function useUploads(limit: number | null | undefined, reload: () => void)
 
   const run = useCallback(
     (row: UploadRow) => {
-      uploadFile(row.file, undefined, row.target, (pct) => patch(row.id, { progress: pct }), row.abort.signal).then(
-        () => patch(row.id, { status: "done", progress: 100 }),
-        (e) =>
-          patch(row.id, row.abort.signal.aborted ? { status: "cancelled" } : { status: "error", error: friendlyAuthMessage(e, "Upload failed") }),
-      ).finally(finished);
+      uploadFile(row.file, undefined, row.target, (pct) => patch(row.id, { progress: pct }), row.abort.signal)
+        .then(
+          () => patch(row.id, { status: "done", progress: 100 }),
+          (e) => patch(row.id, row.abort.signal.aborted ? { status: "cancelled" } : { status: "error", error: friendlyAuthMessage(e, "Upload failed") }),
+        )
+        .finally(finished);
     },
     [finished],
   );
@@ -65,7 +66,16 @@ export function useUploads(limit: number | null | undefined, reload: () => void)
           toast.error(err);
           continue;
         }
-        accepted.push({ id: `up-${Date.now()}-${++counter}`, file, name: file.name, size: file.size, progress: 0, status: "uploading", abort: new AbortController(), target });
+        accepted.push({
+          id: `up-${Date.now()}-${++counter}`,
+          file,
+          name: file.name,
+          size: file.size,
+          progress: 0,
+          status: "uploading",
+          abort: new AbortController(),
+          target,
+        });
       }
       if (!accepted.length) return;
       setRows((rs) => [...rs, ...accepted]);

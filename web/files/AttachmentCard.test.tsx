@@ -5,7 +5,11 @@ import { fakeTransport } from "@/api/test-transport";
 import { AttachmentCard } from "./AttachmentCard";
 
 vi.mock("@/native/ipc", () => ({ isNativeHost: () => false, invoke: vi.fn(), listen: vi.fn() }));
-vi.mock("@/api/session", async (orig) => ({ ...(await orig<typeof import("@/api/session")>()), getValidAccessToken: async () => "t", hasStoredSession: async () => false }));
+vi.mock("@/api/session", async (orig) => ({
+  ...(await orig<typeof import("@/api/session")>()),
+  getValidAccessToken: async () => "t",
+  hasStoredSession: async () => false,
+}));
 
 function show(status: number, body?: unknown) {
   fakeTransport(() => ({ status, body }));

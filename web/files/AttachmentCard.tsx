@@ -44,7 +44,12 @@ export function AttachmentCard({ fileId, className = "" }: AttachmentCardProps) 
 
   const kind = previewKind(file);
   const downloadButton = (
-    <button type="button" aria-label={`Download ${name}`} onClick={download} className="rounded p-1.5 text-text-muted hover:bg-surface-elevated hover:text-text">
+    <button
+      type="button"
+      aria-label={`Download ${name}`}
+      onClick={download}
+      className="rounded p-1.5 text-text-muted hover:bg-surface-elevated hover:text-text"
+    >
       <Download size={16} />
     </button>
   );
@@ -58,13 +63,20 @@ export function AttachmentCard({ fileId, className = "" }: AttachmentCardProps) 
         <button type="button" aria-label={`Play ${name}`} onClick={() => setOpen(true)} className="relative block h-40 w-full">
           <VideoThumbnail file={file} className="h-40 w-full object-cover" />
           <span className="absolute inset-0 flex items-center justify-center">
-            <span className="rounded-full bg-black/60 p-3 text-white"><Play size={20} /></span>
+            <span className="rounded-full bg-black/60 p-3 text-white">
+              <Play size={20} />
+            </span>
           </span>
         </button>
       ) : null}
       <div className="flex items-center gap-3 p-3">
         {kind === "image" || kind === "video" ? null : <FileIcon file={file} size={24} />}
-        <button type="button" onClick={() => setOpen(true)} className="min-w-0 flex-1 text-left" aria-label={kind === "image" || kind === "video" ? undefined : `Preview ${name}`}>
+        <button
+          type="button"
+          onClick={() => setOpen(true)}
+          className="min-w-0 flex-1 text-left"
+          aria-label={kind === "image" || kind === "video" ? undefined : `Preview ${name}`}
+        >
           <span className="block truncate font-medium">{name}</span>
           <span className="block text-xs text-text-muted">{cardSize(file.size)}</span>
         </button>

@@ -16,7 +16,11 @@ export const DOCUMENT_FAILED = "Couldn't render this document — download it to
 
 export function TextPreview({ text, empty = DOCUMENT_EMPTY }: { text?: string | null; empty?: string }) {
   if (!text) return <p className="p-4 text-sm text-text-muted">{empty}</p>;
-  return <pre data-testid="text-preview" className="whitespace-pre-wrap break-words p-4 font-mono text-xs text-text">{text.slice(0, 20_000)}</pre>;
+  return (
+    <pre data-testid="text-preview" className="whitespace-pre-wrap break-words p-4 font-mono text-xs text-text">
+      {text.slice(0, 20_000)}
+    </pre>
+  );
 }
 
 function HtmlDocument({ fragment }: { fragment: DocumentFragment }) {
@@ -45,7 +49,9 @@ export function TableView({ table, note }: { table: PreviewTable; note?: string 
           <thead>
             <tr>
               {table.header.map((h, i) => (
-                <th key={i} className="sticky top-0 border border-border bg-surface-elevated px-2 py-1 text-left font-semibold">{h}</th>
+                <th key={i} className="sticky top-0 border border-border bg-surface-elevated px-2 py-1 text-left font-semibold">
+                  {h}
+                </th>
               ))}
             </tr>
           </thead>
@@ -53,7 +59,9 @@ export function TableView({ table, note }: { table: PreviewTable; note?: string 
             {table.rows.map((r, i) => (
               <tr key={i}>
                 {r.map((c, j) => (
-                  <td key={j} className="border border-border px-2 py-1 align-top">{c}</td>
+                  <td key={j} className="border border-border px-2 py-1 align-top">
+                    {c}
+                  </td>
                 ))}
               </tr>
             ))}

@@ -80,12 +80,15 @@ function PdfPage({ doc, n, width }: { doc: PDFDocumentProxy; n: number; width: n
       await drawPage(page, canvas.current!, Math.min(2, width / w), ratio());
       if (live) setState("drawn");
     };
-    const io = new IntersectionObserver((entries) => {
-      if (started || !entries.some((e) => e.isIntersecting)) return;
-      started = true;
-      io.disconnect();
-      draw().catch(() => live && setState("failed"));
-    }, { rootMargin: "200px" });
+    const io = new IntersectionObserver(
+      (entries) => {
+        if (started || !entries.some((e) => e.isIntersecting)) return;
+        started = true;
+        io.disconnect();
+        draw().catch(() => live && setState("failed"));
+      },
+      { rootMargin: "200px" },
+    );
     io.observe(el);
     return () => {
       live = false;

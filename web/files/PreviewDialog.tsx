@@ -68,9 +68,7 @@ export function PreviewDialog({ fileId, file: given, open, onOpenChange }: Previ
           <div className="flex items-start gap-3 border-b border-border p-4">
             <div className="min-w-0 flex-1">
               <D.Title className="truncate text-base font-semibold">{file?.originalName || "Attachment"}</D.Title>
-              <D.Description className="text-xs text-text-muted">
-                {file ? `${cardSize(file.size)} · ${file.mimeType || "unknown"}` : "Loading…"}
-              </D.Description>
+              <D.Description className="text-xs text-text-muted">{file ? `${cardSize(file.size)} · ${file.mimeType || "unknown"}` : "Loading…"}</D.Description>
             </div>
             <Button size="sm" variant="secondary" onClick={download} disabled={!file || downloading}>
               {downloading ? "Downloading…" : "Download"}

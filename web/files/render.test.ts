@@ -25,7 +25,9 @@ describe("CSV reading", () => {
   });
 
   it("refuses a Word file that is not a readable archive before converting it", async () => {
-    await expect(renderDocument({ originalName: "a.docx", mimeType: "" }, new NodeBlob(["not a zip"]) as unknown as Blob)).rejects.toBeInstanceOf(RenderRefused);
+    await expect(renderDocument({ originalName: "a.docx", mimeType: "" }, new NodeBlob(["not a zip"]) as unknown as Blob)).rejects.toBeInstanceOf(
+      RenderRefused,
+    );
   });
 });
 
@@ -33,20 +35,24 @@ describe("sheet reading", () => {
   it.each([
     [2001, 2000, 'Showing "Data" — 2 sheets total. Showing first 2,000 rows.'],
     [2000, 2000, 'Showing "Data" — 2 sheets total.'],
-  ])("%d data rows show %d with the note %s", async (n, shown, note) => {
-    const ExcelJS = (await import("exceljs")).default;
-    const wb = new ExcelJS.Workbook();
-    const ws = wb.addWorksheet("Data");
-    ws.addRow(["Id", "Name"]);
-    ws.addRow([]);
-    for (let i = 1; i <= n; i++) ws.addRow([i, `Row ${i}`]);
-    wb.addWorksheet("Other").addRow(["x"]);
-    const bytes = Buffer.from(await wb.xlsx.writeBuffer());
-    const r = await renderDocument({ originalName: "a.xlsx", mimeType: "" }, new NodeBlob([bytes]) as unknown as Blob);
-    expect(r.kind).toBe("table");
-    if (r.kind !== "table") return;
-    expect(r.table.header).toEqual(["Id", "Name"]);
-    expect(r.table.rows.length).toBe(shown);
-    expect(r.note.replace(/\u00a0|\u202f/g, ",")).toBe(note);
-  }, 30_000);
+  ])(
+    "%d data rows show %d with the note %s",
+    async (n, shown, note) => {
+      const ExcelJS = (await import("exceljs")).default;
+      const wb = new ExcelJS.Workbook();
+      const ws = wb.addWorksheet("Data");
+      ws.addRow(["Id", "Name"]);
+      ws.addRow([]);
+      for (let i = 1; i <= n; i++) ws.addRow([i, `Row ${i}`]);
+      wb.addWorksheet("Other").addRow(["x"]);
+      const bytes = Buffer.from(await wb.xlsx.writeBuffer());
+      const r = await renderDocument({ originalName: "a.xlsx", mimeType: "" }, new NodeBlob([bytes]) as unknown as Blob);
+      expect(r.kind).toBe("table");
+      if (r.kind !== "table") return;
+      expect(r.table.header).toEqual(["Id", "Name"]);
+      expect(r.table.rows.length).toBe(shown);
+      expect(r.note.replace(/\u00a0|\u202f/g, ",")).toBe(note);
+    },
+    30_000,
+  );
 });

@@ -6,10 +6,7 @@ import { sanitizeToFragment } from "./sanitize";
 import { cutTable, sheetNote, type PreviewTable } from "./table";
 import { zipWithinLimit } from "./zip-guard";
 
-export type Rendered =
-  | { kind: "html"; fragment: DocumentFragment }
-  | { kind: "table"; table: PreviewTable; note: string }
-  | { kind: "empty" };
+export type Rendered = { kind: "html"; fragment: DocumentFragment } | { kind: "table"; table: PreviewTable; note: string } | { kind: "empty" };
 
 export class RenderRefused extends Error {}
 

@@ -10,8 +10,30 @@ const SAFE_LINK = /^(https?:|mailto:)/i;
 const EMBEDDED_IMAGE = /^data:image\/(png|jpe?g|gif|webp|bmp|svg\+xml);/i;
 
 const FORBID_TAGS = [
-  "script", "style", "link", "meta", "base", "form", "input", "button", "select", "option", "textarea",
-  "iframe", "frame", "frameset", "object", "embed", "applet", "noscript", "template", "svg", "math", "video", "audio", "source",
+  "script",
+  "style",
+  "link",
+  "meta",
+  "base",
+  "form",
+  "input",
+  "button",
+  "select",
+  "option",
+  "textarea",
+  "iframe",
+  "frame",
+  "frameset",
+  "object",
+  "embed",
+  "applet",
+  "noscript",
+  "template",
+  "svg",
+  "math",
+  "video",
+  "audio",
+  "source",
 ];
 
 let purifier: DOMPurify | null = null;

@@ -11,24 +11,57 @@ function zip(entries: Array<{ name: string; data: Uint8Array; claimed?: number }
   for (const e of entries) {
     const name = enc.encode(e.name);
     const offset = local.length;
-    u32(local, 0x04034b50); u16(local, 20); u16(local, 0); u16(local, 0); u32(local, 0); u32(local, 0);
-    u32(local, e.data.length); u32(local, e.claimed ?? e.data.length); u16(local, name.length); u16(local, 0);
+    u32(local, 0x04034b50);
+    u16(local, 20);
+    u16(local, 0);
+    u16(local, 0);
+    u32(local, 0);
+    u32(local, 0);
+    u32(local, e.data.length);
+    u32(local, e.claimed ?? e.data.length);
+    u16(local, name.length);
+    u16(local, 0);
     local.push(...name, ...e.data);
-    u32(central, 0x02014b50); u16(central, 20); u16(central, 20); u16(central, 0); u16(central, 0); u32(central, 0); u32(central, 0);
-    u32(central, e.data.length); u32(central, e.claimed ?? e.data.length); u16(central, name.length); u16(central, 0); u16(central, 0);
-    u16(central, 0); u16(central, 0); u32(central, 0); u32(central, offset);
+    u32(central, 0x02014b50);
+    u16(central, 20);
+    u16(central, 20);
+    u16(central, 0);
+    u16(central, 0);
+    u32(central, 0);
+    u32(central, 0);
+    u32(central, e.data.length);
+    u32(central, e.claimed ?? e.data.length);
+    u16(central, name.length);
+    u16(central, 0);
+    u16(central, 0);
+    u16(central, 0);
+    u16(central, 0);
+    u32(central, 0);
+    u32(central, offset);
     central.push(...name);
   }
   const end: number[] = [];
   const c = enc.encode(comment);
-  u32(end, 0x06054b50); u16(end, 0); u16(end, 0); u16(end, entries.length); u16(end, entries.length);
-  u32(end, central.length); u32(end, local.length); u16(end, c.length);
+  u32(end, 0x06054b50);
+  u16(end, 0);
+  u16(end, 0);
+  u16(end, entries.length);
+  u16(end, entries.length);
+  u32(end, central.length);
+  u32(end, local.length);
+  u16(end, c.length);
   end.push(...c);
   return new Uint8Array([...local, ...central, ...end]);
 }
 
 describe("zip size check", () => {
-  const small = zip([{ name: "word/document.xml", data: new Uint8Array(100) }, { name: "[Content_Types].xml", data: new Uint8Array(50) }], "a comment");
+  const small = zip(
+    [
+      { name: "word/document.xml", data: new Uint8Array(100) },
+      { name: "[Content_Types].xml", data: new Uint8Array(50) },
+    ],
+    "a comment",
+  );
 
   it("adds up the central directory", () => {
     expect(zipUncompressedTotal(small)).toBe(150);

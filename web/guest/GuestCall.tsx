@@ -23,7 +23,21 @@ interface Floating {
 
 const CONTROL = "flex items-center gap-1 rounded-full bg-white/10 px-3 py-2 text-sm hover:bg-white/20";
 
-export function GuestCall({ token, answer, engine, voice, speakerId, onLeave }: { token: string; answer: GuestJoinAnswer; engine: CallEngine; voice: boolean; speakerId: string; onLeave(): void }) {
+export function GuestCall({
+  token,
+  answer,
+  engine,
+  voice,
+  speakerId,
+  onLeave,
+}: {
+  token: string;
+  answer: GuestJoinAnswer;
+  engine: CallEngine;
+  voice: boolean;
+  speakerId: string;
+  onLeave(): void;
+}) {
   const state = useSyncExternalStore(engine.subscribe, engine.getSnapshot);
   const [chatOpen, setChatOpen] = useState(false);
   const [picking, setPicking] = useState(false);
@@ -74,7 +88,14 @@ export function GuestCall({ token, answer, engine, voice, speakerId, onLeave }: 
   };
 
   const tiles = buildTiles({
-    me: { name: answer.displayName, userId: answer.userId, participantId: state.myParticipantId, stream: state.localStream, audioOn: state.localAudioEnabled, videoOn: state.localVideoEnabled && !voice },
+    me: {
+      name: answer.displayName,
+      userId: answer.userId,
+      participantId: state.myParticipantId,
+      stream: state.localStream,
+      audioOn: state.localAudioEnabled,
+      videoOn: state.localVideoEnabled && !voice,
+    },
     participants: state.participants,
     remoteStreams: state.remoteStreams,
     mediaStates,
@@ -85,7 +106,9 @@ export function GuestCall({ token, answer, engine, voice, speakerId, onLeave }: 
   const mine = tiles.find((t) => t.you)!;
   const nameOfUser = (userId: string) => state.participants.find((p) => p.userId === userId)?.displayName || null;
 
-  const tile = (t: Tile, className: string) => <TileView key={t.key} tile={t.screen ? { ...t, name: `${t.name} — Screen share` } : t} host={false} hand={false} className={className} />;
+  const tile = (t: Tile, className: string) => (
+    <TileView key={t.key} tile={t.screen ? { ...t, name: `${t.name} — Screen share` } : t} host={false} hand={false} className={className} />
+  );
 
   let stage;
   if (!state.remoteStreams.length) {
@@ -121,10 +144,18 @@ export function GuestCall({ token, answer, engine, voice, speakerId, onLeave }: 
     <div role="region" aria-label="Guest call" className="fixed inset-0 z-40 flex flex-col bg-neutral-950 text-white">
       <RemoteAudio streams={state.remoteStreams} speakerId={speakerId} />
       {prompt ? (
-        <div role="alertdialog" aria-label="Host request" className="fixed left-1/2 top-6 z-[60] flex -translate-x-1/2 items-center gap-3 rounded-lg bg-neutral-800 px-4 py-3 text-sm shadow-lg">
+        <div
+          role="alertdialog"
+          aria-label="Host request"
+          className="fixed left-1/2 top-6 z-[60] flex -translate-x-1/2 items-center gap-3 rounded-lg bg-neutral-800 px-4 py-3 text-sm shadow-lg"
+        >
           <span>{moderationPrompt(prompt).text}</span>
-          <button className="rounded-md bg-primary px-3 py-1" onClick={() => void acceptPrompt()}>{moderationPrompt(prompt).accept}</button>
-          <button className="rounded-md bg-white/10 px-3 py-1" onClick={() => setPrompt(null)}>Not now</button>
+          <button className="rounded-md bg-primary px-3 py-1" onClick={() => void acceptPrompt()}>
+            {moderationPrompt(prompt).accept}
+          </button>
+          <button className="rounded-md bg-white/10 px-3 py-1" onClick={() => setPrompt(null)}>
+            Not now
+          </button>
         </div>
       ) : null}
       <header className="flex items-center gap-3 border-b border-white/10 px-4 py-2">
@@ -132,7 +163,9 @@ export function GuestCall({ token, answer, engine, voice, speakerId, onLeave }: 
         <span className="text-xs text-white/60">{state.connected ? "connected" : "connecting..."}</span>
         <span className="text-xs text-white/60">{participantsLabel(state.participants.length)}</span>
         <span className="rounded bg-white/10 px-2 py-0.5 text-xs">Guest</span>
-        <button className="ml-auto rounded-md bg-red-600 px-3 py-1 text-sm" onClick={onLeave}>Leave</button>
+        <button className="ml-auto rounded-md bg-red-600 px-3 py-1 text-sm" onClick={onLeave}>
+          Leave
+        </button>
       </header>
       <div className="flex min-h-0 flex-1">
         <main className="relative flex min-w-0 flex-1 flex-col">
@@ -160,16 +193,26 @@ export function GuestCall({ token, answer, engine, voice, speakerId, onLeave }: 
               {picking ? (
                 <div className="absolute bottom-full left-0 mb-2 flex gap-1 rounded-lg bg-neutral-800 p-1">
                   {GUEST_REACTIONS.map((e) => (
-                    <button key={e} className="rounded px-1 text-lg hover:bg-white/10" onClick={() => react(e)}>{e}</button>
+                    <button key={e} className="rounded px-1 text-lg hover:bg-white/10" onClick={() => react(e)}>
+                      {e}
+                    </button>
                   ))}
                 </div>
               ) : null}
             </div>
             <button className={CONTROL} onClick={() => setChatOpen((x) => !x)}>
               <MessageSquare size={16} /> {chatOpen ? "Hide chat" : "Show chat"}
-              {chat.unread > 0 ? <span aria-label="Unread messages" className="rounded-full bg-red-600 px-1.5 text-xs">{unreadLabel(chat.unread)}</span> : null}
+              {chat.unread > 0 ? (
+                <span aria-label="Unread messages" className="rounded-full bg-red-600 px-1.5 text-xs">
+                  {unreadLabel(chat.unread)}
+                </span>
+              ) : null}
             </button>
-            {state.error ? <span role="alert" className="text-xs text-red-300">{state.error}</span> : null}
+            {state.error ? (
+              <span role="alert" className="text-xs text-red-300">
+                {state.error}
+              </span>
+            ) : null}
           </div>
         </main>
         {chatOpen ? <GuestChat chat={chat} me={{ userId: answer.userId, name: answer.displayName }} token={token} nameOfUser={nameOfUser} /> : null}

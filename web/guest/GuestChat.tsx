@@ -26,7 +26,21 @@ function grouped(reactions: GuestMessage["reactions"]): Array<[string, number]> 
   return [...m];
 }
 
-function Row({ m, me, token, chat, nameOf, onReply }: { m: GuestMessage; me: Me; token: string; chat: GuestChatModel; nameOf(m: GuestMessage): string; onReply(): void }) {
+function Row({
+  m,
+  me,
+  token,
+  chat,
+  nameOf,
+  onReply,
+}: {
+  m: GuestMessage;
+  me: Me;
+  token: string;
+  chat: GuestChatModel;
+  nameOf(m: GuestMessage): string;
+  onReply(): void;
+}) {
   const mine = m.userId === me.userId;
   const [editing, setEditing] = useState(false);
   const [draft, setDraft] = useState(m.content);
@@ -58,15 +72,38 @@ function Row({ m, me, token, chat, nameOf, onReply }: { m: GuestMessage; me: Me;
             void chat.edit(m.id, next).then((ok) => ok && setEditing(false));
           }}
         >
-          <input aria-label="Edit message" maxLength={10_000} className="min-w-0 flex-1 rounded bg-black/30 px-2 py-1 text-sm" value={draft} onChange={(e) => setDraft(e.target.value)} autoFocus />
-          <button type="submit" className="rounded bg-primary px-2 text-xs">Save</button>
-          <button type="button" className="rounded bg-white/10 px-2 text-xs" onClick={() => { setEditing(false); setDraft(m.content); }}>Cancel</button>
+          <input
+            aria-label="Edit message"
+            maxLength={10_000}
+            className="min-w-0 flex-1 rounded bg-black/30 px-2 py-1 text-sm"
+            value={draft}
+            onChange={(e) => setDraft(e.target.value)}
+            autoFocus
+          />
+          <button type="submit" className="rounded bg-primary px-2 text-xs">
+            Save
+          </button>
+          <button
+            type="button"
+            className="rounded bg-white/10 px-2 text-xs"
+            onClick={() => {
+              setEditing(false);
+              setDraft(m.content);
+            }}
+          >
+            Cancel
+          </button>
         </form>
       ) : m.content ? (
         <LinkedText text={m.content} />
       ) : null}
       {(m.attachments ?? []).map((a) => (
-        <button key={a.fileId} className="self-start rounded-md border border-white/10 px-2 py-1 text-left text-xs hover:bg-white/10" aria-label="Open shared file" onClick={() => void openExternal(guestFileUrl(apiBase(), token, a.fileId))}>
+        <button
+          key={a.fileId}
+          className="self-start rounded-md border border-white/10 px-2 py-1 text-left text-xs hover:bg-white/10"
+          aria-label="Open shared file"
+          onClick={() => void openExternal(guestFileUrl(apiBase(), token, a.fileId))}
+        >
           📎 {a.name || "Shared file"}
         </button>
       ))}
@@ -80,20 +117,44 @@ function Row({ m, me, token, chat, nameOf, onReply }: { m: GuestMessage; me: Me;
         </div>
       ) : null}
       <div className="hidden gap-2 text-xs group-hover:flex">
-        <button aria-label="Reply" onClick={onReply}><Reply size={12} /></button>
-        <button aria-label="Add reaction" onClick={() => setPicking((x) => !x)}><Smile size={12} /></button>
-        <button aria-label="Copy message" onClick={() => void copy()}>{copied ? <Check size={12} /> : <Copy size={12} />}</button>
+        <button aria-label="Reply" onClick={onReply}>
+          <Reply size={12} />
+        </button>
+        <button aria-label="Add reaction" onClick={() => setPicking((x) => !x)}>
+          <Smile size={12} />
+        </button>
+        <button aria-label="Copy message" onClick={() => void copy()}>
+          {copied ? <Check size={12} /> : <Copy size={12} />}
+        </button>
         {mine ? (
           <>
-            <button aria-label="edit" onClick={() => { setDraft(m.content); setEditing(true); }}><Pencil size={12} /></button>
-            <button aria-label="Delete message" onClick={() => void chat.del(m.id)}><Trash2 size={12} /></button>
+            <button
+              aria-label="edit"
+              onClick={() => {
+                setDraft(m.content);
+                setEditing(true);
+              }}
+            >
+              <Pencil size={12} />
+            </button>
+            <button aria-label="Delete message" onClick={() => void chat.del(m.id)}>
+              <Trash2 size={12} />
+            </button>
           </>
         ) : null}
       </div>
       {picking ? (
         <div className="flex gap-1">
           {MESSAGE_REACTIONS.map((e) => (
-            <button key={e} onClick={() => { setPicking(false); void chat.react(m.id, e); }}>{e}</button>
+            <button
+              key={e}
+              onClick={() => {
+                setPicking(false);
+                void chat.react(m.id, e);
+              }}
+            >
+              {e}
+            </button>
           ))}
         </div>
       ) : null}
@@ -139,13 +200,17 @@ export function GuestChat({ chat, me, token, nameOfUser }: { chat: GuestChatMode
           <span className="flex-1 truncate">
             {"Replying to " + (replyTo.userId === me.userId ? "yourself" : nameOf(replyTo)) + ": " + replyTo.content.slice(0, 80)}
           </span>
-          <button aria-label="Cancel reply" onClick={() => setReplyTo(null)}><X size={12} /></button>
+          <button aria-label="Cancel reply" onClick={() => setReplyTo(null)}>
+            <X size={12} />
+          </button>
         </div>
       ) : null}
       {file ? (
         <div className="flex items-center gap-2 border-t border-white/10 px-2 py-1 text-xs">
           <span className="flex-1 truncate">{fileLabel(file.name, file.size)}</span>
-          <button aria-label="Remove attachment" onClick={() => setFile(null)}><X size={12} /></button>
+          <button aria-label="Remove attachment" onClick={() => setFile(null)}>
+            <X size={12} />
+          </button>
         </div>
       ) : null}
       <form
@@ -171,7 +236,14 @@ export function GuestChat({ chat, me, token, nameOfUser }: { chat: GuestChatMode
         <button type="button" aria-label="Attach file (up to 25 MB)" title="Attach file (up to 25 MB)" onClick={() => picker.current?.click()}>
           <Paperclip size={16} />
         </button>
-        <input aria-label="Message" placeholder="Type a message…" maxLength={10_000} className="min-w-0 flex-1 rounded bg-black/30 px-2 py-1.5 text-sm" value={text} onChange={(e) => setText(e.target.value)} />
+        <input
+          aria-label="Message"
+          placeholder="Type a message…"
+          maxLength={10_000}
+          className="min-w-0 flex-1 rounded bg-black/30 px-2 py-1.5 text-sm"
+          value={text}
+          onChange={(e) => setText(e.target.value)}
+        />
         <button type="submit" aria-label={chat.sending ? "Sending message" : "Send message"} disabled={chat.sending || (!text.trim() && !file)}>
           <Send size={16} />
         </button>

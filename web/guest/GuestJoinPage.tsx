@@ -35,17 +35,32 @@ function LinkForm({ onToken, onBack }: { onToken(t: string): void; onBack(): voi
       >
         <h1 className="text-xl font-semibold">Join a meeting</h1>
         <p className="text-sm text-text-muted">Paste the invite link you were sent.</p>
-        <input aria-label="Meeting link" placeholder="https://…/join/… or corvanta://join/…" className="rounded-md border border-border bg-background px-3 py-2 text-sm" value={text} onChange={(e) => setText(e.target.value)} autoFocus />
+        <input
+          aria-label="Meeting link"
+          placeholder="https://…/join/… or corvanta://join/…"
+          className="rounded-md border border-border bg-background px-3 py-2 text-sm"
+          value={text}
+          onChange={(e) => setText(e.target.value)}
+          autoFocus
+        />
         <div className="flex justify-end gap-2">
-          <button type="button" className="rounded-md border border-border px-4 py-2 text-sm" onClick={onBack}>Back</button>
-          <button type="submit" className="rounded-md bg-primary px-4 py-2 text-sm font-semibold text-white">Continue</button>
+          <button type="button" className="rounded-md border border-border px-4 py-2 text-sm" onClick={onBack}>
+            Back
+          </button>
+          <button type="submit" className="rounded-md bg-primary px-4 py-2 text-sm font-semibold text-white">
+            Continue
+          </button>
         </div>
       </form>
     </div>
   );
 }
 
-type Phase = { kind: "loading" } | { kind: "error"; text: string } | { kind: "prejoin"; meeting: PreJoinMeeting } | { kind: "call"; meeting: PreJoinMeeting; answer: GuestJoinAnswer };
+type Phase =
+  | { kind: "loading" }
+  | { kind: "error"; text: string }
+  | { kind: "prejoin"; meeting: PreJoinMeeting }
+  | { kind: "call"; meeting: PreJoinMeeting; answer: GuestJoinAnswer };
 
 /** The member's meeting when the signed-in user can read it; null sends the guest path on. */
 async function asMember(token: string): Promise<PreJoinMeeting | null> {
@@ -53,7 +68,15 @@ async function asMember(token: string): Promise<PreJoinMeeting | null> {
   if (!id || !(await getAccessToken().catch(() => null))) return null;
   try {
     const m = await getMeeting(id);
-    return { meetingId: m.id, title: m.title, type: m.type, status: m.status, scheduledAt: m.scheduledAt ?? null, durationMinutes: m.durationMinutes ?? null, member: true };
+    return {
+      meetingId: m.id,
+      title: m.title,
+      type: m.type,
+      status: m.status,
+      scheduledAt: m.scheduledAt ?? null,
+      durationMinutes: m.durationMinutes ?? null,
+      member: true,
+    };
   } catch {
     return null;
   }
@@ -135,7 +158,9 @@ function GuestMeeting({ token, onLeave }: { token: string; onLeave(): void }) {
       <div role="alert" className="flex min-h-screen flex-col items-center justify-center gap-3 bg-background p-6 text-center text-text">
         <h1 className="text-xl font-semibold">Cannot join meeting</h1>
         <p className="text-sm text-text-muted">{phase.text}</p>
-        <button className="rounded-md bg-primary px-4 py-2 text-sm font-semibold text-white" onClick={leave}>Go back</button>
+        <button className="rounded-md bg-primary px-4 py-2 text-sm font-semibold text-white" onClick={leave}>
+          Go back
+        </button>
       </div>
     );
   if (phase.kind === "call")

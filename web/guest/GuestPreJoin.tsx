@@ -58,7 +58,13 @@ export function GuestPreJoin(p: GuestPreJoinProps) {
       if (micOn) tracks.push(...(microphoneClient.snapshot().audioStream?.getAudioTracks() ?? []));
       if (cameraOn && !audio) tracks.push(...((await cameraClient.ensureStream())?.getVideoTracks() ?? []));
       const label = mic.devices.find((d) => d.id === String(mic.selectedIndex))?.name;
-      await p.onJoin(name, email, { audioEnabled: micOn, videoEnabled: cameraOn && !audio, audioInputLabel: label, audioOutputId: p.speakerId, stream: tracks.length ? new MediaStream(tracks) : null });
+      await p.onJoin(name, email, {
+        audioEnabled: micOn,
+        videoEnabled: cameraOn && !audio,
+        audioInputLabel: label,
+        audioOutputId: p.speakerId,
+        stream: tracks.length ? new MediaStream(tracks) : null,
+      });
     } finally {
       setBusy(false);
     }
@@ -112,13 +118,33 @@ export function GuestPreJoin(p: GuestPreJoinProps) {
             void join();
           }}
         >
-          <input aria-label="Your name" placeholder="Your name" required maxLength={100} className={INPUT} value={name} onChange={(e) => setName(e.target.value)} />
-          <input aria-label="Email address" placeholder="Email address" type="email" required className={INPUT} value={email} onChange={(e) => setEmail(e.target.value)} />
+          <input
+            aria-label="Your name"
+            placeholder="Your name"
+            required
+            maxLength={100}
+            className={INPUT}
+            value={name}
+            onChange={(e) => setName(e.target.value)}
+          />
+          <input
+            aria-label="Email address"
+            placeholder="Email address"
+            type="email"
+            required
+            className={INPUT}
+            value={email}
+            onChange={(e) => setEmail(e.target.value)}
+          />
           {mic.error ? <p className="text-xs text-red-300">{mic.error}</p> : null}
           <div className="flex flex-wrap gap-2">
-            <button type="button" className="rounded-md bg-white/10 px-4 py-2 text-sm" onClick={p.onBack}>Back</button>
+            <button type="button" className="rounded-md bg-white/10 px-4 py-2 text-sm" onClick={p.onBack}>
+              Back
+            </button>
             {m.member ? (
-              <button type="button" className="rounded-md bg-white/10 px-4 py-2 text-sm" onClick={p.onContinueAsMember}>Continue as member</button>
+              <button type="button" className="rounded-md bg-white/10 px-4 py-2 text-sm" onClick={p.onContinueAsMember}>
+                Continue as member
+              </button>
             ) : null}
             <button type="submit" className="rounded-md bg-primary px-4 py-2 text-sm font-semibold" disabled={busy || !name.trim() || !email.trim()}>
               {busy ? "Joined Meeting" : "Join Now"}
@@ -130,13 +156,28 @@ export function GuestPreJoin(p: GuestPreJoinProps) {
         </form>
         <div role="tablist" className="flex gap-1">
           {(["Audio & Video", "Meeting Info"] as const).map((t) => (
-            <button key={t} role="tab" aria-selected={tab === t} className={`rounded-md px-3 py-1 text-sm ${tab === t ? "bg-white/20" : "hover:bg-white/10"}`} onClick={() => setTab(t)}>
+            <button
+              key={t}
+              role="tab"
+              aria-selected={tab === t}
+              className={`rounded-md px-3 py-1 text-sm ${tab === t ? "bg-white/20" : "hover:bg-white/10"}`}
+              onClick={() => setTab(t)}
+            >
               {t}
             </button>
           ))}
         </div>
         {tab === "Audio & Video" ? (
-          <DevicePanel cameraOn={cameraOn} onCameraOn={setCameraOn} speakerId={p.speakerId} onSpeaker={p.onSpeaker} noiseSuppression={noise} onNoiseSuppression={setNoise} audioOnly={audio} noiseLabel="Use noise suppression" />
+          <DevicePanel
+            cameraOn={cameraOn}
+            onCameraOn={setCameraOn}
+            speakerId={p.speakerId}
+            onSpeaker={p.onSpeaker}
+            noiseSuppression={noise}
+            onNoiseSuppression={setNoise}
+            audioOnly={audio}
+            noiseLabel="Use noise suppression"
+          />
         ) : (
           <dl role="tabpanel" aria-label="Meeting Info" className="grid grid-cols-[auto_1fr] gap-x-4 gap-y-2 rounded-lg bg-white/5 p-3 text-sm">
             <dt className="text-white/60">Meeting</dt>
@@ -147,9 +188,16 @@ export function GuestPreJoin(p: GuestPreJoinProps) {
             <dd>{audio ? "Audio Call" : "Video Call"}</dd>
             {calendar ? (
               <dd className="col-span-2 flex gap-3">
-                <button className="underline" onClick={() => void openExternal(guestGoogleUrl(calendar, p.token))}>Add to Google Calendar</button>
+                <button className="underline" onClick={() => void openExternal(guestGoogleUrl(calendar, p.token))}>
+                  Add to Google Calendar
+                </button>
                 <span aria-hidden>·</span>
-                <button className="underline" onClick={() => void saveFile(new Blob([guestIcs(calendar, p.token)], { type: "text/calendar" }), icsFileName(m.title))}>Download .ics</button>
+                <button
+                  className="underline"
+                  onClick={() => void saveFile(new Blob([guestIcs(calendar, p.token)], { type: "text/calendar" }), icsFileName(m.title))}
+                >
+                  Download .ics
+                </button>
               </dd>
             ) : null}
           </dl>

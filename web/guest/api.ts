@@ -56,7 +56,11 @@ export function uploadGuestMeetingAttachment(token: string, auth: string, file: 
 }
 
 export const reactToGuestMeetingMessage = (token: string, auth: string, messageId: string, emoji: string) =>
-  publicRequest<{ reactions: GuestMessage["reactions"] }>(`${base(token)}/messages/${seg(messageId)}/reactions`, { method: "POST", body: { emoji }, headers: bearer(auth) });
+  publicRequest<{ reactions: GuestMessage["reactions"] }>(`${base(token)}/messages/${seg(messageId)}/reactions`, {
+    method: "POST",
+    body: { emoji },
+    headers: bearer(auth),
+  });
 
 export const updateGuestMeetingMessage = (token: string, auth: string, messageId: string, content: string) =>
   publicRequest<unknown>(`${base(token)}/messages/${seg(messageId)}`, { method: "PATCH", body: { content }, headers: bearer(auth) });

@@ -37,7 +37,16 @@ export function mergePoll(list: ChatList, items: GuestMessage[], startedAt: numb
   for (const m of list.messages) {
     const now = fresh.get(m.id);
     if (now) {
-      kept.push({ ...m, content: now.content, updatedAt: now.updatedAt, reactions: now.reactions, replyTo: now.replyTo, replyToId: now.replyToId, attachments: now.attachments, relayedAt: undefined });
+      kept.push({
+        ...m,
+        content: now.content,
+        updatedAt: now.updatedAt,
+        reactions: now.reactions,
+        replyTo: now.replyTo,
+        replyToId: now.replyToId,
+        attachments: now.attachments,
+        relayedAt: undefined,
+      });
       fresh.delete(m.id);
       continue;
     }

@@ -26,13 +26,23 @@ describe("guest links", () => {
 
   it("reads the meeting id from the first part as base64url", () => {
     const id = "m_é?>~";
-    const part = btoa(String.fromCharCode(...new TextEncoder().encode(id))).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+    const part = btoa(String.fromCharCode(...new TextEncoder().encode(id)))
+      .replace(/\+/g, "-")
+      .replace(/\//g, "_")
+      .replace(/=+$/, "");
     expect([meetingIdOfToken(TOKEN), meetingIdOfToken(`${part}.1.${HEX}`), meetingIdOfToken(`*.1.${HEX}`)]).toEqual(["meet-42", id, ""]);
   });
 });
 
 const msg = (id: string, at: number, extra: Partial<GuestMessage> = {}): GuestMessage => ({
-  id, userId: "u-1", senderName: "Ada", content: id, attachments: [], reactions: [], createdAt: new Date(1_700_000_000_000 + at * 1000).toISOString(), ...extra,
+  id,
+  userId: "u-1",
+  senderName: "Ada",
+  content: id,
+  attachments: [],
+  reactions: [],
+  createdAt: new Date(1_700_000_000_000 + at * 1000).toISOString(),
+  ...extra,
 });
 const ids = (l: ChatList) => l.messages.map((m) => m.id);
 const relay = (userId: string | null, data: Record<string, unknown>) => ({ userId, data });
@@ -108,7 +118,12 @@ describe("guest moderation", () => {
   const mute = { kind: "moderate_media", targetUserId: "guest:g1", media: "audio", enabled: false };
   it.each([
     ["a member's mute", "u-host", mute, { media: "audio", enabled: false }],
-    ["a member's request by participant id", "u-host", { ...mute, targetUserId: null, participantId: "p-9", media: "video", enabled: true }, { media: "video", enabled: true }],
+    [
+      "a member's request by participant id",
+      "u-host",
+      { ...mute, targetUserId: null, participantId: "p-9", media: "video", enabled: true },
+      { media: "video", enabled: true },
+    ],
     ["another guest's request", "guest:g2", mute, null],
     ["no envelope user", null, mute, null],
     ["aimed at someone else", "u-host", { ...mute, targetUserId: "u-3" }, null],

@@ -4,8 +4,13 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import type { CallEngine } from "@/media/engine";
 import { toast } from "@/store/toasts";
 import {
-  createGuestMeetingMessage, deleteGuestMeetingMessage, getGuestMeetingMessages, reactToGuestMeetingMessage, updateGuestMeetingMessage,
-  uploadGuestMeetingAttachment, type GuestJoinAnswer,
+  createGuestMeetingMessage,
+  deleteGuestMeetingMessage,
+  getGuestMeetingMessages,
+  reactToGuestMeetingMessage,
+  updateGuestMeetingMessage,
+  uploadGuestMeetingAttachment,
+  type GuestJoinAnswer,
 } from "./api";
 import { addOwn, applyRelay, EMPTY_CHAT, mergePoll, patchMessage, POLL_MS, removeMessage, type ChatList } from "./chat";
 
@@ -57,7 +62,9 @@ export function useGuestChat(opts: { token: string; answer: GuestJoinAnswer | nu
       if (!content && !file) return false;
       setSending(true);
       try {
-        const m = file ? await uploadGuestMeetingAttachment(token, auth, file, content, replyToId) : await createGuestMeetingMessage(token, auth, content, replyToId);
+        const m = file
+          ? await uploadGuestMeetingAttachment(token, auth, file, content, replyToId)
+          : await createGuestMeetingMessage(token, auth, content, replyToId);
         if (m?.id) setList((l) => addOwn(l, m));
         return true;
       } catch {

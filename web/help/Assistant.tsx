@@ -30,7 +30,12 @@ export function AssistantBox({ moduleId, onCitation, compact }: { moduleId: stri
           send();
         }}
       >
-        <Input aria-label={compact ? "Ask Corvanta…" : "How do I…"} placeholder={compact ? "Ask Corvanta…" : "How do I…"} value={question} onChange={(e) => setQuestion(e.target.value)} />
+        <Input
+          aria-label={compact ? "Ask Corvanta…" : "How do I…"}
+          placeholder={compact ? "Ask Corvanta…" : "How do I…"}
+          value={question}
+          onChange={(e) => setQuestion(e.target.value)}
+        />
         <Button type="submit" disabled={question.trim().length < 3 || ask.isPending}>
           Ask
         </Button>

@@ -30,7 +30,12 @@ function Body({ moduleId, close }: { moduleId: string; close: () => void }) {
         <ul className="max-h-72 space-y-px overflow-auto" data-testid="context-guides">
           {list.map((t) => (
             <li key={t.id}>
-              <button type="button" data-module={t.moduleId} onClick={() => open(t.slug, t.type)} className="flex w-full flex-col rounded-md px-2 py-1.5 text-left hover:bg-surface-elevated">
+              <button
+                type="button"
+                data-module={t.moduleId}
+                onClick={() => open(t.slug, t.type)}
+                className="flex w-full flex-col rounded-md px-2 py-1.5 text-left hover:bg-surface-elevated"
+              >
                 <span className="text-sm font-medium">{t.title}</span>
                 <span className="text-xs text-text-muted">{`${moduleLabel(t.moduleId)} · ${t.estimatedMinutes ?? 0} min`}</span>
               </button>
@@ -63,7 +68,12 @@ export function ContextHelpButton() {
         </Button>
       </Popover.Trigger>
       <Popover.Portal>
-        <Popover.Content align="end" sideOffset={6} aria-label="Help for this screen" className="z-50 w-96 rounded-lg border border-border bg-surface p-3 text-text shadow-lg">
+        <Popover.Content
+          align="end"
+          sideOffset={6}
+          aria-label="Help for this screen"
+          className="z-50 w-96 rounded-lg border border-border bg-surface p-3 text-text shadow-lg"
+        >
           {open ? <Body moduleId={moduleOfView(view)} close={() => setOpen(false)} /> : null}
         </Popover.Content>
       </Popover.Portal>

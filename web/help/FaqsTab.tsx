@@ -11,7 +11,12 @@ export function FaqsTab() {
         const expanded = open === f.id;
         return (
           <li key={f.id}>
-            <button type="button" aria-expanded={expanded} onClick={() => setOpen(expanded ? null : f.id)} className="flex w-full items-center justify-between gap-3 px-4 py-3 text-left text-sm font-medium">
+            <button
+              type="button"
+              aria-expanded={expanded}
+              onClick={() => setOpen(expanded ? null : f.id)}
+              className="flex w-full items-center justify-between gap-3 px-4 py-3 text-left text-sm font-medium"
+            >
               {f.question}
               <ChevronDown size={16} className={`shrink-0 transition-transform ${expanded ? "rotate-180" : ""}`} />
             </button>

@@ -110,7 +110,12 @@ function TicketForm({ orgId }: { orgId: string }) {
       </div>
       {roles.isError ? <p className="text-xs text-red-500">{"Failed to load roles: " + (roles.error as Error).message}</p> : null}
       <Label text="Description">
-        <textarea className="min-h-24 rounded-md border border-border bg-background p-2 text-sm font-normal" placeholder="Describe the issue in detail..." value={form.description} onChange={(e) => set({ description: e.target.value })} />
+        <textarea
+          className="min-h-24 rounded-md border border-border bg-background p-2 text-sm font-normal"
+          placeholder="Describe the issue in detail..."
+          value={form.description}
+          onChange={(e) => set({ description: e.target.value })}
+        />
       </Label>
       <div className="space-y-1.5">
         <p className="text-sm font-medium">Attachments</p>
@@ -135,7 +140,12 @@ function TicketForm({ orgId }: { orgId: string }) {
               <li key={f.name + "|" + f.size} className="flex items-center gap-2 text-sm">
                 <span className="truncate">{f.name}</span>
                 <span className="text-xs text-text-muted">{formatSize(f.size)}</span>
-                <button type="button" aria-label={"Remove " + f.name} className="text-text-muted hover:text-text" onClick={() => setFiles((l) => l.filter((x) => x !== f))}>
+                <button
+                  type="button"
+                  aria-label={"Remove " + f.name}
+                  className="text-text-muted hover:text-text"
+                  onClick={() => setFiles((l) => l.filter((x) => x !== f))}
+                >
                   <X size={14} />
                 </button>
               </li>
@@ -178,7 +188,12 @@ function MyTickets({ orgId }: { orgId: string }) {
               {t.attachments?.length ? (
                 <div className="mt-2 flex flex-wrap gap-1.5">
                   {t.attachments.map((a) => (
-                    <Button key={a.fileId} variant="secondary" size="sm" onClick={() => void downloadStoredFile(a.fileId, a.name, "Couldn't download attachment")}>
+                    <Button
+                      key={a.fileId}
+                      variant="secondary"
+                      size="sm"
+                      onClick={() => void downloadStoredFile(a.fileId, a.name, "Couldn't download attachment")}
+                    >
                       <Paperclip size={12} /> {a.name}
                     </Button>
                   ))}

@@ -24,7 +24,13 @@ export function TutorialDialog({ slug, onClose }: { slug: string; onClose: () =>
     if (id) void markStarted(id, qc);
   }, [id, qc]);
   return (
-    <Dialog open onOpenChange={(o) => !o && onClose()} title={t?.title ?? "Loading…"} description={t?.description} className="max-h-[85vh] w-[min(92vw,40rem)] overflow-auto">
+    <Dialog
+      open
+      onOpenChange={(o) => !o && onClose()}
+      title={t?.title ?? "Loading…"}
+      description={t?.description}
+      className="max-h-[85vh] w-[min(92vw,40rem)] overflow-auto"
+    >
       {detail.data ? <Body detail={detail.data} onClose={onClose} /> : <p className="text-sm text-text-muted">Loading…</p>}
     </Dialog>
   );
@@ -90,10 +96,12 @@ function Body({ detail, onClose }: { detail: TutorialDetail; onClose: () => void
           <ol className="space-y-3">
             {steps.map((s, i) => (
               <li key={s.id ?? i} className="flex gap-3">
-                <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-full bg-primary-subtle text-xs font-semibold text-primary">{i + 1}</span>
+                <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-full bg-primary-subtle text-xs font-semibold text-primary">
+                  {i + 1}
+                </span>
                 <div>
                   <p className="font-medium">{s.title}</p>
-                  {s.body ?? s.description ? <p className="text-text-secondary">{s.body ?? s.description}</p> : null}
+                  {(s.body ?? s.description) ? <p className="text-text-secondary">{s.body ?? s.description}</p> : null}
                   {s.view ? (
                     <button type="button" className="mt-1 text-xs font-medium text-primary hover:underline" onClick={() => open(s.view!)}>
                       {"Open " + s.view + " →"}
@@ -132,12 +140,18 @@ function Checklist({ detail, onOpen }: { detail: TutorialDetail; onOpen: (view: 
           const ticked = done.includes(i);
           return (
             <li key={s.id ?? i} className="flex items-start gap-3 rounded-md border border-border p-2.5">
-              <button type="button" aria-label={ticked ? "Mark incomplete" : "Mark complete"} aria-pressed={ticked} onClick={() => toggle(i)} className="mt-0.5 text-primary">
+              <button
+                type="button"
+                aria-label={ticked ? "Mark incomplete" : "Mark complete"}
+                aria-pressed={ticked}
+                onClick={() => toggle(i)}
+                className="mt-0.5 text-primary"
+              >
                 {ticked ? <Check size={16} /> : <Circle size={16} />}
               </button>
               <div className="min-w-0 flex-1">
                 <p className={`font-medium ${ticked ? "line-through text-text-muted" : ""}`}>{s.title}</p>
-                {s.description ?? s.body ? <p className="text-text-secondary">{s.description ?? s.body}</p> : null}
+                {(s.description ?? s.body) ? <p className="text-text-secondary">{s.description ?? s.body}</p> : null}
               </div>
               {s.view ? (
                 <Button variant="ghost" size="sm" onClick={() => onOpen(s.view!)}>

@@ -14,8 +14,24 @@ import { trackTutorialEvent, type Tutorial } from "./api";
 import { useCatalog } from "./queries";
 import { AssistantBox } from "./Assistant";
 import {
-  anyFilter, cardAction, cardBadge, catalogList, catalogSections, firstWord, matchesFilters, moduleLabel, NO_FILTERS, noResultsReporter,
-  normalType, onboardingLine, progressSummary, recommended, TYPE_LABELS, typeLabel, type Filters, type StatusFilter,
+  anyFilter,
+  cardAction,
+  cardBadge,
+  catalogList,
+  catalogSections,
+  firstWord,
+  matchesFilters,
+  moduleLabel,
+  NO_FILTERS,
+  noResultsReporter,
+  normalType,
+  onboardingLine,
+  progressSummary,
+  recommended,
+  TYPE_LABELS,
+  typeLabel,
+  type Filters,
+  type StatusFilter,
 } from "./rules";
 
 const TYPE_ICONS = { checklist: CheckSquare, walkthrough: Compass, article: BookOpen, workflow: Workflow, video: PlayCircle } as const;
@@ -155,8 +171,19 @@ export function TutorialsTab({ onOpen }: { onOpen: (slug: string) => void }) {
         </Block>
       ) : null}
       <div className="flex flex-wrap items-center gap-2">
-        <Input aria-label="Search tutorials…" placeholder="Search tutorials…" className="w-64" value={filters.text} onChange={(e) => set({ text: e.target.value })} />
-        <select aria-label="Module" className="h-9 rounded-md border border-border bg-background px-2 text-sm" value={filters.module} onChange={(e) => set({ module: e.target.value })}>
+        <Input
+          aria-label="Search tutorials…"
+          placeholder="Search tutorials…"
+          className="w-64"
+          value={filters.text}
+          onChange={(e) => set({ text: e.target.value })}
+        />
+        <select
+          aria-label="Module"
+          className="h-9 rounded-md border border-border bg-background px-2 text-sm"
+          value={filters.module}
+          onChange={(e) => set({ module: e.target.value })}
+        >
           <option value="">All modules</option>
           {presentModules.map((m) => (
             <option key={m} value={m}>
@@ -164,7 +191,12 @@ export function TutorialsTab({ onOpen }: { onOpen: (slug: string) => void }) {
             </option>
           ))}
         </select>
-        <select aria-label="Type" className="h-9 rounded-md border border-border bg-background px-2 text-sm" value={filters.type} onChange={(e) => set({ type: e.target.value })}>
+        <select
+          aria-label="Type"
+          className="h-9 rounded-md border border-border bg-background px-2 text-sm"
+          value={filters.type}
+          onChange={(e) => set({ type: e.target.value })}
+        >
           <option value="">All types</option>
           {Object.entries(TYPE_LABELS).map(([id, label]) => (
             <option key={id} value={id}>

@@ -94,7 +94,9 @@ export default function Walkthrough() {
   const next = useCallback(() => {
     const st = useWalkthrough.getState();
     if (index >= total - 1) {
-      void completeTutorial(tour.id).catch(() => undefined).then(refresh);
+      void completeTutorial(tour.id)
+        .catch(() => undefined)
+        .then(refresh);
       st.close();
       return;
     }

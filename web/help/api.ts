@@ -39,7 +39,13 @@ export interface TutorialStep {
 
 export interface TutorialDetail {
   tutorial: Tutorial & {
-    content: { steps?: TutorialStep[]; sections?: Array<{ heading: string; body: string }>; videoUrl?: string | null; transcript?: string | null; outcome?: string | null };
+    content: {
+      steps?: TutorialStep[];
+      sections?: Array<{ heading: string; body: string }>;
+      videoUrl?: string | null;
+      transcript?: string | null;
+      outcome?: string | null;
+    };
   };
   progress?: { completedSteps?: number[] };
 }
@@ -105,7 +111,8 @@ const seg = encodeURIComponent;
 export const getTutorialCatalog = () => apiRequest<Catalog>("/tutorials");
 export const getTutorial = (slug: string) => apiRequest<TutorialDetail>(`/tutorials/${seg(slug)}`);
 export const startTutorial = (id: string) => apiRequest<unknown>(`/tutorials/${seg(id)}/start`, { method: "POST" });
-export const updateTutorialProgress = (id: string, p: ProgressUpdate) => apiRequest<unknown>(`/tutorials/${seg(id)}/progress`, { method: "PUT", body: { tutorialId: id, ...p } });
+export const updateTutorialProgress = (id: string, p: ProgressUpdate) =>
+  apiRequest<unknown>(`/tutorials/${seg(id)}/progress`, { method: "PUT", body: { tutorialId: id, ...p } });
 export const completeTutorial = (id: string) => apiRequest<unknown>(`/tutorials/${seg(id)}/complete`, { method: "POST" });
 export const submitTutorialFeedback = (id: string, rating: number, feedback?: string) =>
   apiRequest<unknown>(`/tutorials/${seg(id)}/feedback`, { method: "POST", body: { rating, ...(feedback ? { feedback } : {}) } });

@@ -1,25 +1,59 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Tutorial } from "./api";
 import {
-  addAttachments, assignableRoles, catalogList, catalogSections, checklistToggle, contextualList, formatSize, moduleOfView, NO_FILTERS,
-  noResultsReporter, recommended, tabFor, type Filters,
+  addAttachments,
+  assignableRoles,
+  catalogList,
+  catalogSections,
+  checklistToggle,
+  contextualList,
+  formatSize,
+  moduleOfView,
+  NO_FILTERS,
+  noResultsReporter,
+  recommended,
+  tabFor,
+  type Filters,
 } from "./rules";
 
 const tut = (id: string, p: Partial<Tutorial> = {}): Tutorial => ({
-  id, slug: id, title: `Title ${id}`, description: `About ${id}`, moduleId: "collaboration", type: "article", category: "basics", status: "not_started", ...p,
+  id,
+  slug: id,
+  title: `Title ${id}`,
+  description: `About ${id}`,
+  moduleId: "collaboration",
+  type: "article",
+  category: "basics",
+  status: "not_started",
+  ...p,
 });
 
 describe("help module of a view", () => {
   it.each([
-    ["employees", "hrms"], ["performance-reviews", "hrms"], ["my-attendance", "hrms"], ["my-payroll", "hrms"], ["my-career", "hrms"],
-    ["my-engagement", "collaboration"], ["talent-pool", "interview"], ["recruiting", "interview"], ["settings", "admin"], ["assets", "admin"],
-    ["files", "collaboration"], ["home", "collaboration"], ["nonsense", "collaboration"],
+    ["employees", "hrms"],
+    ["performance-reviews", "hrms"],
+    ["my-attendance", "hrms"],
+    ["my-payroll", "hrms"],
+    ["my-career", "hrms"],
+    ["my-engagement", "collaboration"],
+    ["talent-pool", "interview"],
+    ["recruiting", "interview"],
+    ["settings", "admin"],
+    ["assets", "admin"],
+    ["files", "collaboration"],
+    ["home", "collaboration"],
+    ["nonsense", "collaboration"],
   ])("%s → %s", (view, module) => expect(moduleOfView(view)).toBe(module));
 });
 
 describe("help tab", () => {
   it.each([
-    [null, "tutorials"], ["faqs", "faqs"], ["tickets", "tickets"], ["contact", "tutorials"], ["chat", "tutorials"], ["unknown", "tutorials"],
+    [null, "tutorials"],
+    ["faqs", "faqs"],
+    ["tickets", "tickets"],
+    ["contact", "tutorials"],
+    ["chat", "tutorials"],
+    ["unknown", "tutorials"],
   ])("%s shows %s", (helpTab, shown) => expect(tabFor(helpTab)).toBe(shown));
 });
 
@@ -50,7 +84,11 @@ describe("catalogue", () => {
   it("without filters groups by module with labels", () => {
     const out = catalogList(list, NO_FILTERS);
     expect(out.grouped).toBe(true);
-    expect(out.groups.map((g) => [g.label, g.items.length])).toEqual([["HRMS", 1], ["Collaboration", 4], ["Administration", 1]]);
+    expect(out.groups.map((g) => [g.label, g.items.length])).toEqual([
+      ["HRMS", 1],
+      ["Collaboration", 4],
+      ["Administration", 1],
+    ]);
   });
 
   it.each<[string, Partial<Filters>, string[]]>([
@@ -80,11 +118,42 @@ describe("search without results", () => {
   afterEach(() => vi.useRealTimers());
 
   it.each<[string, Array<[string, number]>, string[]]>([
-    ["xyz typed", [["x", 0], ["xy", 0], ["xyz", 0]], ["xyz"]],
-    ["xy stays too short", [["x", 0], ["xy", 0]], []],
+    [
+      "xyz typed",
+      [
+        ["x", 0],
+        ["xy", 0],
+        ["xyz", 0],
+      ],
+      ["xyz"],
+    ],
+    [
+      "xy stays too short",
+      [
+        ["x", 0],
+        ["xy", 0],
+      ],
+      [],
+    ],
     ["a found text", [["abc", 2]], []],
-    ["the same text again", [["xyz", 0], ["__wait", 0], ["xy", 0], ["xyz", 0]], ["xyz"]],
-    ["a keystroke within the delay", [["xyz", 0], ["xyzw", 0]], ["xyzw"]],
+    [
+      "the same text again",
+      [
+        ["xyz", 0],
+        ["__wait", 0],
+        ["xy", 0],
+        ["xyz", 0],
+      ],
+      ["xyz"],
+    ],
+    [
+      "a keystroke within the delay",
+      [
+        ["xyz", 0],
+        ["xyzw", 0],
+      ],
+      ["xyzw"],
+    ],
   ])("%s", (_what, keys, sent) => {
     const send = vi.fn();
     const r = noResultsReporter(send);
@@ -118,12 +187,26 @@ describe("checklist toggles", () => {
 describe("ticket attachments", () => {
   it("skips a file with the same name and size, keeps one that differs in either", () => {
     const a = { name: "a.png", size: 10 };
-    const out = addAttachments([a], [{ name: "a.png", size: 10 }, { name: "a.png", size: 11 }, { name: "b.png", size: 10 }, { name: "b.png", size: 10 }]);
+    const out = addAttachments(
+      [a],
+      [
+        { name: "a.png", size: 10 },
+        { name: "a.png", size: 11 },
+        { name: "b.png", size: 10 },
+        { name: "b.png", size: 10 },
+      ],
+    );
     expect(out).toEqual([a, { name: "a.png", size: 11 }, { name: "b.png", size: 10 }]);
     expect(out[0]).toBe(a);
   });
   it.each([
-    [0, "0 B"], [1023, "1023 B"], [1024, "1.0 KB"], [1536, "1.5 KB"], [5 * 1024 * 1024, "5.0 MB"], [3.25 * 1024 ** 3, "3.3 GB"], [2048 * 1024 ** 3, "2048.0 GB"],
+    [0, "0 B"],
+    [1023, "1023 B"],
+    [1024, "1.0 KB"],
+    [1536, "1.5 KB"],
+    [5 * 1024 * 1024, "5.0 MB"],
+    [3.25 * 1024 ** 3, "3.3 GB"],
+    [2048 * 1024 ** 3, "2048.0 GB"],
   ])("%i bytes read %s", (n, text) => expect(formatSize(n)).toBe(text));
   it("offers only the support roles", () => {
     const roles = ["Owner", "HR Manager", "org_admin", "hr-admin", "Member", "Recruiter"].map((name, i) => ({ id: String(i), name }));

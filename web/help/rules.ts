@@ -24,11 +24,24 @@ export const normalType = (type: string) => (type in TYPE_LABELS ? type : "artic
 export const typeLabel = (type: string) => TYPE_LABELS[normalType(type)]!;
 
 const HR_VIEWS = new Set([
-  "hrms", "hr-dashboard", "employees", "employee-detail", "departments", "designations", "leaves", "attendance", "timesheets",
-  "offboarding", "onboarding", "payroll", "performance-reviews",
+  "hrms",
+  "hr-dashboard",
+  "employees",
+  "employee-detail",
+  "departments",
+  "designations",
+  "leaves",
+  "attendance",
+  "timesheets",
+  "offboarding",
+  "onboarding",
+  "payroll",
+  "performance-reviews",
 ]);
 // The self-service views, "my-attendance" to "my-career" in the view list.
-const SELF_SERVICE: readonly string[] = VIEW_KEYS.slice(VIEW_KEYS.indexOf("my-attendance"), VIEW_KEYS.indexOf("my-career") + 1).filter((v) => v.startsWith("my-"));
+const SELF_SERVICE: readonly string[] = VIEW_KEYS.slice(VIEW_KEYS.indexOf("my-attendance"), VIEW_KEYS.indexOf("my-career") + 1).filter((v) =>
+  v.startsWith("my-"),
+);
 const INTERVIEW_VIEWS = new Set(["interview", "ai-interview", "jobs", "talent-pool", "interviews", "recruiting"]);
 const ADMIN_VIEWS = new Set(["admin", "assets", "platform", "settings"]);
 
@@ -149,7 +162,14 @@ export function contextualList(list: Tutorial[], moduleId: string, text: string)
 const SUPPORT_ROLES = ["owner", "org_admin", "hr_admin", "hr_manager"];
 /** The roles a ticket may be assigned to, by name ("HR Manager" counts as hr_manager). */
 export function assignableRoles(roles: Role[]): Role[] {
-  return roles.filter((r) => SUPPORT_ROLES.includes(r.name.trim().toLowerCase().replace(/[\s-]+/g, "_")));
+  return roles.filter((r) =>
+    SUPPORT_ROLES.includes(
+      r.name
+        .trim()
+        .toLowerCase()
+        .replace(/[\s-]+/g, "_"),
+    ),
+  );
 }
 export const roleText = (r: { name?: string | null; description?: string | null } | null | undefined) => r?.description || r?.name || "";
 

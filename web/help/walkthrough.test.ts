@@ -23,7 +23,12 @@ describe("card placement", () => {
 
 describe("keys", () => {
   it.each([
-    ["ArrowRight", "next"], ["Enter", "next"], ["ArrowLeft", "back"], ["Escape", "dismiss"], ["a", null], [" ", null],
+    ["ArrowRight", "next"],
+    ["Enter", "next"],
+    ["ArrowLeft", "back"],
+    ["Escape", "dismiss"],
+    ["a", null],
+    [" ", null],
   ])("%j → %s", (key, action) => expect(keyAction(key)).toBe(action));
 });
 

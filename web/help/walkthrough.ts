@@ -43,7 +43,12 @@ export interface Box {
 export const holeOf = (r: Box): Box => ({ left: r.left - HOLE_PAD, top: r.top - HOLE_PAD, width: r.width + 2 * HOLE_PAD, height: r.height + 2 * HOLE_PAD });
 
 /** The card's top-left corner for the element's box (null: none highlighted). */
-export function cardPosition(target: Box | null, placement: Placement | null | undefined, win: { width: number; height: number }, cardHeight: number): { left: number; top: number } {
+export function cardPosition(
+  target: Box | null,
+  placement: Placement | null | undefined,
+  win: { width: number; height: number },
+  cardHeight: number,
+): { left: number; top: number } {
   const where = placement ?? "bottom";
   if (!target || where === "center") return { left: (win.width - CARD_WIDTH) / 2, top: (win.height - cardHeight) / 2 };
   const cx = target.left + target.width / 2;
@@ -92,7 +97,12 @@ export const MAX_LOOKS = 12;
  * with an element of non-zero size, or `missing` after the last miss (at once without a mark).
  * Returns a cancel function.
  */
-export function lookForTarget(targetId: string | null | undefined, find: (id: string) => HTMLElement | null, found: (el: HTMLElement) => void, missing: () => void): () => void {
+export function lookForTarget(
+  targetId: string | null | undefined,
+  find: (id: string) => HTMLElement | null,
+  found: (el: HTMLElement) => void,
+  missing: () => void,
+): () => void {
   if (!targetId) {
     missing();
     return () => undefined;

@@ -11,8 +11,18 @@ import { Empty, LinkButton, QueryBody, Section } from "./Section";
 import { useMe, useMembers, useOrg } from "./queries";
 import { conversationAge } from "./rules";
 
-interface Channel { id: string; name: string; type: string; memberIds?: string[] }
-interface Msg { id: string; content: string; senderId: string; createdAt: string }
+interface Channel {
+  id: string;
+  name: string;
+  type: string;
+  memberIds?: string[];
+}
+interface Msg {
+  id: string;
+  content: string;
+  senderId: string;
+  createdAt: string;
+}
 const nameOf = (members: Member[] | undefined, userId: string) => displayName((members ?? []).find((m) => m.userId === userId)?.user ?? null, "Someone");
 // Previews are fetched as many at a time as are wanted, so the usual case takes one round.
 const BATCH = 4;
@@ -23,7 +33,12 @@ export function RecentConversations() {
   const qc = useQueryClient();
   const me = useMe();
   const members = useMembers();
-  const channels = useQuery({ queryKey: queryKeys.channels(O), queryFn: () => apiRequest<Channel[]>("/channels"), enabled: !!O, meta: { suppressErrorToast: true } });
+  const channels = useQuery({
+    queryKey: queryKeys.channels(O),
+    queryFn: () => apiRequest<Channel[]>("/channels"),
+    enabled: !!O,
+    meta: { suppressErrorToast: true },
+  });
   const previews = useQuery({
     queryKey: ["home-conversations", orgKey(O), (channels.data ?? []).map((c) => c.id)],
     enabled: !!channels.data,
@@ -35,11 +50,16 @@ export function RecentConversations() {
         const batch = list.slice(i, i + BATCH);
         const answers = await Promise.all(
           batch.map((c) =>
-            qc.fetchQuery({ queryKey: ["messages", c.id, "preview"], queryFn: () => apiRequest<{ items: Msg[] } | Msg[]>(`/channels/${encodeURIComponent(c.id)}/messages?limit=1`) }).catch(() => null),
+            qc
+              .fetchQuery({
+                queryKey: ["messages", c.id, "preview"],
+                queryFn: () => apiRequest<{ items: Msg[] } | Msg[]>(`/channels/${encodeURIComponent(c.id)}/messages?limit=1`),
+              })
+              .catch(() => null),
           ),
         );
         answers.forEach((a, j) => {
-          const items = Array.isArray(a) ? a : a?.items ?? [];
+          const items = Array.isArray(a) ? a : (a?.items ?? []);
           const msg = items[items.length - 1];
           if (msg && found.length < WANTED) found.push({ channel: batch[j]!, msg });
         });
@@ -51,7 +71,10 @@ export function RecentConversations() {
   const go = (view: string, channelId?: string) => useMainStore.getState().setActiveView(view, channelId ? { channelId } : undefined);
   return (
     <Section title="Recent Conversations" testId="recent-conversations" action={<LinkButton onClick={() => go("dm")}>View All →</LinkButton>}>
-      <QueryBody q={{ ...previews, isError: previews.isError || channels.isError, refetch: () => (channels.isError ? channels.refetch() : previews.refetch()) }} failure="Couldn't load conversations.">
+      <QueryBody
+        q={{ ...previews, isError: previews.isError || channels.isError, refetch: () => (channels.isError ? channels.refetch() : previews.refetch()) }}
+        failure="Couldn't load conversations."
+      >
         {(list) =>
           list.length ? (
             <ul className="space-y-2 text-sm">
@@ -79,7 +102,12 @@ export function LatestConversationWidget({ title }: { title: string }) {
   const O = useOrg();
   const me = useMe();
   const members = useMembers();
-  const channels = useQuery({ queryKey: queryKeys.channels(O), queryFn: () => apiRequest<Channel[]>("/channels"), enabled: !!O, meta: { suppressErrorToast: true } });
+  const channels = useQuery({
+    queryKey: queryKeys.channels(O),
+    queryFn: () => apiRequest<Channel[]>("/channels"),
+    enabled: !!O,
+    meta: { suppressErrorToast: true },
+  });
   const first = channels.data?.[0];
   const latest = useQuery({
     queryKey: ["messages", first?.id, "latest"],
@@ -87,21 +115,29 @@ export function LatestConversationWidget({ title }: { title: string }) {
     enabled: !!first && !!me.data,
     meta: { suppressErrorToast: true },
   });
-  const items = Array.isArray(latest.data) ? latest.data : latest.data?.items ?? [];
+  const items = Array.isArray(latest.data) ? latest.data : (latest.data?.items ?? []);
   const msg = [...items].reverse().find((m) => m.senderId !== me.data?.id);
   const open = async (userId: string) => useMainStore.getState().setActiveView("dm", { channelId: await openDirectChannel(userId) });
   const none = <Empty title="No conversations" text="Send a message to start a conversation." />;
-  const state = { isPending: channels.isPending || (!!first && latest.isPending), isError: channels.isError || latest.isError, data: channels.data, refetch: () => (channels.isError ? channels.refetch() : latest.refetch()) };
+  const state = {
+    isPending: channels.isPending || (!!first && latest.isPending),
+    isError: channels.isError || latest.isError,
+    data: channels.data,
+    refetch: () => (channels.isError ? channels.refetch() : latest.refetch()),
+  };
   return (
     <Section title={title} testId="widget-recent-conversations">
       <QueryBody q={state} failure="Couldn't load conversations.">
         {() =>
           msg ? (
             <button type="button" className="w-full text-left text-sm" onClick={() => void open(msg.senderId)}>
-              <span className="font-medium">{nameOf(members.data, msg.senderId)}</span> <span className="text-xs text-text-muted">{conversationAge(msg.createdAt)}</span>
+              <span className="font-medium">{nameOf(members.data, msg.senderId)}</span>{" "}
+              <span className="text-xs text-text-muted">{conversationAge(msg.createdAt)}</span>
               <span className="block truncate text-text-muted">{msg.content}</span>
             </button>
-          ) : none
+          ) : (
+            none
+          )
         }
       </QueryBody>
     </Section>

@@ -31,7 +31,19 @@ function useBrief() {
   return m;
 }
 
-export function DailyBriefCard({ subtitle = "Key updates and actions for today", fallback = [], recommendation, max = 5, footer }: { subtitle?: string; fallback?: string[]; recommendation?: string; max?: number; footer?: ReactNode }) {
+export function DailyBriefCard({
+  subtitle = "Key updates and actions for today",
+  fallback = [],
+  recommendation,
+  max = 5,
+  footer,
+}: {
+  subtitle?: string;
+  fallback?: string[];
+  recommendation?: string;
+  max?: number;
+  footer?: ReactNode;
+}) {
   const brief = useBrief();
   const [open, setOpen] = useState(false);
   const points = shownPoints(brief.data, max, fallback);
@@ -45,7 +57,9 @@ export function DailyBriefCard({ subtitle = "Key updates and actions for today",
       <p className="mb-2 text-xs text-text-muted">{subtitle}</p>
       {points.length ? (
         <ul className="list-disc space-y-1 pl-5 text-sm" data-testid="brief-points">
-          {points.map((p, i) => <li key={i}>{p}</li>)}
+          {points.map((p, i) => (
+            <li key={i}>{p}</li>
+          ))}
         </ul>
       ) : brief.isPending ? (
         <p className="text-sm text-text-muted">Generating daily brief…</p>
@@ -54,8 +68,12 @@ export function DailyBriefCard({ subtitle = "Key updates and actions for today",
       )}
       {/* In a narrow card the link goes below the buttons rather than squeezing them onto two lines. */}
       <div className="mt-2 flex flex-wrap items-center gap-2">
-        <Button size="sm" variant="ghost" onClick={() => setOpen(!open)}>{open ? "Hide Details" : "View Details"}</Button>
-        <Button size="sm" variant="ghost" disabled={brief.isPending} onClick={() => brief.mutate()}>{brief.isPending ? "Refreshing…" : "Refresh brief"}</Button>
+        <Button size="sm" variant="ghost" onClick={() => setOpen(!open)}>
+          {open ? "Hide Details" : "View Details"}
+        </Button>
+        <Button size="sm" variant="ghost" disabled={brief.isPending} onClick={() => brief.mutate()}>
+          {brief.isPending ? "Refreshing…" : "Refresh brief"}
+        </Button>
         {footer}
       </div>
       {open ? <BriefDetails brief={brief.data} recommendation={recommendation} /> : null}
@@ -66,11 +84,19 @@ export function DailyBriefCard({ subtitle = "Key updates and actions for today",
 function BriefDetails({ brief, recommendation }: { brief?: Brief; recommendation?: string }) {
   return (
     <div className="mt-2 space-y-2 text-sm" data-testid="brief-details">
-      {recommendation ? <p><span className="font-medium">AI recommendation:</span> {recommendation}</p> : null}
+      {recommendation ? (
+        <p>
+          <span className="font-medium">AI recommendation:</span> {recommendation}
+        </p>
+      ) : null}
       {(brief?.sections ?? []).map((s, i) => (
         <div key={i}>
           <p className="font-medium">{s.title}</p>
-          <ul className="list-disc pl-5">{s.items.map((it, j) => <li key={j}>{it}</li>)}</ul>
+          <ul className="list-disc pl-5">
+            {s.items.map((it, j) => (
+              <li key={j}>{it}</li>
+            ))}
+          </ul>
         </div>
       ))}
     </div>
@@ -94,17 +120,37 @@ export function GridBrief({ unread }: { unread: number }) {
   return (
     <div className="space-y-2 text-sm">
       {items.length ? (
-        <ul className="list-disc pl-5">{items.map((p, i) => <li key={i}>{p}</li>)}</ul>
+        <ul className="list-disc pl-5">
+          {items.map((p, i) => (
+            <li key={i}>{p}</li>
+          ))}
+        </ul>
       ) : brief.isPending ? (
         <p className="text-text-muted">Generating daily brief…</p>
       ) : (
-        <p>{unread > 0 ? `You have ${unread} unread ${plural(unread, "notification")}. Open the Inbox to review them.` : "No new notifications. You're all caught up."}</p>
+        <p>
+          {unread > 0
+            ? `You have ${unread} unread ${plural(unread, "notification")}. Open the Inbox to review them.`
+            : "No new notifications. You're all caught up."}
+        </p>
       )}
       <div className="flex flex-wrap gap-2">
-        <Button size="sm" variant="secondary" onClick={() => go(null)}>Ask follow-up</Button>
-        <Button size="sm" variant="secondary" disabled={brief.isPending} onClick={() => brief.mutate()}>{brief.isPending ? "Refreshing…" : "Refresh brief"}</Button>
-        {mom > 0 ? <Button size="sm" onClick={() => go("send_meeting_summary_email")}>{mom > 1 ? `Confirm MOM (${mom})` : "Confirm MOM"}</Button> : null}
-        {tasks > 0 ? <Button size="sm" onClick={() => go("create_task")}>{tasks > 1 ? `Confirm tasks (${tasks})` : "Confirm tasks"}</Button> : null}
+        <Button size="sm" variant="secondary" onClick={() => go(null)}>
+          Ask follow-up
+        </Button>
+        <Button size="sm" variant="secondary" disabled={brief.isPending} onClick={() => brief.mutate()}>
+          {brief.isPending ? "Refreshing…" : "Refresh brief"}
+        </Button>
+        {mom > 0 ? (
+          <Button size="sm" onClick={() => go("send_meeting_summary_email")}>
+            {mom > 1 ? `Confirm MOM (${mom})` : "Confirm MOM"}
+          </Button>
+        ) : null}
+        {tasks > 0 ? (
+          <Button size="sm" onClick={() => go("create_task")}>
+            {tasks > 1 ? `Confirm tasks (${tasks})` : "Confirm tasks"}
+          </Button>
+        ) : null}
       </div>
     </div>
   );

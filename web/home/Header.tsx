@@ -17,7 +17,9 @@ export function PageHeader({ title, subtitle, children }: { title: string; subti
   return (
     <header className="flex flex-wrap items-end justify-between gap-3 rounded-xl bg-gradient-to-r from-slate-900 to-slate-700 p-6 text-white">
       <div>
-        <h1 data-testid="home-greeting" className="text-2xl font-semibold">{title}</h1>
+        <h1 data-testid="home-greeting" className="text-2xl font-semibold">
+          {title}
+        </h1>
         <p className="text-sm text-white/80">{subtitle}</p>
       </div>
       <div className="text-right text-sm text-white/80">{children}</div>
@@ -25,11 +27,35 @@ export function PageHeader({ title, subtitle, children }: { title: string; subti
   );
 }
 
-export function Figure({ label, value, note, badge, onClick, testId }: { label: string; value: ReactNode; note?: ReactNode; badge?: ReactNode; onClick?: () => void; testId?: string }) {
+export function Figure({
+  label,
+  value,
+  note,
+  badge,
+  onClick,
+  testId,
+}: {
+  label: string;
+  value: ReactNode;
+  note?: ReactNode;
+  badge?: ReactNode;
+  onClick?: () => void;
+  testId?: string;
+}) {
   return (
-    <button type="button" data-testid={testId} onClick={onClick} className="flex flex-col items-start rounded-xl border border-border bg-surface p-4 text-left text-text shadow-sm hover:border-primary">
-      <span className="flex w-full items-center justify-between text-xs text-text-muted">{label}{badge}</span>
-      <span className="text-2xl font-semibold" data-testid={testId ? `${testId}-value` : undefined}>{value}</span>
+    <button
+      type="button"
+      data-testid={testId}
+      onClick={onClick}
+      className="flex flex-col items-start rounded-xl border border-border bg-surface p-4 text-left text-text shadow-sm hover:border-primary"
+    >
+      <span className="flex w-full items-center justify-between text-xs text-text-muted">
+        {label}
+        {badge}
+      </span>
+      <span className="text-2xl font-semibold" data-testid={testId ? `${testId}-value` : undefined}>
+        {value}
+      </span>
       {note ? <span className="text-xs text-text-muted">{note}</span> : null}
     </button>
   );

@@ -26,7 +26,17 @@ export default function HomePage() {
   return (
     <div data-testid="page" data-view="home" data-tour-id="screen-home" data-home={kind} className="min-h-full bg-background">
       <Suspense fallback={<p className="p-6 text-sm text-text-muted">Loading…</p>}>
-        {kind === "admin" ? <AdminHome /> : kind === "hr" ? <HrDashboard /> : kind === "recruiter" ? <RecruiterHome /> : kind === "member" ? <MemberHome /> : <WidgetGrid />}
+        {kind === "admin" ? (
+          <AdminHome />
+        ) : kind === "hr" ? (
+          <HrDashboard />
+        ) : kind === "recruiter" ? (
+          <RecruiterHome />
+        ) : kind === "member" ? (
+          <MemberHome />
+        ) : (
+          <WidgetGrid />
+        )}
       </Suspense>
     </div>
   );

@@ -31,13 +31,20 @@ export default function InboxPage() {
   const invalidate = () => {
     for (const key of [["notifications", orgKey(O)], queryKeys.unreadCount(O), queryKeys.notificationCounts(O)]) void qc.invalidateQueries({ queryKey: key });
   };
-  const markRead = useMutation({ mutationFn: (id: string) => apiRequest(`/notifications/${encodeURIComponent(id)}/read`, { method: "PATCH" }), onSuccess: invalidate });
+  const markRead = useMutation({
+    mutationFn: (id: string) => apiRequest(`/notifications/${encodeURIComponent(id)}/read`, { method: "PATCH" }),
+    onSuccess: invalidate,
+  });
   const markAll = useMutation({ mutationFn: () => apiRequest("/notifications/read-all", { method: "PATCH" }), onSuccess: invalidate });
 
   const open = (n: Notification) => {
     if (!n.read) markRead.mutate(n.id);
     const orgs = qc.getQueryData<Array<{ id: string }>>(["organisations"]) ?? [];
-    const route = routeNotification(n, { organisationId: O, memberOrganisationIds: orgs.map((o) => o.id), isDirectChannel: (id) => findChannel(id)?.type === "direct" });
+    const route = routeNotification(n, {
+      organisationId: O,
+      memberOrganisationIds: orgs.map((o) => o.id),
+      isDirectChannel: (id) => findChannel(id)?.type === "direct",
+    });
     // An unrouted notification keeps the inbox open.
     if (route) openNotification(n, qc);
   };
@@ -46,24 +53,54 @@ export default function InboxPage() {
   return (
     <div data-testid="page" data-view="inbox" className="mx-auto max-w-3xl space-y-4 p-6">
       <header className="flex flex-wrap items-center justify-between gap-2">
-        <h1 className="text-xl font-semibold">Inbox <span data-testid="inbox-unread" className="ml-1 rounded-full bg-primary px-2 text-sm text-white">{counts.data?.total ?? 0}</span></h1>
+        <h1 className="text-xl font-semibold">
+          Inbox{" "}
+          <span data-testid="inbox-unread" className="ml-1 rounded-full bg-primary px-2 text-sm text-white">
+            {counts.data?.total ?? 0}
+          </span>
+        </h1>
         <div className="flex items-center gap-2">
           <div role="group" aria-label="States" className="flex rounded-md border border-border text-sm">
-            <button type="button" aria-pressed={!unreadOnly} onClick={() => setUnreadOnly(false)} className={`px-3 py-1 ${!unreadOnly ? "bg-primary text-white" : ""}`}>All states</button>
-            <button type="button" aria-pressed={unreadOnly} onClick={() => setUnreadOnly(true)} className={`px-3 py-1 ${unreadOnly ? "bg-primary text-white" : ""}`}>Unread</button>
+            <button
+              type="button"
+              aria-pressed={!unreadOnly}
+              onClick={() => setUnreadOnly(false)}
+              className={`px-3 py-1 ${!unreadOnly ? "bg-primary text-white" : ""}`}
+            >
+              All states
+            </button>
+            <button
+              type="button"
+              aria-pressed={unreadOnly}
+              onClick={() => setUnreadOnly(true)}
+              className={`px-3 py-1 ${unreadOnly ? "bg-primary text-white" : ""}`}
+            >
+              Unread
+            </button>
           </div>
-          <Button size="sm" variant="secondary" disabled={markAll.isPending} onClick={() => markAll.mutate()}>Mark all read</Button>
+          <Button size="sm" variant="secondary" disabled={markAll.isPending} onClick={() => markAll.mutate()}>
+            Mark all read
+          </Button>
         </div>
       </header>
       <div className="flex flex-wrap gap-2">
         {CHIPS.map(([id, label]) => (
-          <button key={id} type="button" data-testid={`chip-${id}`} aria-pressed={chip === id} onClick={() => setChip(id)} className={`rounded-full border px-3 py-1 text-sm ${chip === id ? "border-primary bg-primary/10 text-primary" : "border-border"}`}>
+          <button
+            key={id}
+            type="button"
+            data-testid={`chip-${id}`}
+            aria-pressed={chip === id}
+            onClick={() => setChip(id)}
+            className={`rounded-full border px-3 py-1 text-sm ${chip === id ? "border-primary bg-primary/10 text-primary" : "border-border"}`}
+          >
             {label} <span data-testid={`chip-${id}-count`}>{chipCount(id, counts.data)}</span>
           </button>
         ))}
       </div>
       {list.isError ? (
-        <p role="alert" className="text-sm text-red-600">Couldn't load notifications.</p>
+        <p role="alert" className="text-sm text-red-600">
+          Couldn't load notifications.
+        </p>
       ) : list.isPending ? (
         <p className="text-sm text-text-muted">Loading…</p>
       ) : shown.length === 0 ? (
@@ -74,8 +111,16 @@ export default function InboxPage() {
             const actor = actorName(n.actorId);
             return (
               <li key={n.id}>
-                <button type="button" data-testid="inbox-row" data-read={n.read ? "true" : "false"} onClick={() => open(n)} className="flex w-full items-start gap-3 p-3 text-left hover:bg-surface-elevated">
-                  <span className="flex h-8 w-8 shrink-0 items-center justify-center rounded-full bg-primary/15 text-sm font-semibold text-primary">{(actor ?? n.title).charAt(0).toUpperCase()}</span>
+                <button
+                  type="button"
+                  data-testid="inbox-row"
+                  data-read={n.read ? "true" : "false"}
+                  onClick={() => open(n)}
+                  className="flex w-full items-start gap-3 p-3 text-left hover:bg-surface-elevated"
+                >
+                  <span className="flex h-8 w-8 shrink-0 items-center justify-center rounded-full bg-primary/15 text-sm font-semibold text-primary">
+                    {(actor ?? n.title).charAt(0).toUpperCase()}
+                  </span>
                   <span className="min-w-0 flex-1">
                     <span className="block font-medium">{inboxTitle(n, actor, findChannel)}</span>
                     <span className="block truncate text-sm text-text-muted">{describeChannels(n.body ?? "", findChannel)}</span>

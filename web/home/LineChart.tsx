@@ -1,5 +1,15 @@
 // A small line chart drawn as our own SVG: one point a label, gaps where a value is missing.
-export function LineChart({ points, max, label, testId }: { points: Array<{ label: string; value: number | null }>; max: number; label: string; testId?: string }) {
+export function LineChart({
+  points,
+  max,
+  label,
+  testId,
+}: {
+  points: Array<{ label: string; value: number | null }>;
+  max: number;
+  label: string;
+  testId?: string;
+}) {
   const w = 300;
   const h = 120;
   const pad = 16;
@@ -12,7 +22,11 @@ export function LineChart({ points, max, label, testId }: { points: Array<{ labe
       <line x1={pad} x2={w - pad} y1={h - pad} y2={h - pad} stroke="currentColor" strokeOpacity={0.2} />
       {path ? <path d={path} fill="none" stroke="#6366f1" strokeWidth={2} /> : null}
       {shown.map((p, i) => (p ? <circle key={i} cx={p[0]} cy={p[1]} r={3} fill="#6366f1" /> : null))}
-      {points.map((p, i) => <text key={p.label} x={x(i)} y={h + 10} textAnchor="middle" className="fill-current text-[9px] opacity-70">{p.label}</text>)}
+      {points.map((p, i) => (
+        <text key={p.label} x={x(i)} y={h + 10} textAnchor="middle" className="fill-current text-[9px] opacity-70">
+          {p.label}
+        </text>
+      ))}
     </svg>
   );
 }

@@ -57,14 +57,44 @@ export function MemberHome() {
         <p>{longDate()}</p>
       </PageHeader>
       <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
-        <Figure testId="fig-my-tasks" label="My Tasks" value={todos.isError ? "—" : openTodos.length} badge={dueToday ? <span className="text-amber-600">{dueToday} due today</span> : null} note="open personal todos" onClick={() => go("my-tasks")} />
-        <Figure testId="fig-active-projects" label="Active Projects" value={projects.isError ? "—" : active.length} note="you're a member of" onClick={() => go("my-projects")} />
-        <Figure testId="fig-team-members" label="Team Members" value={members.isError ? "—" : (members.data ?? []).length} note="in your organisation" onClick={() => go("members")} />
-        <Figure testId="fig-upcoming-meetings" label="Upcoming Meetings" value={meetings.isError ? "—" : upcoming.length} badge={<span>{todayMeetings} today</span>} note="scheduled" onClick={() => go("meeting")} />
+        <Figure
+          testId="fig-my-tasks"
+          label="My Tasks"
+          value={todos.isError ? "—" : openTodos.length}
+          badge={dueToday ? <span className="text-amber-600">{dueToday} due today</span> : null}
+          note="open personal todos"
+          onClick={() => go("my-tasks")}
+        />
+        <Figure
+          testId="fig-active-projects"
+          label="Active Projects"
+          value={projects.isError ? "—" : active.length}
+          note="you're a member of"
+          onClick={() => go("my-projects")}
+        />
+        <Figure
+          testId="fig-team-members"
+          label="Team Members"
+          value={members.isError ? "—" : (members.data ?? []).length}
+          note="in your organisation"
+          onClick={() => go("members")}
+        />
+        <Figure
+          testId="fig-upcoming-meetings"
+          label="Upcoming Meetings"
+          value={meetings.isError ? "—" : upcoming.length}
+          badge={<span>{todayMeetings} today</span>}
+          note="scheduled"
+          onClick={() => go("meeting")}
+        />
       </div>
       <div className="grid gap-4 lg:grid-cols-3">
         <div className="space-y-4 lg:col-span-2">
-          <DailyBriefCard subtitle="Your personalized update for today" fallback={fallback.length ? fallback : ["You're all caught up — nothing needs your attention."]} recommendation={recommendation} />
+          <DailyBriefCard
+            subtitle="Your personalized update for today"
+            fallback={fallback.length ? fallback : ["You're all caught up — nothing needs your attention."]}
+            recommendation={recommendation}
+          />
           <FocusToday />
           <MyProjects />
           <Birthdays />
@@ -81,7 +111,10 @@ export function MemberHome() {
                   <ul className="space-y-2 text-sm">
                     {shown.map((m) => (
                       <li key={m.id} className="flex items-center justify-between gap-2">
-                        <span>{m.title}<span className="block text-xs text-text-muted">{timeOf(m.startedAt ?? m.scheduledAt)}</span></span>
+                        <span>
+                          {m.title}
+                          <span className="block text-xs text-text-muted">{timeOf(m.startedAt ?? m.scheduledAt)}</span>
+                        </span>
                         <LinkButton onClick={() => go("meeting", { meetingId: m.id })}>{m.startedAt ? "Join" : "View"}</LinkButton>
                       </li>
                     ))}
@@ -94,7 +127,14 @@ export function MemberHome() {
             <QueryBody q={notes} failure="Couldn't load announcements.">
               {(list) =>
                 list.length ? (
-                  <ul className="space-y-2 text-sm">{list.slice(0, 4).map((n) => <li key={n.id}>{n.title}<span className="block text-xs text-text-muted">{shortAge(n.createdAt)}</span></li>)}</ul>
+                  <ul className="space-y-2 text-sm">
+                    {list.slice(0, 4).map((n) => (
+                      <li key={n.id}>
+                        {n.title}
+                        <span className="block text-xs text-text-muted">{shortAge(n.createdAt)}</span>
+                      </li>
+                    ))}
+                  </ul>
                 ) : (
                   <p className="text-sm text-text-muted">No announcements right now.</p>
                 )
@@ -103,8 +143,19 @@ export function MemberHome() {
           </Section>
           <Section title="Quick Links">
             <ul className="space-y-1 text-sm">
-              {([["Request Time Off", "my-leaves"], ["IT Support", "help", { helpTab: "tickets" }], ["HR Portal", "hrms"], ["Learning & Development", "help", { helpTab: "tutorials" }], ["Company Policies", "files"], ["Submit Feedback", "help", { helpTab: "contact" }]] as Array<[string, string, Record<string, string>?]>).map(([label, view, params]) => (
-                <li key={label}><LinkButton onClick={() => go(view, params)}>{label}</LinkButton></li>
+              {(
+                [
+                  ["Request Time Off", "my-leaves"],
+                  ["IT Support", "help", { helpTab: "tickets" }],
+                  ["HR Portal", "hrms"],
+                  ["Learning & Development", "help", { helpTab: "tutorials" }],
+                  ["Company Policies", "files"],
+                  ["Submit Feedback", "help", { helpTab: "contact" }],
+                ] as Array<[string, string, Record<string, string>?]>
+              ).map(([label, view, params]) => (
+                <li key={label}>
+                  <LinkButton onClick={() => go(view, params)}>{label}</LinkButton>
+                </li>
               ))}
             </ul>
           </Section>
@@ -122,7 +173,13 @@ function MyProjects() {
         {(list) => {
           const shown = [...list].sort((a, b) => Number(b.status === "active") - Number(a.status === "active")).slice(0, 4);
           if (!shown.length) return <p className="text-sm text-text-muted">You're not a member of any project yet.</p>;
-          return <ul className="grid gap-2 sm:grid-cols-2">{shown.map((p) => <ProjectRow key={p.id} id={p.id} name={p.name} members={(p.memberIds ?? []).length} completed={p.status === "completed"} />)}</ul>;
+          return (
+            <ul className="grid gap-2 sm:grid-cols-2">
+              {shown.map((p) => (
+                <ProjectRow key={p.id} id={p.id} name={p.name} members={(p.memberIds ?? []).length} completed={p.status === "completed"} />
+              ))}
+            </ul>
+          );
         }}
       </QueryBody>
     </Section>
@@ -130,13 +187,19 @@ function MyProjects() {
 }
 
 function ProjectRow({ id, name, members, completed }: { id: string; name: string; members: number; completed: boolean }) {
-  const tasks = useQuery({ queryKey: ["tasks", id], queryFn: () => apiRequest<Array<{ status: string }>>(`/projects/${encodeURIComponent(id)}/tasks`), meta: { suppressErrorToast: true } });
+  const tasks = useQuery({
+    queryKey: ["tasks", id],
+    queryFn: () => apiRequest<Array<{ status: string }>>(`/projects/${encodeURIComponent(id)}/tasks`),
+    meta: { suppressErrorToast: true },
+  });
   const list = tasks.data ?? [];
   const share = list.length ? Math.round((100 * list.filter((t) => t.status === "done").length) / list.length) : 0;
   return (
     <li className="rounded-lg border border-border p-3 text-sm">
       <p className="font-medium">{name}</p>
-      <p className="text-xs text-text-muted">{members} {plural(members, "member")} · {completed ? "Completed" : "In Progress"} · {share}%</p>
+      <p className="text-xs text-text-muted">
+        {members} {plural(members, "member")} · {completed ? "Completed" : "In Progress"} · {share}%
+      </p>
     </li>
   );
 }
@@ -145,7 +208,10 @@ function Birthdays() {
   const O = useOrg();
   const q = useQuery({
     queryKey: ["hrms", "employee-birthdays", orgKey(O), 7],
-    queryFn: () => apiRequest<Array<{ id: string; userId?: string; name: string; department?: string; nextBirthday: string; daysUntil: number }>>("/hrms/employees/birthdays?days=7"),
+    queryFn: () =>
+      apiRequest<Array<{ id: string; userId?: string; name: string; department?: string; nextBirthday: string; daysUntil: number }>>(
+        "/hrms/employees/birthdays?days=7",
+      ),
     enabled: !!O,
     meta: { suppressErrorToast: true },
   });
@@ -157,9 +223,16 @@ function Birthdays() {
             <ul className="space-y-2 text-sm">
               {list.slice(0, 4).map((b) => (
                 <li key={b.id} className="flex items-center justify-between gap-2">
-                  <span>{b.name}<span className="block text-xs text-text-muted">{b.department} · {b.nextBirthday}</span></span>
+                  <span>
+                    {b.name}
+                    <span className="block text-xs text-text-muted">
+                      {b.department} · {b.nextBirthday}
+                    </span>
+                  </span>
                   <span className="text-xs">{b.daysUntil === 0 ? "Today 🎂" : `In ${b.daysUntil} ${plural(b.daysUntil, "day")}`}</span>
-                  <LinkButton onClick={() => void (b.userId ? openDirectChannel(b.userId).then((channelId) => go("dm", { channelId })) : go("dm"))}>Message</LinkButton>
+                  <LinkButton onClick={() => void (b.userId ? openDirectChannel(b.userId).then((channelId) => go("dm", { channelId })) : go("dm"))}>
+                    Message
+                  </LinkButton>
                 </li>
               ))}
             </ul>
@@ -171,4 +244,3 @@ function Birthdays() {
     </Section>
   );
 }
-

@@ -20,7 +20,9 @@ const monthLabel = (month: string) => new Date(`${month}-15T12:00:00Z`).toLocale
 function Stars({ rating }: { rating: number }) {
   return (
     <span className="inline-flex items-center gap-0.5" aria-label={`${rating} of 5`}>
-      {[1, 2, 3, 4, 5].map((i) => <Star key={i} size={12} className={i <= Math.round(rating) ? "fill-amber-400 text-amber-400" : "text-text-muted"} />)}
+      {[1, 2, 3, 4, 5].map((i) => (
+        <Star key={i} size={12} className={i <= Math.round(rating) ? "fill-amber-400 text-amber-400" : "text-text-muted"} />
+      ))}
       <span className="ml-1 text-xs">{rating}</span>
     </span>
   );
@@ -49,20 +51,50 @@ export default function RecruiterHome() {
     <div data-testid="recruiter-home" className="space-y-4 p-6">
       <PageHeader title={`${hello}, ${name}!`} subtitle="Here’s your interview overview for today.">
         <p>{longDate()}</p>
-        <p className="italic">“Great interviews<br />build great teams.”</p>
+        <p className="italic">
+          “Great interviews
+          <br />
+          build great teams.”
+        </p>
       </PageHeader>
       <div className="flex gap-2">
         {mc?.can("interview.job.create") ? <Button onClick={openOr("recruiting.job-create", "jobs")}>Post a New Job</Button> : null}
-        {mc?.can("interview.candidate.create") ? <Button variant="secondary" onClick={openOr("recruiting.candidate-create", "talent-pool")}>Add Candidate</Button> : null}
+        {mc?.can("interview.candidate.create") ? (
+          <Button variant="secondary" onClick={openOr("recruiting.candidate-create", "talent-pool")}>
+            Add Candidate
+          </Button>
+        ) : null}
       </div>
       <div className="grid gap-4 lg:grid-cols-3">
-        <div className="lg:col-span-2"><DailyBriefCard subtitle="Your personalized interview update for today" fallback={brief.points} recommendation={brief.recommendation} /></div>
+        <div className="lg:col-span-2">
+          <DailyBriefCard subtitle="Your personalized interview update for today" fallback={brief.points} recommendation={brief.recommendation} />
+        </div>
         <CheckInCard />
       </div>
       <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
         <Figure testId="fig-todays-interviews" label="Today's Interviews" value={sessions.isError ? "—" : todays.length} />
-        <Figure testId="fig-total-assigned" label="Total Assigned" value={sessions.isError ? "—" : mine.length} note={monthChange(mine.map((s) => s.scheduledAt), zone).text} />
-        <Figure testId="fig-feedback-submitted" label="Feedback Submitted" value={evaluations.isError ? "—" : myEvals.length} note={`↑ ${monthChange(myEvals.map((e) => e.createdAt), zone).current} this month`} />
+        <Figure
+          testId="fig-total-assigned"
+          label="Total Assigned"
+          value={sessions.isError ? "—" : mine.length}
+          note={
+            monthChange(
+              mine.map((s) => s.scheduledAt),
+              zone,
+            ).text
+          }
+        />
+        <Figure
+          testId="fig-feedback-submitted"
+          label="Feedback Submitted"
+          value={evaluations.isError ? "—" : myEvals.length}
+          note={`↑ ${
+            monthChange(
+              myEvals.map((e) => e.createdAt),
+              zone,
+            ).current
+          } this month`}
+        />
         <Figure testId="fig-average-rating" label="Average Rating Given" value={evaluations.isError ? "—" : rating === null ? "—" : `${rating} / 5`} />
       </div>
       <div className="grid gap-4 lg:grid-cols-2">
@@ -75,8 +107,15 @@ export default function RecruiterHome() {
                     const st = sessionState(s);
                     return (
                       <li key={s.id} className="flex items-center justify-between gap-2">
-                        <span>{s.candidateName}<span className="block text-xs text-text-muted">{s.jobTitle} · {timeOf(s.scheduledAt)} · {st}</span></span>
-                        <LinkButton onClick={() => go("ai-interview", { interviewSessionId: s.id })}>{sessionAction(st, evaluated.has(s.id), (p) => !!mc?.can(p))}</LinkButton>
+                        <span>
+                          {s.candidateName}
+                          <span className="block text-xs text-text-muted">
+                            {s.jobTitle} · {timeOf(s.scheduledAt)} · {st}
+                          </span>
+                        </span>
+                        <LinkButton onClick={() => go("ai-interview", { interviewSessionId: s.id })}>
+                          {sessionAction(st, evaluated.has(s.id), (p) => !!mc?.can(p))}
+                        </LinkButton>
                       </li>
                     );
                   })}
@@ -89,7 +128,13 @@ export default function RecruiterHome() {
         </Section>
         <Section title="Interview Feedback Trend" testId="feedback-trend">
           <QueryBody q={evaluations} failure="Couldn't load your feedback.">
-            {(list) => <LineChart label="Average rating per month" max={5} points={ratingTrend(list, zone).map((m) => ({ label: monthLabel(m.month), value: m.rating }))} />}
+            {(list) => (
+              <LineChart
+                label="Average rating per month"
+                max={5}
+                points={ratingTrend(list, zone).map((m) => ({ label: monthLabel(m.month), value: m.rating }))}
+              />
+            )}
           </QueryBody>
         </Section>
         <Section title="Top Skills Evaluated" testId="top-skills">
@@ -98,8 +143,13 @@ export default function RecruiterHome() {
               <ul className="space-y-2 text-sm">
                 {skillAverages(list).map(([label, pct]) => (
                   <li key={label}>
-                    <span className="flex justify-between"><span>{label}</span><span>{pct}%</span></span>
-                    <span className="block h-1.5 rounded bg-surface-elevated"><span className="block h-1.5 rounded bg-primary" style={{ width: `${pct}%` }} /></span>
+                    <span className="flex justify-between">
+                      <span>{label}</span>
+                      <span>{pct}%</span>
+                    </span>
+                    <span className="block h-1.5 rounded bg-surface-elevated">
+                      <span className="block h-1.5 rounded bg-primary" style={{ width: `${pct}%` }} />
+                    </span>
                   </li>
                 ))}
               </ul>
@@ -112,7 +162,10 @@ export default function RecruiterHome() {
               upcoming.length ? (
                 <ul className="space-y-2 text-sm">
                   {upcoming.slice(0, 5).map((s) => (
-                    <li key={s.id}>{s.candidateName} · {/phone/i.test(s.interviewType ?? "") ? "Phone" : "Video"}<span className="block text-xs text-text-muted">{new Date(s.scheduledAt).toLocaleString()}</span></li>
+                    <li key={s.id}>
+                      {s.candidateName} · {/phone/i.test(s.interviewType ?? "") ? "Phone" : "Video"}
+                      <span className="block text-xs text-text-muted">{new Date(s.scheduledAt).toLocaleString()}</span>
+                    </li>
                   ))}
                 </ul>
               ) : (
@@ -130,7 +183,10 @@ export default function RecruiterHome() {
                 <ul className="space-y-2 text-sm">
                   {latest.map((e) => (
                     <li key={e.id} className="flex items-center justify-between gap-2">
-                      <span>{e.candidateName ?? "Candidate"}<span className="block text-xs text-text-muted">{new Date(e.createdAt).toLocaleDateString()}</span></span>
+                      <span>
+                        {e.candidateName ?? "Candidate"}
+                        <span className="block text-xs text-text-muted">{new Date(e.createdAt).toLocaleDateString()}</span>
+                      </span>
                       <Stars rating={averageRating([e]) ?? 0} />
                     </li>
                   ))}

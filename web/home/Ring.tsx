@@ -3,7 +3,21 @@ import { RING, ringSegments } from "./rules";
 
 const COLOURS = ["#6366f1", "#22c55e", "#f59e0b", "#94a3b8", "#ef4444"];
 
-export function Ring({ title, values, centre, centreLabel, testId, onClick }: { title: string; values: Array<[string, number]>; centre: number; centreLabel: string; testId?: string; onClick?: () => void }) {
+export function Ring({
+  title,
+  values,
+  centre,
+  centreLabel,
+  testId,
+  onClick,
+}: {
+  title: string;
+  values: Array<[string, number]>;
+  centre: number;
+  centreLabel: string;
+  testId?: string;
+  onClick?: () => void;
+}) {
   const segs = ringSegments(values.map(([, v]) => v));
   const c = 2 * Math.PI * RING.radius;
   return (
@@ -13,15 +27,32 @@ export function Ring({ title, values, centre, centreLabel, testId, onClick }: { 
         <svg viewBox={`0 0 ${RING.box} ${RING.box}`} width={RING.box} height={RING.box} role="img" aria-label={title}>
           <circle cx={60} cy={60} r={RING.radius} fill="none" stroke="currentColor" strokeOpacity={0.1} strokeWidth={RING.stroke} />
           {segs.map((s, i) => (
-            <circle key={i} cx={60} cy={60} r={RING.radius} fill="none" stroke={COLOURS[i % COLOURS.length]} strokeWidth={RING.stroke} strokeDasharray={`${s.length} ${c - s.length}`} strokeDashoffset={-s.offset} transform="rotate(-90 60 60)" />
+            <circle
+              key={i}
+              cx={60}
+              cy={60}
+              r={RING.radius}
+              fill="none"
+              stroke={COLOURS[i % COLOURS.length]}
+              strokeWidth={RING.stroke}
+              strokeDasharray={`${s.length} ${c - s.length}`}
+              strokeDashoffset={-s.offset}
+              transform="rotate(-90 60 60)"
+            />
           ))}
-          <text x={60} y={58} textAnchor="middle" className="fill-current text-xl font-semibold">{centre}</text>
-          <text x={60} y={74} textAnchor="middle" className="fill-current text-[8px] opacity-70">{centreLabel}</text>
+          <text x={60} y={58} textAnchor="middle" className="fill-current text-xl font-semibold">
+            {centre}
+          </text>
+          <text x={60} y={74} textAnchor="middle" className="fill-current text-[8px] opacity-70">
+            {centreLabel}
+          </text>
         </svg>
         <ul className="space-y-1 text-xs">
           {values.map(([label, v], i) => (
             <li key={label} className="flex items-center gap-2">
-              <svg width="8" height="8" aria-hidden><circle cx="4" cy="4" r="4" fill={COLOURS[i % COLOURS.length]} /></svg>
+              <svg width="8" height="8" aria-hidden>
+                <circle cx="4" cy="4" r="4" fill={COLOURS[i % COLOURS.length]} />
+              </svg>
               {label}: <span data-testid={testId ? `${testId}-${label}` : undefined}>{v}</span>
             </li>
           ))}

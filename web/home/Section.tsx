@@ -2,7 +2,19 @@
 import type { ReactNode } from "react";
 import { Button } from "@/ui/button";
 
-export function Section({ title, testId, action, children, className = "" }: { title: ReactNode; testId?: string; action?: ReactNode; children: ReactNode; className?: string }) {
+export function Section({
+  title,
+  testId,
+  action,
+  children,
+  className = "",
+}: {
+  title: ReactNode;
+  testId?: string;
+  action?: ReactNode;
+  children: ReactNode;
+  className?: string;
+}) {
   return (
     <section data-testid={testId} className={`rounded-xl border border-border bg-surface p-4 text-text shadow-sm ${className}`}>
       <header className="mb-3 flex items-center justify-between gap-2">
@@ -15,12 +27,24 @@ export function Section({ title, testId, action, children, className = "" }: { t
 }
 
 /** Loading, failure or the content of one query. */
-export function QueryBody<T>({ q, loading = "Loading…", failure = "Couldn't load this card.", children }: { q: { isPending: boolean; isError: boolean; data?: T; refetch: () => unknown }; loading?: string; failure?: string; children: (data: T) => ReactNode }) {
+export function QueryBody<T>({
+  q,
+  loading = "Loading…",
+  failure = "Couldn't load this card.",
+  children,
+}: {
+  q: { isPending: boolean; isError: boolean; data?: T; refetch: () => unknown };
+  loading?: string;
+  failure?: string;
+  children: (data: T) => ReactNode;
+}) {
   if (q.isError)
     return (
       <div role="alert" className="flex items-center justify-between gap-2 text-sm text-red-600 dark:text-red-400">
         <span>{failure}</span>
-        <Button size="sm" variant="secondary" onClick={() => void q.refetch()}>Retry</Button>
+        <Button size="sm" variant="secondary" onClick={() => void q.refetch()}>
+          Retry
+        </Button>
       </div>
     );
   if (q.isPending || q.data === undefined) return <p className="text-sm text-text-muted">{loading}</p>;

@@ -20,7 +20,10 @@ function useTodoMutations() {
   const done = () => void qc.invalidateQueries({ queryKey: key });
   return {
     add: useMutation({ mutationFn: (title: string) => apiRequest("/todos", { method: "POST", body: { title } }), onSuccess: done }),
-    toggle: useMutation({ mutationFn: (t: Todo) => apiRequest(`/todos/${encodeURIComponent(t.id)}`, { method: "PATCH", body: { completed: !t.completed } }), onSuccess: done }),
+    toggle: useMutation({
+      mutationFn: (t: Todo) => apiRequest(`/todos/${encodeURIComponent(t.id)}`, { method: "PATCH", body: { completed: !t.completed } }),
+      onSuccess: done,
+    }),
     remove: useMutation({ mutationFn: (t: Todo) => apiRequest(`/todos/${encodeURIComponent(t.id)}`, { method: "DELETE" }), onSuccess: done }),
   };
 }
@@ -30,7 +33,11 @@ export function FocusToday() {
   const { toggle } = useTodoMutations();
   const day = today();
   return (
-    <Section title="My Focus Today" testId="focus-today" action={<LinkButton onClick={() => useMainStore.getState().setActiveView("my-tasks")}>View All Tasks →</LinkButton>}>
+    <Section
+      title="My Focus Today"
+      testId="focus-today"
+      action={<LinkButton onClick={() => useMainStore.getState().setActiveView("my-tasks")}>View All Tasks →</LinkButton>}
+    >
       <QueryBody q={q} failure="Couldn't load your tasks.">
         {(list) => {
           if (list.length === 0) return <p className="text-sm text-text-muted">No tasks yet — you're all caught up.</p>;
@@ -39,8 +46,12 @@ export function FocusToday() {
           const shown = [...list].sort((a, b) => Number(a.completed) - Number(b.completed) || byDue(a, b)).slice(0, 5);
           return (
             <div className="space-y-2 text-sm">
-              <p>{doneCount} / {list.length}</p>
-              <div className="h-2 rounded bg-surface-elevated"><div className="h-2 rounded bg-primary" style={{ width: `${pct}%` }} /></div>
+              <p>
+                {doneCount} / {list.length}
+              </p>
+              <div className="h-2 rounded bg-surface-elevated">
+                <div className="h-2 rounded bg-primary" style={{ width: `${pct}%` }} />
+              </div>
               <ul className="space-y-1">
                 {shown.map((t) => {
                   const d = due(t);
@@ -68,7 +79,11 @@ export function MyTodos() {
   const { add, toggle, remove } = useTodoMutations();
   const [title, setTitle] = useState("");
   return (
-    <Section title="My Todos" testId="my-todos" action={<LinkButton onClick={() => useMainStore.getState().setActiveView("hr-dashboard")}>View All</LinkButton>}>
+    <Section
+      title="My Todos"
+      testId="my-todos"
+      action={<LinkButton onClick={() => useMainStore.getState().setActiveView("hr-dashboard")}>View All</LinkButton>}
+    >
       <form
         onSubmit={(e) => {
           e.preventDefault();
@@ -81,15 +96,27 @@ export function MyTodos() {
       <div className="mt-2">
         <QueryBody q={q} failure="Couldn't load your todos.">
           {(list) => {
-            const open = list.filter((t) => !t.completed).sort(byDue).slice(0, 5);
+            const open = list
+              .filter((t) => !t.completed)
+              .sort(byDue)
+              .slice(0, 5);
             if (open.length === 0) return <p className="text-sm text-text-muted">No open tasks. Great job!</p>;
             return (
               <ul className="space-y-1 text-sm">
                 {open.map((t) => (
                   <li key={t.id} className="flex items-center gap-2">
-                    <button type="button" aria-label="Mark done" onClick={() => toggle.mutate(t)} className="flex h-4 w-4 items-center justify-center rounded-full border border-border"><Check size={10} className="opacity-0 hover:opacity-100" /></button>
+                    <button
+                      type="button"
+                      aria-label="Mark done"
+                      onClick={() => toggle.mutate(t)}
+                      className="flex h-4 w-4 items-center justify-center rounded-full border border-border"
+                    >
+                      <Check size={10} className="opacity-0 hover:opacity-100" />
+                    </button>
                     <span className="flex-1">{t.title}</span>
-                    <button type="button" aria-label="Delete" onClick={() => remove.mutate(t)} className="text-text-muted hover:text-red-600"><Trash2 size={14} /></button>
+                    <button type="button" aria-label="Delete" onClick={() => remove.mutate(t)} className="text-text-muted hover:text-red-600">
+                      <Trash2 size={14} />
+                    </button>
                   </li>
                 ))}
               </ul>

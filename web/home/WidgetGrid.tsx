@@ -9,8 +9,17 @@ import { Empty, Section } from "./Section";
 import { useNotificationCounts } from "./queries";
 import { visibleWidgets, type Widget } from "./rules";
 import {
-  ApprovalsWidget, EvaluationsWidget, HrOverviewWidget, InterviewsWidget, LeaveWidget, MeetingsWidget, PeopleWidget, PipelineWidget, PositionsWidget,
-  ProjectsWidget, TasksWidget,
+  ApprovalsWidget,
+  EvaluationsWidget,
+  HrOverviewWidget,
+  InterviewsWidget,
+  LeaveWidget,
+  MeetingsWidget,
+  PeopleWidget,
+  PipelineWidget,
+  PositionsWidget,
+  ProjectsWidget,
+  TasksWidget,
 } from "./GridWidgets";
 
 function WidgetBody({ w }: { w: Widget }) {
@@ -57,11 +66,17 @@ export function WidgetGrid() {
   return (
     <div data-testid="widget-grid" className="space-y-4 p-6">
       <header>
-        <h1 data-testid="home-greeting" className="text-2xl font-semibold">{hello}, {name}</h1>
+        <h1 data-testid="home-greeting" className="text-2xl font-semibold">
+          {hello}, {name}
+        </h1>
         <p className="text-sm text-text-muted">Here is what needs your attention today.</p>
       </header>
       {widgets.length ? (
-        <div className="grid gap-4 md:grid-cols-2 xl:grid-cols-3">{widgets.map((w) => <WidgetBody key={w.id} w={w} />)}</div>
+        <div className="grid gap-4 md:grid-cols-2 xl:grid-cols-3">
+          {widgets.map((w) => (
+            <WidgetBody key={w.id} w={w} />
+          ))}
+        </div>
       ) : (
         <Empty title="Nothing here yet" text="No dashboard widgets are available for your role." />
       )}

@@ -17,7 +17,13 @@ describe("brief normalisation", () => {
 });
 
 describe("shown points", () => {
-  const brief = (items: string[]) => ({ sections: [{ title: "A", items: items.slice(0, 3) }, { title: "B", items: items.slice(3) }], model: "m" });
+  const brief = (items: string[]) => ({
+    sections: [
+      { title: "A", items: items.slice(0, 3) },
+      { title: "B", items: items.slice(3) },
+    ],
+    model: "m",
+  });
   it.each([
     ["at most five across sections", ["1", "2", "3", "4", "5", "6"], 5, ["1", "2", "3", "4", "5"]],
     ["a page may lower the limit", ["1", "2", "3"], 2, ["1", "2"]],

@@ -18,7 +18,10 @@ function sectionsOf(list: unknown[]): BriefSection[] {
     const o = (s && typeof s === "object" ? s : {}) as { title?: unknown; items?: unknown };
     const title = (typeof o.title === "string" ? o.title.trim() : "") || "Brief";
     const raw = typeof o.items === "string" ? [o.items] : Array.isArray(o.items) ? o.items : [];
-    const items = raw.filter((i): i is string => typeof i === "string").map((i) => i.trim()).filter(Boolean);
+    const items = raw
+      .filter((i): i is string => typeof i === "string")
+      .map((i) => i.trim())
+      .filter(Boolean);
     if (title === "Brief" && items.length === 0) continue;
     out.push({ title, items });
   }

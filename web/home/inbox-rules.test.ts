@@ -6,9 +6,20 @@ const CH = "0000c101-0000-4000-8000-000000000001";
 const find = (id: string) => (id === CH ? { id, name: "general", type: "public" } : undefined);
 
 describe("inbox chips", () => {
-  it.each([["all", 7], ["messages", 3], ["tasks", 1], ["meetings", 1], ["approvals", 0]])("%s counts %i", (chip, n) => expect(chipCount(chip, counts)).toBe(n));
+  it.each([
+    ["all", 7],
+    ["messages", 3],
+    ["tasks", 1],
+    ["meetings", 1],
+    ["approvals", 0],
+  ])("%s counts %i", (chip, n) => expect(chipCount(chip, counts)).toBe(n));
   it("no counts yet", () => expect(chipCount("all", undefined)).toBe(0));
-  it.each([["messages", "direct-message", true], ["messages", "task", false], ["all", null, true], ["approvals", "approval", true]])("%s matches %s: %s", (chip, type, want) => expect(matchesChip(chip, type)).toBe(want));
+  it.each([
+    ["messages", "direct-message", true],
+    ["messages", "task", false],
+    ["all", null, true],
+    ["approvals", "approval", true],
+  ])("%s matches %s: %s", (chip, type, want) => expect(matchesChip(chip, type)).toBe(want));
 });
 
 describe("inbox titles", () => {

@@ -1,10 +1,32 @@
 import { describe, expect, it } from "vitest";
-import { averageRating, monthChange, ratingTrend, recruiterBrief, sessionAction, sessionState, skillAverages, type Evaluation, type Session } from "./interview-rules";
+import {
+  averageRating,
+  monthChange,
+  ratingTrend,
+  recruiterBrief,
+  sessionAction,
+  sessionState,
+  skillAverages,
+  type Evaluation,
+  type Session,
+} from "./interview-rules";
 
 const NOW = Date.parse("2026-06-15T12:00:00Z");
 const MIN = 60_000;
-const session = (startOffsetMin: number, status = "scheduled", durationMin: number | null = null): Session => ({ id: "s", scheduledAt: new Date(NOW + startOffsetMin * MIN).toISOString(), durationMin, status });
-const evaluation = (createdAt: string, overallScore: number | null, extra: Partial<Evaluation> = {}): Evaluation => ({ id: createdAt, sessionId: "s", evaluatorId: "me", createdAt, overallScore, ...extra });
+const session = (startOffsetMin: number, status = "scheduled", durationMin: number | null = null): Session => ({
+  id: "s",
+  scheduledAt: new Date(NOW + startOffsetMin * MIN).toISOString(),
+  durationMin,
+  status,
+});
+const evaluation = (createdAt: string, overallScore: number | null, extra: Partial<Evaluation> = {}): Evaluation => ({
+  id: createdAt,
+  sessionId: "s",
+  evaluatorId: "me",
+  createdAt,
+  overallScore,
+  ...extra,
+});
 
 describe("interview states", () => {
   it.each([
@@ -62,10 +84,19 @@ describe("ratings", () => {
   ] as const)("%s", (_n, scores, want) => expect(averageRating(scores.map((s, i) => evaluation(`2026-06-0${i + 1}T00:00:00Z`, s)))).toBe(want));
 
   it("the trend covers six months, oldest first, empty months as gaps", () => {
-    const list = [evaluation("2026-06-02T00:00:00Z", 80), evaluation("2026-06-03T00:00:00Z", 100), evaluation("2026-02-10T00:00:00Z", 40), evaluation("2025-12-10T00:00:00Z", 100)];
+    const list = [
+      evaluation("2026-06-02T00:00:00Z", 80),
+      evaluation("2026-06-03T00:00:00Z", 100),
+      evaluation("2026-02-10T00:00:00Z", 40),
+      evaluation("2025-12-10T00:00:00Z", 100),
+    ];
     expect(ratingTrend(list, "UTC", new Date("2026-06-15T12:00:00Z"))).toEqual([
-      { month: "2026-01", rating: null }, { month: "2026-02", rating: 2 }, { month: "2026-03", rating: null },
-      { month: "2026-04", rating: null }, { month: "2026-05", rating: null }, { month: "2026-06", rating: 4.5 },
+      { month: "2026-01", rating: null },
+      { month: "2026-02", rating: 2 },
+      { month: "2026-03", rating: null },
+      { month: "2026-04", rating: null },
+      { month: "2026-05", rating: null },
+      { month: "2026-06", rating: 4.5 },
     ]);
   });
 
@@ -74,7 +105,12 @@ describe("ratings", () => {
       evaluation("a", 0, { technicalScore: 70, communicationScore: 90, problemSolvingScore: null, cultureFitScore: 50 }),
       evaluation("b", 0, { technicalScore: 81, communicationScore: 60, cultureFitScore: 50 }),
     ];
-    expect(skillAverages(list)).toEqual([["Technical Knowledge", 76], ["Communication", 75], ["Problem Solving", 0], ["Culture Fit", 50]]);
+    expect(skillAverages(list)).toEqual([
+      ["Technical Knowledge", 76],
+      ["Communication", 75],
+      ["Problem Solving", 0],
+      ["Culture Fit", 50],
+    ]);
   });
 });
 

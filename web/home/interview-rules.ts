@@ -97,17 +97,27 @@ export function skillAverages(evals: Evaluation[]): Array<[string, number]> {
 }
 
 export const STAGES: Array<[string, string]> = [
-  ["applied", "Applied"], ["screening", "Screening"], ["shortlisted", "Shortlisted"], ["interview", "Interview"],
-  ["evaluation", "Evaluation"], ["offer", "Offer"], ["hired", "Hired"], ["rejected", "Rejected"],
+  ["applied", "Applied"],
+  ["screening", "Screening"],
+  ["shortlisted", "Shortlisted"],
+  ["interview", "Interview"],
+  ["evaluation", "Evaluation"],
+  ["offer", "Offer"],
+  ["hired", "Hired"],
+  ["rejected", "Rejected"],
 ];
 
 /** The brief's own points when the service has none, and what to do first. */
-export function recruiterBrief(d: { todays: Session[]; next?: Session; pendingFeedback: number; mine: Evaluation[]; zone: string | null; now?: Date }): { points: string[]; recommendation: string } {
+export function recruiterBrief(d: { todays: Session[]; next?: Session; pendingFeedback: number; mine: Evaluation[]; zone: string | null; now?: Date }): {
+  points: string[];
+  recommendation: string;
+} {
   const now = d.now ?? new Date();
   const done = d.todays.filter((s) => sessionState(s, now.getTime()) === "Ended").length;
   const n = d.todays.length;
   const points = [`${n} ${plural(n, "interview")} scheduled today — ${done} completed · ${n - done} upcoming.`];
-  if (d.next) points.push(`Next interview: ${d.next.candidateName ?? "Candidate"}${d.next.jobTitle ? ` (${d.next.jobTitle})` : ""} at ${timeOf(d.next.scheduledAt)}`);
+  if (d.next)
+    points.push(`Next interview: ${d.next.candidateName ?? "Candidate"}${d.next.jobTitle ? ` (${d.next.jobTitle})` : ""} at ${timeOf(d.next.scheduledAt)}`);
   if (d.pendingFeedback) points.push(`${d.pendingFeedback} pending feedback ${plural(d.pendingFeedback, "form")}`);
   const rating = averageRating(d.mine);
   if (rating !== null) {
@@ -116,7 +126,9 @@ export function recruiterBrief(d: { todays: Session[]; next?: Session; pendingFe
     const diff = last === null ? null : Math.round((rating - last) * 10) / 10;
     points.push(`Your average rating: ${rating} / 5${diff ? ` (${diff > 0 ? "+" : ""}${diff} vs last month)` : ""}`);
   }
-  const steps = [d.pendingFeedback ? `submitting your ${d.pendingFeedback} pending feedback ${plural(d.pendingFeedback, "form")}` : "", d.next ? `prepare for your interview with ${d.next.candidateName ?? "the candidate"}` : ""].filter(Boolean);
+  const steps = [
+    d.pendingFeedback ? `submitting your ${d.pendingFeedback} pending feedback ${plural(d.pendingFeedback, "form")}` : "",
+    d.next ? `prepare for your interview with ${d.next.candidateName ?? "the candidate"}` : "",
+  ].filter(Boolean);
   return { points, recommendation: steps.length ? `Start by ${steps.join(", then ")}.` : "Nothing urgent — review your pipeline or open positions." };
 }
-

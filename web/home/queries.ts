@@ -15,12 +15,55 @@ export const useOrg = () => useMainStore((s) => s.organisationId);
 /** Today's date in the organisation's zone. */
 export const today = () => dayIn(new Date(), getDisplayTimeZone());
 
-export interface Todo { id: string; title: string; completed: boolean; dueDate: string | null }
-export interface Meeting { id: string; title: string; scheduledAt: string | null; startedAt: string | null; endedAt: string | null; status: string }
-export interface Project { id: string; name: string; description?: string; status: string; isTemplate?: boolean; archived?: boolean; memberIds?: string[]; createdAt?: string }
-export interface Employee { id: string; firstName: string; lastName: string; department?: string }
-export interface AttendanceRecord { id: string; date: string; checkIn: string | null; checkOut: string | null; status: string; presenceStatus: string | null }
-export interface Notification { id: string; title: string; body: string; resourceType?: string | null; resourceId?: string | null; actorId?: string | null; link?: string | null; read: boolean; createdAt: string }
+export interface Todo {
+  id: string;
+  title: string;
+  completed: boolean;
+  dueDate: string | null;
+}
+export interface Meeting {
+  id: string;
+  title: string;
+  scheduledAt: string | null;
+  startedAt: string | null;
+  endedAt: string | null;
+  status: string;
+}
+export interface Project {
+  id: string;
+  name: string;
+  description?: string;
+  status: string;
+  isTemplate?: boolean;
+  archived?: boolean;
+  memberIds?: string[];
+  createdAt?: string;
+}
+export interface Employee {
+  id: string;
+  firstName: string;
+  lastName: string;
+  department?: string;
+}
+export interface AttendanceRecord {
+  id: string;
+  date: string;
+  checkIn: string | null;
+  checkOut: string | null;
+  status: string;
+  presenceStatus: string | null;
+}
+export interface Notification {
+  id: string;
+  title: string;
+  body: string;
+  resourceType?: string | null;
+  resourceId?: string | null;
+  actorId?: string | null;
+  link?: string | null;
+  read: boolean;
+  createdAt: string;
+}
 
 export function useMe() {
   return useQuery<User>({ queryKey: queryKeys.me, queryFn: getMe, staleTime: 60_000 });
@@ -105,18 +148,57 @@ export function useNotificationCounts() {
 }
 export function useList<T>(key: unknown[], path: string, opts: { enabled?: boolean; staleTime?: number; retry?: number } = {}) {
   const O = useOrg();
-  return useQuery({ queryKey: [...key.slice(0, 1), ...key.slice(1).map((k) => (k === "O" ? orgKey(O) : k))], queryFn: () => apiRequest<T>(path), enabled: !!O && (opts.enabled ?? true), staleTime: opts.staleTime, retry: opts.retry ?? false, meta: quiet });
+  return useQuery({
+    queryKey: [...key.slice(0, 1), ...key.slice(1).map((k) => (k === "O" ? orgKey(O) : k))],
+    queryFn: () => apiRequest<T>(path),
+    enabled: !!O && (opts.enabled ?? true),
+    staleTime: opts.staleTime,
+    retry: opts.retry ?? false,
+    meta: quiet,
+  });
 }
 
 // Reads of HR and recruiting shared by the grid widgets and the recruiter home.
-export interface HrOverview { totalEmployees: number; presentToday: number; pendingLeaveRequests: number; pendingCorrections: number; byDepartment?: Array<{ name: string; count: number }> }
-export interface LeaveRequest { id: string; employeeId: string; employeeName?: string; leaveType?: string; status: string; startDate?: string; endDate?: string }
-export interface Correction { id: string; employeeId: string; employeeName?: string; date: string; status: string; reason?: string }
-export interface Job { id: string; title: string; status: string; department?: string }
-export interface InterviewOverview { openJobs?: number; upcomingInterviews?: number; pendingEvaluations?: number; candidatesByStage?: Record<string, number> }
+export interface HrOverview {
+  totalEmployees: number;
+  presentToday: number;
+  pendingLeaveRequests: number;
+  pendingCorrections: number;
+  byDepartment?: Array<{ name: string; count: number }>;
+}
+export interface LeaveRequest {
+  id: string;
+  employeeId: string;
+  employeeName?: string;
+  leaveType?: string;
+  status: string;
+  startDate?: string;
+  endDate?: string;
+}
+export interface Correction {
+  id: string;
+  employeeId: string;
+  employeeName?: string;
+  date: string;
+  status: string;
+  reason?: string;
+}
+export interface Job {
+  id: string;
+  title: string;
+  status: string;
+  department?: string;
+}
+export interface InterviewOverview {
+  openJobs?: number;
+  upcomingInterviews?: number;
+  pendingEvaluations?: number;
+  candidatesByStage?: Record<string, number>;
+}
 
 export const useHrOverview = () => useList<HrOverview>(["hrms", "overview", "O"], "/hrms/overview");
-export const useLeaveBalances = () => useList<Array<{ leaveType: string; entitled: number; remaining: number }>>(["hrms", "leave-balances", "O", "me"], "/hrms/leave/balances");
+export const useLeaveBalances = () =>
+  useList<Array<{ leaveType: string; entitled: number; remaining: number }>>(["hrms", "leave-balances", "O", "me"], "/hrms/leave/balances");
 export const useLeaveRequests = (filter: { mine: boolean; status: string }) =>
   useList<LeaveRequest[]>(["hrms", "leave-requests", "O", filter], `/hrms/leave/requests?mine=${filter.mine}&status=${encodeURIComponent(filter.status)}`);
 export const useCorrections = () => useList<Correction[]>(["hrms", "attendance-corrections", "O", "pending"], "/hrms/attendance/corrections?status=pending");

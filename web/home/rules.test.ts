@@ -1,12 +1,33 @@
 import { describe, expect, it } from "vitest";
-import { activityAge, activitySentence, changeFigure, conversationAge, dayIn, deleteEndedQuestion, greeting, hourIn, needsAttention, quoteIndex, ringSegments, shortAge, visibleWidgets } from "./rules";
+import {
+  activityAge,
+  activitySentence,
+  changeFigure,
+  conversationAge,
+  dayIn,
+  deleteEndedQuestion,
+  greeting,
+  hourIn,
+  needsAttention,
+  quoteIndex,
+  ringSegments,
+  shortAge,
+  visibleWidgets,
+} from "./rules";
 import type { MemberContext } from "@/api/permissions";
 
 const NOW = Date.parse("2026-06-15T12:00:00Z");
 const daysAgo = (n: number) => new Date(NOW - n * 86_400_000).toISOString();
 
 describe("greeting", () => {
-  it.each([[0, "Good morning"], [11, "Good morning"], [12, "Good afternoon"], [17, "Good afternoon"], [18, "Good evening"], [23, "Good evening"]])("%i h → %s", (h, g) => expect(greeting(h)).toBe(g));
+  it.each([
+    [0, "Good morning"],
+    [11, "Good morning"],
+    [12, "Good afternoon"],
+    [17, "Good afternoon"],
+    [18, "Good evening"],
+    [23, "Good evening"],
+  ])("%i h → %s", (h, g) => expect(greeting(h)).toBe(g));
 });
 
 describe("today in the organisation's zone", () => {
@@ -50,7 +71,13 @@ describe("ring segments", () => {
 });
 
 describe("quote of the day", () => {
-  it.each([["2026-01-01", 1], ["2026-01-05", 0], ["2026-12-31", 365 % 5], ["2028-12-31", 366 % 5], ["2028-03-01", 61 % 5]])("%s → %i", (d, i) => expect(quoteIndex(d)).toBe(i));
+  it.each([
+    ["2026-01-01", 1],
+    ["2026-01-05", 0],
+    ["2026-12-31", 365 % 5],
+    ["2028-12-31", 366 % 5],
+    ["2028-03-01", 61 % 5],
+  ])("%s → %i", (d, i) => expect(quoteIndex(d)).toBe(i));
 });
 
 describe("ages", () => {
@@ -108,21 +135,48 @@ describe("activity sentences", () => {
 });
 
 describe("widget visibility", () => {
-  const member = (permissions: string[], dataScopes: MemberContext["dataScopes"] = []): MemberContext => ({ id: "m", organisationId: "o", permissions, dataScopes, isSuperAdmin: false, roleName: "Guest", roleCategory: "guest" });
+  const member = (permissions: string[], dataScopes: MemberContext["dataScopes"] = []): MemberContext => ({
+    id: "m",
+    organisationId: "o",
+    permissions,
+    dataScopes,
+    isSuperAdmin: false,
+    roleName: "Guest",
+    roleCategory: "guest",
+  });
   const ids = (m: MemberContext) => visibleWidgets(m).map((w) => w.id);
   it.each([
     ["one permission of several suffices", ["hrms.leave.approve"], [], ["my-leave", "pending-hr-approvals"].filter((x) => x === "pending-hr-approvals")],
     ["wildcards match", ["interview.*"], [], ["open-positions", "candidate-pipeline", "interviews-today", "pending-evaluations"]],
     ["all interview scopes own hide jobs and pipeline", ["interview.*"], [{ module: "interview", scope: "own" }], ["interviews-today", "pending-evaluations"]],
-    ["one wider scope keeps them", ["interview.*"], [{ module: "interview", scope: "own" }, { module: "*", scope: "team" }], ["open-positions", "candidate-pipeline", "interviews-today", "pending-evaluations"]],
+    [
+      "one wider scope keeps them",
+      ["interview.*"],
+      [
+        { module: "interview", scope: "own" },
+        { module: "*", scope: "team" },
+      ],
+      ["open-positions", "candidate-pipeline", "interviews-today", "pending-evaluations"],
+    ],
     ["nothing granted", [], [], []],
   ])("%s", (_n, perms, scopes, want) => expect(ids(member(perms as string[], scopes as MemberContext["dataScopes"]))).toEqual(want));
 });
 
 describe("needs attention", () => {
   const ticket = (priority: string, status: string, ageDays: number) => ({ priority, status, createdAt: daysAgo(ageDays) });
-  const tickets = [ticket("urgent", "open", 2), ticket("high", "pending", 3), ticket("high", "solved", 5), ticket("urgent", "new", 0.5), ticket("low", "open", 9)];
-  const members = [{ userId: "u1", createdAt: daysAgo(2) }, { userId: "u2", createdAt: daysAgo(3) }, { userId: "u3", createdAt: daysAgo(20) }, { userId: "u4", createdAt: daysAgo(400) }];
+  const tickets = [
+    ticket("urgent", "open", 2),
+    ticket("high", "pending", 3),
+    ticket("high", "solved", 5),
+    ticket("urgent", "new", 0.5),
+    ticket("low", "open", 9),
+  ];
+  const members = [
+    { userId: "u1", createdAt: daysAgo(2) },
+    { userId: "u2", createdAt: daysAgo(3) },
+    { userId: "u3", createdAt: daysAgo(20) },
+    { userId: "u4", createdAt: daysAgo(400) },
+  ];
   const assets = [{ assignedToId: "u2", status: "assigned" }, { status: "maintenance" }, { status: "available" }];
   const onboarding = [{ status: "pending" }, { status: "completed" }];
   const base = { tickets, members, assets, onboarding, unread: 1, now: NOW };
@@ -132,7 +186,11 @@ describe("needs attention", () => {
     ["all time counts every member", null, "3 users awaiting asset assignment"],
   ])("%s", (_n, periodDays, users) => {
     expect(needsAttention({ ...base, periodDays }).map((a) => a.text)).toEqual([
-      "2 critical tickets overdue", users, "1 onboarding not started", "1 asset under maintenance", "1 unread notification",
+      "2 critical tickets overdue",
+      users,
+      "1 onboarding not started",
+      "1 asset under maintenance",
+      "1 unread notification",
     ]);
   });
   it("entries at 0 are left out and each leads to its page", () => {
@@ -146,5 +204,8 @@ describe("needs attention", () => {
 });
 
 describe("delete ended confirmation", () => {
-  it.each([[1, "Delete 1 ended meeting? This cannot be undone."], [3, "Delete 3 ended meetings? This cannot be undone."]])("%i", (n, text) => expect(deleteEndedQuestion(n)).toBe(text));
+  it.each([
+    [1, "Delete 1 ended meeting? This cannot be undone."],
+    [3, "Delete 3 ended meetings? This cannot be undone."],
+  ])("%i", (n, text) => expect(deleteEndedQuestion(n)).toBe(text));
 });

@@ -64,7 +64,10 @@ export const RING = { radius: 50, box: 120, stroke: 13 };
 /** Each segment's dash length and offset along the circumference, drawn in order. */
 export function ringSegments(values: number[]): Array<{ length: number; offset: number }> {
   const c = 2 * Math.PI * RING.radius;
-  const total = Math.max(1, values.reduce((a, b) => a + b, 0));
+  const total = Math.max(
+    1,
+    values.reduce((a, b) => a + b, 0),
+  );
   let at = 0;
   return values.map((v) => {
     const length = (v / total) * c;
@@ -215,10 +218,20 @@ export const inPeriod = (iso: string | null | undefined, periodDays: number | nu
   periodDays === null || (!!iso && now - Date.parse(iso) <= periodDays * DAY_MS);
 
 /** The administration home's "Needs Your Attention" entries, in order, only those above 0. */
-export function needsAttention(d: { tickets: Dated[]; members: Array<{ userId: string; createdAt?: string }>; assets: Dated[]; onboarding: Dated[]; unread: number; periodDays: number | null; now?: number }): Attention[] {
+export function needsAttention(d: {
+  tickets: Dated[];
+  members: Array<{ userId: string; createdAt?: string }>;
+  assets: Dated[];
+  onboarding: Dated[];
+  unread: number;
+  periodDays: number | null;
+  now?: number;
+}): Attention[] {
   const now = d.now ?? Date.now();
   const assigned = new Set(d.assets.map((a) => a.assignedToId).filter(Boolean));
-  const critical = d.tickets.filter((t) => ["urgent", "high"].includes(String(t.priority)) && t.status !== "solved" && now - Date.parse(t.createdAt ?? "") > DAY_MS).length;
+  const critical = d.tickets.filter(
+    (t) => ["urgent", "high"].includes(String(t.priority)) && t.status !== "solved" && now - Date.parse(t.createdAt ?? "") > DAY_MS,
+  ).length;
   const waiting = d.members.filter((m) => inPeriod(m.createdAt, d.periodDays, now) && !assigned.has(m.userId)).length;
   const notStarted = d.onboarding.filter((o) => o.status === "pending").length;
   const repairing = d.assets.filter((a) => a.status === "maintenance").length;

@@ -152,7 +152,9 @@ describe("trace", () => {
 
 describe("session descriptions and encodings", () => {
   it("finds the server's recvonly sections by mid", () => {
-    const sdp = ["v=0", "m=audio 9 UDP", "a=mid:0", "a=recvonly", "m=video 9 UDP", "a=mid:1", "a=recvonly", "m=video 9 UDP", "a=mid:2", "a=sendonly", ""].join("\r\n");
+    const sdp = ["v=0", "m=audio 9 UDP", "a=mid:0", "a=recvonly", "m=video 9 UDP", "a=mid:1", "a=recvonly", "m=video 9 UDP", "a=mid:2", "a=sendonly", ""].join(
+      "\r\n",
+    );
     expect([...recvonlyMids(sdp)]).toEqual(["0", "1"]);
   });
 

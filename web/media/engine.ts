@@ -425,7 +425,11 @@ export class CallEngine {
     const track = ev.track;
     if (this.held) track.enabled = false;
     const streamId = ev.streams[0]?.id;
-    const owner = participantOfTrack(track.id, streamId, this.state.participants.map((p) => p.id));
+    const owner = participantOfTrack(
+      track.id,
+      streamId,
+      this.state.participants.map((p) => p.id),
+    );
     this.trackOwner.set(track.id, owner);
     this.received.set(track.id, { track, receiver: ev.receiver });
     const entryId = streamId?.startsWith("screen-") ? streamId : owner;
@@ -608,7 +612,11 @@ export class CallEngine {
     const list: unknown[] = Array.isArray(msg.candidate) ? msg.candidate : [msg.candidate];
     for (const candidate of list) {
       if (typeof candidate !== "string") continue;
-      const c: RTCIceCandidateInit = { candidate, sdpMid: (msg.sdp_mid ?? null) as string | null, sdpMLineIndex: (msg.sdp_m_line_index ?? null) as number | null };
+      const c: RTCIceCandidateInit = {
+        candidate,
+        sdpMid: (msg.sdp_mid ?? null) as string | null,
+        sdpMLineIndex: (msg.sdp_m_line_index ?? null) as number | null,
+      };
       const pc = this.pc;
       if (pc?.remoteDescription) pc.addIceCandidate(c).catch((e) => console.warn("Failed to add ICE candidate", e));
       else this.remoteIce.push(c);
@@ -630,7 +638,9 @@ export class CallEngine {
         return;
       }
       case "participant_joined":
-        this.set({ participants: addParticipant(this.state.participants, fromServer(msg as ServerParticipant), this.state.myParticipantId, this.params?.userId ?? null) });
+        this.set({
+          participants: addParticipant(this.state.participants, fromServer(msg as ServerParticipant), this.state.myParticipantId, this.params?.userId ?? null),
+        });
         return this.remapRemote(false);
       case "participant_left": {
         const id = String(msg.participant_id ?? "");
@@ -735,7 +745,12 @@ export class CallEngine {
 
   private sendMediaState(): void {
     const on = (s?: RTCRtpSender) => !!s?.track && s.track.enabled && s.track.readyState === "live";
-    this.sendRoomEvent({ kind: "media_state", audioEnabled: on(this.senders.audio), videoEnabled: on(this.senders.camera), screenSharing: !!this.senders.screen?.track });
+    this.sendRoomEvent({
+      kind: "media_state",
+      audioEnabled: on(this.senders.audio),
+      videoEnabled: on(this.senders.camera),
+      screenSharing: !!this.senders.screen?.track,
+    });
   }
 
   sendRoomEvent(data: Record<string, unknown>): void {
@@ -816,7 +831,8 @@ export class CallEngine {
     } else {
       let fresh: MediaStreamTrack | undefined;
       try {
-        if (this.native && hasBrowserCapture()) fresh = (await navigator.mediaDevices.getUserMedia({ video: await this.cameraByLabel(this.params?.media.videoInputLabel) })).getVideoTracks()[0];
+        if (this.native && hasBrowserCapture())
+          fresh = (await navigator.mediaDevices.getUserMedia({ video: await this.cameraByLabel(this.params?.media.videoInputLabel) })).getVideoTracks()[0];
         else if (given?.getVideoTracks().some(live)) fresh = given.getVideoTracks().find(live);
         else if (!this.native && hasBrowserCapture()) fresh = (await navigator.mediaDevices.getUserMedia({ video: CAMERA_CONSTRAINTS })).getVideoTracks()[0];
         else {
@@ -895,7 +911,10 @@ export class CallEngine {
             video: { displaySurface: "window", width: { ideal: 1920 }, height: { ideal: 1080 }, frameRate: { ideal: 30 } } as MediaTrackConstraints,
             audio: true,
           });
-          await stream.getVideoTracks()[0]?.applyConstraints({ width: { max: 1920 }, height: { max: 1080 }, frameRate: { max: 30 } }).catch(() => {});
+          await stream
+            .getVideoTracks()[0]
+            ?.applyConstraints({ width: { max: 1920 }, height: { max: 1080 }, frameRate: { max: 30 } })
+            .catch(() => {});
           console.info("Browser screen share successful, using browser API");
         } catch (e) {
           console.warn("Browser screen share failed:", errorText(e));

@@ -1,8 +1,7 @@
 // The service calls of calls and transcripts.
 import { apiRequest } from "../api/client";
 
-export const getSfuToken = (meetingId: string) =>
-  apiRequest<{ token: string }>(`/meetings/${encodeURIComponent(meetingId)}/sfu-token`, { method: "POST" });
+export const getSfuToken = (meetingId: string) => apiRequest<{ token: string }>(`/meetings/${encodeURIComponent(meetingId)}/sfu-token`, { method: "POST" });
 
 export const createScribeToken = () => apiRequest<{ token: string }>("/ai/scribe-token", { method: "POST" });
 

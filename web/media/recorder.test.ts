@@ -105,7 +105,11 @@ describe("screen recorder", () => {
     FakeRecorder.slicesOnStop = [new Blob(["x"])];
     let fail = true;
     const d = deps();
-    const r = new ScreenRecorder("m1", {}, { ...d, upload: async (f) => (fail ? Promise.reject(new Error("offline")) : (d.uploads.push(f), { id: "f2" } as never)) });
+    const r = new ScreenRecorder(
+      "m1",
+      {},
+      { ...d, upload: async (f) => (fail ? Promise.reject(new Error("offline")) : (d.uploads.push(f), { id: "f2" } as never)) },
+    );
     await r.start();
     await expect(r.stop()).rejects.toThrow("offline");
     expect(r.file?.name).toMatch(/^meeting-recording-.*\.mp4$/);
@@ -117,7 +121,11 @@ describe("screen recorder", () => {
   it.each([
     ["no display capture outside the host", { displayCapture: undefined }, NO_CAPTURE],
     ["a capture without video", { displayCapture: async () => new FakeStream([new FakeTrack("audio")]) as unknown as MediaStream }, NO_CAPTURE],
-    ["the host's capture without video", { displayCapture: undefined, native: true, nativeCapture: async () => ({ stream: new FakeStream([]) as unknown as MediaStream, stop() {} }) }, NO_VIDEO],
+    [
+      "the host's capture without video",
+      { displayCapture: undefined, native: true, nativeCapture: async () => ({ stream: new FakeStream([]) as unknown as MediaStream, stop() {} }) },
+      NO_VIDEO,
+    ],
   ])("fails to start: %s", async (_n, over, message) => {
     await expect(new ScreenRecorder("m1", {}, deps(over as Partial<RecorderDeps>)).start()).rejects.toThrow(message);
   });

@@ -5,13 +5,7 @@ import type { FileRecord } from "@/desktop/upload";
 import { isNativeHost } from "../native/ipc";
 import { startScreenPump, type ScreenPump } from "./screen-pump";
 
-export const CONTAINERS = [
-  "video/mp4;codecs=avc1.42E01E,mp4a.40.2",
-  "video/mp4",
-  "video/webm;codecs=vp9,opus",
-  "video/webm;codecs=vp8,opus",
-  "video/webm",
-];
+export const CONTAINERS = ["video/mp4;codecs=avc1.42E01E,mp4a.40.2", "video/mp4", "video/webm;codecs=vp9,opus", "video/webm;codecs=vp8,opus", "video/webm"];
 export const SLICE_MS = 1000;
 
 export function chooseContainer(supported: (type: string) => boolean): string | undefined {

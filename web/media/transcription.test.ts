@@ -47,10 +47,13 @@ describe("line buffer", () => {
     const posted: TranscriptLine[][] = [];
     let fail = true;
     let failures = 0;
-    const b = new LineBuffer(async (lines) => {
-      posted.push(lines);
-      if (fail) throw new Error("down");
-    }, () => failures++);
+    const b = new LineBuffer(
+      async (lines) => {
+        posted.push(lines);
+        if (fail) throw new Error("down");
+      },
+      () => failures++,
+    );
     for (let i = 0; i < 3; i++) {
       b.add({ text: `l${i}`, speaker: "A" });
       await b.flush();
@@ -74,7 +77,11 @@ describe("line buffer", () => {
 describe("live transcription", () => {
   it("runs only when allowed by the organisation's policy", () => {
     expect([null, {}, { aiEnabled: true }].map(transcriptionAllowed)).toEqual([true, true, true]);
-    expect([{ aiEnabled: false }, { externalProcessingAllowed: false }, { meetingTranscription: false }].map(transcriptionAllowed)).toEqual([false, false, false]);
+    expect([{ aiEnabled: false }, { externalProcessingAllowed: false }, { meetingTranscription: false }].map(transcriptionAllowed)).toEqual([
+      false,
+      false,
+      false,
+    ]);
   });
 
   it("puts the query keys in order", () => {

@@ -170,7 +170,14 @@ export class LiveTranscription {
         // A muted (disabled) microphone sends nothing; the socket stays open.
         if (ws.readyState !== WebSocket.OPEN || !track || !track.enabled) return;
         try {
-          ws.send(JSON.stringify({ message_type: "input_audio_chunk", audio_base_64: chunkText(e.inputBuffer.getChannelData(0), ctx.sampleRate), commit: false, sample_rate: 16000 }));
+          ws.send(
+            JSON.stringify({
+              message_type: "input_audio_chunk",
+              audio_base_64: chunkText(e.inputBuffer.getChannelData(0), ctx.sampleRate),
+              commit: false,
+              sample_rate: 16000,
+            }),
+          );
         } catch {
           console.warn("[live-transcription] audio chunk send failed");
         }

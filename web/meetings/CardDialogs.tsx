@@ -26,13 +26,25 @@ export function CalendarDialog({ m, onClose }: { m: Meeting; onClose(): void }) 
         </p>
         <label className="font-medium">
           Reminder
-          <select className="mt-1 w-full rounded-md border border-border bg-background px-3 py-2" value={reminder} onChange={(e) => setReminder(Number(e.target.value))}>
-            {REMINDER_CHOICES.map(([v, l]) => <option key={v} value={v}>{l}</option>)}
+          <select
+            className="mt-1 w-full rounded-md border border-border bg-background px-3 py-2"
+            value={reminder}
+            onChange={(e) => setReminder(Number(e.target.value))}
+          >
+            {REMINDER_CHOICES.map(([v, l]) => (
+              <option key={v} value={v}>
+                {l}
+              </option>
+            ))}
           </select>
         </label>
-        <p className="text-xs text-text-muted">The reminder is saved into the .ics file; Google Calendar applies your account's default reminder to new events.</p>
+        <p className="text-xs text-text-muted">
+          The reminder is saved into the .ics file; Google Calendar applies your account's default reminder to new events.
+        </p>
         <div className="flex justify-end gap-2">
-          <Button variant="secondary" onClick={() => void openExternal(meetingGoogleUrl(m))}>Google Calendar</Button>
+          <Button variant="secondary" onClick={() => void openExternal(meetingGoogleUrl(m))}>
+            Google Calendar
+          </Button>
           <Button onClick={download}>Download .ics</Button>
         </div>
       </div>
@@ -56,16 +68,29 @@ export function InviteDialog({ m, onClose }: { m: Meeting; onClose(): void }) {
       open
       onOpenChange={(o) => !o && onClose()}
       title="Email guest invite"
-      description={<>Guests get an email with a join link and a calendar invite (with reminder), so &quot;{m.title}&quot; lands on their calendar — no Corvanta account needed.</>}
+      description={
+        <>
+          Guests get an email with a join link and a calendar invite (with reminder), so &quot;{m.title}&quot; lands on their calendar — no Corvanta account
+          needed.
+        </>
+      }
     >
       <div className="flex flex-col gap-2 text-sm">
         <label className="font-medium">
           Guest emails
-          <textarea aria-label="Guest emails" className="mt-1 w-full rounded-md border border-border bg-background px-3 py-2" rows={3} value={text} onChange={(e) => setText(e.target.value)} />
+          <textarea
+            aria-label="Guest emails"
+            className="mt-1 w-full rounded-md border border-border bg-background px-3 py-2"
+            rows={3}
+            value={text}
+            onChange={(e) => setText(e.target.value)}
+          />
         </label>
         <p className="text-xs text-text-muted">Separate multiple addresses with commas, spaces, or new lines.</p>
         <div className="flex justify-end">
-          <Button disabled={!emails.length || send.isPending} onClick={() => send.mutate()}>{send.isPending ? "Sending…" : "Send invites"}</Button>
+          <Button disabled={!emails.length || send.isPending} onClick={() => send.mutate()}>
+            {send.isPending ? "Sending…" : "Send invites"}
+          </Button>
         </div>
       </div>
     </Dialog>

@@ -58,8 +58,19 @@ export function JoinDialog({ open, onClose }: { open: boolean; onClose(): void }
   };
 
   return (
-    <Dialog open={open} onOpenChange={(o) => !o && onClose()} title="Join a meeting" description={"Paste an invite link, enter a join code (e.g. " + "K7M2P4NQ" + "), or a meeting ID."}>
-      <form className="flex flex-col gap-3" onSubmit={(e) => { e.preventDefault(); void submit(); }}>
+    <Dialog
+      open={open}
+      onOpenChange={(o) => !o && onClose()}
+      title="Join a meeting"
+      description={"Paste an invite link, enter a join code (e.g. " + "K7M2P4NQ" + "), or a meeting ID."}
+    >
+      <form
+        className="flex flex-col gap-3"
+        onSubmit={(e) => {
+          e.preventDefault();
+          void submit();
+        }}
+      >
         <input
           autoFocus
           aria-label="Link, code, or meeting ID"
@@ -68,12 +79,26 @@ export function JoinDialog({ open, onClose }: { open: boolean; onClose(): void }
           value={text}
           onChange={(e) => setText(e.target.value)}
         />
-        {error ? <p role="alert" className="text-sm text-red-600">{error}</p> : null}
+        {error ? (
+          <p role="alert" className="text-sm text-red-600">
+            {error}
+          </p>
+        ) : null}
         <div className="flex justify-end gap-2">
           {guestToken ? (
-            <Button variant="secondary" onClick={() => { onClose(); useMainStore.getState().setGuestMeetingToken(guestToken); }}>Continue as guest</Button>
+            <Button
+              variant="secondary"
+              onClick={() => {
+                onClose();
+                useMainStore.getState().setGuestMeetingToken(guestToken);
+              }}
+            >
+              Continue as guest
+            </Button>
           ) : null}
-          <Button type="submit" disabled={busy || !text.trim()}>{busy ? "Checking…" : "Join"}</Button>
+          <Button type="submit" disabled={busy || !text.trim()}>
+            {busy ? "Checking…" : "Join"}
+          </Button>
         </div>
       </form>
     </Dialog>

@@ -31,7 +31,15 @@ export interface CardActions {
   end(m: Meeting): void;
 }
 
-export function MeetingCard({ m, me, now, link, canConduct, nameOf, act }: {
+export function MeetingCard({
+  m,
+  me,
+  now,
+  link,
+  canConduct,
+  nameOf,
+  act,
+}: {
   m: Meeting;
   me: string | null;
   now: number;
@@ -42,7 +50,13 @@ export function MeetingCard({ m, me, now, link, canConduct, nameOf, act }: {
 }) {
   const start = meetingStart(m);
   const end = meetingEnd(m);
-  const people = [...new Set([m.createdBy, ...(m.invitees ?? []).map((i) => i.userId), ...(m.participants ?? []).filter((p) => !p.guestName && !p.userId.startsWith("guest.")).map((p) => p.userId)])];
+  const people = [
+    ...new Set([
+      m.createdBy,
+      ...(m.invitees ?? []).map((i) => i.userId),
+      ...(m.participants ?? []).filter((p) => !p.guestName && !p.userId.startsWith("guest.")).map((p) => p.userId),
+    ]),
+  ];
   const guests = (m.participants ?? []).filter((p) => p.guestName || p.userId.startsWith("guest.")).length;
   const soon = m.status === "scheduled" ? countdown(start, now) : null;
   const voice = m.type === "voice_room";
@@ -81,17 +95,45 @@ export function MeetingCard({ m, me, now, link, canConduct, nameOf, act }: {
         </div>
       </div>
       <div className="flex shrink-0 items-start gap-1">
-        {primary ? <Button size="sm" onClick={() => act.open(m)}>{primary}</Button> : null}
+        {primary ? (
+          <Button size="sm" onClick={() => act.open(m)}>
+            {primary}
+          </Button>
+        ) : null}
         <Menu.Root modal={false}>
-          <Menu.Trigger aria-label="Meeting options" className="grid h-8 w-8 place-items-center rounded-md hover:bg-surface-elevated"><MoreHorizontal size={16} /></Menu.Trigger>
+          <Menu.Trigger aria-label="Meeting options" className="grid h-8 w-8 place-items-center rounded-md hover:bg-surface-elevated">
+            <MoreHorizontal size={16} />
+          </Menu.Trigger>
           <Menu.Portal>
             <Menu.Content align="end" className="z-50 min-w-44 rounded-lg border border-border bg-surface p-1 text-sm text-text shadow-lg">
-              {m.status !== "ended" ? <Menu.Item className={ITEM} onSelect={() => act.copyGuestLink(m)}>Copy guest link</Menu.Item> : null}
-              {m.joinCode ? <Menu.Item className={ITEM} onSelect={() => act.copyJoinCode(m)}>Copy join code</Menu.Item> : null}
-              <Menu.Item className={ITEM} onSelect={() => act.addToCalendar(m)}>Add to calendar</Menu.Item>
-              {m.status !== "ended" ? <Menu.Item className={ITEM} onSelect={() => act.emailInvite(m)}>Email guest invite</Menu.Item> : null}
-              {m.status === "ended" ? <Menu.Item className={ITEM} onSelect={() => act.summary(m)}>AI summary</Menu.Item> : null}
-              {m.status === "started" && (m.createdBy === me || canConduct) ? <Menu.Item className={ITEM} onSelect={() => act.end(m)}>End meeting</Menu.Item> : null}
+              {m.status !== "ended" ? (
+                <Menu.Item className={ITEM} onSelect={() => act.copyGuestLink(m)}>
+                  Copy guest link
+                </Menu.Item>
+              ) : null}
+              {m.joinCode ? (
+                <Menu.Item className={ITEM} onSelect={() => act.copyJoinCode(m)}>
+                  Copy join code
+                </Menu.Item>
+              ) : null}
+              <Menu.Item className={ITEM} onSelect={() => act.addToCalendar(m)}>
+                Add to calendar
+              </Menu.Item>
+              {m.status !== "ended" ? (
+                <Menu.Item className={ITEM} onSelect={() => act.emailInvite(m)}>
+                  Email guest invite
+                </Menu.Item>
+              ) : null}
+              {m.status === "ended" ? (
+                <Menu.Item className={ITEM} onSelect={() => act.summary(m)}>
+                  AI summary
+                </Menu.Item>
+              ) : null}
+              {m.status === "started" && (m.createdBy === me || canConduct) ? (
+                <Menu.Item className={ITEM} onSelect={() => act.end(m)}>
+                  End meeting
+                </Menu.Item>
+              ) : null}
             </Menu.Content>
           </Menu.Portal>
         </Menu.Root>

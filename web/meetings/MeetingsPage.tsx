@@ -128,30 +128,63 @@ export default function MeetingsPage() {
           <p className="text-sm text-text-muted">Connect. Collaborate. Move forward.</p>
         </header>
         <div className="grid grid-cols-2 gap-3 xl:grid-cols-4">
-          {canCreate ? <Tile icon={<Video size={18} />} title="Start Instant Meeting" sub="Start a meeting now" onClick={() => instant.mutate()} disabled={instant.isPending} /> : null}
+          {canCreate ? (
+            <Tile
+              icon={<Video size={18} />}
+              title="Start Instant Meeting"
+              sub="Start a meeting now"
+              onClick={() => instant.mutate()}
+              disabled={instant.isPending}
+            />
+          ) : null}
           {canCreate ? <Tile icon={<CalendarPlus size={18} />} title="Schedule Meeting" sub="Plan for later" onClick={() => setScheduling(true)} /> : null}
           <Tile icon={<LogIn size={18} />} title="Join Meeting" sub="Link, code, or meeting ID" onClick={() => setJoining(true)} />
           <Tile icon={<Film size={18} />} title="View Recordings" sub="Access past recordings" onClick={() => setTab("recordings")} />
         </div>
         <div role="tablist" className="flex gap-1 border-b border-border">
-          {([["upcoming", "Upcoming"], ["past", "Past Meetings"], ["recordings", "Recordings"]] as Array<[Tab, string]>).map(([k, l]) => (
-            <button key={k} role="tab" aria-selected={tab === k} onClick={() => setTab(k)} className={`px-3 py-2 text-sm ${tab === k ? "border-b-2 border-primary font-medium" : "text-text-muted"}`}>{l}</button>
+          {(
+            [
+              ["upcoming", "Upcoming"],
+              ["past", "Past Meetings"],
+              ["recordings", "Recordings"],
+            ] as Array<[Tab, string]>
+          ).map(([k, l]) => (
+            <button
+              key={k}
+              role="tab"
+              aria-selected={tab === k}
+              onClick={() => setTab(k)}
+              className={`px-3 py-2 text-sm ${tab === k ? "border-b-2 border-primary font-medium" : "text-text-muted"}`}
+            >
+              {l}
+            </button>
           ))}
         </div>
         {tab === "upcoming" && day ? (
-          <button className="self-start rounded-full bg-surface-elevated px-3 py-1 text-xs" onClick={() => setDay(null)}>Filtered by day ✕</button>
+          <button className="self-start rounded-full bg-surface-elevated px-3 py-1 text-xs" onClick={() => setDay(null)}>
+            Filtered by day ✕
+          </button>
         ) : null}
         {tab === "past" && canDelete && meetings.some((m) => m.status === "ended") ? (
-          <Button variant="secondary" size="sm" className="self-end" disabled={clear.isPending} onClick={() => clear.mutate()}>{clear.isPending ? "Clearing…" : "Clear ended meetings"}</Button>
+          <Button variant="secondary" size="sm" className="self-end" disabled={clear.isPending} onClick={() => clear.mutate()}>
+            {clear.isPending ? "Clearing…" : "Clear ended meetings"}
+          </Button>
         ) : null}
         {tab === "recordings" ? (
           <Recordings meetings={meetings} />
         ) : q.isLoading ? (
           <SkeletonRows rows={4} />
         ) : q.isError ? (
-          <ErrorPanel title="Couldn't load meetings" message="Something went wrong fetching your meetings. Check your connection and try again." onRetry={() => void q.refetch()} />
+          <ErrorPanel
+            title="Couldn't load meetings"
+            message="Something went wrong fetching your meetings. Check your connection and try again."
+            onRetry={() => void q.refetch()}
+          />
         ) : !groups.length ? (
-          <EmptyState title={tab === "upcoming" ? "No upcoming meetings" : "No past meetings"} description="Schedule a meeting or start one instantly to see it here." />
+          <EmptyState
+            title={tab === "upcoming" ? "No upcoming meetings" : "No past meetings"}
+            description="Schedule a meeting or start one instantly to see it here."
+          />
         ) : (
           shown.map((g) => {
             const h = dayHeading(g.day, now, tz);
@@ -160,7 +193,9 @@ export default function MeetingsPage() {
                 <h2 className="text-sm font-semibold">
                   {h.label}
                   {h.long ? <span className="ml-2 font-normal text-text-muted">{h.long}</span> : null}
-                  <span className="ml-2 font-normal text-text-muted">{countLabel(groups.find((x) => x.day === g.day)?.meetings.length ?? g.meetings.length)}</span>
+                  <span className="ml-2 font-normal text-text-muted">
+                    {countLabel(groups.find((x) => x.day === g.day)?.meetings.length ?? g.meetings.length)}
+                  </span>
                 </h2>
                 {g.meetings.map((m) => (
                   <MeetingCard key={m.id} m={m} me={myId} now={now} link={links[m.id]} canConduct={canConduct} nameOf={(id) => nameOf(id) ?? ""} act={act} />
@@ -172,19 +207,45 @@ export default function MeetingsPage() {
         {more && tab !== "recordings" ? <MoreSentinel onVisible={() => setLimit((l) => l + PAGE)} /> : null}
       </div>
       <aside className="hidden w-80 shrink-0 flex-col gap-4 overflow-y-auto border-l border-border p-4 lg:flex">
-        <MonthCalendar meetings={meetings} tz={tz} now={now} selected={day} onSelect={(d) => { setDay(d); setTab("upcoming"); }} />
+        <MonthCalendar
+          meetings={meetings}
+          tz={tz}
+          now={now}
+          selected={day}
+          onSelect={(d) => {
+            setDay(d);
+            setTab("upcoming");
+          }}
+        />
         <section aria-label="Upcoming in next 7 days" className="rounded-lg border border-border bg-surface p-3">
           <h2 className="mb-2 text-sm font-semibold">Upcoming in next 7 days</h2>
           {soon.length === 0 ? <p className="text-sm text-text-muted">Nothing scheduled</p> : null}
           <ul className="flex flex-col gap-2">
             {soon.map((m) => (
               <li key={m.id} className="flex items-center gap-2 text-sm">
-                <span className="min-w-0 flex-1 truncate">{m.title}<span className="block text-xs text-text-muted">{new Date(meetingStart(m)).toLocaleDateString("en-US", { month: "short", day: "numeric" })} {timeOf(meetingStart(m))}</span></span>
-                <Button size="sm" variant="secondary" onClick={() => openMeeting(m)}>Join</Button>
+                <span className="min-w-0 flex-1 truncate">
+                  {m.title}
+                  <span className="block text-xs text-text-muted">
+                    {new Date(meetingStart(m)).toLocaleDateString("en-US", { month: "short", day: "numeric" })} {timeOf(meetingStart(m))}
+                  </span>
+                </span>
+                <Button size="sm" variant="secondary" onClick={() => openMeeting(m)}>
+                  Join
+                </Button>
               </li>
             ))}
           </ul>
-          <Button size="sm" variant="ghost" className="mt-2" onClick={() => { setDay(null); setTab("upcoming"); }}>View all</Button>
+          <Button
+            size="sm"
+            variant="ghost"
+            className="mt-2"
+            onClick={() => {
+              setDay(null);
+              setTab("upcoming");
+            }}
+          >
+            View all
+          </Button>
         </section>
       </aside>
       {scheduling ? <ScheduleDialog open onClose={() => setScheduling(false)} me={myId} /> : null}
@@ -226,7 +287,11 @@ function MoreSentinel({ onVisible }: { onVisible(): void }) {
 
 function Tile({ icon, title, sub, onClick, disabled }: { icon: React.ReactNode; title: string; sub: string; onClick(): void; disabled?: boolean }) {
   return (
-    <button onClick={onClick} disabled={disabled} className="flex flex-col items-start gap-1 rounded-lg border border-border bg-surface p-4 text-left hover:bg-surface-elevated disabled:opacity-50">
+    <button
+      onClick={onClick}
+      disabled={disabled}
+      className="flex flex-col items-start gap-1 rounded-lg border border-border bg-surface p-4 text-left hover:bg-surface-elevated disabled:opacity-50"
+    >
       {icon}
       <span className="text-sm font-medium">{title}</span>
       <span className="text-xs text-text-muted">{sub}</span>

@@ -24,16 +24,26 @@ export function Recordings({ meetings }: { meetings: Meeting[] }) {
         <section key={g.meetingId} aria-label={meetings.find((m) => m.id === g.meetingId)?.title ?? "Meeting recording"}>
           <h3 className="text-sm font-semibold">
             {meetings.find((m) => m.id === g.meetingId)?.title ?? "Meeting recording"}
-            <span className="ml-2 font-normal text-text-muted">{g.files.length} {g.files.length === 1 ? "file" : "files"}</span>
+            <span className="ml-2 font-normal text-text-muted">
+              {g.files.length} {g.files.length === 1 ? "file" : "files"}
+            </span>
           </h3>
           <ul className="mt-2 flex flex-col gap-1">
             {g.files.map((f) => (
               <li key={f.id} className="flex items-center gap-3 rounded-md border border-border bg-surface px-3 py-2 text-sm">
                 <span className="min-w-0 flex-1 truncate">{f.originalName}</span>
                 <span className="text-xs text-text-muted">{fileSize(f.size)}</span>
-                <span className="text-xs text-text-muted">{new Date(f.createdAt).toLocaleDateString("en-US", { month: "short", day: "numeric", year: "numeric" })}</span>
-                {f.mimeType.startsWith("video/") ? <Button size="sm" variant="secondary" onClick={() => setPlaying(f)}>Play</Button> : null}
-                <Button size="sm" variant="ghost" onClick={() => void downloadStoredFile(f.id, f.originalName, "Download failed")}>Download</Button>
+                <span className="text-xs text-text-muted">
+                  {new Date(f.createdAt).toLocaleDateString("en-US", { month: "short", day: "numeric", year: "numeric" })}
+                </span>
+                {f.mimeType.startsWith("video/") ? (
+                  <Button size="sm" variant="secondary" onClick={() => setPlaying(f)}>
+                    Play
+                  </Button>
+                ) : null}
+                <Button size="sm" variant="ghost" onClick={() => void downloadStoredFile(f.id, f.originalName, "Download failed")}>
+                  Download
+                </Button>
               </li>
             ))}
           </ul>

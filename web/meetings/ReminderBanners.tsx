@@ -50,13 +50,28 @@ export default function ReminderBanners() {
   return (
     <div className="fixed left-1/2 top-3 z-40 flex w-[min(92vw,28rem)] -translate-x-1/2 flex-col gap-2">
       {due.map((m) => (
-        <div key={m.id} role="alert" aria-label={`Reminder ${m.title}`} className="flex items-center gap-3 rounded-lg border border-border bg-surface p-3 shadow-lg">
+        <div
+          key={m.id}
+          role="alert"
+          aria-label={`Reminder ${m.title}`}
+          className="flex items-center gap-3 rounded-lg border border-border bg-surface p-3 shadow-lg"
+        >
           <div className="min-w-0 flex-1">
             <p className="truncate text-sm font-medium">{m.title}</p>
             <p className="text-xs text-text-muted">{m.status === "started" ? "In progress — tap to join" : "Scheduled for now"}</p>
           </div>
-          <Button size="sm" onClick={() => { dismiss(m.id); openMeeting(m); }}>Join</Button>
-          <Button size="sm" variant="ghost" onClick={() => dismiss(m.id)}>Dismiss</Button>
+          <Button
+            size="sm"
+            onClick={() => {
+              dismiss(m.id);
+              openMeeting(m);
+            }}
+          >
+            Join
+          </Button>
+          <Button size="sm" variant="ghost" onClick={() => dismiss(m.id)}>
+            Dismiss
+          </Button>
         </div>
       ))}
     </div>

@@ -12,7 +12,12 @@ import { roundToQuarter, startTooEarly } from "./times";
 import { busyText, personLabel, personName, searchPeople } from "./wording";
 
 const DURATIONS = [15, 30, 45, 60, 90, 120];
-const REPEATS: Array<[string, string]> = [["", "Does not repeat"], ["daily", "Daily"], ["weekly", "Weekly"], ["monthly", "Monthly"]];
+const REPEATS: Array<[string, string]> = [
+  ["", "Does not repeat"],
+  ["daily", "Daily"],
+  ["weekly", "Weekly"],
+  ["monthly", "Monthly"],
+];
 const FIELD = "w-full rounded-md border border-border bg-background px-3 py-2 text-sm";
 
 /** The local "YYYY-MM-DDTHH:MM" a datetime-local input shows. */
@@ -70,8 +75,14 @@ export function ScheduleDialog({ open, onClose, me }: { open: boolean; onClose()
           if (!past && title.trim()) schedule.mutate();
         }}
       >
-        <label className="text-sm font-medium">Title<input className={FIELD} placeholder="e.g. Product standup" value={title} onChange={(e) => setTitle(e.target.value)} /></label>
-        <label className="text-sm font-medium">Description<textarea className={FIELD} placeholder="What's this meeting about?" value={description} onChange={(e) => setDescription(e.target.value)} /></label>
+        <label className="text-sm font-medium">
+          Title
+          <input className={FIELD} placeholder="e.g. Product standup" value={title} onChange={(e) => setTitle(e.target.value)} />
+        </label>
+        <label className="text-sm font-medium">
+          Description
+          <textarea className={FIELD} placeholder="What's this meeting about?" value={description} onChange={(e) => setDescription(e.target.value)} />
+        </label>
         <label className="text-sm font-medium">
           Date & time
           <input
@@ -85,16 +96,30 @@ export function ScheduleDialog({ open, onClose, me }: { open: boolean; onClose()
             }}
           />
         </label>
-        {past ? <p role="alert" className="text-sm text-red-600">Pick a future date and time.</p> : null}
+        {past ? (
+          <p role="alert" className="text-sm text-red-600">
+            Pick a future date and time.
+          </p>
+        ) : null}
         <div className="flex gap-3">
-          <label className="flex-1 text-sm font-medium">Duration
+          <label className="flex-1 text-sm font-medium">
+            Duration
             <select className={FIELD} value={duration} onChange={(e) => setDuration(Number(e.target.value))}>
-              {DURATIONS.map((d) => <option key={d} value={d}>{d} min</option>)}
+              {DURATIONS.map((d) => (
+                <option key={d} value={d}>
+                  {d} min
+                </option>
+              ))}
             </select>
           </label>
-          <label className="flex-1 text-sm font-medium">Repeats
+          <label className="flex-1 text-sm font-medium">
+            Repeats
             <select className={FIELD} value={repeat} onChange={(e) => setRepeat(e.target.value)}>
-              {REPEATS.map(([v, l]) => <option key={v} value={v}>{l}</option>)}
+              {REPEATS.map(([v, l]) => (
+                <option key={v} value={v}>
+                  {l}
+                </option>
+              ))}
             </select>
           </label>
         </div>
@@ -105,7 +130,9 @@ export function ScheduleDialog({ open, onClose, me }: { open: boolean; onClose()
               {invitees.map((id) => (
                 <span key={id} className="flex items-center gap-1 rounded-full bg-surface-elevated px-2 py-0.5 text-xs">
                   {nameOf(id)}
-                  <button type="button" aria-label={`Remove ${nameOf(id)}`} onClick={() => setInvitees(invitees.filter((x) => x !== id))}><X size={12} /></button>
+                  <button type="button" aria-label={`Remove ${nameOf(id)}`} onClick={() => setInvitees(invitees.filter((x) => x !== id))}>
+                    <X size={12} />
+                  </button>
                 </span>
               ))}
             </div>
@@ -119,8 +146,15 @@ export function ScheduleDialog({ open, onClose, me }: { open: boolean; onClose()
               return (
                 <li key={p.userId}>
                   <label className="flex cursor-pointer items-center gap-2 rounded-md px-2 py-1 text-sm hover:bg-surface-elevated">
-                    <input type="checkbox" checked={chosen} onChange={() => setInvitees(chosen ? invitees.filter((x) => x !== p.userId) : [...invitees, p.userId])} />
-                    <span className="flex-1">{personName(p)}<span className="ml-2 text-xs text-text-muted">{personLabel(p)}</span></span>
+                    <input
+                      type="checkbox"
+                      checked={chosen}
+                      onChange={() => setInvitees(chosen ? invitees.filter((x) => x !== p.userId) : [...invitees, p.userId])}
+                    />
+                    <span className="flex-1">
+                      {personName(p)}
+                      <span className="ml-2 text-xs text-text-muted">{personLabel(p)}</span>
+                    </span>
                     {busyIds.includes(p.userId) ? <span className="text-xs text-amber-600">Busy</span> : null}
                   </label>
                 </li>
@@ -129,8 +163,12 @@ export function ScheduleDialog({ open, onClose, me }: { open: boolean; onClose()
           </ul>
         </fieldset>
         <div className="flex justify-end gap-2">
-          <Button variant="ghost" onClick={onClose}>Cancel</Button>
-          <Button type="submit" disabled={past || !title.trim() || schedule.isPending}>{schedule.isPending ? "Scheduling…" : "Schedule"}</Button>
+          <Button variant="ghost" onClick={onClose}>
+            Cancel
+          </Button>
+          <Button type="submit" disabled={past || !title.trim() || schedule.isPending}>
+            {schedule.isPending ? "Scheduling…" : "Schedule"}
+          </Button>
         </div>
       </form>
     </Dialog>

@@ -16,11 +16,14 @@ export const getGuestMeetingInfo = (token: string) => publicRequest<{ meetingId:
 export const createMeeting = (body: Record<string, unknown>) => apiRequest<Meeting>("/meetings", { method: "POST", body });
 export const endMeeting = (id: string) => apiRequest<Meeting>(`/meetings/${seg(id)}/end`, { method: "POST" });
 export const getMeetingShareLink = (id: string) => apiRequest<GuestLink>(`/meetings/${seg(id)}/share-link`, { method: "POST" });
-export const sendMeetingGuestInvites = (id: string, emails: string[]) => apiRequest<{ sent: number }>(`/meetings/${seg(id)}/guest-invites`, { method: "POST", body: { emails } });
+export const sendMeetingGuestInvites = (id: string, emails: string[]) =>
+  apiRequest<{ sent: number }>(`/meetings/${seg(id)}/guest-invites`, { method: "POST", body: { emails } });
 export const deleteEndedMeetings = (workspaceId?: string | null) =>
   apiRequest(`/meetings/ended${workspaceId ? `?workspaceId=${seg(workspaceId)}` : ""}`, { method: "DELETE" });
-export const getMeetingTranscript = (id: string) => apiRequest<{ items: Array<{ userId: string; speaker?: string | null; text: string }> }>(`/meetings/${seg(id)}/transcript`);
-export const summarize = (prompt: string, sourceText: string) => apiRequest<{ result?: string }>("/ai/summarize", { method: "POST", body: { prompt, sourceText } });
+export const getMeetingTranscript = (id: string) =>
+  apiRequest<{ items: Array<{ userId: string; speaker?: string | null; text: string }> }>(`/meetings/${seg(id)}/transcript`);
+export const summarize = (prompt: string, sourceText: string) =>
+  apiRequest<{ result?: string }>("/ai/summarize", { method: "POST", body: { prompt, sourceText } });
 
 export interface RecordingFile {
   id: string;

@@ -4,8 +4,19 @@ import { meetingGoogleUrl, meetingIcs } from "./ical";
 import type { Meeting } from "./types";
 
 const m = (p: Partial<Meeting> = {}): Meeting => ({
-  id: "m1", title: "Plan", type: "meeting", status: "scheduled", scheduledAt: "2026-03-10T12:00:00.000Z", startedAt: null, endedAt: null, createdAt: null,
-  durationMinutes: null, recurrence: null, joinCode: null, createdBy: "u", ...p,
+  id: "m1",
+  title: "Plan",
+  type: "meeting",
+  status: "scheduled",
+  scheduledAt: "2026-03-10T12:00:00.000Z",
+  startedAt: null,
+  endedAt: null,
+  createdAt: null,
+  durationMinutes: null,
+  recurrence: null,
+  joinCode: null,
+  createdBy: "u",
+  ...p,
 });
 const NOW = Date.parse("2026-03-01T08:09:10.123Z");
 
@@ -13,9 +24,24 @@ describe("iCalendar export", () => {
   it("writes the exact lines joined by CR LF, with a 30-minute default and no trailing break", () => {
     expect(meetingIcs(m({ description: "Agenda" }), 15, NOW)).toBe(
       [
-        "BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Corvanta//Meetings//EN", "CALSCALE:GREGORIAN", "BEGIN:VEVENT", "UID:m1@corvanta",
-        "DTSTAMP:20260301T080910Z", "DTSTART:20260310T120000Z", "DTEND:20260310T123000Z", "SUMMARY:Plan", "DESCRIPTION:Agenda",
-        "BEGIN:VALARM", "ACTION:DISPLAY", "TRIGGER:-PT15M", "DESCRIPTION:Plan", "END:VALARM", "END:VEVENT", "END:VCALENDAR",
+        "BEGIN:VCALENDAR",
+        "VERSION:2.0",
+        "PRODID:-//Corvanta//Meetings//EN",
+        "CALSCALE:GREGORIAN",
+        "BEGIN:VEVENT",
+        "UID:m1@corvanta",
+        "DTSTAMP:20260301T080910Z",
+        "DTSTART:20260310T120000Z",
+        "DTEND:20260310T123000Z",
+        "SUMMARY:Plan",
+        "DESCRIPTION:Agenda",
+        "BEGIN:VALARM",
+        "ACTION:DISPLAY",
+        "TRIGGER:-PT15M",
+        "DESCRIPTION:Plan",
+        "END:VALARM",
+        "END:VEVENT",
+        "END:VCALENDAR",
       ].join("\r\n"),
     );
   });
@@ -74,7 +100,11 @@ describe("iCalendar export", () => {
     const url = new URL(meetingGoogleUrl(m({ description: "  Agenda & notes ", joinCode: "K7M2P4NQ", durationMinutes: 45 })));
     expect(url.origin + url.pathname).toBe("https://calendar.google.com/calendar/render");
     expect(Object.fromEntries(url.searchParams)).toEqual({
-      action: "TEMPLATE", text: "Plan", dates: "20260310T120000Z/20260310T124500Z", details: "Agenda & notes\n\nJoin code: K7M2P4NQ", location: "Corvanta",
+      action: "TEMPLATE",
+      text: "Plan",
+      dates: "20260310T120000Z/20260310T124500Z",
+      details: "Agenda & notes\n\nJoin code: K7M2P4NQ",
+      location: "Corvanta",
     });
     expect(new URL(meetingGoogleUrl(m())).searchParams.get("details")).toBe("");
   });

@@ -17,7 +17,12 @@ export function meetingIcs(m: Meeting, reminderMinutes: number, now = Date.now()
 }
 
 export const REMINDER_CHOICES: Array<[number, string]> = [
-  [0, "No reminder"], [5, "5 minutes before"], [15, "15 minutes before"], [30, "30 minutes before"], [60, "1 hour before"], [1440, "1 day before"],
+  [0, "No reminder"],
+  [5, "5 minutes before"],
+  [15, "15 minutes before"],
+  [30, "30 minutes before"],
+  [60, "1 hour before"],
+  [1440, "1 day before"],
 ];
 
 export function meetingGoogleUrl(m: Meeting): string {

@@ -5,8 +5,19 @@ import type { Meeting } from "./types";
 const T = Date.parse("2026-03-10T12:00:00Z");
 const ago = (min: number) => new Date(T - min * 60_000).toISOString();
 const mk = (p: Partial<Meeting>): Meeting => ({
-  id: "m", title: "M", type: "meeting", status: "scheduled", scheduledAt: ago(0), startedAt: null, endedAt: null, createdAt: null,
-  durationMinutes: null, recurrence: null, joinCode: null, createdBy: "u", ...p,
+  id: "m",
+  title: "M",
+  type: "meeting",
+  status: "scheduled",
+  scheduledAt: ago(0),
+  startedAt: null,
+  endedAt: null,
+  createdAt: null,
+  durationMinutes: null,
+  recurrence: null,
+  joinCode: null,
+  createdBy: "u",
+  ...p,
 });
 
 describe("meeting-due reminders", () => {

@@ -1,12 +1,35 @@
 import { describe, expect, it } from "vitest";
-import { accentIndex, calendarEntries, countdown, dayHeading, meetingEnd, meetingStart, nextSevenDays, pastGroups, roundToQuarter, startTooEarly, upcomingGroups } from "./times";
+import {
+  accentIndex,
+  calendarEntries,
+  countdown,
+  dayHeading,
+  meetingEnd,
+  meetingStart,
+  nextSevenDays,
+  pastGroups,
+  roundToQuarter,
+  startTooEarly,
+  upcomingGroups,
+} from "./times";
 import type { Meeting } from "./types";
 
 const T = Date.parse("2026-03-10T12:00:00Z");
 const iso = (offsetMin: number) => new Date(T + offsetMin * 60_000).toISOString();
 const mk = (p: Partial<Meeting>): Meeting => ({
-  id: "m", title: "M", type: "meeting", status: "scheduled", scheduledAt: null, startedAt: null, endedAt: null, createdAt: iso(-600),
-  durationMinutes: null, recurrence: null, joinCode: null, createdBy: "u", ...p,
+  id: "m",
+  title: "M",
+  type: "meeting",
+  status: "scheduled",
+  scheduledAt: null,
+  startedAt: null,
+  endedAt: null,
+  createdAt: iso(-600),
+  durationMinutes: null,
+  recurrence: null,
+  joinCode: null,
+  createdBy: "u",
+  ...p,
 });
 
 describe("meeting times", () => {
@@ -84,14 +107,25 @@ describe("meeting times", () => {
   });
 
   it("next seven days keeps overdue meetings, drops later ones, shows six", () => {
-    const list = [mk({ id: "overdue", scheduledAt: iso(-90) }), mk({ id: "far", scheduledAt: iso(8 * 24 * 60) }), ...Array.from({ length: 7 }, (_, i) => mk({ id: "n" + i, scheduledAt: iso(60 * (i + 1)) }))];
+    const list = [
+      mk({ id: "overdue", scheduledAt: iso(-90) }),
+      mk({ id: "far", scheduledAt: iso(8 * 24 * 60) }),
+      ...Array.from({ length: 7 }, (_, i) => mk({ id: "n" + i, scheduledAt: iso(60 * (i + 1)) })),
+    ];
     expect(nextSevenDays(list, T).map((m) => m.id)).toEqual(["overdue", "n0", "n1", "n2", "n3", "n4"]);
   });
 
   it("counts a meeting once when a calendar event stands for it", () => {
     const m1 = mk({ id: "m1", title: "Standup", scheduledAt: iso(60) });
     const m2 = mk({ id: "m2", title: "Review", scheduledAt: iso(90) });
-    const days = calendarEntries([{ id: "e1", title: "Standup", startsAt: iso(60), sourceId: "m1" }, { id: "e2", title: "Lunch", startsAt: iso(30) }], [m1, m2], "UTC");
+    const days = calendarEntries(
+      [
+        { id: "e1", title: "Standup", startsAt: iso(60), sourceId: "m1" },
+        { id: "e2", title: "Lunch", startsAt: iso(30) },
+      ],
+      [m1, m2],
+      "UTC",
+    );
     expect(days.get("2026-03-10")!.map((e) => e.title)).toEqual(["Lunch", "Standup", "Review"]);
   });
 

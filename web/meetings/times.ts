@@ -74,7 +74,12 @@ export function upcomingGroups(all: Meeting[], now: number, tz?: string | null, 
 }
 
 export function pastGroups(all: Meeting[], tz?: string | null): DayGroup[] {
-  return group(all.filter((m) => m.status === "ended"), pastDate, tz, true);
+  return group(
+    all.filter((m) => m.status === "ended"),
+    pastDate,
+    tz,
+    true,
+  );
 }
 
 function addDays(day: string, n: number): string {

@@ -38,7 +38,14 @@ export function busyText(userIds: string[], me: string | null, people: Person[])
 
 /** Guest e-mails: split at white space, commas and semicolons, trimmed, lower case, unique. */
 export function parseEmails(text: string): string[] {
-  return [...new Set(text.split(/[\s,;]+/).map((e) => e.trim().toLowerCase()).filter(Boolean))];
+  return [
+    ...new Set(
+      text
+        .split(/[\s,;]+/)
+        .map((e) => e.trim().toLowerCase())
+        .filter(Boolean),
+    ),
+  ];
 }
 
 export const invitedText = (sent: number) => `Guest invite emailed to ${sent} ${sent === 1 ? "person" : "people"}`;
@@ -60,7 +67,11 @@ export const SUMMARY_PROMPT =
   "Summarize this meeting transcript. Structure your answer as: 1) Summary (2-3 sentences), 2) Key decisions, 3) Action items with owners.";
 
 /** The summary's source: "Meeting: " + title, a blank line, "Transcript:" and a line per item. */
-export function summarySource(title: string, items: Array<{ userId: string; speaker?: string | null; text: string }>, nameOf: (userId: string) => string | undefined): string {
+export function summarySource(
+  title: string,
+  items: Array<{ userId: string; speaker?: string | null; text: string }>,
+  nameOf: (userId: string) => string | undefined,
+): string {
   const lines = items.map((i) => `${i.speaker || nameOf(i.userId) || i.userId}: ${i.text}`);
   return `Meeting: ${title}\n\nTranscript:\n${lines.join("\n")}`;
 }

@@ -30,11 +30,7 @@ export async function invoke<T = unknown>(cmd: string, args?: Record<string, unk
 }
 
 // A command whose body is raw bytes (save_blob), with its request headers.
-export async function invokeRaw<T = unknown>(
-  cmd: string,
-  bytes: Uint8Array | ArrayBuffer,
-  headers: Record<string, string> = {},
-): Promise<T> {
+export async function invokeRaw<T = unknown>(cmd: string, bytes: Uint8Array | ArrayBuffer, headers: Record<string, string> = {}): Promise<T> {
   return (await requireHost().invoke(cmd, bytes, { headers })) as T;
 }
 

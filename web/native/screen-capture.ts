@@ -27,9 +27,7 @@ export function screenCaptureUsers(): number {
 const WATCHDOG_MS = 2000;
 const STALL_MS = 2500;
 
-export async function startNativeScreenCapture(
-  rate = 15,
-): Promise<{ stream: MediaStream; stop: () => void } | null> {
+export async function startNativeScreenCapture(rate = 15): Promise<{ stream: MediaStream; stop: () => void } | null> {
   if (!isNativeHost()) return null;
   await acquireScreenCapture();
   const canvas = document.createElement("canvas");

@@ -8,15 +8,48 @@ import { errorToast, toast } from "@/store/toasts";
 import { mergePage, PAGE_SIZE, sequencer, type DocRole, type Kind, type ListedDoc } from "./rules";
 
 export type OfficeDoc = ListedDoc;
-export interface Folder { id: string; name: string; parentId: string | null }
-export interface Grant { id: string; principalType: "user" | "role" | "organisation"; principalId: string; role: DocRole; expiresAt: string | null; revokedAt: string | null }
+export interface Folder {
+  id: string;
+  name: string;
+  parentId: string | null;
+}
+export interface Grant {
+  id: string;
+  principalType: "user" | "role" | "organisation";
+  principalId: string;
+  role: DocRole;
+  expiresAt: string | null;
+  revokedAt: string | null;
+}
 export interface Comment {
-  id: string; authorId: string; body: string; parentId: string | null; resolvedAt: string | null; createdAt: string;
+  id: string;
+  authorId: string;
+  body: string;
+  parentId: string | null;
+  resolvedAt: string | null;
+  createdAt: string;
   anchor: { kind: "doc"; quote: string; from: number; to: number } | null;
 }
-export interface Version { id: string; name: string | null; trigger: string; note: string | null; createdAt: string }
-export interface Template { id: string; kind: Kind; title: string; description: string; category: string | null; isSystem: boolean }
-export interface Activity { id: string; action: string; createdAt: string }
+export interface Version {
+  id: string;
+  name: string | null;
+  trigger: string;
+  note: string | null;
+  createdAt: string;
+}
+export interface Template {
+  id: string;
+  kind: Kind;
+  title: string;
+  description: string;
+  category: string | null;
+  isSystem: boolean;
+}
+export interface Activity {
+  id: string;
+  action: string;
+  createdAt: string;
+}
 
 const seg = encodeURIComponent;
 export const docPath = (id: string, rest = "") => `/office/documents/${seg(id)}${rest}`;
@@ -30,7 +63,14 @@ export const keys = {
   activity: (id: string) => ["office", "activity", id] as const,
 };
 
-export interface ListFilters { view: string; kind: string; q: string; ownerId: string; editedAfter: string; folderId: string | null }
+export interface ListFilters {
+  view: string;
+  kind: string;
+  q: string;
+  ownerId: string;
+  editedAfter: string;
+  folderId: string | null;
+}
 
 export function listQuery(f: ListFilters, offset: number): string {
   const p = new URLSearchParams({ view: f.view, limit: String(PAGE_SIZE), offset: String(offset) });
@@ -52,27 +92,30 @@ export function useDocumentList(filters: ListFilters) {
   const seq = useRef(sequencer());
   const key = JSON.stringify(filters);
 
-  const load = useCallback((at: number) => {
-    const n = seq.current.next();
-    setLoading(true);
-    apiRequest<OfficeDoc[]>(listQuery(JSON.parse(key) as ListFilters, at)).then(
-      (page) => {
-        if (!seq.current.isLatest(n)) return;
-        setDocs((list) => mergePage(list, page, at));
-        setMore(page.length === PAGE_SIZE);
-        setOffset(at);
-        setError(null);
-        setLoading(false);
-      },
-      (e) => {
-        if (!seq.current.isLatest(n)) return;
-        // A failed first page empties the list; a failed later page keeps what is shown.
-        if (at === 0) setDocs([]);
-        setError(e);
-        setLoading(false);
-      },
-    );
-  }, [key]);
+  const load = useCallback(
+    (at: number) => {
+      const n = seq.current.next();
+      setLoading(true);
+      apiRequest<OfficeDoc[]>(listQuery(JSON.parse(key) as ListFilters, at)).then(
+        (page) => {
+          if (!seq.current.isLatest(n)) return;
+          setDocs((list) => mergePage(list, page, at));
+          setMore(page.length === PAGE_SIZE);
+          setOffset(at);
+          setError(null);
+          setLoading(false);
+        },
+        (e) => {
+          if (!seq.current.isLatest(n)) return;
+          // A failed first page empties the list; a failed later page keeps what is shown.
+          if (at === 0) setDocs([]);
+          setError(e);
+          setLoading(false);
+        },
+      );
+    },
+    [key],
+  );
 
   useEffect(() => {
     setDocs([]);
@@ -81,7 +124,10 @@ export function useDocumentList(filters: ListFilters) {
   }, [load]);
 
   return {
-    docs, loading, error, more,
+    docs,
+    loading,
+    error,
+    more,
     loadMore: () => load(offset + PAGE_SIZE),
     reload: () => load(0),
   };
@@ -90,9 +136,14 @@ export function useDocumentList(filters: ListFilters) {
 export const getDocument = (id: string) => apiRequest<OfficeDoc>(docPath(id));
 export const useFolders = () => useQuery({ queryKey: keys.folders, queryFn: () => apiRequest<Folder[]>("/office/folders") });
 export const useTemplates = (kind: string) =>
-  useQuery({ queryKey: keys.templates(kind), queryFn: () => apiRequest<Template[]>(`/office/templates${kind ? `?kind=${seg(kind)}` : ""}`), staleTime: 60_000 });
+  useQuery({
+    queryKey: keys.templates(kind),
+    queryFn: () => apiRequest<Template[]>(`/office/templates${kind ? `?kind=${seg(kind)}` : ""}`),
+    staleTime: 60_000,
+  });
 export const useComments = (id: string) => useQuery({ queryKey: keys.comments(id), queryFn: () => apiRequest<Comment[]>(docPath(id, "/comments")) });
-export const useVersions = (id: string, enabled = true) => useQuery({ queryKey: keys.versions(id), queryFn: () => apiRequest<Version[]>(docPath(id, "/versions")), enabled });
+export const useVersions = (id: string, enabled = true) =>
+  useQuery({ queryKey: keys.versions(id), queryFn: () => apiRequest<Version[]>(docPath(id, "/versions")), enabled });
 export const usePermissions = (id: string) => useQuery({ queryKey: keys.permissions(id), queryFn: () => apiRequest<Grant[]>(docPath(id, "/permissions")) });
 export const useActivity = (id: string) => useQuery({ queryKey: keys.activity(id), queryFn: () => apiRequest<Activity[]>(docPath(id, "/activity")) });
 

@@ -6,8 +6,15 @@ import { colourHash } from "@/ui/colour-hash";
 
 describe("office rules", () => {
   it.each([
-    [0, "0 B"], [1023, "1023 B"], [1024, "1.0 KB"], [1536, "1.5 KB"], [99.94 * 1024, "99.9 KB"], [100 * 1024, "100 KB"],
-    [5 * 1024 ** 2, "5.0 MB"], [250 * 1024 ** 3, "250 GB"], [2 * 1024 ** 4, "2.0 TB"],
+    [0, "0 B"],
+    [1023, "1023 B"],
+    [1024, "1.0 KB"],
+    [1536, "1.5 KB"],
+    [99.94 * 1024, "99.9 KB"],
+    [100 * 1024, "100 KB"],
+    [5 * 1024 ** 2, "5.0 MB"],
+    [250 * 1024 ** 3, "250 GB"],
+    [2 * 1024 ** 4, "2.0 TB"],
   ])("size %d → %s", (b, t) => expect(officeSize(b)).toBe(t));
 
   it.each([
@@ -31,7 +38,11 @@ describe("office rules", () => {
 
   it("sorting: names without case, modified falls back to updatedAt, directions per column", () => {
     const doc = (title: string, lastEditedAt: string | null, updatedAt: string) => ({ id: title, title, lastEditedAt, updatedAt }) as ListedDoc;
-    const docs = [doc("beta", null, "2026-01-03T00:00:00Z"), doc("Alpha", "2026-01-01T00:00:00Z", "2026-01-09T00:00:00Z"), doc("gamma", "2026-01-02T00:00:00Z", "2026-01-02T00:00:00Z")];
+    const docs = [
+      doc("beta", null, "2026-01-03T00:00:00Z"),
+      doc("Alpha", "2026-01-01T00:00:00Z", "2026-01-09T00:00:00Z"),
+      doc("gamma", "2026-01-02T00:00:00Z", "2026-01-02T00:00:00Z"),
+    ];
     expect(sortDocs(docs, { column: "modified", dir: "desc" }).map((d) => d.title)).toEqual(["beta", "gamma", "Alpha"]);
     expect(sortDocs(docs, { column: "name", dir: "asc" }).map((d) => d.title)).toEqual(["Alpha", "beta", "gamma"]);
     expect(nextSort({ column: "modified", dir: "desc" }, "modified")).toEqual({ column: "modified", dir: "asc" });
@@ -46,10 +57,19 @@ describe("office rules", () => {
   });
 
   it.each([
-    [[1, 2, 2, 1, 3], ["1", "1.1", "1.2", "2", "2.0.1"]],
-    [[2, 1], ["0.1", "1"]],
+    [
+      [1, 2, 2, 1, 3],
+      ["1", "1.1", "1.2", "2", "2.0.1"],
+    ],
+    [
+      [2, 1],
+      ["0.1", "1"],
+    ],
     [[3], ["0.0.1"]],
-    [[0, 9], ["1", "1.0.0.0.0.1"]],
+    [
+      [0, 9],
+      ["1", "1.0.0.0.0.1"],
+    ],
   ])("heading numbers %o", (levels, want) => expect(headingNumbers(levels)).toEqual(want));
 
   it("statistics count blank-separated words, characters and text blocks", () => {
@@ -58,9 +78,18 @@ describe("office rules", () => {
 
   it.each([
     [{}, { widthMm: 210, heightMm: 297, marginMm: 25.4 }],
-    [{ size: "Letter", orientation: "landscape", margin: "narrow" }, { widthMm: 279.4, heightMm: 215.9, marginMm: 19 }],
-    [{ size: "Custom", customWidthMm: 100, customHeightMm: 2000, gutterMm: 5, margin: "wide" }, { widthMm: 100, heightMm: 297, marginMm: 55.8 }],
-    [{ size: "B5", orientation: "sideways", margin: 3, gutterMm: -1 }, { widthMm: 210, heightMm: 297, marginMm: 25.4 }],
+    [
+      { size: "Letter", orientation: "landscape", margin: "narrow" },
+      { widthMm: 279.4, heightMm: 215.9, marginMm: 19 },
+    ],
+    [
+      { size: "Custom", customWidthMm: 100, customHeightMm: 2000, gutterMm: 5, margin: "wide" },
+      { widthMm: 100, heightMm: 297, marginMm: 55.8 },
+    ],
+    [
+      { size: "B5", orientation: "sideways", margin: 3, gutterMm: -1 },
+      { widthMm: 210, heightMm: 297, marginMm: 25.4 },
+    ],
   ])("page geometry of %o", (raw, want) => {
     const g = pageGeometry(pageSettings(raw));
     expect({ widthMm: +g.widthMm.toFixed(2), heightMm: +g.heightMm.toFixed(2), marginMm: +g.marginMm.toFixed(2) }).toEqual(want);

@@ -42,13 +42,26 @@ export function uploadRefusal(f: { name: string; size: number }): string | null 
 }
 
 export interface ListedDoc {
-  id: string; kind: Kind; title: string; ownerId: string; role: DocRole; starred: boolean; folderId: string | null;
-  deletedAt: string | null; lastEditedAt: string | null; updatedAt: string; createdAt?: string;
-  _count?: { comments?: number }; meta?: { sizeBytes?: number; page?: unknown; [k: string]: unknown };
+  id: string;
+  kind: Kind;
+  title: string;
+  ownerId: string;
+  role: DocRole;
+  starred: boolean;
+  folderId: string | null;
+  deletedAt: string | null;
+  lastEditedAt: string | null;
+  updatedAt: string;
+  createdAt?: string;
+  _count?: { comments?: number };
+  meta?: { sizeBytes?: number; page?: unknown; [k: string]: unknown };
 }
 
 export type SortColumn = "name" | "owner" | "modified";
-export interface Sort { column: SortColumn; dir: "asc" | "desc" }
+export interface Sort {
+  column: SortColumn;
+  dir: "asc" | "desc";
+}
 export const DEFAULT_SORT: Sort = { column: "modified", dir: "desc" };
 
 /** Choosing the current column flips it; a new column starts descending for modified, else ascending. */
@@ -57,7 +70,11 @@ export const nextSort = (cur: Sort, column: SortColumn): Sort =>
 
 export function sortDocs<T extends ListedDoc>(docs: T[], sort: Sort, ownerName: (id: string) => string = (id) => id): T[] {
   const key = (d: T): string | number =>
-    sort.column === "name" ? d.title.toLowerCase() : sort.column === "owner" ? ownerName(d.ownerId).toLowerCase() : Date.parse(d.lastEditedAt ?? d.updatedAt) || 0;
+    sort.column === "name"
+      ? d.title.toLowerCase()
+      : sort.column === "owner"
+        ? ownerName(d.ownerId).toLowerCase()
+        : Date.parse(d.lastEditedAt ?? d.updatedAt) || 0;
   const sign = sort.dir === "asc" ? 1 : -1;
   return [...docs].sort((a, b) => {
     const x = key(a);
@@ -108,11 +125,22 @@ export function requestText(kind: Kind, note: string): string {
 const escapeHtml = (s: string) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 /** AI text as paragraphs: split at blank lines, single line breaks kept, markup characters escaped. */
 export function aiParagraphs(text: string): string {
-  return text.replace(/\r\n?/g, "\n").split(/\n\s*\n/).map((p) => p.trim()).filter(Boolean)
-    .map((p) => `<p>${p.split("\n").map(escapeHtml).join("<br>")}</p>`).join("");
+  return text
+    .replace(/\r\n?/g, "\n")
+    .split(/\n\s*\n/)
+    .map((p) => p.trim())
+    .filter(Boolean)
+    .map((p) => `<p>${p.split("\n").map(escapeHtml).join("<br>")}</p>`)
+    .join("");
 }
 
-export const initials = (name: string) => name.split(/\s+/).filter(Boolean).slice(0, 2).map((w) => w[0]!.toUpperCase()).join("") || "?";
+export const initials = (name: string) =>
+  name
+    .split(/\s+/)
+    .filter(Boolean)
+    .slice(0, 2)
+    .map((w) => w[0]!.toUpperCase())
+    .join("") || "?";
 
 /** The link that opens a document for people who hold a permission. */
 export const accessLink = (webAppOrigin: string, id: string) => `${webAppOrigin}/?view=office-document&office=${encodeURIComponent(id)}`;

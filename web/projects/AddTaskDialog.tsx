@@ -13,8 +13,16 @@ import { plural } from "./wording";
 
 const FIELD = "h-9 w-full rounded-md border border-border bg-background px-2 text-sm";
 
-export function AddTaskDialog({ projects, me, preset, onClose }: {
-  projects: Project[]; me: string | null; preset: { status: TaskStatus; priority: TaskPriority }; onClose: () => void;
+export function AddTaskDialog({
+  projects,
+  me,
+  preset,
+  onClose,
+}: {
+  projects: Project[];
+  me: string | null;
+  preset: { status: TaskStatus; priority: TaskPriority };
+  onClose: () => void;
 }) {
   const qc = useQueryClient();
   const [projectId, setProjectId] = useState(projects[0]?.id ?? "");
@@ -42,7 +50,11 @@ export function AddTaskDialog({ projects, me, preset, onClose }: {
     let failed = 0;
     for (const file of files) {
       try {
-        const rec = await uploadFile(file, { resourceType: "project", resourceId: projectId, metadata: { projectName: projects.find((p) => p.id === projectId)?.name } });
+        const rec = await uploadFile(file, {
+          resourceType: "project",
+          resourceId: projectId,
+          metadata: { projectName: projects.find((p) => p.id === projectId)?.name },
+        });
         await apiRequest(`/tasks/${encodeURIComponent(task.id)}/attachments`, { method: "POST", body: { fileId: rec.id } });
       } catch {
         failed += 1;
@@ -54,22 +66,58 @@ export function AddTaskDialog({ projects, me, preset, onClose }: {
     void qc.invalidateQueries({ queryKey: ["project-activity", projectId] });
     onClose();
   };
-  const label = (text: string, el: React.ReactNode) => <label className="flex flex-col gap-1 text-sm"><span className="font-medium">{text}</span>{el}</label>;
+  const label = (text: string, el: React.ReactNode) => (
+    <label className="flex flex-col gap-1 text-sm">
+      <span className="font-medium">{text}</span>
+      {el}
+    </label>
+  );
   return (
     <Dialog open onOpenChange={(o) => !o && onClose()} title="Add Task" description="Create a task assigned to you in one of your projects.">
       <div className="flex flex-col gap-3">
-        {label("Project *", <select className={FIELD} value={projectId} onChange={(e) => setProjectId(e.target.value)}>{projects.map((p) => <option key={p.id} value={p.id}>{p.name}</option>)}</select>)}
+        {label(
+          "Project *",
+          <select className={FIELD} value={projectId} onChange={(e) => setProjectId(e.target.value)}>
+            {projects.map((p) => (
+              <option key={p.id} value={p.id}>
+                {p.name}
+              </option>
+            ))}
+          </select>,
+        )}
         {label("Title *", <input className={FIELD} value={title} onChange={(e) => setTitle(e.target.value)} />)}
         <div className="grid grid-cols-3 gap-2">
-          {label("Status", <select className={FIELD} value={status} onChange={(e) => setStatus(e.target.value as TaskStatus)}>{STATUSES.map((s) => <option key={s.key} value={s.key}>{s.label}</option>)}</select>)}
-          {label("Priority", <select className={FIELD} value={priority} onChange={(e) => setPriority(e.target.value as TaskPriority)}>{PRIORITY_FILTER_ORDER.map((p) => <option key={p} value={p}>{PRIORITY_LABELS[p]}</option>)}</select>)}
+          {label(
+            "Status",
+            <select className={FIELD} value={status} onChange={(e) => setStatus(e.target.value as TaskStatus)}>
+              {STATUSES.map((s) => (
+                <option key={s.key} value={s.key}>
+                  {s.label}
+                </option>
+              ))}
+            </select>,
+          )}
+          {label(
+            "Priority",
+            <select className={FIELD} value={priority} onChange={(e) => setPriority(e.target.value as TaskPriority)}>
+              {PRIORITY_FILTER_ORDER.map((p) => (
+                <option key={p} value={p}>
+                  {PRIORITY_LABELS[p]}
+                </option>
+              ))}
+            </select>,
+          )}
           {label("Due date", <input type="date" className={FIELD} value={dueDate} onChange={(e) => setDueDate(e.target.value)} />)}
         </div>
         {label("Description", <textarea className={`${FIELD} h-20 py-1`} value={description} onChange={(e) => setDescription(e.target.value)} />)}
         {label("Attachments", <input type="file" multiple onChange={(e) => setFiles([...(e.target.files ?? [])])} />)}
         <div className="flex justify-end gap-2">
-          <Button variant="ghost" onClick={onClose}>Cancel</Button>
-          <Button disabled={!projectId || !title.trim() || busy} onClick={() => void submit()}>Create task</Button>
+          <Button variant="ghost" onClick={onClose}>
+            Cancel
+          </Button>
+          <Button disabled={!projectId || !title.trim() || busy} onClick={() => void submit()}>
+            Create task
+          </Button>
         </div>
       </div>
     </Dialog>

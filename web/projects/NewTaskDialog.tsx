@@ -13,19 +13,26 @@ export function NewTaskDialog({ open, project, onClose }: { open: boolean; proje
   const milestones = useMilestones(open ? project.id : null).data ?? [];
   const sprints = useSprints(open ? project.id : null).data ?? [];
   const submit = () =>
-    m.create.mutate({ ...taskBody(draft), projectId: project.id }, {
-      onSuccess: () => {
-        toast.success("Task created.");
-        setDraft(draftOf());
-        onClose();
+    m.create.mutate(
+      { ...taskBody(draft), projectId: project.id },
+      {
+        onSuccess: () => {
+          toast.success("Task created.");
+          setDraft(draftOf());
+          onClose();
+        },
       },
-    });
+    );
   return (
     <Dialog open={open} onOpenChange={(o) => !o && onClose()} title="New task" className="w-[min(92vw,40rem)]">
       <TaskForm draft={draft} onChange={setDraft} readOnly={false} people={people} milestones={milestones} sprints={sprints} />
       <div className="mt-4 flex justify-end gap-2">
-        <Button variant="secondary" onClick={onClose}>Cancel</Button>
-        <Button onClick={submit} disabled={!draft.title.trim() || m.create.isPending}>Create task</Button>
+        <Button variant="secondary" onClick={onClose}>
+          Cancel
+        </Button>
+        <Button onClick={submit} disabled={!draft.title.trim() || m.create.isPending}>
+          Create task
+        </Button>
       </div>
     </Dialog>
   );

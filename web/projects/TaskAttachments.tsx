@@ -41,7 +41,13 @@ export function TaskAttachments({ taskId, project, canEdit }: { taskId: string; 
   const [picking, setPicking] = useState(false);
   const orgFiles = useQuery({ queryKey: ["org-files"], queryFn: () => apiRequest<StoredFile[]>("/files"), enabled: picking, staleTime: 30_000 });
   const attach = (fileId: string) =>
-    apiRequest(`/tasks/${seg(taskId)}/attachments`, { method: "POST", body: { fileId } }).then(() => { setPicking(false); refresh(); }, () => toast.error("Couldn't attach the file"));
+    apiRequest(`/tasks/${seg(taskId)}/attachments`, { method: "POST", body: { fileId } }).then(
+      () => {
+        setPicking(false);
+        refresh();
+      },
+      () => toast.error("Couldn't attach the file"),
+    );
   const remove = (fileId: string) =>
     apiRequest(`/tasks/${seg(taskId)}/attachments/${seg(fileId)}`, { method: "DELETE" }).then(refresh, () => toast.error("Couldn't remove the attachment"));
   const files = list.data ?? [];
@@ -51,19 +57,41 @@ export function TaskAttachments({ taskId, project, canEdit }: { taskId: string; 
       {files.map((a) => (
         <div key={a.id} className="mb-1 flex items-center gap-2" data-attachment={a.fileId}>
           <AttachmentCard fileId={a.fileId} className="flex-1" />
-          {canEdit ? <Button size="sm" variant="ghost" onClick={() => void remove(a.fileId)}>Remove</Button> : null}
+          {canEdit ? (
+            <Button size="sm" variant="ghost" onClick={() => void remove(a.fileId)}>
+              Remove
+            </Button>
+          ) : null}
         </div>
       ))}
       {canEdit ? (
         <div className="mt-1 flex gap-2">
-        <label className="inline-flex cursor-pointer items-center rounded-md border border-border px-3 py-1 text-sm">
-          {busy ? "Uploading…" : "Browse files"}
-          <input type="file" className="sr-only" aria-label="Browse files" disabled={busy} onChange={(e) => { const f = e.target.files?.[0]; e.target.value = ""; if (f) void browse(f); }} />
-        </label>
-        <Button size="sm" variant="secondary" aria-expanded={picking} onClick={() => setPicking((p) => !p)}>App files</Button>
+          <label className="inline-flex cursor-pointer items-center rounded-md border border-border px-3 py-1 text-sm">
+            {busy ? "Uploading…" : "Browse files"}
+            <input
+              type="file"
+              className="sr-only"
+              aria-label="Browse files"
+              disabled={busy}
+              onChange={(e) => {
+                const f = e.target.files?.[0];
+                e.target.value = "";
+                if (f) void browse(f);
+              }}
+            />
+          </label>
+          <Button size="sm" variant="secondary" aria-expanded={picking} onClick={() => setPicking((p) => !p)}>
+            App files
+          </Button>
         </div>
       ) : null}
-      {picking ? <AppFilePicker files={appFiles(orgFiles.data ?? [], project.id, new Set(files.map((a) => a.fileId)))} loading={orgFiles.isLoading} onPick={(id) => void attach(id)} /> : null}
+      {picking ? (
+        <AppFilePicker
+          files={appFiles(orgFiles.data ?? [], project.id, new Set(files.map((a) => a.fileId)))}
+          loading={orgFiles.isLoading}
+          onPick={(id) => void attach(id)}
+        />
+      ) : null}
     </section>
   );
 }
@@ -76,7 +104,8 @@ function AppFilePicker({ files, loading, onPick }: { files: StoredFile[]; loadin
       {files.map((f) => (
         <li key={f.id}>
           <button className="flex w-full justify-between gap-2 px-2 py-1.5 text-left hover:bg-surface-elevated" onClick={() => onPick(f.id)}>
-            <span className="truncate">{f.originalName}</span><span className="shrink-0 text-text-muted">{kbText(f.size)}</span>
+            <span className="truncate">{f.originalName}</span>
+            <span className="shrink-0 text-text-muted">{kbText(f.size)}</span>
           </button>
         </li>
       ))}

@@ -34,20 +34,37 @@ export function TaskCalendar({ tasks, onOpen }: { tasks: Task[]; onOpen: (t: Tas
   return (
     <div>
       <div className="mb-2 flex items-center gap-2">
-        <h2 className="text-sm font-semibold" data-testid="calendar-month">{month.toLocaleDateString(undefined, { month: "long", year: "numeric" })}</h2>
+        <h2 className="text-sm font-semibold" data-testid="calendar-month">
+          {month.toLocaleDateString(undefined, { month: "long", year: "numeric" })}
+        </h2>
         <div className="ml-auto flex gap-1">
-          <Button size="sm" variant="ghost" onClick={() => shift(-1)}>Previous month</Button>
-          <Button size="sm" variant="ghost" onClick={() => setMonth(new Date())}>Today</Button>
-          <Button size="sm" variant="ghost" onClick={() => shift(1)}>Next month</Button>
+          <Button size="sm" variant="ghost" onClick={() => shift(-1)}>
+            Previous month
+          </Button>
+          <Button size="sm" variant="ghost" onClick={() => setMonth(new Date())}>
+            Today
+          </Button>
+          <Button size="sm" variant="ghost" onClick={() => shift(1)}>
+            Next month
+          </Button>
         </div>
       </div>
       <div className="grid grid-cols-7 gap-px rounded-md bg-border" role="grid">
         {cells.map((d) => {
           const due = tasks.filter((t) => t.dueDate && sameDay(localDay(t.dueDate)!, d));
           return (
-            <div key={d.toISOString()} role="gridcell" aria-label={d.toDateString()} className={`min-h-20 bg-surface p-1 text-xs ${d.getMonth() !== month.getMonth() ? "opacity-50" : ""}`}>
+            <div
+              key={d.toISOString()}
+              role="gridcell"
+              aria-label={d.toDateString()}
+              className={`min-h-20 bg-surface p-1 text-xs ${d.getMonth() !== month.getMonth() ? "opacity-50" : ""}`}
+            >
               <span className={sameDay(d, today) ? "rounded bg-primary px-1 text-white" : ""}>{d.getDate()}</span>
-              {due.slice(0, 3).map((t) => <button key={t.id} className="block w-full truncate text-left hover:underline" onClick={() => onOpen(t)}>{t.title}</button>)}
+              {due.slice(0, 3).map((t) => (
+                <button key={t.id} className="block w-full truncate text-left hover:underline" onClick={() => onOpen(t)}>
+                  {t.title}
+                </button>
+              ))}
               {due.length > 3 ? <span className="text-text-muted">+{due.length - 3} more</span> : null}
             </div>
           );

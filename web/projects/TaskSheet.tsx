@@ -41,15 +41,25 @@ export function TaskSheet({ task, project, onClose }: { task: Task | null; proje
   };
   const setStatus = (status: Task["status"]) => m.update.mutate({ id: task.id, body: { status } });
   const duplicate = () =>
-    m.create.mutate({ ...taskBody(draftOf(task)), projectId: project.id, title: `${task.title} (copy)` }, { onSuccess: () => toast.success("Task duplicated.") });
-  const copyLink = () => copyText(taskLink(project.id, task.id)).then(() => setCopied(true), (e) => errorToast(e));
+    m.create.mutate(
+      { ...taskBody(draftOf(task)), projectId: project.id, title: `${task.title} (copy)` },
+      { onSuccess: () => toast.success("Task duplicated.") },
+    );
+  const copyLink = () =>
+    copyText(taskLink(project.id, task.id)).then(
+      () => setCopied(true),
+      (e) => errorToast(e),
+    );
   const remove = () => m.remove.mutate(task.id, { onSuccess: onClose });
 
   return (
     <D.Root open onOpenChange={(o) => !o && onClose()}>
       <D.Portal>
         <D.Overlay className="fixed inset-0 z-40 bg-black/30" />
-        <D.Content className="fixed right-0 top-0 z-50 flex h-full w-[min(100vw,30rem)] flex-col gap-4 overflow-y-auto border-l border-border bg-surface p-5 text-text shadow-xl" aria-label="Task details">
+        <D.Content
+          className="fixed right-0 top-0 z-50 flex h-full w-[min(100vw,30rem)] flex-col gap-4 overflow-y-auto border-l border-border bg-surface p-5 text-text shadow-xl"
+          aria-label="Task details"
+        >
           <div>
             <div className="text-xs text-text-muted">{shortTaskId(task.id)}</div>
             <D.Title className="text-lg font-semibold">Task details</D.Title>
@@ -57,20 +67,43 @@ export function TaskSheet({ task, project, onClose }: { task: Task | null; proje
           </div>
           <TaskForm draft={draft} onChange={setDraft} readOnly={!canEdit} people={people} milestones={milestones} sprints={sprints} />
           <div className="flex flex-wrap gap-2">
-            {canEdit && <Button onClick={save} disabled={!draft.title.trim() || m.update.isPending}>Update</Button>}
-            {canEdit && (task.status === "done"
-              ? <Button variant="secondary" onClick={() => setStatus("todo")}>Reopen</Button>
-              : <Button variant="secondary" onClick={() => setStatus("done")}>Mark complete</Button>)}
-            {canCreate && <Button variant="secondary" onClick={duplicate}>Duplicate</Button>}
-            <Button variant="secondary" onClick={copyLink}>{copied ? "Copied" : "Copy link"}</Button>
-            {canDelete && <Button variant="ghost" onClick={remove}>Delete</Button>}
+            {canEdit && (
+              <Button onClick={save} disabled={!draft.title.trim() || m.update.isPending}>
+                Update
+              </Button>
+            )}
+            {canEdit &&
+              (task.status === "done" ? (
+                <Button variant="secondary" onClick={() => setStatus("todo")}>
+                  Reopen
+                </Button>
+              ) : (
+                <Button variant="secondary" onClick={() => setStatus("done")}>
+                  Mark complete
+                </Button>
+              ))}
+            {canCreate && (
+              <Button variant="secondary" onClick={duplicate}>
+                Duplicate
+              </Button>
+            )}
+            <Button variant="secondary" onClick={copyLink}>
+              {copied ? "Copied" : "Copy link"}
+            </Button>
+            {canDelete && (
+              <Button variant="ghost" onClick={remove}>
+                Delete
+              </Button>
+            )}
           </div>
           <TaskAttachments taskId={task.id} project={project} canEdit={canEdit} />
           <section>
             <h3 className="mb-1 text-sm font-semibold">Activity</h3>
             <ul className="space-y-1 text-sm">
               {activity.map((a) => (
-                <li key={a.id}>{actionBlanks(a.action)} by {displayName(users.find((u) => u.id === a.actorId))}</li>
+                <li key={a.id}>
+                  {actionBlanks(a.action)} by {displayName(users.find((u) => u.id === a.actorId))}
+                </li>
               ))}
             </ul>
           </section>

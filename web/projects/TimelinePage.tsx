@@ -18,7 +18,17 @@ import { BarCard, DetailPanel } from "./TimelineDetails";
 import { TaskAttachments } from "./TaskAttachments";
 import { timelineCsv, timelineFileName } from "./csv";
 import {
-  LABEL_WIDTH, PRESETS, ROW_HEIGHT, dependencyPaths, dependencyTaskIds, fitDayWidth, headerCells, layoutTimeline, zoomIn, zoomOut, type Preset,
+  LABEL_WIDTH,
+  PRESETS,
+  ROW_HEIGHT,
+  dependencyPaths,
+  dependencyTaskIds,
+  fitDayWidth,
+  headerCells,
+  layoutTimeline,
+  zoomIn,
+  zoomOut,
+  type Preset,
 } from "./timeline-layout";
 
 export default function TimelinePage() {
@@ -32,12 +42,26 @@ export default function TimelinePage() {
   // Only projects with something to schedule: tasks, or a start or target date.
   const offered = list.filter((p, i) => p.startDate || p.targetDate || (tasks[i]?.data?.length ?? 0) > 0);
   const project = offered.find((p) => p.id === chosen) ?? offered[0];
-  if (projects.isLoading || tasks.some((t) => t.isLoading)) return <div className="p-6"><SkeletonRows rows={5} /></div>;
+  if (projects.isLoading || tasks.some((t) => t.isLoading))
+    return (
+      <div className="p-6">
+        <SkeletonRows rows={5} />
+      </div>
+    );
   if (projects.isError) return <ErrorPanel onRetry={() => void projects.refetch()} />;
   const actions = project ? (
     <div className="flex items-center gap-2">
-      <select aria-label="Select project" className="h-9 rounded-md border border-border bg-surface px-2 text-sm text-text" value={project.id} onChange={(e) => setChosen(e.target.value)}>
-        {offered.map((p) => <option key={p.id} value={p.id}>{p.name}</option>)}
+      <select
+        aria-label="Select project"
+        className="h-9 rounded-md border border-border bg-surface px-2 text-sm text-text"
+        value={project.id}
+        onChange={(e) => setChosen(e.target.value)}
+      >
+        {offered.map((p) => (
+          <option key={p.id} value={p.id}>
+            {p.name}
+          </option>
+        ))}
       </select>
       {canAdd ? <Button onClick={() => setAdding(true)}>Add task</Button> : null}
     </div>
@@ -45,9 +69,11 @@ export default function TimelinePage() {
   return (
     <div className="flex h-full flex-col gap-4 overflow-y-auto p-6">
       <HubHeader view="project-timeline" actions={actions} />
-      {project
-        ? <Gantt key={project.id} project={project} />
-        : <EmptyState title="Timelines" description="Project timelines will appear here once your projects have scheduled tasks." />}
+      {project ? (
+        <Gantt key={project.id} project={project} />
+      ) : (
+        <EmptyState title="Timelines" description="Project timelines will appear here once your projects have scheduled tasks." />
+      )}
       {project ? <NewTaskDialog open={adding} project={project} onClose={() => setAdding(false)} /> : null}
     </div>
   );
@@ -80,7 +106,10 @@ function Gantt({ project }: { project: Project }) {
     // The box exists only once the tasks have loaded.
   }, [tasks.isLoading]);
   const everyTask = useMemo(() => tasks.data ?? [], [tasks.data]);
-  const all = useMemo(() => everyTask.filter((t) => (!statuses.size || statuses.has(t.status)) && (!assignee || t.assigneeId === assignee)), [everyTask, statuses, assignee]);
+  const all = useMemo(
+    () => everyTask.filter((t) => (!statuses.size || statuses.has(t.status)) && (!assignee || t.assigneeId === assignee)),
+    [everyTask, statuses, assignee],
+  );
   const users = useUsers(everyTask.map((t) => t.assigneeId)).data ?? [];
   const depIds = dependencyTaskIds(everyTask, selected);
   const deps = useQueries({
@@ -92,10 +121,22 @@ function Gantt({ project }: { project: Project }) {
   });
   const links = deps.flatMap((q, i) => (q.data?.dependencies ?? []).map((d) => ({ from: d.dependsOnTaskId, to: depIds[i]! })));
   const ms = useMemo(() => milestones.data ?? [], [milestones.data]);
-  const layout = useMemo(() => layoutTimeline({
-    tasks: all, milestones: ms, project, today: new Date(), shift, preset, chosenDayWidth: dayWidth, width,
-    grouping: grouping ?? (ms.length ? "phases" : "status"), collapsed,
-  }), [all, ms, project, shift, preset, dayWidth, width, collapsed, grouping]);
+  const layout = useMemo(
+    () =>
+      layoutTimeline({
+        tasks: all,
+        milestones: ms,
+        project,
+        today: new Date(),
+        shift,
+        preset,
+        chosenDayWidth: dayWidth,
+        width,
+        grouping: grouping ?? (ms.length ? "phases" : "status"),
+        collapsed,
+      }),
+    [all, ms, project, shift, preset, dayWidth, width, collapsed, grouping],
+  );
   const header = useMemo(() => headerCells(layout.start, layout.days, layout.dayWidth, preset), [layout, preset]);
   if (tasks.isLoading) return <SkeletonRows rows={5} />;
 
@@ -103,109 +144,292 @@ function Gantt({ project }: { project: Project }) {
   const hh = layout.headerHeight;
   const titles = new Map(all.map((t) => [t.id, t.title]));
   const titleOf = (id: string) => titles.get(id) ?? "";
-  const pick = (id: string) => { setSelected(id); setCard(id); };
+  const pick = (id: string) => {
+    setSelected(id);
+    setCard(id);
+  };
   const cardTask = everyTask.find((t) => t.id === card);
   const detailTask = everyTask.find((t) => t.id === details);
-  const nameOf = (id: string | null | undefined) => (id ? displayName(users.find((u) => u.id === id), "") : "");
+  const nameOf = (id: string | null | undefined) =>
+    id
+      ? displayName(
+          users.find((u) => u.id === id),
+          "",
+        )
+      : "";
   const assignees = [...new Set(everyTask.map((t) => t.assigneeId).filter((x): x is string => !!x))];
   const filtered = statuses.size > 0 || !!assignee;
   const exportCsv = async () => {
     try {
-      const csv = timelineCsv(everyTask, (id) => (id ? displayName(users.find((u) => u.id === id), "") : ""));
+      const csv = timelineCsv(everyTask, (id) =>
+        id
+          ? displayName(
+              users.find((u) => u.id === id),
+              "",
+            )
+          : "",
+      );
       await saveFile(new Blob([csv], { type: "text/csv" }), timelineFileName(project.name));
     } catch (e) {
       errorToast(e);
     }
   };
-  const toggle = (key: string) => setCollapsed((s) => { const n = new Set(s); if (n.has(key)) n.delete(key); else n.add(key); return n; });
+  const toggle = (key: string) =>
+    setCollapsed((s) => {
+      const n = new Set(s);
+      if (n.has(key)) n.delete(key);
+      else n.add(key);
+      return n;
+    });
 
   return (
     <div className="flex flex-col gap-2">
       <div className="flex flex-wrap items-center gap-2">
         {(Object.keys(PRESETS) as Preset[]).map((p) => (
-          <Button key={p} size="sm" variant={preset === p ? "default" : "secondary"} onClick={() => { setPreset(p); setDayWidth(PRESETS[p]); }}>{p}</Button>
+          <Button
+            key={p}
+            size="sm"
+            variant={preset === p ? "default" : "secondary"}
+            onClick={() => {
+              setPreset(p);
+              setDayWidth(PRESETS[p]);
+            }}
+          >
+            {p}
+          </Button>
         ))}
-        <Button size="sm" variant="secondary" onClick={() => setDayWidth(zoomOut)}>Zoom out</Button>
-        <Button size="sm" variant="secondary" onClick={() => setDayWidth(zoomIn)}>Zoom in</Button>
-        <Button size="sm" variant="secondary" onClick={() => setDayWidth(fitDayWidth(width, layout.days))}>Fit</Button>
-        <select aria-label="Grouping" className="h-8 rounded-md border border-border bg-background px-2 text-sm" value={grouping ?? (ms.length ? "phases" : "status")} onChange={(e) => setGrouping(e.target.value as "phases" | "status")}>
-          <option value="phases">Group: Phases</option><option value="status">Group: Status</option>
+        <Button size="sm" variant="secondary" onClick={() => setDayWidth(zoomOut)}>
+          Zoom out
+        </Button>
+        <Button size="sm" variant="secondary" onClick={() => setDayWidth(zoomIn)}>
+          Zoom in
+        </Button>
+        <Button size="sm" variant="secondary" onClick={() => setDayWidth(fitDayWidth(width, layout.days))}>
+          Fit
+        </Button>
+        <select
+          aria-label="Grouping"
+          className="h-8 rounded-md border border-border bg-background px-2 text-sm"
+          value={grouping ?? (ms.length ? "phases" : "status")}
+          onChange={(e) => setGrouping(e.target.value as "phases" | "status")}
+        >
+          <option value="phases">Group: Phases</option>
+          <option value="status">Group: Status</option>
         </select>
-        <Button size="sm" variant="secondary" onClick={() => setShift((s) => s - 1)}>Earlier</Button>
-        <Button size="sm" variant="secondary" onClick={() => setShift(0)}>Today</Button>
-        <Button size="sm" variant="secondary" onClick={() => setShift((s) => s + 1)}>Later</Button>
-        <Button size="sm" onClick={() => void exportCsv()}>Export</Button>
+        <Button size="sm" variant="secondary" onClick={() => setShift((s) => s - 1)}>
+          Earlier
+        </Button>
+        <Button size="sm" variant="secondary" onClick={() => setShift(0)}>
+          Today
+        </Button>
+        <Button size="sm" variant="secondary" onClick={() => setShift((s) => s + 1)}>
+          Later
+        </Button>
+        <Button size="sm" onClick={() => void exportCsv()}>
+          Export
+        </Button>
       </div>
       <div className="flex flex-wrap items-center gap-1 text-xs" role="group" aria-label="Status filter">
         {STATUSES.map((st) => (
-          <button key={st.key} aria-pressed={statuses.has(st.key)} onClick={() => setStatuses((cur) => { const n = new Set(cur); if (n.has(st.key)) n.delete(st.key); else n.add(st.key); return n; })}
-            className={`rounded-full border px-2 py-0.5 ${statuses.has(st.key) ? "border-primary bg-primary/10" : "border-border"}`}>{st.label}</button>
+          <button
+            key={st.key}
+            aria-pressed={statuses.has(st.key)}
+            onClick={() =>
+              setStatuses((cur) => {
+                const n = new Set(cur);
+                if (n.has(st.key)) n.delete(st.key);
+                else n.add(st.key);
+                return n;
+              })
+            }
+            className={`rounded-full border px-2 py-0.5 ${statuses.has(st.key) ? "border-primary bg-primary/10" : "border-border"}`}
+          >
+            {st.label}
+          </button>
         ))}
-        <select aria-label="Assignee filter" className="h-7 rounded-md border border-border bg-background px-2" value={assignee} onChange={(e) => setAssignee(e.target.value)}>
-          <option value="">All assignees</option>{assignees.map((id) => <option key={id} value={id}>{nameOf(id)}</option>)}
+        <select
+          aria-label="Assignee filter"
+          className="h-7 rounded-md border border-border bg-background px-2"
+          value={assignee}
+          onChange={(e) => setAssignee(e.target.value)}
+        >
+          <option value="">All assignees</option>
+          {assignees.map((id) => (
+            <option key={id} value={id}>
+              {nameOf(id)}
+            </option>
+          ))}
         </select>
-        {filtered ? <Button size="sm" variant="ghost" onClick={() => { setStatuses(new Set()); setAssignee(""); }}>Clear filters</Button> : null}
+        {filtered ? (
+          <Button
+            size="sm"
+            variant="ghost"
+            onClick={() => {
+              setStatuses(new Set());
+              setAssignee("");
+            }}
+          >
+            Clear filters
+          </Button>
+        ) : null}
       </div>
       {filtered && !all.length ? <p className="text-sm text-text-muted">No tasks match the current filters.</p> : null}
       <div className="relative flex gap-2">
-      <div ref={box} className="max-h-[60vh] min-w-0 flex-1 overflow-auto rounded-lg border border-border" data-testid="gantt">
-        <div className="flex" >
-          <svg width={LABEL_WIDTH} height={hh + layout.height} className="sticky left-0 z-10 shrink-0 bg-surface">
-            <rect x={0} y={0} width={LABEL_WIDTH} height={hh} className="fill-surface-elevated" />
-            {layout.lines.map((l) => l.type === "group" ? (
-              <g key={"g" + l.group.key} transform={`translate(0 ${hh + l.y})`} onClick={() => toggle(l.group.key)} className="cursor-pointer">
-                <rect width={LABEL_WIDTH} height={ROW_HEIGHT} className="fill-surface-elevated" />
-                <rect x={8} y={14} width={10} height={10} rx={2} fill={l.group.colour} />
-                <text x={24} y={24} className="fill-current text-[12px] font-semibold">{l.collapsed ? "▸" : "▾"} {l.group.label}</text>
-                <text x={LABEL_WIDTH - 8} y={24} textAnchor="end" className="fill-current text-[11px] opacity-60">{l.group.rows.length} tasks</text>
+        <div ref={box} className="max-h-[60vh] min-w-0 flex-1 overflow-auto rounded-lg border border-border" data-testid="gantt">
+          <div className="flex">
+            <svg width={LABEL_WIDTH} height={hh + layout.height} className="sticky left-0 z-10 shrink-0 bg-surface">
+              <rect x={0} y={0} width={LABEL_WIDTH} height={hh} className="fill-surface-elevated" />
+              {layout.lines.map((l) =>
+                l.type === "group" ? (
+                  <g key={"g" + l.group.key} transform={`translate(0 ${hh + l.y})`} onClick={() => toggle(l.group.key)} className="cursor-pointer">
+                    <rect width={LABEL_WIDTH} height={ROW_HEIGHT} className="fill-surface-elevated" />
+                    <rect x={8} y={14} width={10} height={10} rx={2} fill={l.group.colour} />
+                    <text x={24} y={24} className="fill-current text-[12px] font-semibold">
+                      {l.collapsed ? "▸" : "▾"} {l.group.label}
+                    </text>
+                    <text x={LABEL_WIDTH - 8} y={24} textAnchor="end" className="fill-current text-[11px] opacity-60">
+                      {l.group.rows.length} tasks
+                    </text>
+                  </g>
+                ) : (
+                  <text key={"t" + l.row.task.id} x={16} y={hh + l.y + 24} className="fill-current text-[12px]">
+                    {l.row.task.title.slice(0, 32)}
+                  </text>
+                ),
+              )}
+            </svg>
+            <svg
+              width={layout.chartWidth}
+              height={hh + layout.height}
+              className="shrink-0"
+              role="img"
+              aria-label="Gantt chart"
+              onClick={(e) => {
+                const id = (e.target as Element).closest("[data-kind=bar]")?.getAttribute("data-task");
+                if (id) pick(id);
+              }}
+            >
+              {header.days.map(
+                (d) =>
+                  d.weekend && (
+                    <rect key={"w" + d.x} x={d.x} y={hh} width={layout.dayWidth} height={layout.height} className="fill-black/5 dark:fill-white/5" />
+                  ),
+              )}
+              {header.months.map((m) => (
+                <text key={"m" + m.x} x={m.x + 4} y={16} className="fill-current text-[11px] font-semibold">
+                  {m.label}
+                </text>
+              ))}
+              {header.weeks.map((w) => (
+                <text key={"wk" + w.x} x={w.x + 4} y={36} className="fill-current text-[11px]">
+                  {w.label}
+                </text>
+              ))}
+              {header.days.map(
+                (d) =>
+                  d.label && (
+                    <text key={"d" + d.x} x={d.x + layout.dayWidth / 2} y={hh - 8} textAnchor="middle" className="fill-current text-[10px] opacity-70">
+                      {d.label}
+                    </text>
+                  ),
+              )}
+              <line x1={0} x2={layout.chartWidth} y1={hh} y2={hh} className="stroke-border" />
+              {layout.lines.map((l) => {
+                if (l.type === "group") {
+                  return (
+                    l.summary && (
+                      <rect
+                        key={"s" + l.group.key}
+                        x={l.summary.x}
+                        y={hh + l.y + 16}
+                        width={l.summary.width}
+                        height={6}
+                        rx={3}
+                        fill={l.group.colour}
+                        opacity={0.6}
+                      />
+                    )
+                  );
+                }
+                const b = l.bar;
+                if (!b) return null;
+                const y = hh + b.y;
+                const fill = b.overdue ? "#dc2626" : "#6366f1";
+                if (b.kind === "milestone") {
+                  const cx = b.x + b.width / 2;
+                  return (
+                    <path
+                      key={b.taskId}
+                      data-kind="milestone"
+                      d={`M ${cx} ${y + 11} L ${cx + 8} ${y + 19.5} L ${cx} ${y + 28} L ${cx - 8} ${y + 19.5} Z`}
+                      fill={fill}
+                      onClick={() => pick(b.taskId)}
+                      className="cursor-pointer"
+                    >
+                      <title>{titleOf(b.taskId)}</title>
+                    </path>
+                  );
+                }
+                return (
+                  <g key={b.taskId} data-kind="bar" data-task={b.taskId} aria-label={titleOf(b.taskId)} className="cursor-pointer">
+                    <rect x={b.x} y={y + 9} width={b.width} height={21} rx={4} fill={fill} opacity={0.35} />
+                    <rect x={b.x} y={y + 9} width={(b.width * b.progress) / 100} height={21} rx={4} fill={fill} />
+                    {b.showTitle && (
+                      <text x={b.x + 6} y={y + 24} className="fill-white text-[11px]">
+                        {titleOf(b.taskId).slice(0, Math.max(0, Math.floor(b.width / 7)))}
+                      </text>
+                    )}
+                    <text x={b.x + b.width + 4} y={y + 24} className="fill-current text-[10px] opacity-70">
+                      {b.progress}%
+                    </text>
+                  </g>
+                );
+              })}
+              <g transform={`translate(0 ${hh})`}>
+                {paths.map((p) => (
+                  <path key={p.key} data-kind="dependency" d={p.d} fill="none" className="stroke-text-muted" strokeWidth={1.5} markerEnd="url(#arrow)" />
+                ))}
               </g>
-            ) : (
-              <text key={"t" + l.row.task.id} x={16} y={hh + l.y + 24} className="fill-current text-[12px]">{l.row.task.title.slice(0, 32)}</text>
-            ))}
-          </svg>
-          <svg width={layout.chartWidth} height={hh + layout.height} className="shrink-0" role="img" aria-label="Gantt chart"
-            onClick={(e) => { const id = (e.target as Element).closest("[data-kind=bar]")?.getAttribute("data-task"); if (id) pick(id); }}>
-            {header.days.map((d) => d.weekend && <rect key={"w" + d.x} x={d.x} y={hh} width={layout.dayWidth} height={layout.height} className="fill-black/5 dark:fill-white/5" />)}
-            {header.months.map((m) => <text key={"m" + m.x} x={m.x + 4} y={16} className="fill-current text-[11px] font-semibold">{m.label}</text>)}
-            {header.weeks.map((w) => <text key={"wk" + w.x} x={w.x + 4} y={36} className="fill-current text-[11px]">{w.label}</text>)}
-            {header.days.map((d) => d.label && <text key={"d" + d.x} x={d.x + layout.dayWidth / 2} y={hh - 8} textAnchor="middle" className="fill-current text-[10px] opacity-70">{d.label}</text>)}
-            <line x1={0} x2={layout.chartWidth} y1={hh} y2={hh} className="stroke-border" />
-            {layout.lines.map((l) => {
-              if (l.type === "group") {
-                return l.summary && <rect key={"s" + l.group.key} x={l.summary.x} y={hh + l.y + 16} width={l.summary.width} height={6} rx={3} fill={l.group.colour} opacity={0.6} />;
-              }
-              const b = l.bar;
-              if (!b) return null;
-              const y = hh + b.y;
-              const fill = b.overdue ? "#dc2626" : "#6366f1";
-              if (b.kind === "milestone") {
-                const cx = b.x + b.width / 2;
-                return <path key={b.taskId} data-kind="milestone" d={`M ${cx} ${y + 11} L ${cx + 8} ${y + 19.5} L ${cx} ${y + 28} L ${cx - 8} ${y + 19.5} Z`} fill={fill} onClick={() => pick(b.taskId)} className="cursor-pointer"><title>{titleOf(b.taskId)}</title></path>;
-              }
-              return (
-                <g key={b.taskId} data-kind="bar" data-task={b.taskId} aria-label={titleOf(b.taskId)} className="cursor-pointer">
-                  <rect x={b.x} y={y + 9} width={b.width} height={21} rx={4} fill={fill} opacity={0.35} />
-                  <rect x={b.x} y={y + 9} width={(b.width * b.progress) / 100} height={21} rx={4} fill={fill} />
-                  {b.showTitle && <text x={b.x + 6} y={y + 24} className="fill-white text-[11px]">{titleOf(b.taskId).slice(0, Math.max(0, Math.floor(b.width / 7)))}</text>}
-                  <text x={b.x + b.width + 4} y={y + 24} className="fill-current text-[10px] opacity-70">{b.progress}%</text>
-                </g>
-              );
-            })}
-            <g transform={`translate(0 ${hh})`}>
-              {paths.map((p) => <path key={p.key} data-kind="dependency" d={p.d} fill="none" className="stroke-text-muted" strokeWidth={1.5} markerEnd="url(#arrow)" />)}
-            </g>
-            <defs><marker id="arrow" viewBox="0 0 8 8" refX={7} refY={4} markerWidth={6} markerHeight={6} orient="auto"><path d="M0 0 L8 4 L0 8 Z" className="fill-text-muted" /></marker></defs>
-            <line x1={layout.todayX + layout.dayWidth / 2} x2={layout.todayX + layout.dayWidth / 2} y1={hh - 4} y2={hh + layout.height} stroke="#ef4444" strokeWidth={1.5} />
-            <text x={layout.todayX + layout.dayWidth / 2 + 3} y={hh - 2} className="fill-red-500 text-[10px]">Today</text>
-          </svg>
+              <defs>
+                <marker id="arrow" viewBox="0 0 8 8" refX={7} refY={4} markerWidth={6} markerHeight={6} orient="auto">
+                  <path d="M0 0 L8 4 L0 8 Z" className="fill-text-muted" />
+                </marker>
+              </defs>
+              <line
+                x1={layout.todayX + layout.dayWidth / 2}
+                x2={layout.todayX + layout.dayWidth / 2}
+                y1={hh - 4}
+                y2={hh + layout.height}
+                stroke="#ef4444"
+                strokeWidth={1.5}
+              />
+              <text x={layout.todayX + layout.dayWidth / 2 + 3} y={hh - 2} className="fill-red-500 text-[10px]">
+                Today
+              </text>
+            </svg>
+          </div>
         </div>
-      </div>
-      {cardTask ? <BarCard task={cardTask} assignee={nameOf(cardTask.assigneeId)} onClose={() => setCard(null)} onDetails={() => { setDetails(cardTask.id); setCard(null); }} /> : null}
-      {detailTask ? (
-        <DetailPanel task={detailTask as Task} milestones={ms} canEdit={canEdit} onClose={() => setDetails(null)}
-          files={<TaskAttachments taskId={detailTask.id} project={project} canEdit={false} />}
-          onChange={(body) => mutations.update.mutate({ id: detailTask.id, body }, { onError: (e) => errorToast(e) })} />
-      ) : null}
+        {cardTask ? (
+          <BarCard
+            task={cardTask}
+            assignee={nameOf(cardTask.assigneeId)}
+            onClose={() => setCard(null)}
+            onDetails={() => {
+              setDetails(cardTask.id);
+              setCard(null);
+            }}
+          />
+        ) : null}
+        {detailTask ? (
+          <DetailPanel
+            task={detailTask as Task}
+            milestones={ms}
+            canEdit={canEdit}
+            onClose={() => setDetails(null)}
+            files={<TaskAttachments taskId={detailTask.id} project={project} canEdit={false} />}
+            onChange={(body) => mutations.update.mutate({ id: detailTask.id, body }, { onError: (e) => errorToast(e) })}
+          />
+        ) : null}
       </div>
     </div>
   );

@@ -11,13 +11,43 @@ import { useMainStore } from "@/store/main";
 import type { Task } from "./tasks";
 
 export interface Project {
-  id: string; name: string; description: string | null; status: string; ownerId: string; workspaceId: string | null;
-  clientId: string | null; startDate: string | null; targetDate: string | null; members: Array<{ id: string; userId: string }>;
-  isTemplate?: boolean; createdAt: string; updatedAt: string;
+  id: string;
+  name: string;
+  description: string | null;
+  status: string;
+  ownerId: string;
+  workspaceId: string | null;
+  clientId: string | null;
+  startDate: string | null;
+  targetDate: string | null;
+  members: Array<{ id: string; userId: string }>;
+  isTemplate?: boolean;
+  createdAt: string;
+  updatedAt: string;
 }
-export interface Milestone { id: string; projectId: string; name: string; dueDate: string | null; status: string }
-export interface Sprint { id: string; projectId: string; name: string; goal: string | null; startDate: string; endDate: string }
-export interface Activity { id: string; action: string; actorId: string; resourceId: string | null; metadata: Record<string, string> | null; createdAt: string }
+export interface Milestone {
+  id: string;
+  projectId: string;
+  name: string;
+  dueDate: string | null;
+  status: string;
+}
+export interface Sprint {
+  id: string;
+  projectId: string;
+  name: string;
+  goal: string | null;
+  startDate: string;
+  endDate: string;
+}
+export interface Activity {
+  id: string;
+  action: string;
+  actorId: string;
+  resourceId: string | null;
+  metadata: Record<string, string> | null;
+  createdAt: string;
+}
 export interface Dependencies {
   dependencies: Array<{ id: string; dependsOnTaskId: string; dependsOnTask: { title: string; status: string } }>;
   blockedBy: Array<{ id: string; taskId: string; task: { title: string; status: string } }>;
@@ -41,14 +71,25 @@ export const useTasks = (projectId: string | null) => useQuery({ ...tasksQuery(p
 export const useTasksOf = (projectIds: string[]) => useQueries({ queries: projectIds.map(tasksQuery) });
 
 export const useMilestones = (projectId: string | null) =>
-  useQuery({ queryKey: ["milestones", projectId], queryFn: () => apiRequest<Milestone[]>(`/projects/${seg(projectId!)}/milestones`), enabled: !!projectId, staleTime: MINUTE });
+  useQuery({
+    queryKey: ["milestones", projectId],
+    queryFn: () => apiRequest<Milestone[]>(`/projects/${seg(projectId!)}/milestones`),
+    enabled: !!projectId,
+    staleTime: MINUTE,
+  });
 export const useSprints = (projectId: string | null) =>
-  useQuery({ queryKey: ["sprints", projectId], queryFn: () => apiRequest<Sprint[]>(`/projects/${seg(projectId!)}/sprints`), enabled: !!projectId, staleTime: MINUTE });
+  useQuery({
+    queryKey: ["sprints", projectId],
+    queryFn: () => apiRequest<Sprint[]>(`/projects/${seg(projectId!)}/sprints`),
+    enabled: !!projectId,
+    staleTime: MINUTE,
+  });
 export const useActivity = (projectId: string | null) =>
   useQuery({
     queryKey: ["project-activity", projectId],
     queryFn: () => apiRequest<{ items: Activity[]; nextCursor: string | null }>(`/projects/${seg(projectId!)}/activity`),
-    enabled: !!projectId, staleTime: MINUTE,
+    enabled: !!projectId,
+    staleTime: MINUTE,
   });
 
 /** User records, fetched once for the union of ids on screen. */
@@ -77,7 +118,10 @@ export function useTaskMutations(projectId: string) {
 
 export const useMe = () => useQuery({ queryKey: queryKeys.me, queryFn: getMe, staleTime: MINUTE }).data ?? null;
 
-export interface WorkspaceRef { id: string; name: string }
+export interface WorkspaceRef {
+  id: string;
+  name: string;
+}
 /**
  * Workspaces a project can be placed in (the selected organisation's) and client workspaces it can
  * be shared with (those of the member's other organisations).
@@ -91,7 +135,7 @@ export function useWorkspaceChoices(enabled = true) {
   const own: WorkspaceRef[] = [];
   const clients: WorkspaceRef[] = [];
   orgs.forEach((o, i) => (o.id === org ? own : clients).push(...(lists[i]?.data ?? [])));
-  const nameOf = (id: string | null | undefined) => (id ? [...own, ...clients].find((w) => w.id === id)?.name ?? null : null);
+  const nameOf = (id: string | null | undefined) => (id ? ([...own, ...clients].find((w) => w.id === id)?.name ?? null) : null);
   return { own, clients, nameOf };
 }
 

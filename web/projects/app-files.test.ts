@@ -19,5 +19,10 @@ describe("app files offered to a task", () => {
   it.each(cases)("%s", (_name, f, offered) => {
     expect(appFiles([f], "p1", new Set(["k"])).length).toBe(offered ? 1 : 0);
   });
-  it.each([[0, "1 KB"], [400, "1 KB"], [1536, "2 KB"], [10 * 1024 * 1024, "10240 KB"]])("%d bytes → %s", (n, text) => expect(kbText(n)).toBe(text));
+  it.each([
+    [0, "1 KB"],
+    [400, "1 KB"],
+    [1536, "2 KB"],
+    [10 * 1024 * 1024, "10240 KB"],
+  ])("%d bytes → %s", (n, text) => expect(kbText(n)).toBe(text));
 });

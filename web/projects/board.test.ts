@@ -36,13 +36,16 @@ describe("drop body", () => {
 });
 
 it.each([
-  [10, 0, 0],   // above the middle of card 0
-  [30, 0, 1],   // below it
+  [10, 0, 0], // above the middle of card 0
+  [30, 0, 1], // below it
   [45, 1, 1],
   [90, 1, 2],
   [10, null, null],
 ])("pointer at %d over card %s → index %s", (y, hit, idx) => {
-  const cards = [{ top: 0, height: 40 }, { top: 44, height: 40 }];
+  const cards = [
+    { top: 0, height: 40 },
+    { top: 44, height: 40 },
+  ];
   expect(dropIndex(y, cards, hit)).toBe(idx);
 });
 

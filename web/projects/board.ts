@@ -31,11 +31,7 @@ export function byDueDate(a: Pick<Task, "dueDate">, b: Pick<Task, "dueDate">): n
 }
 
 /** Index of the drop: the card under the pointer, one further when the pointer is below its middle. */
-export function dropIndex(
-  pointerY: number,
-  cards: ReadonlyArray<{ top: number; height: number }>,
-  hitIndex: number | null,
-): number | null {
+export function dropIndex(pointerY: number, cards: ReadonlyArray<{ top: number; height: number }>, hitIndex: number | null): number | null {
   if (hitIndex == null || !cards[hitIndex]) return null;
   const c = cards[hitIndex];
   return pointerY > c.top + c.height / 2 ? hitIndex + 1 : hitIndex;

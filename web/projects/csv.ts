@@ -6,10 +6,9 @@ const quote = (s: string) => `"${s.replace(/"/g, '""')}"`;
 export function timelineCsv(tasks: readonly Task[], assigneeName: (id: string | null | undefined) => string): string {
   const lines = ["Task,Status,Priority,Assignee,Start,Due"];
   for (const t of tasks) {
-    lines.push([
-      quote(t.title), t.status, t.priority, quote(assigneeName(t.assigneeId)),
-      (t.startDate ?? "").slice(0, 10), (t.dueDate ?? "").slice(0, 10),
-    ].join(","));
+    lines.push(
+      [quote(t.title), t.status, t.priority, quote(assigneeName(t.assigneeId)), (t.startDate ?? "").slice(0, 10), (t.dueDate ?? "").slice(0, 10)].join(","),
+    );
   }
   return lines.join("\n") + "\n";
 }

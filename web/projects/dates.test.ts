@@ -47,5 +47,8 @@ it.each([
   ["2027-01-01", "2026-12-28"],
 ])("week of %s starts %s", (d, m) => expect(toDateText(startOfWeek(localDay(d)!))).toBe(m));
 
-it.each([["2026-05-01T10:00:00Z", "2026-05-01"], ["", null], [null, null]])("date field %s → %s", (v, out) =>
-  expect(dateField(v)).toBe(out));
+it.each([
+  ["2026-05-01T10:00:00Z", "2026-05-01"],
+  ["", null],
+  [null, null],
+])("date field %s → %s", (v, out) => expect(dateField(v)).toBe(out));

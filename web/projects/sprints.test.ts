@@ -11,8 +11,10 @@ it.each([
   [{ ...sprint, endDate: "2026-12-13" }, "Completed"],
 ] as const)("%o is %s", (s, out) => expect(sprintStatus(s, now)).toBe(out));
 
-it.each([[[], 0], [[{ status: "done" }, { status: "todo" }, { status: "todo" }], 33]] as const)("completion %j → %i", (t, p) =>
-  expect(completion(t as never)).toBe(p));
+it.each([
+  [[], 0],
+  [[{ status: "done" }, { status: "todo" }, { status: "todo" }], 33],
+] as const)("completion %j → %i", (t, p) => expect(completion(t as never)).toBe(p));
 
 describe("burndown", () => {
   const tasks = [
@@ -27,5 +29,13 @@ describe("burndown", () => {
 });
 
 it("velocity: done tasks per sprint", () =>
-  expect(velocity([sprint, { ...sprint, id: "s2", name: "S2" }], [{ status: "done", sprintId: "s1" }, { status: "todo", sprintId: "s1" }, { status: "done", sprintId: null }] as never))
-    .toEqual([{ name: "S1", done: 1 }, { name: "S2", done: 0 }]));
+  expect(
+    velocity([sprint, { ...sprint, id: "s2", name: "S2" }], [
+      { status: "done", sprintId: "s1" },
+      { status: "todo", sprintId: "s1" },
+      { status: "done", sprintId: null },
+    ] as never),
+  ).toEqual([
+    { name: "S1", done: 1 },
+    { name: "S2", done: 0 },
+  ]));

@@ -2,7 +2,11 @@
 import { addDays, dayDiff, localDay, startOfDay } from "./dates";
 import type { Task } from "./tasks";
 
-export interface SprintLike { id: string; startDate: string; endDate: string }
+export interface SprintLike {
+  id: string;
+  startDate: string;
+  endDate: string;
+}
 export type SprintStatus = "Upcoming" | "Active" | "Completed";
 
 export function sprintStatus(s: SprintLike, now: Date): SprintStatus {

@@ -31,7 +31,10 @@ export const STATUSES: ReadonlyArray<{ key: TaskStatus; label: string }> = [
 export const statusLabel = (s: string) => STATUSES.find((x) => x.key === s)?.label ?? s.replace(/_/g, " ");
 
 export const PRIORITY_LABELS: Record<TaskPriority, string> = {
-  low: "Low", medium: "Medium", high: "High", urgent: "Critical",
+  low: "Low",
+  medium: "Medium",
+  high: "High",
+  urgent: "Critical",
 };
 export const PRIORITY_FILTER_ORDER: TaskPriority[] = ["urgent", "high", "medium", "low"];
 

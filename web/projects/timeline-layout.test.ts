@@ -3,8 +3,18 @@ import { toDateText } from "./dates";
 import { timelineCsv, timelineFileName } from "./csv";
 import {
   dueText,
-  dependencyPaths, dependencyTaskIds, effectiveDayWidth, fitDayWidth, groupRows, headerCells, layoutTimeline,
-  taskProgress, taskRow, timelineRange, zoomIn, zoomOut,
+  dependencyPaths,
+  dependencyTaskIds,
+  effectiveDayWidth,
+  fitDayWidth,
+  groupRows,
+  headerCells,
+  layoutTimeline,
+  taskProgress,
+  taskRow,
+  timelineRange,
+  zoomIn,
+  zoomOut,
 } from "./timeline-layout";
 import type { Task } from "./tasks";
 
@@ -57,12 +67,19 @@ it.each([
   [12, 1240, 41, 1000 / 41], // chart narrower than the width: stretched
   [12, 500, 41, 12],
   [24, 1240, 41, 24.390243902439025],
-])("effective day width of %d at %d px over %d days", (w, width, days, out) =>
-  expect(effectiveDayWidth(w, width, days)).toBeCloseTo(out, 6));
+])("effective day width of %d at %d px over %d days", (w, width, days, out) => expect(effectiveDayWidth(w, width, days)).toBeCloseTo(out, 6));
 
-it.each([[1240, 41, 24], [300, 41, 4], [1240, 1000, 4]])("fit of %d px over %d days is %d", (w, d, out) =>
-  expect(fitDayWidth(w, d)).toBe(out));
-it.each([[8, 4, 12], [4, 4, 8], [64, 60, 64], [62, 58, 64]])("zoom from %d: out %d, in %d", (w, o, i) => {
+it.each([
+  [1240, 41, 24],
+  [300, 41, 4],
+  [1240, 1000, 4],
+])("fit of %d px over %d days is %d", (w, d, out) => expect(fitDayWidth(w, d)).toBe(out));
+it.each([
+  [8, 4, 12],
+  [4, 4, 8],
+  [64, 60, 64],
+  [62, 58, 64],
+])("zoom from %d: out %d, in %d", (w, o, i) => {
   expect(zoomOut(w)).toBe(o);
   expect(zoomIn(w)).toBe(i);
 });
@@ -75,7 +92,11 @@ describe("groups", () => {
     t({ id: "d", milestoneId: "m2", startDate: "2026-12-02", dueDate: "2026-12-04" }),
     t({ id: "e", status: "blocked" }),
   ].map(taskRow);
-  const ms = [{ id: "m1", name: "Design" }, { id: "m2", name: "Build" }, { id: "m3", name: "Empty" }];
+  const ms = [
+    { id: "m1", name: "Design" },
+    { id: "m2", name: "Build" },
+    { id: "m3", name: "Empty" },
+  ];
   it("phases in milestone order, unknown milestones under Other, unscheduled last, empty ones left out", () => {
     const g = groupRows(tasks, ms, "phases");
     expect(g.map((x) => x.label)).toEqual(["1. Design", "2. Build", "4. Other", "Unscheduled"]);
@@ -91,9 +112,13 @@ describe("groups", () => {
 describe("header cells", () => {
   it("Week mode: months, ISO weeks with their first and last day, day letters", () => {
     const h = headerCells(new Date(2026, 11, 28), 10, 24, "Week");
-    expect(h.months.map((m) => [m.label, m.x, m.width])).toEqual([["Dec 2026", 0, 96], ["Jan 2027", 96, 144]]);
+    expect(h.months.map((m) => [m.label, m.x, m.width])).toEqual([
+      ["Dec 2026", 0, 96],
+      ["Jan 2027", 96, 144],
+    ]);
     expect(h.weeks.map((w) => [w.label, day(w.first), day(w.last), w.width])).toEqual([
-      ["W53", "2026-12-28", "2027-01-03", 168], ["W1", "2027-01-04", "2027-01-06", 72],
+      ["W53", "2026-12-28", "2027-01-03", 168],
+      ["W1", "2027-01-04", "2027-01-06", 72],
     ]);
     expect(h.days.map((d) => d.label).join("")).toBe("MTWTFSSMTW");
     expect(h.days.filter((d) => d.weekend).map((d) => day(d.date))).toEqual(["2027-01-02", "2027-01-03"]);
@@ -116,8 +141,16 @@ describe("layout", () => {
     t({ id: "u" }),
   ];
   const base = {
-    tasks, milestones: [], project: {}, today, shift: 0, preset: "Month" as const, chosenDayWidth: 12, width: 240,
-    grouping: "status" as const, collapsed: new Set<string>(),
+    tasks,
+    milestones: [],
+    project: {},
+    today,
+    shift: 0,
+    preset: "Month" as const,
+    chosenDayWidth: 12,
+    width: 240,
+    grouping: "status" as const,
+    collapsed: new Set<string>(),
   };
   it("places bars, diamonds and group rows 39 px apart", () => {
     const l = layoutTimeline(base);
@@ -125,7 +158,13 @@ describe("layout", () => {
     expect(l.dayWidth).toBe(12);
     expect(l.headerHeight).toBe(53);
     expect(l.lines.map((x) => (x.type === "group" ? x.group.key : x.row.task.id) + "@" + x.y)).toEqual([
-      "in_progress@0", "a@39", "todo@78", "c@117", "b@156", "unscheduled@195", "u@234",
+      "in_progress@0",
+      "a@39",
+      "todo@78",
+      "c@117",
+      "b@156",
+      "unscheduled@195",
+      "u@234",
     ]);
     expect(l.bars.get("a")).toMatchObject({ x: 144, width: 36, progress: 95, overdue: true, showTitle: false });
     expect(l.bars.get("b")).toMatchObject({ kind: "milestone", x: 264, width: 12, overdue: false });
@@ -143,11 +182,15 @@ describe("layout", () => {
   });
   it("arrows run from the end of the predecessor to the start of the dependant, only between drawn bars", () => {
     const l = layoutTimeline(base);
-    const p = dependencyPaths([{ from: "c", to: "a" }, { from: "u", to: "a" }, { from: "a", to: "b" }], l.bars);
-    expect(p.map((x) => x.d)).toEqual([
-      "M 96 136.5 C 110 136.5, 130 58.5, 144 58.5",
-      "M 180 58.5 C 194 58.5, 256 175.5, 270 175.5",
-    ]);
+    const p = dependencyPaths(
+      [
+        { from: "c", to: "a" },
+        { from: "u", to: "a" },
+        { from: "a", to: "b" },
+      ],
+      l.bars,
+    );
+    expect(p.map((x) => x.d)).toEqual(["M 96 136.5 C 110 136.5, 130 58.5, 144 58.5", "M 180 58.5 C 194 58.5, 256 175.5, 270 175.5"]);
   });
 });
 
@@ -164,14 +207,16 @@ describe("CSV", () => {
   it("quotes titles and assignees, doubles inner quotes, cuts dates to 10 characters", () => {
     const csv = timelineCsv(
       [t({ title: 'Say "hi", then go', assigneeId: "u1", startDate: "2026-12-01T10:00:00Z", dueDate: "2026-12-02" }), t({ title: "=1+1" })],
-      (id) => (id === "u1" ? "Ada \"A\" L" : ""),
+      (id) => (id === "u1" ? 'Ada "A" L' : ""),
     );
     expect(csv).toBe(
       'Task,Status,Priority,Assignee,Start,Due\n"Say ""hi"", then go",todo,medium,"Ada ""A"" L",2026-12-01,2026-12-02\n"=1+1",todo,medium,"",,\n',
     );
   });
-  it.each([["Apollo  Moon Launch", "apollo-moon-launch-timeline.csv"], ["X", "x-timeline.csv"]])("file of %s", (n, f) =>
-    expect(timelineFileName(n)).toBe(f));
+  it.each([
+    ["Apollo  Moon Launch", "apollo-moon-launch-timeline.csv"],
+    ["X", "x-timeline.csv"],
+  ])("file of %s", (n, f) => expect(timelineFileName(n)).toBe(f));
 });
 
 describe("due wording of the detail panel", () => {

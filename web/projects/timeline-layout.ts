@@ -86,24 +86,41 @@ export interface Group {
 }
 
 /** Step 5: phases when milestones exist (or asked), else statuses; unscheduled last. */
-export function groupRows(
-  rows: readonly TaskRow[],
-  milestones: ReadonlyArray<{ id: string; name: string }>,
-  mode: "phases" | "status",
-): Group[] {
+export function groupRows(rows: readonly TaskRow[], milestones: ReadonlyArray<{ id: string; name: string }>, mode: "phases" | "status"): Group[] {
   const scheduled = rows.filter((r) => r.kind !== "unscheduled");
   const groups: Group[] = [];
   if (mode === "phases" && milestones.length > 0) {
     const known = new Set(milestones.map((m) => m.id));
     milestones.forEach((m, i) =>
-      groups.push(makeGroup(m.id, `${i + 1}. ${m.name}`, GROUP_COLOURS[i % 8], scheduled.filter((r) => r.task.milestoneId === m.id))));
+      groups.push(
+        makeGroup(
+          m.id,
+          `${i + 1}. ${m.name}`,
+          GROUP_COLOURS[i % 8],
+          scheduled.filter((r) => r.task.milestoneId === m.id),
+        ),
+      ),
+    );
     const n = milestones.length;
-    groups.push(makeGroup("other", `${n + 1}. Other`, GROUP_COLOURS[n % 8],
-      scheduled.filter((r) => !r.task.milestoneId || !known.has(r.task.milestoneId))));
+    groups.push(
+      makeGroup(
+        "other",
+        `${n + 1}. Other`,
+        GROUP_COLOURS[n % 8],
+        scheduled.filter((r) => !r.task.milestoneId || !known.has(r.task.milestoneId)),
+      ),
+    );
   } else {
     STATUS_GROUP_ORDER.forEach((s, i) =>
-      groups.push(makeGroup(s, s.replace(/_/g, " ").replace(/\b\w/g, (c) => c.toUpperCase()), GROUP_COLOURS[i % 8],
-        scheduled.filter((r) => r.task.status === s))));
+      groups.push(
+        makeGroup(
+          s,
+          s.replace(/_/g, " ").replace(/\b\w/g, (c) => c.toUpperCase()),
+          GROUP_COLOURS[i % 8],
+          scheduled.filter((r) => r.task.status === s),
+        ),
+      ),
+    );
   }
   const unscheduled = rows.filter((r) => r.kind === "unscheduled");
   groups.push({ key: "unscheduled", label: "Unscheduled", colour: "#94a3b8", rows: unscheduled, start: null, end: null });
@@ -117,8 +134,17 @@ function makeGroup(key: string, label: string, colour: string, rows: TaskRow[]):
   return { key, label, colour, rows: sorted, start, end };
 }
 
-export interface HeaderCell { label: string; x: number; width: number }
-export interface DayCell { x: number; label: string; weekend: boolean; date: Date }
+export interface HeaderCell {
+  label: string;
+  x: number;
+  width: number;
+}
+export interface DayCell {
+  x: number;
+  label: string;
+  weekend: boolean;
+  date: Date;
+}
 
 /** Step 6: month spans, ISO week spans (Week mode) and day cells. */
 export function headerCells(start: Date, days: number, dayWidth: number, preset: Preset) {
@@ -246,7 +272,10 @@ export function dependencyPath(from: BarGeom, to: BarGeom): string {
   return `M ${x1} ${y1} C ${x1 + CURVE_OUT} ${y1}, ${x2 - CURVE_OUT} ${y2}, ${x2} ${y2}`;
 }
 
-export interface DependencyLink { from: string; to: string }
+export interface DependencyLink {
+  from: string;
+  to: string;
+}
 export function dependencyPaths(links: readonly DependencyLink[], bars: ReadonlyMap<string, BarGeom>) {
   const out: Array<{ key: string; d: string }> = [];
   for (const l of links) {

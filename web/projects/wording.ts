@@ -51,9 +51,7 @@ const PHRASES: Record<string, string> = {
   "approval.created": "requested an approval",
 };
 
-const TITLED = new Set([
-  "project.created", "task.created", "task.created.from_message", "task.completed", "task.updated", "task.deleted",
-]);
+const TITLED = new Set(["project.created", "task.created", "task.created.from_message", "task.completed", "task.updated", "task.deleted"]);
 
 export const actionBlanks = (action: string) => action.replace(/[._]/g, " ");
 
@@ -65,7 +63,12 @@ export function activityText(entry: { action: string; metadata?: { title?: strin
 
 /** First letters of the first two words of a display name. */
 export function initials(name: string): string {
-  return name.trim().split(/\s+/).slice(0, 2).map((w) => w.charAt(0).toUpperCase()).join("");
+  return name
+    .trim()
+    .split(/\s+/)
+    .slice(0, 2)
+    .map((w) => w.charAt(0).toUpperCase())
+    .join("");
 }
 
 export const statusBlanks = (s: string) => s.replace(/_/g, " ");

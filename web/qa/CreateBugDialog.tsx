@@ -13,12 +13,37 @@ const SEVERITIES = ["blocker", "critical", "major", "minor", "trivial"];
 const PRIORITIES = ["urgent", "high", "medium", "low"];
 const TYPES = ["bug", "regression", "ui_issue", "performance", "security", "functional", "compatibility", "data", "integration", "crash", "ux_issue", "other"];
 const EMPTY: BugForm = {
-  title: "", description: "", severity: "major", priority: "medium", type: "bug", labels: "", components: "", assigneeId: "", taskId: "",
-  sprintId: "", milestoneId: "", dueDate: "", shareWithClient: false, stepsToReproduce: "", expectedResult: "", actualResult: "", environment: "",
+  title: "",
+  description: "",
+  severity: "major",
+  priority: "medium",
+  type: "bug",
+  labels: "",
+  components: "",
+  assigneeId: "",
+  taskId: "",
+  sprintId: "",
+  milestoneId: "",
+  dueDate: "",
+  shareWithClient: false,
+  stepsToReproduce: "",
+  expectedResult: "",
+  actualResult: "",
+  environment: "",
 };
 
-export function CreateBugDialog({ projectId, access, parent, onClose, onCreated }: {
-  projectId: string; access: Access; parent?: { id: string } | null; onClose: () => void; onCreated?: (bug: { id: string; bugKey: string }) => void;
+export function CreateBugDialog({
+  projectId,
+  access,
+  parent,
+  onClose,
+  onCreated,
+}: {
+  projectId: string;
+  access: Access;
+  parent?: { id: string } | null;
+  onClose: () => void;
+  onCreated?: (bug: { id: string; bugKey: string }) => void;
 }) {
   const external = access.external;
   const rights = rightsOf(access);
@@ -55,23 +80,51 @@ export function CreateBugDialog({ projectId, access, parent, onClose, onCreated 
       setBusy(false);
     }
   };
-  const row = (label: string, input: ReactNode) => <label className="flex flex-col gap-1 text-sm"><span className="font-medium">{label}</span>{input}</label>;
-  const pick = (label: string, k: keyof BugForm, options: Array<[string, string]>) => row(label, (
-    <select className={FIELD} aria-label={label} value={String(form[k])} onChange={set(k)}>
-      <option value="">None</option>{options.map(([v, l]) => <option key={v} value={v}>{l}</option>)}
-    </select>
-  ));
+  const row = (label: string, input: ReactNode) => (
+    <label className="flex flex-col gap-1 text-sm">
+      <span className="font-medium">{label}</span>
+      {input}
+    </label>
+  );
+  const pick = (label: string, k: keyof BugForm, options: Array<[string, string]>) =>
+    row(
+      label,
+      <select className={FIELD} aria-label={label} value={String(form[k])} onChange={set(k)}>
+        <option value="">None</option>
+        {options.map(([v, l]) => (
+          <option key={v} value={v}>
+            {l}
+          </option>
+        ))}
+      </select>,
+    );
   const select = (k: keyof BugForm, options: string[]) => (
-    <select className={FIELD} value={String(form[k])} onChange={set(k)}>{options.map((o) => <option key={o} value={o}>{o.replace(/_/g, " ")}</option>)}</select>
+    <select className={FIELD} value={String(form[k])} onChange={set(k)}>
+      {options.map((o) => (
+        <option key={o} value={o}>
+          {o.replace(/_/g, " ")}
+        </option>
+      ))}
+    </select>
   );
   return (
-    <Dialog open onOpenChange={(o) => !o && onClose()} title={external ? "Report a Bug" : "Create Bug"} description="New bugs start in the New status and follow the project workflow." className="w-[min(94vw,44rem)] max-h-[90vh] overflow-y-auto">
+    <Dialog
+      open
+      onOpenChange={(o) => !o && onClose()}
+      title={external ? "Report a Bug" : "Create Bug"}
+      description="New bugs start in the New status and follow the project workflow."
+      className="w-[min(94vw,44rem)] max-h-[90vh] overflow-y-auto"
+    >
       <div className="flex flex-col gap-3">
         {row("Title *", <input className={FIELD} aria-label="Bug title" value={form.title} onChange={set("title")} onBlur={lookUp} />)}
         {dups.length ? (
           <div className="rounded-md border border-amber-500/60 p-2 text-sm" data-testid="duplicates">
             <p className="font-medium">Possible duplicates</p>
-            {dups.map((d) => <p key={d.bugKey}>{d.bugKey} {d.title} ({Math.round(d.score * 100)}%)</p>)}
+            {dups.map((d) => (
+              <p key={d.bugKey}>
+                {d.bugKey} {d.title} ({Math.round(d.score * 100)}%)
+              </p>
+            ))}
           </div>
         ) : null}
         {row("Description", <textarea className={`${FIELD} h-20 py-1`} value={String(form.description)} onChange={set("description")} />)}
@@ -91,10 +144,26 @@ export function CreateBugDialog({ projectId, access, parent, onClose, onCreated 
         </div>
         {!external ? (
           <div className="grid grid-cols-2 gap-3">
-            {pick("Assignee", "assigneeId", members.map((m) => [m.userId, name(m.userId)]))}
-            {pick("Linked task", "taskId", tasks.map((t) => [t.id, t.title ?? ""]))}
-            {pick("Sprint", "sprintId", sprints.map((x) => [x.id, x.name ?? ""]))}
-            {pick("Milestone", "milestoneId", milestones.map((x) => [x.id, x.name ?? ""]))}
+            {pick(
+              "Assignee",
+              "assigneeId",
+              members.map((m) => [m.userId, name(m.userId)]),
+            )}
+            {pick(
+              "Linked task",
+              "taskId",
+              tasks.map((t) => [t.id, t.title ?? ""]),
+            )}
+            {pick(
+              "Sprint",
+              "sprintId",
+              sprints.map((x) => [x.id, x.name ?? ""]),
+            )}
+            {pick(
+              "Milestone",
+              "milestoneId",
+              milestones.map((x) => [x.id, x.name ?? ""]),
+            )}
           </div>
         ) : null}
         {!external && rights.manageVisibility ? (
@@ -108,9 +177,15 @@ export function CreateBugDialog({ projectId, access, parent, onClose, onCreated 
           <span className="font-medium">Evidence</span>
           <input type="file" multiple aria-label="Evidence files" onChange={(e) => setFiles([...(e.target.files ?? [])])} />
         </label>
-        {files.map((f) => <p key={f.name} className="text-xs text-text-muted">{f.name} · {evidenceSize(f.size)}</p>)}
+        {files.map((f) => (
+          <p key={f.name} className="text-xs text-text-muted">
+            {f.name} · {evidenceSize(f.size)}
+          </p>
+        ))}
         <div className="flex justify-end gap-2">
-          <Button variant="ghost" onClick={onClose}>Cancel</Button>
+          <Button variant="ghost" onClick={onClose}>
+            Cancel
+          </Button>
           <Button disabled={!form.title.trim() || busy} onClick={() => void submit()}>
             {busy ? (files.length ? "Creating and uploading…" : "Creating…") : external ? "Report bug" : "Create bug"}
           </Button>

@@ -9,16 +9,60 @@ import { NO_ACCESS, type Access, type ListBug } from "./lists";
 import type { Workflow } from "./workflow";
 
 export interface Bug extends ListBug {
-  projectName: string; description: string | null; severity: string; priority: string; type: string; classification: string | null;
-  externalStatus: string | null; environment: string | null; platform: string | null; browser: string | null; os: string | null;
-  appVersion: string | null; stepsToReproduce: string | null; expectedResult: string | null; actualResult: string | null;
-  labels: string[]; components: string[]; reporterId: string; reporterExternalName: string | null; assigneeId: string | null;
-  qaOwnerId: string | null; taskId: string | null; dueDate: string | null; visibility: "internal" | "client_visible";
-  parentBugId: string | null; slaResponseBreached: boolean; slaResolutionBreached: boolean; createdAt: string; updatedAt: string;
+  projectName: string;
+  description: string | null;
+  severity: string;
+  priority: string;
+  type: string;
+  classification: string | null;
+  externalStatus: string | null;
+  environment: string | null;
+  platform: string | null;
+  browser: string | null;
+  os: string | null;
+  appVersion: string | null;
+  stepsToReproduce: string | null;
+  expectedResult: string | null;
+  actualResult: string | null;
+  labels: string[];
+  components: string[];
+  reporterId: string;
+  reporterExternalName: string | null;
+  assigneeId: string | null;
+  qaOwnerId: string | null;
+  taskId: string | null;
+  dueDate: string | null;
+  visibility: "internal" | "client_visible";
+  parentBugId: string | null;
+  slaResponseBreached: boolean;
+  slaResolutionBreached: boolean;
+  createdAt: string;
+  updatedAt: string;
 }
-export interface BugComment { id: string; authorId: string; authorName: string; content: string; visibility: string; createdAt: string }
-export interface BugAttachment { id: string; fileId: string; visibility: string; name?: string; mimeType?: string; size?: number }
-export interface BugActivity { action: string; field: string | null; oldValue: string | null; newValue: string | null; actorId: string; createdAt: string }
+export interface BugComment {
+  id: string;
+  authorId: string;
+  authorName: string;
+  content: string;
+  visibility: string;
+  createdAt: string;
+}
+export interface BugAttachment {
+  id: string;
+  fileId: string;
+  visibility: string;
+  name?: string;
+  mimeType?: string;
+  size?: number;
+}
+export interface BugActivity {
+  action: string;
+  field: string | null;
+  oldValue: string | null;
+  newValue: string | null;
+  actorId: string;
+  createdAt: string;
+}
 
 const seg = encodeURIComponent;
 export const qaBase = (projectId: string) => `/projects/${seg(projectId)}/qa`;
@@ -30,22 +74,34 @@ export const useMyBugs = () =>
 const moduleQuery = (projectId: string) => ({
   queryKey: ["qa-module", projectId],
   queryFn: () => apiRequest<Access>(qaBase(projectId)).catch(() => NO_ACCESS),
-  staleTime: 30_000, retry: false,
+  staleTime: 30_000,
+  retry: false,
 });
 export const useQaModule = (projectId: string | null) => useQuery({ ...moduleQuery(projectId ?? ""), enabled: !!projectId });
 /** Module status of several projects; only while `enabled` (the Report Bug dialog is open). */
-export const useQaModules = (projectIds: string[], enabled: boolean) =>
-  useQueries({ queries: projectIds.map((id) => ({ ...moduleQuery(id), enabled })) });
+export const useQaModules = (projectIds: string[], enabled: boolean) => useQueries({ queries: projectIds.map((id) => ({ ...moduleQuery(id), enabled })) });
 
 export const useWorkflow = (projectId: string | null) =>
-  useQuery({ queryKey: ["qa-workflow", projectId], queryFn: () => apiRequest<Workflow>(`${qaBase(projectId!)}/workflow`), enabled: !!projectId, staleTime: 60_000, retry: false });
+  useQuery({
+    queryKey: ["qa-workflow", projectId],
+    queryFn: () => apiRequest<Workflow>(`${qaBase(projectId!)}/workflow`),
+    enabled: !!projectId,
+    staleTime: 60_000,
+    retry: false,
+  });
 export const useQaMembers = (projectId: string | null) =>
-  useQuery({ queryKey: ["qa-members", projectId], queryFn: () => apiRequest<Array<{ userId: string }>>(`${qaBase(projectId!)}/members`), enabled: !!projectId, retry: false });
+  useQuery({
+    queryKey: ["qa-members", projectId],
+    queryFn: () => apiRequest<Array<{ userId: string }>>(`${qaBase(projectId!)}/members`),
+    enabled: !!projectId,
+    retry: false,
+  });
 export const useProjectBugs = (projectId: string | null) =>
   useQuery({
     queryKey: ["qa-bugs", projectId],
     queryFn: () => apiRequest<{ items: Bug[] }>(`${qaBase(projectId!)}/bugs?limit=200`).then((r) => r.items),
-    enabled: !!projectId, staleTime: 15_000,
+    enabled: !!projectId,
+    staleTime: 15_000,
   });
 export const useBug = (projectId: string, bugId: string) =>
   useQuery({ queryKey: ["qa-bug", projectId, bugId], queryFn: () => apiRequest<Bug>(bugPath(projectId, bugId)), retry: false });
@@ -63,11 +119,20 @@ export function useBugComments(projectId: string, bugId: string) {
 export const useBugAttachments = (projectId: string, bugId: string) =>
   useQuery({ queryKey: ["qa-attachments", projectId, bugId], queryFn: () => apiRequest<BugAttachment[]>(`${bugPath(projectId, bugId)}/attachments`) });
 export const useBugActivity = (projectId: string, bugId: string) =>
-  useQuery({ queryKey: ["qa-activity", projectId, bugId], queryFn: () => apiRequest<{ items: BugActivity[] }>(`${bugPath(projectId, bugId)}/activity`).then((r) => r.items) });
+  useQuery({
+    queryKey: ["qa-activity", projectId, bugId],
+    queryFn: () => apiRequest<{ items: BugActivity[] }>(`${bugPath(projectId, bugId)}/activity`).then((r) => r.items),
+  });
 
-interface Named { id: string; title?: string; name?: string }
-const listOf = (key: string, path: (projectId: string) => string) => (projectId: string | null, enabled = true) =>
-  useQuery({ queryKey: [key, projectId], queryFn: () => apiRequest<Named[]>(path(projectId!)), enabled: enabled && !!projectId, staleTime: 60_000 });
+interface Named {
+  id: string;
+  title?: string;
+  name?: string;
+}
+const listOf =
+  (key: string, path: (projectId: string) => string) =>
+  (projectId: string | null, enabled = true) =>
+    useQuery({ queryKey: [key, projectId], queryFn: () => apiRequest<Named[]>(path(projectId!)), enabled: enabled && !!projectId, staleTime: 60_000 });
 /** The project's tasks, sprints and milestones, for the bug's links (the same cache entries the project views use). */
 export const useProjectTasks = listOf("tasks", (id) => `/projects/${seg(id)}/tasks`);
 export const useProjectSprints = listOf("sprints", (id) => `/projects/${seg(id)}/sprints`);
@@ -100,7 +165,10 @@ export function useBugMutations(projectId: string, bugId: string) {
 
 export const createBug = (projectId: string, body: Record<string, unknown>) => apiRequest<Bug>(`${qaBase(projectId)}/bugs`, { method: "POST", body });
 export const findDuplicates = (projectId: string, title: string, excludeBugId?: string) =>
-  apiRequest<{ items: Array<{ bugKey: string; title: string; score: number }> }>(`${qaBase(projectId)}/bugs/duplicates`, { method: "POST", body: { title, excludeBugId } }).then((r) => r.items);
+  apiRequest<{ items: Array<{ bugKey: string; title: string; score: number }> }>(`${qaBase(projectId)}/bugs/duplicates`, {
+    method: "POST",
+    body: { title, excludeBugId },
+  }).then((r) => r.items);
 export const bulkUpdate = (projectId: string, body: { bugIds: string[]; action: string; value: unknown }) =>
   apiRequest<{ results: Array<{ ok: boolean }> }>(`${qaBase(projectId)}/bulk`, { method: "POST", body });
 
@@ -135,9 +203,11 @@ export function useLiveBugs(projectIds: readonly string[]) {
   const latest = useRef(refresh);
   latest.current = refresh;
   useEffect(() => {
-    const offs = BUG_EVENTS.map((ev) => onRealtimeEvent(ev, (p: { projectId?: string; bugId?: string } | null) => {
-      if (typeof p?.projectId === "string") latest.current(p.projectId, typeof p.bugId === "string" ? p.bugId : undefined);
-    }));
+    const offs = BUG_EVENTS.map((ev) =>
+      onRealtimeEvent(ev, (p: { projectId?: string; bugId?: string } | null) => {
+        if (typeof p?.projectId === "string") latest.current(p.projectId, typeof p.bugId === "string" ? p.bugId : undefined);
+      }),
+    );
     return () => offs.forEach((off) => off());
   }, [onRealtimeEvent]);
 }

@@ -6,7 +6,12 @@ import { queryKeys } from "@/api/query";
 import { displayName, getUsers } from "@/api/users";
 import { useMainStore } from "@/store/main";
 
-export interface ProjectRef { id: string; name: string; members: Array<{ userId: string }>; ownerId: string }
+export interface ProjectRef {
+  id: string;
+  name: string;
+  members: Array<{ userId: string }>;
+  ownerId: string;
+}
 
 export function useProjectList() {
   const org = useMainStore((s) => s.organisationId);

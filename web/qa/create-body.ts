@@ -1,12 +1,27 @@
 // The body of a new bug, bulk grouping and evidence sizes.
 
 export interface BugForm {
-  title: string; description: string; severity: string; priority: string; type: string; labels: string; components: string;
-  assigneeId: string; taskId: string; sprintId: string; milestoneId: string; dueDate: string; shareWithClient: boolean;
+  title: string;
+  description: string;
+  severity: string;
+  priority: string;
+  type: string;
+  labels: string;
+  components: string;
+  assigneeId: string;
+  taskId: string;
+  sprintId: string;
+  milestoneId: string;
+  dueDate: string;
+  shareWithClient: boolean;
   [extra: string]: string | boolean;
 }
 
-const splitList = (s: string) => s.split(",").map((x) => x.trim()).filter(Boolean);
+const splitList = (s: string) =>
+  s
+    .split(",")
+    .map((x) => x.trim())
+    .filter(Boolean);
 const ID_OR_DATE = new Set(["assigneeId", "qaOwnerId", "taskId", "sprintId", "milestoneId", "parentBugId", "dueDate"]);
 
 /** Every form field; lists split at commas; empty ids and dates left out; externals send no visibility. */
@@ -45,5 +60,4 @@ export function evidenceSize(bytes: number): string {
   return `${(bytes / 1_048_576).toFixed(1)} MB`;
 }
 
-export const evidenceFailureText = (n: number) =>
-  `${n} evidence file${n === 1 ? "" : "s"} could not be attached. You can retry from the bug details.`;
+export const evidenceFailureText = (n: number) => `${n} evidence file${n === 1 ? "" : "s"} could not be attached. You can retry from the bug details.`;

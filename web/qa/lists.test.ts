@@ -1,21 +1,46 @@
 import { describe, expect, it } from "vitest";
 import { activityLine, boardColumns, daysAgo, filterBugs, NO_FILTERS, rightsOf, statusFilterLabel } from "./lists";
 
-const b = (o: object) => ({ id: "1", bugKey: "CORE-1", projectId: "p1", projectName: "Apollo", title: "Login broken", status: "new", priority: "high", assigneeId: "u1", ...o });
+const b = (o: object) => ({
+  id: "1",
+  bugKey: "CORE-1",
+  projectId: "p1",
+  projectName: "Apollo",
+  title: "Login broken",
+  status: "new",
+  priority: "high",
+  assigneeId: "u1",
+  ...o,
+});
 
 describe("rights from the module status", () => {
   const all = ["qa.create", "qa.edit", "qa.assign", "qa.delete", "qa.change_status", "qa.manage_visibility", "qa.ai_use"];
   it.each([
     ["lead", { enabled: true, capability: "QA_LEAD", external: false, permissions: all }, { edit: true, delete: true, comment: true, ai: true }],
-    ["external with every permission still only comments", { enabled: true, capability: "EXTERNAL_CLIENT", external: true, permissions: all }, { edit: false, delete: false, comment: true, ai: false }],
-    ["create only comments", { enabled: true, capability: "R", external: false, permissions: ["qa.create"] }, { edit: false, delete: false, comment: true, ai: false }],
-    ["edit alone may comment", { enabled: true, capability: "R", external: false, permissions: ["qa.edit"] }, { edit: true, delete: false, comment: true, ai: false }],
+    [
+      "external with every permission still only comments",
+      { enabled: true, capability: "EXTERNAL_CLIENT", external: true, permissions: all },
+      { edit: false, delete: false, comment: true, ai: false },
+    ],
+    [
+      "create only comments",
+      { enabled: true, capability: "R", external: false, permissions: ["qa.create"] },
+      { edit: false, delete: false, comment: true, ai: false },
+    ],
+    [
+      "edit alone may comment",
+      { enabled: true, capability: "R", external: false, permissions: ["qa.edit"] },
+      { edit: true, delete: false, comment: true, ai: false },
+    ],
     ["no answer", null, { edit: false, delete: false, comment: false, ai: false }],
   ] as const)("%s", (_n, access, want) => expect(rightsOf(access as never)).toMatchObject(want));
 });
 
 describe("filters", () => {
-  const bugs = [b({}), b({ id: "2", bugKey: "WEB-3", projectId: "p2", projectName: "Beacon", title: "Hero blurry", status: "blocked", priority: "low", assigneeId: null })];
+  const bugs = [
+    b({}),
+    b({ id: "2", bugKey: "WEB-3", projectId: "p2", projectName: "Beacon", title: "Hero blurry", status: "blocked", priority: "low", assigneeId: null }),
+  ];
   it.each([
     ["search by key, any case", { search: "web-3" }, ["2"]],
     ["search by project name", { search: "apollo" }, ["1"]],
@@ -42,5 +67,8 @@ it.each([
   [{ action: "qa.commented" }, "qa commented"],
 ])("activity %o", (a, out) => expect(activityLine(a)).toBe(out));
 
-it.each([[null, "—"], ["2026-12-14T08:00:00Z", "today"], ["2026-12-10T08:00:00Z", "4d ago"]])("age %s", (iso, out) =>
-  expect(daysAgo(iso, new Date("2026-12-14T12:00:00Z"))).toBe(out));
+it.each([
+  [null, "—"],
+  ["2026-12-14T08:00:00Z", "today"],
+  ["2026-12-10T08:00:00Z", "4d ago"],
+])("age %s", (iso, out) => expect(daysAgo(iso, new Date("2026-12-14T12:00:00Z"))).toBe(out));

@@ -26,8 +26,13 @@ describe("allowed next statuses", () => {
   it("no workflow allows nothing", () => expect(allowedNext(bug({}), null, "QA_LEAD", "x")).toEqual([]));
 });
 
-it.each([["new", true], ["blocked", true], ["verified", false], ["cannot_reproduce", false], ["odd", false]])("%s open: %s", (s, o) =>
-  expect(isOpen(s)).toBe(o));
+it.each([
+  ["new", true],
+  ["blocked", true],
+  ["verified", false],
+  ["cannot_reproduce", false],
+  ["odd", false],
+])("%s open: %s", (s, o) => expect(isOpen(s)).toBe(o));
 
 describe("sorts", () => {
   const bugs = [
@@ -36,9 +41,18 @@ describe("sorts", () => {
     { title: "c", status: "new", priority: "urgent", severity: "blocker", createdAt: "2026-12-05T00:00:00Z", updatedAt: "2026-12-02T00:00:00Z" },
   ];
   it.each([
-    ["Priority", "cab"], ["Severity", "cba"], ["Created On", "cba"], ["Updated On", "acb"], ["Title", "abc"],
+    ["Priority", "cab"],
+    ["Severity", "cba"],
+    ["Created On", "cba"],
+    ["Updated On", "acb"],
+    ["Title", "abc"],
   ] as const)("%s → %s (unknown priority and missing dates last)", (by, order) =>
-    expect(sortBugs(bugs, by).map((b) => b.title).join("")).toBe(order));
+    expect(
+      sortBugs(bugs, by)
+        .map((b) => b.title)
+        .join(""),
+    ).toBe(order),
+  );
 });
 
 it.each([
@@ -46,5 +60,4 @@ it.each([
   [{ status: "resolved", resolvedAt: "2026-10-01T00:00:00Z", updatedAt: "2026-10-02T00:00:00Z" }, false],
   [{ status: "wont_fix", updatedAt: "2026-12-13T00:00:00Z" }, true],
   [{ status: "new", updatedAt: "2026-12-13T00:00:00Z" }, false],
-])("resolved in the last 30 days: %o → %s", (b, out) =>
-  expect(resolvedRecently({ title: "t", ...b }, new Date("2026-12-14T12:00:00Z"))).toBe(out));
+])("resolved in the last 30 days: %o → %s", (b, out) => expect(resolvedRecently({ title: "t", ...b }, new Date("2026-12-14T12:00:00Z"))).toBe(out));

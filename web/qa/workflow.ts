@@ -1,17 +1,43 @@
 // Bug workflow rules of the QA module: who may move a bug where, the open set, ranks and sorts.
 
-export interface Transition { from: string; to: string; roles: string[]; actors: Array<"reporter" | "assignee"> }
-export interface Workflow { statuses: Array<{ key: string; label: string }>; transitions: Transition[] }
+export interface Transition {
+  from: string;
+  to: string;
+  roles: string[];
+  actors: Array<"reporter" | "assignee">;
+}
+export interface Workflow {
+  statuses: Array<{ key: string; label: string }>;
+  transitions: Transition[];
+}
 export interface BugLike {
-  status: string; priority?: string | null; severity?: string | null; title: string;
-  reporterId?: string | null; assigneeId?: string | null; createdAt?: string | null; updatedAt?: string | null;
-  resolvedAt?: string | null; closedAt?: string | null;
+  status: string;
+  priority?: string | null;
+  severity?: string | null;
+  title: string;
+  reporterId?: string | null;
+  assigneeId?: string | null;
+  createdAt?: string | null;
+  updatedAt?: string | null;
+  resolvedAt?: string | null;
+  closedAt?: string | null;
 }
 
 export const BUG_STATUSES: ReadonlyArray<[string, string]> = [
-  ["new", "New"], ["triaged", "Triaged"], ["assigned", "Assigned"], ["in_progress", "In Progress"], ["fix_ready", "Fix Ready"],
-  ["ready_for_testing", "Ready for Testing"], ["testing", "Testing"], ["reopened", "Reopened"], ["blocked", "Blocked"],
-  ["verified", "Verified"], ["resolved", "Resolved"], ["closed", "Closed"], ["duplicate", "Duplicate"], ["wont_fix", "Won't Fix"],
+  ["new", "New"],
+  ["triaged", "Triaged"],
+  ["assigned", "Assigned"],
+  ["in_progress", "In Progress"],
+  ["fix_ready", "Fix Ready"],
+  ["ready_for_testing", "Ready for Testing"],
+  ["testing", "Testing"],
+  ["reopened", "Reopened"],
+  ["blocked", "Blocked"],
+  ["verified", "Verified"],
+  ["resolved", "Resolved"],
+  ["closed", "Closed"],
+  ["duplicate", "Duplicate"],
+  ["wont_fix", "Won't Fix"],
   ["cannot_reproduce", "Cannot Reproduce"],
 ];
 const OPEN = new Set(BUG_STATUSES.slice(0, 9).map(([k]) => k));
@@ -24,9 +50,10 @@ export function allowedNext(bug: BugLike, workflow: Workflow | null | undefined,
   const out: string[] = [];
   for (const t of workflow.transitions) {
     if (t.from !== bug.status) continue;
-    const ok = t.roles.includes(capability)
-      || (t.actors.includes("reporter") && !!bug.reporterId && bug.reporterId === me)
-      || (t.actors.includes("assignee") && !!bug.assigneeId && bug.assigneeId === me);
+    const ok =
+      t.roles.includes(capability) ||
+      (t.actors.includes("reporter") && !!bug.reporterId && bug.reporterId === me) ||
+      (t.actors.includes("assignee") && !!bug.assigneeId && bug.assigneeId === me);
     if (ok && !out.includes(t.to)) out.push(t.to);
   }
   return out;

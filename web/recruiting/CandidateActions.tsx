@@ -14,7 +14,7 @@ import { SelectField, TextArea } from "./ui";
 
 export const RESUME_ACCEPT = ".pdf,.doc,.docx,application/pdf,application/msword,application/vnd.openxmlformats-officedocument.wordprocessingml.document";
 const newestApplication = (c: Candidate) => [...(c.applications ?? [])].sort((a, b) => Date.parse(b.createdAt) - Date.parse(a.createdAt))[0];
-const skillText = (s: SkillEntry) => (typeof s === "string" ? s : s.name ?? s.skill ?? s.label ?? "");
+const skillText = (s: SkillEntry) => (typeof s === "string" ? s : (s.name ?? s.skill ?? s.label ?? ""));
 const CONFIDENCE: Record<string, number> = { low: 33, medium: 66, high: 100 };
 
 function ScreeningDialog({ applicationId, first, onClose }: { applicationId: string; first: Screening | null; onClose(): void }) {
@@ -47,13 +47,31 @@ function ScreeningDialog({ applicationId, first, onClose }: { applicationId: str
       ) : (
         <div className="space-y-3 text-sm" data-testid="screening">
           <p className="text-xs font-medium">{s.status === "ai_generated" ? "AI-generated — requires human review" : "Reviewed"}</p>
-          <p>Match score <strong data-testid="match-score">{Math.round(s.matchScore)}%</strong></p>
-          <div><p className="font-medium">Skills found</p><p>{s.skillsFound.length ? s.skillsFound.map(skillText).join(", ") : "None identified"}</p></div>
-          <div><p className="font-medium">Missing requirements</p><p>{s.missingRequirements.length ? s.missingRequirements.join(", ") : "None"}</p></div>
-          <div><p className="font-medium">Summary</p><p>{s.summary}</p></div>
+          <p>
+            Match score <strong data-testid="match-score">{Math.round(s.matchScore)}%</strong>
+          </p>
+          <div>
+            <p className="font-medium">Skills found</p>
+            <p>{s.skillsFound.length ? s.skillsFound.map(skillText).join(", ") : "None identified"}</p>
+          </div>
+          <div>
+            <p className="font-medium">Missing requirements</p>
+            <p>{s.missingRequirements.length ? s.missingRequirements.join(", ") : "None"}</p>
+          </div>
+          <div>
+            <p className="font-medium">Summary</p>
+            <p>{s.summary}</p>
+          </div>
           <div>
             <p className="font-medium">Confidence</p>
-            <div className="h-2 w-full rounded bg-surface-elevated" role="meter" aria-label="Confidence" aria-valuenow={CONFIDENCE[s.confidence] ?? 0} aria-valuemin={0} aria-valuemax={100}>
+            <div
+              className="h-2 w-full rounded bg-surface-elevated"
+              role="meter"
+              aria-label="Confidence"
+              aria-valuenow={CONFIDENCE[s.confidence] ?? 0}
+              aria-valuemin={0}
+              aria-valuemax={100}
+            >
               <progress className="h-2 w-full" max={100} value={CONFIDENCE[s.confidence] ?? 0} />
             </div>
           </div>
@@ -72,9 +90,21 @@ export function DecisionDialog({ candidate, applicationId, onClose }: { candidat
   return (
     <Dialog open onOpenChange={(o) => !o && onClose()} title={`Hiring decision — ${candidate.name}`}>
       <div className="space-y-3">
-        <SelectField label="Decision" options={[["offer", "Offer"], ["hire", "Hire"], ["reject", "Reject"], ["hold", "Hold"]]} value={decision} onChange={(e) => setDecision(e.target.value)} />
+        <SelectField
+          label="Decision"
+          options={[
+            ["offer", "Offer"],
+            ["hire", "Hire"],
+            ["reject", "Reject"],
+            ["hold", "Hold"],
+          ]}
+          value={decision}
+          onChange={(e) => setDecision(e.target.value)}
+        />
         <TextArea label="Rationale" placeholder="Reasoning for this decision..." value={rationale} onChange={(e) => setRationale(e.target.value)} />
-        <div className="flex justify-end"><Button onClick={() => void save()}>Record decision</Button></div>
+        <div className="flex justify-end">
+          <Button onClick={() => void save()}>Record decision</Button>
+        </div>
       </div>
     </Dialog>
   );
@@ -134,30 +164,70 @@ export function CandidateActions({ candidate }: { candidate: Candidate }) {
 
   return (
     <div className="flex flex-wrap gap-1">
-      {canEdit ? <Button size="sm" variant="ghost" onClick={() => setEditing(true)}>Edit</Button> : null}
-      <input ref={input} type="file" accept={RESUME_ACCEPT} className="hidden" aria-label={`Resume file for ${candidate.name}`}
+      {canEdit ? (
+        <Button size="sm" variant="ghost" onClick={() => setEditing(true)}>
+          Edit
+        </Button>
+      ) : null}
+      <input
+        ref={input}
+        type="file"
+        accept={RESUME_ACCEPT}
+        className="hidden"
+        aria-label={`Resume file for ${candidate.name}`}
         onChange={(e) => {
           const f = e.target.files?.[0];
           e.target.value = "";
           if (f) void upload(f);
-        }} />
+        }}
+      />
       {candidate.resumeFileId ? (
         <>
-          <Button size="sm" variant="ghost" onClick={() => void downloadStoredFile(candidate.resumeFileId!, candidate.resumeFileName ?? "resume", "Couldn't download the resume")}>Download resume</Button>
-          {canEdit ? <Button size="sm" variant="ghost" disabled={uploading} onClick={() => input.current?.click()}>{uploading ? "Uploading" : "Replace resume"}</Button> : null}
-          {canEdit ? <Button size="sm" variant="ghost" onClick={() => setConfirmDelete(true)}>Delete resume</Button> : null}
+          <Button
+            size="sm"
+            variant="ghost"
+            onClick={() => void downloadStoredFile(candidate.resumeFileId!, candidate.resumeFileName ?? "resume", "Couldn't download the resume")}
+          >
+            Download resume
+          </Button>
+          {canEdit ? (
+            <Button size="sm" variant="ghost" disabled={uploading} onClick={() => input.current?.click()}>
+              {uploading ? "Uploading" : "Replace resume"}
+            </Button>
+          ) : null}
+          {canEdit ? (
+            <Button size="sm" variant="ghost" onClick={() => setConfirmDelete(true)}>
+              Delete resume
+            </Button>
+          ) : null}
         </>
       ) : canEdit ? (
-        <Button size="sm" variant="ghost" disabled={uploading} onClick={() => input.current?.click()}>{uploading ? "Uploading" : "Upload"}</Button>
+        <Button size="sm" variant="ghost" disabled={uploading} onClick={() => input.current?.click()}>
+          {uploading ? "Uploading" : "Upload"}
+        </Button>
       ) : null}
-      {app && mc?.can("interview.screening.run") ? <Button size="sm" variant="ghost" onClick={() => void screen()}>Screen</Button> : null}
-      {app?.screeningResult && !mc?.can("interview.screening.run") ? <Button size="sm" variant="ghost" onClick={() => void showScreening()}>Screening</Button> : null}
-      {app && mc?.can("interview.decision.make") ? <Button size="sm" variant="ghost" onClick={() => setDeciding(true)}>Hiring decision</Button> : null}
+      {app && mc?.can("interview.screening.run") ? (
+        <Button size="sm" variant="ghost" onClick={() => void screen()}>
+          Screen
+        </Button>
+      ) : null}
+      {app?.screeningResult && !mc?.can("interview.screening.run") ? (
+        <Button size="sm" variant="ghost" onClick={() => void showScreening()}>
+          Screening
+        </Button>
+      ) : null}
+      {app && mc?.can("interview.decision.make") ? (
+        <Button size="sm" variant="ghost" onClick={() => setDeciding(true)}>
+          Hiring decision
+        </Button>
+      ) : null}
       {editing ? <CandidateDialog open onOpenChange={(o) => !o && setEditing(false)} candidate={candidate} /> : null}
       {confirmDelete ? (
         <Dialog open onOpenChange={(o) => !o && setConfirmDelete(false)} title="Delete this resume?">
           <div className="flex justify-end gap-2">
-            <Button variant="secondary" onClick={() => setConfirmDelete(false)}>Cancel</Button>
+            <Button variant="secondary" onClick={() => setConfirmDelete(false)}>
+              Cancel
+            </Button>
             <Button onClick={() => void remove()}>Delete</Button>
           </div>
         </Dialog>

@@ -28,7 +28,11 @@ export default function InterviewHub() {
   const tab = allowed.find(([t]) => t === picked)?.[0] ?? allowed[0]?.[0] ?? null;
   const open = can("interview.access") || !!mc?.hasPermissionPrefix("interview.");
   if (!open) {
-    return <div className="p-6"><EmptyState title="You don't have access to the interview module" description="Ask an administrator to grant you an interview permission." /></div>;
+    return (
+      <div className="p-6">
+        <EmptyState title="You don't have access to the interview module" description="Ask an administrator to grant you an interview permission." />
+      </div>
+    );
   }
   const own = (mc?.scopesFor("interview") ?? []).some((s) => s.scope === "own");
   return (

@@ -19,8 +19,23 @@ import { assistantJob, mergeSkills, parseSkills, textToHtml, type AssistantActio
 import { ChipList } from "./ChipList";
 import { JobAssistant } from "./JobAssistant";
 import {
-  BENEFIT_SUGGESTIONS, CURRENCIES, CUSTOM_DEPARTMENT, departmentOptions, EMPLOYMENT_TYPES, emptyForm, formOf, jobPayload, locationSuggestions, PRIORITIES,
-  QUALIFICATION_SUGGESTIONS, savedText, SKILL_SUGGESTIONS, validateJob, WORKPLACE_TYPES, type FormErrors, type JobForm,
+  BENEFIT_SUGGESTIONS,
+  CURRENCIES,
+  CUSTOM_DEPARTMENT,
+  departmentOptions,
+  EMPLOYMENT_TYPES,
+  emptyForm,
+  formOf,
+  jobPayload,
+  locationSuggestions,
+  PRIORITIES,
+  QUALIFICATION_SUGGESTIONS,
+  savedText,
+  SKILL_SUGGESTIONS,
+  validateJob,
+  WORKPLACE_TYPES,
+  type FormErrors,
+  type JobForm,
 } from "./job-form";
 import { RichTextEditor, useJobEditor } from "./RichTextEditor";
 import type { JobOpening } from "./types";
@@ -69,7 +84,12 @@ export function JobFormDialog({ open, onOpenChange, job }: { open: boolean; onOp
   const requirements = useJobEditor(form.requirements, (html) => set("requirements", html), "Requirements");
 
   // What closing compares against: the form once both editors hold their content.
-  const current = () => JSON.stringify({ ...form, description: isLive(description) ? description.getHTML() : "", requirements: isLive(requirements) ? requirements.getHTML() : "" });
+  const current = () =>
+    JSON.stringify({
+      ...form,
+      description: isLive(description) ? description.getHTML() : "",
+      requirements: isLive(requirements) ? requirements.getHTML() : "",
+    });
   const snapshot = useRef<string | null>(null);
   useEffect(() => {
     if (isLive(description) && isLive(requirements) && snapshot.current === null) snapshot.current = current();
@@ -130,24 +150,44 @@ export function JobFormDialog({ open, onOpenChange, job }: { open: boolean; onOp
   };
 
   return (
-    <Dialog open={open} onOpenChange={(o) => (o ? onOpenChange(true) : close())} className="max-h-[92vh] w-[min(96vw,64rem)] overflow-y-auto"
+    <Dialog
+      open={open}
+      onOpenChange={(o) => (o ? onOpenChange(true) : close())}
+      className="max-h-[92vh] w-[min(96vw,64rem)] overflow-y-auto"
       title={editing ? "Edit Job Opening" : "New Job Opening"}
-      description={editing ? "Update the position details or its hiring status." : "Post a new position to the recruitment pipeline."}>
+      description={editing ? "Update the position details or its hiring status." : "Post a new position to the recruitment pipeline."}
+    >
       <form data-testid="job-form" className="space-y-4" onSubmit={(e) => (e.preventDefault(), void save(false))}>
         {showAssistant ? (
-          <div className="flex justify-end"><Button variant="secondary" size="sm" onClick={() => setAssistant((x) => !x)}>AI Assistant</Button></div>
+          <div className="flex justify-end">
+            <Button variant="secondary" size="sm" onClick={() => setAssistant((x) => !x)}>
+              AI Assistant
+            </Button>
+          </div>
         ) : null}
         {assistant && showAssistant ? (
-          <JobAssistant job={() => assistantJob(form, deptName())} existing={() => (description?.getText() ?? "")} onApply={applyAssistant} />
+          <JobAssistant job={() => assistantJob(form, deptName())} existing={() => description?.getText() ?? ""} onApply={applyAssistant} />
         ) : null}
         <div className="grid gap-3 md:grid-cols-2">
           <div>
-            <Field label="Job Title" placeholder="e.g. Senior Frontend Engineer" value={form.title} onChange={(e) => set("title", e.target.value)} aria-invalid={!!errors.title} />
+            <Field
+              label="Job Title"
+              placeholder="e.g. Senior Frontend Engineer"
+              value={form.title}
+              onChange={(e) => set("title", e.target.value)}
+              aria-invalid={!!errors.title}
+            />
             <FieldError text={errors.title} />
           </div>
           <div className="space-y-1">
-            <SelectField label="Department" placeholder="Select department…" options={deptOptions.map((o) => [o.value, o.label])} value={form.department}
-              onChange={(e) => set("department", e.target.value)} error={form.department === CUSTOM_DEPARTMENT ? undefined : errors.department} />
+            <SelectField
+              label="Department"
+              placeholder="Select department…"
+              options={deptOptions.map((o) => [o.value, o.label])}
+              value={form.department}
+              onChange={(e) => set("department", e.target.value)}
+              error={form.department === CUSTOM_DEPARTMENT ? undefined : errors.department}
+            />
             {form.department === CUSTOM_DEPARTMENT ? (
               <>
                 <Field label="Department name" value={form.customDepartment} onChange={(e) => set("customDepartment", e.target.value)} />
@@ -156,13 +196,37 @@ export function JobFormDialog({ open, onOpenChange, job }: { open: boolean; onOp
             ) : null}
           </div>
           <div>
-            <Field label="Location" list="job-location-suggestions" value={form.location} onChange={(e) => set("location", e.target.value)} aria-invalid={!!errors.location} />
+            <Field
+              label="Location"
+              list="job-location-suggestions"
+              value={form.location}
+              onChange={(e) => set("location", e.target.value)}
+              aria-invalid={!!errors.location}
+            />
             <p className="text-xs text-text-muted">City, state, country — or pick an office location.</p>
-            <datalist id="job-location-suggestions">{locationList.map((l) => <option key={l} value={l} />)}</datalist>
+            <datalist id="job-location-suggestions">
+              {locationList.map((l) => (
+                <option key={l} value={l} />
+              ))}
+            </datalist>
             <FieldError text={errors.location} />
           </div>
-          <SelectField label="Workplace Type" placeholder="Select…" options={pairs(WORKPLACE_TYPES)} value={form.workplaceType} onChange={(e) => set("workplaceType", e.target.value)} error={errors.workplaceType} />
-          <SelectField label="Employment Type" placeholder="Select…" options={pairs(EMPLOYMENT_TYPES)} value={form.employmentType} onChange={(e) => set("employmentType", e.target.value)} error={errors.employmentType} />
+          <SelectField
+            label="Workplace Type"
+            placeholder="Select…"
+            options={pairs(WORKPLACE_TYPES)}
+            value={form.workplaceType}
+            onChange={(e) => set("workplaceType", e.target.value)}
+            error={errors.workplaceType}
+          />
+          <SelectField
+            label="Employment Type"
+            placeholder="Select…"
+            options={pairs(EMPLOYMENT_TYPES)}
+            value={form.employmentType}
+            onChange={(e) => set("employmentType", e.target.value)}
+            error={errors.employmentType}
+          />
         </div>
         <RichTextEditor editor={description} label="Job Description" error={errors.description} />
         <RichTextEditor editor={requirements} label="Requirements" error={errors.requirements} />
@@ -171,7 +235,9 @@ export function JobFormDialog({ open, onOpenChange, job }: { open: boolean; onOp
           <div className="grid gap-3 md:grid-cols-3">
             <div className="space-y-1">
               <span className="text-sm font-medium">Experience</span>
-              <label className="flex items-center gap-2 text-sm"><input type="checkbox" checked={form.entryLevel} onChange={(e) => set("entryLevel", e.target.checked)} /> Fresher / Entry-level</label>
+              <label className="flex items-center gap-2 text-sm">
+                <input type="checkbox" checked={form.entryLevel} onChange={(e) => set("entryLevel", e.target.checked)} /> Fresher / Entry-level
+              </label>
               {!form.entryLevel ? (
                 <div className="flex gap-2">
                   <Field label="Min yrs" type="number" min={0} max={50} value={form.minExperience} onChange={(e) => set("minExperience", e.target.value)} />
@@ -186,16 +252,31 @@ export function JobFormDialog({ open, onOpenChange, job }: { open: boolean; onOp
                 <Field label="Min salary" type="number" min={0} value={form.salaryMin} onChange={(e) => set("salaryMin", e.target.value)} />
                 <Field label="Max salary" type="number" min={0} value={form.salaryMax} onChange={(e) => set("salaryMax", e.target.value)} />
                 <SelectField label="Currency" options={pairs(CURRENCIES)} value={form.salaryCurrency} onChange={(e) => set("salaryCurrency", e.target.value)} />
-                <SelectField label="Period" options={[["annual", "Annual"], ["monthly", "Monthly"]]} value={form.salaryPeriod} onChange={(e) => set("salaryPeriod", e.target.value as JobForm["salaryPeriod"])} />
+                <SelectField
+                  label="Period"
+                  options={[
+                    ["annual", "Annual"],
+                    ["monthly", "Monthly"],
+                  ]}
+                  value={form.salaryPeriod}
+                  onChange={(e) => set("salaryPeriod", e.target.value as JobForm["salaryPeriod"])}
+                />
               </div>
-              <label className="flex items-center gap-2 text-sm"><input type="checkbox" checked={form.hideSalary} onChange={(e) => set("hideSalary", e.target.checked)} /> Hide salary from public listing</label>
+              <label className="flex items-center gap-2 text-sm">
+                <input type="checkbox" checked={form.hideSalary} onChange={(e) => set("hideSalary", e.target.checked)} /> Hide salary from public listing
+              </label>
               <FieldError text={errors.salaryMin} />
             </div>
           </div>
           <div className="grid gap-3 md:grid-cols-2">
             <ChipList label="Required skills" value={form.requiredSkills} onChange={(v) => set("requiredSkills", v)} suggestions={SKILL_SUGGESTIONS} />
             <ChipList label="Preferred skills" value={form.preferredSkills} onChange={(v) => set("preferredSkills", v)} suggestions={SKILL_SUGGESTIONS} />
-            <ChipList label="Educational qualifications" value={form.qualifications} onChange={(v) => set("qualifications", v)} suggestions={QUALIFICATION_SUGGESTIONS} />
+            <ChipList
+              label="Educational qualifications"
+              value={form.qualifications}
+              onChange={(v) => set("qualifications", v)}
+              suggestions={QUALIFICATION_SUGGESTIONS}
+            />
             <ChipList label="Certifications" value={form.certifications} onChange={(v) => set("certifications", v)} suggestions={QUALIFICATION_SUGGESTIONS} />
           </div>
           <div className="grid gap-3 md:grid-cols-3">
@@ -208,25 +289,50 @@ export function JobFormDialog({ open, onOpenChange, job }: { open: boolean; onOp
               <Field label="Application closing date" type="date" value={form.closingDate} onChange={(e) => set("closingDate", e.target.value)} />
               <FieldError text={errors.closingDate} />
             </div>
-            <SelectField label="Recruiter / hiring owner" placeholder="—" options={people.data ?? []} value={form.recruiterId} onChange={(e) => set("recruiterId", e.target.value)} />
-            <SelectField label="Reporting manager" placeholder="—" options={people.data ?? []} value={form.hiringManagerId} onChange={(e) => set("hiringManagerId", e.target.value)} />
+            <SelectField
+              label="Recruiter / hiring owner"
+              placeholder="—"
+              options={people.data ?? []}
+              value={form.recruiterId}
+              onChange={(e) => set("recruiterId", e.target.value)}
+            />
+            <SelectField
+              label="Reporting manager"
+              placeholder="—"
+              options={people.data ?? []}
+              value={form.hiringManagerId}
+              onChange={(e) => set("hiringManagerId", e.target.value)}
+            />
           </div>
           <ChipList label="Benefits" value={form.benefits} onChange={(v) => set("benefits", v)} suggestions={BENEFIT_SUGGESTIONS} />
         </fieldset>
         <label className="flex items-start gap-2 text-sm">
           <input type="checkbox" checked={form.publish} onChange={(e) => set("publish", e.target.checked)} />
-          <span><span className="font-medium">Publish this job immediately</span><span className="block text-xs text-text-muted">The job will be visible on your careers page and open to applications. Uncheck to save it as a draft visible only to your recruiting team.</span></span>
+          <span>
+            <span className="font-medium">Publish this job immediately</span>
+            <span className="block text-xs text-text-muted">
+              The job will be visible on your careers page and open to applications. Uncheck to save it as a draft visible only to your recruiting team.
+            </span>
+          </span>
         </label>
         <div className="flex justify-end gap-2">
-          <Button variant="ghost" onClick={close}>Cancel</Button>
-          <Button variant="secondary" disabled={saving} onClick={() => void save(true)}>Save as Draft</Button>
-          <Button type="submit" disabled={saving}>{editing ? (form.publish ? "Save & publish" : "Save changes") : form.publish ? "Publish Job" : "Create Job"}</Button>
+          <Button variant="ghost" onClick={close}>
+            Cancel
+          </Button>
+          <Button variant="secondary" disabled={saving} onClick={() => void save(true)}>
+            Save as Draft
+          </Button>
+          <Button type="submit" disabled={saving}>
+            {editing ? (form.publish ? "Save & publish" : "Save changes") : form.publish ? "Publish Job" : "Create Job"}
+          </Button>
         </div>
       </form>
       {asking ? (
         <Dialog open onOpenChange={(o) => !o && setAsking(false)} title="Discard unsaved changes?">
           <div className="flex justify-end gap-2">
-            <Button variant="secondary" onClick={() => setAsking(false)}>Keep editing</Button>
+            <Button variant="secondary" onClick={() => setAsking(false)}>
+              Keep editing
+            </Button>
             <Button onClick={() => (setAsking(false), onOpenChange(false))}>Discard</Button>
           </div>
         </Dialog>

@@ -30,26 +30,63 @@ export function useJobEditor(initial: string, onChange: (html: string) => void, 
   });
 }
 
-const STYLES: Array<[string, string]> = [["p", "Paragraph"], ["1", "Heading 1"], ["2", "Heading 2"], ["3", "Heading 3"]];
+const STYLES: Array<[string, string]> = [
+  ["p", "Paragraph"],
+  ["1", "Heading 1"],
+  ["2", "Heading 2"],
+  ["3", "Heading 3"],
+];
 
 function Toolbar({ editor, onLink }: { editor: Editor; onLink(): void }) {
   const state = useEditorState({
     editor,
     selector: ({ editor: e }) => ({
       level: ([1, 2, 3] as const).find((l) => e.isActive("heading", { level: l })),
-      bold: e.isActive("bold"), italic: e.isActive("italic"), underline: e.isActive("underline"), strike: e.isActive("strike"),
-      bullet: e.isActive("bulletList"), ordered: e.isActive("orderedList"), canUndo: e.can().undo(), canRedo: e.can().redo(),
+      bold: e.isActive("bold"),
+      italic: e.isActive("italic"),
+      underline: e.isActive("underline"),
+      strike: e.isActive("strike"),
+      bullet: e.isActive("bulletList"),
+      ordered: e.isActive("orderedList"),
+      canUndo: e.can().undo(),
+      canRedo: e.can().redo(),
     }),
   });
   const chain = () => editor.chain().focus();
   const tool = (label: string, icon: ReactNode, run: () => void, active = false, disabled = false) => (
-    <Button key={label} size="icon" variant={active ? "secondary" : "ghost"} aria-label={label} title={label} aria-pressed={active} disabled={disabled} onClick={run} className="h-8 w-8">{icon}</Button>
+    <Button
+      key={label}
+      size="icon"
+      variant={active ? "secondary" : "ghost"}
+      aria-label={label}
+      title={label}
+      aria-pressed={active}
+      disabled={disabled}
+      onClick={run}
+      className="h-8 w-8"
+    >
+      {icon}
+    </Button>
   );
   return (
     <div className="flex flex-wrap items-center gap-0.5 border-b border-border p-1">
-      <select aria-label="Text style" className={`${INPUT} h-8 w-36`} value={state.level ? String(state.level) : "p"}
-        onChange={(e) => (e.target.value === "p" ? chain().setParagraph().run() : chain().setHeading({ level: Number(e.target.value) as 1 | 2 | 3 }).run())}>
-        {STYLES.map(([v, l]) => <option key={v} value={v}>{l}</option>)}
+      <select
+        aria-label="Text style"
+        className={`${INPUT} h-8 w-36`}
+        value={state.level ? String(state.level) : "p"}
+        onChange={(e) =>
+          e.target.value === "p"
+            ? chain().setParagraph().run()
+            : chain()
+                .setHeading({ level: Number(e.target.value) as 1 | 2 | 3 })
+                .run()
+        }
+      >
+        {STYLES.map(([v, l]) => (
+          <option key={v} value={v}>
+            {l}
+          </option>
+        ))}
       </select>
       {tool("Bold", <Bold size={15} />, () => chain().toggleBold().run(), state.bold)}
       {tool("Italic", <Italic size={15} />, () => chain().toggleItalic().run(), state.italic)}
@@ -80,10 +117,15 @@ function LinkDialog({ editor, onClose }: { editor: Editor; onClose(): void }) {
   return (
     <Dialog open onOpenChange={(o) => !o && onClose()} title="Insert link">
       <form className="space-y-3" onSubmit={(e) => (e.preventDefault(), apply())}>
-        <label className="flex flex-col gap-1 text-sm font-medium">Link URL<Input autoFocus value={url} onChange={(e) => (setUrl(e.target.value), setError(""))} /></label>
+        <label className="flex flex-col gap-1 text-sm font-medium">
+          Link URL
+          <Input autoFocus value={url} onChange={(e) => (setUrl(e.target.value), setError(""))} />
+        </label>
         <FieldError text={error} />
         <div className="flex justify-end gap-2">
-          <Button variant="secondary" onClick={onClose}>Cancel</Button>
+          <Button variant="secondary" onClick={onClose}>
+            Cancel
+          </Button>
           <Button type="submit">Save</Button>
         </div>
       </form>

@@ -15,7 +15,10 @@ import { INPUT, ListState, PageFrame, Pager, SelectField, StatCard, TabRow } fro
 import { TABLE_GAPS } from "@/ui/table";
 
 const Skills = ({ r }: { r: TalentRow }) => (
-  <span className="text-xs">{r.skills.slice(0, 3).join(", ")}{r.skills.length > 3 ? ` +${r.skills.length - 3}` : ""}</span>
+  <span className="text-xs">
+    {r.skills.slice(0, 3).join(", ")}
+    {r.skills.length > 3 ? ` +${r.skills.length - 3}` : ""}
+  </span>
 );
 
 /** The filtered rows of a tab, location and search. */
@@ -39,67 +42,118 @@ export function TalentPoolBody() {
   const pageRows = shown.slice((page - 1) * size, page * size);
   const count = (t: PoolTab) => rows.filter((r) => inTab(r, t)).length;
   const locations = [...new Set(rows.map((r) => r.candidate.location ?? "").filter(Boolean))].sort().map((l): [string, string] => [l, l]);
-  const reset = <T,>(fn: (v: T) => void) => (v: T) => (fn(v), setPage(1));
+  const reset =
+    <T,>(fn: (v: T) => void) =>
+    (v: T) => (fn(v), setPage(1));
   return (
     <div className="space-y-4">
       <div className="flex justify-end gap-2">
-        <Button variant="secondary" onClick={() => void saveCsv(talentCsv(shown), "talent-pool.csv")}>Export</Button>
+        <Button variant="secondary" onClick={() => void saveCsv(talentCsv(shown), "talent-pool.csv")}>
+          Export
+        </Button>
         {mc?.can("interview.candidate.create") ? <Button onClick={() => setAdding(true)}>Add candidate</Button> : null}
       </div>
       <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
-        <StatCard testId="talent-total" label="Total Talent" value={rows.length} note={`+${rows.filter((r) => isThisWeek(r.candidate.createdAt)).length} new this week`} />
+        <StatCard
+          testId="talent-total"
+          label="Total Talent"
+          value={rows.length}
+          note={`+${rows.filter((r) => isThisWeek(r.candidate.createdAt)).length} new this week`}
+        />
         <StatCard label="Shortlisted" value={count("shortlisted")} note="across all jobs" />
         <StatCard label="In Interview" value={count("interviewing")} note="interview · evaluation · offer" />
         <StatCard label="Rejected / Archived" value={count("rejected")} note="out of the running" />
       </div>
       <TabRow<PoolTab> label="Talent" tabs={POOL_TABS.map(([t, l]) => [t, `${l} (${count(t)})`])} value={tab} onChange={reset<PoolTab>(setTab)} />
       <div className="flex flex-wrap items-end gap-2">
-        <input aria-label="Search candidates" className={`${INPUT} max-w-md`} placeholder="Search by name, skills, role, location..." value={search} onChange={(e) => (setSearch(e.target.value), setPage(1))} />
-        <div className="w-56"><SelectField label="Location" placeholder="All locations" options={locations} value={location} onChange={(e) => reset(setLocation)(e.target.value)} /></div>
-        <Button size="icon" variant={grid ? "ghost" : "secondary"} aria-label="Table view" onClick={() => setGrid(false)}><Table size={16} /></Button>
-        <Button size="icon" variant={grid ? "secondary" : "ghost"} aria-label="Grid view" onClick={() => setGrid(true)}><LayoutGrid size={16} /></Button>
+        <input
+          aria-label="Search candidates"
+          className={`${INPUT} max-w-md`}
+          placeholder="Search by name, skills, role, location..."
+          value={search}
+          onChange={(e) => (setSearch(e.target.value), setPage(1))}
+        />
+        <div className="w-56">
+          <SelectField label="Location" placeholder="All locations" options={locations} value={location} onChange={(e) => reset(setLocation)(e.target.value)} />
+        </div>
+        <Button size="icon" variant={grid ? "ghost" : "secondary"} aria-label="Table view" onClick={() => setGrid(false)}>
+          <Table size={16} />
+        </Button>
+        <Button size="icon" variant={grid ? "secondary" : "ghost"} aria-label="Grid view" onClick={() => setGrid(true)}>
+          <LayoutGrid size={16} />
+        </Button>
       </div>
       <ListState q={candidates} failure="Couldn't load candidates">
-        {() => shown.length === 0 ? <EmptyState title="No candidates match" description="Try a different search or filter." /> : (
-          <>
-            {grid ? (
-              <div className="grid gap-3 md:grid-cols-2 xl:grid-cols-3">
-                {pageRows.map((r) => (
-                  <div key={r.candidate.id} data-testid="talent-row" className="space-y-1 rounded-lg border border-border p-3 text-sm">
-                    <p className="font-medium">{r.candidate.name}</p>
-                    <p className="text-xs text-text-muted">{r.candidate.email}</p>
-                    <p>{r.role}{r.stage ? ` · ${r.stage}` : ""}</p>
-                    <Skills r={r} />
-                    <p className="text-xs">{r.candidate.location} · {r.engagement} · {r.inPool}</p>
-                    {r.holdReason ? <p className="text-xs text-text-muted">{r.holdReason}</p> : null}
-                    <CandidateActions candidate={r.candidate} />
-                  </div>
-                ))}
-              </div>
-            ) : (
-              // Columns keep a gap and their headings whole, so a narrow window does not run them together.
-              <table className={`w-full text-sm ${TABLE_GAPS}`} data-testid="talent-table">
-                <thead className="text-left text-xs text-text-muted">
-                  <tr><th className="py-2">Candidate</th><th>Current Role</th><th>Skills</th><th>In Pool</th><th>Location</th><th>Engagement</th><th>Actions</th></tr>
-                </thead>
-                <tbody>
+        {() =>
+          shown.length === 0 ? (
+            <EmptyState title="No candidates match" description="Try a different search or filter." />
+          ) : (
+            <>
+              {grid ? (
+                <div className="grid gap-3 md:grid-cols-2 xl:grid-cols-3">
                   {pageRows.map((r) => (
-                    <tr key={r.candidate.id} data-testid="talent-row" className="border-t border-border align-top">
-                      <td className="py-2"><span className="font-medium">{r.candidate.name}</span><span className="block text-xs text-text-muted">{r.candidate.email}</span></td>
-                      <td>{r.role}<span className="block text-xs text-text-muted">{r.stage}{r.holdReason ? ` · ${r.holdReason}` : ""}</span></td>
-                      <td><Skills r={r} /></td>
-                      <td className="whitespace-nowrap">{r.inPool}</td>
-                      <td>{r.candidate.location}</td>
-                      <td>{r.engagement}</td>
-                      <td><CandidateActions candidate={r.candidate} /></td>
-                    </tr>
+                    <div key={r.candidate.id} data-testid="talent-row" className="space-y-1 rounded-lg border border-border p-3 text-sm">
+                      <p className="font-medium">{r.candidate.name}</p>
+                      <p className="text-xs text-text-muted">{r.candidate.email}</p>
+                      <p>
+                        {r.role}
+                        {r.stage ? ` · ${r.stage}` : ""}
+                      </p>
+                      <Skills r={r} />
+                      <p className="text-xs">
+                        {r.candidate.location} · {r.engagement} · {r.inPool}
+                      </p>
+                      {r.holdReason ? <p className="text-xs text-text-muted">{r.holdReason}</p> : null}
+                      <CandidateActions candidate={r.candidate} />
+                    </div>
                   ))}
-                </tbody>
-              </table>
-            )}
-            <Pager page={page} size={size} total={shown.length} noun="candidates" onPage={setPage} onSize={(s) => (setSize(s), setPage(1))} />
-          </>
-        )}
+                </div>
+              ) : (
+                // Columns keep a gap and their headings whole, so a narrow window does not run them together.
+                <table className={`w-full text-sm ${TABLE_GAPS}`} data-testid="talent-table">
+                  <thead className="text-left text-xs text-text-muted">
+                    <tr>
+                      <th className="py-2">Candidate</th>
+                      <th>Current Role</th>
+                      <th>Skills</th>
+                      <th>In Pool</th>
+                      <th>Location</th>
+                      <th>Engagement</th>
+                      <th>Actions</th>
+                    </tr>
+                  </thead>
+                  <tbody>
+                    {pageRows.map((r) => (
+                      <tr key={r.candidate.id} data-testid="talent-row" className="border-t border-border align-top">
+                        <td className="py-2">
+                          <span className="font-medium">{r.candidate.name}</span>
+                          <span className="block text-xs text-text-muted">{r.candidate.email}</span>
+                        </td>
+                        <td>
+                          {r.role}
+                          <span className="block text-xs text-text-muted">
+                            {r.stage}
+                            {r.holdReason ? ` · ${r.holdReason}` : ""}
+                          </span>
+                        </td>
+                        <td>
+                          <Skills r={r} />
+                        </td>
+                        <td className="whitespace-nowrap">{r.inPool}</td>
+                        <td>{r.candidate.location}</td>
+                        <td>{r.engagement}</td>
+                        <td>
+                          <CandidateActions candidate={r.candidate} />
+                        </td>
+                      </tr>
+                    ))}
+                  </tbody>
+                </table>
+              )}
+              <Pager page={page} size={size} total={shown.length} noun="candidates" onPage={setPage} onSize={(s) => (setSize(s), setPage(1))} />
+            </>
+          )
+        }
       </ListState>
       {adding ? <CandidateDialog open onOpenChange={(o) => !o && setAdding(false)} /> : null}
     </div>
@@ -107,5 +161,9 @@ export function TalentPoolBody() {
 }
 
 export default function TalentPoolPage() {
-  return <PageFrame testId="talent-pool-page" title="Talent Pool" subtitle="Discover, organize and engage top talent for future opportunities."><TalentPoolBody /></PageFrame>;
+  return (
+    <PageFrame testId="talent-pool-page" title="Talent Pool" subtitle="Discover, organize and engage top talent for future opportunities.">
+      <TalentPoolBody />
+    </PageFrame>
+  );
 }

@@ -5,7 +5,19 @@ import { apiRequest } from "@/api/client";
 import { orgKey } from "@/api/query";
 import { errorToast, toast } from "@/store/toasts";
 import { useMainStore } from "@/store/main";
-import type { Candidate, Department, Evaluation, HiringDecision, InterviewSession, InterviewTemplate, JobOpening, OfficeLocation, Offer, Overview, Screening } from "./types";
+import type {
+  Candidate,
+  Department,
+  Evaluation,
+  HiringDecision,
+  InterviewSession,
+  InterviewTemplate,
+  JobOpening,
+  OfficeLocation,
+  Offer,
+  Overview,
+  Screening,
+} from "./types";
 
 const seg = encodeURIComponent;
 const LIST_STALE = 60_000;
@@ -24,17 +36,30 @@ export const useJobOpenings = (status?: string, enabled = true) =>
   useInterviewQuery<JobOpening[]>(["jobs", status ?? "all"], status ? `/interview/jobs?status=${seg(status)}` : "/interview/jobs", LIST_STALE, enabled);
 export const useCandidates = (enabled = true) => useInterviewQuery<Candidate[]>(["candidates", "all"], "/interview/candidates", LIST_STALE, enabled);
 export const useSessions = (enabled = true) => useInterviewQuery<InterviewSession[]>(["sessions", "all"], "/interview/sessions", SESSION_STALE, enabled);
-export const usePendingEvaluations = (enabled = true) => useInterviewQuery<Evaluation[]>(["evaluations", "pending"], "/interview/evaluations/pending", SESSION_STALE, enabled);
+export const usePendingEvaluations = (enabled = true) =>
+  useInterviewQuery<Evaluation[]>(["evaluations", "pending"], "/interview/evaluations/pending", SESSION_STALE, enabled);
 export const useDecisions = (enabled = true) => useInterviewQuery<HiringDecision[]>(["decisions"], "/interview/decisions", LIST_STALE, enabled);
 export const useOffers = (enabled = true) => useInterviewQuery<Offer[]>(["offers"], "/interview/offers", LIST_STALE, enabled);
 export const useTemplates = (enabled = true) => useInterviewQuery<InterviewTemplate[]>(["templates"], "/interview/templates", LIST_STALE, enabled);
 export function useDepartments() {
   const O = useOrg();
-  return useQuery({ queryKey: ["hrms", "departments", orgKey(O)], queryFn: () => apiRequest<Department[]>("/hrms/departments"), enabled: !!O, staleTime: LIST_STALE, meta: quiet });
+  return useQuery({
+    queryKey: ["hrms", "departments", orgKey(O)],
+    queryFn: () => apiRequest<Department[]>("/hrms/departments"),
+    enabled: !!O,
+    staleTime: LIST_STALE,
+    meta: quiet,
+  });
 }
 export function useLocations() {
   const O = useOrg();
-  return useQuery({ queryKey: ["hrms", "locations", orgKey(O)], queryFn: () => apiRequest<OfficeLocation[]>("/hrms/locations"), enabled: !!O, staleTime: LIST_STALE, meta: quiet });
+  return useQuery({
+    queryKey: ["hrms", "locations", orgKey(O)],
+    queryFn: () => apiRequest<OfficeLocation[]>("/hrms/locations"),
+    enabled: !!O,
+    staleTime: LIST_STALE,
+    meta: quiet,
+  });
 }
 
 /** Runs `tasks` with at most `limit` running at once, answers in order. */
@@ -85,18 +110,21 @@ export function useChange() {
   };
 }
 
-const send = <T,>(method: string, path: string, body?: unknown) => apiRequest<T>(path, { method, body });
+const send = <T>(method: string, path: string, body?: unknown) => apiRequest<T>(path, { method, body });
 export const createJob = (body: Record<string, unknown>) => send<JobOpening>("POST", "/interview/jobs", body);
 export const updateJob = (id: string, body: Record<string, unknown>) => send<JobOpening>("PATCH", `/interview/jobs/${seg(id)}`, body);
-export const generateJobContent = (body: { action: string; job: unknown; existing?: string }) => send<{ result: string }>("POST", "/ai/interview/job-content", body);
+export const generateJobContent = (body: { action: string; job: unknown; existing?: string }) =>
+  send<{ result: string }>("POST", "/ai/interview/job-content", body);
 export const createCandidate = (body: Record<string, unknown>) => send<Candidate>("POST", "/interview/candidates", body);
 export const updateCandidate = (id: string, body: Record<string, unknown>) => send<Candidate>("PATCH", `/interview/candidates/${seg(id)}`, body);
 export const createSession = (body: Record<string, unknown>) => send<InterviewSession>("POST", "/interview/sessions", body);
 export const updateSession = (id: string, body: Record<string, unknown>) => send<InterviewSession>("PATCH", `/interview/sessions/${seg(id)}`, body);
-export const runScreening = (applicationId: string, body: Record<string, unknown> = {}) => send<Screening>("POST", `/interview/applications/${seg(applicationId)}/screen`, body);
+export const runScreening = (applicationId: string, body: Record<string, unknown> = {}) =>
+  send<Screening>("POST", `/interview/applications/${seg(applicationId)}/screen`, body);
 export const getScreening = (applicationId: string) => apiRequest<Screening>(`/interview/applications/${seg(applicationId)}/screening`);
 export const reviewScreening = (applicationId: string) => send<Screening>("POST", `/interview/applications/${seg(applicationId)}/screening/review`, {});
-export const makeDecision = (applicationId: string, body: { decision: string; rationale: string }) => send("POST", `/interview/applications/${seg(applicationId)}/decision`, body);
+export const makeDecision = (applicationId: string, body: { decision: string; rationale: string }) =>
+  send("POST", `/interview/applications/${seg(applicationId)}/decision`, body);
 export const upsertOffer = (body: Record<string, unknown>) => send<Offer>("POST", "/interview/offers", body);
 export const updateOfferStatus = (id: string, status: string) => send<Offer>("PATCH", `/interview/offers/${seg(id)}/status`, { status });
 export const createTemplate = (body: Record<string, unknown>) => send<InterviewTemplate>("POST", "/interview/templates", body);

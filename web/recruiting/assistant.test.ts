@@ -22,7 +22,12 @@ describe("skills", () => {
   it("takes 30 suggestions and caps the list at 40", () => {
     expect(parseSkills(Array.from({ length: 35 }, (_, i) => `S${i}`).join(","))).toHaveLength(30);
     const current = Array.from({ length: 35 }, (_, i) => `Have${i}`);
-    expect(mergeSkills(current, Array.from({ length: 10 }, (_, i) => `New${i}`))).toEqual({ skills: [...current, "New0", "New1", "New2", "New3", "New4"], added: 5 });
+    expect(
+      mergeSkills(
+        current,
+        Array.from({ length: 10 }, (_, i) => `New${i}`),
+      ),
+    ).toEqual({ skills: [...current, "New0", "New1", "New2", "New3", "New4"], added: 5 });
   });
   it("does not add a skill present in another letter case", () => {
     expect(mergeSkills(["React"], ["react", "Go", "GO"])).toEqual({ skills: ["React", "Go"], added: 1 });
@@ -33,7 +38,13 @@ describe("assistant request", () => {
   it("sends the job's essentials and at most 1,500 characters of the description's text", () => {
     const f = { ...emptyForm(), description: `<p>${"word ".repeat(400)}</p>`, minExperience: "", maxExperience: "5", requiredSkills: ["Go"] };
     const job = assistantJob(f, "Engineering");
-    expect([job.title, job.experienceLevel, job.skills, job.summary.length, job.summary.includes("<")]).toEqual(["Untitled role", "0–5 years", ["Go"], 1500, false]);
+    expect([job.title, job.experienceLevel, job.skills, job.summary.length, job.summary.includes("<")]).toEqual([
+      "Untitled role",
+      "0–5 years",
+      ["Go"],
+      1500,
+      false,
+    ]);
     expect(assistantJob({ ...f, maxExperience: "", minExperience: "3" }, null).experienceLevel).toBe("3–∞ years");
     expect(assistantJob({ ...f, entryLevel: true }, null).experienceLevel).toBe("Entry-level / fresher");
     expect(assistantJob({ ...f, maxExperience: "" }, null).experienceLevel).toBeNull();

@@ -26,11 +26,19 @@ const time = (d: Date) => d.toLocaleTimeString([], { hour: "2-digit", minute: "2
 export function sessionWhen(s: { scheduledAt: string | null; durationMin: number | null }): { date: string; time: string } {
   if (!s.scheduledAt) return { date: "Unscheduled", time: "—" };
   const start = new Date(s.scheduledAt);
-  return { date: start.toLocaleDateString([], { day: "numeric", month: "short", year: "numeric" }), time: `${time(start)} – ${time(sessionEnd(s.scheduledAt, s.durationMin))}` };
+  return {
+    date: start.toLocaleDateString([], { day: "numeric", month: "short", year: "numeric" }),
+    time: `${time(start)} – ${time(sessionEnd(s.scheduledAt, s.durationMin))}`,
+  };
 }
 
 export type DateFilter = "all" | "today" | "week" | "month";
-export const DATE_FILTERS: Array<[DateFilter, string]> = [["all", "All dates"], ["today", "Today"], ["week", "Next 7 days"], ["month", "This month"]];
+export const DATE_FILTERS: Array<[DateFilter, string]> = [
+  ["all", "All dates"],
+  ["today", "Today"],
+  ["week", "Next 7 days"],
+  ["month", "This month"],
+];
 
 /** Whether a session's start passes the date filter (local days; "Next 7 days" runs from today's midnight to now + 7 days). */
 export function passesDateFilter(scheduledAt: string | null, filter: DateFilter, now = new Date()): boolean {
@@ -46,8 +54,18 @@ export function passesDateFilter(scheduledAt: string | null, filter: DateFilter,
 /** The offset (ms) of a zone from UTC at an instant. */
 function zoneOffset(at: number, zone: string): number {
   const p = Object.fromEntries(
-    dateTimeFormat("en-US", { timeZone: zone, hourCycle: "h23", year: "numeric", month: "2-digit", day: "2-digit", hour: "2-digit", minute: "2-digit", second: "2-digit" })
-      .formatToParts(new Date(at)).map((x) => [x.type, x.value]),
+    dateTimeFormat("en-US", {
+      timeZone: zone,
+      hourCycle: "h23",
+      year: "numeric",
+      month: "2-digit",
+      day: "2-digit",
+      hour: "2-digit",
+      minute: "2-digit",
+      second: "2-digit",
+    })
+      .formatToParts(new Date(at))
+      .map((x) => [x.type, x.value]),
   );
   return Date.UTC(Number(p.year), Number(p.month) - 1, Number(p.day), Number(p.hour), Number(p.minute), Number(p.second)) - Math.floor(at / 1000) * 1000;
 }

@@ -7,14 +7,30 @@ import type { InterviewSession } from "./types";
 
 export const TALENT_HEADER = ["Name", "Email", "Phone", "Location", "Status", "Role", "Stage", "Engagement"];
 export const talentCsv = (rows: readonly TalentRow[]) =>
-  toCsv(TALENT_HEADER, rows.map((r) => [r.candidate.name, r.candidate.email, r.candidate.phone, r.candidate.location, r.candidate.status, r.role, r.stage, r.engagement]));
+  toCsv(
+    TALENT_HEADER,
+    rows.map((r) => [r.candidate.name, r.candidate.email, r.candidate.phone, r.candidate.location, r.candidate.status, r.role, r.stage, r.engagement]),
+  );
 
 export const RESULT_LABEL: Record<string, string> = { pass: "Pass", fail: "Fail", no_show: "No show", cancelled: "Cancelled" };
 export const SESSION_HEADER = ["Candidate", "Email", "Role", "Type", "Date", "Time", "Status", "Result", "Notes"];
 export const sessionsCsv = (rows: readonly InterviewSession[]) =>
-  toCsv(SESSION_HEADER, rows.map((s) => {
-    const when = sessionWhen(s);
-    return [s.candidate?.name, s.candidate?.email, s.jobOpening?.title, s.interviewType.replace(/_/g, " "), when.date, when.time, s.status, s.result ? RESULT_LABEL[s.result] ?? s.result : "", s.resultNotes];
-  }));
+  toCsv(
+    SESSION_HEADER,
+    rows.map((s) => {
+      const when = sessionWhen(s);
+      return [
+        s.candidate?.name,
+        s.candidate?.email,
+        s.jobOpening?.title,
+        s.interviewType.replace(/_/g, " "),
+        when.date,
+        when.time,
+        s.status,
+        s.result ? (RESULT_LABEL[s.result] ?? s.result) : "",
+        s.resultNotes,
+      ];
+    }),
+  );
 
 export const saveCsv = (text: string, name: string) => saveFile(new Blob([text], { type: "text/csv" }), name);

@@ -2,15 +2,58 @@
 // suggestions, validation, the payload sent and the chip lists.
 import type { Department, JobOpening, OfficeLocation } from "./types";
 
-export const FIXED_DEPARTMENTS = ["Engineering", "Product", "Design", "Marketing", "Sales", "Human Resources", "Finance", "Operations", "Customer Support", "Security", "Other"];
+export const FIXED_DEPARTMENTS = [
+  "Engineering",
+  "Product",
+  "Design",
+  "Marketing",
+  "Sales",
+  "Human Resources",
+  "Finance",
+  "Operations",
+  "Customer Support",
+  "Security",
+  "Other",
+];
 export const WORKPLACE_TYPES = ["On-site", "Remote", "Hybrid"];
 export const EMPLOYMENT_TYPES = ["Full-time", "Part-time", "Contract", "Internship", "Temporary"];
 export const CURRENCIES = ["INR", "USD", "EUR", "GBP", "AUD", "CAD", "SGD", "AED", "JPY"];
-export const PRIORITIES: Array<[string, string]> = [["low", "Low"], ["medium", "Medium"], ["high", "High"], ["urgent", "Urgent"]];
+export const PRIORITIES: Array<[string, string]> = [
+  ["low", "Low"],
+  ["medium", "Medium"],
+  ["high", "High"],
+  ["urgent", "Urgent"],
+];
 export const SKILL_SUGGESTIONS = [
-  "JavaScript", "TypeScript", "React", "Node.js", "Python", "Java", "Go", "Rust", "GraphQL", "REST APIs", "PostgreSQL", "MongoDB", "AWS", "GCP",
-  "Azure", "Docker", "Kubernetes", "CI/CD", "Terraform", "Figma", "SQL", "Excel", "Communication", "Leadership", "Project management", "Agile",
-  "Scrum", "System design", "Machine learning",
+  "JavaScript",
+  "TypeScript",
+  "React",
+  "Node.js",
+  "Python",
+  "Java",
+  "Go",
+  "Rust",
+  "GraphQL",
+  "REST APIs",
+  "PostgreSQL",
+  "MongoDB",
+  "AWS",
+  "GCP",
+  "Azure",
+  "Docker",
+  "Kubernetes",
+  "CI/CD",
+  "Terraform",
+  "Figma",
+  "SQL",
+  "Excel",
+  "Communication",
+  "Leadership",
+  "Project management",
+  "Agile",
+  "Scrum",
+  "System design",
+  "Machine learning",
 ];
 export const QUALIFICATION_SUGGESTIONS = ["Bachelor's degree", "Master's degree", "MBA", "PhD", "Certification", "Diploma"];
 export const BENEFIT_SUGGESTIONS = ["Remote working", "Flexible hours", "Health insurance", "Learning budget", "Paid leave", "Performance incentives"];
@@ -47,10 +90,33 @@ export interface JobForm {
 }
 
 export const emptyForm = (): JobForm => ({
-  title: "", department: "", customDepartment: "", location: "", workplaceType: "", employmentType: "", description: "", requirements: "",
-  entryLevel: false, minExperience: "", maxExperience: "", salaryMin: "", salaryMax: "", salaryCurrency: "INR", salaryPeriod: "annual", hideSalary: false,
-  requiredSkills: [], preferredSkills: [], qualifications: [], certifications: [], benefits: [], vacancies: "1", priority: "medium", closingDate: "",
-  recruiterId: "", hiringManagerId: "", publish: true,
+  title: "",
+  department: "",
+  customDepartment: "",
+  location: "",
+  workplaceType: "",
+  employmentType: "",
+  description: "",
+  requirements: "",
+  entryLevel: false,
+  minExperience: "",
+  maxExperience: "",
+  salaryMin: "",
+  salaryMax: "",
+  salaryCurrency: "INR",
+  salaryPeriod: "annual",
+  hideSalary: false,
+  requiredSkills: [],
+  preferredSkills: [],
+  qualifications: [],
+  certifications: [],
+  benefits: [],
+  vacancies: "1",
+  priority: "medium",
+  closingDate: "",
+  recruiterId: "",
+  hiringManagerId: "",
+  publish: true,
 });
 
 const str = (n: number | null | undefined) => (n === null || n === undefined ? "" : String(n));
@@ -66,14 +132,33 @@ export function formOf(job: JobOpening): JobForm {
   const closing = job.closingDate ? new Date(job.closingDate) : null;
   return {
     ...emptyForm(),
-    title: job.title ?? "", department, customDepartment, location: job.location ?? "", workplaceType: job.workplaceType ?? "",
-    employmentType: job.employmentType ?? "", description: job.description ?? "", requirements: job.requirements ?? "", entryLevel: !!job.entryLevel,
-    minExperience: str(job.minExperienceYears), maxExperience: str(job.maxExperienceYears), salaryMin: str(job.salaryMin), salaryMax: str(job.salaryMax),
-    salaryCurrency: job.salaryCurrency ?? "INR", salaryPeriod: job.salaryPeriod === "monthly" ? "monthly" : "annual", hideSalary: !!job.hideSalary,
-    requiredSkills: [...(job.requiredSkills ?? [])], preferredSkills: [...(job.preferredSkills ?? [])], qualifications: [...(job.qualifications ?? [])],
-    certifications: [...(job.certifications ?? [])], benefits: [...(job.benefits ?? [])], vacancies: str(job.vacancies ?? 1), priority: job.priority ?? "medium",
+    title: job.title ?? "",
+    department,
+    customDepartment,
+    location: job.location ?? "",
+    workplaceType: job.workplaceType ?? "",
+    employmentType: job.employmentType ?? "",
+    description: job.description ?? "",
+    requirements: job.requirements ?? "",
+    entryLevel: !!job.entryLevel,
+    minExperience: str(job.minExperienceYears),
+    maxExperience: str(job.maxExperienceYears),
+    salaryMin: str(job.salaryMin),
+    salaryMax: str(job.salaryMax),
+    salaryCurrency: job.salaryCurrency ?? "INR",
+    salaryPeriod: job.salaryPeriod === "monthly" ? "monthly" : "annual",
+    hideSalary: !!job.hideSalary,
+    requiredSkills: [...(job.requiredSkills ?? [])],
+    preferredSkills: [...(job.preferredSkills ?? [])],
+    qualifications: [...(job.qualifications ?? [])],
+    certifications: [...(job.certifications ?? [])],
+    benefits: [...(job.benefits ?? [])],
+    vacancies: str(job.vacancies ?? 1),
+    priority: job.priority ?? "medium",
     closingDate: closing && !Number.isNaN(closing.getTime()) ? `${closing.getFullYear()}-${pad(closing.getMonth() + 1)}-${pad(closing.getDate())}` : "",
-    recruiterId: job.recruiterId ?? "", hiringManagerId: job.hiringManagerId ?? "", publish: job.status === "open",
+    recruiterId: job.recruiterId ?? "",
+    hiringManagerId: job.hiringManagerId ?? "",
+    publish: job.status === "open",
   };
 }
 
@@ -94,7 +179,10 @@ export function locationSuggestions(locations: OfficeLocation[]): string[] {
   const out: string[] = [];
   for (const l of locations) {
     if (l.active === false) continue;
-    const text = [l.name, l.city, l.state, l.country].map((p) => (p ?? "").trim()).filter(Boolean).join(", ");
+    const text = [l.name, l.city, l.state, l.country]
+      .map((p) => (p ?? "").trim())
+      .filter(Boolean)
+      .join(", ");
     if (!text || seen.has(text.toLowerCase())) continue;
     seen.add(text.toLowerCase());
     out.push(text);
@@ -103,7 +191,12 @@ export function locationSuggestions(locations: OfficeLocation[]): string[] {
 }
 
 /** The text of some HTML: tags removed, white space collapsed. */
-export const htmlText = (html: string) => html.replace(/<[^>]*>/g, " ").replace(/&nbsp;/g, " ").replace(/\s+/g, " ").trim();
+export const htmlText = (html: string) =>
+  html
+    .replace(/<[^>]*>/g, " ")
+    .replace(/&nbsp;/g, " ")
+    .replace(/\s+/g, " ")
+    .trim();
 
 /** A whole number, fractions cut; null when empty or unreadable. */
 export function wholeNumber(s: string): number | null {
@@ -166,13 +259,33 @@ export function jobPayload(f: JobForm, opts: { draft: boolean; existing?: Pick<J
   else status = opts.existing.status !== "open" ? opts.existing.status : "draft";
   const closing = closingDateIso(f.closingDate);
   const body: Record<string, unknown> = {
-    title: f.title.trim(), departmentId, departmentName, location: empty(f.location), workplaceType: empty(f.workplaceType), employmentType: empty(f.employmentType),
-    description: htmlText(f.description) ? f.description : null, requirements: htmlText(f.requirements) ? f.requirements : null, status, entryLevel: f.entryLevel,
-    minExperienceYears: f.entryLevel ? null : wholeNumber(f.minExperience), maxExperienceYears: f.entryLevel ? null : wholeNumber(f.maxExperience),
-    salaryMin: wholeNumber(f.salaryMin), salaryMax: wholeNumber(f.salaryMax), salaryCurrency: f.salaryCurrency, salaryPeriod: f.salaryPeriod, hideSalary: f.hideSalary,
-    requiredSkills: f.requiredSkills, preferredSkills: f.preferredSkills, qualifications: f.qualifications, certifications: f.certifications, benefits: f.benefits,
-    vacancies: wholeNumber(f.vacancies) ?? 1, priority: f.priority, closingDate: typeof closing === "string" ? closing : null,
-    hiringManagerId: empty(f.hiringManagerId), recruiterId: empty(f.recruiterId),
+    title: f.title.trim(),
+    departmentId,
+    departmentName,
+    location: empty(f.location),
+    workplaceType: empty(f.workplaceType),
+    employmentType: empty(f.employmentType),
+    description: htmlText(f.description) ? f.description : null,
+    requirements: htmlText(f.requirements) ? f.requirements : null,
+    status,
+    entryLevel: f.entryLevel,
+    minExperienceYears: f.entryLevel ? null : wholeNumber(f.minExperience),
+    maxExperienceYears: f.entryLevel ? null : wholeNumber(f.maxExperience),
+    salaryMin: wholeNumber(f.salaryMin),
+    salaryMax: wholeNumber(f.salaryMax),
+    salaryCurrency: f.salaryCurrency,
+    salaryPeriod: f.salaryPeriod,
+    hideSalary: f.hideSalary,
+    requiredSkills: f.requiredSkills,
+    preferredSkills: f.preferredSkills,
+    qualifications: f.qualifications,
+    certifications: f.certifications,
+    benefits: f.benefits,
+    vacancies: wholeNumber(f.vacancies) ?? 1,
+    priority: f.priority,
+    closingDate: typeof closing === "string" ? closing : null,
+    hiringManagerId: empty(f.hiringManagerId),
+    recruiterId: empty(f.recruiterId),
   };
   if (!opts.existing) {
     if (body.recruiterId === null) delete body.recruiterId;

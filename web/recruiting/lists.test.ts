@@ -32,18 +32,35 @@ describe("CSV", () => {
     ["@cmd", "'@cmd"],
     ["-A1", "'-A1"],
     ["\tx", "'\tx"],
-    ["=HYPERLINK(\"x\",\"y\")", '"\'=HYPERLINK(""x"",""y"")"'],
+    ['=HYPERLINK("x","y")', '"\'=HYPERLINK(""x"",""y"")"'],
     ["+91 98765 43210", "+91 98765 43210"],
     ["-(555) 123.45", "-(555) 123.45"],
     [null, ""],
   ])("%j", (v, want) => expect(csvField(v)).toBe(want));
-  it("joins lines with LF", () => expect(toCsv(["A", "B"], [[1, "x,y"], ["", null]])).toBe('A,B\n1,"x,y"\n,'));
+  it("joins lines with LF", () =>
+    expect(
+      toCsv(
+        ["A", "B"],
+        [
+          [1, "x,y"],
+          ["", null],
+        ],
+      ),
+    ).toBe('A,B\n1,"x,y"\n,'));
 });
 
 describe("dates", () => {
   const now = Date.parse("2026-06-15T12:00:00Z");
   const ago = (days: number) => new Date(now - days * 86_400_000).toISOString();
-  it.each([[0, "today"], [1, "1 day ago"], [29, "29 days ago"], [30, "1 mo ago"], [364, "12 mo ago"], [365, "1 yr ago"], [800, "2 yr ago"]])("%i days → %s", (d, want) => expect(ageText(ago(d as number), now)).toBe(want));
+  it.each([
+    [0, "today"],
+    [1, "1 day ago"],
+    [29, "29 days ago"],
+    [30, "1 mo ago"],
+    [364, "12 mo ago"],
+    [365, "1 yr ago"],
+    [800, "2 yr ago"],
+  ])("%i days → %s", (d, want) => expect(ageText(ago(d as number), now)).toBe(want));
   it("ends a session after its duration, 60 minutes when none", () => {
     expect(sessionEnd("2026-06-15T10:00:00Z", 45).toISOString()).toBe("2026-06-15T10:45:00.000Z");
     expect(sessionEnd("2026-06-15T10:00:00Z", null).toISOString()).toBe("2026-06-15T11:00:00.000Z");
@@ -52,9 +69,16 @@ describe("dates", () => {
     const n = new Date(2026, 5, 15, 12, 0);
     const at = (d: number, h = 9) => new Date(2026, 5, d, h).toISOString();
     const cases: Array<[string | null, string, boolean]> = [
-      [at(15, 8), "today", true], [at(16, 8), "today", false], [at(15, 8), "week", true], [at(14, 23), "week", false],
-      [new Date(n.getTime() + 7 * 86_400_000).toISOString(), "week", true], [new Date(n.getTime() + 7 * 86_400_000 + 60_000).toISOString(), "week", false],
-      [at(1), "month", true], [new Date(2026, 6, 1).toISOString(), "month", false], [null, "today", false], [null, "all", true],
+      [at(15, 8), "today", true],
+      [at(16, 8), "today", false],
+      [at(15, 8), "week", true],
+      [at(14, 23), "week", false],
+      [new Date(n.getTime() + 7 * 86_400_000).toISOString(), "week", true],
+      [new Date(n.getTime() + 7 * 86_400_000 + 60_000).toISOString(), "week", false],
+      [at(1), "month", true],
+      [new Date(2026, 6, 1).toISOString(), "month", false],
+      [null, "today", false],
+      [null, "all", true],
     ];
     for (const [iso, f, want] of cases) expect(passesDateFilter(iso, f as "today", n), `${iso} ${f}`).toBe(want);
   });
@@ -70,11 +94,29 @@ describe("apply link", () => {
 describe("talent pool", () => {
   const now = Date.parse("2026-06-15T12:00:00Z");
   const app = (stage: string, daysAgo: number, over: Partial<Application> = {}): Application => ({
-    id: `${stage}${daysAgo}`, jobOpeningId: "j", jobOpening: { title: `Role ${daysAgo}` }, stage, screeningResult: null, hiringDecision: null, createdAt: new Date(now - daysAgo * 86_400_000).toISOString(), ...over,
+    id: `${stage}${daysAgo}`,
+    jobOpeningId: "j",
+    jobOpening: { title: `Role ${daysAgo}` },
+    stage,
+    screeningResult: null,
+    hiringDecision: null,
+    createdAt: new Date(now - daysAgo * 86_400_000).toISOString(),
+    ...over,
   });
   const cand = (applications: Application[], over: Partial<Candidate> = {}): Candidate => ({
-    id: "c", name: "Ana", email: "ana@x.test", phone: null, location: "Pune", source: "referral", status: "active", resumeFileId: null, resumeFileName: null, resumeText: null,
-    createdAt: new Date(now - 3 * 86_400_000).toISOString(), applications, ...over,
+    id: "c",
+    name: "Ana",
+    email: "ana@x.test",
+    phone: null,
+    location: "Pune",
+    source: "referral",
+    status: "active",
+    resumeFileId: null,
+    resumeFileName: null,
+    resumeText: null,
+    createdAt: new Date(now - 3 * 86_400_000).toISOString(),
+    applications,
+    ...over,
   });
   const decision = (d: string, daysAgo: number, rationale = "") => ({ decision: d, rationale, createdAt: new Date(now - daysAgo * 86_400_000).toISOString() });
   it.each<[string, Candidate, string]>([
@@ -83,15 +125,29 @@ describe("talent pool", () => {
     ["newest application rejected", cand([app("rejected", 1), app("interview", 5)]), "rejected"],
     ["archived", cand([app("applied", 1)], { status: "archived" }), "rejected"],
     ["reject decision", cand([app("offer", 1, { hiringDecision: decision("reject", 1) })]), "rejected"],
-    ["newest decision hold", cand([app("interview", 1, { hiringDecision: decision("hold", 1, "Budget") }), app("offer", 3, { hiringDecision: decision("offer", 2) })]), "on_hold"],
-    ["older hold, newer offer", cand([app("offer", 1, { hiringDecision: decision("offer", 1) }), app("interview", 3, { hiringDecision: decision("hold", 2) })]), "active"],
+    [
+      "newest decision hold",
+      cand([app("interview", 1, { hiringDecision: decision("hold", 1, "Budget") }), app("offer", 3, { hiringDecision: decision("offer", 2) })]),
+      "on_hold",
+    ],
+    [
+      "older hold, newer offer",
+      cand([app("offer", 1, { hiringDecision: decision("offer", 1) }), app("interview", 3, { hiringDecision: decision("hold", 2) })]),
+      "active",
+    ],
     ["no applications", cand([]), "active"],
   ])("%s", (_, c, state) => expect(talentRow(c, now).state).toBe(state));
   it("names the hold reason, the newest role, stage and skills of every screening", () => {
-    const r = talentRow(cand([
-      app("screening", 1, { screeningResult: { skillsFound: ["Go", { name: "SQL" }] } }),
-      app("interview", 4, { hiringDecision: decision("hold", 1, "Budget freeze"), screeningResult: { skillsFound: [{ skill: "Rust" }, { label: "go" }, "Kotlin"] } }),
-    ]), now);
+    const r = talentRow(
+      cand([
+        app("screening", 1, { screeningResult: { skillsFound: ["Go", { name: "SQL" }] } }),
+        app("interview", 4, {
+          hiringDecision: decision("hold", 1, "Budget freeze"),
+          screeningResult: { skillsFound: [{ skill: "Rust" }, { label: "go" }, "Kotlin"] },
+        }),
+      ]),
+      now,
+    );
     expect([r.role, r.stage, r.skills, r.holdReason, r.state]).toEqual(["Role 1", "Screening", ["Go", "SQL", "Rust", "Kotlin"], "Budget freeze", "on_hold"]);
   });
   it.each<[string, Candidate, string]>([
@@ -100,7 +156,13 @@ describe("talent pool", () => {
     ["in screening", cand([app("screening", 1)]), "Medium"],
     ["applied", cand([app("applied", 1)]), "Low"],
   ])("engagement when %s", (_, c, want) => expect(talentRow(c, now).engagement).toBe(want));
-  it.each([[29, "<1 mo"], [30, "1 mo"], [335, "11 mo"], [548, "1.5 yrs"], [731, "2 yrs"]])("time in pool after %i days", (days, want) => {
+  it.each([
+    [29, "<1 mo"],
+    [30, "1 mo"],
+    [335, "11 mo"],
+    [548, "1.5 yrs"],
+    [731, "2 yrs"],
+  ])("time in pool after %i days", (days, want) => {
     expect(timeInPool(new Date(now - (days as number) * 86_400_000).toISOString(), now)).toBe(want);
   });
   it("tabs and search", () => {

@@ -2,7 +2,14 @@
 import type { Candidate, SkillEntry } from "./types";
 
 export const STAGE_LABELS: Record<string, string> = {
-  applied: "Applied", screening: "Screening", shortlisted: "Shortlisted", interview: "Interview", evaluation: "Evaluation", offer: "Offer", hired: "Hired", rejected: "Rejected",
+  applied: "Applied",
+  screening: "Screening",
+  shortlisted: "Shortlisted",
+  interview: "Interview",
+  evaluation: "Evaluation",
+  offer: "Offer",
+  hired: "Hired",
+  rejected: "Rejected",
 };
 export const FINISHED_STATUSES = ["rejected", "hired", "archived", "withdrawn"];
 export type Engagement = "High" | "Medium" | "Low";
@@ -21,7 +28,7 @@ export interface TalentRow {
   inPool: string;
 }
 
-const skillName = (s: SkillEntry): string | null => (typeof s === "string" ? s : s?.name ?? s?.skill ?? s?.label ?? null);
+const skillName = (s: SkillEntry): string | null => (typeof s === "string" ? s : (s?.name ?? s?.skill ?? s?.label ?? null));
 const DAY = 86_400_000;
 
 /** Time since `createdAt`: "<1 mo" below 30 days, months below 12, else years (one decimal at most). */
@@ -52,15 +59,17 @@ export function talentRow(c: Candidate, now = Date.now()): TalentRow {
   const shortlisted = c.status === "shortlisted" || apps.some((a) => a.stage === "shortlisted");
   const interviewing = apps.some((a) => ["interview", "evaluation", "offer"].includes(a.stage));
   const hired = c.status === "hired" || apps.some((a) => a.stage === "hired") || decisions.some((d) => d.decision === "hire");
-  const rejected = !hired && (
-    ["rejected", "archived", "withdrawn"].includes(c.status) || newest?.stage === "rejected" || decisions.some((d) => d.decision === "reject") ||
-    (apps.length > 0 && apps.every((a) => a.stage === "rejected"))
-  );
+  const rejected =
+    !hired &&
+    (["rejected", "archived", "withdrawn"].includes(c.status) ||
+      newest?.stage === "rejected" ||
+      decisions.some((d) => d.decision === "reject") ||
+      (apps.length > 0 && apps.every((a) => a.stage === "rejected")));
   const onHold = !hired && !rejected && decisions[0]?.decision === "hold";
   return {
     candidate: c,
     role: newest?.jobOpening?.title ?? "",
-    stage: newest ? STAGE_LABELS[newest.stage] ?? newest.stage : "",
+    stage: newest ? (STAGE_LABELS[newest.stage] ?? newest.stage) : "",
     skills,
     shortlisted,
     interviewing,
@@ -73,14 +82,23 @@ export function talentRow(c: Candidate, now = Date.now()): TalentRow {
 
 export type PoolTab = "active" | "shortlisted" | "interviewing" | "on_hold" | "hired" | "rejected";
 export const POOL_TABS: Array<[PoolTab, string]> = [
-  ["active", "Active Talent"], ["shortlisted", "Shortlisted"], ["interviewing", "Interviewing"], ["on_hold", "On Hold"], ["hired", "Hired"], ["rejected", "Rejected"],
+  ["active", "Active Talent"],
+  ["shortlisted", "Shortlisted"],
+  ["interviewing", "Interviewing"],
+  ["on_hold", "On Hold"],
+  ["hired", "Hired"],
+  ["rejected", "Rejected"],
 ];
 export function inTab(r: TalentRow, tab: PoolTab): boolean {
   switch (tab) {
-    case "active": return r.state === "active";
-    case "shortlisted": return r.shortlisted;
-    case "interviewing": return r.interviewing;
-    default: return r.state === tab;
+    case "active":
+      return r.state === "active";
+    case "shortlisted":
+      return r.shortlisted;
+    case "interviewing":
+      return r.interviewing;
+    default:
+      return r.state === tab;
   }
 }
 

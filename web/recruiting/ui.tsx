@@ -7,14 +7,26 @@ import { pageButtons, PAGE_SIZES, showingText } from "./pager";
 
 export const INPUT = "h-9 w-full rounded-md border border-border bg-background px-3 text-sm outline-none focus:ring-2 focus:ring-primary";
 
-export function SelectField({ label, options, error, placeholder, ...rest }: SelectHTMLAttributes<HTMLSelectElement> & { label: string; options: Array<[string, string]>; error?: string; placeholder?: string }) {
+export function SelectField({
+  label,
+  options,
+  error,
+  placeholder,
+  ...rest
+}: SelectHTMLAttributes<HTMLSelectElement> & { label: string; options: Array<[string, string]>; error?: string; placeholder?: string }) {
   const id = useId();
   return (
     <div className="flex flex-col gap-1">
-      <label htmlFor={id} className="text-sm font-medium">{label}</label>
+      <label htmlFor={id} className="text-sm font-medium">
+        {label}
+      </label>
       <select id={id} className={INPUT} aria-invalid={!!error} {...rest}>
         {placeholder !== undefined ? <option value="">{placeholder}</option> : null}
-        {options.map(([v, l]) => <option key={v} value={v}>{l}</option>)}
+        {options.map(([v, l]) => (
+          <option key={v} value={v}>
+            {l}
+          </option>
+        ))}
       </select>
       <FieldError text={error} />
     </div>
@@ -25,8 +37,15 @@ export function TextArea({ label, ...rest }: TextareaHTMLAttributes<HTMLTextArea
   const id = useId();
   return (
     <div className="flex flex-col gap-1">
-      <label htmlFor={id} className="text-sm font-medium">{label}</label>
-      <textarea id={id} rows={3} className="w-full rounded-md border border-border bg-background px-3 py-2 text-sm outline-none focus:ring-2 focus:ring-primary" {...rest} />
+      <label htmlFor={id} className="text-sm font-medium">
+        {label}
+      </label>
+      <textarea
+        id={id}
+        rows={3}
+        className="w-full rounded-md border border-border bg-background px-3 py-2 text-sm outline-none focus:ring-2 focus:ring-primary"
+        {...rest}
+      />
     </div>
   );
 }
@@ -43,7 +62,12 @@ export function PageFrame({ testId, title, subtitle, children }: { testId: strin
   );
 }
 
-export const FieldError = ({ text }: { text?: string }) => (text ? <p role="alert" className="text-xs text-red-500">{text}</p> : null);
+export const FieldError = ({ text }: { text?: string }) =>
+  text ? (
+    <p role="alert" className="text-xs text-red-500">
+      {text}
+    </p>
+  ) : null;
 
 export function StatCard({ label, value, note, testId }: { label: string; value: ReactNode; note?: ReactNode; testId?: string }) {
   return (
@@ -59,26 +83,63 @@ export function TabRow<T extends string>({ tabs, value, onChange, label }: { tab
   return (
     <div role="tablist" aria-label={label} className="flex flex-wrap gap-1 border-b border-border">
       {tabs.map(([v, l]) => (
-        <button key={v} role="tab" type="button" aria-selected={v === value} onClick={() => onChange(v)}
-          className={`px-3 py-2 text-sm ${v === value ? "border-b-2 border-primary font-medium" : "text-text-muted"}`}>{l}</button>
+        <button
+          key={v}
+          role="tab"
+          type="button"
+          aria-selected={v === value}
+          onClick={() => onChange(v)}
+          className={`px-3 py-2 text-sm ${v === value ? "border-b-2 border-primary font-medium" : "text-text-muted"}`}
+        >
+          {l}
+        </button>
       ))}
     </div>
   );
 }
 
 /** Pages of 10, 25 or 50 with the count line and page buttons. */
-export function Pager({ page, size, total, noun, onPage, onSize }: { page: number; size: number; total: number; noun: string; onPage(p: number): void; onSize(s: number): void }) {
+export function Pager({
+  page,
+  size,
+  total,
+  noun,
+  onPage,
+  onSize,
+}: {
+  page: number;
+  size: number;
+  total: number;
+  noun: string;
+  onPage(p: number): void;
+  onSize(s: number): void;
+}) {
   const last = Math.max(1, Math.ceil(total / size));
   return (
     <div className="flex flex-wrap items-center justify-between gap-2 text-sm" data-testid="pager">
       <span>{showingText(page, size, total, noun)}</span>
       <div className="flex items-center gap-1">
-        <select aria-label="Rows per page" className="h-8 rounded-md border border-border bg-background px-2" value={size} onChange={(e) => onSize(Number(e.target.value))}>
-          {PAGE_SIZES.map((s) => <option key={s} value={s}>{s}</option>)}
+        <select
+          aria-label="Rows per page"
+          className="h-8 rounded-md border border-border bg-background px-2"
+          value={size}
+          onChange={(e) => onSize(Number(e.target.value))}
+        >
+          {PAGE_SIZES.map((s) => (
+            <option key={s} value={s}>
+              {s}
+            </option>
+          ))}
         </select>
         {pageButtons(page, last).map((b, i) =>
-          b === "…" ? <span key={`gap${i}`} className="px-1">…</span> : (
-            <Button key={b} size="sm" variant={b === page ? "default" : "ghost"} aria-current={b === page ? "page" : undefined} onClick={() => onPage(b)}>{b}</Button>
+          b === "…" ? (
+            <span key={`gap${i}`} className="px-1">
+              …
+            </span>
+          ) : (
+            <Button key={b} size="sm" variant={b === page ? "default" : "ghost"} aria-current={b === page ? "page" : undefined} onClick={() => onPage(b)}>
+              {b}
+            </Button>
           ),
         )}
       </div>
@@ -87,7 +148,15 @@ export function Pager({ page, size, total, noun, onPage, onSize }: { page: numbe
 }
 
 /** A list's body: skeleton while loading, the failure with "Retry", else the children. */
-export function ListState({ q, failure, children }: { q: { isPending: boolean; isError: boolean; refetch(): unknown }; failure: string; children: () => ReactNode }) {
+export function ListState({
+  q,
+  failure,
+  children,
+}: {
+  q: { isPending: boolean; isError: boolean; refetch(): unknown };
+  failure: string;
+  children: () => ReactNode;
+}) {
   if (q.isError) return <ErrorPanel title={failure} message="Check your connection and try again." onRetry={() => void q.refetch()} />;
   if (q.isPending) return <SkeletonRows rows={4} />;
   return <>{children()}</>;

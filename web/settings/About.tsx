@@ -69,12 +69,22 @@ export function AboutSection() {
       action: "View Release Notes",
       run: () => (canUpdate ? runCheck() : void openExternal(__CORVANTA_PROFILE__.publicWebOrigin)),
     },
-    { title: "Documentation", lines: ["Learn how to get the most", "out of Corvanta."], action: "Open Docs", run: () => setActiveView("help", { helpTab: "tutorials" }) },
+    {
+      title: "Documentation",
+      lines: ["Learn how to get the most", "out of Corvanta."],
+      action: "Open Docs",
+      run: () => setActiveView("help", { helpTab: "tutorials" }),
+    },
     { title: "Support", lines: ["Need help? Our team", "is here for you."], action: "Get Support", run: () => setActiveView("help", { helpTab: "contact" }) },
     { title: "Privacy Policy", lines: ["How we collect, use, and", "protect your data."], action: "Read Policy", run: () => setDoc(LEGAL_DOCS.privacy) },
     { title: "Terms of Service", lines: ["The rules that govern use", "of Corvanta."], action: "Read Terms", run: () => setDoc(LEGAL_DOCS.terms) },
     { title: "Licenses", lines: ["Open-source licenses for", "bundled software."], action: "View Licenses", run: () => setDoc(LEGAL_DOCS.licenses) },
-    { title: "Acknowledgments", lines: ["The projects and people that", "make Corvanta possible."], action: "View Credits", run: () => setDoc(LEGAL_DOCS.acknowledgments) },
+    {
+      title: "Acknowledgments",
+      lines: ["The projects and people that", "make Corvanta possible."],
+      action: "View Credits",
+      run: () => setDoc(LEGAL_DOCS.acknowledgments),
+    },
   ];
 
   return (
@@ -88,7 +98,8 @@ export function AboutSection() {
             <p className="mt-3 text-xs font-semibold tracking-[0.2em] text-primary">PEOPLE. PROJECTS. INTELLIGENCE</p>
             <h2 className="mt-1 text-2xl font-semibold">Build. Collaborate. Achieve.</h2>
             <p className="mx-auto mt-2 max-w-xl text-sm text-text-secondary">
-              Corvanta is an intelligent project and team collaboration platform that brings people, projects and knowledge together — helping organizations work smarter and achieve more.
+              Corvanta is an intelligent project and team collaboration platform that brings people, projects and knowledge together — helping organizations
+              work smarter and achieve more.
             </p>
             <p className="mt-3 flex flex-wrap justify-center gap-x-4 text-[11px] font-semibold tracking-widest text-text-muted">
               {["PEOPLE", "PROJECTS", "INTELLIGENCE", "A BRIGHTER", "TOMORROW"].map((w) => (

@@ -29,7 +29,13 @@ export function NotificationsSection() {
     <SectionCard title="Notifications">
       <h3 className="text-sm font-medium">Message notifications</h3>
       {FLAGS.map(([flag, label]) => (
-        <LabelledSwitch key={flag} label={label} checked={pref.data?.[flag] === true} disabled={!pref.data || m.isPending} onChange={(v) => m.mutate({ [flag]: v })} />
+        <LabelledSwitch
+          key={flag}
+          label={label}
+          checked={pref.data?.[flag] === true}
+          disabled={!pref.data || m.isPending}
+          onChange={(v) => m.mutate({ [flag]: v })}
+        />
       ))}
       <ErrorLine text={error} />
     </SectionCard>

@@ -55,7 +55,11 @@ function PasswordCard({ mfaEnabled }: { mfaEnabled: boolean }) {
           Change password
         </Button>
       </div>
-      {done ? <p role="status" className="text-sm text-green-700 dark:text-green-400">Password changed. Other sessions were revoked.</p> : null}
+      {done ? (
+        <p role="status" className="text-sm text-green-700 dark:text-green-400">
+          Password changed. Other sessions were revoked.
+        </p>
+      ) : null}
       <ErrorLine text={error} />
     </form>
   );
@@ -114,7 +118,8 @@ function TwoFactorCard({ status }: { status: MfaStatus | undefined }) {
   const changed = (both: boolean) => {
     void qc.invalidateQueries({ queryKey: settingsKeys.mfaStatus });
     // Other holders of ["me"] may read it without a fetcher: mark it stale, then fetch it here.
-    if (both) void qc.invalidateQueries({ queryKey: queryKeys.me, refetchType: "none" }).then(() => qc.prefetchQuery({ queryKey: queryKeys.me, queryFn: getMe }));
+    if (both)
+      void qc.invalidateQueries({ queryKey: queryKeys.me, refetchType: "none" }).then(() => qc.prefetchQuery({ queryKey: queryKeys.me, queryFn: getMe }));
   };
   const run = useMutation({
     mutationFn: async (action: "setup" | "enable" | "disable" | "regenerate") => {
@@ -180,7 +185,11 @@ function TwoFactorCard({ status }: { status: MfaStatus | undefined }) {
             </Button>
           )}
         </div>
-        {status.required ? <p className="text-sm text-text-muted">Required for every account — it can't be turned off. If you lose your device, an administrator can reset it for you.</p> : null}
+        {status.required ? (
+          <p className="text-sm text-text-muted">
+            Required for every account — it can't be turned off. If you lose your device, an administrator can reset it for you.
+          </p>
+        ) : null}
       </div>
     );
   } else if (!setup) {
@@ -213,7 +222,9 @@ function TwoFactorCard({ status }: { status: MfaStatus | undefined }) {
   return (
     <div className="mt-8">
       <h3 className="text-sm font-medium">Two-factor authentication</h3>
-      <p className="mb-3 text-sm text-text-muted">Require a time-based authenticator code or an unused recovery code in addition to your password when signing in.</p>
+      <p className="mb-3 text-sm text-text-muted">
+        Require a time-based authenticator code or an unused recovery code in addition to your password when signing in.
+      </p>
       {body}
       <ErrorLine text={error} />
       {codes ? <RecoveryCodes codes={codes} /> : null}

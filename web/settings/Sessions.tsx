@@ -26,7 +26,9 @@ function Rows({ kind }: { kind: "devices" | "sessions" }) {
         <li key={s.id} className="flex items-center justify-between gap-3 py-2.5">
           <div className="min-w-0">
             <p className="truncate text-sm font-medium">{sessionDeviceLabel(s)}</p>
-            <p className="text-xs text-text-muted">{devices ? "Last active " + dateTime(s.lastUsedAt) : (s.ipAddress || "Unknown location") + " · expires " + date(s.expiresAt)}</p>
+            <p className="text-xs text-text-muted">
+              {devices ? "Last active " + dateTime(s.lastUsedAt) : (s.ipAddress || "Unknown location") + " · expires " + date(s.expiresAt)}
+            </p>
           </div>
           <Button variant="secondary" disabled={revoke.isPending} onClick={() => revoke.mutate(s.id)}>
             {devices ? "Remove" : "Revoke"}

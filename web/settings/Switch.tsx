@@ -2,7 +2,19 @@ import * as S from "@radix-ui/react-switch";
 import { useId } from "react";
 
 /** A labelled on/off switch. */
-export function LabelledSwitch({ label, checked, disabled, onChange, note }: { label: string; checked: boolean; disabled?: boolean; onChange: (v: boolean) => void; note?: string }) {
+export function LabelledSwitch({
+  label,
+  checked,
+  disabled,
+  onChange,
+  note,
+}: {
+  label: string;
+  checked: boolean;
+  disabled?: boolean;
+  onChange: (v: boolean) => void;
+  note?: string;
+}) {
   const id = useId();
   return (
     <div className="flex items-start justify-between gap-4 py-2">

@@ -27,14 +27,17 @@ export const MESSAGE_EVENT = "corvanta.message.created";
 
 export const getUserPreferences = () => apiRequest<UserPreferences>("/auth/preferences");
 export const updateUserPreferences = (body: UserPreferences) => apiRequest<UserPreferences>("/auth/preferences", { method: "PATCH", body });
-export const getNotificationPreference = (eventType: string) => apiRequest<NotificationPreference>(`/notifications/preferences/${encodeURIComponent(eventType)}`);
+export const getNotificationPreference = (eventType: string) =>
+  apiRequest<NotificationPreference>(`/notifications/preferences/${encodeURIComponent(eventType)}`);
 export const setNotificationPreference = (eventType: string, body: NotificationPreference) =>
   apiRequest<NotificationPreference>(`/notifications/preferences/${encodeURIComponent(eventType)}`, { method: "POST", body });
 export const changePassword = (currentPassword: string, newPassword: string, mfaCode?: string) =>
   apiRequest<unknown>("/auth/change-password", { method: "POST", body: { currentPassword, newPassword, ...(mfaCode ? { mfaCode } : {}) } });
 export const getMfaStatus = () => apiRequest<MfaStatus>("/auth/mfa");
-export const beginMfaSetup = (password: string) => apiRequest<{ secret: string; otpauthUrl: string }>("/auth/mfa/setup", { method: "POST", body: { password } });
-export const enableMfa = (password: string, code: string) => apiRequest<{ recoveryCodes: string[] }>("/auth/mfa/enable", { method: "POST", body: { password, code } });
+export const beginMfaSetup = (password: string) =>
+  apiRequest<{ secret: string; otpauthUrl: string }>("/auth/mfa/setup", { method: "POST", body: { password } });
+export const enableMfa = (password: string, code: string) =>
+  apiRequest<{ recoveryCodes: string[] }>("/auth/mfa/enable", { method: "POST", body: { password, code } });
 export const disableMfa = (password: string, code: string) => apiRequest<unknown>("/auth/mfa/disable", { method: "POST", body: { password, code } });
 export const regenerateMfaRecoveryCodes = (password: string, code: string) =>
   apiRequest<{ recoveryCodes: string[] }>("/auth/mfa/recovery-codes", { method: "POST", body: { password, code } });

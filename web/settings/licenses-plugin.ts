@@ -71,6 +71,7 @@ export function licensesPlugin(webDir: string): Plugin {
   return {
     name: "corvanta-licenses",
     resolveId: (id) => (id === ID ? "\0" + ID : undefined),
-    load: (id) => (id === "\0" + ID ? `export default ${JSON.stringify({ interface: shippedLicenses(webDir), host: hostLibraries(join(webDir, ".."))})};` : undefined),
+    load: (id) =>
+      id === "\0" + ID ? `export default ${JSON.stringify({ interface: shippedLicenses(webDir), host: hostLibraries(join(webDir, "..")) })};` : undefined,
   };
 }

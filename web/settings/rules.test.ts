@@ -17,8 +17,14 @@ const member = (permissions: string[], aiPolicy?: MemberContext["aiPolicy"]): Me
 describe("sections", () => {
   it.each([
     { perms: [], ids: ["account", "appearance", "notifications", "shortcuts", "privacy", "devices", "sessions", "meetings", "about"] },
-    { perms: ["admin.organization.settings"], ids: ["account", "company", "appearance", "notifications", "shortcuts", "privacy", "devices", "sessions", "meetings", "integrations", "about"] },
-    { perms: ["hrms.integration.view"], ids: ["account", "appearance", "notifications", "shortcuts", "privacy", "devices", "sessions", "meetings", "migration", "about"] },
+    {
+      perms: ["admin.organization.settings"],
+      ids: ["account", "company", "appearance", "notifications", "shortcuts", "privacy", "devices", "sessions", "meetings", "integrations", "about"],
+    },
+    {
+      perms: ["hrms.integration.view"],
+      ids: ["account", "appearance", "notifications", "shortcuts", "privacy", "devices", "sessions", "meetings", "migration", "about"],
+    },
   ])("with $perms", ({ perms, ids }) => expect(visibleSections(member(perms)).map((s) => s.id)).toEqual(ids));
 
   it.each([
@@ -36,15 +42,30 @@ describe("meeting switch", () => {
     { pref: undefined, policy: undefined, saving: false, want: { checked: true, disabled: false, note: null } },
     { pref: false, policy: undefined, saving: false, want: { checked: false, disabled: false, note: null } },
     { pref: true, policy: undefined, saving: true, want: { checked: true, disabled: true, note: null } },
-    { pref: true, policy: { meetingSummaries: false }, saving: false, want: { checked: false, disabled: true, note: "AI meeting summaries are disabled by your organisation." } },
-    { pref: true, policy: { meetingTranscription: false }, saving: false, want: { checked: true, disabled: false, note: "Live transcription is disabled by your organisation." } },
+    {
+      pref: true,
+      policy: { meetingSummaries: false },
+      saving: false,
+      want: { checked: false, disabled: true, note: "AI meeting summaries are disabled by your organisation." },
+    },
+    {
+      pref: true,
+      policy: { meetingTranscription: false },
+      saving: false,
+      want: { checked: true, disabled: false, note: "Live transcription is disabled by your organisation." },
+    },
     {
       pref: true,
       policy: { meetingSummaries: false, meetingTranscription: false },
       saving: false,
       want: { checked: false, disabled: true, note: "AI meeting summaries and live transcription are disabled by your organisation." },
     },
-    { pref: true, policy: { aiEnabled: false }, saving: false, want: { checked: false, disabled: true, note: "AI meeting summaries and live transcription are disabled by your organisation." } },
+    {
+      pref: true,
+      policy: { aiEnabled: false },
+      saving: false,
+      want: { checked: false, disabled: true, note: "AI meeting summaries and live transcription are disabled by your organisation." },
+    },
   ])("pref $pref, policy $policy, saving $saving", ({ pref, policy, saving, want }) => expect(meetingSwitch(pref, member([], policy), saving)).toEqual(want));
 });
 

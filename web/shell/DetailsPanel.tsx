@@ -9,7 +9,18 @@ import { queryKeys } from "@/api/query";
 import { getUsers, displayName } from "@/api/users";
 import { useMainStore } from "@/store/main";
 import { Badge, EmptyState, ErrorPanel, SkeletonRows, Spinner } from "@/ui/misc";
-import { dateText, isClientRole, meetingStatusText, presentParticipants, progressText, projectStatusText, recordingText, type MeetingRecord, type ProjectRecord, type TaskRecord } from "./details";
+import {
+  dateText,
+  isClientRole,
+  meetingStatusText,
+  presentParticipants,
+  progressText,
+  projectStatusText,
+  recordingText,
+  type MeetingRecord,
+  type ProjectRecord,
+  type TaskRecord,
+} from "./details";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { useLoaded, type LazyModule } from "./lazy-module";
 import { detailsPanelOf } from "./details-panels";
@@ -33,9 +44,23 @@ function Row({ label, children }: { label: string; children: ReactNode }) {
 
 function ProjectDetails({ projectId }: { projectId: string }) {
   const orgId = useMainStore((s) => s.organisationId);
-  const project = useQuery({ queryKey: ["project", projectId], queryFn: () => apiRequest<ProjectRecord>(`/projects/${seg(projectId)}`), meta: { suppressErrorToast: true } });
-  const tasks = useQuery({ queryKey: ["tasks", projectId], queryFn: () => apiRequest<TaskRecord[]>(`/projects/${seg(projectId)}/tasks`), meta: { suppressErrorToast: true } });
-  const members = useQuery({ queryKey: queryKeys.members(orgId), queryFn: () => getMembers(orgId!), enabled: !!orgId, staleTime: 60_000, meta: { suppressErrorToast: true } });
+  const project = useQuery({
+    queryKey: ["project", projectId],
+    queryFn: () => apiRequest<ProjectRecord>(`/projects/${seg(projectId)}`),
+    meta: { suppressErrorToast: true },
+  });
+  const tasks = useQuery({
+    queryKey: ["tasks", projectId],
+    queryFn: () => apiRequest<TaskRecord[]>(`/projects/${seg(projectId)}/tasks`),
+    meta: { suppressErrorToast: true },
+  });
+  const members = useQuery({
+    queryKey: queryKeys.members(orgId),
+    queryFn: () => getMembers(orgId!),
+    enabled: !!orgId,
+    staleTime: 60_000,
+    meta: { suppressErrorToast: true },
+  });
   if (project.isPending) return <SkeletonRows />;
   if (project.isError) return <ErrorPanel onRetry={() => void project.refetch()} />;
   const p = project.data;
@@ -48,7 +73,11 @@ function ProjectDetails({ projectId }: { projectId: string }) {
       {p.startDate ? <Row label="Start date">{dateText(p.startDate)}</Row> : null}
       {p.targetDate ? <Row label="Target date">{dateText(p.targetDate)}</Row> : null}
       {p.clientId ? <p className="text-sm font-medium">Shared with client</p> : null}
-      {p.description ? <Row label="Description"><span className="whitespace-pre-wrap">{p.description}</span></Row> : null}
+      {p.description ? (
+        <Row label="Description">
+          <span className="whitespace-pre-wrap">{p.description}</span>
+        </Row>
+      ) : null}
       <Row label="Members">
         <ul className="flex flex-col gap-1">
           {(p.members ?? []).map((pm) => {
@@ -67,10 +96,20 @@ function ProjectDetails({ projectId }: { projectId: string }) {
 }
 
 function MeetingDetails({ meetingId }: { meetingId: string }) {
-  const meeting = useQuery({ queryKey: ["meeting", meetingId], queryFn: () => apiRequest<MeetingRecord>(`/meetings/${seg(meetingId)}`), meta: { suppressErrorToast: true } });
+  const meeting = useQuery({
+    queryKey: ["meeting", meetingId],
+    queryFn: () => apiRequest<MeetingRecord>(`/meetings/${seg(meetingId)}`),
+    meta: { suppressErrorToast: true },
+  });
   const present = meeting.data ? presentParticipants(meeting.data) : [];
   const ids = present.map((p) => p.userId).filter((x): x is string => !!x);
-  const users = useQuery({ queryKey: queryKeys.users(ids), queryFn: () => getUsers(ids), enabled: ids.length > 0, staleTime: 60_000, meta: { suppressErrorToast: true } });
+  const users = useQuery({
+    queryKey: queryKeys.users(ids),
+    queryFn: () => getUsers(ids),
+    enabled: ids.length > 0,
+    staleTime: 60_000,
+    meta: { suppressErrorToast: true },
+  });
   if (meeting.isPending) return <SkeletonRows />;
   if (meeting.isError) return <ErrorPanel onRetry={() => void meeting.refetch()} />;
   const m = meeting.data;
@@ -79,17 +118,17 @@ function MeetingDetails({ meetingId }: { meetingId: string }) {
     <section aria-label="Meeting" className="flex flex-col gap-3 p-3">
       <h3 className="text-xs font-semibold uppercase tracking-wide text-text-muted">Meeting</h3>
       <dl className="flex flex-col gap-3">
-      <Row label="Title">{m.title}</Row>
-      <Row label="Status">{meetingStatusText(m.status)}</Row>
-      {m.scheduledAt ? <Row label="Scheduled">{dateText(m.scheduledAt, true)}</Row> : null}
-      <Row label="Recording">{recordingText(m)}</Row>
-      <Row label={`Participants (${present.length})`}>
-        <ul className="flex flex-col gap-1">
-          {present.map((p, i) => (
-            <li key={p.userId ?? `guest-${i}`}>{p.userId ? displayName(byId.get(p.userId) ?? null) : p.guestName || "Guest"}</li>
-          ))}
-        </ul>
-      </Row>
+        <Row label="Title">{m.title}</Row>
+        <Row label="Status">{meetingStatusText(m.status)}</Row>
+        {m.scheduledAt ? <Row label="Scheduled">{dateText(m.scheduledAt, true)}</Row> : null}
+        <Row label="Recording">{recordingText(m)}</Row>
+        <Row label={`Participants (${present.length})`}>
+          <ul className="flex flex-col gap-1">
+            {present.map((p, i) => (
+              <li key={p.userId ?? `guest-${i}`}>{p.userId ? displayName(byId.get(p.userId) ?? null) : p.guestName || "Guest"}</li>
+            ))}
+          </ul>
+        </Row>
       </dl>
     </section>
   );
@@ -100,7 +139,11 @@ function panelFor(view: string, ids: { projectId: string | null; meetingId: stri
   if (Area) return { title: view === "dm" ? "Conversation details" : "Channel details", body: <AreaPanel key={view} mod={Area} /> };
   if (view === "project" && ids.projectId) return { title: "Project details", body: <ProjectDetails projectId={ids.projectId} /> };
   if (view === "meeting" || view === "voice") {
-    const body = ids.meetingId ? <MeetingDetails meetingId={ids.meetingId} /> : <EmptyState icon={<Info size={24} />} title="No meeting" description="Select a meeting to see its details." />;
+    const body = ids.meetingId ? (
+      <MeetingDetails meetingId={ids.meetingId} />
+    ) : (
+      <EmptyState icon={<Info size={24} />} title="No meeting" description="Select a meeting to see its details." />
+    );
     return { title: view === "meeting" ? "Meeting details" : "Voice room details", body };
   }
   return null;
@@ -124,7 +167,12 @@ export function DetailsPanel() {
   };
   const panel = panelFor(view, { projectId, meetingId });
   return (
-    <aside aria-label="Details" data-testid="details-panel" className="relative flex h-full shrink-0 flex-col overflow-y-auto border-l border-border bg-surface" style={{ width }}>
+    <aside
+      aria-label="Details"
+      data-testid="details-panel"
+      className="relative flex h-full shrink-0 flex-col overflow-y-auto border-l border-border bg-surface"
+      style={{ width }}
+    >
       <div role="separator" aria-orientation="vertical" onPointerDown={startResize} className="absolute left-0 top-0 h-full w-1 cursor-col-resize" />
       <h2 className="p-3 text-sm font-semibold">{panel?.title ?? "Details"}</h2>
       {panel ? (

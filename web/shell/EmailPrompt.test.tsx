@@ -14,7 +14,15 @@ vi.mock("@/api/orgs", async (orig) => ({
 }));
 vi.mock("@/native/ipc", () => ({ isNativeHost: () => false, invoke: vi.fn(), listen: vi.fn() }));
 
-const member = (permissions: string[]): MemberContext => ({ id: "m1", organisationId: "o1", permissions, dataScopes: [], isSuperAdmin: false, roleName: "Admin", roleCategory: "administrative" });
+const member = (permissions: string[]): MemberContext => ({
+  id: "m1",
+  organisationId: "o1",
+  permissions,
+  dataScopes: [],
+  isSuperAdmin: false,
+  roleName: "Admin",
+  roleCategory: "administrative",
+});
 
 function show(permissions: string[], provider: unknown) {
   orgs.get.mockReset().mockResolvedValue(provider);
@@ -59,7 +67,8 @@ describe("e-mail service prompt", () => {
   it("completing saves the provider and hides it", async () => {
     show(["admin.organization.settings"], null);
     await screen.findByRole("dialog");
-    const fill = (label: string | RegExp, value: string) => fireEvent.change(screen.getByLabelText(label, { exact: true, selector: "input" }), { target: { value } });
+    const fill = (label: string | RegExp, value: string) =>
+      fireEvent.change(screen.getByLabelText(label, { exact: true, selector: "input" }), { target: { value } });
     fill("SMTP host", " smtp.acme.test ");
     fill("SMTP username", "mailer");
     fill("SMTP password", "pw");
@@ -67,6 +76,14 @@ describe("e-mail service prompt", () => {
     fill("From email address", "no-reply@acme.test");
     fireEvent.click(screen.getByRole("button", { name: "Complete setup" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
-    expect(orgs.update).toHaveBeenCalledWith("o1", { host: "smtp.acme.test", port: 587, secure: false, from: '"Acme HQ" <no-reply@acme.test>', enabled: true, user: "mailer", pass: "pw" });
+    expect(orgs.update).toHaveBeenCalledWith("o1", {
+      host: "smtp.acme.test",
+      port: 587,
+      secure: false,
+      from: '"Acme HQ" <no-reply@acme.test>',
+      enabled: true,
+      user: "mailer",
+      pass: "pw",
+    });
   });
 });

@@ -13,7 +13,17 @@ import { useMainStore } from "@/store/main";
 import { isViewAllowed } from "@/store/views";
 import { errorToast } from "@/store/toasts";
 import { CHIPS, loadRecent, mapServerResult, rememberSearch, resultCountText, type Chip, type SearchEntry, type ServerResult } from "./search-results";
-import { adminEntries, localEntries, mergeAndFilter, searchQuery, type CachedChannel, type CachedFile, type CachedMeeting, type CachedProject, type SearchFilters } from "./search-local";
+import {
+  adminEntries,
+  localEntries,
+  mergeAndFilter,
+  searchQuery,
+  type CachedChannel,
+  type CachedFile,
+  type CachedMeeting,
+  type CachedProject,
+  type SearchFilters,
+} from "./search-local";
 import { useMemberContext } from "./member-context";
 
 // Reads a list another page cached, following its updates, without ever fetching it here.
@@ -132,13 +142,32 @@ export function GlobalSearch() {
     <D.Root open={open} onOpenChange={setOpen}>
       <D.Portal>
         <D.Overlay className="fixed inset-0 z-40 bg-black/40" />
-        <D.Content aria-label="Search" className="fixed left-1/2 top-24 z-50 flex w-[min(92vw,48rem)] -translate-x-1/2 flex-col rounded-lg border border-border bg-surface text-sm shadow-xl" onKeyDown={onKey}>
+        <D.Content
+          aria-label="Search"
+          className="fixed left-1/2 top-24 z-50 flex w-[min(92vw,48rem)] -translate-x-1/2 flex-col rounded-lg border border-border bg-surface text-sm shadow-xl"
+          onKeyDown={onKey}
+        >
           <D.Title className="sr-only">Search</D.Title>
           <D.Description className="sr-only">Search the organisation</D.Description>
-          <input autoFocus value={text} onChange={(e) => { setText(e.target.value); setHighlight(0); }} placeholder="Search" className="h-11 border-b border-border bg-transparent px-4 outline-none" />
+          <input
+            autoFocus
+            value={text}
+            onChange={(e) => {
+              setText(e.target.value);
+              setHighlight(0);
+            }}
+            placeholder="Search"
+            className="h-11 border-b border-border bg-transparent px-4 outline-none"
+          />
           <div className="flex gap-1 border-b border-border p-2">
             {CHIPS.map((c) => (
-              <button key={c} type="button" aria-pressed={chip === c} onClick={() => setChip(c)} className={`rounded-full px-2 py-0.5 text-xs ${chip === c ? "bg-primary text-white" : "bg-surface-elevated"}`}>
+              <button
+                key={c}
+                type="button"
+                aria-pressed={chip === c}
+                onClick={() => setChip(c)}
+                className={`rounded-full px-2 py-0.5 text-xs ${chip === c ? "bg-primary text-white" : "bg-surface-elevated"}`}
+              >
                 {c}
               </button>
             ))}
@@ -146,28 +175,50 @@ export function GlobalSearch() {
           <div className="flex flex-wrap items-center gap-2 border-b border-border px-2 py-1.5 text-xs">
             <label className="flex items-center gap-1">
               Workspace
-              <select aria-label="Workspace" value={filters.workspaceId ?? ""} onChange={(e) => setFilters((f) => ({ ...f, workspaceId: e.target.value || undefined }))} className="rounded border border-border bg-background px-1 py-0.5">
+              <select
+                aria-label="Workspace"
+                value={filters.workspaceId ?? ""}
+                onChange={(e) => setFilters((f) => ({ ...f, workspaceId: e.target.value || undefined }))}
+                className="rounded border border-border bg-background px-1 py-0.5"
+              >
                 <option value="">Any</option>
                 {(workspaces ?? []).map((w) => (
-                  <option key={w.id} value={w.id}>{w.name}</option>
+                  <option key={w.id} value={w.id}>
+                    {w.name}
+                  </option>
                 ))}
               </select>
             </label>
             <label className="flex items-center gap-1">
               From
-              <select aria-label="Author" value={filters.authorId ?? ""} onChange={(e) => setFilters((f) => ({ ...f, authorId: e.target.value || undefined }))} className="rounded border border-border bg-background px-1 py-0.5">
+              <select
+                aria-label="Author"
+                value={filters.authorId ?? ""}
+                onChange={(e) => setFilters((f) => ({ ...f, authorId: e.target.value || undefined }))}
+                className="rounded border border-border bg-background px-1 py-0.5"
+              >
                 <option value="">Anyone</option>
                 {(members.data ?? []).map((m) => (
-                  <option key={m.userId} value={m.userId}>{displayName(m.user ?? null)}</option>
+                  <option key={m.userId} value={m.userId}>
+                    {displayName(m.user ?? null)}
+                  </option>
                 ))}
               </select>
             </label>
             <label className="flex items-center gap-1">
               Date
-              <input aria-label="Date" type="date" value={filters.day ?? ""} onChange={(e) => setFilters((f) => ({ ...f, day: e.target.value || undefined }))} className="rounded border border-border bg-background px-1 py-0.5" />
+              <input
+                aria-label="Date"
+                type="date"
+                value={filters.day ?? ""}
+                onChange={(e) => setFilters((f) => ({ ...f, day: e.target.value || undefined }))}
+                className="rounded border border-border bg-background px-1 py-0.5"
+              />
             </label>
             {filters.workspaceId || filters.authorId || filters.day ? (
-              <button type="button" className="text-primary underline" onClick={() => setFilters({})}>Clear filters</button>
+              <button type="button" className="text-primary underline" onClick={() => setFilters({})}>
+                Clear filters
+              </button>
             ) : null}
           </div>
           <div className="flex min-h-48">
@@ -188,7 +239,11 @@ export function GlobalSearch() {
               ) : null}
               {entries.map((e, i) => (
                 <li key={e.key}>
-                  <button type="button" onClick={() => openEntry(e)} className={`flex w-full flex-col rounded px-2 py-1.5 text-left ${i === highlight ? "bg-surface-elevated" : ""}`}>
+                  <button
+                    type="button"
+                    onClick={() => openEntry(e)}
+                    className={`flex w-full flex-col rounded px-2 py-1.5 text-left ${i === highlight ? "bg-surface-elevated" : ""}`}
+                  >
                     <span className="font-medium">{e.title}</span>
                     <span className="text-xs text-text-muted">{e.subtitle}</span>
                   </button>

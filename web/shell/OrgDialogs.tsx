@@ -27,7 +27,17 @@ export function CompanyDetailsDialog({ open, organisation, onSaved }: { open: bo
 
   async function save() {
     const v = { companyName: company.trim(), cin: cin.trim(), gstin: gstin.trim(), address: address.trim(), timezone: zone.trim() };
-    const problem = !v.companyName ? "Company name is required" : !v.cin ? "CIN is required" : !v.gstin ? "GSTIN is required" : !v.address ? "Registered address is required" : !v.timezone ? "Timezone is required" : null;
+    const problem = !v.companyName
+      ? "Company name is required"
+      : !v.cin
+        ? "CIN is required"
+        : !v.gstin
+          ? "GSTIN is required"
+          : !v.address
+            ? "Registered address is required"
+            : !v.timezone
+              ? "Timezone is required"
+              : null;
     if (problem) return toast.error(problem);
     setBusy(true);
     try {
@@ -44,28 +54,54 @@ export function CompanyDetailsDialog({ open, organisation, onSaved }: { open: bo
   }
 
   return (
-    <Dialog open={open} blocking title="Company details" description="Provide your company's statutory details. These are printed on generated documents such as payslips.">
+    <Dialog
+      open={open}
+      blocking
+      title="Company details"
+      description="Provide your company's statutory details. These are printed on generated documents such as payslips."
+    >
       <div className="flex flex-col gap-3">
         <Field label="Company name" value={company} onChange={(e) => setCompany(e.target.value)} />
         <Field label="CIN" placeholder="Corporate Identity Number" value={cin} onChange={(e) => setCin(e.target.value)} />
         <Field label="GSTIN" placeholder="GST Identification Number" value={gstin} onChange={(e) => setGstin(e.target.value)} />
-        <Field label="Registered address" placeholder="Registered office address printed on payslips" value={address} onChange={(e) => setAddress(e.target.value)} />
+        <Field
+          label="Registered address"
+          placeholder="Registered office address printed on payslips"
+          value={address}
+          onChange={(e) => setAddress(e.target.value)}
+        />
         <label className="flex flex-col gap-1 text-sm font-medium">
           Timezone
           <select value={zone} onChange={(e) => setZone(e.target.value)} className="h-9 rounded-md border border-border bg-background px-2">
             {choices.map((z) => (
-              <option key={z} value={z}>{z.replace(/_/g, " ")}</option>
+              <option key={z} value={z}>
+                {z.replace(/_/g, " ")}
+              </option>
             ))}
           </select>
-          <span className="text-xs font-normal text-text-muted">Dates and times across the app — including MOM emails — are shown in this zone for everyone in the organisation.</span>
+          <span className="text-xs font-normal text-text-muted">
+            Dates and times across the app — including MOM emails — are shown in this zone for everyone in the organisation.
+          </span>
         </label>
-        <Button disabled={busy} onClick={() => void save()}>{busy ? "Saving company details…" : "Save and continue"}</Button>
+        <Button disabled={busy} onClick={() => void save()}>
+          {busy ? "Saving company details…" : "Save and continue"}
+        </Button>
       </div>
     </Dialog>
   );
 }
 
-export function EmailServiceDialog({ open, organisationId, onDone, onSkip }: { open: boolean; organisationId: string; onDone: () => void; onSkip?: () => void }) {
+export function EmailServiceDialog({
+  open,
+  organisationId,
+  onDone,
+  onSkip,
+}: {
+  open: boolean;
+  organisationId: string;
+  onDone: () => void;
+  onSkip?: () => void;
+}) {
   const qc = useQueryClient();
   const [host, setHost] = useState("");
   const [port, setPort] = useState("587");
@@ -92,7 +128,15 @@ export function EmailServiceDialog({ open, organisationId, onDone, onSkip }: { o
     if (problem) return toast.error(problem);
     setBusy(true);
     try {
-      await updateEmailProvider(organisationId, { host: host.trim(), port: p, secure, from: fromHeader(fromName, fromAddress.trim()), enabled: true, user: user.trim(), pass });
+      await updateEmailProvider(organisationId, {
+        host: host.trim(),
+        port: p,
+        secure,
+        from: fromHeader(fromName, fromAddress.trim()),
+        enabled: true,
+        user: user.trim(),
+        pass,
+      });
       void qc.invalidateQueries({ queryKey: ["email-provider"] });
       onDone();
     } catch (e) {
@@ -103,7 +147,12 @@ export function EmailServiceDialog({ open, organisationId, onDone, onSkip }: { o
   }
 
   return (
-    <Dialog open={open} blocking title="Set up email service" description="Configure your organization's SMTP email server to send notifications, invitations, and other important emails.">
+    <Dialog
+      open={open}
+      blocking
+      title="Set up email service"
+      description="Configure your organization's SMTP email server to send notifications, invitations, and other important emails."
+    >
       <div className="flex flex-col gap-3">
         <Field label="SMTP host" placeholder="smtp.example.com" value={host} onChange={(e) => setHost(e.target.value)} />
         <Field label="Port" type="number" value={port} onChange={(e) => setPort(e.target.value)} />
@@ -115,8 +164,14 @@ export function EmailServiceDialog({ open, organisationId, onDone, onSkip }: { o
         <Field label="From name" note="(optional)" placeholder="Corvanta" value={fromName} onChange={(e) => setFromName(e.target.value)} />
         <Field label="From email address" placeholder="no-reply@example.com" value={fromAddress} onChange={(e) => setFromAddress(e.target.value)} />
         <div className="flex gap-2">
-          {onSkip ? <Button variant="secondary" onClick={onSkip}>Skip for now</Button> : null}
-          <Button disabled={busy} onClick={() => void save()}>{busy ? "Setting up email service…" : "Complete setup"}</Button>
+          {onSkip ? (
+            <Button variant="secondary" onClick={onSkip}>
+              Skip for now
+            </Button>
+          ) : null}
+          <Button disabled={busy} onClick={() => void save()}>
+            {busy ? "Setting up email service…" : "Complete setup"}
+          </Button>
         </div>
       </div>
     </Dialog>

@@ -53,7 +53,11 @@ export function OrgSetup({ me, onBusy }: { me?: User; onBusy: (busy: boolean) =>
       }
     } catch (e) {
       if (step === "create") onBusy(false);
-      setError(step === "create" && e instanceof ApiError && e.status === 409 ? "An organisation with this name already exists. Try a different name." : friendlyAuthMessage(e));
+      setError(
+        step === "create" && e instanceof ApiError && e.status === 409
+          ? "An organisation with this name already exists. Try a different name."
+          : friendlyAuthMessage(e),
+      );
     } finally {
       setBusy(false);
     }
@@ -67,11 +71,25 @@ export function OrgSetup({ me, onBusy }: { me?: User; onBusy: (busy: boolean) =>
         {step === "choose" || step === "details" || step === "email" ? (
           <>
             <p className="text-sm text-text-muted">To get started, create an organisation or join an existing one with an invitation.</p>
-            <button type="button" onClick={() => { setStep("create"); setValue(""); }} className="rounded-lg border border-border p-4 text-left hover:bg-surface-elevated">
+            <button
+              type="button"
+              onClick={() => {
+                setStep("create");
+                setValue("");
+              }}
+              className="rounded-lg border border-border p-4 text-left hover:bg-surface-elevated"
+            >
               <div className="font-medium">Create an organisation</div>
               <div className="text-sm text-text-muted">Set up a new workspace for your team.</div>
             </button>
-            <button type="button" onClick={() => { setStep("join"); setValue(""); }} className="rounded-lg border border-border p-4 text-left hover:bg-surface-elevated">
+            <button
+              type="button"
+              onClick={() => {
+                setStep("join");
+                setValue("");
+              }}
+              className="rounded-lg border border-border p-4 text-left hover:bg-surface-elevated"
+            >
               <div className="font-medium">Join an organisation</div>
               <div className="text-sm text-text-muted">Use an invitation token you received.</div>
             </button>
@@ -85,16 +103,26 @@ export function OrgSetup({ me, onBusy }: { me?: User; onBusy: (busy: boolean) =>
             }}
           >
             <Field label={step === "create" ? "Organisation name" : "Invitation token"} value={value} onChange={(e) => setValue(e.target.value)} autoFocus />
-            {error ? <p role="alert" className="text-sm text-red-600">{error}</p> : null}
+            {error ? (
+              <p role="alert" className="text-sm text-red-600">
+                {error}
+              </p>
+            ) : null}
             <div className="flex gap-2">
-              <Button variant="secondary" disabled={busy} onClick={() => setStep("choose")}>Back</Button>
-              <Button type="submit" disabled={busy || !value.trim()}>{busy ? "Working…" : step === "create" ? "Create" : "Join"}</Button>
+              <Button variant="secondary" disabled={busy} onClick={() => setStep("choose")}>
+                Back
+              </Button>
+              <Button type="submit" disabled={busy || !value.trim()}>
+                {busy ? "Working…" : step === "create" ? "Create" : "Join"}
+              </Button>
             </div>
           </form>
         )}
         <p className="text-sm text-text-muted">
           Signed in as {displayName(me, "…")} ·{" "}
-          <button type="button" className="text-primary underline" onClick={() => void signOutAndReload()}>Sign out</button>
+          <button type="button" className="text-primary underline" onClick={() => void signOutAndReload()}>
+            Sign out
+          </button>
         </p>
       </div>
       {org ? (

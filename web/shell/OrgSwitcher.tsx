@@ -27,7 +27,9 @@ export function OrgSwitcher({ collapsed }: { collapsed: boolean }) {
         </span>
         {collapsed ? null : (
           <>
-            <span className="min-w-0 flex-1 truncate font-medium" data-testid="current-organisation">{name}</span>
+            <span className="min-w-0 flex-1 truncate font-medium" data-testid="current-organisation">
+              {name}
+            </span>
             <ChevronsUpDown size={14} className="shrink-0 text-text-muted" />
           </>
         )}

@@ -8,7 +8,15 @@ import { PageArea } from "./PageArea";
 
 vi.mock("@/api/client", async (orig) => ({ ...(await orig<typeof import("@/api/client")>()), apiRequest: vi.fn().mockResolvedValue({}) }));
 
-const guest: MemberContext = { id: "g", organisationId: "o", permissions: ["collaboration.access"], dataScopes: [], isSuperAdmin: false, roleName: "Guest", roleCategory: "guest" };
+const guest: MemberContext = {
+  id: "g",
+  organisationId: "o",
+  permissions: ["collaboration.access"],
+  dataScopes: [],
+  isSuperAdmin: false,
+  roleName: "Guest",
+  roleCategory: "guest",
+};
 const s = () => useMainStore.getState();
 
 function show(member: MemberContext) {

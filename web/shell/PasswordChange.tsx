@@ -38,7 +38,11 @@ export function PasswordChange({ me }: { me: User }) {
     } catch (e) {
       setBusy(false);
       const raw = e instanceof ApiError ? e.rawMessage : e instanceof Error ? e.message : "";
-      toast.error(/current password is incorrect/i.test(raw) ? "The temporary password you entered is incorrect — check your invite email and try again." : friendlyAuthMessage(e, "Couldn't update the password — please try again."));
+      toast.error(
+        /current password is incorrect/i.test(raw)
+          ? "The temporary password you entered is incorrect — check your invite email and try again."
+          : friendlyAuthMessage(e, "Couldn't update the password — please try again."),
+      );
       return;
     }
     try {
@@ -55,13 +59,42 @@ export function PasswordChange({ me }: { me: User }) {
   }
 
   return (
-    <Dialog open blocking title="Set a new password" description="Your account was created with a temporary password — find it in your invite email, then choose a new password to continue.">
-      <form className="flex flex-col gap-3" onSubmit={(e) => { e.preventDefault(); void save(); }}>
-        <Field label="Temporary password" secret showLabel="Show temporary password" hideLabel="Hide temporary password" value={temp} onChange={(e) => setTemp(e.target.value)} autoComplete="current-password" />
+    <Dialog
+      open
+      blocking
+      title="Set a new password"
+      description="Your account was created with a temporary password — find it in your invite email, then choose a new password to continue."
+    >
+      <form
+        className="flex flex-col gap-3"
+        onSubmit={(e) => {
+          e.preventDefault();
+          void save();
+        }}
+      >
+        <Field
+          label="Temporary password"
+          secret
+          showLabel="Show temporary password"
+          hideLabel="Hide temporary password"
+          value={temp}
+          onChange={(e) => setTemp(e.target.value)}
+          autoComplete="current-password"
+        />
         <Field label="New password" secret value={next} onChange={(e) => setNext(e.target.value)} autoComplete="new-password" />
         <Field label="Confirm new password" secret value={confirm} onChange={(e) => setConfirm(e.target.value)} autoComplete="new-password" />
-        {needsCode ? <Field label="Authenticator code" inputMode="numeric" placeholder="6-digit code" value={code} onChange={(e) => setCode(e.target.value.replace(/\D/g, "").slice(0, 6))} /> : null}
-        <Button type="submit" disabled={busy}>{busy ? "Saving…" : "Save password"}</Button>
+        {needsCode ? (
+          <Field
+            label="Authenticator code"
+            inputMode="numeric"
+            placeholder="6-digit code"
+            value={code}
+            onChange={(e) => setCode(e.target.value.replace(/\D/g, "").slice(0, 6))}
+          />
+        ) : null}
+        <Button type="submit" disabled={busy}>
+          {busy ? "Saving…" : "Save password"}
+        </Button>
       </form>
     </Dialog>
   );

@@ -21,12 +21,31 @@ export function sidebarWidthFor(collapsed: boolean, windowWidth: number): number
 
 /** The user's preferences, which decide a few sidebar entries. */
 export function usePreferences(): Record<string, unknown> {
-  const prefs = useQuery({ queryKey: queryKeys.preferences, queryFn: () => apiRequest<Record<string, unknown>>("/auth/preferences"), staleTime: 60_000, meta: { suppressErrorToast: true } });
+  const prefs = useQuery({
+    queryKey: queryKeys.preferences,
+    queryFn: () => apiRequest<Record<string, unknown>>("/auth/preferences"),
+    staleTime: 60_000,
+    meta: { suppressErrorToast: true },
+  });
   return prefs.data ?? {};
 }
 
 /** One row of the sidebar: icon and label, or the icon alone with the label as tooltip. */
-function Row({ icon: Icon, label, active, collapsed, onClick, view }: { icon: LucideIcon; label: string; active?: boolean; collapsed: boolean; onClick: () => void; view?: string }) {
+function Row({
+  icon: Icon,
+  label,
+  active,
+  collapsed,
+  onClick,
+  view,
+}: {
+  icon: LucideIcon;
+  label: string;
+  active?: boolean;
+  collapsed: boolean;
+  onClick: () => void;
+  view?: string;
+}) {
   const button = (
     <button
       type="button"
@@ -88,7 +107,12 @@ export function Sidebar({ windowWidth, isPlatformOrganisation }: { windowWidth: 
   );
 
   return (
-    <nav ref={navRef} aria-label="Navigation" className="flex h-full shrink-0 flex-col border-r border-border bg-surface" style={{ width: sidebarWidthFor(collapsed, windowWidth) }}>
+    <nav
+      ref={navRef}
+      aria-label="Navigation"
+      className="flex h-full shrink-0 flex-col border-r border-border bg-surface"
+      style={{ width: sidebarWidthFor(collapsed, windowWidth) }}
+    >
       <div className={`flex h-12 shrink-0 items-center gap-2.5 ${collapsed ? "justify-center" : "px-4"}`}>
         <img src="/corvanta-mark.png" alt="" width={26} height={26} data-testid="sidebar-logo" />
         {collapsed ? null : <span className="text-[15px] font-semibold tracking-tight">Corvanta</span>}

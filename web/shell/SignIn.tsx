@@ -3,7 +3,17 @@
 import { useEffect, useState, type FormEvent } from "react";
 import { ApiError } from "@/api/errors";
 import { friendlyAuthMessage } from "@/api/errors";
-import { enrollMfaSetup, isMfaChallenge, isMfaEnrollmentChallenge, login, register, requestPasswordReset, resetPassword, verifyMfa, verifyMfaEnrollment } from "@/api/auth";
+import {
+  enrollMfaSetup,
+  isMfaChallenge,
+  isMfaEnrollmentChallenge,
+  login,
+  register,
+  requestPasswordReset,
+  resetPassword,
+  verifyMfa,
+  verifyMfaEnrollment,
+} from "@/api/auth";
 import { useMainStore } from "@/store/main";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
@@ -26,9 +36,19 @@ function texts(mode: Mode, step: EnrollStep, email: string): [string, string, st
     case "mfa":
       return ["Two-factor authentication", `Enter the current authenticator code for ${email}, or one of your recovery codes.`, "Verify and sign in"];
     case "mfa-enroll":
-      if (step === "intro") return ["Set up two-factor authentication", "Two-factor authentication is required for every account. Add an authenticator app to continue.", "Set up authenticator"];
-      if (step === "verify") return ["Set up two-factor authentication", "Add the key below to your authenticator app, then enter its 6-digit code.", "Verify and sign in"];
-      return ["Set up two-factor authentication", "Save these one-time recovery codes somewhere safe — each can be used once if you lose your device.", "I saved my recovery codes"];
+      if (step === "intro")
+        return [
+          "Set up two-factor authentication",
+          "Two-factor authentication is required for every account. Add an authenticator app to continue.",
+          "Set up authenticator",
+        ];
+      if (step === "verify")
+        return ["Set up two-factor authentication", "Add the key below to your authenticator app, then enter its 6-digit code.", "Verify and sign in"];
+      return [
+        "Set up two-factor authentication",
+        "Save these one-time recovery codes somewhere safe — each can be used once if you lose your device.",
+        "I saved my recovery codes",
+      ];
     case "forgot-password":
       return ["Forgot your password?", "Enter your email and we'll send you a 6-digit reset code.", "Send 6-digit code"];
     case "reset-password":
@@ -198,16 +218,43 @@ export function SignIn({ onSignedIn }: { onSignedIn: () => void }) {
         ) : null}
         {showEmail ? <Field label="Email" type="email" value={email} onChange={(e) => setEmail(e.target.value)} autoComplete="email" autoFocus /> : null}
         {mode === "login" || mode === "register" ? (
-          <Field label="Password" secret value={password} onChange={(e) => setPassword(e.target.value)} autoComplete={mode === "login" ? "current-password" : "new-password"} />
+          <Field
+            label="Password"
+            secret
+            value={password}
+            onChange={(e) => setPassword(e.target.value)}
+            autoComplete={mode === "login" ? "current-password" : "new-password"}
+          />
         ) : null}
         {mode === "mfa" ? (
           <>
             {useRecovery ? (
-              <Field label="Recovery code" value={code} maxLength={14} placeholder="XXXX-XXXX-XXXX" onChange={(e) => setCode(e.target.value.toUpperCase().slice(0, 14))} autoComplete="one-time-code" />
+              <Field
+                label="Recovery code"
+                value={code}
+                maxLength={14}
+                placeholder="XXXX-XXXX-XXXX"
+                onChange={(e) => setCode(e.target.value.toUpperCase().slice(0, 14))}
+                autoComplete="one-time-code"
+              />
             ) : (
-              <Field label="6-digit authenticator code" inputMode="numeric" value={code} placeholder="6-digit code" onChange={(e) => setCode(digits(e.target.value, 6))} autoComplete="one-time-code" />
+              <Field
+                label="6-digit authenticator code"
+                inputMode="numeric"
+                value={code}
+                placeholder="6-digit code"
+                onChange={(e) => setCode(digits(e.target.value, 6))}
+                autoComplete="one-time-code"
+              />
             )}
-            <button type="button" className="self-start text-sm text-primary underline" onClick={() => { setUseRecovery((u) => !u); setCode(""); }}>
+            <button
+              type="button"
+              className="self-start text-sm text-primary underline"
+              onClick={() => {
+                setUseRecovery((u) => !u);
+                setCode("");
+              }}
+            >
               {useRecovery ? "Use an authenticator code" : "Use a recovery code"}
             </button>
           </>
@@ -221,15 +268,31 @@ export function SignIn({ onSignedIn }: { onSignedIn: () => void }) {
             </button>
             {showKey ? (
               <div className="flex flex-col gap-2 rounded border border-border p-3">
-                <code data-testid="setup-key" className="break-all font-mono">{setupKey}</code>
-                <Button size="sm" variant="secondary" onClick={() => copyText(setupKey).then(() => toast.success("Setup key copied")).catch((e) => toast.error(friendlyAuthMessage(e)))}>
+                <code data-testid="setup-key" className="break-all font-mono">
+                  {setupKey}
+                </code>
+                <Button
+                  size="sm"
+                  variant="secondary"
+                  onClick={() =>
+                    copyText(setupKey)
+                      .then(() => toast.success("Setup key copied"))
+                      .catch((e) => toast.error(friendlyAuthMessage(e)))
+                  }
+                >
                   Copy setup key
                 </Button>
                 <p className="text-xs text-text-muted">Do not share this key. Anyone who has it can generate your authentication codes.</p>
               </div>
             ) : null}
             <p>Enter the 6-digit code generated by your authenticator.</p>
-            <Field label="6-digit authenticator code" inputMode="numeric" value={code} placeholder="6-digit code" onChange={(e) => setCode(digits(e.target.value, 6))} />
+            <Field
+              label="6-digit authenticator code"
+              inputMode="numeric"
+              value={code}
+              placeholder="6-digit code"
+              onChange={(e) => setCode(digits(e.target.value, 6))}
+            />
           </div>
         ) : null}
         {mode === "mfa-enroll" && step === "codes" ? (
@@ -241,10 +304,22 @@ export function SignIn({ onSignedIn }: { onSignedIn: () => void }) {
               ))}
             </ul>
             <div className="flex gap-2">
-              <Button size="sm" variant="secondary" onClick={() => copyText(recoveryCodes.join("\n")).then(() => toast.success("Recovery codes copied")).catch((e) => toast.error(friendlyAuthMessage(e)))}>
+              <Button
+                size="sm"
+                variant="secondary"
+                onClick={() =>
+                  copyText(recoveryCodes.join("\n"))
+                    .then(() => toast.success("Recovery codes copied"))
+                    .catch((e) => toast.error(friendlyAuthMessage(e)))
+                }
+              >
                 Copy codes
               </Button>
-              <Button size="sm" variant="secondary" onClick={() => void saveFile(new Blob([recoveryCodesFile(recoveryCodes)], { type: "text/plain" }), "corvanta-recovery-codes.txt")}>
+              <Button
+                size="sm"
+                variant="secondary"
+                onClick={() => void saveFile(new Blob([recoveryCodesFile(recoveryCodes)], { type: "text/plain" }), "corvanta-recovery-codes.txt")}
+              >
                 Download
               </Button>
             </div>
@@ -257,18 +332,42 @@ export function SignIn({ onSignedIn }: { onSignedIn: () => void }) {
             <Field label="Confirm new password" secret value={confirm} onChange={(e) => setConfirm(e.target.value)} autoComplete="new-password" />
           </>
         ) : null}
-        <Button type="submit" disabled={busy}>{busy ? "Working…" : main}</Button>
+        <Button type="submit" disabled={busy}>
+          {busy ? "Working…" : main}
+        </Button>
         <div className="flex flex-col gap-1 text-sm text-text-muted">
           {mode === "login" ? (
             <>
-              <p>No account? <button type="button" className="text-primary underline" onClick={() => go("register")}>Create one</button></p>
-              <p>Forgot your password? <button type="button" className="text-primary underline" onClick={() => go("forgot-password")}>Reset it</button></p>
-              <p>Have a meeting link? <button type="button" className="text-primary underline" onClick={() => useMainStore.getState().setGuestMeetingToken("")}>Join as guest</button></p>
+              <p>
+                No account?{" "}
+                <button type="button" className="text-primary underline" onClick={() => go("register")}>
+                  Create one
+                </button>
+              </p>
+              <p>
+                Forgot your password?{" "}
+                <button type="button" className="text-primary underline" onClick={() => go("forgot-password")}>
+                  Reset it
+                </button>
+              </p>
+              <p>
+                Have a meeting link?{" "}
+                <button type="button" className="text-primary underline" onClick={() => useMainStore.getState().setGuestMeetingToken("")}>
+                  Join as guest
+                </button>
+              </p>
             </>
           ) : mode === "register" ? (
-            <p>Already have an account? <button type="button" className="text-primary underline" onClick={() => go("login")}>Sign in</button></p>
+            <p>
+              Already have an account?{" "}
+              <button type="button" className="text-primary underline" onClick={() => go("login")}>
+                Sign in
+              </button>
+            </p>
           ) : mode !== "mfa-enroll" ? (
-            <button type="button" className="self-start text-primary underline" onClick={() => go("login")}>Back to sign in</button>
+            <button type="button" className="self-start text-primary underline" onClick={() => go("login")}>
+              Back to sign in
+            </button>
           ) : null}
         </div>
       </form>

@@ -29,7 +29,12 @@ function OwnAvatar({ name, userId }: { name: string; userId?: string }) {
   return (
     <span className="relative inline-flex">
       <Avatar name={name} size={30} />
-      <span data-testid="presence-dot" data-status={status.label.toLowerCase()} title={status.label} className={`absolute -bottom-px -right-px h-2.5 w-2.5 rounded-full ring-2 ring-surface ${status.className}`} />
+      <span
+        data-testid="presence-dot"
+        data-status={status.label.toLowerCase()}
+        title={status.label}
+        className={`absolute -bottom-px -right-px h-2.5 w-2.5 rounded-full ring-2 ring-surface ${status.className}`}
+      />
     </span>
   );
 }
@@ -66,7 +71,9 @@ export function TopBar({ help }: { help?: ReactNode }) {
       </Button>
       <Button variant="ghost" size="bar" aria-label="Notifications" onClick={() => setActiveView("inbox")} className="relative text-text-secondary">
         <Bell size={16} />
-        {(unread.data?.count ?? 0) > 0 ? <span data-testid="unread-dot" className="absolute right-[7px] top-[7px] h-2 w-2 rounded-full bg-busy ring-2 ring-surface" /> : null}
+        {(unread.data?.count ?? 0) > 0 ? (
+          <span data-testid="unread-dot" className="absolute right-[7px] top-[7px] h-2 w-2 rounded-full bg-busy ring-2 ring-surface" />
+        ) : null}
       </Button>
       <Menu.Root modal={false}>
         <Menu.Trigger aria-label="User menu" className="ml-1 rounded-full">
@@ -75,10 +82,16 @@ export function TopBar({ help }: { help?: ReactNode }) {
         <Menu.Portal>
           <Menu.Content align="end" sideOffset={6} className="z-50 min-w-48 rounded-lg border border-border bg-surface p-1 text-sm text-text shadow-lg">
             <div className="px-2 py-1.5 text-text-muted">{name}</div>
-            <Menu.Item className="cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-surface-elevated" onSelect={() => setActiveView("settings")}>
+            <Menu.Item
+              className="cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-surface-elevated"
+              onSelect={() => setActiveView("settings")}
+            >
               Profile &amp; settings
             </Menu.Item>
-            <Menu.Item className="cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-surface-elevated" onSelect={() => void signOutAndReload()}>
+            <Menu.Item
+              className="cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-surface-elevated"
+              onSelect={() => void signOutAndReload()}
+            >
               Sign out
             </Menu.Item>
           </Menu.Content>

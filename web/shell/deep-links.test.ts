@@ -2,7 +2,13 @@ import { expect, it } from "vitest";
 import { resolveDeepLinks } from "./deep-links";
 
 it.each([
-  [["corvanta://email/connect?connect=x", "corvanta://code/w1"], [["email", { emailTab: "accounts" }], ["code-workspace", { codeWorkspaceId: "w1" }]]],
+  [
+    ["corvanta://email/connect?connect=x", "corvanta://code/w1"],
+    [
+      ["email", { emailTab: "accounts" }],
+      ["code-workspace", { codeWorkspaceId: "w1" }],
+    ],
+  ],
   [["corvanta://code/w1", "corvanta://code/w2"], [["code-workspace", { codeWorkspaceId: "w1" }]]],
   [["corvanta://channel/c%2D1/message/m1?x=1"], [["channel", { channelId: "c-1", messageId: "m1" }]]],
   [["corvanta://project/p1/task/t1"], [["project", { projectId: "p1", taskId: "t1" }]]],

@@ -44,11 +44,26 @@ type Pattern = { re: RegExp; make: (m: RegExpExecArray, url: string) => LinkActi
 
 const PATTERNS: Pattern[] = [
   { re: /\/join\//, make: (_m, url) => guestAction(url) },
-  { re: new RegExp(`corvanta://code/${SEG}`), make: (m) => ids([m[1]], ([codeWorkspaceId]) => ({ kind: "view", view: "code-workspace", params: { codeWorkspaceId } })) },
-  { re: new RegExp(`corvanta://channel/${SEG}/message/${SEG}`), make: (m) => ids([m[1], m[2]], ([channelId, messageId]) => ({ kind: "view", view: "channel", params: { channelId, messageId } })) },
-  { re: new RegExp(`corvanta://project/${SEG}/task/${SEG}`), make: (m) => ids([m[1], m[2]], ([projectId, taskId]) => ({ kind: "view", view: "project", params: { projectId, taskId } })) },
-  { re: new RegExp(`corvanta://project/${SEG}/qa/${SEG}`), make: (m) => ids([m[1], m[2]], ([projectId, qaBugId]) => ({ kind: "view", view: "qa", params: { projectId, qaBugId } })) },
-  { re: new RegExp(`corvanta://canvas/${SEG}/comment/${SEG}`), make: (m) => ids([m[1], m[2]], ([canvasId, commentId]) => ({ kind: "view", view: "canvas-board", params: { canvasId, commentId } })) },
+  {
+    re: new RegExp(`corvanta://code/${SEG}`),
+    make: (m) => ids([m[1]], ([codeWorkspaceId]) => ({ kind: "view", view: "code-workspace", params: { codeWorkspaceId } })),
+  },
+  {
+    re: new RegExp(`corvanta://channel/${SEG}/message/${SEG}`),
+    make: (m) => ids([m[1], m[2]], ([channelId, messageId]) => ({ kind: "view", view: "channel", params: { channelId, messageId } })),
+  },
+  {
+    re: new RegExp(`corvanta://project/${SEG}/task/${SEG}`),
+    make: (m) => ids([m[1], m[2]], ([projectId, taskId]) => ({ kind: "view", view: "project", params: { projectId, taskId } })),
+  },
+  {
+    re: new RegExp(`corvanta://project/${SEG}/qa/${SEG}`),
+    make: (m) => ids([m[1], m[2]], ([projectId, qaBugId]) => ({ kind: "view", view: "qa", params: { projectId, qaBugId } })),
+  },
+  {
+    re: new RegExp(`corvanta://canvas/${SEG}/comment/${SEG}`),
+    make: (m) => ids([m[1], m[2]], ([canvasId, commentId]) => ({ kind: "view", view: "canvas-board", params: { canvasId, commentId } })),
+  },
   {
     re: /corvanta:\/\/hrms\/integrations/,
     make: (_m, url) => {

@@ -12,7 +12,14 @@ describe("project details", () => {
   it.each<[Array<{ id: string; status?: string }> | null, string]>([
     [null, "No tasks"],
     [[], "No tasks"],
-    [[{ id: "1", status: "done" }, { id: "2", status: "todo" }, { id: "3", status: "in_review" }], "1/3 tasks done"],
+    [
+      [
+        { id: "1", status: "done" },
+        { id: "2", status: "todo" },
+        { id: "3", status: "in_review" },
+      ],
+      "1/3 tasks done",
+    ],
     [[{ id: "1", status: "done" }], "1/1 tasks done"],
   ])("progress of %j", (tasks, want) => expect(progressText(tasks)).toBe(want));
 
@@ -27,7 +34,11 @@ describe("project details", () => {
 
 describe("meeting details", () => {
   it("lists only participants who have not left and names the recording state", () => {
-    const m = { id: "m", isRecording: true, participants: [{ userId: "a" }, { userId: "b", leftAt: "2024-01-01T10:00:00Z" }, { guestName: "Guest", leftAt: null }] };
+    const m = {
+      id: "m",
+      isRecording: true,
+      participants: [{ userId: "a" }, { userId: "b", leftAt: "2024-01-01T10:00:00Z" }, { guestName: "Guest", leftAt: null }],
+    };
     expect(presentParticipants(m).map((p) => p.userId ?? p.guestName)).toEqual(["a", "Guest"]);
     expect(recordingText(m)).toBe("Recording");
     // Every underscore, where a project's status shows only its first as a blank.

@@ -34,4 +34,3 @@ export function GateError(props: Parameters<typeof ErrorPanel>[0]) {
     </GateScreen>
   );
 }
-

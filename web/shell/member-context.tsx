@@ -41,6 +41,16 @@ export function useHasPermission(permission: string): boolean {
   return hasPermission(useContext(Ctx)?.member, permission);
 }
 
-export function PermissionGate({ permission, scope, fallback = null, children }: { permission: string; scope?: ScopeContext; fallback?: ReactNode; children: ReactNode }) {
+export function PermissionGate({
+  permission,
+  scope,
+  fallback = null,
+  children,
+}: {
+  permission: string;
+  scope?: ScopeContext;
+  fallback?: ReactNode;
+  children: ReactNode;
+}) {
   return usePermission(permission, scope) ? <>{children}</> : <>{fallback}</>;
 }

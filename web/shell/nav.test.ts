@@ -4,7 +4,14 @@ import { isViewAllowed } from "@/store/views";
 import type { MemberContext } from "@/api/permissions";
 
 const m = (over: Partial<MemberContext>): MemberContext => ({
-  id: "u", organisationId: "o", permissions: [], dataScopes: [], isSuperAdmin: false, roleName: "Member", roleCategory: "managerial", ...over,
+  id: "u",
+  organisationId: "o",
+  permissions: [],
+  dataScopes: [],
+  isSuperAdmin: false,
+  roleName: "Member",
+  roleCategory: "managerial",
+  ...over,
 });
 
 it.each([

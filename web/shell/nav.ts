@@ -22,23 +22,92 @@ const io = (view: string, label: string): NavItem => ({ view, label, internalOnl
 const it = (view: string, label: string): NavItem => ({ view, label });
 
 export const GROUPS: Record<string, NavGroup> = {
-  main: { id: "main", items: [it("home", "Home"), it("email", "Email"), it("channel", "Channels"), it("dm", "Messages"), it("meeting", "Meetings"), { view: "canvas", label: "Whiteboard", activeViews: ["canvas-board"] }, it("files", "Drive"), { view: "code", label: "Code", activeViews: ["code-workspace"], prefKey: "showCodeWorkspace" }] },
-  projects: { id: "projects", items: [io("my-projects", "My Projects"), io("my-tasks", "My Tasks"), io("project-timeline", "Timeline"), io("project-sprints", "Sprints"), io("qa", "QA")] },
+  main: {
+    id: "main",
+    items: [
+      it("home", "Home"),
+      it("email", "Email"),
+      it("channel", "Channels"),
+      it("dm", "Messages"),
+      it("meeting", "Meetings"),
+      { view: "canvas", label: "Whiteboard", activeViews: ["canvas-board"] },
+      it("files", "Drive"),
+      { view: "code", label: "Code", activeViews: ["code-workspace"], prefKey: "showCodeWorkspace" },
+    ],
+  },
+  projects: {
+    id: "projects",
+    items: [io("my-projects", "My Projects"), io("my-tasks", "My Tasks"), io("project-timeline", "Timeline"), io("project-sprints", "Sprints"), io("qa", "QA")],
+  },
   interview: { id: "interview", items: [it("interview", "Interview")] },
   social: { id: "social", items: [io("social", "Social")] },
   growth: { id: "growth", items: [io("growth", "Growth")] },
   office: { id: "office", items: [io("office", "Office")] },
-  recruiting: { id: "recruiting", items: [it("jobs", "Jobs"), it("talent-pool", "Talent Pool"), it("interviews", "Interviews"), it("interview", "Interview Workspace")] },
+  recruiting: {
+    id: "recruiting",
+    items: [it("jobs", "Jobs"), it("talent-pool", "Talent Pool"), it("interviews", "Interviews"), it("interview", "Interview Workspace")],
+  },
   administration: { id: "administration", items: [it("assets", "Assets"), it("members", "Users"), it("tickets", "Tickets")] },
-  hrPeople: { id: "hrPeople", items: [it("employees", "Employees"), it("departments", "Departments"), it("designations", "Designations"), it("requisitions", "Requisitions")] },
-  hrTime: { id: "hrTime", items: [it("attendance", "Overall Attendance"), it("shifts", "Shifts"), it("leaves", "Leaves"), it("calendar", "Calendar"), it("timesheets", "All Timesheets")] },
-  hrPay: { id: "hrPay", items: [it("payroll", "Payroll"), it("compensation", "Compensation"), it("benefits", "Benefits"), it("expenses", "Expenses"), it("loans", "Loans")] },
-  hrLifecycle: { id: "hrLifecycle", items: [it("preboarding", "Preboarding"), it("onboarding", "Onboarding"), it("probation", "Probation"), it("offboarding", "Offboarding"), it("alumni", "Alumni")] },
-  hrGrowth: { id: "hrGrowth", items: [it("performance-reviews", "Performance Review"), it("development", "Development"), it("learning", "Learning"), it("career", "Career"), it("engagement", "Engagement")] },
-  hrRecords: { id: "hrRecords", items: [it("documents", "Documents"), it("policies", "Policies"), it("travel", "Travel"), it("relations", "Relations"), it("tickets", "Tickets")] },
+  hrPeople: {
+    id: "hrPeople",
+    items: [it("employees", "Employees"), it("departments", "Departments"), it("designations", "Designations"), it("requisitions", "Requisitions")],
+  },
+  hrTime: {
+    id: "hrTime",
+    items: [
+      it("attendance", "Overall Attendance"),
+      it("shifts", "Shifts"),
+      it("leaves", "Leaves"),
+      it("calendar", "Calendar"),
+      it("timesheets", "All Timesheets"),
+    ],
+  },
+  hrPay: {
+    id: "hrPay",
+    items: [it("payroll", "Payroll"), it("compensation", "Compensation"), it("benefits", "Benefits"), it("expenses", "Expenses"), it("loans", "Loans")],
+  },
+  hrLifecycle: {
+    id: "hrLifecycle",
+    items: [
+      it("preboarding", "Preboarding"),
+      it("onboarding", "Onboarding"),
+      it("probation", "Probation"),
+      it("offboarding", "Offboarding"),
+      it("alumni", "Alumni"),
+    ],
+  },
+  hrGrowth: {
+    id: "hrGrowth",
+    items: [
+      it("performance-reviews", "Performance Review"),
+      it("development", "Development"),
+      it("learning", "Learning"),
+      it("career", "Career"),
+      it("engagement", "Engagement"),
+    ],
+  },
+  hrRecords: {
+    id: "hrRecords",
+    items: [it("documents", "Documents"), it("policies", "Policies"), it("travel", "Travel"), it("relations", "Relations"), it("tickets", "Tickets")],
+  },
   platform: { id: "platform", items: [it("platform", "Platform")] },
   recruiterAdmin: { id: "recruiterAdmin", items: [it("admin", "Administration")] },
-  selfService: { id: "selfService", items: [io("company-policy", "Company Policy"), io("my-attendance", "My Attendance"), io("my-timesheet", "My Timesheet"), io("my-leaves", "My Leaves"), io("my-payroll", "My Payroll"), io("my-performance", "My Performance"), io("my-benefits", "My Benefits"), io("my-expenses", "My Expenses"), io("my-learning", "My Learning"), io("my-career", "My Career"), io("my-engagement", "My Engagement")] },
+  selfService: {
+    id: "selfService",
+    items: [
+      io("company-policy", "Company Policy"),
+      io("my-attendance", "My Attendance"),
+      io("my-timesheet", "My Timesheet"),
+      io("my-leaves", "My Leaves"),
+      io("my-payroll", "My Payroll"),
+      io("my-performance", "My Performance"),
+      io("my-benefits", "My Benefits"),
+      io("my-expenses", "My Expenses"),
+      io("my-learning", "My Learning"),
+      io("my-career", "My Career"),
+      io("my-engagement", "My Engagement"),
+    ],
+  },
 };
 
 const HR = ["hrPeople", "hrTime", "hrPay", "hrLifecycle", "hrGrowth", "hrRecords"];

@@ -16,7 +16,9 @@ export function registerPages(built: Partial<Record<string, LazyModule>>, homePa
 
 /** Starts fetching the page of `view` ahead of its first render. */
 export function preloadPage(view: string): void {
-  entryFor(view).load().catch(() => {});
+  entryFor(view)
+    .load()
+    .catch(() => {});
 }
 
 function entryFor(view: string): LazyModule {

@@ -30,7 +30,13 @@ describe("local entries", () => {
     files: [{ id: "f1", name: "plan.pdf" }],
     members: [
       { id: "x1", userId: "u-me", role: null, createdAt: "" },
-      { id: "x2", userId: "u-2", role: { id: "r", name: "HR Lead", roleCategory: "administrative" }, createdAt: "", user: { id: "u-2", email: "hana@x.test", firstName: "Hana", lastName: "Ito" } },
+      {
+        id: "x2",
+        userId: "u-2",
+        role: { id: "r", name: "HR Lead", roleCategory: "administrative" },
+        createdAt: "",
+        user: { id: "u-2", email: "hana@x.test", firstName: "Hana", lastName: "Ito" },
+      },
     ],
     meUserId: "u-me",
   });
@@ -65,8 +71,16 @@ describe("administration entries", () => {
   const labels = (m: MemberContext, allowed = true) => adminEntries(m, allowed).map((e) => e.title.replace("Admin: ", ""));
   it.each<[string, Partial<MemberContext>, string[]]>([
     ["nothing granted: overview only", {}, ["Overview"]],
-    ["organisation settings", { permissions: ["admin.organization.settings"] }, ["Overview", "Organisation", "AI", "Security & Compliance", "Integrations", "Notifications", "Settings"]],
-    ["hrms wildcard reaches the HR section and people through the segment rule", { permissions: ["hrms.*"] }, ["Overview", "People", "HRMS", "AI", "Analytics"]],
+    [
+      "organisation settings",
+      { permissions: ["admin.organization.settings"] },
+      ["Overview", "Organisation", "AI", "Security & Compliance", "Integrations", "Notifications", "Settings"],
+    ],
+    [
+      "hrms wildcard reaches the HR section and people through the segment rule",
+      { permissions: ["hrms.*"] },
+      ["Overview", "People", "HRMS", "AI", "Analytics"],
+    ],
     ["a bare module name counts for its prefix", { permissions: ["interview"] }, ["Overview", "Recruitment"]],
     ["a permission under a prefix", { permissions: ["interview.job.create"] }, ["Overview", "Recruitment"]],
     ["another module's wildcard does not", { permissions: ["hrmsx.*"] }, ["Overview"]],
@@ -86,7 +100,16 @@ describe("administration entries", () => {
 });
 
 describe("merge and filter", () => {
-  const e = (key: string, type: string, title: string, extra: Partial<SearchEntry> = {}): SearchEntry => ({ key, type, title, subtitle: "", preview: "", view: "home", params: {}, ...extra });
+  const e = (key: string, type: string, title: string, extra: Partial<SearchEntry> = {}): SearchEntry => ({
+    key,
+    type,
+    title,
+    subtitle: "",
+    preview: "",
+    view: "home",
+    params: {},
+    ...extra,
+  });
   const local = [e("channel:1", "channel", "#general"), e("project:9", "project", "Apollo"), e("user:u2", "member", "Hana")];
   const server = [e("channel:1", "channel", "general (server)", { preview: "Release notes" }), e("message:5", "message", "Deploy at noon")];
   const admin = [e("admin:audit", "admin", "Admin: Audit Logs")];

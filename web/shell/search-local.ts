@@ -55,13 +55,37 @@ export function localEntries(l: LocalLists): SearchEntry[] {
   const out: SearchEntry[] = [];
   for (const c of l.channels ?? []) {
     if (c.type === "direct") {
-      out.push({ key: `channel:${c.id}`, type: "channel", title: c.name || "Direct message", subtitle: "Direct message", preview: "", view: "dm", params: { channelId: c.id } });
+      out.push({
+        key: `channel:${c.id}`,
+        type: "channel",
+        title: c.name || "Direct message",
+        subtitle: "Direct message",
+        preview: "",
+        view: "dm",
+        params: { channelId: c.id },
+      });
     } else {
-      out.push({ key: `channel:${c.id}`, type: "channel", title: "#" + (c.name ?? ""), subtitle: "Workspace channel", preview: "", view: "channel", params: { channelId: c.id } });
+      out.push({
+        key: `channel:${c.id}`,
+        type: "channel",
+        title: "#" + (c.name ?? ""),
+        subtitle: "Workspace channel",
+        preview: "",
+        view: "channel",
+        params: { channelId: c.id },
+      });
     }
   }
   for (const p of l.projects ?? []) {
-    out.push({ key: `project:${p.id}`, type: "project", title: p.name ?? p.id, subtitle: "Status: " + (p.status ?? ""), preview: p.description ?? "", view: "project", params: { projectId: p.id } });
+    out.push({
+      key: `project:${p.id}`,
+      type: "project",
+      title: p.name ?? p.id,
+      subtitle: "Status: " + (p.status ?? ""),
+      preview: p.description ?? "",
+      view: "project",
+      params: { projectId: p.id },
+    });
   }
   for (const m of l.meetings ?? []) {
     const voice = isVoice(m.type);
@@ -80,7 +104,16 @@ export function localEntries(l: LocalLists): SearchEntry[] {
   }
   for (const m of l.members ?? []) {
     if (!m.userId || m.userId === l.meUserId) continue;
-    out.push({ key: `member:${m.userId}`, type: "member", title: displayName(m.user ?? null), subtitle: m.role?.name ?? "", preview: m.user?.email ?? "", view: "dm", params: {}, memberUserId: m.userId });
+    out.push({
+      key: `member:${m.userId}`,
+      type: "member",
+      title: displayName(m.user ?? null),
+      subtitle: m.role?.name ?? "",
+      preview: m.user?.email ?? "",
+      view: "dm",
+      params: {},
+      memberUserId: m.userId,
+    });
   }
   return out;
 }
@@ -152,7 +185,7 @@ export function mergeAndFilter(sources: SearchEntry[][], text: string, chip: Chi
   for (const list of sources) for (const e of list) merged.set(e.key, e);
   const needle = text.trim().toLowerCase();
   const type = chipType(chip);
-  const kept = type ? CHIP_TYPES[type] ?? [type] : null;
+  const kept = type ? (CHIP_TYPES[type] ?? [type]) : null;
   return [...merged.values()].filter((e) => {
     if (needle && ![e.title, e.subtitle, e.preview].some((f) => f.toLowerCase().includes(needle))) return false;
     return !kept || kept.includes(e.type);

@@ -310,8 +310,7 @@ export const useMainStore = create<MainState>()((set, get) => ({
       next.hrmsTab = tab(params.hrmsTab, s.hrmsTab, view === "hrms", "overview", false);
       next.helpTab = tab(params.helpTab, s.helpTab, view === "help", "tutorials", false);
       next.projectsTab = tab(params.projectsTab, s.projectsTab, view === "my-projects", "projects", false);
-      const sticky = (param: string | undefined, prev: string | null, views: string[]) =>
-        param ?? (views.includes(view) ? prev : null);
+      const sticky = (param: string | undefined, prev: string | null, views: string[]) => param ?? (views.includes(view) ? prev : null);
       next.activeCanvasId = sticky(params.canvasId, s.activeCanvasId, ["canvas", "canvas-board"]);
       next.activeCodeWorkspaceId = sticky(params.codeWorkspaceId, s.activeCodeWorkspaceId, ["code", "code-workspace"]);
       next.activeOfficeDocumentId = sticky(params.officeDocumentId, s.activeOfficeDocumentId, ["office", "office-document"]);

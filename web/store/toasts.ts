@@ -31,7 +31,10 @@ export const useToastStore = create<ToastState>()((set, get) => ({
     if (get().toasts.some((t) => t.kind === kind && t.message === message && !t.leaving)) return;
     const id = `toast-${++seq}`;
     set((s) => ({ toasts: [...s.toasts, { id, kind, message }] }));
-    timers.set(id, setTimeout(() => get().dismiss(id), TOAST_LIFETIME[kind]));
+    timers.set(
+      id,
+      setTimeout(() => get().dismiss(id), TOAST_LIFETIME[kind]),
+    );
   },
   dismiss(id) {
     const t = get().toasts.find((x) => x.id === id);

@@ -3,7 +3,13 @@ import { isViewAllowed, VIEW_KEYS } from "./views";
 import type { MemberContext } from "@/api/permissions";
 
 const m = (permissions: string[]): MemberContext => ({
-  id: "u", organisationId: "o", permissions, dataScopes: [], isSuperAdmin: false, roleName: "", roleCategory: "managerial",
+  id: "u",
+  organisationId: "o",
+  permissions,
+  dataScopes: [],
+  isSuperAdmin: false,
+  roleName: "",
+  roleCategory: "managerial",
 });
 
 it("knows every page key once", () => {

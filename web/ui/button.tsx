@@ -17,7 +17,13 @@ const SIZES: Record<Size, string> = {
 };
 
 // The sizes have fixed heights: a label broken onto a second line would spill out of the button.
-export function Button({ variant = "default", size = "default", className = "", type = "button", ...rest }: ButtonHTMLAttributes<HTMLButtonElement> & { variant?: Variant; size?: Size }) {
+export function Button({
+  variant = "default",
+  size = "default",
+  className = "",
+  type = "button",
+  ...rest
+}: ButtonHTMLAttributes<HTMLButtonElement> & { variant?: Variant; size?: Size }) {
   return (
     <button
       type={type}

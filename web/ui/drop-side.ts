@@ -15,7 +15,11 @@ function clipBox(el: HTMLElement): { top: number; bottom: number } {
 }
 
 /** Which side the menu should open on, given its own box while it is placed below. */
-export function dropSide(menu: { top: number; bottom: number }, anchor: { top: number; bottom: number }, clip: { top: number; bottom: number }): "below" | "above" {
+export function dropSide(
+  menu: { top: number; bottom: number },
+  anchor: { top: number; bottom: number },
+  clip: { top: number; bottom: number },
+): "below" | "above" {
   if (menu.bottom <= clip.bottom) return "below";
   return anchor.top - clip.top > clip.bottom - anchor.bottom ? "above" : "below";
 }

@@ -2,7 +2,13 @@ import { forwardRef, useId, useState, type InputHTMLAttributes } from "react";
 import { Eye, EyeOff } from "lucide-react";
 
 export const Input = forwardRef<HTMLInputElement, InputHTMLAttributes<HTMLInputElement>>(function Input({ className = "", ...rest }, ref) {
-  return <input ref={ref} className={`h-9 w-full rounded-md border border-border bg-background px-3 text-sm outline-none focus:ring-2 focus:ring-primary ${className}`} {...rest} />;
+  return (
+    <input
+      ref={ref}
+      className={`h-9 w-full rounded-md border border-border bg-background px-3 text-sm outline-none focus:ring-2 focus:ring-primary ${className}`}
+      {...rest}
+    />
+  );
 });
 
 /** A labelled field; `secret` adds a show/hide button with the given labels. */
@@ -25,7 +31,12 @@ export function Field({
       <div className="relative">
         <Input id={id} {...rest} type={secret ? (shown ? "text" : "password") : rest.type} />
         {secret ? (
-          <button type="button" aria-label={shown ? hideLabel : showLabel} className="absolute right-2 top-2 text-text-muted" onClick={() => setShown((s) => !s)}>
+          <button
+            type="button"
+            aria-label={shown ? hideLabel : showLabel}
+            className="absolute right-2 top-2 text-text-muted"
+            onClick={() => setShown((s) => !s)}
+          >
             {shown ? <EyeOff size={16} /> : <Eye size={16} />}
           </button>
         ) : null}

@@ -46,7 +46,10 @@ export function SkeletonRows({ rows = 3 }: { rows?: number }) {
 
 export function Avatar({ name, src, size = 32, className = "" }: { name: string; src?: string | null; size?: number; className?: string }) {
   return (
-    <Av.Root className={`inline-flex shrink-0 items-center justify-center overflow-hidden rounded-full bg-primary-subtle text-primary ${className}`} style={{ width: size, height: size }}>
+    <Av.Root
+      className={`inline-flex shrink-0 items-center justify-center overflow-hidden rounded-full bg-primary-subtle text-primary ${className}`}
+      style={{ width: size, height: size }}
+    >
       {src ? <Av.Image src={src} alt={name} className="h-full w-full object-cover" /> : null}
       {/* Small avatars sit in overlapping stacks: a smaller letter stays inside its own circle. */}
       <Av.Fallback className={`${size <= 24 ? "text-[10px]" : "text-sm"} font-semibold`}>{(name.trim()[0] ?? "?").toUpperCase()}</Av.Fallback>

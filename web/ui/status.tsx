@@ -11,7 +11,17 @@ export function Spinner({ label = "Loading" }: { label?: string }) {
   );
 }
 
-export function ErrorPanel({ message = "Check your connection and try again.", onRetry, title = "Something went wrong", children }: { message?: string; onRetry?: () => void; title?: string; children?: ReactNode }) {
+export function ErrorPanel({
+  message = "Check your connection and try again.",
+  onRetry,
+  title = "Something went wrong",
+  children,
+}: {
+  message?: string;
+  onRetry?: () => void;
+  title?: string;
+  children?: ReactNode;
+}) {
   return (
     <div role="alert" className="flex flex-col items-center justify-center gap-3 p-10 text-center">
       <h2 className="text-base font-semibold">{title}</h2>

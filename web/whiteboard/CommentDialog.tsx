@@ -24,8 +24,12 @@ export function CommentDialog({ canvasId, draft, onClose }: { canvasId: string; 
     <Dialog open onOpenChange={(o) => !o && onClose()} title="New comment">
       <MentionBox label="Comment text" placeholder="Write a comment…" value={body} onChange={setBody} />
       <div className="mt-3 flex justify-end gap-2">
-        <Button variant="ghost" onClick={onClose}>Cancel</Button>
-        <Button onClick={() => void submit()} disabled={!body.trim()}>Comment</Button>
+        <Button variant="ghost" onClick={onClose}>
+          Cancel
+        </Button>
+        <Button onClick={() => void submit()} disabled={!body.trim()}>
+          Comment
+        </Button>
       </div>
     </Dialog>
   );

@@ -10,15 +10,42 @@ import type { Comment, Role } from "./store/board-store";
 import { boardStore } from "./store/instance";
 
 export interface Board {
-  id: string; name: string; description: string; visibility: "private" | "team" | "organisation"; status: "active" | "archived";
-  isFavorite: boolean; coverColor?: string; objectCount: number; collaboratorIds: string[]; updatedAt: string; createdAt: string;
-  projectId: string | null; meetingId: string | null; role: Role;
+  id: string;
+  name: string;
+  description: string;
+  visibility: "private" | "team" | "organisation";
+  status: "active" | "archived";
+  isFavorite: boolean;
+  coverColor?: string;
+  objectCount: number;
+  collaboratorIds: string[];
+  updatedAt: string;
+  createdAt: string;
+  projectId: string | null;
+  meetingId: string | null;
+  role: Role;
 }
 export interface BoardDetail extends Board {
-  objects: BoardObject[]; comments: Comment[]; collaborators: Array<{ id: string; userId: string; role: Role }>; objectVersion: number;
+  objects: BoardObject[];
+  comments: Comment[];
+  collaborators: Array<{ id: string; userId: string; role: Role }>;
+  objectVersion: number;
 }
-export interface Template { id: string; key: string; builtin: boolean; name: string; description: string; category: string }
-export interface Version { id: string; version: number; label: string | null; trigger: string; createdAt: string }
+export interface Template {
+  id: string;
+  key: string;
+  builtin: boolean;
+  name: string;
+  description: string;
+  category: string;
+}
+export interface Version {
+  id: string;
+  version: number;
+  label: string | null;
+  trigger: string;
+  createdAt: string;
+}
 
 const seg = encodeURIComponent;
 export const keys = {
@@ -40,7 +67,8 @@ export const useVersions = (id: string) => useQuery({ queryKey: keys.versions(id
 
 export const sendBatch = (id: string, b: Batch) =>
   apiRequest<{ seq?: number }>(`/canvases/${seg(id)}/objects/batch`, {
-    method: "POST", body: { create: b.create.map(forWire), update: b.update.map(forWire), delete: b.delete },
+    method: "POST",
+    body: { create: b.create.map(forWire), update: b.update.map(forWire), delete: b.delete },
   });
 export const recordOpen = (id: string) => apiRequest(`/canvases/${seg(id)}/open`, { method: "POST" }).catch(() => {});
 
@@ -52,40 +80,65 @@ export function useBoardMutations() {
   return {
     create: useMutation({
       mutationFn: (v: { name: string; visibility: string; templateId?: string }) =>
-        apiRequest<BoardDetail>(v.templateId ? `/canvases/from-template/${seg(v.templateId)}` : "/canvases", { method: "POST", body: { name: v.name, visibility: v.visibility } }),
-      onSuccess: refreshList, onError,
+        apiRequest<BoardDetail>(v.templateId ? `/canvases/from-template/${seg(v.templateId)}` : "/canvases", {
+          method: "POST",
+          body: { name: v.name, visibility: v.visibility },
+        }),
+      onSuccess: refreshList,
+      onError,
     }),
     update: useMutation({
       mutationFn: (v: { id: string; patch: Record<string, unknown> }) => apiRequest<BoardDetail>(`/canvases/${seg(v.id)}`, { method: "PATCH", body: v.patch }),
-      onSuccess: (d, v) => { qc.setQueryData(keys.detail(v.id), d); void refreshList(); }, onError,
+      onSuccess: (d, v) => {
+        qc.setQueryData(keys.detail(v.id), d);
+        void refreshList();
+      },
+      onError,
     }),
     remove: useMutation({
       mutationFn: (id: string) => apiRequest(`/canvases/${seg(id)}`, { method: "DELETE" }),
-      onSuccess: () => { toast.success("Whiteboard deleted"); void refreshList(); }, onError,
+      onSuccess: () => {
+        toast.success("Whiteboard deleted");
+        void refreshList();
+      },
+      onError,
     }),
-    duplicate: useMutation({ mutationFn: (id: string) => apiRequest<BoardDetail>(`/canvases/${seg(id)}/duplicate`, { method: "POST" }), onSuccess: refreshList, onError }),
+    duplicate: useMutation({
+      mutationFn: (id: string) => apiRequest<BoardDetail>(`/canvases/${seg(id)}/duplicate`, { method: "POST" }),
+      onSuccess: refreshList,
+      onError,
+    }),
     favorite: useMutation({
       mutationFn: (v: { id: string; on: boolean }) => apiRequest(`/canvases/${seg(v.id)}/favorite`, { method: v.on ? "POST" : "DELETE" }),
       onSuccess: (_d, v) => {
         qc.setQueryData<BoardDetail>(keys.detail(v.id), (old) => (old ? { ...old, isFavorite: v.on } : old));
         void refreshList();
-      }, onError,
+      },
+      onError,
     }),
     snapshot: useMutation({
       mutationFn: (id: string) => apiRequest<Version>(`/canvases/${seg(id)}/versions`, { method: "POST", body: { label: "Manual snapshot" } }),
-      onSuccess: (_d, id) => { toast.success("Version saved"); void qc.invalidateQueries({ queryKey: keys.versions(id) }); }, onError,
+      onSuccess: (_d, id) => {
+        toast.success("Version saved");
+        void qc.invalidateQueries({ queryKey: keys.versions(id) });
+      },
+      onError,
     }),
     restore: useMutation({
-      mutationFn: (v: { id: string; version: number }) => apiRequest<{ objects: BoardObject[]; seq: number }>(`/canvases/${seg(v.id)}/versions/${v.version}/restore`, { method: "POST" }),
-      onSuccess: (_d, v) => refreshDetail(v.id), onError,
+      mutationFn: (v: { id: string; version: number }) =>
+        apiRequest<{ objects: BoardObject[]; seq: number }>(`/canvases/${seg(v.id)}/versions/${v.version}/restore`, { method: "POST" }),
+      onSuccess: (_d, v) => refreshDetail(v.id),
+      onError,
     }),
     addCollaborator: useMutation({
-      mutationFn: (v: { id: string; userId: string; role: string }) => apiRequest<BoardDetail["collaborators"]>(`/canvases/${seg(v.id)}/collaborators`, { method: "POST", body: { userId: v.userId, role: v.role } }),
+      mutationFn: (v: { id: string; userId: string; role: string }) =>
+        apiRequest<BoardDetail["collaborators"]>(`/canvases/${seg(v.id)}/collaborators`, { method: "POST", body: { userId: v.userId, role: v.role } }),
       onSuccess: (list, v) => {
         toast.success("Collaborator added");
         if (boardStore.getState().canvasId === v.id) boardStore.getState().set({ collaborators: list });
         void refreshDetail(v.id);
-      }, onError,
+      },
+      onError,
     }),
   };
 }

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { commentLink, threadOf, withPinColor, withUser } from "./comment-rules";
 import type { Comment } from "./store/board-store";
 
-const c = (id: string, parentId: string | null = null) => ({ id, parentId } as Comment);
+const c = (id: string, parentId: string | null = null) => ({ id, parentId }) as Comment;
 
 describe("comment threads", () => {
   it.each([

@@ -39,5 +39,5 @@ export function withPinColor(m: Meta, color: string): Meta {
 export function threadOf(comments: readonly Comment[], id: string): Comment | null {
   const c = comments.find((x) => x.id === id);
   if (!c) return null;
-  return c.parentId ? comments.find((x) => x.id === c.parentId) ?? null : c;
+  return c.parentId ? (comments.find((x) => x.id === c.parentId) ?? null) : c;
 }

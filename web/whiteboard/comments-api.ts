@@ -16,7 +16,9 @@ export function useMentionable(): Mentionable[] {
   const org = useMainStore((s) => s.organisationId);
   const q = useQuery({ queryKey: queryKeys.members(org), queryFn: () => getMembers(org!), enabled: !!org, staleTime: 60_000 });
   return (q.data ?? []).map((m) => ({
-    userId: m.userId, email: m.user?.email ?? "", name: [m.user?.firstName, m.user?.lastName].filter(Boolean).join(" ") || (m.user?.email ?? ""),
+    userId: m.userId,
+    email: m.user?.email ?? "",
+    name: [m.user?.firstName, m.user?.lastName].filter(Boolean).join(" ") || (m.user?.email ?? ""),
   }));
 }
 

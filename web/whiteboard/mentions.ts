@@ -1,5 +1,9 @@
 // Mentions in comments: who a text mentions, and the members offered while typing after "@".
-export interface Mentionable { userId: string; name: string; email: string }
+export interface Mentionable {
+  userId: string;
+  name: string;
+  email: string;
+}
 
 /** Every member whose full name or e-mail stands right after an "@" (any case). */
 export function mentionsIn(text: string, members: readonly Mentionable[]): string[] {

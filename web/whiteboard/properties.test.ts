@@ -2,7 +2,18 @@ import { describe, expect, it } from "vitest";
 import type { BoardObject } from "./geometry/types";
 import { propertyPatch, propertyValue, type NumberKey } from "./properties";
 
-const o = { id: "a", type: "SHAPE", x: 10, y: 20, width: 100, height: 80, rotation: 0, zIndex: 3, style: { fill: "#fff" }, metadata: {} } as unknown as BoardObject;
+const o = {
+  id: "a",
+  type: "SHAPE",
+  x: 10,
+  y: 20,
+  width: 100,
+  height: 80,
+  rotation: 0,
+  zIndex: 3,
+  style: { fill: "#fff" },
+  metadata: {},
+} as unknown as BoardObject;
 
 describe("Properties panel edits", () => {
   it.each<[NumberKey, string, unknown]>([

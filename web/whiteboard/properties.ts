@@ -20,15 +20,25 @@ export function propertyPatch(o: BoardObject, k: NumberKey, raw: string): Partia
   if (raw.trim() === "" || !Number.isFinite(v)) return null;
   let patch: Partial1;
   switch (k) {
-    case "fontSize": patch = { id: o.id, style: { ...o.style, fontSize: Math.round(clamp(v, 8, 96)) } }; break;
-    case "opacity": patch = { id: o.id, style: { ...o.style, opacity: Math.round(clamp(v, 10, 100)) / 100 } }; break;
-    case "width": case "height": patch = { id: o.id, [k]: Math.max(8, v) }; break;
-    case "zIndex": patch = { id: o.id, zIndex: Math.round(v) }; break;
-    case "rotation": patch = { id: o.id, rotation: ((Math.round(v) % 360) + 360) % 360 }; break;
-    default: patch = { id: o.id, [k]: v };
+    case "fontSize":
+      patch = { id: o.id, style: { ...o.style, fontSize: Math.round(clamp(v, 8, 96)) } };
+      break;
+    case "opacity":
+      patch = { id: o.id, style: { ...o.style, opacity: Math.round(clamp(v, 10, 100)) / 100 } };
+      break;
+    case "width":
+    case "height":
+      patch = { id: o.id, [k]: Math.max(8, v) };
+      break;
+    case "zIndex":
+      patch = { id: o.id, zIndex: Math.round(v) };
+      break;
+    case "rotation":
+      patch = { id: o.id, rotation: ((Math.round(v) % 360) + 360) % 360 };
+      break;
+    default:
+      patch = { id: o.id, [k]: v };
   }
-  const same = k === "fontSize" || k === "opacity"
-    ? JSON.stringify(patch.style) === JSON.stringify(o.style)
-    : (patch as Record<string, unknown>)[k] === o[k];
+  const same = k === "fontSize" || k === "opacity" ? JSON.stringify(patch.style) === JSON.stringify(o.style) : (patch as Record<string, unknown>)[k] === o[k];
   return same ? null : patch;
 }

@@ -11,7 +11,11 @@ import { boardStore } from "./store/instance";
 import { BoardSync, sendUntilLanded, TICK_MS, type ChangedEvent, type SaveStatus } from "./store/sync";
 import { cursorColor } from "./wording";
 
-export interface SessionState { board: BoardDetail | null; error: string | null; status: SaveStatus }
+export interface SessionState {
+  board: BoardDetail | null;
+  error: string | null;
+  status: SaveStatus;
+}
 
 export function useBoardSession(canvasId: string, me: { id: string; name: string } | null): SessionState {
   const rt = useRealtime();
@@ -52,16 +56,28 @@ export function useBoardSession(canvasId: string, me: { id: string; name: string
       conn.onRealtimeEvent("canvas.version.restored", (p: { canvasId: string; actorId: string; objects: BoardObject[]; seq?: number }) => {
         if (ours(p) && p.actorId !== meId) boardStore.getState().loadRestored(p.objects, p.seq);
       }),
-      conn.onRealtimeEvent("canvas.op", (p: { canvasId: string; userId: string; kind: string; payload: { x: number; y: number; name: string; color: string; selection?: string[] } }) => {
-        if (!ours(p) || p.kind !== "cursor" || p.userId === meId) return;
-        const s = boardStore.getState();
-        s.setCursor({ userId: p.userId, x: p.payload.x, y: p.payload.y, name: p.payload.name, color: p.payload.color, selection: p.payload.selection, at: Date.now() });
-        s.addActiveUser(p.userId, { name: p.payload.name, color: p.payload.color });
-      }),
+      conn.onRealtimeEvent(
+        "canvas.op",
+        (p: { canvasId: string; userId: string; kind: string; payload: { x: number; y: number; name: string; color: string; selection?: string[] } }) => {
+          if (!ours(p) || p.kind !== "cursor" || p.userId === meId) return;
+          const s = boardStore.getState();
+          s.setCursor({
+            userId: p.userId,
+            x: p.payload.x,
+            y: p.payload.y,
+            name: p.payload.name,
+            color: p.payload.color,
+            selection: p.payload.selection,
+            at: Date.now(),
+          });
+          s.addActiveUser(p.userId, { name: p.payload.name, color: p.payload.color });
+        },
+      ),
       conn.onRealtimeEvent("canvas.user.joined", (p: { canvasId: string; userId: string }) => ours(p) && boardStore.getState().addActiveUser(p.userId, {})),
       conn.onRealtimeEvent("canvas.user.left", (p: { canvasId: string; userId: string }) => ours(p) && boardStore.getState().removeActiveUser(p.userId)),
       ...["canvas.comment.created", "canvas.comment.updated", "canvas.comment.resolved"].map((ev) =>
-        conn.onRealtimeEvent(ev, (p: { canvasId: string; comment: Comment }) => ours(p) && boardStore.getState().upsertComment(p.comment))),
+        conn.onRealtimeEvent(ev, (p: { canvasId: string; comment: Comment }) => ours(p) && boardStore.getState().upsertComment(p.comment)),
+      ),
       conn.onRealtimeEvent("canvas.comment.deleted", (p: { canvasId: string; commentIds?: string[]; commentId?: string }) => {
         if (ours(p)) boardStore.getState().removeComment(p.commentIds ?? (p.commentId ? [p.commentId] : []));
       }),
@@ -77,8 +93,11 @@ export function useBoardSession(canvasId: string, me: { id: string; name: string
       if (s.canvasId === canvasId && canEdit(s.role) && !sync.refusedForGood) {
         const last = s.flushPending();
         if (last) {
-          void sendUntilLanded(last, (b) => sendBatch(canvasId, b), (e) =>
-            toast.error(`Your last changes to this whiteboard were not saved: ${e instanceof Error ? e.message : "access was refused"}`));
+          void sendUntilLanded(
+            last,
+            (b) => sendBatch(canvasId, b),
+            (e) => toast.error(`Your last changes to this whiteboard were not saved: ${e instanceof Error ? e.message : "access was refused"}`),
+          );
         }
       }
     };

@@ -11,8 +11,13 @@ describe("wording", () => {
   });
   it.each([
     // h = 97 → 97 % 7 = 6; "ab": 97·31 + 98 = 3105 → 3105 % 7 = 4; a long id overflows 32 bits and still picks a colour.
-    ["a", "#db2777"], ["ab", "#d97706"],
+    ["a", "#db2777"],
+    ["ab", "#d97706"],
   ])("cursor colour of %s", (id, colour) => expect(cursorColor(id)).toBe(colour));
   it("a long id wraps as a signed 32-bit value", () => expect(cursorColor("z".repeat(40))).toMatch(/^#[0-9a-f]{6}$/));
-  it.each([[0, "0:00"], [59_001, "1:00"], [125_000, "2:05"]])("timer %i ms", (ms, text) => expect(timerText(ms)).toBe(text));
+  it.each([
+    [0, "0:00"],
+    [59_001, "1:00"],
+    [125_000, "2:05"],
+  ])("timer %i ms", (ms, text) => expect(timerText(ms)).toBe(text));
 });

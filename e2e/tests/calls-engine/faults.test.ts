@@ -116,7 +116,13 @@ test("room events: identity from the envelope; a track_removed for someone else'
       { from: got.events[0]!.from, displayName: got.events[0]!.displayName, userId: got.events[0]!.userId, kind: got.events[0]!.data.kind },
       { from: "p-other", displayName: "Participant", userId: "u-other", kind: "raise_hand" },
     );
-    await control("POST", "/__control/media/room-event", { room: ROOM, from: "p-other", display_name: "X", user_id: "u", data: { kind: "track_removed", streamId: me } });
+    await control("POST", "/__control/media/room-event", {
+      room: ROOM,
+      from: "p-other",
+      display_name: "X",
+      user_id: "u",
+      data: { kind: "track_removed", streamId: me },
+    });
     await control("POST", "/__control/media/room-event", { room: ROOM, from: "p-other", display_name: "X", user_id: "u", data: { kind: "ping" } });
     const after = await appUntil(app.page, "the second event", (x) => x.events.length === 2);
     assert.equal(after.events[1]!.data.kind, "ping", "track_removed never reaches listeners");
@@ -131,19 +137,26 @@ test("a server offer crossing the engine's own: the engine rolls its offer back,
   const { app, r } = await connectedApp();
   try {
     const me = r.state.myParticipantId!;
-    const mine = async () => ((await roomState()).messages as Array<{ from: string; type: string }>).filter((m) => m.from === me && (m.type === "offer" || m.type === "answer")).map((m) => m.type);
+    const mine = async () =>
+      ((await roomState()).messages as Array<{ from: string; type: string }>)
+        .filter((m) => m.from === me && (m.type === "offer" || m.type === "answer"))
+        .map((m) => m.type);
     // Its first offer went unanswered (the server's own crossed it); the answer to the server's
     // offer comes before the second offer, which the server answers: both sides end up stable.
     const seen = await explained(
       ROOM,
-      until("the offer sent again and answered", async () => {
-        const types = await mine();
-        const second = types.indexOf("offer", types.indexOf("offer") + 1);
-        if (second < 0 || !types.slice(types.indexOf("offer"), second).includes("answer")) return undefined;
-        const server = (await roomState()).participants.find((p: any) => p.id === me);
-        const local = await app.page.evaluate("window.__call.engine.pc && window.__call.engine.pc.signalingState");
-        return server?.signaling === "stable" && local === "stable" ? types : undefined;
-      }, 30_000),
+      until(
+        "the offer sent again and answered",
+        async () => {
+          const types = await mine();
+          const second = types.indexOf("offer", types.indexOf("offer") + 1);
+          if (second < 0 || !types.slice(types.indexOf("offer"), second).includes("answer")) return undefined;
+          const server = (await roomState()).participants.find((p: any) => p.id === me);
+          const local = await app.page.evaluate("window.__call.engine.pc && window.__call.engine.pc.signalingState");
+          return server?.signaling === "stable" && local === "stable" ? types : undefined;
+        },
+        30_000,
+      ),
     );
     assert.equal(seen[0], "answer", "the first negotiation is the server's");
     assert.equal((await control("POST", "/__control/media/faults", {})).offerDuringClientOffer, false, "the crossing happened");
@@ -152,10 +165,14 @@ test("a server offer crossing the engine's own: the engine rolls its offer back,
     assert.ok(!now.errors.some((e) => e?.startsWith("Connection lost")), JSON.stringify(now.errors));
     await explained(
       ROOM,
-      until("the camera's three layers", async () => {
-        const cam = (await roomState()).participants.find((p: any) => p.id === me)?.sources.find((s: any) => s.source === "camera");
-        return cam?.rids.join() === "f,h,q";
-      }, 30_000),
+      until(
+        "the camera's three layers",
+        async () => {
+          const cam = (await roomState()).participants.find((p: any) => p.id === me)?.sources.find((s: any) => s.source === "camera");
+          return cam?.rids.join() === "f,h,q";
+        },
+        30_000,
+      ),
     );
   } finally {
     await leave(app.page);
@@ -193,14 +210,25 @@ test("a caller's token is kept: once expired, ten refused attempts end the call 
     await control("POST", "/__control/media/expire-tokens");
     await control("POST", "/__control/media/drop", { room: ROOM });
     // Each pending attempt runs at once when the browser reports being online again.
-    const ended = await appUntil(app.page, "the end after ten attempts", (x) => {
-      if (x.state.error?.startsWith("Connection lost. Reconnecting")) void app.page.evaluate("window.dispatchEvent(new Event('online'))");
-      return x.state.error === "Connection lost. Please check your internet and try again.";
-    }, 90_000);
+    const ended = await appUntil(
+      app.page,
+      "the end after ten attempts",
+      (x) => {
+        if (x.state.error?.startsWith("Connection lost. Reconnecting")) void app.page.evaluate("window.dispatchEvent(new Event('online'))");
+        return x.state.error === "Connection lost. Please check your internet and try again.";
+      },
+      90_000,
+    );
     const attempts = ended.errors.filter((e): e is string => !!e?.startsWith("Connection lost. Reconnecting")).filter((e, i, all) => e !== all[i - 1]);
-    assert.deepEqual(attempts, Array.from({ length: 10 }, (_, i) => `Connection lost. Reconnecting... (attempt ${i + 1}/10)`));
+    assert.deepEqual(
+      attempts,
+      Array.from({ length: 10 }, (_, i) => `Connection lost. Reconnecting... (attempt ${i + 1}/10)`),
+    );
     const refusals = await control("GET", "/__control/media/refusals");
-    assert.deepEqual(refusals, Array.from({ length: 10 }, () => ({ room: ROOM, reason: "expired" })));
+    assert.deepEqual(
+      refusals,
+      Array.from({ length: 10 }, () => ({ room: ROOM, reason: "expired" })),
+    );
     assert.equal((await double.requests(`/meetings/${ROOM}/sfu-token`)).length, 0, "the caller's token is never replaced");
     assert.equal(ended.state.connected, false);
     assert.deepEqual(ended.state.localTracks, []);

@@ -58,7 +58,19 @@ export async function join(page: Page, userId: string, opts: { audio?: boolean; 
 }
 
 export interface AppReport {
-  state: { connected: boolean; error: string | null; myParticipantId: string | null; activeSpeakerId: string | null; participants: Array<{ id: string; userId: string | null }>; remote: Array<{ participantId: string; tracks: string[] }>; localTracks: string[]; screenShareEnabled: boolean; localAudioEnabled: boolean; localVideoEnabled: boolean; screenShareError: string | null };
+  state: {
+    connected: boolean;
+    error: string | null;
+    myParticipantId: string | null;
+    activeSpeakerId: string | null;
+    participants: Array<{ id: string; userId: string | null }>;
+    remote: Array<{ participantId: string; tracks: string[] }>;
+    localTracks: string[];
+    screenShareEnabled: boolean;
+    localAudioEnabled: boolean;
+    localVideoEnabled: boolean;
+    screenShareError: string | null;
+  };
   videos: Record<string, { participantId: string; frames: number; width: number; height: number }>;
   audio: Record<string, { participantId: string; frequency: number; level: number }>;
   events: Array<{ from: string; displayName: string; userId: string | null; data: any }>;

@@ -30,22 +30,38 @@ test("app and call peer exchange live video and audio; the speaking peer is aske
   await join(app.page, adaId);
   try {
     const peerId = (await peer.until("own id", (r) => !!r.id)).id!;
-    const r = await appUntil(app.page, "peer video and audio decoded", (x) =>
-      x.state.connected && Object.values(x.videos).some((v) => v.participantId === peerId && v.frames > 10) && Object.values(x.audio).some((a) => a.participantId === peerId),
+    const r = await appUntil(
+      app.page,
+      "peer video and audio decoded",
+      (x) =>
+        x.state.connected &&
+        Object.values(x.videos).some((v) => v.participantId === peerId && v.frames > 10) &&
+        Object.values(x.audio).some((a) => a.participantId === peerId),
     );
-    assert.deepEqual(r.state.participants.map((p) => p.id), [peerId], "the user's own entry is not a remote participant");
+    assert.deepEqual(
+      r.state.participants.map((p) => p.id),
+      [peerId],
+      "the user's own entry is not a remote participant",
+    );
     const appId = r.state.myParticipantId!;
-    const seen = await peer.until("app video and audio", (p) =>
-      p.tracks.some((t) => t.kind === "video" && t.streamId === appId && t.frames > 10) && p.tracks.some((t) => t.kind === "audio" && t.streamId === appId && t.level > 0),
+    const seen = await peer.until(
+      "app video and audio",
+      (p) =>
+        p.tracks.some((t) => t.kind === "video" && t.streamId === appId && t.frames > 10) &&
+        p.tracks.some((t) => t.kind === "audio" && t.streamId === appId && t.level > 0),
     );
     assert.ok(seen.tracks.some((t) => t.id === `${appId}::camera`));
 
     // The app's camera reaches the server as three layers.
-    const published = await until("three rids", async () => {
-      const st = await roomState();
-      const me = st.participants.find((p: any) => p.id === appId);
-      return me?.sources.find((s: any) => s.source === "camera" && s.rids.length === 3) ? me : undefined;
-    }, 30_000);
+    const published = await until(
+      "three rids",
+      async () => {
+        const st = await roomState();
+        const me = st.participants.find((p: any) => p.id === appId);
+        return me?.sources.find((s: any) => s.source === "camera" && s.rids.length === 3) ? me : undefined;
+      },
+      30_000,
+    );
     assert.deepEqual(published.sources.find((s: any) => s.source === "camera").rids, ["f", "h", "q"]);
 
     const layerOf = async () => {
@@ -76,9 +92,15 @@ test("seven synthetic participants make the app ask for the smallest layer", asy
   await join(app.page, adaId);
   try {
     const peerId = (await peer.until("own id", (r) => !!r.id)).id!;
-    const r = await appUntil(app.page, "peer video", (x) => x.state.connected && Object.values(x.videos).some((v) => v.participantId === peerId && v.frames > 0));
+    const r = await appUntil(
+      app.page,
+      "peer video",
+      (x) => x.state.connected && Object.values(x.videos).some((v) => v.participantId === peerId && v.frames > 0),
+    );
     const appId = r.state.myParticipantId!;
-    await until("peer camera at the server", async () => (await roomState()).participants.find((p: any) => p.id === peerId)?.sources.some((s: any) => s.source === "camera"));
+    await until("peer camera at the server", async () =>
+      (await roomState()).participants.find((p: any) => p.id === peerId)?.sources.some((s: any) => s.source === "camera"),
+    );
     const made = await control("POST", "/__control/media/synthetic", { room: ROOM, of: peerId, count: 6 });
     assert.equal(made.length, 6);
     await appUntil(app.page, "seven remote participants", (x) => x.state.participants.length === 7);
@@ -91,7 +113,6 @@ test("seven synthetic participants make the app ask for the smallest layer", asy
   }
 });
 
-
 test("camera and microphone toggles and hold, as the call peer and the media server see them", async () => {
   const app = await signedIn();
   await newEngine(app.page);
@@ -103,16 +124,32 @@ test("camera and microphone toggles and hold, as the call peer and the media ser
     const appId = (await appUntil(app.page, "connected", (x) => x.state.connected && !!x.state.myParticipantId)).state.myParticipantId!;
     const appVideo = () => peer!.report().then((r) => r.tracks.find((t) => t.kind === "video" && t.streamId === appId)?.frames ?? 0);
     const mediaState = (want: object) =>
-      explained(ROOM, peer!.until(`media state ${JSON.stringify(want)}`, (r) => {
-        const last = r.events.filter((e) => e.from === appId && (e.data as any)?.kind === "media_state").at(-1);
-        return !!last && JSON.stringify(last.data) === JSON.stringify({ kind: "media_state", ...want });
-      }));
+      explained(
+        ROOM,
+        peer!.until(`media state ${JSON.stringify(want)}`, (r) => {
+          const last = r.events.filter((e) => e.from === appId && (e.data as any)?.kind === "media_state").at(-1);
+          return !!last && JSON.stringify(last.data) === JSON.stringify({ kind: "media_state", ...want });
+        }),
+      );
     const flowsAgain = async (source: string) => {
       const from = await packetsOf(appId, source);
-      await explained(ROOM, until(`${source} flowing again`, async () => (await packetsOf(appId, source)) > from + 50, 30_000));
+      await explained(
+        ROOM,
+        until(`${source} flowing again`, async () => (await packetsOf(appId, source)) > from + 50, 30_000),
+      );
     };
-    await explained(ROOM, until("the app's camera and microphone at the server", async () => (await packetsOf(appId, "camera")) > 0 && (await packetsOf(appId, "microphone")) > 0, 30_000));
-    await explained(ROOM, until("the peer decoding the app's video", async () => (await appVideo()) > 10, 30_000));
+    await explained(
+      ROOM,
+      until(
+        "the app's camera and microphone at the server",
+        async () => (await packetsOf(appId, "camera")) > 0 && (await packetsOf(appId, "microphone")) > 0,
+        30_000,
+      ),
+    );
+    await explained(
+      ROOM,
+      until("the peer decoding the app's video", async () => (await appVideo()) > 10, 30_000),
+    );
     const mic = { who: appId, source: "microphone" };
     const cam = { who: appId, source: "camera" };
     const quiet = async (source: string, clock: { who: string; source: string }) => {
@@ -130,7 +167,10 @@ test("camera and microphone toggles and hold, as the call peer and the media ser
     const framesOff = await appVideo();
     await engine("toggleVideo()");
     await mediaState({ audioEnabled: true, videoEnabled: true, screenSharing: false });
-    await explained(ROOM, until("the peer decoding the camera again", async () => (await appVideo()) > framesOff + 10, 30_000));
+    await explained(
+      ROOM,
+      until("the peer decoding the camera again", async () => (await appVideo()) > framesOff + 10, 30_000),
+    );
 
     // Muted: nothing reaches the server, though the track itself stays live and enabled.
     await engine("toggleAudio()");
@@ -148,7 +188,8 @@ test("camera and microphone toggles and hold, as the call peer and the media ser
     // Hold: nothing goes out, everything received is disabled; resuming puts it all back.
     await engine("setHeld(true)");
     await mediaState({ audioEnabled: false, videoEnabled: false, screenSharing: false });
-    const received = () => app.page.evaluate("window.__call.engine.getSnapshot().remoteStreams.flatMap((r) => r.stream.getTracks().map((t) => t.enabled))") as Promise<boolean[]>;
+    const received = () =>
+      app.page.evaluate("window.__call.engine.getSnapshot().remoteStreams.flatMap((r) => r.stream.getTracks().map((t) => t.enabled))") as Promise<boolean[]>;
     r = await appReport(app.page);
     assert.deepEqual([r.state.localAudioEnabled, r.state.localVideoEnabled], [false, false]);
     assert.ok((await received()).length >= 2 && (await received()).every((e) => !e));
@@ -162,7 +203,10 @@ test("camera and microphone toggles and hold, as the call peer and the media ser
     assert.deepEqual([r.state.localAudioEnabled, r.state.localVideoEnabled], [true, true]);
     assert.ok((await received()).every((e) => e));
     await flowsAgain("microphone");
-    await explained(ROOM, until("the peer decoding the camera after the hold", async () => (await appVideo()) > framesHeld + 10, 30_000));
+    await explained(
+      ROOM,
+      until("the peer decoding the camera after the hold", async () => (await appVideo()) > framesHeld + 10, 30_000),
+    );
   } finally {
     await leave(app.page);
   }

@@ -63,7 +63,7 @@ async function recorderGoesOn(page: Page, what: string): Promise<void> {
   await until(what, async () => (await recorded()) > from + 10, 60_000);
 }
 
-const within = <T,>(ms: number, p: Promise<T>): Promise<T> =>
+const within = <T>(ms: number, p: Promise<T>): Promise<T> =>
   Promise.race([p, new Promise<T>((_, no) => setTimeout(() => no(new Error(`not settled within ${ms} ms`)), ms).unref())]);
 
 test("display capture refused: a share and a recording run side by side on the host's capture", async () => {
@@ -84,14 +84,20 @@ test("display capture refused: a share and a recording run side by side on the h
   };
   const peerDecodesMore = async (what: string) => {
     const from = await screenFrames();
-    await explained(ROOM, until(what, async () => (await screenFrames()) > from + 10, 90_000));
+    await explained(
+      ROOM,
+      until(what, async () => (await screenFrames()) > from + 10, 90_000),
+    );
   };
   try {
     assert.equal(await page.evaluate("window.__call.engine.toggleScreenShare()"), true);
     await peerDecodesMore("the peer decoding the shared screen");
     // The host's picture of the whole Xvfb screen, at its own size.
     const big = (await peer.report()).tracks.filter((t) => t.kind === "video" && t.streamId.startsWith("screen-")).map((t) => [t.width, t.height]);
-    assert.ok(big.some(([w, h]) => w === 1920 && h === 1080), JSON.stringify(big));
+    assert.ok(
+      big.some(([w, h]) => w === 1920 && h === 1080),
+      JSON.stringify(big),
+    );
     await page.evaluate(WATCH_SHARE);
     await shareGoesOn(page, "the share's capture painting");
 

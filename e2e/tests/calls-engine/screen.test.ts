@@ -60,15 +60,20 @@ async function connected(page: Page): Promise<string> {
  */
 async function peerDecodesScreen(sharer: string | null, since = 0): Promise<void> {
   await diagnosed(
-    peer!.until(`${sharer ?? "the user"}'s screen decoded`, (r) => {
-      const ids = sharer ? [sharer] : r.participants.filter((p) => p.user_id === adaId).map((p) => p.id);
-      return r.tracks.some((t) => t.kind === "video" && ids.some((id) => t.streamId === `screen-${id}`) && t.frames > 10 && (t.firstFrameAt ?? 0) > since);
-    }, 90_000),
+    peer!.until(
+      `${sharer ?? "the user"}'s screen decoded`,
+      (r) => {
+        const ids = sharer ? [sharer] : r.participants.filter((p) => p.user_id === adaId).map((p) => p.id);
+        return r.tracks.some((t) => t.kind === "video" && ids.some((id) => t.streamId === `screen-${id}`) && t.frames > 10 && (t.firstFrameAt ?? 0) > since);
+      },
+      90_000,
+    ),
   );
 }
 
 /** The engine's own record of descriptions the browser refused. */
-const refusedDescriptions = () => sqliteRead(traceDb, "SELECT event, detail FROM sfu_debug WHERE event LIKE '%applyOffer-failed' OR event LIKE '%applyAnswer-failed'").trim();
+const refusedDescriptions = () =>
+  sqliteRead(traceDb, "SELECT event, detail FROM sfu_debug WHERE event LIKE '%applyOffer-failed' OR event LIKE '%applyAnswer-failed'").trim();
 
 const peerClock = () => peer!.page.evaluate("performance.now()") as Promise<number>;
 const share = (page: Page) => page.evaluate("window.__call.engine.toggleScreenShare()") as Promise<boolean>;
@@ -94,8 +99,15 @@ test("share, stop, share again: the peer decodes the second share, and the brows
     const since = await peerClock();
     assert.equal(await share(page), true);
     await peerDecodesScreen(null, since);
-    assert.equal(refusedDescriptions(), "", `the browser refused a description; engine trace:\n${sqliteRead(traceDb, "SELECT ts, event, detail FROM sfu_debug ORDER BY id")}`);
-    assert.deepEqual((await serverSources(null)).filter((s) => s === "screen"), ["screen"]);
+    assert.equal(
+      refusedDescriptions(),
+      "",
+      `the browser refused a description; engine trace:\n${sqliteRead(traceDb, "SELECT ts, event, detail FROM sfu_debug ORDER BY id")}`,
+    );
+    assert.deepEqual(
+      (await serverSources(null)).filter((s) => s === "screen"),
+      ["screen"],
+    );
   } finally {
     await leave(page);
   }

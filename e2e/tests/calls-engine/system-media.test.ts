@@ -28,7 +28,8 @@ test("the peer hears the system's 440 Hz and transcription commits it to the mee
     // By the user, not the first participant id: on a loaded machine the engine may rejoin under a new one.
     const adaId = (await double.user("ada@corvanta.test")).id;
     const heard = await peer.until("the app's tone", (p) =>
-      p.tracks.some((t) => t.kind === "audio" && p.participants.some((x) => x.id === t.streamId && x.user_id === adaId) && Math.abs(t.frequency - 440) <= 5));
+      p.tracks.some((t) => t.kind === "audio" && p.participants.some((x) => x.id === t.streamId && x.user_id === adaId) && Math.abs(t.frequency - 440) <= 5),
+    );
     assert.ok(heard);
 
     await app.page.evaluate(`(async () => {

@@ -50,7 +50,10 @@ test("a disabled track sends no chunk; the socket stays open and chunks resume w
     const before = (await sessions())[0]!.chunks;
     await afterBlocks(20);
     const during = await sessions();
-    assert.deepEqual(during.map((s) => ({ open: s.open, chunks: s.chunks })), [{ open: true, chunks: before }]);
+    assert.deepEqual(
+      during.map((s) => ({ open: s.open, chunks: s.chunks })),
+      [{ open: true, chunks: before }],
+    );
 
     await page.evaluate("window.__tx.stream.getAudioTracks()[0].enabled = true");
     await until("chunks again", async () => ((await sessions())[0]?.chunks ?? 0) >= before + 5, 30_000);
@@ -58,6 +61,8 @@ test("a disabled track sends no chunk; the socket stays open and chunks resume w
     assert.equal(after.length, 1, "the same socket");
     assert.equal(after[0]!.badChunks, 0);
   } finally {
-    await page.evaluate("window.__tx && (window.__tx.t.stop(), window.__tx.ctx.close(), window.__tx.stream.getTracks().forEach((t) => t.stop()))").catch(() => {});
+    await page
+      .evaluate("window.__tx && (window.__tx.t.stop(), window.__tx.ctx.close(), window.__tx.stream.getTracks().forEach((t) => t.stop()))")
+      .catch(() => {});
   }
 });

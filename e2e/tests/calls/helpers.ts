@@ -19,7 +19,9 @@ export async function startInstantMeeting(page: Page, email = "ada@corvanta.test
 /** "Join Now" on the pre-join screen, then the room's end button. */
 export async function joinNow(page: Page, host = true): Promise<void> {
   await page.getByRole("button", { name: "Join Now" }).click();
-  await call(page).getByRole("button", { name: host ? "End Call" : "Leave" }).waitFor({ timeout: 30_000 });
+  await call(page)
+    .getByRole("button", { name: host ? "End Call" : "Leave" })
+    .waitFor({ timeout: 30_000 });
 }
 
 /** An instant meeting joined by its host, who starts recording; answers once three seconds are recorded. */
@@ -29,11 +31,19 @@ export async function recordInstantMeeting(page: Page) {
   const room = call(page);
   await room.getByRole("button", { name: "Start recording" }).click();
   await room.getByRole("button", { name: "Stop recording" }).waitFor();
-  await until("recording at the service", async () => ((await control("GET", "/__control/requests?path=" + encodeURIComponent(`/meetings/${id}/recording`))) as Array<{ status: number }>).some((r) => r.status === 200));
+  await until("recording at the service", async () =>
+    ((await control("GET", "/__control/requests?path=" + encodeURIComponent(`/meetings/${id}/recording`))) as Array<{ status: number }>).some(
+      (r) => r.status === 200,
+    ),
+  );
   await room.getByLabel("Recording").waitFor();
   // A few seconds of the room on the clock before stopping.
   const clock = room.getByLabel("Elapsed time");
-  const seconds = async () => ((await clock.textContent()) ?? "0").split(":").map(Number).reduce((a, b) => a * 60 + b, 0);
+  const seconds = async () =>
+    ((await clock.textContent()) ?? "0")
+      .split(":")
+      .map(Number)
+      .reduce((a, b) => a * 60 + b, 0);
   const start = await seconds();
   await until("three seconds recorded", async () => (await seconds()) - start >= 3);
   return { id, room };
@@ -50,7 +60,10 @@ export async function tileFrames(page: Page, key: string): Promise<number> {
 /** Waits for the tile of `key` to decode; a failure carries the room's forwarding state at the media server. */
 export async function decodes(page: Page, key: string, room?: string): Promise<void> {
   try {
-    await explained(room, until(`tile ${key} decoding`, async () => (await tileFrames(page, key)) > 10, 60_000));
+    await explained(
+      room,
+      until(`tile ${key} decoding`, async () => (await tileFrames(page, key)) > 10, 60_000),
+    );
   } catch (e) {
     // What the tile holds: an avatar, or a video element and the state of its tracks.
     const tile = await page

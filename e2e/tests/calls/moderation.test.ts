@@ -26,7 +26,13 @@ async function roomMessages(): Promise<Array<{ from: string; type: string; data?
 
 /** A room event with the host's envelope, as the media server would deliver the host's own. */
 const fromHost = (data: Record<string, unknown>) =>
-  control("POST", "/__control/media/room-event", { room: ID, from: "host-participant", display_name: "Milo Fischer", user_id: USERS.milo, data: { kind: "moderate_media", by: USERS.milo, ...data } });
+  control("POST", "/__control/media/room-event", {
+    room: ID,
+    from: "host-participant",
+    display_name: "Milo Fischer",
+    user_id: USERS.milo,
+    data: { kind: "moderate_media", by: USERS.milo, ...data },
+  });
 
 test("a forged order is ignored; the host's mute is obeyed; asking for the camera changes nothing until Turn on", async () => {
   // Before the page loads, so that the meetings list it fetches holds it.
@@ -41,10 +47,14 @@ test("a forged order is ignored; the host's mute is obeyed; asking for the camer
   // The peer is not the host; it names the host in `by` and asks to turn the camera off.
   peer = await startCallPeer(ID, { name: "Forger", userId: "peer-user", silent: true });
   const peerId = (await peer.until("own id", (r) => !!r.id)).id!;
-  await peer.page.evaluate(
-    (d) => (window as unknown as { peer: { send(m: unknown): void } }).peer.send({ type: "room_event", data: d }),
-    { kind: "moderate_media", targetUserId: USERS.ada, participantId: appId, media: "video", enabled: false, by: USERS.milo },
-  );
+  await peer.page.evaluate((d) => (window as unknown as { peer: { send(m: unknown): void } }).peer.send({ type: "room_event", data: d }), {
+    kind: "moderate_media",
+    targetUserId: USERS.ada,
+    participantId: appId,
+    media: "video",
+    enabled: false,
+    by: USERS.milo,
+  });
   await until("the forged order at the server", async () => (await roomMessages()).some((m) => m.from === peerId && m.data?.kind === "moderate_media"));
 
   // The host's own order after it, on the same socket to the app: only this one counts.

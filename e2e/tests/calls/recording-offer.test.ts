@@ -15,7 +15,9 @@ useServiceDouble();
 const signedIn = useSignedInApp("ada@corvanta.test", { env: { CORVANTA_TEST_SAVE_PATH: saveDir } });
 
 const meetingFiles = async (id: string) =>
-  ((await control("GET", "/__control/files")) as Array<{ resourceType: string; resourceId: string; originalName: string }>).filter((f) => f.resourceType === "meeting" && f.resourceId === id);
+  ((await control("GET", "/__control/files")) as Array<{ resourceType: string; resourceId: string; originalName: string }>).filter(
+    (f) => f.resourceType === "meeting" && f.resourceId === id,
+  );
 
 test("a failed recording upload offers a local copy and a retry that lands the file in the meeting", async () => {
   const { page } = await signedIn();
@@ -45,5 +47,8 @@ test("a failed recording upload offers a local copy and a retry that lands the f
   await page.getByText("Meeting recording saved").waitFor({ timeout: 30_000 });
   await offer.waitFor({ state: "detached" });
   const files = await meetingFiles(id);
-  assert.deepEqual(files.map((f) => f.originalName), [name]);
+  assert.deepEqual(
+    files.map((f) => f.originalName),
+    [name],
+  );
 });

@@ -11,7 +11,19 @@ import { startCallPeer, type CallPeer } from "../../lib/call-peer.js";
 import { asUser, openMeetings, USERS } from "../meetings/helpers.js";
 import { messageAction, openChat } from "../chat/helpers.js";
 import { PROJECT_IDS } from "../../../testing/service/src/projects-seed.js";
-import { call, decodes, recordInstantMeeting, explained, joinNow, openFromCard, packetsFrom, participantOf, roomParticipants, startedMeeting, startInstantMeeting } from "./helpers.js";
+import {
+  call,
+  decodes,
+  recordInstantMeeting,
+  explained,
+  joinNow,
+  openFromCard,
+  packetsFrom,
+  participantOf,
+  roomParticipants,
+  startedMeeting,
+  startInstantMeeting,
+} from "./helpers.js";
 
 useServiceDouble();
 const signedIn = useSignedInApp("ada@corvanta.test");
@@ -57,7 +69,10 @@ test("an instant meeting: pre-join, join, and the app and a call peer decode eac
   const peerId = (await peer.until("own id", (r) => !!r.id)).id!;
   const appId = await participantOf(id, USERS.ada);
   await decodes(page, peerId, id);
-  await explained(id, peer.until("the app's video", (r) => r.tracks.some((t) => t.kind === "video" && t.streamId === appId && t.frames > 10)));
+  await explained(
+    id,
+    peer.until("the app's video", (r) => r.tracks.some((t) => t.kind === "video" && t.streamId === appId && t.frames > 10)),
+  );
   await room.getByRole("group", { name: "Call Peer" }).waitFor();
   assert.ok((await double.requests(`/meetings/${id}/join`)).some((r) => r.method === "POST" && r.status === 200));
 
@@ -93,7 +108,9 @@ test("in the room: the host's mute reaches the peer, chat is relayed to the room
   await room.getByRole("button", { name: "Send message" }).click();
   await room.getByRole("listitem", { name: "Message from You" }).getByRole("link", { name: "www.example.com" }).waitFor({ timeout: 20_000 });
   const chat = await peer.until("the chat room event", (r) => r.events.some((e) => (e.data as { kind?: string }).kind === "chat"));
-  const relayed = chat.events.find((e) => (e.data as { kind?: string }).kind === "chat")!.data as { message: { content: string; userId: string; name: string } };
+  const relayed = chat.events.find((e) => (e.data as { kind?: string }).kind === "chat")!.data as {
+    message: { content: string; userId: string; name: string };
+  };
   assert.equal(relayed.message.content, "Hello from the room www.example.com");
   assert.equal(relayed.message.userId, USERS.ada);
   assert.equal(relayed.message.name, "Ada Lindqvist");
@@ -112,7 +129,10 @@ test("in the room: the host's mute reaches the peer, chat is relayed to the room
   await room.getByText("Reconnecting…").waitFor({ state: "detached", timeout: 30_000 });
   // Back in the room under a new participant id, whose video the peer decodes.
   const again = await until("the app back in the room", async () => (await roomParticipants(id)).find((p) => p.userId === USERS.ada && p.id !== appId)?.id);
-  await explained(id, peer.until("the app's video after reconnecting", (r) => r.tracks.some((t) => t.kind === "video" && t.streamId === again && t.frames > 10)));
+  await explained(
+    id,
+    peer.until("the app's video after reconnecting", (r) => r.tracks.some((t) => t.kind === "video" && t.streamId === again && t.frames > 10)),
+  );
 });
 
 test("Create task on a meeting chat message lands in the chosen project and names the message", async () => {
@@ -137,7 +157,10 @@ test("Create task on a meeting chat message lands in the chosen project and name
   const [message] = ((await (await asUser("ada@corvanta.test"))("GET", `/meetings/${id}/messages`)) as { items: Array<{ id: string }> }).items;
   const tasks = (await control("GET", "/__control/chat/tasks")) as Array<Record<string, unknown>>;
   const task = tasks.find((t) => t.messageId === message!.id);
-  assert.deepEqual({ projectId: task?.projectId, title: task?.title, status: task?.status }, { projectId: PROJECT_IDS.beacon, title: "Review the launch checklist", status: "in_progress" });
+  assert.deepEqual(
+    { projectId: task?.projectId, title: task?.title, status: task?.status },
+    { projectId: PROJECT_IDS.beacon, title: "Review the launch checklist", status: "in_progress" },
+  );
 });
 
 // Transcription mints a speech token only where the organisation's AI policy allows it.
@@ -194,7 +217,9 @@ test("the host records and stops: the file is uploaded for the meeting; the back
   const { id, room } = await recordInstantMeeting(page);
   await room.getByRole("button", { name: "Stop recording" }).click();
   await page.getByText("Meeting recording saved").waitFor({ timeout: 30_000 });
-  const files = ((await control("GET", "/__control/files")) as Array<{ resourceType: string; resourceId: string; originalName: string }>).filter((f) => f.resourceType === "meeting" && f.resourceId === id);
+  const files = ((await control("GET", "/__control/files")) as Array<{ resourceType: string; resourceId: string; originalName: string }>).filter(
+    (f) => f.resourceType === "meeting" && f.resourceId === id,
+  );
   assert.equal(files.length, 1);
   assert.match(files[0]!.originalName, /^meeting-recording-/);
 
@@ -233,7 +258,10 @@ test("nine tiles: the gallery shows eight, four columns wide, and a second page;
   await until("the tile pinned", async () => {
     if (await pinned.isVisible()) return true;
     await tile.hover({ timeout: 2_000 }).catch(() => {});
-    await tile.getByRole("button", { name: "Pin" }).click({ timeout: 2_000 }).catch(() => {});
+    await tile
+      .getByRole("button", { name: "Pin" })
+      .click({ timeout: 2_000 })
+      .catch(() => {});
     return pinned.isVisible();
   });
   await room.getByRole("group", { name: name! }).getByRole("button", { name: "Unpin" }).waitFor();
@@ -251,13 +279,18 @@ test("sharing the screen features it and the peer decodes it; leaving reports th
   await room.getByText("You are sharing your screen").waitFor({ timeout: 30_000 });
   await until("the share reported", async () => (await double.requests(`/meetings/${id}/screen-share`)).some((r) => r.status === 200));
   // The screen goes out as a stream of its own ("screen-" and the sharer's id), at the screen's size.
-  const seen = await explained(id, peer.until("the app's screen", (r) => r.tracks.some((t) => t.kind === "video" && t.streamId === `screen-${appId}` && t.frames > 10)));
+  const seen = await explained(
+    id,
+    peer.until("the app's screen", (r) => r.tracks.some((t) => t.kind === "video" && t.streamId === `screen-${appId}` && t.frames > 10)),
+  );
   assert.ok(seen.tracks.find((t) => t.streamId === `screen-${appId}` && t.kind === "video")!.width >= 1280);
 
   await room.getByRole("button", { name: "End Call" }).click();
   await room.waitFor({ state: "detached", timeout: 20_000 });
   const order = await until("the leave", async () => {
-    const all = (await double.requests()).filter((r) => r.method === "POST" && [`/meetings/${id}/screen-share`, `/meetings/${id}/leave`].includes(r.path.split("?")[0]!));
+    const all = (await double.requests()).filter(
+      (r) => r.method === "POST" && [`/meetings/${id}/screen-share`, `/meetings/${id}/leave`].includes(r.path.split("?")[0]!),
+    );
     return all.some((r) => r.path.endsWith("/leave")) ? all.map((r) => r.path.split("/").pop()) : undefined;
   });
   assert.deepEqual(order, ["screen-share", "screen-share", "leave"]);

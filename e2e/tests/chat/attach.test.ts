@@ -12,7 +12,10 @@ test("an attached file goes with the next message and shows as a card", async ()
   const ada = await chatApp(ADA);
   const page = ada.page;
   await openChat(page, "Channels", "general");
-  await page.getByTestId("composer").locator('input[type="file"]').setInputFiles({ name: "agenda.txt", mimeType: "text/plain", buffer: Buffer.from("1. plans\n2. dates\n") });
+  await page
+    .getByTestId("composer")
+    .locator('input[type="file"]')
+    .setInputFiles({ name: "agenda.txt", mimeType: "text/plain", buffer: Buffer.from("1. plans\n2. dates\n") });
   await page.getByTestId("attached-files").filter({ hasText: "agenda.txt" }).waitFor();
   await composer(page).fill("today's agenda");
   await composer(page).press("Enter");

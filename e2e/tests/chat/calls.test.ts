@@ -15,12 +15,20 @@ const signedIn = useSignedInApp(ADA);
 const miloApp = useSignedInApp(MILO);
 const U = IDS.users;
 
-type Ring = { userId: string; event: string; payload: { meetingId: string; kind: string; title: string; channelId: string; callerName: string; userIds: string[] } };
+type Ring = {
+  userId: string;
+  event: string;
+  payload: { meetingId: string; kind: string; title: string; channelId: string; callerName: string; userIds: string[] };
+};
 const rings = async (): Promise<Ring[]> => ((await control("GET", "/__control/realtime/received")) as Ring[]).filter((e) => e.event === "call.ring");
 
 async function meetingTitled(title: string): Promise<{ id: string; type: string; invitees: Array<{ userId: string }>; channelId: string | null }> {
   const ada = await asUser(ADA);
-  return until(`the call "${title}"`, async () => ((await ada("GET", "/meetings")) as Array<{ id: string; title: string; type: string; invitees: Array<{ userId: string }>; channelId: string | null }>).find((m) => m.title === title));
+  return until(`the call "${title}"`, async () =>
+    ((await ada("GET", "/meetings")) as Array<{ id: string; title: string; type: string; invitees: Array<{ userId: string }>; channelId: string | null }>).find(
+      (m) => m.title === title,
+    ),
+  );
 }
 
 test("Start video call in a channel invites and rings everyone else, then opens the meeting page", async () => {
@@ -32,13 +40,25 @@ test("Start video call in a channel invites and rings everyone else, then opens 
   const m = await meetingTitled("general video call");
   assert.equal(m.type, "call");
   const channels = (await (await asUser(ADA))("GET", "/channels")) as Array<{ id: string; members: Array<{ userId: string }> }>;
-  const others = channels.find((c) => c.id === IDS.channelGeneral)!.members.map((x) => x.userId).filter((id) => id !== U.admin).sort();
+  const others = channels
+    .find((c) => c.id === IDS.channelGeneral)!
+    .members.map((x) => x.userId)
+    .filter((id) => id !== U.admin)
+    .sort();
   assert.deepEqual(m.invitees.map((i) => i.userId).sort(), others);
   const ring = await until("the ring at the double", async () => (await rings()).find((r) => r.payload.meetingId === m.id));
   assert.equal(ring.userId, U.admin);
-  assert.deepEqual({ ...ring.payload, userIds: [...ring.payload.userIds].sort() }, {
-    meetingId: m.id, kind: "video", title: "general video call", channelId: IDS.channelGeneral, callerName: "Ada Lindqvist", userIds: others,
-  });
+  assert.deepEqual(
+    { ...ring.payload, userIds: [...ring.payload.userIds].sort() },
+    {
+      meetingId: m.id,
+      kind: "video",
+      title: "general video call",
+      channelId: IDS.channelGeneral,
+      callerName: "Ada Lindqvist",
+      userIds: others,
+    },
+  );
   await page.locator('[data-testid="page"][data-view="meeting"]').waitFor({ timeout: 20_000 });
   await page.getByRole("dialog", { name: "Outgoing call" }).waitFor({ timeout: 20_000 });
   await milo.page.getByRole("dialog", { name: "Incoming call" }).getByText("Ada Lindqvist").waitFor({ timeout: 20_000 });
@@ -53,7 +73,10 @@ test("Call in a conversation's details starts a voice call with the partner", as
   await page.getByTestId("conversation-details").getByRole("button", { name: "Call", exact: true }).click();
   const m = await meetingTitled("Milo Fischer voice call");
   assert.equal(m.type, "voice_call");
-  assert.deepEqual(m.invitees.map((i) => i.userId), [U.member]);
+  assert.deepEqual(
+    m.invitees.map((i) => i.userId),
+    [U.member],
+  );
   const ring = await until("the ring at the double", async () => (await rings()).find((r) => r.payload.meetingId === m.id));
   assert.equal(ring.payload.kind, "audio");
   assert.deepEqual(ring.payload.userIds, [U.member]);
@@ -63,7 +86,12 @@ test("Call in a conversation's details starts a voice call with the partner", as
 
 test("Call back on a missed video call record calls the conversation again", async () => {
   const milo = await asUser(MILO);
-  await milo("POST", "/messages", { channelId: IDS.channelDm, content: "Missed video call", type: "call", metadata: { meetingId: "old-call", kind: "video", status: "missed" } });
+  await milo("POST", "/messages", {
+    channelId: IDS.channelDm,
+    content: "Missed video call",
+    type: "call",
+    metadata: { meetingId: "old-call", kind: "video", status: "missed" },
+  });
   const { page } = await signedIn();
   await openChat(page, "Messages", "Milo Fischer");
   const row = messageRow(page, "Missed video call");

@@ -35,8 +35,26 @@ test("Create task on a message lands in the chosen project with its fields", asy
   await page.getByText("Task created in Beacon").waitFor();
   const [task] = (await control("GET", "/__control/chat/tasks")) as Array<Record<string, unknown>>;
   assert.deepEqual(
-    { projectId: task!.projectId, messageId: task!.messageId, priority: task!.priority, status: task!.status, assigneeId: task!.assigneeId, dueDate: task!.dueDate, description: task!.description, startDate: task!.startDate },
-    { projectId: PROJECT_IDS.beacon, messageId: id, priority: "high", status: "todo", assigneeId: IDS.users.member, dueDate: "2027-01-15", description: null, startDate: null },
+    {
+      projectId: task!.projectId,
+      messageId: task!.messageId,
+      priority: task!.priority,
+      status: task!.status,
+      assigneeId: task!.assigneeId,
+      dueDate: task!.dueDate,
+      description: task!.description,
+      startDate: task!.startDate,
+    },
+    {
+      projectId: PROJECT_IDS.beacon,
+      messageId: id,
+      priority: "high",
+      status: "todo",
+      assigneeId: IDS.users.member,
+      dueDate: "2027-01-15",
+      description: null,
+      startDate: null,
+    },
   );
 });
 
@@ -71,7 +89,12 @@ test("channel details: pinned messages, moderator and demote, links opened outsi
   const fit = await page.getByTestId("details-panel").evaluate((aside) => {
     const box = aside.getBoundingClientRect();
     const tabs = [...aside.querySelectorAll('[role="tab"]')].map((t) => t.getBoundingClientRect());
-    return { width: Math.round(box.width) === Math.min(320, Math.round(0.18 * innerWidth)), sideways: aside.scrollWidth > aside.clientWidth, cut: tabs.filter((t) => t.left < box.left || t.right > box.right).length, tabs: tabs.length };
+    return {
+      width: Math.round(box.width) === Math.min(320, Math.round(0.18 * innerWidth)),
+      sideways: aside.scrollWidth > aside.clientWidth,
+      cut: tabs.filter((t) => t.left < box.left || t.right > box.right).length,
+      tabs: tabs.length,
+    };
   });
   assert.deepEqual(fit, { width: true, sideways: false, cut: 0, tabs: 4 });
   assert.match(await panel.innerText(), /Created by Ada Lindqvist/);
@@ -110,7 +133,10 @@ test("conversation details: the partner, their e-mail and role", async () => {
 test("a file sent in a conversation is listed under its shared files", async () => {
   const { page } = await signedIn();
   await openChat(page, "Messages", "Milo Fischer");
-  await page.getByTestId("composer").locator('input[type="file"]').setInputFiles({ name: "minutes.txt", mimeType: "text/plain", buffer: Buffer.from("decisions\n") });
+  await page
+    .getByTestId("composer")
+    .locator('input[type="file"]')
+    .setInputFiles({ name: "minutes.txt", mimeType: "text/plain", buffer: Buffer.from("decisions\n") });
   await page.getByTestId("attached-files").filter({ hasText: "minutes.txt" }).waitFor();
   await composer(page).fill("the minutes");
   await composer(page).press("Enter");

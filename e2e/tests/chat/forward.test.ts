@@ -17,7 +17,10 @@ const row = (page: Page, n: number) => page.locator(`[data-testid="message"][dat
 async function pickTwoAndChoose(page: Page) {
   await messageAction(row(page, 297), "More options");
   await row(page, 297).getByRole("menuitem", { name: "Forward" }).click();
-  await page.getByTestId("selection-count").filter({ hasText: /^1 \/\d+ messages selected$/ }).waitFor();
+  await page
+    .getByTestId("selection-count")
+    .filter({ hasText: /^1 \/\d+ messages selected$/ })
+    .waitFor();
   await row(page, 298).getByRole("checkbox", { name: "Select message" }).check();
   await page.getByTestId("selection-count").filter({ hasText: /^2 \// }).waitFor();
   await page.getByRole("button", { name: "Forward to" }).click();
@@ -41,9 +44,17 @@ test("forward two messages to two targets, then a run that fails on its third re
   await dialog.getByRole("button", { name: "Forward", exact: true }).click();
   await page.getByText("Forwarded 4 messages").waitFor();
   const random = await forwardedIn(IDS.channelRandom);
-  assert.deepEqual(random.map((m) => m.metadata.forwarded.messageId), [historyId(297), historyId(298)]);
+  assert.deepEqual(
+    random.map((m) => m.metadata.forwarded.messageId),
+    [historyId(297), historyId(298)],
+  );
   // The original sender goes along by default: #298 is Milo's.
-  assert.deepEqual(random[1]!.metadata.forwarded, { channelId: IDS.channelGeneral, messageId: historyId(298), senderId: IDS.users.member, senderName: random[1]!.metadata.forwarded.senderName });
+  assert.deepEqual(random[1]!.metadata.forwarded, {
+    channelId: IDS.channelGeneral,
+    messageId: historyId(298),
+    senderId: IDS.users.member,
+    senderName: random[1]!.metadata.forwarded.senderName,
+  });
   assert.match(random[1]!.metadata.forwarded.senderName, /^Milo /);
   assert.equal((await forwardedIn(IDS.channelEngineering)).length, 2);
 

@@ -52,7 +52,10 @@ export function privateKeyring(home: AppHome): NodeJS.ProcessEnv {
   return { DBUS_SESSION_BUS_ADDRESS: address, XDG_RUNTIME_DIR: runtime };
 }
 
-export async function chatApp(email: string, opts: { home?: AppHome; env?: NodeJS.ProcessEnv; signedIn?: boolean; ownKeyring?: boolean } = {}): Promise<ChatApp> {
+export async function chatApp(
+  email: string,
+  opts: { home?: AppHome; env?: NodeJS.ProcessEnv; signedIn?: boolean; ownKeyring?: boolean } = {},
+): Promise<ChatApp> {
   const home = opts.home ?? newHome();
   const env = { ...(opts.ownKeyring ? privateKeyring(home) : {}), ...(opts.env ?? {}) };
   const app = await launchApp({ home, env });
@@ -67,12 +70,17 @@ export async function chatApp(email: string, opts: { home?: AppHome; env?: NodeJ
 // double answers; a networked machine reports online, and sending depends on it. (Again after a reload;
 // a page that already took itself for offline hears "online" and connects.)
 export async function reportOnline(page: Page): Promise<void> {
-  await page.evaluate('Object.defineProperty(Navigator.prototype, "onLine", { configurable: true, get() { return true; } }); window.dispatchEvent(new Event("online")); true');
+  await page.evaluate(
+    'Object.defineProperty(Navigator.prototype, "onLine", { configurable: true, get() { return true; } }); window.dispatchEvent(new Event("online")); true',
+  );
 }
 
 /** Waits for the realtime connection (a send while connecting is queued, as it should be). */
 export async function connected(page: Page): Promise<void> {
-  await page.getByTestId("connection").filter({ hasText: /^Connected$/ }).waitFor({ timeout: 30_000 });
+  await page
+    .getByTestId("connection")
+    .filter({ hasText: /^Connected$/ })
+    .waitFor({ timeout: 30_000 });
 }
 
 /** Opens the channel or conversation page and, when named, that entry of its list. */
@@ -102,7 +110,9 @@ export function messageRow(page: Page, text: string | RegExp) {
 
 export const refuseRealtime = (on: boolean) => control("POST", "/__control/realtime/refuse", { on });
 export const postAs = (email: string, channelId: string, content: string) => control("POST", "/__control/messages", { email, channelId, content });
-export const storedMessages = (channelId: string): Promise<Array<{ id: string; content: string; senderId: string; reactions: unknown[]; deletedAt: string | null; editedAt: string | null; metadata: any }>> =>
+export const storedMessages = (
+  channelId: string,
+): Promise<Array<{ id: string; content: string; senderId: string; reactions: unknown[]; deletedAt: string | null; editedAt: string | null; metadata: any }>> =>
   control("GET", "/__control/messages?channelId=" + channelId);
 
 export { until };

@@ -38,7 +38,14 @@ test("a refused send shows the toast and puts the text and the quote back", asyn
   const quoted = messageRow(ada.page, "Picking this up again.");
   await messageAction(quoted, "Quote reply");
   await ada.page.getByTestId("quote-bar").waitFor();
-  await double.fault({ path: "/messages", method: "POST", kind: "status", status: 403, body: { message: "You may not post here", code: "FORBIDDEN" }, times: 1 });
+  await double.fault({
+    path: "/messages",
+    method: "POST",
+    kind: "status",
+    status: 403,
+    body: { message: "You may not post here", code: "FORBIDDEN" },
+    times: 1,
+  });
   await send(ada.page, "this one is refused");
   await ada.page.getByText("You may not post here").waitFor({ timeout: 10_000 });
   assert.equal(await composer(ada.page).inputValue(), "this one is refused");

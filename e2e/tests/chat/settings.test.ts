@@ -17,7 +17,11 @@ test("members dialog: search by name or e-mail, then add a participant from outs
   const dialog = page.getByRole("dialog", { name: "Channel members" });
   await dialog.getByText("Members of engineering — search the list or add participants.").waitFor();
   await dialog.getByLabel("Search by name or email address").fill("milo@");
-  await until("only Milo listed", async () => (await dialog.getByTestId("channel-member").allTextContents()).join("|").startsWith("Milo") && (await dialog.getByTestId("channel-member").count()) === 1);
+  await until(
+    "only Milo listed",
+    async () =>
+      (await dialog.getByTestId("channel-member").allTextContents()).join("|").startsWith("Milo") && (await dialog.getByTestId("channel-member").count()) === 1,
+  );
   await dialog.getByLabel("Search by name or email address").fill("nobody-here");
   await dialog.getByText("No members found.").waitFor();
   await dialog.getByLabel("Search by name or email address").fill("");

@@ -122,7 +122,8 @@ test("a link to a message several pages back opens its thread; an unknown one op
 test("a long thread opens at its newest replies; Load older replies brings the first ones", async () => {
   const { page } = await signedIn();
   const parent = (await postAs(MILO, IDS.channelGeneral, "A long thread")) as { id: string };
-  for (let i = 1; i <= 55; i++) await control("POST", "/__control/messages", { email: MILO, channelId: IDS.channelGeneral, content: `Long reply ${i}`, parentMessageId: parent.id });
+  for (let i = 1; i <= 55; i++)
+    await control("POST", "/__control/messages", { email: MILO, channelId: IDS.channelGeneral, content: `Long reply ${i}`, parentMessageId: parent.id });
   await openChat(page, "Channels", "general");
   await rowOf(page, parent.id).getByRole("button", { name: "55 replies" }).click();
   const panel = page.getByTestId("thread-panel");
@@ -136,9 +137,15 @@ test("a long thread opens at its newest replies; Load older replies brings the f
   assert.equal(await panel.getByTestId("thread-replies").getAttribute("data-count"), "55");
   const drawn = async () => [...(await panel.getByTestId("message").allInnerTexts()).join("\n").matchAll(/Long reply (\d+)/g)].map((m) => Number(m[1]));
   const top = await drawn();
-  assert.deepEqual(top, Array.from({ length: top.length }, (_, i) => i + 1));
+  assert.deepEqual(
+    top,
+    Array.from({ length: top.length }, (_, i) => i + 1),
+  );
   await panel.getByTestId("thread-replies").evaluate((el) => el.scrollTo(0, el.scrollHeight));
   await panel.getByText("Long reply 55", { exact: true }).waitFor();
   const bottom = await drawn();
-  assert.deepEqual(bottom, Array.from({ length: bottom.length }, (_, i) => 56 - bottom.length + i));
+  assert.deepEqual(
+    bottom,
+    Array.from({ length: bottom.length }, (_, i) => 56 - bottom.length + i),
+  );
 });

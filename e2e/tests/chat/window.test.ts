@@ -37,7 +37,10 @@ test("older pages load without moving the view; a long list draws only what is n
     await until(`${loaded + 50} messages loaded`, async () => (await count(page)) === loaded + 50);
     // Rows drawn above (estimated first, then measured) never move the row in view.
     await until("the row in view kept its place", async () => {
-      const after = await page.locator(`[data-message-id="${before.id}"]`).evaluate((r) => r.getBoundingClientRect().top).catch(() => NaN);
+      const after = await page
+        .locator(`[data-message-id="${before.id}"]`)
+        .evaluate((r) => r.getBoundingClientRect().top)
+        .catch(() => NaN);
       return Math.abs(after - before.top) <= 2;
     });
   }

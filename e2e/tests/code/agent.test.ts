@@ -39,7 +39,10 @@ test("a run for a linked task walks to Completed, its edit step opens the change
   await panel.getByText("No agent runs yet. Describe a task above — the agent plans, edits, runs checks and can open a PR for review.").waitFor();
   const form = panel.getByRole("form", { name: "New agent run" });
   assert.equal(await form.getByLabel("Create branch + pull request").isChecked(), true, "on by default");
-  assert.equal(await form.getByLabel("Prompt").getAttribute("placeholder"), "Describe the change, e.g. “Implement password reset using the existing mail service”");
+  assert.equal(
+    await form.getByLabel("Prompt").getAttribute("placeholder"),
+    "Describe the change, e.g. “Implement password reset using the existing mail service”",
+  );
   assert.deepEqual(await form.getByLabel("Task").locator("option").allInnerTexts(), ["No linked task", task.title]);
 
   // Every status the selected run shows, in the order shown.
@@ -54,15 +57,20 @@ test("a run for a linked task walks to Completed, its edit step opens the change
   await run.getByText("Working…").waitFor();
   await run.getByRole("button", { name: "Cancel" }).waitFor();
   await until("the run completes", async () => (await run.getByTestId("agent-run-status").textContent()) === "Completed", 60_000);
-  const seen = await page.evaluate("window.__agentSeen") as string[];
+  const seen = (await page.evaluate("window.__agentSeen")) as string[];
   const order = ["Queued", "Planning", "Editing", "Verifying", "Opening PR", "Completed"];
   assert.ok(seen.length >= 2 && seen.every((s, i) => i === 0 || order.indexOf(s) > order.indexOf(seen[i - 1]!)), `statuses in order: ${seen}`);
   assert.equal(await run.getByText("Working…").count(), 0);
   assert.equal(await run.getByRole("button", { name: "Cancel" }).count(), 0);
   await run.getByText(/^agent\/validate-the-currency-in-src-/).waitFor();
   await run.getByText(/Opened pull request #1/).waitFor();
-  assert.deepEqual(await run.getByRole("list", { name: "Steps" }).locator("li").evaluateAll((els) => els.map((e) => e.getAttribute("data-status"))),
-    ["done", "done", "done", "done"]);
+  assert.deepEqual(
+    await run
+      .getByRole("list", { name: "Steps" })
+      .locator("li")
+      .evaluateAll((els) => els.map((e) => e.getAttribute("data-status"))),
+    ["done", "done", "done", "done"],
+  );
 
   await run.getByRole("button", { name: "Edit src/charge.ts" }).click();
   await editorShows(page, "src/charge.ts", (t) => t.startsWith("// Agent: Validate the currency in src/charge.ts\nexport function charge"));
@@ -84,7 +92,11 @@ test("Cancel stops an active run", async () => {
   await run.getByTestId("agent-run-status").getByText("Cancelled").waitFor();
   assert.equal(await run.getByText("Working…").count(), 0);
   assert.equal(await run.getByRole("button", { name: "Cancel" }).count(), 0);
-  await panel.getByRole("region", { name: "Runs" }).getByRole("button", { name: /Rewrite the README/ }).getByText("· 0 files").waitFor();
+  await panel
+    .getByRole("region", { name: "Runs" })
+    .getByRole("button", { name: /Rewrite the README/ })
+    .getByText("· 0 files")
+    .waitFor();
 });
 
 test("a failed run shows its error; the AI policy turns runs off", async () => {
@@ -94,7 +106,13 @@ test("a failed run shows its error; the AI policy turns runs off", async () => {
   const run = await runAgent(await agentTab(page), "Add refunds");
   await run.getByTestId("agent-run-status").getByText("Failed").waitFor({ timeout: 30_000 });
   await run.getByRole("alert").getByText("Model quota exhausted").waitFor();
-  assert.deepEqual(await run.getByRole("list", { name: "Steps" }).locator("li").evaluateAll((els) => els.map((e) => e.getAttribute("data-status"))), ["failed"]);
+  assert.deepEqual(
+    await run
+      .getByRole("list", { name: "Steps" })
+      .locator("li")
+      .evaluateAll((els) => els.map((e) => e.getAttribute("data-status"))),
+    ["failed"],
+  );
 
   await control("POST", "/__control/interview/ai-policy", { codeAssistant: false });
   await app();

@@ -14,11 +14,11 @@ const archive = (as: string, id: string) => apiAs(as, "PATCH", `/code/workspaces
 test("the Archived tab lists only the archived workspaces I own, without delete, and one opens", async () => {
   await archive(ADA, REVIEW);
   // Milo's own workspace, archived, with Ada as an admin: listed for her by the server but not hers.
-  const ada = (await apiAs(ADA, "GET", `/code/workspaces/${PAYMENTS}`) as { createdBy: string }).createdBy;
-  const milos = await apiAs(MILO, "POST", "/code/workspaces", { name: "Milo Scratch", description: "", mode: "live" }) as { id: string };
+  const ada = ((await apiAs(ADA, "GET", `/code/workspaces/${PAYMENTS}`)) as { createdBy: string }).createdBy;
+  const milos = (await apiAs(MILO, "POST", "/code/workspaces", { name: "Milo Scratch", description: "", mode: "live" })) as { id: string };
   await apiAs(MILO, "POST", `/code/workspaces/${milos.id}/members`, { userId: ada, role: "admin" });
   await archive(MILO, milos.id);
-  const listed = await apiAs(ADA, "GET", "/code/workspaces?search=&status=archived") as Array<{ name: string }>;
+  const listed = (await apiAs(ADA, "GET", "/code/workspaces?search=&status=archived")) as Array<{ name: string }>;
   assert.deepEqual(listed.map((w) => w.name).sort(), ["Docs Review", "Milo Scratch"]);
 
   const { page } = await app();

@@ -28,7 +28,11 @@ test("typing in a TypeScript and a CSS file shows the completion list; Enter ins
     await page.keyboard.press("End");
     await page.keyboard.type(typed);
     const list = editor.locator(".cm-tooltip-autocomplete");
-    await list.getByRole("option").filter({ has: page.locator(".cm-completionLabel", { hasText: new RegExp(`^${offered}$`) }) }).first().waitFor();
+    await list
+      .getByRole("option")
+      .filter({ has: page.locator(".cm-completionLabel", { hasText: new RegExp(`^${offered}$`) }) })
+      .first()
+      .waitFor();
     // The editor ignores Enter for the first 75 ms of a new list, so a key already on its way
     // does not take an item nobody has seen: a user's Enter comes later than that.
     await page.waitForTimeout(150);

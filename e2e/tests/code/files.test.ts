@@ -33,7 +33,10 @@ test("a new workspace, a folder and src/app.ts: typing and Ctrl+S save it", asyn
   // The row's buttons show on hover or focus; the tree may re-render as the new folder's event arrives.
   await until("the new-file field", async () => {
     await explorer.getByRole("button", { name: "src", exact: true }).focus();
-    await explorer.getByRole("button", { name: "New file in src", exact: true }).click({ timeout: 2000 }).catch(() => {});
+    await explorer
+      .getByRole("button", { name: "New file in src", exact: true })
+      .click({ timeout: 2000 })
+      .catch(() => {});
     return field.isVisible();
   });
   await field.fill("a/b.ts");
@@ -42,12 +45,20 @@ test("a new workspace, a folder and src/app.ts: typing and Ctrl+S save it", asyn
   await page.keyboard.press("Enter");
   await editorOf(page, "src/app.ts").locator(".cm-content").click();
   await page.keyboard.type("const total = 1;");
-  await until("the tab marked unsaved", () => saveState(page).textContent().then((t) => t === "Unsaved"));
+  await until("the tab marked unsaved", () =>
+    saveState(page)
+      .textContent()
+      .then((t) => t === "Unsaved"),
+  );
   await page.keyboard.press("Control+s");
-  await until("Saved", () => saveState(page).textContent().then((t) => t === "Saved"));
+  await until("Saved", () =>
+    saveState(page)
+      .textContent()
+      .then((t) => t === "Saved"),
+  );
   const id = await page.evaluate(() => document.querySelector("[data-testid=code-editor]") && "ok");
   assert.equal(id, "ok");
-  const list = await control("GET", "/__control/code/workspaces") as Array<{ id: string; name: string; mode: string }>;
+  const list = (await control("GET", "/__control/code/workspaces")) as Array<{ id: string; name: string; mode: string }>;
   const billing = list.find((w) => w.name === "Billing")!;
   assert.equal(billing.mode, "review");
   assert.equal((await fileOnServer(billing.id, "src/app.ts")).content, "const total = 1;");
@@ -67,7 +78,11 @@ test("a change behind the app's back: the save shows the banner and Reload takes
   assert.equal((await fileOnServer(PAYMENTS, "README.md")).content, "# Changed elsewhere\n");
   await banner.getByRole("button", { name: "Reload" }).click();
   await editorShows(page, "README.md", (t) => t.startsWith("# Changed elsewhere") && !t.includes("mine"));
-  await until("Saved", () => saveState(page).textContent().then((t) => t === "Saved"));
+  await until("Saved", () =>
+    saveState(page)
+      .textContent()
+      .then((t) => t === "Saved"),
+  );
 });
 
 test("renaming src to lib renames the open tab; closing a tab saves a pending edit first", async () => {
@@ -98,7 +113,10 @@ test("a JSON syntax error is listed in Problems", async () => {
   await openFile(page, "package.json");
   // The tab carries the JSON kind icon.
   await page.getByRole("tab", { name: "package.json" }).locator("[data-kind=json]").waitFor();
-  await page.getByRole("region", { name: "Bottom panel" }).getByRole("tab", { name: /Problems/ }).click();
+  await page
+    .getByRole("region", { name: "Bottom panel" })
+    .getByRole("tab", { name: /Problems/ })
+    .click();
   await page.getByText("No problems detected in the open file.").waitFor();
   await editorOf(page, "package.json").locator(".cm-content").click();
   await page.keyboard.press("Control+Home");
@@ -117,14 +135,17 @@ test("the overview counts; search; deleting a workspace from its card asks first
   await page.getByPlaceholder("Search workspaces…").fill("docs");
   await until("only Docs Review listed", async () => (await page.getByRole("article").count()) === 1);
   await page.getByPlaceholder("Search workspaces…").fill("");
-  await page.getByRole("tab", { name: "My Workspaces" }).or(page.getByRole("button", { name: "My Workspaces" })).click();
+  await page
+    .getByRole("tab", { name: "My Workspaces" })
+    .or(page.getByRole("button", { name: "My Workspaces" }))
+    .click();
   await page.getByRole("button", { name: "Delete Docs Review" }).click();
   const confirm = page.getByRole("dialog", { name: /Delete "Docs Review"/ });
   await confirm.getByRole("button", { name: "Cancel" }).click();
-  assert.equal((await control("GET", "/__control/code/workspaces") as unknown[]).length, 2);
+  assert.equal(((await control("GET", "/__control/code/workspaces")) as unknown[]).length, 2);
   await page.getByRole("button", { name: "Delete Docs Review" }).click();
   await confirm.getByRole("button", { name: "Delete" }).click();
-  await until("the workspace gone", async () => (await control("GET", "/__control/code/workspaces") as unknown[]).length === 1);
+  await until("the workspace gone", async () => ((await control("GET", "/__control/code/workspaces")) as unknown[]).length === 1);
 });
 
 test("leaving the view saves the last edit; a failed save on close keeps the tab with its toast", async () => {
@@ -146,6 +167,8 @@ test("leaving the view saves the last edit; a failed save on close keeps the tab
   const tabs = page.getByRole("tablist", { name: "Open files" });
   await tabs.getByRole("button", { name: "Close README.md" }).click();
   await page.getByRole("status").or(page.getByRole("alert")).first().waitFor();
-  await until("the save answered", async () => (await double.requests(`/code/workspaces/${PAYMENTS}/files`)).some((r) => r.method === "PUT" && r.status === 500));
+  await until("the save answered", async () =>
+    (await double.requests(`/code/workspaces/${PAYMENTS}/files`)).some((r) => r.method === "PUT" && r.status === 500),
+  );
   assert.equal(await tabs.getByRole("tab", { name: "README.md" }).count(), 1);
 });

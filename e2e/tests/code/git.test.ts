@@ -19,7 +19,10 @@ beforeEach(async () => {
 test("connect with the token, pull a branch, edit and commit, compare two branches", async () => {
   const { page } = await app();
   await openWorkspace(page, "Payments API");
-  await page.getByRole("navigation", { name: "Workspace shortcuts" }).getByRole("button", { name: /Source Control/ }).click();
+  await page
+    .getByRole("navigation", { name: "Workspace shortcuts" })
+    .getByRole("button", { name: /Source Control/ })
+    .click();
   const panel = page.getByRole("complementary", { name: "Workspace panel" });
   await panel.getByText("Connect a git repository to sync code, browse branches, and create pull requests.").waitFor();
 
@@ -53,16 +56,28 @@ test("connect with the token, pull a branch, edit and commit, compare two branch
   await panel.getByLabel("Commit message").fill("Refund notes");
   await panel.getByRole("button", { name: "Commit" }).click();
   const toast = await until("the commit toast", async () => {
-    const t = await page.getByText(/^Committed 5 files → feature\/refunds \([0-9a-f]{7}\)$/).first().textContent().catch(() => null);
+    const t = await page
+      .getByText(/^Committed 5 files → feature\/refunds \([0-9a-f]{7}\)$/)
+      .first()
+      .textContent()
+      .catch(() => null);
     return t ?? undefined;
   });
-  const commits = await apiAs("ada@corvanta.test", "GET", `/code/workspaces/${PAYMENTS}/repository/commits?ref=feature/refunds`) as Array<{ sha: string; message: string }>;
+  const commits = (await apiAs("ada@corvanta.test", "GET", `/code/workspaces/${PAYMENTS}/repository/commits?ref=feature/refunds`)) as Array<{
+    sha: string;
+    message: string;
+  }>;
   assert.equal(commits[0]!.message, "Refund notes");
   assert.ok(toast.includes(`(${commits[0]!.sha.slice(0, 7)})`));
   assert.ok((await fileOnServer(PAYMENTS, "README.md")).content.includes("Edited."));
-  const committed = await apiAs("ada@corvanta.test", "GET", `/code/workspaces/${PAYMENTS}/repository/file?path=README.md&ref=feature/refunds`) as { content: string };
+  const committed = (await apiAs("ada@corvanta.test", "GET", `/code/workspaces/${PAYMENTS}/repository/file?path=README.md&ref=feature/refunds`)) as {
+    content: string;
+  };
   assert.ok(committed.content.includes("Edited."), "the pending edit is in the commit");
-  await panel.getByText(`${commits[0]!.sha.slice(0, 7)}`).first().waitFor();
+  await panel
+    .getByText(`${commits[0]!.sha.slice(0, 7)}`)
+    .first()
+    .waitFor();
 
   await panel.getByLabel("Base branch").selectOption("main");
   await panel.getByLabel("Head branch").selectOption("main");
@@ -87,7 +102,7 @@ test("the header's branch menu checks out a branch: tabs close, the branch becom
   await until("every tab closed", async () => (await page.getByRole("tablist", { name: "Open files" }).getByRole("tab").count()) === 0);
   await page.getByRole("button", { name: "Branch", exact: true }).getByText("feature/refunds").waitFor();
   await page.getByRole("complementary", { name: "Explorer" }).getByRole("button", { name: "src/refund.ts", exact: true }).waitFor();
-  const w = await apiAs("ada@corvanta.test", "GET", `/code/workspaces/${PAYMENTS}`) as { defaultBranch: string };
+  const w = (await apiAs("ada@corvanta.test", "GET", `/code/workspaces/${PAYMENTS}`)) as { defaultBranch: string };
   assert.equal(w.defaultBranch, "feature/refunds");
   await page.getByRole("button", { name: "Sync workspace with feature/refunds" }).click();
   await page.getByText("Synced 5 files from feature/refunds").first().waitFor();

@@ -14,13 +14,19 @@ const app = useSignedInApp("ada@corvanta.test");
 const MILO = { id: "milo-peer", name: "Milo Fischer", color: "#38a169" };
 const peers: Peer[] = [];
 beforeEach(() => showCode("ada@corvanta.test"));
-afterEach(() => { for (const p of peers.splice(0)) p.close(); });
+afterEach(() => {
+  for (const p of peers.splice(0)) p.close();
+});
 
 async function live(path: string) {
   const { page } = await app();
   await openWorkspace(page, "Payments API");
   await openFile(page, path);
-  await until("Live", () => saveState(page).textContent().then((t) => t === "Live"));
+  await until("Live", () =>
+    saveState(page)
+      .textContent()
+      .then((t) => t === "Live"),
+  );
   const p = await peer("milo@corvanta.test", PAYMENTS, path, MILO);
   peers.push(p);
   return { page, p };
@@ -59,15 +65,21 @@ test("a comment on lines 3–4 moves to 5–6 when the peer inserts two lines ab
 
   p.text.insert(0, "// one\n// two\n");
   await page.getByRole("article", { name: "Thread on src/index.ts:5-6" }).waitFor();
-  const marked = await editorOf(page, "src/index.ts").locator(".cm-line").evaluateAll((els) =>
-    els.map((e, i) => (e.classList.contains("code-comment-line") ? i + 1 : 0)).filter(Boolean));
+  const marked = await editorOf(page, "src/index.ts")
+    .locator(".cm-line")
+    .evaluateAll((els) => els.map((e, i) => (e.classList.contains("code-comment-line") ? i + 1 : 0)).filter(Boolean));
   assert.deepEqual(marked, [5, 6]);
 });
 
 test("accepting a suggestion changes the shared text", async () => {
   const { page, p } = await live("src/charge.ts");
-  await apiAs("milo@corvanta.test", "POST", `/code/workspaces/${PAYMENTS}/suggestions`,
-    { path: "src/charge.ts", startLine: 2, endLine: 2, originalText: "  return { amount, currency };", proposedText: "  return { amount: Math.round(amount), currency };" });
+  await apiAs("milo@corvanta.test", "POST", `/code/workspaces/${PAYMENTS}/suggestions`, {
+    path: "src/charge.ts",
+    startLine: 2,
+    endLine: 2,
+    originalText: "  return { amount, currency };",
+    proposedText: "  return { amount: Math.round(amount), currency };",
+  });
   const s = page.getByRole("article", { name: "Suggestion on src/charge.ts:2" });
   await s.getByRole("button", { name: "Accept" }).click();
   await editorShows(page, "src/charge.ts", (t) => t.split("\n")[1] === "  return { amount: Math.round(amount), currency };");
@@ -86,5 +98,9 @@ test("after the room's sockets drop, the app reconnects and edits still converge
   await control("POST", "/__control/code/collab-drop", { workspaceId: PAYMENTS, path: "src/index.ts" });
   p.text.insert(0, "// after the drop\n");
   await editorShows(page, "src/index.ts", (t) => t.startsWith("// after the drop\n"));
-  await until("Live again", () => saveState(page).textContent().then((t) => t === "Live"));
+  await until("Live again", () =>
+    saveState(page)
+      .textContent()
+      .then((t) => t === "Live"),
+  );
 });

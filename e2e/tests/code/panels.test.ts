@@ -15,7 +15,10 @@ beforeEach(async () => {
   await showCode("ada@corvanta.test");
   await control("POST", "/__control/code/collab-tokens", { refuse: true });
 });
-const workspace = async () => (await control("GET", "/__control/code/workspaces") as Array<{ id: string; members: Array<{ userId: string; role: string }> }>).find((w) => w.id === PAYMENTS)!;
+const workspace = async () =>
+  ((await control("GET", "/__control/code/workspaces")) as Array<{ id: string; members: Array<{ userId: string; role: string }> }>).find(
+    (w) => w.id === PAYMENTS,
+  )!;
 
 test("members: add one, change a role, remove one; the owner has no controls", async () => {
   const { page } = await app();
@@ -39,14 +42,20 @@ test("links: tasks linked from the Issues shortcut, the channel saved and shared
   await apiAs("ada@corvanta.test", "PATCH", `/code/workspaces/${PAYMENTS}`, { projectId: APOLLO });
   const { page } = await app();
   await openWorkspace(page, "Payments API");
-  await page.getByRole("navigation", { name: "Workspace shortcuts" }).getByRole("button", { name: /Issues/ }).click();
+  await page
+    .getByRole("navigation", { name: "Workspace shortcuts" })
+    .getByRole("button", { name: /Issues/ })
+    .click();
   const panel = page.getByRole("complementary", { name: "Workspace panel" });
   await panel.getByText("No linked tasks. Linked tasks move to review when a PR opens and to done when it merges.").waitFor();
   const task = (await tasksOf(APOLLO))[0]!;
   await panel.getByRole("textbox", { name: "Task ID" }).fill(task.id);
   await panel.getByRole("button", { name: "Link" }).click();
   await panel.getByText(task.title).waitFor();
-  await page.getByRole("navigation", { name: "Workspace shortcuts" }).getByRole("button", { name: /Issues\s*1/ }).waitFor();
+  await page
+    .getByRole("navigation", { name: "Workspace shortcuts" })
+    .getByRole("button", { name: /Issues\s*1/ })
+    .waitFor();
   const second = (await tasksOf(APOLLO))[1]!;
   await panel.getByRole("combobox", { name: "Pick a task" }).selectOption({ label: second.title });
   await panel.getByText(second.title).waitFor();
@@ -73,7 +82,11 @@ test("a file another member saves is read again while it is open and clean", asy
   await openWorkspace(page, "Payments API");
   await openFile(page, "README.md");
   const cur = await apiAs("milo@corvanta.test", "GET", `/code/workspaces/${PAYMENTS}/files/content?path=README.md`);
-  await apiAs("milo@corvanta.test", "PUT", `/code/workspaces/${PAYMENTS}/files`, { path: "README.md", content: "# Payments API\n\nBy Milo.\n", expectedVersion: cur.version });
+  await apiAs("milo@corvanta.test", "PUT", `/code/workspaces/${PAYMENTS}/files`, {
+    path: "README.md",
+    content: "# Payments API\n\nBy Milo.\n",
+    expectedVersion: cur.version,
+  });
   await editorShows(page, "README.md", (t) => t.includes("By Milo."));
 });
 

@@ -42,19 +42,25 @@ test("open a request from the header, approval and CI make it READY, merge it an
   const pr = panelOf(page).getByLabel("Pull request #1");
   await pr.getByText("Milo Fischer").waitFor();
   const readiness = pr.getByRole("region", { name: "Merge readiness" });
-  await readiness.getByLabel("Blockers").getByText(/Approval required/).waitFor();
+  await readiness
+    .getByLabel("Blockers")
+    .getByText(/Approval required/)
+    .waitFor();
   assert.equal(await pr.getByRole("button", { name: "Merge" }).count(), 0, "not mergeable yet");
   assert.equal(await pr.getByRole("button", { name: "Approve" }).count(), 0, "the author does not review");
 
   // Another member approves; the CI run finishes; readiness follows by realtime.
-  const prs = await apiAs(ADA, "GET", `${W}/pull-requests`) as Array<{ id: string }>;
+  const prs = (await apiAs(ADA, "GET", `${W}/pull-requests`)) as Array<{ id: string }>;
   await apiAs("milo@corvanta.test", "POST", `${W}/pull-requests/${prs[0]!.id}/review`, { decision: "approved" });
   await until("readiness READY", async () => (await readiness.getByTestId("readiness-status").textContent()) === "READY");
   await readiness.getByText("Ready for human merge decision").waitFor();
   assert.equal((await readiness.getByText("req").count()) >= 3, true, "every required check is marked");
 
   await pr.getByRole("button", { name: "View diff" }).click();
-  await pr.getByRole("region", { name: "Changed files" }).getByRole("button", { name: /src\/refund\.ts/ }).click();
+  await pr
+    .getByRole("region", { name: "Changed files" })
+    .getByRole("button", { name: /src\/refund\.ts/ })
+    .click();
   const diff = page.getByTestId("diff-view");
   await diff.getByText("main → feature/refunds").waitFor();
   await diff.locator(".cm-merge-b .cm-content").getByText("refunded: true", { exact: false }).waitFor();
@@ -62,9 +68,12 @@ test("open a request from the header, approval and CI make it READY, merge it an
   await diff.getByRole("button", { name: "Close diff" }).click();
 
   await pr.getByRole("button", { name: "Merge" }).click();
-  await panelOf(page).getByRole("button", { name: /#1 Refunds/ }).getByText(/^Merged/).waitFor();
+  await panelOf(page)
+    .getByRole("button", { name: /#1 Refunds/ })
+    .getByText(/^Merged/)
+    .waitFor();
   assert.equal((await tasksOf(APOLLO)).find((t) => t.id === task.id)!.status, "done");
-  const commits = await apiAs(ADA, "GET", `${W}/repository/commits?ref=main`) as Array<{ message: string }>;
+  const commits = (await apiAs(ADA, "GET", `${W}/repository/commits?ref=main`)) as Array<{ message: string }>;
   assert.equal(commits[0]!.message, "Merge pull request #1 from feature/refunds");
 });
 
@@ -96,7 +105,7 @@ test("review another's request, run the AI review, turn a finding into a suggest
   await review.getByRole("button", { name: "Re-review" }).waitFor();
   await evalFinding.getByRole("button", { name: "Create suggestion" }).click();
   await page.getByText("Suggestion created").first().waitFor();
-  const suggestions = await apiAs(ADA, "GET", `${W}/suggestions`) as Array<{ proposedText: string }>;
+  const suggestions = (await apiAs(ADA, "GET", `${W}/suggestions`)) as Array<{ proposedText: string }>;
   assert.equal(suggestions[0]!.proposedText, "export const r = (s: string) => JSON.parse(s);");
 
   await review.getByLabel("Finding Unfinished work (TODO)").getByRole("button", { name: "Dismiss" }).click();
@@ -109,7 +118,10 @@ test("review another's request, run the AI review, turn a finding into a suggest
 test("compare two branches and open a changed file's diff side by side", async () => {
   const { page } = await app();
   await openWorkspace(page, "Payments API");
-  await page.getByRole("navigation", { name: "Workspace shortcuts" }).getByRole("button", { name: /Source Control/ }).click();
+  await page
+    .getByRole("navigation", { name: "Workspace shortcuts" })
+    .getByRole("button", { name: /Source Control/ })
+    .click();
   const panel = panelOf(page);
   await panel.getByLabel("Base branch").selectOption("main");
   await panel.getByLabel("Head branch").selectOption("feature/refunds");

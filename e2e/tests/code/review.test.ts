@@ -44,6 +44,8 @@ test("a review-mode editor cannot type, but comments and suggests on selected li
   assert.equal(await suggestion.getByRole("button", { name: "Accept" }).count(), 0);
   await until("the line marker", async () => (await editorOf(page, "guide.md").locator(".code-suggestion-line").count()) === 2);
   assert.deepEqual(await fileOnServer(REVIEW, "guide.md"), before);
-  const ws = (await control("GET", "/__control/code/workspaces") as Array<{ id: string; suggestions: Array<{ originalText: string }> }>).find((w) => w.id === REVIEW)!;
+  const ws = ((await control("GET", "/__control/code/workspaces")) as Array<{ id: string; suggestions: Array<{ originalText: string }> }>).find(
+    (w) => w.id === REVIEW,
+  )!;
   assert.equal(ws.suggestions[0]!.originalText, "First line.\nSecond line.");
 });

@@ -15,7 +15,7 @@ export const REVIEW = "0000007c-0000-4000-8000-000000000002";
 /** Connects Payments API to the simulated provider's acme/payments-api, as its owner, over REST. */
 export async function connectPayments(): Promise<void> {
   const owner = "ada@corvanta.test";
-  const conn = await apiAs(owner, "POST", "/code/connections", { provider: "github", name: "Acme", token: "ghp_corvanta_test_token" }) as { id: string };
+  const conn = (await apiAs(owner, "POST", "/code/connections", { provider: "github", name: "Acme", token: "ghp_corvanta_test_token" })) as { id: string };
   await apiAs(owner, "POST", `/code/workspaces/${PAYMENTS}/repository`, { connectionId: conn.id, repoFullName: "acme/payments-api" });
 }
 
@@ -35,7 +35,9 @@ export async function openFile(page: Page, path: string) {
 
 export const editorOf = (page: Page, path: string) => page.locator(`[data-testid=code-editor][data-path="${path}"]`);
 export const textOf = (page: Page, path: string) =>
-  editorOf(page, path).locator(".cm-content").evaluate((el) => (el as HTMLElement & { cmView?: unknown }).innerText);
+  editorOf(page, path)
+    .locator(".cm-content")
+    .evaluate((el) => (el as HTMLElement & { cmView?: unknown }).innerText);
 
 export const fileOnServer = async (workspaceId: string, path: string): Promise<{ content: string; version: number }> =>
   control("GET", `/__control/code/file?workspaceId=${workspaceId}&path=${encodeURIComponent(path)}`);

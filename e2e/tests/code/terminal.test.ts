@@ -36,7 +36,9 @@ test("ls and a coloured npm test with a progress line; the Tests and Output tabs
   await bottom(page).getByRole("button", { name: "ls", exact: true }).click();
   await bottom(page).getByLabel("Command").press("Enter");
   await showsLines(page, ["README.md", "package.json", "src"], "the listing");
-  const color = await output(page).getByText("src", { exact: true }).evaluate((el) => getComputedStyle(el).color);
+  const color = await output(page)
+    .getByText("src", { exact: true })
+    .evaluate((el) => getComputedStyle(el).color);
   assert.equal(color, "rgb(96, 165, 250)", "folders are blue");
 
   await bottom(page).getByLabel("Run kind").selectOption("test");
@@ -47,7 +49,12 @@ test("ls and a coloured npm test with a progress line; the Tests and Output tabs
   await until("the whole test output", async () => (await lines(page)).join("\n") === "Running tests (4 files)\ntest 100%\n✓ 1 passed");
   const passed = output(page).getByText("1 passed");
   assert.equal(await passed.evaluate((el) => getComputedStyle(el).color), "rgb(74, 222, 128)");
-  assert.equal(await output(page).getByText("Running tests").evaluate((el) => getComputedStyle(el).fontWeight), "600");
+  assert.equal(
+    await output(page)
+      .getByText("Running tests")
+      .evaluate((el) => getComputedStyle(el).fontWeight),
+    "600",
+  );
 
   // Up walks back through the commands typed here.
   const input = bottom(page).getByLabel("Command");
@@ -82,7 +89,7 @@ test("stdin to a running command, stopping one, a second session; a chunk that o
   assert.ok((await lines(page)).includes("What is your name? $ Ada"), "the input is echoed after the prompt");
 
   await run(page, "sleep 30");
-  const runs = await apiAs(ADA, "GET", `/code/workspaces/${PAYMENTS}/executions`) as Array<{ id: string; command: string }>;
+  const runs = (await apiAs(ADA, "GET", `/code/workspaces/${PAYMENTS}/executions`)) as Array<{ id: string; command: string }>;
   const sleeping = runs.find((r) => r.command === "sleep 30")!;
   // Chunks 1 and 2 are logged but only 2 arrives over realtime: it waits for 1, which the
   // gap's log read brings; a repeat of 1 then adds nothing.
@@ -96,7 +103,10 @@ test("stdin to a running command, stopping one, a second session; a chunk that o
   const ci = page.getByRole("navigation", { name: "Workspace shortcuts" }).getByRole("button", { name: /CI \/ CD/ });
   await until("one active run", async () => (await ci.innerText()).replace(/\s+/g, " ").trim() === "CI / CD 1");
   await ci.click();
-  await bottom(page).getByRole("list", { name: "Runs" }).getByRole("button", { name: /sleep 30/ }).waitFor();
+  await bottom(page)
+    .getByRole("list", { name: "Runs" })
+    .getByRole("button", { name: /sleep 30/ })
+    .waitFor();
   await bottom(page).getByRole("tab", { name: "Terminal" }).click();
   await bottom(page).getByRole("button", { name: "Stop" }).click();
   await bottom(page).getByText("cancelled · 130").waitFor();
@@ -111,15 +121,21 @@ test("stdin to a running command, stopping one, a second session; a chunk that o
   assert.equal(await debug.getAttribute("placeholder"), "send input to the attached process…");
   await debug.fill("Milo");
   await bottom(page).getByRole("button", { name: "Send" }).click();
-  await bottom(page).getByRole("log", { name: "Debug output" }).getByText("Hello, Milo!").waitFor().catch(async (e: Error) => {
-    // Seen once in a while on a loaded machine and not reproduced: say what the console and the service held.
-    const shown = await bottom(page).getByRole("log", { name: "Debug output" }).innerText();
-    const picked = await bottom(page).getByLabel("Process").evaluate((el: HTMLSelectElement) => [...el.options].map((o) => `${o.selected ? "*" : ""}${o.text}`));
-    const sent = (await double.requests()).filter((r) => r.path.includes("/input")).map((r) => `${r.method} ${r.path} ${r.status}`);
-    const runs = (await apiAs(ADA, "GET", `/code/workspaces/${PAYMENTS}/executions`)) as Array<{ command: string; status: string }>;
-    e.message += `\nshown ${JSON.stringify(shown)}; process ${JSON.stringify(picked)}; input ${JSON.stringify(sent)}; runs ${JSON.stringify(runs.map((r) => `${r.command}: ${r.status}`))}`;
-    throw e;
-  });
+  await bottom(page)
+    .getByRole("log", { name: "Debug output" })
+    .getByText("Hello, Milo!")
+    .waitFor()
+    .catch(async (e: Error) => {
+      // Seen once in a while on a loaded machine and not reproduced: say what the console and the service held.
+      const shown = await bottom(page).getByRole("log", { name: "Debug output" }).innerText();
+      const picked = await bottom(page)
+        .getByLabel("Process")
+        .evaluate((el: HTMLSelectElement) => [...el.options].map((o) => `${o.selected ? "*" : ""}${o.text}`));
+      const sent = (await double.requests()).filter((r) => r.path.includes("/input")).map((r) => `${r.method} ${r.path} ${r.status}`);
+      const runs = (await apiAs(ADA, "GET", `/code/workspaces/${PAYMENTS}/executions`)) as Array<{ command: string; status: string }>;
+      e.message += `\nshown ${JSON.stringify(shown)}; process ${JSON.stringify(picked)}; input ${JSON.stringify(sent)}; runs ${JSON.stringify(runs.map((r) => `${r.command}: ${r.status}`))}`;
+      throw e;
+    });
   await until("no running process", async () => (await debug.getAttribute("placeholder")) === "no running process");
   // The finished process stays on screen with what it wrote.
   await bottom(page).getByRole("log", { name: "Debug output" }).getByText("Hello, Milo!").waitFor();

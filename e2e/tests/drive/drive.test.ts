@@ -153,7 +153,10 @@ test("share: grant and revoke, a share link copied, a version restored, a commen
   await panel.getByLabel("Add a comment…").fill("Ready for review");
   await panel.getByLabel("Add a comment…").press("Enter");
   await panel.getByTestId("comments").getByText("Ready for review").waitFor();
-  await panel.getByTestId("comments").getByText(/^You · /).waitFor();
+  await panel
+    .getByTestId("comments")
+    .getByText(/^You · /)
+    .waitFor();
 });
 
 test("trash: restore, delete forever, and empty trash reports the purge that failed", async () => {

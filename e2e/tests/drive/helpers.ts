@@ -37,12 +37,26 @@ export async function openDrive(opts: { env?: NodeJS.ProcessEnv; email?: string;
 }
 
 /** A file of Ada's My Drive (or a folder or drive), placed in the double directly. */
-export async function storeFile(name: string, bytes: Buffer, mimeType: string, extra: { folderId?: string; driveId?: string; email?: string; repeat?: number } = {}): Promise<string> {
+export async function storeFile(
+  name: string,
+  bytes: Buffer,
+  mimeType: string,
+  extra: { folderId?: string; driveId?: string; email?: string; repeat?: number } = {},
+): Promise<string> {
   const user = await double.user(extra.email ?? "ada@corvanta.test");
   const res = await fetch(DOUBLE_URL + "/__control/files", {
     method: "POST",
     headers: { "content-type": "application/json" },
-    body: JSON.stringify({ userId: user.id, name, contentBase64: bytes.toString("base64"), mimeType, organisationId: ORG_MAIN, folderId: extra.folderId, driveId: extra.driveId, repeat: extra.repeat }),
+    body: JSON.stringify({
+      userId: user.id,
+      name,
+      contentBase64: bytes.toString("base64"),
+      mimeType,
+      organisationId: ORG_MAIN,
+      folderId: extra.folderId,
+      driveId: extra.driveId,
+      repeat: extra.repeat,
+    }),
   });
   return (await res.json()).id;
 }
@@ -83,7 +97,16 @@ export async function makeDocx(): Promise<Buffer> {
           new Paragraph({ text: "Quarterly plan", heading: HeadingLevel.HEADING_1 }),
           new Paragraph({ children: [new TextRun("A paragraph with "), new TextRun({ text: "bold", bold: true }), new TextRun(" text.")] }),
           new Table({ rows: [new TableRow({ children: [cell("Region"), cell("Target")] }), new TableRow({ children: [cell("North"), cell("42")] })] }),
-          new Paragraph({ children: [new ImageRun({ type: "png", data: RED_PNG, transformation: { width: 32, height: 32 }, altText: { name: "red", description: "red square", title: "red" } })] }),
+          new Paragraph({
+            children: [
+              new ImageRun({
+                type: "png",
+                data: RED_PNG,
+                transformation: { width: 32, height: 32 },
+                altText: { name: "red", description: "red square", title: "red" },
+              }),
+            ],
+          }),
         ],
       },
     ],
@@ -133,11 +156,14 @@ export async function recordWebm(page: Page): Promise<Buffer> {
 
 /** Whether a canvas holds anything but white or transparent pixels. */
 export function canvasInk(page: Page, selector: string): Promise<number> {
-  return page.locator(selector).first().evaluate((c) => {
-    const canvas = c as HTMLCanvasElement;
-    const data = canvas.getContext("2d")!.getImageData(0, 0, canvas.width, canvas.height).data;
-    let ink = 0;
-    for (let i = 0; i < data.length; i += 4) if (data[i + 3]! > 0 && (data[i]! < 200 || data[i + 1]! < 200 || data[i + 2]! < 200)) ink++;
-    return ink;
-  });
+  return page
+    .locator(selector)
+    .first()
+    .evaluate((c) => {
+      const canvas = c as HTMLCanvasElement;
+      const data = canvas.getContext("2d")!.getImageData(0, 0, canvas.width, canvas.height).data;
+      let ink = 0;
+      for (let i = 0; i < data.length; i += 4) if (data[i + 3]! > 0 && (data[i]! < 200 || data[i + 1]! < 200 || data[i + 2]! < 200)) ink++;
+      return ink;
+    });
 }

@@ -20,7 +20,10 @@ test("a 3-page PDF: the first page in the details panel, every page in the dialo
   const panel = page.getByTestId("details-panel");
   await panel.getByText("Page 1 of 3 — download for the full document.").waitFor({ timeout: 20_000 });
   assert.ok((await canvasInk(page, '[data-testid="pdf-first-page"] canvas')) > 1000, "the first page has pixels");
-  assert.ok(workers.some((u) => /pdf\.worker.*\.mjs$/.test(u)), `the renderer ran in its worker file: ${workers.join(", ")}`);
+  assert.ok(
+    workers.some((u) => /pdf\.worker.*\.mjs$/.test(u)),
+    `the renderer ran in its worker file: ${workers.join(", ")}`,
+  );
 
   await item(page, "plan.pdf").dblclick();
   const dialog = page.getByTestId("preview-dialog");
@@ -53,7 +56,10 @@ test("image, sound and video play from blob URLs", async () => {
   assert.match((await img.getAttribute("src")) ?? "", /^blob:/);
   assert.ok(await img.evaluate((i) => (i as HTMLImageElement).naturalWidth === 8));
 
-  for (const [name, tag] of [["tone.wav", "audio"], ["clip.webm", "video"]] as const) {
+  for (const [name, tag] of [
+    ["tone.wav", "audio"],
+    ["clip.webm", "video"],
+  ] as const) {
     await item(page, name).dblclick();
     const media = page.getByTestId("preview-dialog").locator(tag);
     await media.waitFor({ timeout: 15_000 });
@@ -125,7 +131,13 @@ test("a sheet of 2,001 rows shows 2,000 and the note; a 60 MB CSV is not downloa
   const table = page.getByTestId("document-table");
   await table.waitFor({ timeout: 30_000 });
   assert.equal(await table.locator("tbody tr").count(), 2000);
-  assert.equal(await table.locator("thead th").allTextContents().then((h) => h.join("|")), "Id|Name|Amount");
+  assert.equal(
+    await table
+      .locator("thead th")
+      .allTextContents()
+      .then((h) => h.join("|")),
+    "Id|Name|Amount",
+  );
   await table.getByText("Showing first 2,000 rows.").waitFor();
   await page.keyboard.press("Escape");
 

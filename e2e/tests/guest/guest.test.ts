@@ -108,8 +108,14 @@ test("a guest joins from a second launch's link, sees and is seen by a member, c
   await panel.getByText("This will vanish").waitFor({ state: "detached", timeout: 20_000 });
 
   // A relay from another guest is not shown.
-  await roomEvent("guest:mallory", { kind: "chat", message: { id: "forged-1", userId: USERS.ada, name: "Ada Lindqvist", content: "Forged by a guest", createdAt: new Date().toISOString() } });
-  await roomEvent(USERS.ada, { kind: "chat", message: { id: "relayed-1", userId: USERS.ada, name: "Ada Lindqvist", content: "Relayed by a member", createdAt: new Date().toISOString() } });
+  await roomEvent("guest:mallory", {
+    kind: "chat",
+    message: { id: "forged-1", userId: USERS.ada, name: "Ada Lindqvist", content: "Forged by a guest", createdAt: new Date().toISOString() },
+  });
+  await roomEvent(USERS.ada, {
+    kind: "chat",
+    message: { id: "relayed-1", userId: USERS.ada, name: "Ada Lindqvist", content: "Relayed by a member", createdAt: new Date().toISOString() },
+  });
   await panel.getByText("Relayed by a member").waitFor({ timeout: 20_000 });
   assert.equal(await panel.getByText("Forged by a guest").count(), 0);
   // Not in the service's list: the next poll takes the relay away again.
@@ -143,7 +149,11 @@ test("an expired link shows the service's text; the link form refuses other text
   assert.equal(await secondLaunch(g.home, await guestLink(-60_000)), 0);
   const page = g.page;
   await page.getByRole("heading", { name: "Cannot join meeting" }).waitFor({ timeout: 20_000 });
-  await page.getByRole("alert").filter({ has: page.getByRole("heading", { name: "Cannot join meeting" }) }).getByText("This meeting link is invalid or has expired").waitFor();
+  await page
+    .getByRole("alert")
+    .filter({ has: page.getByRole("heading", { name: "Cannot join meeting" }) })
+    .getByText("This meeting link is invalid or has expired")
+    .waitFor();
   await page.getByRole("button", { name: "Go back" }).click();
 
   await page.getByRole("button", { name: "Join as guest" }).click({ timeout: 20_000 });
@@ -226,7 +236,10 @@ test("a guest shares a file, opens it through the browser, edits and deletes the
   // The row's buttons show on hover; a scroll as the list settles can move the row from under the pointer.
   await until("the edit field", async () => {
     await row.hover();
-    await row.getByRole("button", { name: "edit" }).click({ timeout: 2000 }).catch(() => {});
+    await row
+      .getByRole("button", { name: "edit" })
+      .click({ timeout: 2000 })
+      .catch(() => {});
     return panel.getByRole("textbox", { name: "Edit message" }).isVisible();
   });
   // While editing, the text sits in the field, so the row is found through the field.
@@ -236,11 +249,18 @@ test("a guest shares a file, opens it through the browser, edits and deletes the
   await edited.getByText("· edited").waitFor();
   await until("the message deleted", async () => {
     await edited.hover({ timeout: 2000 }).catch(() => {});
-    await edited.getByRole("button", { name: "Delete message" }).click({ timeout: 2000 }).catch(() => {});
+    await edited
+      .getByRole("button", { name: "Delete message" })
+      .click({ timeout: 2000 })
+      .catch(() => {});
     return (await edited.count()) === 0;
   });
   const ada$ = await asUser("ada@corvanta.test");
   const listed = (await ada$("GET", `/meetings/${ID}/messages`)) as { items: Array<{ content: string }> };
-  assert.deepEqual(listed.items.map((m) => m.content), [""], "only the file's message is left at the service");
+  assert.deepEqual(
+    listed.items.map((m) => m.content),
+    [""],
+    "only the file's message is left at the service",
+  );
   await room.getByRole("button", { name: "Leave" }).click();
 });

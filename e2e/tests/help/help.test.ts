@@ -50,13 +50,17 @@ async function assertHighlights(page: Page, target: Locator): Promise<void> {
     [h.y, t.y - 6],
     [h.width, t.width + 12],
     [h.height, t.height + 12],
-  ]) assert.ok(Math.abs(got! - want!) <= 1, `highlight ${JSON.stringify(h)} around ${JSON.stringify(t)}`);
+  ])
+    assert.ok(Math.abs(got! - want!) <= 1, `highlight ${JSON.stringify(h)} around ${JSON.stringify(t)}`);
 }
 
 test("a guided tour from home to help to the Drive entry, then a step whose element is missing", async () => {
   const { page } = await signedIn();
   await page.getByRole("button", { name: "Contextual help" }).click();
-  await page.getByRole("dialog", { name: "Help for this screen" }).getByRole("button", { name: /Find your way around/ }).click();
+  await page
+    .getByRole("dialog", { name: "Help for this screen" })
+    .getByRole("button", { name: /Find your way around/ })
+    .click();
 
   const card = (n: number) => page.getByRole("dialog", { name: `Find your way around — step ${n} of 4` });
   await card(1).waitFor();
@@ -104,7 +108,10 @@ test("a guided tour from home to help to the Drive entry, then a step whose elem
 test("a dismissed tour sends its progress and the event", async () => {
   const { page } = await signedIn();
   await page.getByRole("button", { name: "Contextual help" }).click();
-  await page.getByRole("dialog", { name: "Help for this screen" }).getByRole("button", { name: /Find your way around/ }).click();
+  await page
+    .getByRole("dialog", { name: "Help for this screen" })
+    .getByRole("button", { name: /Find your way around/ })
+    .click();
   await page.getByRole("dialog", { name: /step 1 of 4/ }).waitFor();
   await page.keyboard.press("Escape");
   await page.getByTestId("walkthrough").waitFor({ state: "detached" });
@@ -114,7 +121,10 @@ test("a dismissed tour sends its progress and the event", async () => {
 test("a checklist ticked to the end, a rating, the text-only guide, frequent questions and an empty search", async () => {
   const { page } = await signedIn();
   await openHelp(page);
-  await page.getByRole("region", { name: "Getting started" }).getByRole("button", { name: /Your first day/ }).click();
+  await page
+    .getByRole("region", { name: "Getting started" })
+    .getByRole("button", { name: /Your first day/ })
+    .click();
   const dialog = page.getByRole("dialog", { name: "Your first day" });
   await dialog.getByText("0 of 2 done — your progress is saved.").waitFor();
   await dialog.getByRole("button", { name: "Mark complete" }).first().click();
@@ -175,7 +185,14 @@ test("a ticket with two attachments (one picked twice) and an attachment saved w
   // A failing submission keeps the form filled.
   const { organisations } = await double.seed();
   const orgId = organisations.find((o: { slug: string }) => o.slug === "vorlumex-demo").id;
-  await double.fault({ path: `/organisations/${orgId}/tickets`, method: "POST", kind: "status", status: 422, body: { message: "The support desk is closed", code: "CLOSED" }, times: 1 });
+  await double.fault({
+    path: `/organisations/${orgId}/tickets`,
+    method: "POST",
+    kind: "status",
+    status: 422,
+    body: { message: "The support desk is closed", code: "CLOSED" },
+    times: 1,
+  });
   await submit.click();
   await toast(page, "The support desk is closed").waitFor();
   assert.equal(await form.getByPlaceholder("Brief summary of the issue").inputValue(), "VPN drops");
@@ -198,7 +215,10 @@ test("the contextual help on the Drive page lists collaboration guides first and
   await page.locator('[data-testid="page"][data-view="files"]').waitFor();
   await page.getByRole("button", { name: "Contextual help" }).click();
   const popup = page.getByRole("dialog", { name: "Help for this screen" });
-  const modules = await popup.getByTestId("context-guides").locator("button").evaluateAll((b) => b.map((x) => x.getAttribute("data-module")));
+  const modules = await popup
+    .getByTestId("context-guides")
+    .locator("button")
+    .evaluateAll((b) => b.map((x) => x.getAttribute("data-module")));
   const firstOther = modules.findIndex((m) => m !== "collaboration");
   assert.ok(firstOther > 0 && modules.slice(firstOther).every((m) => m !== "collaboration"), modules.join());
   await popup.getByLabel("Search guides…").fill("nothing like this");
@@ -212,7 +232,7 @@ test("the contextual help on the Drive page lists collaboration guides first and
   await page.getByRole("button", { name: "Contextual help" }).click();
   await popup.getByLabel("Ask Corvanta…").fill("Where is sharing explained?");
   await popup.getByRole("button", { name: "Ask" }).click();
-  await popup.getByTestId("assistant-answer").getByText('<b>Step by step</b>', { exact: false }).waitFor();
+  await popup.getByTestId("assistant-answer").getByText("<b>Step by step</b>", { exact: false }).waitFor();
   await page.keyboard.press("Escape");
   await popup.waitFor({ state: "detached" });
 });

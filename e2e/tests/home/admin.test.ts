@@ -12,11 +12,21 @@ const signedIn = useSignedInApp("ada@corvanta.test");
 test("the administration home shows its seeded figures, attention list and activity", async () => {
   const { page } = await signedIn();
   await page.locator('[data-view="home"][data-home="admin"]').waitFor({ timeout: 20_000 });
-  for (const [id, want] of [["fig-total-users-value", "9"], ["fig-open-tickets-value", "3"], ["fig-total-assets-value", "4"]] as const) {
+  for (const [id, want] of [
+    ["fig-total-users-value", "9"],
+    ["fig-open-tickets-value", "3"],
+    ["fig-total-assets-value", "4"],
+  ] as const) {
     await page.getByTestId(id).filter({ hasText: want }).waitFor({ timeout: 10_000 });
   }
   const attention = page.getByTestId("needs-attention");
-  for (const line of ["1 critical ticket overdue", "8 users awaiting asset assignment", "1 onboarding not started", "1 asset under maintenance", "2 unread notifications"]) {
+  for (const line of [
+    "1 critical ticket overdue",
+    "8 users awaiting asset assignment",
+    "1 onboarding not started",
+    "1 asset under maintenance",
+    "2 unread notifications",
+  ]) {
     await attention.getByText(line).waitFor({ timeout: 10_000 });
   }
   await page.getByTestId("recent-activity").getByText("Ada Lindqvist created a user account for Milo Fischer").waitFor({ timeout: 10_000 });

@@ -55,7 +55,10 @@ test("an answer is revealed progressively with its sources; a failing question s
   await app.page.getByRole("button", { name: "Confirm" }).click();
   await app.page.getByTestId("task-confirm").waitFor({ state: "detached", timeout: 10_000 });
   const tasks = (await control("GET", "/__control/requests?path=/tasks")) as Array<{ method: string; status: number }>;
-  assert.ok(tasks.some((r) => r.method === "POST" && r.status === 201), JSON.stringify(tasks));
+  assert.ok(
+    tasks.some((r) => r.method === "POST" && r.status === 201),
+    JSON.stringify(tasks),
+  );
   await shots(app.page, "ai");
   await app.close();
 
@@ -72,13 +75,25 @@ test("the action event opens the dialog with its filter; edits reach the double 
   const seed = await control("GET", "/__control/seed");
   const ada = seed.users.find((u: { email: string }) => u.email === "ada@corvanta.test").id;
   const milo = seed.users.find((u: { email: string }) => u.email === "milo@corvanta.test").id;
-  await control("POST", "/__control/ai/actions", { id: "act-e2e", userId: ada, actionType: "send_meeting_summary_email", payload: { title: "Launch review", subject: "", summary: "Ship Friday.", participantIds: [ada, milo], guests: [{ name: "", email: "g@example.com" }] } });
+  await control("POST", "/__control/ai/actions", {
+    id: "act-e2e",
+    userId: ada,
+    actionType: "send_meeting_summary_email",
+    payload: { title: "Launch review", subject: "", summary: "Ship Friday.", participantIds: [ada, milo], guests: [{ name: "", email: "g@example.com" }] },
+  });
   // The page's socket may still be joining its room after the reload: say it again until heard.
   const dialog = page.getByTestId("ai-action-dialog");
   await until("the dialog opened by the event", async () => {
     if (await dialog.isVisible()) return true;
-    await control("POST", "/__control/realtime/emit", { event: "ai.action.requested", payload: { id: "act-e2e", actionType: "send_meeting_summary_email" }, room: "user:" + ada });
-    return dialog.waitFor({ timeout: 1_000 }).then(() => true, () => false);
+    await control("POST", "/__control/realtime/emit", {
+      event: "ai.action.requested",
+      payload: { id: "act-e2e", actionType: "send_meeting_summary_email" },
+      room: "user:" + ada,
+    });
+    return dialog.waitFor({ timeout: 1_000 }).then(
+      () => true,
+      () => false,
+    );
   });
   await page.getByRole("heading", { name: "send meeting summary email" }).waitFor();
   await dialog.getByText("Guest <g@example.com>").waitFor();

@@ -11,12 +11,28 @@ useServiceDouble();
 const signedIn = useSignedInApp("eli@corvanta.test");
 
 const EVERY_WIDGET = [
-  "dashboard.view", "dashboard.widget.view", "collaboration.access", "collaboration.channel.view", "collaboration.message.view",
-  "collaboration.meeting.view", "collaboration.meeting.delete", "collaboration.project.view", "collaboration.task.view",
-  "hrms.attendance.view", "hrms.leave.view", "hrms.leave.apply", "hrms.analytics.view", "hrms.leave.approve", "hrms.employee.view",
-  "interview.job.view", "interview.candidate.view", "interview.interview.view", "interview.interview.evaluate",
+  "dashboard.view",
+  "dashboard.widget.view",
+  "collaboration.access",
+  "collaboration.channel.view",
+  "collaboration.message.view",
+  "collaboration.meeting.view",
+  "collaboration.meeting.delete",
+  "collaboration.project.view",
+  "collaboration.task.view",
+  "hrms.attendance.view",
+  "hrms.leave.view",
+  "hrms.leave.apply",
+  "hrms.analytics.view",
+  "hrms.leave.approve",
+  "hrms.employee.view",
+  "interview.job.view",
+  "interview.candidate.view",
+  "interview.interview.view",
+  "interview.interview.evaluate",
 ];
-const grant = (dataScopes: Array<{ module: string; scope: string }> = []) => control("POST", "/__control/home/role", { name: "External", permissions: EVERY_WIDGET, dataScopes });
+const grant = (dataScopes: Array<{ module: string; scope: string }> = []) =>
+  control("POST", "/__control/home/role", { name: "External", permissions: EVERY_WIDGET, dataScopes });
 
 test("every widget shows its seeded content", async () => {
   await grant();

@@ -15,12 +15,34 @@ const messageBirthday = async (page: Page) => {
   await page.getByTestId("birthdays").getByText("Today 🎂").waitFor({ timeout: 10_000 });
   await page.getByTestId("birthdays").getByRole("button", { name: "Message" }).first().click();
   await view(page, "dm").waitFor({ timeout: 10_000 });
-  assert.deepEqual((await double.requests("/channels/direct")).map((r) => r.status < 300), [true]);
+  assert.deepEqual(
+    (await double.requests("/channels/direct")).map((r) => r.status < 300),
+    [true],
+  );
 };
 
 const cases: Array<[string, string, Array<[string, string]>, string[], ((page: Page) => Promise<void>)?]> = [
-  ["milo@corvanta.test", "member", [["fig-my-tasks-value", "3"], ["fig-active-projects-value", "2"], ["fig-team-members-value", "9"]], ["Apollo launch plan was completed", "Review the roadmap"], messageBirthday],
-  ["rhea@corvanta.test", "recruiter", [["fig-total-assigned-value", "3"], ["fig-feedback-submitted-value", "2"], ["fig-average-rating-value", "3.5 / 5"]], ["Omar Haddad", "Technical Knowledge", "Ben Holt"]],
+  [
+    "milo@corvanta.test",
+    "member",
+    [
+      ["fig-my-tasks-value", "3"],
+      ["fig-active-projects-value", "2"],
+      ["fig-team-members-value", "9"],
+    ],
+    ["Apollo launch plan was completed", "Review the roadmap"],
+    messageBirthday,
+  ],
+  [
+    "rhea@corvanta.test",
+    "recruiter",
+    [
+      ["fig-total-assigned-value", "3"],
+      ["fig-feedback-submitted-value", "2"],
+      ["fig-average-rating-value", "3.5 / 5"],
+    ],
+    ["Omar Haddad", "Technical Knowledge", "Ben Holt"],
+  ],
 ];
 for (const [email, kind, figures, seen, then] of cases) {
   test(`${email} gets the ${kind} home with its seeded figures`, async () => {

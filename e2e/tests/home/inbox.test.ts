@@ -16,7 +16,12 @@ test("inbox chips, unread switch, routed and unrouted clicks, mark all read", as
   await view(page, "inbox").waitFor();
   const count = (chip: string) => page.getByTestId(`chip-${chip}-count`);
   await count("all").filter({ hasText: "6" }).waitFor({ timeout: 10_000 });
-  const want: Array<[string, string]> = [["messages", "2"], ["tasks", "1"], ["meetings", "1"], ["approvals", "1"]];
+  const want: Array<[string, string]> = [
+    ["messages", "2"],
+    ["tasks", "1"],
+    ["meetings", "1"],
+    ["approvals", "1"],
+  ];
   for (const [chip, n] of want) assert.equal(await count(chip).textContent(), n, chip);
   await page.getByText("Message from Ada Lindqvist").waitFor();
   await page.getByText("Ada wrote in #general").waitFor();

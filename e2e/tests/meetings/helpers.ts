@@ -24,14 +24,22 @@ export async function listening(userIds: string[]): Promise<void> {
 
 /** A REST call to the double as a seeded user of the main organisation. */
 export async function asUser(email: string) {
-  const login = await (await fetch(DOUBLE_URL + "/auth/login", { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ email, password: PASSWORD }) })).json();
+  const login = await (
+    await fetch(DOUBLE_URL + "/auth/login", {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({ email, password: PASSWORD }),
+    })
+  ).json();
   const token = login.tokens.accessToken as string;
   return async (method: string, path: string, body?: unknown) =>
-    (await fetch(DOUBLE_URL + path, {
-      method,
-      headers: { authorization: `Bearer ${token}`, "x-organisation-id": ORG, ...(body === undefined ? {} : { "content-type": "application/json" }) },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    })).json();
+    (
+      await fetch(DOUBLE_URL + path, {
+        method,
+        headers: { authorization: `Bearer ${token}`, "x-organisation-id": ORG, ...(body === undefined ? {} : { "content-type": "application/json" }) },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      })
+    ).json();
 }
 
 /**
@@ -46,18 +54,23 @@ export async function watchNotifications(): Promise<{ seen(): Array<{ title: str
   const server: ChildProcess = spawn(out, [], { stdio: ["ignore", "pipe", "inherit"] });
   let ready = false;
   createInterface({ input: server.stdout! }).on("line", () => (ready = true));
-  const monitor: ChildProcess = spawn("stdbuf", ["-oL", "dbus-monitor", "--session", "interface='org.freedesktop.Notifications',member='Notify'"], { stdio: ["ignore", "pipe", "ignore"] });
+  const monitor: ChildProcess = spawn("stdbuf", ["-oL", "dbus-monitor", "--session", "interface='org.freedesktop.Notifications',member='Notify'"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
   let text = "";
   monitor.stdout!.on("data", (b: Buffer) => (text += b.toString()));
   await until("the notification server and the bus monitor", () => ready && text.includes("NameAcquired"));
   return {
     seen: () =>
       // Notify(app_name, replaces_id, icon, summary, body, …): the 3rd and 4th strings of each call.
-      text.split(/^method call /m).slice(1).map((call) => {
-        // dbus-monitor prints a string's text between quotes as it is, without escaping.
-        const strings = [...call.matchAll(/^\s*string "(.*)"$/gm)].map((m) => m[1]!);
-        return { title: strings[2] ?? "", body: strings[3] ?? "" };
-      }),
+      text
+        .split(/^method call /m)
+        .slice(1)
+        .map((call) => {
+          // dbus-monitor prints a string's text between quotes as it is, without escaping.
+          const strings = [...call.matchAll(/^\s*string "(.*)"$/gm)].map((m) => m[1]!);
+          return { title: strings[2] ?? "", body: strings[3] ?? "" };
+        }),
     stop: () => {
       monitor.kill();
       server.kill();

@@ -68,9 +68,24 @@ test("a scheduled meeting shows in Upcoming and the calendar, and its .ics is sa
   assert.match(lines[6]!, /^DTSTAMP:\d{8}T\d{6}Z$/);
   lines[6] = "DTSTAMP";
   assert.deepEqual(lines, [
-    "BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Corvanta//Meetings//EN", "CALSCALE:GREGORIAN", "BEGIN:VEVENT", `UID:${m.id}@corvanta`, "DTSTAMP",
-    `DTSTART:${utc(m.scheduledAt)}`, `DTEND:${utc(end)}`, "SUMMARY:Design review\\; Q3\\, final", "DESCRIPTION:Walk through the mock-ups",
-    "BEGIN:VALARM", "ACTION:DISPLAY", "TRIGGER:-PT60M", "DESCRIPTION:Design review\\; Q3\\, final", "END:VALARM", "END:VEVENT", "END:VCALENDAR",
+    "BEGIN:VCALENDAR",
+    "VERSION:2.0",
+    "PRODID:-//Corvanta//Meetings//EN",
+    "CALSCALE:GREGORIAN",
+    "BEGIN:VEVENT",
+    `UID:${m.id}@corvanta`,
+    "DTSTAMP",
+    `DTSTART:${utc(m.scheduledAt)}`,
+    `DTEND:${utc(end)}`,
+    "SUMMARY:Design review\\; Q3\\, final",
+    "DESCRIPTION:Walk through the mock-ups",
+    "BEGIN:VALARM",
+    "ACTION:DISPLAY",
+    "TRIGGER:-PT60M",
+    "DESCRIPTION:Design review\\; Q3\\, final",
+    "END:VALARM",
+    "END:VEVENT",
+    "END:VCALENDAR",
   ]);
   assert.ok(!text.endsWith("\r\n"));
 });

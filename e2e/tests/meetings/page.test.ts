@@ -27,7 +27,10 @@ test("the join dialog finds meetings by code and id, and sends a member without 
   };
   await join("k7m2-p4nq");
   await dialog.waitFor({ state: "detached" });
-  assert.deepEqual((await double.requests("/meetings/code/K7M2P4NQ")).map((r) => r.status), [200]);
+  assert.deepEqual(
+    (await double.requests("/meetings/code/K7M2P4NQ")).map((r) => r.status),
+    [200],
+  );
   // The meeting opens over the page; back to the meetings page for the next code.
   await page.getByRole("region", { name: "Pre-join" }).getByRole("button", { name: "Back to Meetings" }).click({ timeout: 20_000 });
   await page.getByRole("region", { name: "Pre-join" }).waitFor({ state: "detached" });
@@ -72,7 +75,10 @@ test("a card copies its guest link and join code and e-mails guest invitations",
   await dialog.getByRole("button", { name: "Send invites" }).click();
   await page.getByText("Guest invite emailed to 2 people").waitFor();
   const sent = (await control("GET", "/__control/meetings/guest-invites")) as Array<{ emails: string[] }>;
-  assert.deepEqual(sent.map((s) => s.emails), [["lee@example.com", "kim@example.com"]]);
+  assert.deepEqual(
+    sent.map((s) => s.emails),
+    [["lee@example.com", "kim@example.com"]],
+  );
 });
 
 test("an ended meeting's AI summary, its recording played and downloaded, then clearing ended meetings", async () => {
@@ -110,9 +116,14 @@ test("an instant meeting is created with the user's first name and opened", asyn
   const { page } = await signedIn();
   await openMeetings(page);
   await page.getByRole("button", { name: /Start Instant Meeting/ }).click();
-  await until("the instant meeting", async () => ((await (await asUser("ada@corvanta.test"))("GET", "/meetings")) as Array<{ title: string }>).some((m) => m.title === "Ada's meeting"));
+  await until("the instant meeting", async () =>
+    ((await (await asUser("ada@corvanta.test"))("GET", "/meetings")) as Array<{ title: string }>).some((m) => m.title === "Ada's meeting"),
+  );
   // Opened: its call page is up. Under it, the list has the meeting (Start until the host has
   // joined, Join after, depending on when the list was fetched again).
   await page.locator('[role="dialog"][aria-label="Call"][data-call]').waitFor();
-  await page.getByRole("article", { name: "Ada's meeting" }).getByRole("button", { name: /^(Start|Join)$/ }).waitFor();
+  await page
+    .getByRole("article", { name: "Ada's meeting" })
+    .getByRole("button", { name: /^(Start|Join)$/ })
+    .waitFor();
 });

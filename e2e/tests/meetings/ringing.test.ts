@@ -24,10 +24,14 @@ async function ring(meetingId: string, title: string): Promise<void> {
   milo = await miloApp();
   await control("POST", "/__control/meetings", { id: meetingId, title, type: "call", createdBy: USERS.ada, inviteeIds: [USERS.milo] });
   await listening([USERS.ada, USERS.milo]);
-  await ada.page.evaluate(
-    (r) => (window as unknown as { __corvantaTest: { sendCallRing(x: unknown): Promise<void> } }).__corvantaTest.sendCallRing(r),
-    { meetingId, kind: "video", title, channelId: GENERAL, callerName: "Ada Lindqvist", userIds: [USERS.milo] },
-  );
+  await ada.page.evaluate((r) => (window as unknown as { __corvantaTest: { sendCallRing(x: unknown): Promise<void> } }).__corvantaTest.sendCallRing(r), {
+    meetingId,
+    kind: "video",
+    title,
+    channelId: GENERAL,
+    callerName: "Ada Lindqvist",
+    userIds: [USERS.milo],
+  });
 }
 
 test("the callee answers: the outgoing screen shows a live preview, the incoming screen and notification appear, and both open the meeting", async () => {
@@ -43,21 +47,30 @@ test("the callee answers: the outgoing screen shows a live preview, the incoming
   await incoming.getByText("Ada Lindqvist").waitFor({ timeout: 20_000 });
   await incoming.getByText("is calling you").waitFor();
   await until("the incoming call notification", () =>
-    notifications.seen().find((n) => n.title === "Incoming video call" && n.body === "Ada Lindqvist is calling · Quick call"));
+    notifications.seen().find((n) => n.title === "Incoming video call" && n.body === "Ada Lindqvist is calling · Quick call"),
+  );
 
   await incoming.getByRole("button", { name: "Answer call" }).click();
   await incoming.waitFor({ state: "detached" });
   await outgoing.waitFor({ state: "detached", timeout: 20_000 });
   // The answer opens the call's meeting view; the call layer joins from there.
   await milo.page.locator('[data-testid="page"][data-view="meeting"]').waitFor({ timeout: 20_000 });
-  const got = (await control("GET", "/__control/realtime/received")) as Array<{ userId: string; event: string; payload: { response?: string; meetingId?: string } }>;
-  assert.ok(got.some((e) => e.userId === USERS.milo && e.event === "call.response" && e.payload.response === "accepted" && e.payload.meetingId === "call-answer"));
+  const got = (await control("GET", "/__control/realtime/received")) as Array<{
+    userId: string;
+    event: string;
+    payload: { response?: string; meetingId?: string };
+  }>;
+  assert.ok(
+    got.some((e) => e.userId === USERS.milo && e.event === "call.response" && e.payload.response === "accepted" && e.payload.meetingId === "call-answer"),
+  );
   assert.ok((await double.requests("/meetings/call-answer")).some((r) => r.method === "GET" && r.status === 200));
   assert.equal((await double.requests("/meetings/call-answer/end")).length, 0);
 });
 
 async function callRecord(meetingId: string): Promise<[string?, string?]> {
-  const page = (await (await asUser("ada@corvanta.test"))("GET", `/channels/${GENERAL}/messages`)) as { items: Array<{ content: string; type: string; metadata: Record<string, string> | null }> };
+  const page = (await (
+    await asUser("ada@corvanta.test")
+  )("GET", `/channels/${GENERAL}/messages`)) as { items: Array<{ content: string; type: string; metadata: Record<string, string> | null }> };
   const record = page.items.find((m) => m.type === "call" && m.metadata?.meetingId === meetingId);
   return [record?.content, record?.metadata?.status];
 }
@@ -107,7 +120,14 @@ test("an unanswered ring ends after 30 s with a Missed video call record and the
 
 test("answering a call that ended meanwhile says so and opens nothing", async () => {
   milo = await miloApp();
-  await control("POST", "/__control/meetings", { id: "m-gone", title: "Gone call", type: "call", status: "ended", createdBy: USERS.ada, inviteeIds: [USERS.milo] });
+  await control("POST", "/__control/meetings", {
+    id: "m-gone",
+    title: "Gone call",
+    type: "call",
+    status: "ended",
+    createdBy: USERS.ada,
+    inviteeIds: [USERS.milo],
+  });
   await listening([USERS.milo]);
   // The ring as the service relays it, for a meeting that has already ended.
   const incoming = { meetingId: "m-gone", kind: "video", title: "Gone call", channelId: null, callerId: USERS.ada, callerName: "Ada Lindqvist" };

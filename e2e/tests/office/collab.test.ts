@@ -16,7 +16,16 @@ import { sqliteRead } from "../../lib/sqlite.js";
 useServiceDouble();
 const app = useSignedInApp("ada@corvanta.test");
 
-const paragraphs = (doc: Y.Doc) => doc.getXmlFragment("default").toArray().map((n) => (n as Y.XmlElement).toArray().map((t) => (t as Y.XmlText).toJSON()).join(""));
+const paragraphs = (doc: Y.Doc) =>
+  doc
+    .getXmlFragment("default")
+    .toArray()
+    .map((n) =>
+      (n as Y.XmlElement)
+        .toArray()
+        .map((t) => (t as Y.XmlText).toJSON())
+        .join(""),
+    );
 
 test("the app and a Node peer see each other's text and named carets", async () => {
   const { page } = await app();
@@ -41,7 +50,11 @@ test("the app and a Node peer see each other's text and named carets", async () 
     await page.keyboard.press("End");
     await page.keyboard.type(" Ada was here.");
     await until("Ada's words at the peer", () => paragraphs(milo.doc)[1] === "Revenue grew in every region. Ada was here.", 10_000);
-    await until("Ada's caret at the peer", () => [...milo.p.awareness.getStates().values()].some((s: any) => s.user?.name === "Ada Lindqvist" && s.cursor), 10_000);
+    await until(
+      "Ada's caret at the peer",
+      () => [...milo.p.awareness.getStates().values()].some((s: any) => s.user?.name === "Ada Lindqvist" && s.cursor),
+      10_000,
+    );
   } finally {
     milo.close();
   }
@@ -67,7 +80,6 @@ test("a viewer sees the text without the editing controls", async () => {
   assert.deepEqual((await roomOf(id)).paragraphs, ["Milo wrote this"]);
 });
 
-
 function storedRows(home: AppHome, id: string): number {
   const db = join(home.env.XDG_CONFIG_HOME!, "com.vorlumex.corvanta", "corvanta.db");
   return Number(sqliteRead(db, `SELECT count(*) FROM cache WHERE key LIKE 'office-doc:${id}:%'`).trim());
@@ -84,11 +96,15 @@ test("offline edits are kept on this device across a restart on a new port and r
   await first.page.keyboard.type("Written offline");
   // Written in batches every 250 ms: the rows are complete once their count holds for longer than that.
   const seen: number[] = [];
-  await until("the edits in the host database", () => {
-    seen.push(storedRows(first.home, id));
-    const last = seen.slice(-4);
-    return last.length === 4 && last[0]! > 0 && last.every((n) => n === last[0]);
-  }, 10_000);
+  await until(
+    "the edits in the host database",
+    () => {
+      seen.push(storedRows(first.home, id));
+      const last = seen.slice(-4);
+      return last.length === 4 && last[0]! > 0 && last.every((n) => n === last[0]);
+    },
+    10_000,
+  );
   await first.close();
   const held = await holdPort(Number(new URL(firstOrigin).port));
   const second = await app().finally(() => held.close());
@@ -110,8 +126,7 @@ test("opened without an answer from the service: the stored copy, the kept role 
   // next to the room's fresh seed, so the seeded paragraph is matched exactly.
   await page.getByLabel("Document text").getByText("Revenue grew in every region.", { exact: true }).first().waitFor();
   await page.getByRole("button", { name: "Back" }).click();
-  for (const path of [`/office/documents/${REPORT}`, `/office/documents/${REPORT}/collab-token`])
-    await double.fault({ path, kind: "drop", times: 1000 });
+  for (const path of [`/office/documents/${REPORT}`, `/office/documents/${REPORT}/collab-token`]) await double.fault({ path, kind: "drop", times: 1000 });
   await page.getByRole("button", { name: "Open Quarterly report" }).click();
   const text = page.getByLabel("Document text");
   await text.getByText("Revenue grew in every region.", { exact: true }).first().waitFor();

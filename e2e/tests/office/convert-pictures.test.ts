@@ -15,14 +15,19 @@ useServiceDouble();
 const ADA = "ada@corvanta.test";
 const app = useSignedInApp(ADA);
 
-const uploads = async () => (await double.requests()).filter((r) => r.path.startsWith("/files/") && r.method === "POST" && /presign|upload|multipart\/init/.test(r.path));
+const uploads = async () =>
+  (await double.requests()).filter((r) => r.path.startsWith("/files/") && r.method === "POST" && /presign|upload|multipart\/init/.test(r.path));
 
 async function pictureDocument(): Promise<Buffer> {
   const doc = new Document({
-    sections: [{ children: [
-      new Paragraph({ children: [new TextRun("Above the picture")] }),
-      new Paragraph({ children: [new ImageRun({ type: "png", data: RED_PNG, transformation: { width: 32, height: 32 } })] }),
-    ] }],
+    sections: [
+      {
+        children: [
+          new Paragraph({ children: [new TextRun("Above the picture")] }),
+          new Paragraph({ children: [new ImageRun({ type: "png", data: RED_PNG, transformation: { width: 32, height: 32 } })] }),
+        ],
+      },
+    ],
   });
   return Buffer.from(await Packer.toBuffer(doc));
 }
@@ -32,11 +37,16 @@ test("a Word document's picture is stored as a file of the document and drawn in
   const { page } = await app();
   await openDocument(page, "Illustrated");
   const before = (await uploads()).length;
-  await page.getByTestId("office-import-input").setInputFiles({ name: "illustrated.docx", mimeType: "application/octet-stream", buffer: await pictureDocument() });
+  await page
+    .getByTestId("office-import-input")
+    .setInputFiles({ name: "illustrated.docx", mimeType: "application/octet-stream", buffer: await pictureDocument() });
   await page.getByText("Imported illustrated.docx").waitFor();
   const img = page.locator("figure.office-image img");
-  await until("the picture drawn from its stored file", async () =>
-    (await img.count()) === 1 && (await img.evaluate((el: HTMLImageElement) => el.complete && el.naturalWidth > 0 && el.src.startsWith("blob:"))), 15_000);
+  await until(
+    "the picture drawn from its stored file",
+    async () => (await img.count()) === 1 && (await img.evaluate((el: HTMLImageElement) => el.complete && el.naturalWidth > 0 && el.src.startsWith("blob:"))),
+    15_000,
+  );
   await until("the text beside it", async () => (await roomOf(id)).paragraphs.includes("Above the picture"), 10_000);
   // The source and the picture were both uploaded, the picture for this document.
   assert.equal((await uploads()).length - before, 2);
@@ -49,7 +59,11 @@ test("a Word document's picture is stored as a file of the document and drawn in
 });
 
 function legacyWorkbook(): Buffer {
-  const ws = XLSX.utils.aoa_to_sheet([["Item", "Qty"], ["Pens", 4], ["Ink", 3]]);
+  const ws = XLSX.utils.aoa_to_sheet([
+    ["Item", "Qty"],
+    ["Pens", 4],
+    ["Ink", 3],
+  ]);
   ws["!cols"] = [{}, { hidden: true }];
   const wb = XLSX.utils.book_new();
   XLSX.utils.book_append_sheet(wb, ws, "Stock");
@@ -61,12 +75,19 @@ test("a legacy binary workbook imports into the sheet with its report, keeping n
   const { page } = await app();
   await openSheet(page, "Stock count");
   const before = (await uploads()).length;
-  await page.locator('input[type=file][accept=".xlsx,.xls,.ods,.csv,.tsv"]').setInputFiles({ name: "stock.xls", mimeType: "application/vnd.ms-excel", buffer: legacyWorkbook() });
+  await page
+    .locator('input[type=file][accept=".xlsx,.xls,.ods,.csv,.tsv"]')
+    .setInputFiles({ name: "stock.xls", mimeType: "application/vnd.ms-excel", buffer: legacyWorkbook() });
   await page.getByText("Imported 3 row(s)").waitFor();
   const report = page.getByRole("dialog", { name: "Import report" });
   await report.getByText("These features couldn't be fully preserved:").waitFor();
   await report.getByText("Stock — Hidden columns (1 column)").waitFor();
-  for (const [name, text] of [["A1", "Item"], ["A2", "Pens"], ["B3", "3"]]) await shows(page, name, text);
+  for (const [name, text] of [
+    ["A1", "Item"],
+    ["A2", "Pens"],
+    ["B3", "3"],
+  ])
+    await shows(page, name, text);
   const stored = (await sheetRoom(id))["sheet.cells"] ?? {};
   assert.equal(JSON.parse(stored["main:1,0"]!).v, "Pens");
   assert.equal((await uploads()).length, before);

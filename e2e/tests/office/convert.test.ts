@@ -22,7 +22,12 @@ const ADA = "ada@corvanta.test";
 
 // ---- packages built by hand: stored entries, or one deflated entry that lies about nothing ----
 
-interface Entry { name: string; data: Buffer; deflated?: Buffer; declared?: number }
+interface Entry {
+  name: string;
+  data: Buffer;
+  deflated?: Buffer;
+  declared?: number;
+}
 function zip(entries: Entry[]): Buffer {
   const locals: Buffer[] = [];
   const centrals: Buffer[] = [];
@@ -66,9 +71,15 @@ const ROOT_RELS = (target: string) =>
 function wordPackage(): Buffer {
   const W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"';
   return zip([
-    text("[Content_Types].xml", TYPES('<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>')),
+    text(
+      "[Content_Types].xml",
+      TYPES('<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>'),
+    ),
     text("_rels/.rels", ROOT_RELS("word/document.xml")),
-    text("word/document.xml", `<?xml version="1.0" encoding="UTF-8"?><w:document ${W}><w:body><w:p><w:r><w:t>First paragraph</w:t></w:r></w:p><w:p><w:ins w:id="1" w:author="x"><w:r><w:t>Inserted words</w:t></w:r></w:ins></w:p></w:body></w:document>`),
+    text(
+      "word/document.xml",
+      `<?xml version="1.0" encoding="UTF-8"?><w:document ${W}><w:body><w:p><w:r><w:t>First paragraph</w:t></w:r></w:p><w:p><w:ins w:id="1" w:author="x"><w:r><w:t>Inserted words</w:t></w:r></w:ins></w:p></w:body></w:document>`,
+    ),
   ]);
 }
 
@@ -76,23 +87,42 @@ function workbookPackage(names: string[]): Buffer {
   const NS = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"';
   const sheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
   return zip([
-    text("[Content_Types].xml", TYPES(`<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>${names.map((_, i) => `<Override PartName="/xl/worksheets/sheet${i + 1}.xml" ContentType="${sheetType}"/>`).join("")}`)),
+    text(
+      "[Content_Types].xml",
+      TYPES(
+        `<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>${names.map((_, i) => `<Override PartName="/xl/worksheets/sheet${i + 1}.xml" ContentType="${sheetType}"/>`).join("")}`,
+      ),
+    ),
     text("_rels/.rels", ROOT_RELS("xl/workbook.xml")),
-    text("xl/workbook.xml", `<?xml version="1.0" encoding="UTF-8"?><workbook ${NS}><sheets>${names.map((n, i) => `<sheet name="${n}" sheetId="${i + 1}" r:id="rId${i + 1}"/>`).join("")}</sheets></workbook>`),
-    text("xl/_rels/workbook.xml.rels", `<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${names.map((_, i) => `<Relationship Id="rId${i + 1}" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet${i + 1}.xml"/>`).join("")}</Relationships>`),
-    ...names.map((n, i) => text(`xl/worksheets/sheet${i + 1}.xml`, `<?xml version="1.0" encoding="UTF-8"?><worksheet ${NS}><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>${n}</t></is></c><c r="B1"><v>${i + 1}0</v></c></row></sheetData></worksheet>`)),
+    text(
+      "xl/workbook.xml",
+      `<?xml version="1.0" encoding="UTF-8"?><workbook ${NS}><sheets>${names.map((n, i) => `<sheet name="${n}" sheetId="${i + 1}" r:id="rId${i + 1}"/>`).join("")}</sheets></workbook>`,
+    ),
+    text(
+      "xl/_rels/workbook.xml.rels",
+      `<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${names.map((_, i) => `<Relationship Id="rId${i + 1}" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet${i + 1}.xml"/>`).join("")}</Relationships>`,
+    ),
+    ...names.map((n, i) =>
+      text(
+        `xl/worksheets/sheet${i + 1}.xml`,
+        `<?xml version="1.0" encoding="UTF-8"?><worksheet ${NS}><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>${n}</t></is></c><c r="B1"><v>${i + 1}0</v></c></row></sheetData></worksheet>`,
+      ),
+    ),
   ]);
 }
 
 // ---- the app ----
 
 const create = async (kind: "doc" | "sheet", title: string) => (await apiAs(ADA, "POST", "/office/documents", { kind, title })).id as string;
-const uploads = async () => (await double.requests()).filter((r) => r.path.startsWith("/files/") && r.method === "POST" && /presign|upload|multipart\/init/.test(r.path));
+const uploads = async () =>
+  (await double.requests()).filter((r) => r.path.startsWith("/files/") && r.method === "POST" && /presign|upload|multipart\/init/.test(r.path));
 const patches = async (id: string) => (await double.requests()).filter((r) => r.method === "PATCH" && r.path === `/office/documents/${id}`);
 
 async function openSheet(page: Page, title: string) {
   await openOffice(page);
-  await row(page, title).getByRole("button", { name: `Open ${title}` }).click();
+  await row(page, title)
+    .getByRole("button", { name: `Open ${title}` })
+    .click();
   await page.getByRole("grid", { name: "Spreadsheet grid" }).waitFor();
 }
 const sheetInput = (page: Page) => page.locator('input[type=file][accept=".xlsx,.xls,.ods,.csv,.tsv"]');

@@ -22,7 +22,11 @@ test("share with a member and revoke; save a version and restore it into the roo
   await page.getByText("Access granted").waitFor();
   const tara = share.getByTestId("grant").filter({ hasText: "Tara Byrne · commenter" });
   await tara.waitFor();
-  assert.equal(await share.getByTestId("grant").filter({ hasText: "Ada Lindqvist · owner" }).getByRole("button", { name: "Revoke" }).count(), 0, "the owner's grant cannot be revoked");
+  assert.equal(
+    await share.getByTestId("grant").filter({ hasText: "Ada Lindqvist · owner" }).getByRole("button", { name: "Revoke" }).count(),
+    0,
+    "the owner's grant cannot be revoked",
+  );
   await tara.getByRole("button", { name: "Revoke" }).click();
   await tara.waitFor({ state: "detached" });
   assert.ok((await grants()).some((g: any) => g.role === "commenter" && g.revokedAt));
@@ -64,9 +68,13 @@ test("a document from a template, and a request sent to a teammate as a direct m
   await req.getByLabel("Note").fill("The Q3 budget, please.");
   await req.getByRole("button", { name: "Send request" }).click();
   await page.getByText("Request sent").waitFor();
-  const sent = await until("the direct message", async () => {
-    const msgs = await control("GET", "/__control/messages");
-    return (Array.isArray(msgs) ? msgs : msgs.messages ?? []).find((m: any) => String(m.content).startsWith("Hi! Could you please share"));
-  }, 10_000);
+  const sent = await until(
+    "the direct message",
+    async () => {
+      const msgs = await control("GET", "/__control/messages");
+      return (Array.isArray(msgs) ? msgs : (msgs.messages ?? [])).find((m: any) => String(m.content).startsWith("Hi! Could you please share"));
+    },
+    10_000,
+  );
   assert.equal(sent.content, "Hi! Could you please share a spreadsheet with me?\n\nThe Q3 budget, please.");
 });

@@ -67,7 +67,7 @@ test("an uploaded image is shown from its file while the stored address stays", 
   await page.getByText("Image inserted").waitFor();
   const img = page.locator("figure.office-image img");
   await img.waitFor();
-  assert.match(await img.getAttribute("src") ?? "", /^blob:/);
+  assert.match((await img.getAttribute("src")) ?? "", /^blob:/);
   assert.equal(await img.getAttribute("alt"), "dot.png");
 });
 
@@ -81,11 +81,17 @@ test("PDF opens Chromium's print preview over the app's own document, and the ho
   const targets = async () => ((await cdp.send("Target.getTargets")) as { targetInfos: { type: string; url: string; targetId: string }[] }).targetInfos;
   const before = (await targets()).filter((t) => t.type === "page").length;
   // The page stays inside window.print() while the preview is open, so the click is not awaited.
-  void page.getByRole("button", { name: "PDF", exact: true }).click().catch(() => {});
+  void page
+    .getByRole("button", { name: "PDF", exact: true })
+    .click()
+    .catch(() => {});
   await until("the print preview", async () => (await targets()).some((t) => t.url.startsWith("chrome://print")), 15_000);
   const preview = (await targets()).find((t) => t.url.startsWith("chrome://print"))!;
   assert.equal((await targets()).filter((t) => t.type === "page").length, before + 1, "no other window was opened");
-  assert.ok((await targets()).some((t) => t.targetId === preview.targetId), "the preview stays open");
+  assert.ok(
+    (await targets()).some((t) => t.targetId === preview.targetId),
+    "the preview stays open",
+  );
   // The page waits inside window.print() until the preview closes; this is the file's last test and
   // its app is closed with the file.
   await cdp.detach();

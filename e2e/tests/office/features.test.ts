@@ -35,12 +35,16 @@ test("heading numbers, contents, page break, page setup, outline and statistics"
 
   await page.getByLabel("Paper").selectOption("Letter");
   await page.getByLabel("Layout").selectOption("landscape");
-  await until("the page setup saved", async () => {
-    const d = await apiAs("ada@corvanta.test", "GET", `/office/documents/${id}`);
-    return d.meta?.page?.size === "Letter" && d.meta.page.orientation === "landscape";
-  }, 10_000);
+  await until(
+    "the page setup saved",
+    async () => {
+      const d = await apiAs("ada@corvanta.test", "GET", `/office/documents/${id}`);
+      return d.meta?.page?.size === "Letter" && d.meta.page.orientation === "landscape";
+    },
+    10_000,
+  );
   const width = await page.getByTestId("office-page").evaluate((el) => el.getBoundingClientRect().width);
-  assert.ok(Math.abs(width - 279.4 * 96 / 25.4) < 2, `a landscape Letter page (${width})`);
+  assert.ok(Math.abs(width - (279.4 * 96) / 25.4) < 2, `a landscape Letter page (${width})`);
 
   await page.getByRole("button", { name: "Outline", exact: true }).click();
   const outline = page.getByRole("complementary", { name: "Document outline" });

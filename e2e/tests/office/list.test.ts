@@ -20,7 +20,11 @@ test("create and rename a document; star it, move it to the trash and restore it
   assert.equal(await title.inputValue(), "Untitled document");
   await title.fill("Launch memo");
   await title.press("Enter");
-  await until("the rename saved", async () => (await apiAs("ada@corvanta.test", "GET", "/office/documents?view=mine")).some((d: any) => d.title === "Launch memo"), 10_000);
+  await until(
+    "the rename saved",
+    async () => (await apiAs("ada@corvanta.test", "GET", "/office/documents?view=mine")).some((d: any) => d.title === "Launch memo"),
+    10_000,
+  );
   await page.getByRole("button", { name: "Back" }).click();
 
   await rowMenu(page, "Launch memo", "Star");

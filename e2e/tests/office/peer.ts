@@ -10,9 +10,18 @@ export async function peer(email: string, name: string, id: string) {
   const { token } = await apiAs(email, "POST", `/office/documents/${id}/collab-token`, {});
   const doc = new Y.Doc();
   const p = new WebsocketProvider(DOUBLE_URL.replace(/^http/, "ws") + "/office-collab", id, doc, {
-    params: { ticket: token }, WebSocketPolyfill: WebSocket as unknown as typeof globalThis.WebSocket, disableBc: true,
+    params: { ticket: token },
+    WebSocketPolyfill: WebSocket as unknown as typeof globalThis.WebSocket,
+    disableBc: true,
   });
   p.awareness.setLocalStateField("user", { id: "peer", name, color: "#805ad5" });
   await new Promise<void>((r) => (p.synced ? r() : p.once("sync", (s: boolean) => s && r())));
-  return { doc, p, close: () => { p.destroy(); doc.destroy(); } };
+  return {
+    doc,
+    p,
+    close: () => {
+      p.destroy();
+      doc.destroy();
+    },
+  };
 }

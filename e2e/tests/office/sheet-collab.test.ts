@@ -17,7 +17,11 @@ const userId = async (email: string) => (await control("GET", `/__control/users?
 
 test("a peer's change recomputes dependants across sheets; edits and selections travel both ways", async () => {
   const id = await newWorkbook("Shared sales", true);
-  await apiAs("ada@corvanta.test", "POST", `/office/documents/${id}/permissions`, { principalType: "user", principalId: await userId("milo@corvanta.test"), role: "editor" });
+  await apiAs("ada@corvanta.test", "POST", `/office/documents/${id}/permissions`, {
+    principalType: "user",
+    principalId: await userId("milo@corvanta.test"),
+    role: "editor",
+  });
   const { page } = await app();
   await openSheet(page, "Shared sales");
   await shows(page, "C2", "₹30,000");
@@ -34,16 +38,30 @@ test("a peer's change recomputes dependants across sheets; edits and selections 
     await typeInto(page, "B3", "100"); // Enter moves on to B4
     await shows(page, "C3", "₹30,000");
     await until("Ada's value at the peer", () => cells.get("main:2,1") === JSON.stringify({ v: "100" }), 10_000);
-    await until("Ada's selection at the peer", () => [...milo.p.awareness.getStates().values()].some((s: any) => s.user?.name === "Ada Lindqvist" && s.selection?.r === 3 && s.selection?.c === 1 && s.selection?.sheet === "main"), 10_000);
+    await until(
+      "Ada's selection at the peer",
+      () =>
+        [...milo.p.awareness.getStates().values()].some(
+          (s: any) => s.user?.name === "Ada Lindqvist" && s.selection?.r === 3 && s.selection?.c === 1 && s.selection?.sheet === "main",
+        ),
+      10_000,
+    );
     // The workbook kept its two sheets: opening it on this profile added none.
-    assert.deepEqual((await sheetRoom(id))["sheet.sheets"]?.map((s) => s.name), ["Sheet1", "Rates"]);
+    assert.deepEqual(
+      (await sheetRoom(id))["sheet.sheets"]?.map((s) => s.name),
+      ["Sheet1", "Rates"],
+    );
   } finally {
     milo.close();
   }
 });
 
 test("a viewer gets the grid and find only, and a fresh profile adds no sheet to the workbook", async () => {
-  await apiAs("milo@corvanta.test", "POST", `/office/documents/${BUDGET}/permissions`, { principalType: "user", principalId: await userId("ada@corvanta.test"), role: "viewer" });
+  await apiAs("milo@corvanta.test", "POST", `/office/documents/${BUDGET}/permissions`, {
+    principalType: "user",
+    principalId: await userId("ada@corvanta.test"),
+    role: "viewer",
+  });
   const before = await sheetRoom(BUDGET);
   const { page } = await app();
   await openSheet(page, "Budget 2027");
@@ -61,7 +79,10 @@ test("a viewer gets the grid and find only, and a fresh profile adds no sheet to
   await page.getByLabel("Find in sheet…").fill("west");
   await until("one match", async () => (await page.getByLabel("Match position").innerText()) === "0/1");
   await page.getByLabel("Find in sheet…").press("Enter");
-  await until("the match selected", async () => (await page.getByLabel("Match position").innerText()) === "1/1" && (await page.getByLabel("Name box").inputValue()) === "A4");
+  await until(
+    "the match selected",
+    async () => (await page.getByLabel("Match position").innerText()) === "1/1" && (await page.getByLabel("Name box").inputValue()) === "A4",
+  );
   assert.equal(await page.getByRole("button", { name: "Replace", exact: true }).count(), 0);
   // Keys that would edit do nothing; Enter moves down.
   await goTo(page, "B2");

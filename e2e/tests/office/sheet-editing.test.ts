@@ -50,7 +50,13 @@ test("dragging the fill handle continues numbers and numbered texts", async () =
   await typeInto(page, "B2", "3");
   await goTo(page, "A1:B2");
   await dragFillHandle(page, "B4");
-  for (const [ref, want] of [["A3", "Item 3"], ["A4", "Item 4"], ["B3", "5"], ["B4", "7"]]) await shows(page, ref!, want!);
+  for (const [ref, want] of [
+    ["A3", "Item 3"],
+    ["A4", "Item 4"],
+    ["B3", "5"],
+    ["B4", "7"],
+  ])
+    await shows(page, ref!, want!);
   assert.equal(await roomCell(id, "main:3,1"), "7");
   assert.equal(await page.getByLabel("Name box").inputValue(), "A1:B4");
 });
@@ -80,7 +86,13 @@ test("copy and paste shift formulas; values only, and transposed through the key
   await page.keyboard.press("Control+c");
   await goTo(page, "E1");
   await page.keyboard.press("Control+Shift+Alt+v");
-  for (const [ref, want] of [["E1", "Units"], ["F1", "3"], ["E2", "Price"], ["F2", "5"]]) await shows(page, ref!, want!);
+  for (const [ref, want] of [
+    ["E1", "Units"],
+    ["F1", "3"],
+    ["E2", "Price"],
+    ["F2", "5"],
+  ])
+    await shows(page, ref!, want!);
 });
 
 test("sorting keeps each row whole: styles move and formulas follow their row", async () => {
@@ -88,16 +100,38 @@ test("sorting keeps each row whole: styles move and formulas follow their row", 
   const { page } = await app();
   await openSheet(page, "Sorted");
   await setCells(page, id, {
-    A1: "Name", B1: "Score", C1: "Tenfold", D1: "First",
-    A2: { v: "beta", s: { b: true, bg: "#fde68a" } }, B2: "2", C2: "=B2*10", D2: "=$B$2",
-    A3: "alpha", B3: "1", C3: "=B3*10",
-    A4: "item 10", B4: "4", C4: "=B4*10",
-    A5: "item 9", B5: "3", C5: "=B5*10",
+    A1: "Name",
+    B1: "Score",
+    C1: "Tenfold",
+    D1: "First",
+    A2: { v: "beta", s: { b: true, bg: "#fde68a" } },
+    B2: "2",
+    C2: "=B2*10",
+    D2: "=$B$2",
+    A3: "alpha",
+    B3: "1",
+    C3: "=B3*10",
+    A4: "item 10",
+    B4: "4",
+    C4: "=B4*10",
+    A5: "item 9",
+    B5: "3",
+    C5: "=B5*10",
   });
   await shows(page, "C2", "20");
   await goTo(page, "A3");
   await page.getByRole("button", { name: "Sort selected column A→Z" }).click();
-  const want: Array<[string, string]> = [["A1", "Name"], ["A2", "alpha"], ["A3", "beta"], ["A4", "item 9"], ["A5", "item 10"], ["C2", "10"], ["C3", "20"], ["C4", "30"], ["C5", "40"]];
+  const want: Array<[string, string]> = [
+    ["A1", "Name"],
+    ["A2", "alpha"],
+    ["A3", "beta"],
+    ["A4", "item 9"],
+    ["A5", "item 10"],
+    ["C2", "10"],
+    ["C3", "20"],
+    ["C4", "30"],
+    ["C5", "40"],
+  ];
   for (const [ref, text] of want) await shows(page, ref, text);
   assert.equal(await roomCell(id, "main:2,2"), "=B3*10");
   // The bold fill went with "beta"; the "$" reference kept pointing at row 2 (now alpha's score).

@@ -70,7 +70,10 @@ test("conditional formats: the seeded highlight, a data bar and a colour scale a
   await page.getByLabel("Rule kind").selectOption("dataBar");
   await page.getByRole("button", { name: "Add", exact: true }).click();
   await page.getByText("Format rule added for C2:C4").waitFor();
-  const bar = (ref: string) => cell(page, ref).locator("[aria-hidden]").evaluate((el) => (el as HTMLElement).style.width);
+  const bar = (ref: string) =>
+    cell(page, ref)
+      .locator("[aria-hidden]")
+      .evaluate((el) => (el as HTMLElement).style.width);
   await until("data bars", async () => (await cell(page, "C2").locator("[aria-hidden]").count()) === 1);
   // 30,000 is the largest, 11,250 the smallest, 20,000 lies at 8,750 / 18,750 of the way.
   assert.deepEqual([await bar("C2"), await bar("C4"), (await bar("C3")).slice(0, 6)], ["100%", "0%", "46.666"]);
@@ -172,7 +175,10 @@ test("filter, chart, find and replace from Ctrl+F, and column widths shared thro
 
   await page.getByRole("button", { name: "Filter rows" }).click();
   await page.getByRole("textbox", { name: "Filter rows" }).fill("south");
-  await until("only the header and South", async () => (await cell(page, "A2").count()) === 0 && (await cell(page, "A3").count()) === 1 && (await cell(page, "A1").count()) === 1);
+  await until(
+    "only the header and South",
+    async () => (await cell(page, "A2").count()) === 0 && (await cell(page, "A3").count()) === 1 && (await cell(page, "A1").count()) === 1,
+  );
   assert.equal((await view()).filterText, "south");
   await page.getByRole("textbox", { name: "Filter rows" }).fill("");
   await cell(page, "A2").waitFor();
@@ -184,7 +190,10 @@ test("filter, chart, find and replace from Ctrl+F, and column widths shared thro
   assert.equal((await sheetRoom(id))["sheet.charts"]!.length, 2);
   await chart.getByRole("button", { name: "Remove chart" }).click();
   await chart.waitFor({ state: "detached" });
-  assert.deepEqual((await sheetRoom(id))["sheet.charts"]!.map((c) => c.sheetId), ["rates"]);
+  assert.deepEqual(
+    (await sheetRoom(id))["sheet.charts"]!.map((c) => c.sheetId),
+    ["rates"],
+  );
 
   await goTo(page, "E1");
   await page.keyboard.press("Control+f");

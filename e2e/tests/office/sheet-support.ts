@@ -16,7 +16,9 @@ export async function newWorkbook(title: string, sample = false): Promise<string
 
 export async function openSheet(page: Page, title: string) {
   await openOffice(page);
-  await row(page, title).getByRole("button", { name: `Open ${title}` }).click();
+  await row(page, title)
+    .getByRole("button", { name: `Open ${title}` })
+    .click();
   await grid(page).waitFor();
 }
 
@@ -25,11 +27,14 @@ export const cell = (page: Page, name: string) => page.locator(`[data-cell="${na
 
 /** Waits until the cell shows the text. */
 export async function shows(page: Page, name: string, text: string) {
-  await until(`${name} to show ${JSON.stringify(text)}`, async () => (await cell(page, name).count()) > 0 && (await cell(page, name).innerText()) === text, 15_000)
-    .catch(async (e) => {
-      const now = (await cell(page, name).count()) ? await cell(page, name).innerText() : "(not drawn)";
-      throw new Error(`${(e as Error).message}; it shows ${JSON.stringify(now)}`);
-    });
+  await until(
+    `${name} to show ${JSON.stringify(text)}`,
+    async () => (await cell(page, name).count()) > 0 && (await cell(page, name).innerText()) === text,
+    15_000,
+  ).catch(async (e) => {
+    const now = (await cell(page, name).count()) ? await cell(page, name).innerText() : "(not drawn)";
+    throw new Error(`${(e as Error).message}; it shows ${JSON.stringify(now)}`);
+  });
 }
 
 /** Selects a cell or range through the name box. */

@@ -16,7 +16,10 @@ test("typed values and formulas show what the engine computes, errors in the err
   await openSheet(page, "Edge cases");
   // Column A holds inputs; column B formulas over them; each row: [cell, typed, shown].
   const rows: Array<[string, string, string]> = [
-    ["A1", "1", "1"], ["A2", "7", "7"], ["A3", "3", "3"], ["A4", "9", "9"],
+    ["A1", "1", "1"],
+    ["A2", "7", "7"],
+    ["A3", "3", "3"],
+    ["A4", "9", "9"],
     ["A5", "#N/A", "#N/A"],
     ["B1", "=-2^2", "-4"],
     ["B2", "=2^3^2", "512"],
@@ -27,14 +30,18 @@ test("typed values and formulas show what the engine computes, errors in the err
     ["B7", "=MOD(-3,2)", "-1"],
     ["B8", "=ROUND(PMT(12,12,1000),2)", "-88.85"],
     ["B9", "=7%4", "3"],
-    ["B10", "=\"a\"\"b\"&1", "#VALUE!"],
+    ["B10", '="a""b"&1', "#VALUE!"],
     ["C1", "=D1", "#CYCLE!"],
     ["D1", "=C1", "#CYCLE!"],
     ["B11", "  42 ", "42"],
   ];
   for (const [ref, typed] of rows) await typeInto(page, ref, typed);
   for (const [ref, , want] of rows) await shows(page, ref, want);
-  for (const [ref, want] of [["B3", true], ["C1", true], ["B1", false]] as const) {
+  for (const [ref, want] of [
+    ["B3", true],
+    ["C1", true],
+    ["B1", false],
+  ] as const) {
     const cls = (await cell(page, ref).getAttribute("class")) ?? "";
     assert.equal(cls.includes("text-red-600"), want, `${ref} in the error colour`);
   }
@@ -80,7 +87,10 @@ test("number formats from the toolbar, bold and alignment, stored in the cell's 
   await goTo(page, "A10");
   await page.getByRole("button", { name: "Bold", exact: true }).click();
   await page.getByRole("button", { name: "Align center", exact: true }).click();
-  await until("bold centred A10", async () => (await cell(page, "A10").evaluate((el) => `${getComputedStyle(el).fontWeight} ${getComputedStyle(el).textAlign}`)) === "700 center");
+  await until(
+    "bold centred A10",
+    async () => (await cell(page, "A10").evaluate((el) => `${getComputedStyle(el).fontWeight} ${getComputedStyle(el).textAlign}`)) === "700 center",
+  );
   await until("the style in the room", async () => {
     const room = await sheetRoom(id);
     return room["sheet.cells"]?.["main:9,0"] === JSON.stringify({ v: "00123", s: { fmt: "text", b: true, align: "center" } });

@@ -16,7 +16,11 @@ const userId = async (email: string) => (await control("GET", `/__control/users?
 
 test("a peer shows on its slide; dragging a thumbnail moves one slide while the peer's edit survives", async () => {
   const id = await newDeck("Team deck", true);
-  await apiAs("ada@corvanta.test", "POST", `/office/documents/${id}/permissions`, { principalType: "user", principalId: await userId("milo@corvanta.test"), role: "editor" });
+  await apiAs("ada@corvanta.test", "POST", `/office/documents/${id}/permissions`, {
+    principalType: "user",
+    principalId: await userId("milo@corvanta.test"),
+    role: "editor",
+  });
   const { page } = await app();
   await openDeck(page, "Team deck");
   const milo = await peer("milo@corvanta.test", "Milo Fischer", id);
@@ -43,8 +47,18 @@ test("a peer shows on its slide; dragging a thumbnail moves one slide while the 
       const slides = await roomSlides(id);
       return slides.map((s) => s.id).join() === [ids[1], ids[2], ids[0], ids[3]].join() && slides[3]!.elements[0]!.text === "Our people";
     });
-    assert.deepEqual((await roomSlides(id))[2]!.elements.map((e) => e.id), ["deck-e1", "deck-e2"]);
-    await until("the peer sees the same order", async () => list.toArray().map((m) => m.get("id")).join() === [ids[1], ids[2], ids[0], ids[3]].join());
+    assert.deepEqual(
+      (await roomSlides(id))[2]!.elements.map((e) => e.id),
+      ["deck-e1", "deck-e2"],
+    );
+    await until(
+      "the peer sees the same order",
+      async () =>
+        list
+          .toArray()
+          .map((m) => m.get("id"))
+          .join() === [ids[1], ids[2], ids[0], ids[3]].join(),
+    );
     await page.getByTestId("slide-canvas").getByText("All-hands").waitFor();
     assert.equal(await page.getByTestId("slide-position").innerText(), "3 / 4");
   } finally {
@@ -58,11 +72,15 @@ test("the seeded picture is drawn from its file; a viewer gets no editing tools"
   await page.getByRole("button", { name: "Slide 4", exact: true }).click();
   const img = element(page, "deck-e10").locator("img");
   await img.waitFor();
-  assert.match(await img.getAttribute("src") ?? "", /^blob:/);
+  assert.match((await img.getAttribute("src")) ?? "", /^blob:/);
 
   const { id } = await apiAs("milo@corvanta.test", "POST", "/office/documents", { kind: "slides", title: "Milo's deck" });
   await control("POST", "/__control/office", { deck: id });
-  await apiAs("milo@corvanta.test", "POST", `/office/documents/${id}/permissions`, { principalType: "user", principalId: await userId("ada@corvanta.test"), role: "viewer" });
+  await apiAs("milo@corvanta.test", "POST", `/office/documents/${id}/permissions`, {
+    principalType: "user",
+    principalId: await userId("ada@corvanta.test"),
+    role: "viewer",
+  });
   const before = await roomSlides(id);
   await page.getByRole("button", { name: "Back" }).click();
   await openDeck(page, "Milo's deck");

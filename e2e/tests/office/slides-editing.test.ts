@@ -16,7 +16,10 @@ test("a new deck gets its title slide once; elements added and edited reach the 
   const { page } = await app();
   await openDeck(page, "Launch");
   await until("the seeded slide in the room", async () => (await roomSlides(id)).length === 1);
-  assert.deepEqual((await roomSlides(id))[0]!.elements.map((e) => e.text), ["Click to add a title", "Click to add a subtitle"]);
+  assert.deepEqual(
+    (await roomSlides(id))[0]!.elements.map((e) => e.text),
+    ["Click to add a title", "Click to add a subtitle"],
+  );
 
   await page.getByRole("button", { name: "Add text box" }).click();
   const field = page.getByLabel("Edit text");
@@ -33,8 +36,13 @@ test("a new deck gets its title slide once; elements added and edited reach the 
   await until("shape, line, table and notes in the room", async () => {
     const [s] = await roomSlides(id);
     const t = s!.elements.find((e) => e.type === "table");
-    return s!.notes === "Say hello" && s!.elements.some((e) => e.type === "rect" && e.fill === "#e5e7eb") && s!.elements.some((e) => e.type === "line" && e.arrow === "end")
-      && t?.cells?.[0] === "Q1" && t.cells[5] === "done";
+    return (
+      s!.notes === "Say hello" &&
+      s!.elements.some((e) => e.type === "rect" && e.fill === "#e5e7eb") &&
+      s!.elements.some((e) => e.type === "line" && e.arrow === "end") &&
+      t?.cells?.[0] === "Q1" &&
+      t.cells[5] === "done"
+    );
   });
 
   // Reopened, the deck still has one slide: the seed ran once.
@@ -170,7 +178,9 @@ test("keys, layouts, themes and hiding change the deck; undo takes a step back; 
   await page.getByLabel("Slide transition").selectOption("zoom");
   await until("theme, hidden flag and transition in the room", async () => {
     const slides = await roomSlides(id);
-    return slides.every((s) => (s as { bg?: string }).bg === "#111827") && slides[2]!.hidden === true && (slides[2] as { transition?: string }).transition === "zoom";
+    return (
+      slides.every((s) => (s as { bg?: string }).bg === "#111827") && slides[2]!.hidden === true && (slides[2] as { transition?: string }).transition === "zoom"
+    );
   });
   await page.getByRole("button", { name: "Unhide slide" }).waitFor();
 
@@ -179,7 +189,7 @@ test("keys, layouts, themes and hiding change the deck; undo takes a step back; 
   await page.getByText("Image added").waitFor();
   const img = page.getByTestId("slide-canvas").locator("[data-element-type=image] img");
   await img.waitFor();
-  assert.match(await img.getAttribute("src") ?? "", /^blob:/);
+  assert.match((await img.getAttribute("src")) ?? "", /^blob:/);
   const added = (await roomSlides(id))[2]!.elements.find((e) => e.type === "image")!;
   assert.deepEqual([added.x, added.y, added.w, added.h], [330, 170, 300, 200]);
 });
@@ -189,7 +199,9 @@ test("Export deck as PDF lays out one print page per slide, hidden ones included
   const { page } = await app();
   await openDeck(page, "Printed deck");
   // The preview itself is checked in the presenting suite; here print is held so the layer stays.
-  await page.evaluate(() => { (window as unknown as { print(): void }).print = () => {}; });
+  await page.evaluate(() => {
+    (window as unknown as { print(): void }).print = () => {};
+  });
   await page.getByRole("button", { name: "Export deck as PDF" }).click();
   await page.locator(".slides-print-layer").waitFor({ state: "attached" });
   await page.emulateMedia({ media: "print" });
@@ -199,7 +211,7 @@ test("Export deck as PDF lays out one print page per slide, hidden ones included
     assert.equal(await page.getByTestId("slides-editor").isVisible(), false);
     assert.equal(await pages.nth(0).getByText("All-hands").count(), 1);
     assert.equal(await pages.nth(2).getByText("Backup slide").count(), 1);
-    assert.match(await pages.nth(3).locator("img").getAttribute("src") ?? "", /^blob:/);
+    assert.match((await pages.nth(3).locator("img").getAttribute("src")) ?? "", /^blob:/);
   } finally {
     await page.emulateMedia({ media: null });
     await page.evaluate(() => dispatchEvent(new Event("afterprint")));

@@ -22,13 +22,15 @@ const textSlide = (text: string, prolog = "") =>
 const laughs = `<!DOCTYPE p:sld [<!ENTITY lol0 "lol">${Array.from({ length: 9 }, (_, i) => `<!ENTITY lol${i + 1} "${`&lol${i};`.repeat(10)}">`).join("")}]>`;
 
 function deck(): Buffer {
-  return Buffer.from(zipSync({
-    "[Content_Types].xml": strToU8(`<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>`),
-    "ppt/presentation.xml": strToU8(`<?xml version="1.0"?><p:presentation ${NS}/>`),
-    "ppt/slides/slide1.xml": strToU8(textSlide("Before the laughs")),
-    "ppt/slides/slide2.xml": strToU8(textSlide("&lol9;", laughs)),
-    "ppt/slides/slide3.xml": strToU8(textSlide("After the laughs")),
-  }));
+  return Buffer.from(
+    zipSync({
+      "[Content_Types].xml": strToU8(`<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>`),
+      "ppt/presentation.xml": strToU8(`<?xml version="1.0"?><p:presentation ${NS}/>`),
+      "ppt/slides/slide1.xml": strToU8(textSlide("Before the laughs")),
+      "ppt/slides/slide2.xml": strToU8(textSlide("&lol9;", laughs)),
+      "ppt/slides/slide3.xml": strToU8(textSlide("After the laughs")),
+    }),
+  );
 }
 
 test("a slide that declares nested entities is refused; the other slides import and the editor answers", async () => {

@@ -29,7 +29,10 @@ test("thumbnails fit their column at 800 × 600 and 1400 × 860, light and dark"
   await until("the sample deck in the room", async () => (await roomSlides(id)).length === 4);
   for (let i = 0; i < 6; i++) await page.getByRole("button", { name: "+ Add slide" }).click();
   await until("ten slides", async () => (await roomSlides(id)).length === 10);
-  for (const [width, height] of [[800, 600], [1400, 860]] as const) {
+  for (const [width, height] of [
+    [800, 600],
+    [1400, 860],
+  ] as const) {
     await page.setViewportSize({ width, height });
     for (const scheme of ["light", "dark"]) {
       await page.evaluate(`document.documentElement.classList.toggle("dark", ${scheme === "dark"})`);

@@ -18,7 +18,8 @@ const app = useSignedInApp("ada@corvanta.test", { env: { CORVANTA_TEST_SAVE_PATH
 const ADA = "ada@corvanta.test";
 const PPTX = "application/vnd.openxmlformats-officedocument.presentationml.presentation";
 
-const uploads = async () => (await double.requests()).filter((r) => r.path.startsWith("/files/") && r.method === "POST" && /presign|upload|multipart\/init/.test(r.path));
+const uploads = async () =>
+  (await double.requests()).filter((r) => r.path.startsWith("/files/") && r.method === "POST" && /presign|upload|multipart\/init/.test(r.path));
 const patches = async (id: string) => (await double.requests()).filter((r) => r.method === "PATCH" && r.path === `/office/documents/${id}`);
 
 test("a deck exports through the Save dialog and imports back with its picture uploaded", async () => {
@@ -41,12 +42,10 @@ test("a deck exports through the Save dialog and imports back with its picture u
   await until("the first slide shown", async () => (await page.getByTestId("slide-position").textContent()) === "1 / 4");
 
   const slides = await roomSlides(other);
-  assert.deepEqual(slides.map((s) => s.elements.filter((e) => e.type === "text").map((e) => e.text)), [
-    ["All-hands", "Where we are and where we go"],
-    ["Highlights", "Grouped label"],
-    ["Backup slide"],
-    ["Our team"],
-  ]);
+  assert.deepEqual(
+    slides.map((s) => s.elements.filter((e) => e.type === "text").map((e) => e.text)),
+    [["All-hands", "Where we are and where we go"], ["Highlights", "Grouped label"], ["Backup slide"], ["Our team"]],
+  );
   assert.equal((slides[2] as unknown as { bg: string }).bg, "#E0F2FE");
   const table = slides[1]!.elements.find((e) => e.type === "table")!;
   assert.deepEqual([table.rows, table.cols, table.cells], [3, 3, ["Region", "Units", "Revenue", "North", "120", "1,200", "South", "80", "800"]]);

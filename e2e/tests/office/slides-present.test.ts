@@ -15,7 +15,9 @@ test("F5 presents in place; Next skips the hidden slide and stops at the end; Es
   await newDeck("Show", true);
   const { page } = await app();
   await openDeck(page, "Show");
-  await page.evaluate(() => { (window as unknown as { stillHere: boolean }).stillHere = true; });
+  await page.evaluate(() => {
+    (window as unknown as { stillHere: boolean }).stillHere = true;
+  });
   await page.getByRole("button", { name: "Slide 2", exact: true }).click();
   await page.keyboard.press("F5");
   const show = page.getByTestId("presentation");
@@ -58,7 +60,10 @@ test("Export deck as PDF opens the print preview over the app's own document", a
   const targets = async () => ((await cdp.send("Target.getTargets")) as { targetInfos: { type: string; url: string; targetId: string }[] }).targetInfos;
   const before = (await targets()).filter((t) => t.type === "page").length;
   // The page stays inside window.print() while the preview is open, so the click is not awaited.
-  void page.getByRole("button", { name: "Export deck as PDF" }).click().catch(() => {});
+  void page
+    .getByRole("button", { name: "Export deck as PDF" })
+    .click()
+    .catch(() => {});
   await until("the print preview", async () => (await targets()).some((t) => t.url.startsWith("chrome://print")), 15_000);
   assert.equal((await targets()).filter((t) => t.type === "page").length, before + 1, "no other window was opened");
   await cdp.detach();

@@ -14,12 +14,29 @@ export async function newDeck(title: string, sample = false): Promise<string> {
 
 export async function openDeck(page: Page, title: string) {
   await openOffice(page);
-  await row(page, title).getByRole("button", { name: `Open ${title}` }).click();
+  await row(page, title)
+    .getByRole("button", { name: `Open ${title}` })
+    .click();
   await page.getByTestId("slide-canvas").waitFor();
 }
 
-export interface RoomElement { id: string; type?: string; x?: number; y?: number; w?: number; h?: number; text?: string; cells?: string[]; [k: string]: unknown }
-export interface RoomSlide { id: string; hidden?: boolean; notes?: string; elements: RoomElement[] }
+export interface RoomElement {
+  id: string;
+  type?: string;
+  x?: number;
+  y?: number;
+  w?: number;
+  h?: number;
+  text?: string;
+  cells?: string[];
+  [k: string]: unknown;
+}
+export interface RoomSlide {
+  id: string;
+  hidden?: boolean;
+  notes?: string;
+  elements: RoomElement[];
+}
 export const roomSlides = async (id: string): Promise<RoomSlide[]> => (await control("GET", `/__control/office/rooms/${id}`)).slides;
 
 /** The element of the current slide with this id, as drawn. */

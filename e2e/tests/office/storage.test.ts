@@ -38,7 +38,10 @@ test("a storage admin sees the use against the limit and every breakdown", async
   await dialog.getByTestId("storage-recent").getByText("Archive 2024.zip").waitFor();
   await dialog.getByTestId("storage-by-member").getByText("Milo", { exact: false }).first().waitFor();
   await dialog.getByTestId("storage-by-drive").getByText("Personal", { exact: true }).waitFor();
-  await dialog.getByTestId("storage-trash").getByText(/across \d+ items? awaiting permanent deletion or restore\.$/).waitFor();
+  await dialog
+    .getByTestId("storage-trash")
+    .getByText(/across \d+ items? awaiting permanent deletion or restore\.$/)
+    .waitFor();
   await page.keyboard.press("Escape");
   await dialog.waitFor({ state: "detached" });
 });

@@ -15,14 +15,19 @@ export async function openOffice(page: Page) {
 export const row = (page: Page, title: string) => page.getByRole("row", { name: title, exact: true });
 
 export async function rowMenu(page: Page, title: string, item: string) {
-  await row(page, title).getByRole("button", { name: `Document menu ${title}` }).click();
+  await row(page, title)
+    .getByRole("button", { name: `Document menu ${title}` })
+    .click();
   await page.getByRole("menuitem", { name: item, exact: true }).click();
 }
 
 export async function openDocument(page: Page, title: string) {
   await openOffice(page);
-  await row(page, title).getByRole("button", { name: `Open ${title}` }).click();
+  await row(page, title)
+    .getByRole("button", { name: `Open ${title}` })
+    .click();
   await page.getByLabel("Document text").waitFor();
 }
 
-export const roomOf = async (id = REPORT): Promise<{ text: string; paragraphs: string[]; connections: number }> => control("GET", `/__control/office/rooms/${id}`);
+export const roomOf = async (id = REPORT): Promise<{ text: string; paragraphs: string[]; connections: number }> =>
+  control("GET", `/__control/office/rooms/${id}`);

@@ -92,15 +92,23 @@ test("in a 1280 × 800 window the board's columns scroll sideways instead of cov
   await openBoard(page);
   await atSize(page, 1280, 800, async () => {
     await page.locator("[data-card]", { hasText: "Billing hook" }).waitFor();
-    const columns = await page.locator("section[data-column]").evaluateAll((cols) => cols.map((c) => {
-      const r = c.getBoundingClientRect();
-      return { name: c.getAttribute("aria-label"), left: r.left, right: r.right };
-    }));
-    const overlapping = columns.slice(1).filter((c, i) => c.left < columns[i]!.right).map((c) => c.name);
+    const columns = await page.locator("section[data-column]").evaluateAll((cols) =>
+      cols.map((c) => {
+        const r = c.getBoundingClientRect();
+        return { name: c.getAttribute("aria-label"), left: r.left, right: r.right };
+      }),
+    );
+    const overlapping = columns
+      .slice(1)
+      .filter((c, i) => c.left < columns[i]!.right)
+      .map((c) => c.name);
     assert.deepEqual(overlapping, []);
     // Each card lies inside its column.
-    const outside = await page.locator("[data-card]").evaluateAll((cards) =>
-      cards.filter((c) => c.getBoundingClientRect().right > c.closest("section")!.getBoundingClientRect().right).map((c) => c.textContent));
+    const outside = await page
+      .locator("[data-card]")
+      .evaluateAll((cards) =>
+        cards.filter((c) => c.getBoundingClientRect().right > c.closest("section")!.getBoundingClientRect().right).map((c) => c.textContent),
+      );
     assert.deepEqual(outside, []);
   });
 });

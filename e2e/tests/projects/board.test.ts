@@ -11,8 +11,6 @@ import { until } from "../../lib/until.js";
 
 useServiceDouble();
 
-
-
 async function dragTo(page: Page, card: Locator, target: Locator, where: "top" | "bottom" | "middle" = "middle") {
   const a = (await card.boundingBox())!;
   const b = (await target.boundingBox())!;
@@ -23,7 +21,6 @@ async function dragTo(page: Page, card: Locator, target: Locator, where: "top" |
   await page.mouse.move(b.x + b.width / 2, y, { steps: 8 });
   await page.mouse.up();
 }
-
 
 test("drag and drop on the personal board", async () => {
   const { page } = await launchApp();
@@ -55,7 +52,11 @@ test("drag and drop on the personal board", async () => {
 
   // A refused move: the card comes back with the message.
   held = (await tasksOf(APOLLO)).find((t) => t.title === "Email verification")!;
-  await fetch(`${DOUBLE_URL}/__control/projects/fail-task-patch`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ taskIds: [held.id] }) });
+  await fetch(`${DOUBLE_URL}/__control/projects/fail-task-patch`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ taskIds: [held.id] }),
+  });
   await dragTo(page, card("Email verification"), col("Hold"));
   await page.getByText("Couldn't move task").waitFor();
   await col("Review").locator("[data-card]", { hasText: "Email verification" }).waitFor();

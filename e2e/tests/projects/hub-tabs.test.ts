@@ -64,7 +64,10 @@ test("App files offers the organisation's loose files, not another area's, and a
   await list.getByRole("button", { name: /brief\.txt/ }).click();
   await sheet.locator(`[data-attachment="${brief.id}"]`).waitFor();
   const hero = (await tasksOf(BEACON)).find((t) => t.title === "Hero banner")!;
-  assert.deepEqual((await apiAs("ada@corvanta.test", "GET", `/tasks/${hero.id}/attachments`)).map((a: { fileId: string }) => a.fileId), [brief.id]);
+  assert.deepEqual(
+    (await apiAs("ada@corvanta.test", "GET", `/tasks/${hero.id}/attachments`)).map((a: { fileId: string }) => a.fileId),
+    [brief.id],
+  );
 });
 
 test("settings share a project with a client workspace; the banner names the client", async () => {

@@ -14,7 +14,11 @@ test("stat cards, side column, milestones in order, and a project's file in the 
   const stat = (name: string) => page.getByTestId(`stat-${name}`);
   await page.getByRole("region", { name: "Recent Bug Reports" }).getByText("CORE-6").waitFor();
   assert.equal(await page.getByRole("region", { name: "Recent Bug Reports" }).getByText("CORE-1", { exact: true }).count(), 0);
-  const cases: Array<[string, string]> = [["Active Projects", "4"], ["Open Bugs", "9"], ["Logged This Week", "45m"]];
+  const cases: Array<[string, string]> = [
+    ["Active Projects", "4"],
+    ["Open Bugs", "9"],
+    ["Logged This Week", "45m"],
+  ];
   for (const [name, value] of cases) await until(`${name} shows ${value}`, async () => (await stat(name).textContent()) === value);
   await page.getByRole("region", { name: "Project Activity" }).getByText('created the project "Apollo Launch"').waitFor();
 

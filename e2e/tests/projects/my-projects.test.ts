@@ -40,7 +40,9 @@ test("project cards filter by health and search, and open the project", async ()
   await sizeWindow(page, 1280, 800);
   const dates = card("Apollo Launch").getByText(/^\d{4}-\d\d-\d\d → \d{4}-\d\d-\d\d$/);
   await dates.waitFor();
-  const figure = await card("Apollo Launch").getByText(/^\d+%$/).boundingBox();
+  const figure = await card("Apollo Launch")
+    .getByText(/^\d+%$/)
+    .boundingBox();
   const span = await dates.evaluate((el) => ({ box: el.getBoundingClientRect().toJSON(), line: parseFloat(getComputedStyle(el).lineHeight) }));
   assert.ok(span.box.height < span.line * 1.5, "the dates stay on one line");
   assert.ok(span.box.top >= figure!.y + figure!.height - 1 || span.box.left >= figure!.x + figure!.width, "the dates do not run into the figure");

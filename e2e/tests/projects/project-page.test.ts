@@ -9,10 +9,6 @@ import { APOLLO, SHOTS, apiAs, openLink } from "./support.js";
 
 useServiceDouble();
 
-
-
-
-
 test("a task link opens the project and its sheet; create, edit, copy link; another member's change arrives", async () => {
   const app = await launchApp();
   const { page } = app;

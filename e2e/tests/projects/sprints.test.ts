@@ -39,7 +39,9 @@ test("sprints: the active one with its tasks, backlog, burndown and velocity; fi
   await dialog.getByLabel("End date").fill("2030-01-20");
   await dialog.getByRole("button", { name: "Create Sprint" }).click();
   await page.locator('[data-sprint="Sprint 4"]').waitFor();
-  await until("the double holds the sprint", async () => (await apiAs("ada@corvanta.test", "GET", `/projects/${APOLLO}/sprints`)).some((s: { name: string }) => s.name === "Sprint 4"));
+  await until("the double holds the sprint", async () =>
+    (await apiAs("ada@corvanta.test", "GET", `/projects/${APOLLO}/sprints`)).some((s: { name: string }) => s.name === "Sprint 4"),
+  );
 });
 
 test("in a 1280 × 800 window the sprint's tabs keep their labels whole and stay beside the details", async () => {
@@ -49,9 +51,16 @@ test("in a 1280 × 800 window the sprint's tabs keep their labels whole and stay
   await atSize(page, 1280, 800, async () => {
     const tabs = page.getByRole("tab");
     const lines = await linesOf(tabs);
-    assert.deepEqual(lines, lines.map(() => 1), "every tab on one line");
+    assert.deepEqual(
+      lines,
+      lines.map(() => 1),
+      "every tab on one line",
+    );
     const details = (await page.getByRole("complementary", { name: "Sprint details" }).boundingBox())!;
     const rights = await tabs.evaluateAll((els) => els.map((el) => el.getBoundingClientRect().right));
-    assert.ok(rights.every((r) => r <= details.x), `the tabs end before the details panel (${rights} / ${details.x})`);
+    assert.ok(
+      rights.every((r) => r <= details.x),
+      `the tabs end before the details panel (${rights} / ${details.x})`,
+    );
   });
 });

@@ -11,10 +11,15 @@ export const APOLLO = "00000071-0000-4000-8000-000000000001";
 export const BEACON = "00000071-0000-4000-8000-000000000002";
 
 export async function apiAs(email: string, method: string, path: string, body?: unknown) {
-  const login = await fetch(DOUBLE_URL + "/auth/login", { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ email, password: PASSWORD }) });
+  const login = await fetch(DOUBLE_URL + "/auth/login", {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ email, password: PASSWORD }),
+  });
   const token = (await login.json()).tokens.accessToken as string;
   const res = await fetch(DOUBLE_URL + path, {
-    method, headers: { authorization: `Bearer ${token}`, "x-organisation-id": ORG, "content-type": "application/json" },
+    method,
+    headers: { authorization: `Bearer ${token}`, "x-organisation-id": ORG, "content-type": "application/json" },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
   return res.json();

@@ -14,7 +14,6 @@ import { SHOTS } from "./support.js";
 
 useServiceDouble();
 
-
 test("the seeded timeline draws and exports", async () => {
   const dir = mkdtempSync(join(tmpdir(), "corvanta-timeline-")) + "/";
   const { page } = await launchApp({ env: { CORVANTA_TEST_SAVE_PATH: dir } });
@@ -29,14 +28,20 @@ test("the seeded timeline draws and exports", async () => {
   await page.screenshot({ path: `${SHOTS}/timeline-light.png` });
 
   await page.getByRole("button", { name: "Week", exact: true }).click();
-  await chart.locator("text", { hasText: /^W\d+$/ }).first().waitFor();
+  await chart
+    .locator("text", { hasText: /^W\d+$/ })
+    .first()
+    .waitFor();
 
   await page.getByRole("button", { name: "Export" }).click();
   const file = join(dir, "apollo-launch-timeline.csv");
   await until("the exported file", () => existsSync(file));
   const csv = readFileSync(file, "utf8").split("\n");
   assert.equal(csv[0], "Task,Status,Priority,Assignee,Start,Due");
-  assert.ok(csv.some((l) => l.startsWith('"Wireframes",done,high,"Ada Lindqvist",')), csv.join("\n"));
+  assert.ok(
+    csv.some((l) => l.startsWith('"Wireframes",done,high,"Ada Lindqvist",')),
+    csv.join("\n"),
+  );
 
   await page.evaluate(() => document.documentElement.classList.add("dark"));
   await page.screenshot({ path: `${SHOTS}/timeline-dark.png` });

@@ -24,9 +24,14 @@ test("the external user sees only what is shared, reports as a client and commen
   assert.equal(await dialog.getByText("Rounding happens in the cache layer.").count(), 0);
   await dialog.getByLabel("Add a comment").fill("Still wrong on the March invoice");
   await dialog.getByRole("button", { name: "Comment" }).click();
-  const bugId = (await apiAs("ada@corvanta.test", "GET", `/projects/${CLIENT}/qa/bugs?limit=200`)).items.find((b: { bugKey: string }) => b.bugKey === "PORTAL-1").id;
+  const bugId = (await apiAs("ada@corvanta.test", "GET", `/projects/${CLIENT}/qa/bugs?limit=200`)).items.find(
+    (b: { bugKey: string }) => b.bugKey === "PORTAL-1",
+  ).id;
   await until("the comment is held client-visible", async () =>
-    (await apiAs("ada@corvanta.test", "GET", `/projects/${CLIENT}/qa/bugs/${bugId}/comments`)).items.some((c: { content: string; visibility: string }) => c.content === "Still wrong on the March invoice" && c.visibility === "client_visible"));
+    (await apiAs("ada@corvanta.test", "GET", `/projects/${CLIENT}/qa/bugs/${bugId}/comments`)).items.some(
+      (c: { content: string; visibility: string }) => c.content === "Still wrong on the March invoice" && c.visibility === "client_visible",
+    ),
+  );
   await page.keyboard.press("Escape");
   await row(page, "PORTAL-1").waitFor();
   assert.equal(await page.locator("tr[data-bug]").count(), 1);

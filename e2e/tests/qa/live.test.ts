@@ -45,7 +45,8 @@ test("the bug form links an assignee, a task, a sprint and a milestone", async (
 
 test("comments past the first page come with Load more comments", async () => {
   const core1 = (await bugsOf(APOLLO)).find((b) => b.bugKey === "CORE-1")!;
-  for (let i = 1; i <= 55; i++) await apiAs("ada@corvanta.test", "POST", `/projects/${APOLLO}/qa/bugs/${core1.id}/comments`, { content: `Note ${i}`, visibility: "internal" });
+  for (let i = 1; i <= 55; i++)
+    await apiAs("ada@corvanta.test", "POST", `/projects/${APOLLO}/qa/bugs/${core1.id}/comments`, { content: `Note ${i}`, visibility: "internal" });
   const { page } = await app();
   await openMyBugs(page);
   const dialog = await openBug(page, "CORE-1");

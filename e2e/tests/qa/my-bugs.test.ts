@@ -36,7 +36,11 @@ test("Report Bug offers only QA-enabled projects; one refused evidence file is c
   ]);
   await create.getByRole("button", { name: "Create bug" }).click();
   await page.getByText("1 evidence file could not be attached. You can retry from the bug details.").waitFor();
-  const held = (await bugsOf(APOLLO)).find((b) => b.title === "Login button frozen on slow networks") as unknown as { bugKey: string; labels: string[]; status: string };
+  const held = (await bugsOf(APOLLO)).find((b) => b.title === "Login button frozen on slow networks") as unknown as {
+    bugKey: string;
+    labels: string[];
+    status: string;
+  };
   assert.deepEqual([held.status, held.labels], ["new", ["auth", "mobile"]]);
   const dialog = await openBug(page, held.bugKey);
   await dialog.getByText("console.log").waitFor();

@@ -34,7 +34,13 @@ type Hooks = { __corvantaTest: { aiAvatarState(): Promise<AvatarState | null> } 
 const avatar = (page: Page) => page.evaluate(() => (window as unknown as Hooks).__corvantaTest.aiAvatarState()) as Promise<AvatarState | null>;
 
 /** The strongest mouth shape other than rest. */
-const moving = (s: AvatarState) => Math.max(0, ...Object.entries(s.influences).filter(([k]) => k.startsWith("viseme_") && k !== "viseme_sil").map(([, v]) => v));
+const moving = (s: AvatarState) =>
+  Math.max(
+    0,
+    ...Object.entries(s.influences)
+      .filter(([k]) => k.startsWith("viseme_") && k !== "viseme_sil")
+      .map(([, v]) => v),
+  );
 
 async function startInterview(page: Page, live = true): Promise<void> {
   await openPage(page, "Interviews", "interviews-page");
@@ -58,10 +64,14 @@ test("Zav speaks each question with lip sync while the candidate answers, and en
   });
   assert.match(speaking.audioSrc ?? "", /^blob:/);
   await panel.getByTestId("zav-status").filter({ hasText: "Speaking…" }).waitFor();
-  await until("the mouth at rest after the question", async () => {
-    const s = await avatar(page);
-    return s && !s.speaking && (s.influences.viseme_sil ?? 0) > 0.9 && moving(s) < 0.05;
-  }, 30_000);
+  await until(
+    "the mouth at rest after the question",
+    async () => {
+      const s = await avatar(page);
+      return s && !s.speaking && (s.influences.viseme_sil ?? 0) > 0.9 && moving(s) < 0.05;
+    },
+    30_000,
+  );
 
   // The candidate joins with the session's candidate id and fills the candidate's tile.
   const cand = await control("POST", "/__control/ai-interview/candidate-token", { sessionId: SESSION });
@@ -71,8 +81,16 @@ test("Zav speaks each question with lip sync while the candidate answers, and en
   await peer.until("the first question", (r) => kinds(r).some((d) => d.kind === "ai_interview_question" && d.index === 0 && d.total === 3));
 
   // Only the session's candidate finishing counts: a forged note from someone else comes first.
-  await control("POST", "/__control/media/room-event", { room: SESSION, from: "x", display_name: "Someone", user_id: "someone-else", data: { kind: "candidate_answer_done" } });
-  await peer.page.evaluate(() => (window as unknown as { peer: { send(m: unknown): void } }).peer.send({ type: "room_event", data: { kind: "candidate_answer_done" } }));
+  await control("POST", "/__control/media/room-event", {
+    room: SESSION,
+    from: "x",
+    display_name: "Someone",
+    user_id: "someone-else",
+    data: { kind: "candidate_answer_done" },
+  });
+  await peer.page.evaluate(() =>
+    (window as unknown as { peer: { send(m: unknown): void } }).peer.send({ type: "room_event", data: { kind: "candidate_answer_done" } }),
+  );
   await panel.getByTestId("ai-notes").getByText("Candidate finished answering").waitFor();
   assert.equal(await panel.getByTestId("ai-notes").getByText("Candidate finished answering").count(), 1);
 
@@ -87,7 +105,11 @@ test("Zav speaks each question with lip sync while the candidate answers, and en
   assert.deepEqual(kinds(done).at(-1), { kind: "ai_interview_state", state: "complete" });
 
   // The interviewer's microphone is transcribed under the session's id.
-  await until("transcript lines under the session", async () => ((await control("GET", `/__control/speech/transcripts/${SESSION}`)) as Array<{ speaker: string }>).some((l) => l.speaker === "Rhea Das"), 30_000);
+  await until(
+    "transcript lines under the session",
+    async () => ((await control("GET", `/__control/speech/transcripts/${SESSION}`)) as Array<{ speaker: string }>).some((l) => l.speaker === "Rhea Das"),
+    30_000,
+  );
 
   // The evaluation: generated on demand, then overridden by a human review.
   await panel.getByRole("tab", { name: "Evaluation" }).click();
@@ -113,7 +135,10 @@ test("Zav speaks each question with lip sync while the candidate answers, and en
   const ended = page.getByTestId("ai-interview-ended");
   await ended.getByText("Interview Ended").waitFor();
   await ended.getByText("The AI analysis and interview transcript have been saved.").waitFor();
-  await ended.getByTestId("ai-score").filter({ hasText: /^88 \/ 100$/ }).waitFor();
+  await ended
+    .getByTestId("ai-score")
+    .filter({ hasText: /^88 \/ 100$/ })
+    .waitFor();
   await peer.until("the interviewer gone", (r) => r.participants.length === 1);
 });
 
@@ -131,11 +156,23 @@ test("a model that cannot be loaded leaves the flat face; integrity signals show
 
   const panel = page.getByTestId("ai-interview-live");
   await panel.getByRole("tab", { name: "Integrity" }).click();
-  await panel.getByText("Integrity monitoring was not active for this interview — either the candidate did not enable it or the session predates the feature.").waitFor();
+  await panel
+    .getByText("Integrity monitoring was not active for this interview — either the candidate did not enable it or the session predates the feature.")
+    .waitFor();
   // The session's recording among the meeting files, beside a video that is not its recording.
   const webm = (await recordWebm(page)).toString("base64");
-  await control("POST", "/__control/ai-interview/recording", { sessionId: SESSION, name: "clip.webm", mimeType: "video/webm", contentBase64: Buffer.from("not this one").toString("base64") });
-  await control("POST", "/__control/ai-interview/recording", { sessionId: SESSION, name: "meeting-recording-1.WEBM", mimeType: "video/webm", contentBase64: webm });
+  await control("POST", "/__control/ai-interview/recording", {
+    sessionId: SESSION,
+    name: "clip.webm",
+    mimeType: "video/webm",
+    contentBase64: Buffer.from("not this one").toString("base64"),
+  });
+  await control("POST", "/__control/ai-interview/recording", {
+    sessionId: SESSION,
+    name: "meeting-recording-1.WEBM",
+    mimeType: "video/webm",
+    contentBase64: webm,
+  });
   await control("POST", "/__control/ai-interview/integrity", {
     sessionId: SESSION,
     events: [
@@ -160,16 +197,22 @@ test("a model that cannot be loaded leaves the flat face; integrity signals show
   await tab.getByRole("button", { name: /00:01\s*Face not detected/ }).click();
   // The clip is 1.6 s long, so it may already have ended when looked at: what it played tells.
   await until("the recording played from the event", () =>
-    video.evaluate((v: HTMLVideoElement) => Array.from({ length: v.played.length }, (_, i) => [v.played.start(i), v.played.end(i)]).some(([from, to]) => from >= 0.9 && to > from)));
+    video.evaluate((v: HTMLVideoElement) =>
+      Array.from({ length: v.played.length }, (_, i) => [v.played.start(i), v.played.end(i)]).some(([from, to]) => from >= 0.9 && to > from),
+    ),
+  );
 
   await tab.getByRole("button", { name: "Delete data" }).click();
   const dialog = page.getByRole("dialog", { name: "Delete integrity data?" });
   await dialog.getByText("This permanently removes all integrity signals and the summary for this interview. The interview itself is unaffected.").waitFor();
   await dialog.getByRole("button", { name: "Delete" }).click();
-  await panel.getByText("Integrity monitoring was not active for this interview — either the candidate did not enable it or the session predates the feature.").waitFor();
+  await panel
+    .getByText("Integrity monitoring was not active for this interview — either the candidate did not enable it or the session predates the feature.")
+    .waitFor();
 
   // Leaving the panel leaves the media room.
-  const inRoom = async () => ((await control("GET", `/__control/media/rooms/${SESSION}`).catch(() => null)) as { participants?: unknown[] } | null)?.participants?.length ?? 0;
+  const inRoom = async () =>
+    ((await control("GET", `/__control/media/rooms/${SESSION}`).catch(() => null)) as { participants?: unknown[] } | null)?.participants?.length ?? 0;
   await until("the interviewer in the room", async () => (await inRoom()) === 1);
   await openPage(page, "Interviews", "interviews-page");
   await until("the room left", async () => (await inRoom()) === 0);
@@ -177,14 +220,28 @@ test("a model that cannot be loaded leaves the flat face; integrity signals show
 
 test("a failed start shows its page; a failed voice join keeps the panel in text mode", async () => {
   const { page } = await signedIn();
-  await double.fault({ method: "POST", path: `/interview/sessions/${SESSION}/ai/start`, kind: "status", status: 503, body: { message: "The interviewer is busy" }, times: 1 });
+  await double.fault({
+    method: "POST",
+    path: `/interview/sessions/${SESSION}/ai/start`,
+    kind: "status",
+    status: 503,
+    body: { message: "The interviewer is busy" },
+    times: 1,
+  });
   await startInterview(page, false);
   await page.getByText("Could not start the interview", { exact: true }).waitFor();
   await page.getByText("The interviewer is busy").waitFor();
 
   await page.reload();
   await page.getByTestId("layout").waitFor({ timeout: 20_000 });
-  await double.fault({ method: "POST", path: `/interview/sessions/${SESSION}/ai/join`, kind: "status", status: 403, body: { message: "No media for this session" }, times: 1 });
+  await double.fault({
+    method: "POST",
+    path: `/interview/sessions/${SESSION}/ai/join`,
+    kind: "status",
+    status: 403,
+    body: { message: "No media for this session" },
+    times: 1,
+  });
   await startInterview(page);
   await page.getByText("Couldn't join the interview audio — continuing in text mode.").waitFor();
   const panel = page.getByTestId("ai-interview-live");

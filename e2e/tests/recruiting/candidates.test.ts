@@ -35,7 +35,10 @@ test("a new candidate is applied to a job, gets a PDF resume and is screened", a
   await page.getByText("Candidate added").waitFor();
   const mira = (await asRecruiter("GET", "/interview/candidates")).find((c: { name: string }) => c.name === "Mira Kovac");
   assert.equal(mira.email, "mira.kovac@example.com");
-  assert.deepEqual(mira.applications.map((a: { jobOpening: { title: string }; stage: string }) => [a.jobOpening.title, a.stage]), [["Senior Backend Engineer", "applied"]]);
+  assert.deepEqual(
+    mira.applications.map((a: { jobOpening: { title: string }; stage: string }) => [a.jobOpening.title, a.stage]),
+    [["Senior Backend Engineer", "applied"]],
+  );
 
   await page.getByLabel("Search candidates").fill("Mira");
   const row = talentRow(page, "Mira Kovac");
@@ -105,11 +108,14 @@ test("the talent-pool export is saved as CSV with quoting and the formula guard"
   await page.getByRole("button", { name: "Export" }).click();
   const file = saveDir + "talent-pool.csv";
   await page.getByText("Saved to " + file).waitFor({ timeout: 10_000 });
-  assert.equal(readFileSync(file, "utf8"), [
-    "Name,Email,Phone,Location,Status,Role,Stage,Engagement",
-    'Sam Ortiz,sam.ortiz@example.com,,"Austin, TX",active,Customer Support Specialist,Applied,Low',
-    '"Quinn ""Q"" Lee",\'=quinn@example.com,,"Austin, TX",active,Customer Support Specialist,Applied,Low',
-  ].join("\n"));
+  assert.equal(
+    readFileSync(file, "utf8"),
+    [
+      "Name,Email,Phone,Location,Status,Role,Stage,Engagement",
+      'Sam Ortiz,sam.ortiz@example.com,,"Austin, TX",active,Customer Support Specialist,Applied,Low',
+      '"Quinn ""Q"" Lee",\'=quinn@example.com,,"Austin, TX",active,Customer Support Specialist,Applied,Low',
+    ].join("\n"),
+  );
 });
 
 test("editing a candidate updates the details and applies them to another open job", async () => {
@@ -129,5 +135,8 @@ test("editing a candidate updates the details and applies them to another open j
   await page.getByText("Candidate updated").waitFor();
   const sam = (await asRecruiter("GET", "/interview/candidates")).find((c: { name: string }) => c.name === "Sam Ortiz");
   assert.deepEqual([sam.phone, sam.source], ["+1 512 555 0100", null]);
-  assert.deepEqual(sam.applications.map((a: { jobOpening: { title: string } }) => a.jobOpening.title).sort(), ["Customer Support Specialist", "Senior Backend Engineer"]);
+  assert.deepEqual(sam.applications.map((a: { jobOpening: { title: string } }) => a.jobOpening.title).sort(), [
+    "Customer Support Specialist",
+    "Senior Backend Engineer",
+  ]);
 });

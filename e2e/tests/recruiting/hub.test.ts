@@ -26,7 +26,10 @@ test("an interview is scheduled for an eligible candidate and marked Pass", asyn
   await dialog.getByRole("button", { name: "Schedule" }).click();
   await page.getByText("Interview scheduled").waitFor();
   const held = (await asRecruiter("GET", "/interview/sessions")).find((s: { candidate: { name: string } }) => s.candidate.name === "Sam Ortiz");
-  assert.deepEqual([held.durationMin, held.interviewType, held.jobOpening.title, held.scheduledAt], [45, "video", "Customer Support Specialist", "2030-05-04T08:30:00.000Z"]);
+  assert.deepEqual(
+    [held.durationMin, held.interviewType, held.jobOpening.title, held.scheduledAt],
+    [45, "video", "Customer Support Specialist", "2030-05-04T08:30:00.000Z"],
+  );
 
   await page.getByLabel("Search interviews").fill("sam");
   const row = page.getByTestId("session-row").filter({ hasText: "Sam Ortiz" });
@@ -63,7 +66,14 @@ test("a template with three questions is created, edited in order and deleted", 
   const row = page.getByTestId("template-row").filter({ hasText: "Frontend screen" });
   await row.getByText("hard · 45 min · react, css · 3 questions").waitFor();
   const made = (await asRecruiter("GET", "/interview/templates")).find((t: { name: string }) => t.name === "Frontend screen");
-  assert.deepEqual(made.questions.map((q: { question: string; sortOrder: number }) => [q.sortOrder, q.question]), [[0, "What is a hook?"], [1, "Explain the cascade"], [2, "How do you test a component?"]]);
+  assert.deepEqual(
+    made.questions.map((q: { question: string; sortOrder: number }) => [q.sortOrder, q.question]),
+    [
+      [0, "What is a hook?"],
+      [1, "Explain the cascade"],
+      [2, "How do you test a component?"],
+    ],
+  );
 
   await row.getByRole("button", { name: "Edit" }).click();
   const edit = page.getByRole("dialog", { name: "Edit template" });
@@ -75,7 +85,10 @@ test("a template with three questions is created, edited in order and deleted", 
   await row.getByRole("button", { name: "Delete" }).click();
   await page.getByRole("dialog", { name: 'Delete the template "Frontend screen"?' }).getByRole("button", { name: "Delete" }).click();
   await row.waitFor({ state: "detached" });
-  assert.equal((await asRecruiter("GET", "/interview/templates")).some((t: { name: string }) => t.name === "Frontend screen"), false);
+  assert.equal(
+    (await asRecruiter("GET", "/interview/templates")).some((t: { name: string }) => t.name === "Frontend screen"),
+    false,
+  );
 });
 
 test("a member with only interview.access sees the hub without create actions; a forged create is refused", async () => {
@@ -107,7 +120,11 @@ test("the recruiter home opens the job form and the candidate form", async () =>
 });
 
 test("under an own scope the hub speaks of the member's own schedule and lists their pending evaluations", async () => {
-  await control("POST", "/__control/home/role", { name: "Recruiter", permissions: ["dashboard.view", "interview.*"], dataScopes: [{ module: "interview", scope: "own" }] });
+  await control("POST", "/__control/home/role", {
+    name: "Recruiter",
+    permissions: ["dashboard.view", "interview.*"],
+    dataScopes: [{ module: "interview", scope: "own" }],
+  });
   const { page } = await app();
   await page.getByRole("button", { name: "Interview Workspace", exact: true }).first().click();
   await page.getByText("Your applications and interview schedule.").waitFor({ timeout: 20_000 });

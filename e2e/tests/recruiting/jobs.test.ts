@@ -88,7 +88,11 @@ test("a job text written elsewhere is shown without its script, handlers or scri
   await text.getByText("Numbers").waitFor();
   const state = await page.evaluate(() => {
     const el = document.querySelector('[data-testid="job-details"] [aria-label="Job Description"]')!;
-    return { pwned: (window as unknown as { __pwned?: number }).__pwned ?? null, scripts: el.querySelectorAll("script, img, [onerror]").length, hrefs: [...el.querySelectorAll("a")].map((a) => a.getAttribute("href")) };
+    return {
+      pwned: (window as unknown as { __pwned?: number }).__pwned ?? null,
+      scripts: el.querySelectorAll("script, img, [onerror]").length,
+      hrefs: [...el.querySelectorAll("a")].map((a) => a.getAttribute("href")),
+    };
   });
   assert.deepEqual(state, { pwned: null, scripts: 0, hrefs: [null] });
 });
@@ -110,7 +114,10 @@ test("the AI assistant writes the description as headings and list items and add
   assert.equal(await editor.locator("ul > li").first().innerText(), "Design APIs & services <fast>");
   assert.equal(await editor.locator("ol > li").count(), 2);
   assert.equal(await editor.locator("strong").innerText(), "Data Engineer");
-  assert.deepEqual((await double.requests("/ai/interview/job-content")).map((r) => r.status), [200]);
+  assert.deepEqual(
+    (await double.requests("/ai/interview/job-content")).map((r) => r.status),
+    [200],
+  );
 
   await form.getByTestId("chips-Required skills").getByLabel("Required skills").fill("react");
   await page.keyboard.press("Enter");
@@ -118,7 +125,10 @@ test("the AI assistant writes the description as headings and list items and add
   await assistant.getByRole("button", { name: "Add skills" }).click();
   await page.getByText("Added 3 suggested skills").waitFor();
   const chips = await form.getByTestId("chips-Required skills").locator("[data-chip]").allInnerTexts();
-  assert.deepEqual(chips.map((c) => c.trim()), ["react", "Go", "PostgreSQL", "Docker"]);
+  assert.deepEqual(
+    chips.map((c) => c.trim()),
+    ["react", "Go", "PostgreSQL", "Docker"],
+  );
 });
 
 test("without recruitment AI in the organisation's policy the assistant is neither offered nor served", async () => {
@@ -180,6 +190,10 @@ test("in a 1280 × 800 window the jobs table keeps a gap between every two colum
     // A button's label stays on one line.
     const lines = await linesOf(page.getByTestId("jobs-table").getByRole("button", { name: "Edit job" }));
     assert.ok(lines.length > 0);
-    assert.deepEqual(lines, lines.map(() => 1), "every Edit job label on one line");
+    assert.deepEqual(
+      lines,
+      lines.map(() => 1),
+      "every Edit job label on one line",
+    );
   });
 });

@@ -138,13 +138,28 @@ test("a password change with a code revokes the other session; sessions are list
   await second.page.getByRole("heading", { name: "Sign in" }).waitFor({ timeout: 20_000 });
   await signInWithCode(second.page);
   // A second sign-in of the same user from elsewhere (apps on one machine share the stored session).
-  const challenge = await (await fetch(`${DOUBLE_URL}/auth/login`, { method: "POST", headers: { "content-type": "application/json", "user-agent": "Mozilla/5.0 (X11; Linux x86_64) Firefox/121.0" }, body: JSON.stringify({ email: mira, password: PASSWORD }) })).json();
-  const other = await (await fetch(`${DOUBLE_URL}/auth/mfa/verify`, { method: "POST", headers: { "content-type": "application/json", "user-agent": "Mozilla/5.0 (X11; Linux x86_64) Firefox/121.0" }, body: JSON.stringify({ mfaToken: challenge.mfaToken, code: await double.totp(mira) }) })).json();
+  const challenge = await (
+    await fetch(`${DOUBLE_URL}/auth/login`, {
+      method: "POST",
+      headers: { "content-type": "application/json", "user-agent": "Mozilla/5.0 (X11; Linux x86_64) Firefox/121.0" },
+      body: JSON.stringify({ email: mira, password: PASSWORD }),
+    })
+  ).json();
+  const other = await (
+    await fetch(`${DOUBLE_URL}/auth/mfa/verify`, {
+      method: "POST",
+      headers: { "content-type": "application/json", "user-agent": "Mozilla/5.0 (X11; Linux x86_64) Firefox/121.0" },
+      body: JSON.stringify({ mfaToken: challenge.mfaToken, code: await double.totp(mira) }),
+    })
+  ).json();
   const otherMe = async () => (await fetch(`${DOUBLE_URL}/auth/me`, { headers: { authorization: `Bearer ${other.tokens.accessToken}` } })).status;
   assert.equal(await otherMe(), 200);
   // The host's bridge names itself on the app's requests.
   const listed = await (await fetch(`${DOUBLE_URL}/auth/sessions`, { headers: { authorization: `Bearer ${other.tokens.accessToken}` } })).json();
-  assert.ok(listed.some((x: { userAgent: string }) => x.userAgent === "corvanta/1.3.9"), JSON.stringify(listed));
+  assert.ok(
+    listed.some((x: { userAgent: string }) => x.userAgent === "corvanta/1.3.9"),
+    JSON.stringify(listed),
+  );
 
   await openSection(first.page, "Active sessions");
   const rows = first.page.getByTestId("sessions-list").locator("li");
@@ -157,9 +172,16 @@ test("a password change with a code revokes the other session; sessions are list
   const card = first.page.getByRole("region", { name: "Privacy & security" });
   await card.getByLabel("Current password", { exact: true }).first().fill(PASSWORD);
   await card.getByLabel("New password (12+ characters)").fill("A-new-password-2026");
-  await card.getByLabel("Authenticator or recovery code").first().fill((await double.seed()).recoveryCodes?.[0] ?? "");
+  await card
+    .getByLabel("Authenticator or recovery code")
+    .first()
+    .fill((await double.seed()).recoveryCodes?.[0] ?? "");
   const change = first.page.getByRole("button", { name: "Change password" });
-  if (await change.isDisabled()) await card.getByLabel("Authenticator or recovery code").first().fill(await double.totp(mira));
+  if (await change.isDisabled())
+    await card
+      .getByLabel("Authenticator or recovery code")
+      .first()
+      .fill(await double.totp(mira));
   await change.click();
   await first.page.getByText("Password changed. Other sessions were revoked.").waitFor();
 

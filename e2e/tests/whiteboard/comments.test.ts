@@ -14,7 +14,15 @@ const app = useSignedInApp("ada@corvanta.test");
 const ADA = "000000d1-0000-4000-8000-000000000001";
 const MILO = "000000d1-0000-4000-8000-000000000006";
 
-const commentsOf = async () => (await apiAs("ada@corvanta.test", "GET", `/canvases/${LAUNCH}`)).comments as Array<{ id: string; parentId: string | null; status: string; body: string; mentions: string[]; metadata: Record<string, any> }>;
+const commentsOf = async () =>
+  (await apiAs("ada@corvanta.test", "GET", `/canvases/${LAUNCH}`)).comments as Array<{
+    id: string;
+    parentId: string | null;
+    status: string;
+    body: string;
+    mentions: string[];
+    metadata: Record<string, any>;
+  }>;
 
 test("a thread's card: read on opening, reactions, pin colour, reply, resolve, copied link and delete", async () => {
   const { page, home } = await app();
@@ -31,10 +39,14 @@ test("a thread's card: read on opening, reactions, pin colour, reply, resolve, c
 
   await card.getByRole("button", { name: "React 🎉" }).click();
   await card.getByRole("button", { name: "Pin colour #22c55e" }).click();
-  await until("reaction and colour kept", async () => {
-    const m = (await commentsOf())[0]!.metadata;
-    return m.color === "#22c55e" && m.reactions?.["🎉"]?.includes(ADA);
-  }, 10_000);
+  await until(
+    "reaction and colour kept",
+    async () => {
+      const m = (await commentsOf())[0]!.metadata;
+      return m.color === "#22c55e" && m.reactions?.["🎉"]?.includes(ADA);
+    },
+    10_000,
+  );
   await card.getByRole("button", { name: "React 🎉" }).and(page.locator("[aria-pressed=true]")).waitFor();
 
   await card.getByLabel("Reply to thread").pressSequentially("Yes, @Mil");
@@ -44,12 +56,16 @@ test("a thread's card: read on opening, reactions, pin colour, reply, resolve, c
   // The field empties once the reply is stored, which can come after the row shows.
   await until("the reply field emptied", async () => (await card.getByLabel("Reply to thread").inputValue()) === "", 10_000);
   await card.getByRole("switch", { name: "Resolved" }).click();
-  await until("the reply, its mention, the new follower and the resolved thread", async () => {
-    const all = await commentsOf();
-    const top = all.find((x) => x.id === c.id)!;
-    const reply = all.find((x) => x.parentId === c.id);
-    return top.status === "resolved" && top.metadata.followers.includes(ADA) && reply?.mentions[0] === MILO;
-  }, 10_000);
+  await until(
+    "the reply, its mention, the new follower and the resolved thread",
+    async () => {
+      const all = await commentsOf();
+      const top = all.find((x) => x.id === c.id)!;
+      const reply = all.find((x) => x.parentId === c.id);
+      return top.status === "resolved" && top.metadata.followers.includes(ADA) && reply?.mentions[0] === MILO;
+    },
+    10_000,
+  );
 
   await card.getByRole("button", { name: "More" }).click();
   await card.getByRole("menuitem", { name: "Copy link" }).click();

@@ -25,9 +25,13 @@ test("a sticky by click, a shape by drag with guides, undo and redo; a reload sh
   await page.getByRole("dialog", { name: "Diagramming shapes" }).getByRole("button", { name: "Diamond" }).first().click();
   // The left edge lands 3 units off the seeded sticky's left edge: it snaps and a guide shows.
   let guides = 0;
-  await drag(page, { x: 83, y: 330 }, { x: 203, y: 420 }, async () => { guides = await page.getByTestId("guide").count(); });
+  await drag(page, { x: 83, y: 330 }, { x: 203, y: 420 }, async () => {
+    guides = await page.getByTestId("guide").count();
+  });
   assert.ok(guides > 0, "a guide shows while the shape is dragged");
-  const shape = await savedUntil("the diamond", (objs) => objs.some((o) => o.type === "SHAPE")).then(async () => (await objectsOf()).find((o) => o.type === "SHAPE")!);
+  const shape = await savedUntil("the diamond", (objs) => objs.some((o) => o.type === "SHAPE")).then(async () =>
+    (await objectsOf()).find((o) => o.type === "SHAPE")!,
+  );
   assert.deepEqual([Math.round(shape.x), shape.style.shape], [80, "diamond"]);
 
   await page.getByRole("button", { name: "Undo" }).click();
@@ -50,13 +54,15 @@ test("an elbow connector between two shapes re-routes when one moves; a pen stro
     await page.getByRole("dialog", { name: "Diagramming shapes" }).getByRole("button", { name: "Rectangle" }).first().click();
     await clickAt(page, x, 400);
   }
-  const [a, b] = await savedUntil("two shapes", (objs) => objs.filter((o) => o.type === "SHAPE").length === 2)
-    .then(async () => (await objectsOf()).filter((o) => o.type === "SHAPE").sort((p, q) => p.x - q.x));
+  const [a, b] = await savedUntil("two shapes", (objs) => objs.filter((o) => o.type === "SHAPE").length === 2).then(async () =>
+    (await objectsOf()).filter((o) => o.type === "SHAPE").sort((p, q) => p.x - q.x),
+  );
 
   await tool(page, "Connector").click();
   await drag(page, { x: 120, y: 400 }, { x: 420, y: 400 });
-  const line = await savedUntil("the connector", (objs) => objs.some((o) => o.type === "CONNECTOR"))
-    .then(async () => (await objectsOf()).find((o) => o.type === "CONNECTOR")!);
+  const line = await savedUntil("the connector", (objs) => objs.some((o) => o.type === "CONNECTOR")).then(async () =>
+    (await objectsOf()).find((o) => o.type === "CONNECTOR")!,
+  );
   assert.deepEqual([line.metadata.startObjectId, line.metadata.endObjectId, line.style.routing], [a!.id, b!.id, "elbow"]);
   const path = page.locator(`[data-line-id="${line.id}"] path`).last();
   const before = await path.getAttribute("d");
@@ -77,7 +83,17 @@ test("the object toolbar recolours and scales a sticky; the connector toolbar ch
     create: [
       { id: "a", type: "SHAPE", x: 0, y: 400, width: 100, height: 60, style: { shape: "rectangle" } },
       { id: "b", type: "SHAPE", x: 400, y: 400, width: 100, height: 60, style: { shape: "rectangle" } },
-      { id: "l", type: "CONNECTOR", x: 120, y: 430, width: 260, height: 1, zIndex: 5, style: { routing: "straight", endArrow: true }, metadata: { startObjectId: "a", endObjectId: "b", startAnchor: "e", endAnchor: "w" } },
+      {
+        id: "l",
+        type: "CONNECTOR",
+        x: 120,
+        y: 430,
+        width: 260,
+        height: 1,
+        zIndex: 5,
+        style: { routing: "straight", endArrow: true },
+        metadata: { startObjectId: "a", endObjectId: "b", startAnchor: "e", endAnchor: "w" },
+      },
     ],
   });
   const { page } = await app();
@@ -88,7 +104,9 @@ test("the object toolbar recolours and scales a sticky; the connector toolbar ch
   await bar.getByRole("button", { name: "Sticky #bce4f7" }).click();
   await bar.getByRole("button", { name: "Scale" }).click();
   await bar.getByRole("button", { name: "Scale L" }).click();
-  await savedUntil("a blue, larger sticky", (objs) => objs.some((o) => o.type === "STICKY" && o.style.stickyColor === "blue" && o.width === 300 && o.style.fontSize === 18));
+  await savedUntil("a blue, larger sticky", (objs) =>
+    objs.some((o) => o.type === "STICKY" && o.style.stickyColor === "blue" && o.width === 300 && o.style.fontSize === 18),
+  );
 
   await clickAt(page, 250, 430);
   const lineBar = page.getByRole("toolbar", { name: "Connector toolbar" });
@@ -96,8 +114,15 @@ test("the object toolbar recolours and scales a sticky; the connector toolbar ch
   await lineBar.getByRole("button", { name: "Curved" }).click();
   await lineBar.getByRole("button", { name: "Line end" }).click();
   await lineBar.getByRole("button", { name: "end diamond" }).click();
-  await savedUntil("a curved line with a diamond end", (objs) => objs.some((o) => o.id === "l" && o.style.routing === "curved" && o.style.endCap === "diamond"));
-  await page.locator('[data-line-id="l"] path').last().evaluate((el) => { if (!el.getAttribute("d")?.includes("C")) throw new Error("not a curve"); });
+  await savedUntil("a curved line with a diamond end", (objs) =>
+    objs.some((o) => o.id === "l" && o.style.routing === "curved" && o.style.endCap === "diamond"),
+  );
+  await page
+    .locator('[data-line-id="l"] path')
+    .last()
+    .evaluate((el) => {
+      if (!el.getAttribute("d")?.includes("C")) throw new Error("not a curve");
+    });
 });
 
 test("reaction chips under a sticky: another user's reaction shows, mine is added, joined and taken back", async () => {
@@ -144,7 +169,10 @@ test("hovering a connection dot previews the sibling; a click on the dot makes i
   for (let i = 0; i < 5 && !(await preview.locator('[data-type="STICKY"]').isVisible()); i++) {
     await page.mouse.move(dot.x - 2, dot.y);
     await page.mouse.move(dot.x, dot.y);
-    await preview.locator('[data-type="STICKY"]').waitFor({ timeout: 3000 }).catch(() => {});
+    await preview
+      .locator('[data-type="STICKY"]')
+      .waitFor({ timeout: 3000 })
+      .catch(() => {});
   }
   await preview.locator('[data-type="STICKY"]').waitFor();
   assert.equal(await preview.evaluate((el) => getComputedStyle(el).opacity), "0.45");
@@ -155,6 +183,13 @@ test("hovering a connection dot previews the sibling; a click on the dot makes i
   await savedUntil("a connected sibling east of the sticky", (objs) => {
     const sib = objs.find((o) => o.type === "STICKY" && o.id !== sticky.id);
     const line = objs.find((o) => o.type === "CONNECTOR");
-    return !!sib && sib.x === 360 && sib.y === 80 && line?.metadata.startObjectId === sticky.id && line.metadata.startAnchor === "e" && line.metadata.endObjectId === sib.id;
+    return (
+      !!sib &&
+      sib.x === 360 &&
+      sib.y === 80 &&
+      line?.metadata.startObjectId === sticky.id &&
+      line.metadata.startAnchor === "e" &&
+      line.metadata.endObjectId === sib.id
+    );
   });
 });

@@ -34,6 +34,9 @@ test("new board with a template; archive and delete from the card menu; a board 
   await card.waitFor({ state: "detached" });
 
   await page.getByRole("button", { name: "Templates", exact: true }).click();
-  await page.getByRole("region", { name: "Agile" }).getByRole("button", { name: /Retrospective/ }).click();
+  await page
+    .getByRole("region", { name: "Agile" })
+    .getByRole("button", { name: /Retrospective/ })
+    .click();
   await page.getByTestId("board-canvas").getByText("Went well").waitFor();
 });

@@ -22,8 +22,9 @@ test("edits and named cursors reach the other user; a restore by one resets the 
   await tool(milo, "Sticky").click();
   await milo.getByRole("button", { name: "Sticky blue" }).click();
   await clickAt(milo, 420, 160);
-  const made = await savedUntil("Milo's sticky", (objs) => objs.some((o) => o.style.stickyColor === "blue"))
-    .then(async () => (await objectsOf()).find((o) => o.style.stickyColor === "blue")!);
+  const made = await savedUntil("Milo's sticky", (objs) => objs.some((o) => o.style.stickyColor === "blue")).then(async () =>
+    (await objectsOf()).find((o) => o.style.stickyColor === "blue")!,
+  );
   await ada.locator(`[data-object-id="${made.id}"]`).waitFor();
 
   // Ada's pointer shows on Milo's board under her name.
@@ -35,7 +36,9 @@ test("edits and named cursors reach the other user; a restore by one resets the 
 
   // A snapshot without Milo's sticky, restored by Ada: it goes from Milo's board too.
   const v = await apiAs("ada@corvanta.test", "POST", `/canvases/${LAUNCH}/versions`, { label: "before" });
-  await apiAs("ada@corvanta.test", "POST", `/canvases/${LAUNCH}/objects/batch`, { create: [{ id: "late-1", type: "TEXT", x: 40, y: 500, width: 120, height: 28, metadata: { text: "Late note" } }] });
+  await apiAs("ada@corvanta.test", "POST", `/canvases/${LAUNCH}/objects/batch`, {
+    create: [{ id: "late-1", type: "TEXT", x: 40, y: 500, width: 120, height: 28, metadata: { text: "Late note" } }],
+  });
   await milo.getByText("Late note").waitFor();
   await ada.getByRole("tab", { name: "History" }).click();
   await ada.getByText(`v${v.version} · before`).locator("..").getByRole("button", { name: "Restore" }).click();
@@ -52,7 +55,9 @@ test("a viewer sees changes but moves and saves nothing", async () => {
   const sticky = (await objectsOf())[0]!;
   await drag(milo, { x: sticky.x + 100, y: sticky.y + 100 }, { x: sticky.x + 300, y: sticky.y + 200 });
   await milo.keyboard.press("Delete");
-  await apiAs("ada@corvanta.test", "POST", `/canvases/${LAUNCH}/objects/batch`, { update: [{ id: sticky.id, metadata: { ...sticky.metadata, text: "Launch on the 9th" } }] });
+  await apiAs("ada@corvanta.test", "POST", `/canvases/${LAUNCH}/objects/batch`, {
+    update: [{ id: sticky.id, metadata: { ...sticky.metadata, text: "Launch on the 9th" } }],
+  });
   await milo.getByText("Launch on the 9th").waitFor();
   const now = (await objectsOf()).find((o) => o.id === sticky.id)!;
   assert.deepEqual([now.x, now.y], [sticky.x, sticky.y]);

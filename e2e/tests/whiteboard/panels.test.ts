@@ -28,7 +28,10 @@ test("tasks panel, outline, workshop timer and archiving from the header", async
   await page.getByRole("button", { name: "Workshop timer" }).click();
   await page.getByLabel("Minutes").fill("2");
   await page.getByRole("button", { name: "Start" }).click();
-  await page.getByRole("button", { name: "Workshop timer" }).filter({ hasText: /^[12]:\d\d$/ }).waitFor();
+  await page
+    .getByRole("button", { name: "Workshop timer" })
+    .filter({ hasText: /^[12]:\d\d$/ })
+    .waitFor();
 
   // The header's tabs count task cards; "Board" leaves the board alone, another tab brings the panel back.
   const tabs = page.getByRole("navigation", { name: "Panels" });
@@ -76,10 +79,14 @@ test("the mini map shows the board on a wide area and a press there centres the 
   const sticky = (await map.locator("rect").first().boundingBox())!;
   await page.mouse.click(sticky.x + sticky.width / 2, sticky.y + sticky.height / 2);
   const area = (await page.getByTestId("board-canvas").boundingBox())!;
-  await until("the sticky's centre in the middle of the board area", async () => {
-    const p = await screenOf(page, 180, 180);
-    return Math.abs(p.x - (area.x + area.width / 2)) < 4 && Math.abs(p.y - (area.y + area.height / 2)) < 4;
-  }, 10_000);
+  await until(
+    "the sticky's centre in the middle of the board area",
+    async () => {
+      const p = await screenOf(page, 180, 180);
+      return Math.abs(p.x - (area.x + area.width / 2)) < 4 && Math.abs(p.y - (area.y + area.height / 2)) < 4;
+    },
+    10_000,
+  );
 });
 
 test("in narrow windows the header keeps the board's name on one line and fits the window", async () => {

@@ -14,8 +14,11 @@ const app = useSignedInApp("ada@corvanta.test");
 test("presentation walks the visible frames and shows what lies inside each", async () => {
   const frame = (id: string, name: string, x: number, z: number) => ({ id, type: "FRAME", x, y: 400, width: 400, height: 300, zIndex: z, metadata: { name } });
   await apiAs("ada@corvanta.test", "POST", `/canvases/${LAUNCH}/objects/batch`, {
-    create: [frame("f1", "Plan", 0, -2), frame("f2", "Build", 600, -1),
-      { id: "s1", type: "STICKY", x: 40, y: 460, width: 140, height: 120, zIndex: 3, style: { stickyColor: "green" }, metadata: { text: "Kick-off" } }],
+    create: [
+      frame("f1", "Plan", 0, -2),
+      frame("f2", "Build", 600, -1),
+      { id: "s1", type: "STICKY", x: 40, y: 460, width: 140, height: 120, zIndex: 3, style: { stickyColor: "green" }, metadata: { text: "Kick-off" } },
+    ],
   });
   const { page } = await app();
   await openBoard(page, "Product Launch Plan");
@@ -62,6 +65,9 @@ test("the AI panel converts the selection into tasks of the board's project, and
   await savedUntil("the sticky linked to its task", (objs) => objs.some((o) => o.metadata.taskId === task!.id && o.metadata.projectId === APOLLO));
 
   await panel.getByRole("button", { name: /^sprint plan:/ }).click();
-  await panel.getByRole("status").filter({ hasText: /^Created \d+ objects \(flowchart\)\.$/ }).waitFor();
+  await panel
+    .getByRole("status")
+    .filter({ hasText: /^Created \d+ objects \(flowchart\)\.$/ })
+    .waitFor();
   await until("the generated shapes on the board", async () => (await page.locator('[data-type="SHAPE"]').count()) >= 4, 10_000);
 });

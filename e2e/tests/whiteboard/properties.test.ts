@@ -49,9 +49,13 @@ test("the board's own properties: a new name in the header at once, a descriptio
   await panel.getByLabel("Linked project").selectOption(APOLLO);
   await page.getByRole("button", { name: "Favourite", exact: true }).click();
   await page.getByRole("button", { name: "Unfavourite" }).waitFor();
-  await until("the board record saved", async () => {
-    const b = await apiAs("ada@corvanta.test", "GET", `/canvases/${LAUNCH}`);
-    return b.name === "Launch Plan 2" && b.description === "Dates and owners" && b.projectId === APOLLO && b.isFavorite;
-  }, 10_000);
+  await until(
+    "the board record saved",
+    async () => {
+      const b = await apiAs("ada@corvanta.test", "GET", `/canvases/${LAUNCH}`);
+      return b.name === "Launch Plan 2" && b.description === "Dates and owners" && b.projectId === APOLLO && b.isFavorite;
+    },
+    10_000,
+  );
   assert.equal(await panel.getByLabel("Linked project").inputValue(), APOLLO);
 });

@@ -19,7 +19,17 @@ test("a sticky's text style, link, tag, comment and Ask AI; a shape inserted on 
   await apiAs("ada@corvanta.test", "POST", `/canvases/${LAUNCH}/objects/batch`, {
     create: [
       { id: "b", type: "SHAPE", x: 600, y: 400, width: 100, height: 60, style: { shape: "rectangle" } },
-      { id: "l", type: "CONNECTOR", x: 0, y: 0, width: 1, height: 1, zIndex: 5, style: { routing: "straight", endArrow: true }, metadata: { startPoint: { x: 100, y: 430 }, endObjectId: "b", endAnchor: "w" } },
+      {
+        id: "l",
+        type: "CONNECTOR",
+        x: 0,
+        y: 0,
+        width: 1,
+        height: 1,
+        zIndex: 5,
+        style: { routing: "straight", endArrow: true },
+        metadata: { startPoint: { x: 100, y: 430 }, endObjectId: "b", endAnchor: "w" },
+      },
     ],
   });
   running = await launchApp({ home: links.home });
@@ -41,8 +51,13 @@ test("a sticky's text style, link, tag, comment and Ask AI; a shape inserted on 
   await bar.getByLabel("Tag name").press("Enter");
   await savedUntil("the sticky's style, link and tag", (objs) => {
     const s = objs.find((o) => o.id === stickyId)!;
-    return s.style.fontStyle === "italic" && s.style.underline === true && s.metadata.linkUrl === "https://example.com/plan"
-      && s.metadata.tag === "Launch" && s.metadata.tagColor === "#c5f1bd";
+    return (
+      s.style.fontStyle === "italic" &&
+      s.style.underline === true &&
+      s.metadata.linkUrl === "https://example.com/plan" &&
+      s.metadata.tag === "Launch" &&
+      s.metadata.tagColor === "#c5f1bd"
+    );
   });
   await page.locator(`[data-object-id="${stickyId}"]`).getByText("Launch", { exact: true }).waitFor();
 
@@ -54,8 +69,11 @@ test("a sticky's text style, link, tag, comment and Ask AI; a shape inserted on 
   const dialog = page.getByRole("dialog", { name: "New comment" });
   await dialog.getByLabel("Comment text").fill("Which date?");
   await dialog.getByRole("button", { name: "Comment" }).click();
-  await until("the comment pinned to the sticky", async () =>
-    (await apiAs("ada@corvanta.test", "GET", `/canvases/${LAUNCH}`)).comments.some((c: { objectId: string }) => c.objectId === stickyId), 10_000);
+  await until(
+    "the comment pinned to the sticky",
+    async () => (await apiAs("ada@corvanta.test", "GET", `/canvases/${LAUNCH}`)).comments.some((c: { objectId: string }) => c.objectId === stickyId),
+    10_000,
+  );
   await page.getByRole("tab", { name: "Outline" }).click();
   await clickAt(page, 180, 180);
   await bar.getByRole("button", { name: "Ask AI" }).click();
@@ -66,11 +84,19 @@ test("a sticky's text style, link, tag, comment and Ask AI; a shape inserted on 
   const lineBar = page.getByRole("toolbar", { name: "Connector toolbar" });
   await lineBar.getByRole("button", { name: "Insert shape" }).click();
   await lineBar.getByRole("button", { name: "Insert Diamond" }).click();
-  const objs = await savedUntil("the diamond on the line", (all) => all.some((o) => o.type === "SHAPE" && o.style.shape === "diamond") && all.filter((o) => o.type === "CONNECTOR").length === 2)
-    .then(() => objectsOf());
+  const objs = await savedUntil(
+    "the diamond on the line",
+    (all) => all.some((o) => o.type === "SHAPE" && o.style.shape === "diamond") && all.filter((o) => o.type === "CONNECTOR").length === 2,
+  ).then(() => objectsOf());
   const diamond = objs.find((o) => o.style.shape === "diamond")!;
   const lines = objs.filter((o) => o.type === "CONNECTOR");
-  assert.deepEqual(lines.map((o) => [o.metadata.startObjectId ?? "free", o.metadata.endObjectId]).sort(), [[diamond.id, "b"], ["free", diamond.id]].sort());
+  assert.deepEqual(
+    lines.map((o) => [o.metadata.startObjectId ?? "free", o.metadata.endObjectId]).sort(),
+    [
+      [diamond.id, "b"],
+      ["free", diamond.id],
+    ].sort(),
+  );
 
   await clickAt(page, 200, 430);
   await lineBar.getByLabel("Text…").fill("yes");

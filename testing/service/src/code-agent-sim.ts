@@ -6,12 +6,19 @@ export type AgentStatus = "queued" | "planning" | "editing" | "verifying" | "ope
 export const ACTIVE_STATUSES: AgentStatus[] = ["queued", "planning", "editing", "verifying", "opening_pr"];
 
 /** The statuses a run walks through when nothing goes wrong. */
-export const phasesOf = (createPr: boolean): AgentStatus[] =>
-  ["queued", "planning", "editing", "verifying", ...(createPr ? ["opening_pr" as const] : []), "completed"];
+export const phasesOf = (createPr: boolean): AgentStatus[] => [
+  "queued",
+  "planning",
+  "editing",
+  "verifying",
+  ...(createPr ? ["opening_pr" as const] : []),
+  "completed",
+];
 
 /** How a line comment is written per language; languages without one are never edited. */
 const COMMENT: Record<string, (t: string) => string> = {};
-for (const l of ["typescript", "javascript", "java", "go", "rust", "csharp", "cpp", "c", "kotlin", "swift", "php", "scss", "less"]) COMMENT[l] = (t) => `// ${t}`;
+for (const l of ["typescript", "javascript", "java", "go", "rust", "csharp", "cpp", "c", "kotlin", "swift", "php", "scss", "less"])
+  COMMENT[l] = (t) => `// ${t}`;
 for (const l of ["python", "shell", "yaml", "ini", "ruby"]) COMMENT[l] = (t) => `# ${t}`;
 for (const l of ["markdown", "html", "xml", "vue"]) COMMENT[l] = (t) => `<!-- ${t.replaceAll("--", "—")} -->`;
 COMMENT.css = (t) => `/* ${t.replaceAll("*/", "* /")} */`;
@@ -22,7 +29,10 @@ const editable = (path: string, f: CodeFile | undefined) => f?.kind === "file" &
 /** The file the prompt names (by path or file name), else the first file, in path order, that takes a comment. */
 export function targetFile(files: Map<string, CodeFile>, prompt: string): string | null {
   const paths = [...files.keys()].filter((p) => editable(p, files.get(p))).sort();
-  const words = prompt.split(/[\s"'`()[\]{},;:]+/).map((w) => w.replace(/[.!?]+$/, "")).filter(Boolean);
+  const words = prompt
+    .split(/[\s"'`()[\]{},;:]+/)
+    .map((w) => w.replace(/[.!?]+$/, ""))
+    .filter(Boolean);
   return paths.find((p) => words.includes(p)) ?? paths.find((p) => words.includes(p.slice(p.lastIndexOf("/") + 1))) ?? paths[0] ?? null;
 }
 
@@ -37,6 +47,18 @@ export const noteLine = (path: string, prompt: string): string => COMMENT[langua
 
 /** "agent/" and up to five words of the prompt, then the run's first characters, so two runs never share one. */
 export function branchName(prompt: string, runId: string): string {
-  const slug = headline(prompt, 200).toLowerCase().replace(/[^a-z0-9]+/g, " ").trim().split(" ").filter(Boolean).slice(0, 5).join("-").slice(0, 40).replace(/-+$/, "");
-  return `agent/${slug || "change"}-${runId.replace(/[^a-z0-9]/gi, "").slice(0, 6).toLowerCase()}`;
+  const slug = headline(prompt, 200)
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, " ")
+    .trim()
+    .split(" ")
+    .filter(Boolean)
+    .slice(0, 5)
+    .join("-")
+    .slice(0, 40)
+    .replace(/-+$/, "");
+  return `agent/${slug || "change"}-${runId
+    .replace(/[^a-z0-9]/gi, "")
+    .slice(0, 6)
+    .toLowerCase()}`;
 }

@@ -27,7 +27,16 @@ export function answerOf(action: string, path: string | null, prompt: string, fi
   const first = f?.content.split("\n").find((l) => l.trim()) ?? "";
   const head = action === "ask" ? `You asked: ${prompt.trim() || "(nothing)"}` : `${action[0]!.toUpperCase()}${action.slice(1)} of ${path ?? "the codebase"}.`;
   const result = `${head}\n\nThe file starts with the line below.\n\n\`\`\`${path?.endsWith(".ts") ? "ts" : ""}\n${first}\n\`\`\`\n\nNothing else stands out.`;
-  return { action, model: AI_MODEL, result, contextFiles: f ? [path!] : sources(files).slice(0, 2).map(([p]) => p) };
+  return {
+    action,
+    model: AI_MODEL,
+    result,
+    contextFiles: f
+      ? [path!]
+      : sources(files)
+          .slice(0, 2)
+          .map(([p]) => p),
+  };
 }
 
 const resolve = (from: string, spec: string, files: Files): string | null => {
@@ -43,7 +52,10 @@ const resolve = (from: string, spec: string, files: Files): string | null => {
 /** Files that import the roots, directly or through others, up to `limit`; tests among them are at risk. */
 export function impactOf(files: Files, q: { path?: string; symbol?: string }, limit = 50) {
   const all = sources(files);
-  const roots = q.path ? (files.get(q.path)?.kind === "file" ? [q.path] : [])
+  const roots = q.path
+    ? files.get(q.path)?.kind === "file"
+      ? [q.path]
+      : []
     : all.filter(([, f]) => symbolsOf(f.content).some((s) => s.name === q.symbol)).map(([p]) => p);
   const symbols = roots.flatMap((p) => symbolsOf(files.get(p)!.content).filter((s) => !q.symbol || s.name === q.symbol));
   const importers = new Map<string, string[]>();
@@ -55,13 +67,18 @@ export function impactOf(files: Files, q: { path?: string; symbol?: string }, li
   }
   const seen = new Set(roots);
   const dependents: Array<{ path: string; depth: number }> = [];
-  let frontier = roots, depth = 1, truncated = false;
+  let frontier = roots,
+    depth = 1,
+    truncated = false;
   while (frontier.length && !truncated) {
     const next: string[] = [];
     for (const p of frontier) {
       for (const d of importers.get(p) ?? []) {
         if (seen.has(d)) continue;
-        if (dependents.length >= limit) { truncated = true; break; }
+        if (dependents.length >= limit) {
+          truncated = true;
+          break;
+        }
         seen.add(d);
         dependents.push({ path: d, depth });
         next.push(d);

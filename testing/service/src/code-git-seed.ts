@@ -6,9 +6,23 @@ import { createHash } from "node:crypto";
 /** The only token the simulated provider accepts. */
 export const GIT_TEST_TOKEN = "ghp_corvanta_test_token";
 
-export interface GitCommit { sha: string; message: string; author: string; date: string }
-export interface GitBranch { files: Map<string, string>; commits: GitCommit[] }
-export interface GitRepo { externalId: string; fullName: string; isPrivate: boolean; defaultBranch: string; branches: Map<string, GitBranch> }
+export interface GitCommit {
+  sha: string;
+  message: string;
+  author: string;
+  date: string;
+}
+export interface GitBranch {
+  files: Map<string, string>;
+  commits: GitCommit[];
+}
+export interface GitRepo {
+  externalId: string;
+  fullName: string;
+  isPrivate: boolean;
+  defaultBranch: string;
+  branches: Map<string, GitBranch>;
+}
 
 /** SHA-1 of a tree: paths in order, each with its content. */
 export function treeSha(files: Map<string, string>): string {
@@ -31,7 +45,15 @@ export function seedGitRepos(): Map<string, GitRepo> {
     const sha = treeSha(files);
     // Older commits get derived shas: their trees are not kept.
     const commits = messages.map((message, i) => ({
-      sha: i === 0 ? sha : createHash("sha1").update(sha + i).digest("hex"), message, author: "Ada Admin", date: day(i + 1),
+      sha:
+        i === 0
+          ? sha
+          : createHash("sha1")
+              .update(sha + i)
+              .digest("hex"),
+      message,
+      author: "Ada Admin",
+      date: day(i + 1),
     }));
     return { files, commits };
   };
@@ -39,14 +61,20 @@ export function seedGitRepos(): Map<string, GitRepo> {
   refunds.push(["src/refund.ts", "export function refund(id: string) {\n  return { id, refunded: true };\n}\n"]);
   const repos: GitRepo[] = [
     {
-      externalId: "1001", fullName: "acme/payments-api", isPrivate: true, defaultBranch: "main",
+      externalId: "1001",
+      fullName: "acme/payments-api",
+      isPrivate: true,
+      defaultBranch: "main",
       branches: new Map([
         ["main", branch(MAIN_FILES, ["Add charge", "Initial commit"])],
         ["feature/refunds", branch(refunds, ["Add refunds", "Add charge", "Initial commit"])],
       ]),
     },
     {
-      externalId: "1002", fullName: "acme/docs", isPrivate: false, defaultBranch: "main",
+      externalId: "1002",
+      fullName: "acme/docs",
+      isPrivate: false,
+      defaultBranch: "main",
       branches: new Map([["main", branch([["guide.md", "# Guide\n"]], ["Initial commit"])]]),
     },
   ];
@@ -57,7 +85,8 @@ export function seedGitRepos(): Map<string, GitRepo> {
 export function diffTrees(base: Map<string, string>, head: Map<string, string>) {
   const out: Array<{ path: string; status: "added" | "modified" | "removed"; additions: number; deletions: number }> = [];
   for (const path of [...new Set([...base.keys(), ...head.keys()])].sort()) {
-    const a = base.get(path), b = head.get(path);
+    const a = base.get(path),
+      b = head.get(path);
     if (a === b) continue;
     const { additions, deletions } = lineCounts(a ?? "", b ?? "");
     out.push({ path, status: a === undefined ? "added" : b === undefined ? "removed" : "modified", additions, deletions });
@@ -67,7 +96,8 @@ export function diffTrees(base: Map<string, string>, head: Map<string, string>) 
 
 /** Lines added and removed, from the longest common subsequence of the two texts' lines. */
 export function lineCounts(a: string, b: string): { additions: number; deletions: number } {
-  const x = a ? a.replace(/\n$/, "").split("\n") : [], y = b ? b.replace(/\n$/, "").split("\n") : [];
+  const x = a ? a.replace(/\n$/, "").split("\n") : [],
+    y = b ? b.replace(/\n$/, "").split("\n") : [];
   let prev = new Array<number>(y.length + 1).fill(0);
   for (let i = 1; i <= x.length; i++) {
     const cur = new Array<number>(y.length + 1).fill(0);

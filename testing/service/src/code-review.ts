@@ -2,13 +2,32 @@
 // info, `eval(` is high (with a fix), console output is low (with a fix).
 
 export interface Finding {
-  id: string; severity: "critical" | "high" | "medium" | "low" | "info"; title: string; body: string; path: string;
-  startLine: number; endLine: number; suggestedFix: string | null; status: "open" | "resolved" | "dismissed" | "false_positive";
+  id: string;
+  severity: "critical" | "high" | "medium" | "low" | "info";
+  title: string;
+  body: string;
+  path: string;
+  startLine: number;
+  endLine: number;
+  suggestedFix: string | null;
+  status: "open" | "resolved" | "dismissed" | "false_positive";
 }
 
 const RULES: Array<{ test: RegExp; severity: Finding["severity"]; title: string; body: string; fix(line: string): string | null }> = [
-  { test: /\beval\(/, severity: "high", title: "Use of eval", body: "eval runs any text as code; parse the data instead.", fix: (l) => l.replace(/\beval\(/g, "JSON.parse(") },
-  { test: /\bconsole\.log\(/, severity: "low", title: "Console output left in the code", body: "Debug output reaches the logs of every caller.", fix: (l) => l.replace(/console\.log\(/g, "logger.debug(") },
+  {
+    test: /\beval\(/,
+    severity: "high",
+    title: "Use of eval",
+    body: "eval runs any text as code; parse the data instead.",
+    fix: (l) => l.replace(/\beval\(/g, "JSON.parse("),
+  },
+  {
+    test: /\bconsole\.log\(/,
+    severity: "low",
+    title: "Console output left in the code",
+    body: "Debug output reaches the logs of every caller.",
+    fix: (l) => l.replace(/console\.log\(/g, "logger.debug("),
+  },
   { test: /\bTODO\b/, severity: "info", title: "Unfinished work (TODO)", body: "A TODO is left in the change.", fix: () => null },
 ];
 

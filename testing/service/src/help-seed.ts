@@ -29,7 +29,14 @@ export interface SeedTutorial {
   };
 }
 
-const content = (c: Partial<SeedTutorial["content"]>): SeedTutorial["content"] => ({ steps: [], sections: [], videoUrl: null, transcript: null, outcome: null, ...c });
+const content = (c: Partial<SeedTutorial["content"]>): SeedTutorial["content"] => ({
+  steps: [],
+  sections: [],
+  videoUrl: null,
+  transcript: null,
+  outcome: null,
+  ...c,
+});
 
 export const SEED_TUTORIALS: SeedTutorial[] = [
   {

@@ -10,8 +10,24 @@ const U = IDS.users;
 const DAY = 86_400_000;
 const at = (offsetMs: number) => new Date(Date.now() + offsetMs).toISOString();
 
-export interface Todo { id: string; userId: string; organisationId: string; title: string; completed: boolean; dueDate: string | null; createdAt: string }
-interface Attendance { id: string; employeeId: string; date: string; checkIn: string | null; checkOut: string | null; status: string; presenceStatus: string | null }
+export interface Todo {
+  id: string;
+  userId: string;
+  organisationId: string;
+  title: string;
+  completed: boolean;
+  dueDate: string | null;
+  createdAt: string;
+}
+interface Attendance {
+  id: string;
+  employeeId: string;
+  date: string;
+  checkIn: string | null;
+  checkOut: string | null;
+  status: string;
+  presenceStatus: string | null;
+}
 
 export interface HomeData {
   todos: Map<string, Todo>;
@@ -46,11 +62,24 @@ function seedData(ctx: Ctx): HomeData {
   const birthday = (inDays: number) => `1990-${orgDay(ctx, O, new Date(Date.now() + inDays * DAY)).slice(5)}`;
   return {
     todos: new Map([
-      todo(U.member, "Review the roadmap", 0), todo(U.member, "Send the weekly update", 2), todo(U.member, "Book travel", null), todo(U.member, "File expenses", -1, true),
-      todo(U.admin, "Approve budgets", 0), todo(U.admin, "Plan the offsite", 5),
+      todo(U.member, "Review the roadmap", 0),
+      todo(U.member, "Send the weekly update", 2),
+      todo(U.member, "Book travel", null),
+      todo(U.member, "File expenses", -1, true),
+      todo(U.admin, "Approve budgets", 0),
+      todo(U.admin, "Plan the offsite", 5),
     ]),
     timeEntries: [
-      { id: "te1", userId: U.member, organisationId: O, startedAt: at(-2 * 3_600_000), durationMinutes: 90, billable: true, taskTitle: "Roadmap review", label: null },
+      {
+        id: "te1",
+        userId: U.member,
+        organisationId: O,
+        startedAt: at(-2 * 3_600_000),
+        durationMinutes: 90,
+        billable: true,
+        taskTitle: "Roadmap review",
+        label: null,
+      },
       { id: "te2", userId: U.admin, organisationId: O, startedAt: at(-3_600_000), durationMinutes: 45, billable: false, taskTitle: null, label: "Admin" },
     ],
     meetings: seedMeetings(),
@@ -72,12 +101,27 @@ function seedData(ctx: Ctx): HomeData {
       ["organisation.member_invited", U.admin, { email: "new@corvanta.test" }],
       ["ticket.created", U.member, { priority: "urgent", subject: "VPN down" }],
       ["ticket.status_changed", U.admin, { subject: "Printer", status: "solved" }],
-      ["hrms.leave.approved", U.hr, {}], ["hrms.leave.rejected", U.hr, {}], ["hrms.leave.requested", U.member, {}],
-      ["hrms.employee.created", U.hr, {}], ["meeting.created", U.admin, { title: "Team standup" }],
-      ["meeting.started", U.admin, {}], ["meeting.ended", U.admin, {}], ["channel.created", U.admin, { name: "general" }],
-      ["project.created", U.admin, { name: "Apollo" }], ["task.completed", U.member, { title: "Draft the launch plan" }],
-      ["user.signed_in", U.member, {}], ["user.password_reset_requested", null, { email: "milo@corvanta.test" }],
-    ].map(([type, actorId, payload], i) => ({ id: `ae${i}`, organisationId: O, eventType: `corvanta.${type}`, actorId, payload, timestamp: at(-(i + 1) * 600_000), storedAt: at(-(i + 1) * 600_000) })),
+      ["hrms.leave.approved", U.hr, {}],
+      ["hrms.leave.rejected", U.hr, {}],
+      ["hrms.leave.requested", U.member, {}],
+      ["hrms.employee.created", U.hr, {}],
+      ["meeting.created", U.admin, { title: "Team standup" }],
+      ["meeting.started", U.admin, {}],
+      ["meeting.ended", U.admin, {}],
+      ["channel.created", U.admin, { name: "general" }],
+      ["project.created", U.admin, { name: "Apollo" }],
+      ["task.completed", U.member, { title: "Draft the launch plan" }],
+      ["user.signed_in", U.member, {}],
+      ["user.password_reset_requested", null, { email: "milo@corvanta.test" }],
+    ].map(([type, actorId, payload], i) => ({
+      id: `ae${i}`,
+      organisationId: O,
+      eventType: `corvanta.${type}`,
+      actorId,
+      payload,
+      timestamp: at(-(i + 1) * 600_000),
+      storedAt: at(-(i + 1) * 600_000),
+    })),
     employees: [
       { id: "e-admin", userId: U.admin, firstName: "Ada", lastName: "Lindqvist", department: "Operations", dateOfBirth: birthday(3) },
       { id: "e-hr", userId: U.hr, firstName: "Hana", lastName: "Sato", department: "People", dateOfBirth: birthday(0) },
@@ -87,16 +131,35 @@ function seedData(ctx: Ctx): HomeData {
     ],
     attendance: [],
     leaveBalances: [
-      { employeeId: "e-member", leaveType: "Annual", entitled: 20, remaining: 14 }, { employeeId: "e-member", leaveType: "Sick", entitled: 10, remaining: 9 },
+      { employeeId: "e-member", leaveType: "Annual", entitled: 20, remaining: 14 },
+      { employeeId: "e-member", leaveType: "Sick", entitled: 10, remaining: 9 },
       { employeeId: "e-external", leaveType: "Annual", entitled: 12, remaining: 7 },
     ],
     leaveRequests: [
       { id: "lr1", employeeId: "e-member", employeeName: "Milo Fischer", status: "pending", leaveType: "Annual", startDate: at(7 * DAY), endDate: at(9 * DAY) },
-      { id: "lr2", employeeId: "e-external", employeeName: "Eli Novak", status: "pending", leaveType: "Annual", startDate: at(14 * DAY), endDate: at(15 * DAY) },
+      {
+        id: "lr2",
+        employeeId: "e-external",
+        employeeName: "Eli Novak",
+        status: "pending",
+        leaveType: "Annual",
+        startDate: at(14 * DAY),
+        endDate: at(15 * DAY),
+      },
     ],
-    corrections: [{ id: "ac1", employeeId: "e-member", employeeName: "Milo Fischer", date: at(-DAY).slice(0, 10), status: "pending", reason: "Forgot to check out" }],
-    onboarding: [{ id: "on1", status: "pending" }, { id: "on2", status: "completed" }, { id: "on3", status: "in_progress" }],
-    offboarding: [{ id: "off1", status: "in_progress" }, { id: "off2", status: "completed" }, { id: "off3", status: "cancelled" }],
+    corrections: [
+      { id: "ac1", employeeId: "e-member", employeeName: "Milo Fischer", date: at(-DAY).slice(0, 10), status: "pending", reason: "Forgot to check out" },
+    ],
+    onboarding: [
+      { id: "on1", status: "pending" },
+      { id: "on2", status: "completed" },
+      { id: "on3", status: "in_progress" },
+    ],
+    offboarding: [
+      { id: "off1", status: "in_progress" },
+      { id: "off2", status: "completed" },
+      { id: "off3", status: "cancelled" },
+    ],
   };
 }
 

@@ -77,13 +77,34 @@ export function seedMeetings(): Meeting[] {
   const O = IDS.orgMain;
   return [
     makeMeeting({
-      id: "m-standup", organisationId: O, title: "Team standup", description: "Daily sync", scheduledAt: at(2 * 3_600_000), durationMinutes: 30,
-      recurrence: "daily", joinCode: "K7M2P4NQ", createdBy: U.admin, invitees: [{ userId: U.member }], createdAt: at(-DAY),
+      id: "m-standup",
+      organisationId: O,
+      title: "Team standup",
+      description: "Daily sync",
+      scheduledAt: at(2 * 3_600_000),
+      durationMinutes: 30,
+      recurrence: "daily",
+      joinCode: "K7M2P4NQ",
+      createdBy: U.admin,
+      invitees: [{ userId: U.member }],
+      createdAt: at(-DAY),
     }),
     makeMeeting({
-      id: "m-old", organisationId: O, title: "Old retro", scheduledAt: at(-3 * DAY), startedAt: at(-3 * DAY), endedAt: at(-3 * DAY + 3_600_000),
-      status: "ended", durationMinutes: 60, createdBy: U.admin, invitees: [{ userId: U.member }], createdAt: at(-4 * DAY),
-      participants: [{ userId: U.admin, leftAt: at(-3 * DAY + 3_600_000) }, { userId: U.member, leftAt: at(-3 * DAY + 3_600_000) }],
+      id: "m-old",
+      organisationId: O,
+      title: "Old retro",
+      scheduledAt: at(-3 * DAY),
+      startedAt: at(-3 * DAY),
+      endedAt: at(-3 * DAY + 3_600_000),
+      status: "ended",
+      durationMinutes: 60,
+      createdBy: U.admin,
+      invitees: [{ userId: U.member }],
+      createdAt: at(-4 * DAY),
+      participants: [
+        { userId: U.admin, leftAt: at(-3 * DAY + 3_600_000) },
+        { userId: U.member, leftAt: at(-3 * DAY + 3_600_000) },
+      ],
     }),
   ];
 }

@@ -42,16 +42,37 @@ function extra(ctx: Ctx): MeetingsExtra {
   if (!x) {
     x = {
       events: [
-        { id: "ev-standup", organisationId: IDS.orgMain, userIds: [U.admin, U.member], title: "Team standup", startsAt: at(2 * 3_600_000), endsAt: at(2.5 * 3_600_000), sourceId: "m-standup" },
-        { id: "ev-planning", organisationId: IDS.orgMain, userIds: [U.admin, U.member], title: "Quarterly planning", startsAt: at(3 * DAY), endsAt: at(3 * DAY + 3_600_000), sourceId: null },
+        {
+          id: "ev-standup",
+          organisationId: IDS.orgMain,
+          userIds: [U.admin, U.member],
+          title: "Team standup",
+          startsAt: at(2 * 3_600_000),
+          endsAt: at(2.5 * 3_600_000),
+          sourceId: "m-standup",
+        },
+        {
+          id: "ev-planning",
+          organisationId: IDS.orgMain,
+          userIds: [U.admin, U.member],
+          title: "Quarterly planning",
+          startsAt: at(3 * DAY),
+          endsAt: at(3 * DAY + 3_600_000),
+          sourceId: null,
+        },
       ],
       // Hana is out for the next two weeks: the schedule dialog's busy hint names her.
       busy: [{ userId: U.hr, from: at(-DAY), to: at(14 * DAY) }],
       guestInvites: [],
-      transcripts: new Map([["m-old", [
-        { userId: U.admin, speaker: null, text: "Let's ship on Friday." },
-        { userId: U.member, speaker: "Milo", text: "I'll write the release notes." },
-      ]]]),
+      transcripts: new Map([
+        [
+          "m-old",
+          [
+            { userId: U.admin, speaker: null, text: "Let's ship on Friday." },
+            { userId: U.member, speaker: "Milo", text: "I'll write the release notes." },
+          ],
+        ],
+      ]),
       secret: randomBytes(32),
     };
     ctx.store.ext.set("meetings-extra", x);

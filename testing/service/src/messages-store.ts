@@ -20,7 +20,18 @@ export interface Message {
 
 /** A plain stored message: the given fields over an unedited, undeleted, unpinned text message. */
 export function messageRecord(p: Pick<Message, "id" | "channelId" | "senderId" | "content" | "createdAt"> & Partial<Message>): Message {
-  return { parentMessageId: null, type: "text", metadata: null, attachments: [], reactions: [], updatedAt: p.createdAt, editedAt: null, deletedAt: null, pinnedAt: null, ...p };
+  return {
+    parentMessageId: null,
+    type: "text",
+    metadata: null,
+    attachments: [],
+    reactions: [],
+    updatedAt: p.createdAt,
+    editedAt: null,
+    deletedAt: null,
+    pinnedAt: null,
+    ...p,
+  };
 }
 
 export function messagesOf(ctx: Ctx): Map<string, Message> {
@@ -34,5 +45,5 @@ export function pageOf(all: Message[], limit: number, cursor: string | null): { 
   const end = cursor ? all.findIndex((m) => m.id === cursor) : all.length;
   const upto = end < 0 ? all.length : end;
   const items = all.slice(Math.max(0, upto - limit), upto);
-  return { items, nextCursor: upto - limit > 0 ? items[0]?.id ?? null : null };
+  return { items, nextCursor: upto - limit > 0 ? (items[0]?.id ?? null) : null };
 }

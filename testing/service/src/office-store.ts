@@ -2,10 +2,22 @@
 // admit a user to a document's room (the routes and the room server both read them).
 import { seedOffice, seedTemplates, type DocRole, type Folder, type OfficeDoc, type OfficeTemplate } from "./office-seed.ts";
 
-export interface Ticket { token: string; documentId: string; userId: string; role: DocRole; canWrite: boolean; expiresAt: number }
+export interface Ticket {
+  token: string;
+  documentId: string;
+  userId: string;
+  role: DocRole;
+  canWrite: boolean;
+  expiresAt: number;
+}
 interface OfficeState {
-  docs: Map<string, OfficeDoc>; folders: Map<string, Folder>; templates: OfficeTemplate[];
-  tickets: Map<string, Ticket>; ticketTtlMs: number; ticketsIssued: number; nextAi: string | null;
+  docs: Map<string, OfficeDoc>;
+  folders: Map<string, Folder>;
+  templates: OfficeTemplate[];
+  tickets: Map<string, Ticket>;
+  ticketTtlMs: number;
+  ticketsIssued: number;
+  nextAi: string | null;
 }
 
 function fresh(): OfficeState {

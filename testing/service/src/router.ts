@@ -21,11 +21,21 @@ export class SimpleRouter implements Router {
     // More literal segments first; stable for equal counts.
     this.routes.sort((a, b) => b.literal - a.literal);
   }
-  get(p: string, h: Handler) { this.route("GET", p, h); }
-  post(p: string, h: Handler) { this.route("POST", p, h); }
-  put(p: string, h: Handler) { this.route("PUT", p, h); }
-  patch(p: string, h: Handler) { this.route("PATCH", p, h); }
-  delete(p: string, h: Handler) { this.route("DELETE", p, h); }
+  get(p: string, h: Handler) {
+    this.route("GET", p, h);
+  }
+  post(p: string, h: Handler) {
+    this.route("POST", p, h);
+  }
+  put(p: string, h: Handler) {
+    this.route("PUT", p, h);
+  }
+  patch(p: string, h: Handler) {
+    this.route("PATCH", p, h);
+  }
+  delete(p: string, h: Handler) {
+    this.route("DELETE", p, h);
+  }
 
   /** The handler and params for a request, or "method" when the path exists for another method. */
   find(method: string, path: string): { handler: Handler; params: Record<string, string> } | "method" | undefined {

@@ -125,12 +125,32 @@ export function seed(s: Store): SeedInfo {
   };
   const main = {
     owner: role(IDS.orgMain, "Owner", "administrative", ["*"], [{ module: "*", scope: "organisation" }], true),
-    hr: role(IDS.orgMain, "HR Manager", "managerial", ["hrms.*", "dashboard.*", "collaboration.access", "collaboration.channel.view", "collaboration.message.*"], [{ module: "hrms", scope: "organisation" }]),
+    hr: role(
+      IDS.orgMain,
+      "HR Manager",
+      "managerial",
+      ["hrms.*", "dashboard.*", "collaboration.access", "collaboration.channel.view", "collaboration.message.*"],
+      [{ module: "hrms", scope: "organisation" }],
+    ),
     member: role(IDS.orgMain, "Member", "managerial", ["dashboard.view", "collaboration.*", "office.*"], [{ module: "collaboration", scope: "own" }]),
-    recruiter: role(IDS.orgMain, "Recruiter", "managerial", ["dashboard.view", "interview.*", "collaboration.access", "collaboration.channel.view", "collaboration.message.*"]),
+    recruiter: role(IDS.orgMain, "Recruiter", "managerial", [
+      "dashboard.view",
+      "interview.*",
+      "collaboration.access",
+      "collaboration.channel.view",
+      "collaboration.message.*",
+    ]),
     guest: role(IDS.orgMain, "Guest", "guest", ["collaboration.access", "collaboration.channel.view", "collaboration.message.view"]),
     // An outside collaborator whose home is the widget grid.
-    external: role(IDS.orgMain, "External", "external", ["dashboard.view", "dashboard.widget.view", "collaboration.access", "collaboration.channel.view", "collaboration.message.view", "collaboration.meeting.view", "collaboration.project.view"]),
+    external: role(IDS.orgMain, "External", "external", [
+      "dashboard.view",
+      "dashboard.widget.view",
+      "collaboration.access",
+      "collaboration.channel.view",
+      "collaboration.message.view",
+      "collaboration.meeting.view",
+      "collaboration.project.view",
+    ]),
   };
   const second = {
     owner: role(IDS.orgSecond, "Owner", "administrative", ["*"], [], true),
@@ -178,7 +198,19 @@ export function seed(s: Store): SeedInfo {
   note(U.member, "Ada mentioned you", "Welcome aboard!");
   // The member's inbox has one of every chip's kind (from Ada, linking to their places).
   const typed = (type: string, title: string, body: string, link: string | null, minutesAgo: number) => {
-    const n = { id: id(0x9a, ++noteN), userId: U.member, organisationId: IDS.orgMain, type, title, body, link, actorId: U.admin, resourceId: null, read: false, createdAt: new Date(Date.now() - minutesAgo * 60_000).toISOString() };
+    const n = {
+      id: id(0x9a, ++noteN),
+      userId: U.member,
+      organisationId: IDS.orgMain,
+      type,
+      title,
+      body,
+      link,
+      actorId: U.admin,
+      resourceId: null,
+      read: false,
+      createdAt: new Date(Date.now() - minutesAgo * 60_000).toISOString(),
+    };
     s.notifications.set(n.id, n);
   };
   typed("message", "New message", `Ada wrote in channel ${IDS.channelGeneral}`, `/organisations/${IDS.orgMain}/channels/${IDS.channelGeneral}`, 5);

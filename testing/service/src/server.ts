@@ -110,7 +110,7 @@ export async function startDouble(opts: { port?: number; host?: string } = {}): 
         path,
         query: url.search,
         headers: loggableHeaders(req.headers),
-        auth: { scheme: typeof authz === "string" ? authz.split(/\s+/)[0] ?? null : null, userId: u?.id ?? null },
+        auth: { scheme: typeof authz === "string" ? (authz.split(/\s+/)[0] ?? null) : null, userId: u?.id ?? null },
         status: res.statusCode,
         fault: fault ? fault.kind : null,
       });

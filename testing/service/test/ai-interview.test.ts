@@ -21,7 +21,11 @@ const ctl = (path: string, body: unknown) => call("POST", `/__control/ai-intervi
 
 /** A session of the recruiter's with Lena Park as the candidate. */
 async function session(over: Record<string, unknown> = {}): Promise<string> {
-  return (await call("POST", "/__control/interview/sessions", { body: { candidateId: "c-lena", jobOpeningId: "j-backend", interviewType: "ai_video", participantIds: [U.recruiter], ...over } })).json.id;
+  return (
+    await call("POST", "/__control/interview/sessions", {
+      body: { candidateId: "c-lena", jobOpeningId: "j-backend", interviewType: "ai_video", participantIds: [U.recruiter], ...over },
+    })
+  ).json.id;
 }
 
 describe("AI interview", () => {
@@ -30,11 +34,17 @@ describe("AI interview", () => {
     assert.deepEqual((await api("GET", `/interview/sessions/${id}/ai/state`)).json, { state: "not_started", currentQuestion: null });
     assert.equal((await api("POST", `/interview/sessions/${id}/ai/start`, { interviewType: "ai_video" })).status, 200);
     const t = (await api("GET", `/interview/sessions/${id}/ai/transcript`)).json;
-    assert.deepEqual(t.map((x: any) => [x.question, x.answer, x.sortOrder]), DEFAULT_QUESTIONS.map((q, i) => [q, null, i]));
+    assert.deepEqual(
+      t.map((x: any) => [x.question, x.answer, x.sortOrder]),
+      DEFAULT_QUESTIONS.map((q, i) => [q, null, i]),
+    );
     assert.equal((await api("GET", "/interview/sessions")).json.find((s: any) => s.id === id).status, "in_progress");
 
     await ctl("answer", { sessionId: id, answer: "I build services in Go." });
-    assert.deepEqual((await api("GET", `/interview/sessions/${id}/ai/state`)).json, { state: "in_progress", currentQuestion: { question: DEFAULT_QUESTIONS[1] } });
+    assert.deepEqual((await api("GET", `/interview/sessions/${id}/ai/state`)).json, {
+      state: "in_progress",
+      currentQuestion: { question: DEFAULT_QUESTIONS[1] },
+    });
     // Starting again while in progress keeps the answers.
     await api("POST", `/interview/sessions/${id}/ai/start`, { interviewType: "ai_video" });
     assert.equal((await api("GET", `/interview/sessions/${id}/ai/transcript`)).json[0].answer, "I build services in Go.");
@@ -46,9 +56,15 @@ describe("AI interview", () => {
 
   it("asks the questions of the session's template", async () => {
     const id = await session();
-    Object.assign(interviewData(d.ctx).sessions.find((s) => s.id === id)!, { templateId: "t-backend" });
+    Object.assign(
+      interviewData(d.ctx).sessions.find((s) => s.id === id)!,
+      { templateId: "t-backend" },
+    );
     await api("POST", `/interview/sessions/${id}/ai/start`, {});
-    assert.deepEqual((await api("GET", `/interview/sessions/${id}/ai/transcript`)).json.map((x: any) => x.question), ["How would you shard a table?", "Describe a service you designed."]);
+    assert.deepEqual(
+      (await api("GET", `/interview/sessions/${id}/ai/transcript`)).json.map((x: any) => x.question),
+      ["How would you shard a table?", "Describe a service you designed."],
+    );
   });
 
   it("pauses, resumes and ends, evaluating the answers at the end", async () => {
@@ -77,7 +93,10 @@ describe("AI interview", () => {
     const ai = (await api("POST", `/interview/sessions/${kept}/ai/evaluate`, {})).json;
     await api("POST", `/interview/evaluations/${ai.id}/review`, { overallScore: 99 });
     await api("POST", `/interview/sessions/${kept}/ai/action`, { action: "end" });
-    assert.deepEqual((await api("GET", `/interview/sessions/${kept}/evaluations`)).json.map((e: any) => e.overallScore), [99]);
+    assert.deepEqual(
+      (await api("GET", `/interview/sessions/${kept}/evaluations`)).json.map((e: any) => e.overallScore),
+      [99],
+    );
     // More answers score higher.
     const other = await session();
     await api("POST", `/interview/sessions/${other}/ai/start`, {});
@@ -93,7 +112,12 @@ describe("AI interview", () => {
 
   it("refuses members without the interview rights; an unknown session is not found", async () => {
     const id = await session();
-    for (const [method, path] of [["POST", `/interview/sessions/${id}/ai/start`], ["POST", `/interview/sessions/${id}/ai/evaluate`], ["DELETE", "/interview/sessions/s-done/integrity"], ["POST", "/interview/evaluations/ev-ai/review"]] as const) {
+    for (const [method, path] of [
+      ["POST", `/interview/sessions/${id}/ai/start`],
+      ["POST", `/interview/sessions/${id}/ai/evaluate`],
+      ["DELETE", "/interview/sessions/s-done/integrity"],
+      ["POST", "/interview/evaluations/ev-ai/review"],
+    ] as const) {
       const res = await api(method, path, {}, U.member);
       assert.equal(res.status, 403, path);
     }
@@ -114,14 +138,33 @@ describe("AI interview", () => {
   it("serves integrity signals with their summary, adds and deletes them", async () => {
     const seeded = (await api("GET", "/interview/sessions/s-done/integrity")).json;
     assert.deepEqual([seeded.summary.totalEvents, seeded.summary.multipleFaceEvents, seeded.summary.reviewRecommended], [3, 1, true]);
-    assert.deepEqual(seeded.events.map((e: any) => e.offsetMs), [65_000, 185_000, 3_725_000]);
+    assert.deepEqual(
+      seeded.events.map((e: any) => e.offsetMs),
+      [65_000, 185_000, 3_725_000],
+    );
 
     const id = await session();
     assert.deepEqual((await api("GET", `/interview/sessions/${id}/integrity`)).json, { summary: null, events: [] });
-    await ctl("integrity", { sessionId: id, monitoringStatus: "unavailable", events: [{ type: "DEVICE_DETECTION", offsetMs: 5000, severity: "medium" }, { type: "REPEATED_GAZE_DEVIATION", offsetMs: 1000, severity: "bogus" }] });
+    await ctl("integrity", {
+      sessionId: id,
+      monitoringStatus: "unavailable",
+      events: [
+        { type: "DEVICE_DETECTION", offsetMs: 5000, severity: "medium" },
+        { type: "REPEATED_GAZE_DEVIATION", offsetMs: 1000, severity: "bogus" },
+      ],
+    });
     const got = (await api("GET", `/interview/sessions/${id}/integrity`)).json;
-    assert.deepEqual([got.summary.deviceEvents, got.summary.gazeDeviationEvents, got.summary.reviewRecommended, got.summary.monitoringStatus], [1, 1, false, "unavailable"]);
-    assert.deepEqual(got.events.map((e: any) => [e.type, e.severity]), [["REPEATED_GAZE_DEVIATION", "low"], ["DEVICE_DETECTION", "medium"]]);
+    assert.deepEqual(
+      [got.summary.deviceEvents, got.summary.gazeDeviationEvents, got.summary.reviewRecommended, got.summary.monitoringStatus],
+      [1, 1, false, "unavailable"],
+    );
+    assert.deepEqual(
+      got.events.map((e: any) => [e.type, e.severity]),
+      [
+        ["REPEATED_GAZE_DEVIATION", "low"],
+        ["DEVICE_DETECTION", "medium"],
+      ],
+    );
 
     assert.deepEqual((await api("DELETE", "/interview/sessions/s-done/integrity", undefined, U.admin)).json, { summary: null, events: [] });
     assert.deepEqual((await api("GET", "/interview/sessions/s-done/integrity")).json, { summary: null, events: [] });
@@ -152,7 +195,10 @@ describe("AI interview", () => {
     const id = await session();
     const res = await api("POST", `/meetings/${id}/transcript-lines`, { lines: [{ text: "Hello", speaker: "Rhea Das" }] });
     assert.deepEqual([res.status, res.json], [200, { added: 1 }]);
-    assert.deepEqual((await call("GET", `/__control/speech/transcripts/${id}`)).json.map((l: any) => l.text), ["Hello"]);
+    assert.deepEqual(
+      (await call("GET", `/__control/speech/transcripts/${id}`)).json.map((l: any) => l.text),
+      ["Hello"],
+    );
     assert.equal((await api("POST", "/meetings/unknown/transcript-lines", { lines: [] })).status, 404);
   });
 });

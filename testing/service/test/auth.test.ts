@@ -106,7 +106,9 @@ test("password reset by code and the forced change clear mustChangePassword", as
   await call("POST", "/auth/forgot-password", { body: { email: "milo@corvanta.test" } });
   const { code } = (await call("GET", "/__control/reset-code?email=milo@corvanta.test")).json;
   assert.match(code, /^\d{6}$/);
-  const bad = await call("POST", "/auth/reset-password", { body: { email: "milo@corvanta.test", code: code === "000000" ? "111111" : "000000", newPassword: "another-password-1" } });
+  const bad = await call("POST", "/auth/reset-password", {
+    body: { email: "milo@corvanta.test", code: code === "000000" ? "111111" : "000000", newPassword: "another-password-1" },
+  });
   assert.equal(bad.json.message, "Invalid or expired reset code");
   const good = await call("POST", "/auth/reset-password", { body: { email: "milo@corvanta.test", code, newPassword: "another-password-1" } });
   assert.equal(good.status, 200);

@@ -18,7 +18,11 @@ describe("link previews", () => {
       html: `<title>Plain</title><meta property="og:title" content="Tom &amp; Jerry"><meta content="Desc" name="description"><meta property="og:site_name" content='Site'>`,
       want: { title: "Tom & Jerry", description: "Desc", siteName: "Site", imageUrl: null },
     },
-    { name: "the title alone", html: `<html><head><title> Only title </title></head></html>`, want: { title: "Only title", description: null, siteName: null, imageUrl: null } },
+    {
+      name: "the title alone",
+      html: `<html><head><title> Only title </title></head></html>`,
+      want: { title: "Only title", description: null, siteName: null, imageUrl: null },
+    },
     { name: "nothing to show", html: `<html><body>hi</body></html>`, want: { title: null, description: null, siteName: null, imageUrl: null } },
   ];
   for (const c of pages) {
@@ -36,12 +40,19 @@ describe("link previews", () => {
     assert.equal(p.siteName, "Corvanta Docs");
     const img = await fetch(d.url + "/link-preview/image?url=" + encodeURIComponent(p.imageUrl), { headers: { authorization: "Bearer " + auth().token } });
     assert.deepEqual(Buffer.from(await img.arrayBuffer()), FIXTURE_PNG);
-    for (const other of ["https://unreachable.example/", "http://10.0.0.1:" + new URL(d.url).port + "/__fixtures/link/release-notes", "file:///etc/passwd", "not a url"]) {
+    for (const other of [
+      "https://unreachable.example/",
+      "http://10.0.0.1:" + new URL(d.url).port + "/__fixtures/link/release-notes",
+      "file:///etc/passwd",
+      "not a url",
+    ]) {
       const res = await call("GET", "/link-preview?url=" + encodeURIComponent(other), auth());
       assert.equal(res.status, 200);
       assert.equal(res.json, null, other);
     }
-    const refused = await fetch(d.url + "/link-preview/image?url=" + encodeURIComponent("https://unreachable.example/x.png"), { headers: { authorization: "Bearer " + auth().token } });
+    const refused = await fetch(d.url + "/link-preview/image?url=" + encodeURIComponent("https://unreachable.example/x.png"), {
+      headers: { authorization: "Bearer " + auth().token },
+    });
     assert.equal(refused.status, 404);
   });
 });

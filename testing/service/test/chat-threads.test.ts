@@ -68,7 +68,13 @@ describe("threads", () => {
 });
 
 describe("tasks from messages", () => {
-  const body = (extra: Record<string, unknown> = {}) => ({ projectId: PROJECT_IDS.apollo, messageId: historyId(10), channelId: IDS.channelGeneral, title: "Review the list", ...extra });
+  const body = (extra: Record<string, unknown> = {}) => ({
+    projectId: PROJECT_IDS.apollo,
+    messageId: historyId(10),
+    channelId: IDS.channelGeneral,
+    title: "Review the list",
+    ...extra,
+  });
 
   it("lands in the project with the given fields; empty ones are left out", async () => {
     const res = await call("POST", "/tasks/from-message", { ...as("member"), body: body({ priority: "high", status: "in_review" }) });

@@ -21,11 +21,16 @@ beforeEach(async () => {
   await call("POST", "/__control/code/agent/step-delay", { body: { ms: 10 } });
 });
 afterEach(() => {
-  for (const p of rooms.splice(0)) { p.destroy(); p.doc.destroy(); }
+  for (const p of rooms.splice(0)) {
+    p.destroy();
+    p.doc.destroy();
+  }
 });
 const as = (userId: string) => (method: string, path: string, body?: unknown) =>
   call(method, path, { token: d.ctx.auth.issue(userId).accessToken, org: IDS.orgMain, body });
-const ada = as(IDS.users.admin), mira = as(IDS.users.mfa), ben = as(IDS.users.member);
+const ada = as(IDS.users.admin),
+  mira = as(IDS.users.mfa),
+  ben = as(IDS.users.member);
 const WS = `/code/workspaces/${CODE_IDS.payments}`;
 const R = `${WS}/agent-runs`;
 const ACTIVE = ["queued", "planning", "editing", "verifying", "opening_pr"];
@@ -67,10 +72,20 @@ test("a run walks its statuses, changes one file, runs the checks and opens a pu
   const { run, seen } = await walk(created.json.id);
   assert.equal(run.status, "completed");
   const order = ["queued", "planning", "editing", "verifying", "opening_pr", "completed"];
-  assert.deepEqual(seen.map((s) => order.indexOf(s)), [...seen.map((s) => order.indexOf(s))].sort((a, b) => a - b), `in order: ${seen}`);
-  assert.deepEqual(run.steps.map((s: any) => [s.title, s.status, s.metadata.path]), [
-    ["Plan the change", "done", null], ["Edit src/charge.ts", "done", "src/charge.ts"], ["Run checks", "done", null], ["Open pull request", "done", null],
-  ]);
+  assert.deepEqual(
+    seen.map((s) => order.indexOf(s)),
+    [...seen.map((s) => order.indexOf(s))].sort((a, b) => a - b),
+    `in order: ${seen}`,
+  );
+  assert.deepEqual(
+    run.steps.map((s: any) => [s.title, s.status, s.metadata.path]),
+    [
+      ["Plan the change", "done", null],
+      ["Edit src/charge.ts", "done", "src/charge.ts"],
+      ["Run checks", "done", null],
+      ["Open pull request", "done", null],
+    ],
+  );
   assert.equal(run.filesChanged, 1);
   assert.equal(run.error, null);
   assert.match(run.summary, /Changed src\/charge\.ts[\s\S]*Opened pull request #1/);
@@ -79,11 +94,21 @@ test("a run walks its statuses, changes one file, runs the checks and opens a pu
   assert.equal(f.version, 2);
   assert.ok(f.content.startsWith("// Agent: Validate the currency in src/charge.ts\nexport function charge"), f.content);
   const prs = (await ada("GET", `${WS}/pull-requests?state=all`)).json;
-  assert.deepEqual(prs.map((p: any) => [p.id, p.sourceBranch, p.targetBranch]), [[run.pullRequestId, run.branch, "main"]]);
+  assert.deepEqual(
+    prs.map((p: any) => [p.id, p.sourceBranch, p.targetBranch]),
+    [[run.pullRequestId, run.branch, "main"]],
+  );
   const diff = (await ada("GET", `${WS}/repository/diff?base=main&head=${encodeURIComponent(run.branch)}`)).json;
-  assert.deepEqual(diff.map((x: any) => [x.path, x.additions]), [["src/charge.ts", 1]], "the branch carries only the agent's change");
+  assert.deepEqual(
+    diff.map((x: any) => [x.path, x.additions]),
+    [["src/charge.ts", 1]],
+    "the branch carries only the agent's change",
+  );
   assert.equal(projectTables().tasks.get(task.id)!.status, "in_review");
-  assert.ok(((await mira("GET", R)).json as any[]).some((x) => x.id === run.id), "members read the runs");
+  assert.ok(
+    ((await mira("GET", R)).json as any[]).some((x) => x.id === run.id),
+    "members read the runs",
+  );
 });
 
 test("without a pull request, or without a repository to open one in", async () => {
@@ -97,7 +122,11 @@ test("without a pull request, or without a repository to open one in", async () 
     const { run, seen } = await walk(x.id);
     assert.equal(run.status, "completed", what);
     assert.equal(seen.includes("opening_pr"), createPr, what);
-    assert.deepEqual(run.steps.map((s: any) => s.title), titles, what);
+    assert.deepEqual(
+      run.steps.map((s: any) => s.title),
+      titles,
+      what,
+    );
     assert.equal(run.steps[3]?.status ?? null, prStep, what);
     assert.equal(run.pullRequestId, null, what);
   }
@@ -116,7 +145,10 @@ test("cancel stops an active run where it is; a finished run can't be cancelled"
   const y = (await ada("POST", R, { prompt: "Plan only" })).json;
   await until("planning", async () => (await ada("GET", `${R}/${y.id}`)).json.status === "planning");
   const stopped = (await ada("POST", `${R}/${y.id}/cancel`)).json;
-  assert.deepEqual(stopped.steps.map((s: any) => [s.title, s.status, s.detail]), [["Plan the change", "skipped", "Cancelled"]]);
+  assert.deepEqual(
+    stopped.steps.map((s: any) => [s.title, s.status, s.detail]),
+    [["Plan the change", "skipped", "Cancelled"]],
+  );
   await new Promise((r) => setTimeout(r, 400));
   assert.equal((await ada("GET", `${R}/${y.id}`)).json.status, "cancelled");
   assert.equal((await file("src/charge.ts")).version, 1);
@@ -133,7 +165,10 @@ test("failures: the control's error, failing checks, and the next run is unaffec
   const red = (await walk((await ada("POST", R, { prompt: "Touch index.ts" })).json.id)).run;
   assert.equal(red.status, "failed");
   assert.equal(red.error, "Checks failed: npm test ended failed");
-  assert.deepEqual(red.steps.map((s: any) => s.status), ["done", "done", "failed"]);
+  assert.deepEqual(
+    red.steps.map((s: any) => s.status),
+    ["done", "done", "failed"],
+  );
   assert.equal(red.filesChanged, 1, "the edit was made before the checks failed");
 
   await ada("PUT", `${WS}/files`, { path: "src/index.ts", content: "export {};\n" });
@@ -160,7 +195,9 @@ test("rights, input and the organisation's AI policy", async () => {
 test("the edit goes into an open room's shared text", async () => {
   const t = (await ada("POST", `${WS}/collab-token`)).json.token;
   const p = new WebsocketProvider(`ws://127.0.0.1:${d.port}/code-collab`, CODE_IDS.payments + "/" + encodeURIComponent("src/charge.ts"), new Y.Doc(), {
-    params: { ticket: t }, WebSocketPolyfill: WebSocket as unknown as typeof globalThis.WebSocket, disableBc: true,
+    params: { ticket: t },
+    WebSocketPolyfill: WebSocket as unknown as typeof globalThis.WebSocket,
+    disableBc: true,
   });
   rooms.push(p);
   await until("synced", async () => p.synced);
@@ -172,9 +209,18 @@ test("the edit goes into an open room's shared text", async () => {
 
 test("the file a prompt changes, and branch names", () => {
   const f = (content = "x"): CodeFile => ({ kind: "file", content, version: 1 });
-  const files = new Map<string, CodeFile>([["src", { kind: "folder", content: "", version: 1 }], ["src/b.ts", f()], ["a.json", f()], ["docs/z.md", f()], ["src/a.py", f()]]);
+  const files = new Map<string, CodeFile>([
+    ["src", { kind: "folder", content: "", version: 1 }],
+    ["src/b.ts", f()],
+    ["a.json", f()],
+    ["docs/z.md", f()],
+    ["src/a.py", f()],
+  ]);
   const cases: Array<[string, string | null]> = [
-    ["Fix src/b.ts please", "src/b.ts"], ["update z.md.", "docs/z.md"], ["change a.json", "docs/z.md"], ["anything", "docs/z.md"],
+    ["Fix src/b.ts please", "src/b.ts"],
+    ["update z.md.", "docs/z.md"],
+    ["change a.json", "docs/z.md"],
+    ["anything", "docs/z.md"],
   ];
   for (const [prompt, want] of cases) assert.equal(targetFile(files, prompt), want, prompt);
   assert.equal(targetFile(new Map([["a.json", f()]]), "x"), null, "nothing takes a comment");

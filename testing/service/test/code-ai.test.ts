@@ -11,7 +11,8 @@ let call: Call;
 before(async () => ({ d, call } = await withDouble()));
 after(async () => await d.close());
 beforeEach(() => d.ctx.reset());
-const ada = (method: string, path: string, body?: unknown) => call(method, path, { token: d.ctx.auth.issue(IDS.users.admin).accessToken, org: IDS.orgMain, body });
+const ada = (method: string, path: string, body?: unknown) =>
+  call(method, path, { token: d.ctx.auth.issue(IDS.users.admin).accessToken, org: IDS.orgMain, body });
 const W = `/code/workspaces/${CODE_IDS.payments}`;
 
 test("answers carry the action, the model and a fenced block; the index counts files and symbols", async () => {
@@ -35,7 +36,11 @@ test("impact follows imports by depth, truncates, and lists tests at risk", () =
     ["src/lonely.ts", f("export const lonely = 1;\n")],
   ]);
   const r = impactOf(files, { path: "src/a.ts" });
-  assert.deepEqual(r.dependents, [{ path: "src/b.ts", depth: 1 }, { path: "test/a.test.ts", depth: 1 }, { path: "src/c.ts", depth: 2 }]);
+  assert.deepEqual(r.dependents, [
+    { path: "src/b.ts", depth: 1 },
+    { path: "test/a.test.ts", depth: 1 },
+    { path: "src/c.ts", depth: 2 },
+  ]);
   assert.deepEqual([r.truncated, r.tests], [false, ["test/a.test.ts"]]);
   assert.deepEqual(impactOf(files, { symbol: "a" }).roots, ["src/a.ts"]);
   assert.equal(impactOf(files, { path: "src/a.ts" }, 2).truncated, true);

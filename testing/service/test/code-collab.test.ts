@@ -15,7 +15,10 @@ before(async () => ({ d, call } = await withDouble()));
 after(async () => await d.close());
 beforeEach(() => d.ctx.reset());
 afterEach(() => {
-  for (const p of open.splice(0)) { p.destroy(); p.doc.destroy(); }
+  for (const p of open.splice(0)) {
+    p.destroy();
+    p.doc.destroy();
+  }
 });
 const U = IDS.users;
 const as = (userId: string) => (method: string, path: string, body?: unknown) =>
@@ -27,7 +30,10 @@ async function ticket(userId: string, ws = W) {
 }
 function connect(ws: string, path: string, t: string) {
   const p = new WebsocketProvider(`ws://127.0.0.1:${d.port}/code-collab`, ws + "/" + encodeURIComponent(path), new Y.Doc(), {
-    params: { ticket: t }, WebSocketPolyfill: WebSocket as unknown as typeof globalThis.WebSocket, disableBc: true, maxBackoffTime: 200,
+    params: { ticket: t },
+    WebSocketPolyfill: WebSocket as unknown as typeof globalThis.WebSocket,
+    disableBc: true,
+    maxBackoffTime: 200,
   });
   open.push(p);
   return p;
@@ -55,7 +61,8 @@ test("a room starts from the file and its edits are written back with the next v
 test("tickets: a made-up one, another workspace's, and one for a missing file are refused", async () => {
   const milo = await ticket(U.member);
   const cases: Array<[string, string, string]> = [
-    ["made up", W, "nonsense"], ["another workspace's", CODE_IDS.review, milo],
+    ["made up", W, "nonsense"],
+    ["another workspace's", CODE_IDS.review, milo],
   ];
   for (const [what, ws, t] of cases) {
     const p = connect(ws, ws === W ? "README.md" : "guide.md", t);
@@ -79,7 +86,15 @@ test("updates from someone who may not edit are dropped", async () => {
 test("accepting a suggestion while a room is open changes the shared text", async () => {
   const p = connect(W, "src/charge.ts", await ticket(U.member));
   await until("synced", () => p.synced);
-  const s = (await as(U.mfa)("POST", `/code/workspaces/${W}/suggestions`, { path: "src/charge.ts", startLine: 2, endLine: 2, originalText: "", proposedText: "  return null;" })).json;
+  const s = (
+    await as(U.mfa)("POST", `/code/workspaces/${W}/suggestions`, {
+      path: "src/charge.ts",
+      startLine: 2,
+      endLine: 2,
+      originalText: "",
+      proposedText: "  return null;",
+    })
+  ).json;
   assert.equal((await as(U.admin)("POST", `/code/workspaces/${W}/suggestions/${s.id}/accept`)).status, 200);
   await until("the peer sees it", () => p.doc.getText("content").toString().split("\n")[1] === "  return null;");
   await until("written back", async () => (await file("src/charge.ts")).content.split("\n")[1] === "  return null;");

@@ -13,7 +13,8 @@ after(async () => await d.close());
 beforeEach(() => d.ctx.reset());
 const tok = (userId: string) => d.ctx.auth.issue(userId).accessToken;
 const as = (userId: string) => (method: string, path: string, body?: unknown) => call(method, path, { token: tok(userId), org: IDS.orgMain, body });
-const ada = as(IDS.users.admin), mira = as(IDS.users.mfa);
+const ada = as(IDS.users.admin),
+  mira = as(IDS.users.mfa);
 const E = `/code/workspaces/${CODE_IDS.payments}/executions`;
 
 async function settled(id: string) {

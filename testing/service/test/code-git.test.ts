@@ -16,7 +16,9 @@ const org = IDS.orgMain;
 const U = IDS.users;
 const tok = (userId: string) => d.ctx.auth.issue(userId).accessToken;
 const as = (userId: string) => (method: string, path: string, body?: unknown) => call(method, path, { token: tok(userId), org, body });
-const ada = as(U.admin), milo = as(U.member), mira = as(U.mfa);
+const ada = as(U.admin),
+  milo = as(U.member),
+  mira = as(U.mfa);
 const W = `/code/workspaces/${CODE_IDS.payments}`;
 
 async function connect(): Promise<string> {
@@ -34,7 +36,13 @@ test("a connection is saved only with the provider's token, a blank name becomes
   assert.deepEqual(list.json, [{ id, name: "GitHub", provider: "github" }]);
   assert.ok(!list.text.includes(GIT_TEST_TOKEN));
   const repos = (await ada("GET", `/code/connections/${id}/repositories`)).json;
-  assert.deepEqual(repos.map((r: any) => [r.fullName, r.isPrivate]), [["acme/payments-api", true], ["acme/docs", false]]);
+  assert.deepEqual(
+    repos.map((r: any) => [r.fullName, r.isPrivate]),
+    [
+      ["acme/payments-api", true],
+      ["acme/docs", false],
+    ],
+  );
   const w = (await ada("GET", W)).json;
   assert.equal(w.repository.name, "acme/payments-api");
   assert.equal(w.repository.defaultBranch, "main");
@@ -47,8 +55,12 @@ test("rights: only managers connect and disconnect, reviewers may not branch, pu
   assert.equal((await ada("GET", `${W}/repository/branches`)).status, 404, "nothing connected yet");
   await ada("POST", `${W}/repository`, { connectionId: c.json.id, repoFullName: "acme/payments-api" });
   for (const [method, path, body] of [
-    ["POST", "/branches", { name: "x", fromRef: "main" }], ["POST", "/pull", {}], ["POST", "/commit", { message: "m" }], ["DELETE", "", undefined],
-  ] as const) assert.equal((await mira(method, `${W}/repository${path}`, body)).status, 403, `${method} ${path}`);
+    ["POST", "/branches", { name: "x", fromRef: "main" }],
+    ["POST", "/pull", {}],
+    ["POST", "/commit", { message: "m" }],
+    ["DELETE", "", undefined],
+  ] as const)
+    assert.equal((await mira(method, `${W}/repository${path}`, body)).status, 403, `${method} ${path}`);
   assert.equal((await mira("GET", `${W}/repository/branches`)).status, 200);
   assert.equal((await milo("DELETE", `${W}/repository`)).status, 403);
   assert.equal((await ada("DELETE", `${W}/repository`)).status, 204);
@@ -94,14 +106,31 @@ test("branches: created from a ref, refused when taken or badly named", async ()
   assert.equal((await milo("POST", `${W}/repository/branches`, { name: "feature/my-branch", fromRef: "main" })).status, 201);
   assert.equal((await milo("POST", `${W}/repository/branches`, { name: "feature/my-branch", fromRef: "main" })).status, 409);
   const names = (await ada("GET", `${W}/repository/branches`)).json;
-  assert.deepEqual(names, [{ name: "main", isDefault: true }, { name: "feature/refunds", isDefault: false }, { name: "feature/my-branch", isDefault: false }]);
-  for (const [name, ok] of [["a/b", true], ["a..b", false], ["-x", false], ["x/", false], ["a b", false], ["x.lock", false], ["", false]] as const) {
+  assert.deepEqual(names, [
+    { name: "main", isDefault: true },
+    { name: "feature/refunds", isDefault: false },
+    { name: "feature/my-branch", isDefault: false },
+  ]);
+  for (const [name, ok] of [
+    ["a/b", true],
+    ["a..b", false],
+    ["-x", false],
+    ["x/", false],
+    ["a b", false],
+    ["x.lock", false],
+    ["", false],
+  ] as const) {
     assert.equal(validBranch(name), ok, name);
   }
 });
 
 test("line counts come from the common lines", () => {
-  for (const [a, b, add, del] of [["", "a\nb\n", 2, 0], ["a\nb\n", "", 0, 2], ["a\nb\nc\n", "a\nx\nc\n", 1, 1], ["a\n", "a\n", 0, 0]] as const) {
+  for (const [a, b, add, del] of [
+    ["", "a\nb\n", 2, 0],
+    ["a\nb\n", "", 0, 2],
+    ["a\nb\nc\n", "a\nx\nc\n", 1, 1],
+    ["a\n", "a\n", 0, 0],
+  ] as const) {
     assert.deepEqual(lineCounts(a, b), { additions: add, deletions: del }, JSON.stringify([a, b]));
   }
 });

@@ -17,7 +17,9 @@ const org = IDS.orgMain;
 const U = IDS.users;
 const tok = (userId: string) => d.ctx.auth.issue(userId).accessToken;
 const as = (userId: string) => (method: string, path: string, body?: unknown) => call(method, path, { token: tok(userId), org, body });
-const ada = as(U.admin), milo = as(U.member), mira = as(U.mfa);
+const ada = as(U.admin),
+  milo = as(U.member),
+  mira = as(U.mfa);
 const W = `/code/workspaces/${CODE_IDS.payments}`;
 const P = `${W}/pull-requests`;
 
@@ -45,13 +47,24 @@ test("a request opens with reviewers other than its author; reviews set its stat
   await ada("PATCH", W, { ciCommands: { test: "npm test" } });
   const pr = await open();
   assert.equal(pr.number, 1);
-  assert.deepEqual(pr.reviewers.map((r: any) => [r.userId, r.state]), [[U.mfa, "pending"]], "the author is never a reviewer");
+  assert.deepEqual(
+    pr.reviewers.map((r: any) => [r.userId, r.state]),
+    [[U.mfa, "pending"]],
+    "the author is never a reviewer",
+  );
   assert.equal(pr.state, "review_required");
   assert.equal(pr.externalId, "https://github.com/acme/payments-api/pull/1");
   assert.equal((await milo("POST", P, { title: "Again", sourceBranch: "feature/refunds", targetBranch: "main" })).status, 409);
   const first = await readiness(pr.id);
   assert.equal(first.status, "pending");
-  assert.deepEqual(first.checks.map((c: any) => [c.label, c.status]), [["Approval", "pending"], ["CI: test", "pending"], ["No conflicts", "pass"]]);
+  assert.deepEqual(
+    first.checks.map((c: any) => [c.label, c.status]),
+    [
+      ["Approval", "pending"],
+      ["CI: test", "pending"],
+      ["No conflicts", "pass"],
+    ],
+  );
   assert.deepEqual(first.blockers, ["Approval required", "CI: test running"]);
 
   assert.equal((await milo("POST", `${P}/${pr.id}/review`, { decision: "approved" })).status, 403, "no self-review");
@@ -66,7 +79,11 @@ test("a request opens with reviewers other than its author; reviews set its stat
   assert.equal(ready.mergeable, true);
   assert.equal((await ada("GET", P)).json[0].readiness.mergeable, true);
   const ci = (await ada("GET", `${W}/executions`)).json;
-  assert.deepEqual(ci.map((x: any) => [x.kind, x.command, x.status]), [["test", "npm test", "succeeded"]], "CI ran in the sandbox");
+  assert.deepEqual(
+    ci.map((x: any) => [x.kind, x.command, x.status]),
+    [["test", "npm test", "succeeded"]],
+    "CI ran in the sandbox",
+  );
 });
 
 test("a CI run failing on the source branch blocks the merge", async () => {
@@ -162,7 +179,10 @@ test("closing: the author or a manager; a change on both sides conflicts; sync r
   await ada("PUT", `${W}/files`, { path: "README.md", content: "# Other\n", expectedVersion: 1 });
   await ada("POST", `${W}/repository/commit`, { message: "Readme", branch: "main" });
   const r = await readiness(again.id);
-  assert.deepEqual(r.checks.find((c: any) => c.id === "conflicts"), { id: "conflicts", label: "No conflicts", required: true, status: "fail", detail: "README.md" });
+  assert.deepEqual(
+    r.checks.find((c: any) => c.id === "conflicts"),
+    { id: "conflicts", label: "No conflicts", required: true, status: "fail", detail: "README.md" },
+  );
   assert.ok(r.blockers.includes("Conflicts in README.md"));
 
   await ada("POST", `${W}/repository/branches`, { name: "tmp", fromRef: "main" });
@@ -180,8 +200,13 @@ test("AI review: findings from added lines, decisions kept on re-review, a fix b
   assert.equal((await ada("GET", `${P}/${pr.id}/findings`)).json.length, 0);
   assert.equal((await mira("POST", `${P}/${pr.id}/ai-review`)).json.findings, 2);
   const found = (await ada("GET", `${P}/${pr.id}/findings?status=open`)).json;
-  assert.deepEqual(found.map((f: any) => [f.severity, f.path, f.startLine, f.suggestedFix]),
-    [["info", "src/refund.ts", 1, null], ["high", "src/refund.ts", 2, "export const r = (s: string) => JSON.parse(s);"]]);
+  assert.deepEqual(
+    found.map((f: any) => [f.severity, f.path, f.startLine, f.suggestedFix]),
+    [
+      ["info", "src/refund.ts", 1, null],
+      ["high", "src/refund.ts", 2, "export const r = (s: string) => JSON.parse(s);"],
+    ],
+  );
   assert.notEqual((await ada("GET", P)).json[0].aiReviewedAt, null);
   const high = found[1];
   assert.equal((await call("POST", `${W}/findings/${high.id}/decision`, { body: { decision: "dismissed" } })).status, 401);
@@ -192,8 +217,10 @@ test("AI review: findings from added lines, decisions kept on re-review, a fix b
   assert.equal((await milo("POST", `${W}/findings/${found[0].id}/suggestion`)).status, 400, "no fix to suggest");
   const s = await milo("POST", `${W}/findings/${high.id}/suggestion`);
   assert.equal(s.status, 201);
-  assert.deepEqual([s.json.path, s.json.startLine, s.json.originalText, s.json.proposedText],
-    ["src/refund.ts", 2, "export const r = (s: string) => eval(s);", "export const r = (s: string) => JSON.parse(s);"]);
+  assert.deepEqual(
+    [s.json.path, s.json.startLine, s.json.originalText, s.json.proposedText],
+    ["src/refund.ts", 2, "export const r = (s: string) => eval(s);", "export const r = (s: string) => JSON.parse(s);"],
+  );
   assert.equal((await ada("GET", `${W}/suggestions`)).json.length, 1);
 });
 
@@ -206,6 +233,10 @@ test("review rules of the finding patterns", () => {
   ];
   for (const [what, base, head, want] of cases) {
     const f = findingsOf(new Map(base === undefined ? [] : [["a.ts", base]]), new Map([["a.ts", head]]));
-    assert.deepEqual(f.map((x) => `${x.severity}:${x.startLine}`), want, what);
+    assert.deepEqual(
+      f.map((x) => `${x.severity}:${x.startLine}`),
+      want,
+      what,
+    );
   }
 });

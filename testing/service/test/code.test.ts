@@ -15,7 +15,9 @@ const org = IDS.orgMain;
 const U = IDS.users;
 const tok = (userId: string) => d.ctx.auth.issue(userId).accessToken;
 const as = (userId: string) => (method: string, path: string, body?: unknown) => call(method, path, { token: tok(userId), org, body });
-const ada = as(U.admin), milo = as(U.member), mira = as(U.mfa);
+const ada = as(U.admin),
+  milo = as(U.member),
+  mira = as(U.mfa);
 const W = `/code/workspaces/${CODE_IDS.payments}`;
 const R = `/code/workspaces/${CODE_IDS.review}`;
 
@@ -50,7 +52,10 @@ test("renaming a folder moves its contents by whole segments; deleting a folder 
 
 test("roles: a review-mode editor and a reviewer cannot write but may comment; non-members see nothing", async () => {
   const cases: Array<[string, (m: string, p: string, b?: unknown) => ReturnType<Call>, string, number]> = [
-    ["editor, live", milo, W, 200], ["reviewer, live", mira, W, 403], ["editor, review", milo, R, 403], ["owner, review", ada, R, 200],
+    ["editor, live", milo, W, 200],
+    ["reviewer, live", mira, W, 403],
+    ["editor, review", milo, R, 403],
+    ["owner, review", ada, R, 200],
   ];
   for (const [what, who, base, status] of cases) {
     const path = base === W ? "README.md" : "guide.md";
@@ -64,7 +69,15 @@ test("roles: a review-mode editor and a reviewer cannot write but may comment; n
 });
 
 test("accepting a suggestion rewrites its lines; only those who may edit decide", async () => {
-  const s = (await mira("POST", `${W}/suggestions`, { path: "src/charge.ts", startLine: 2, endLine: 2, originalText: "  return { amount, currency };", proposedText: "  return { amount: Math.round(amount), currency };" })).json;
+  const s = (
+    await mira("POST", `${W}/suggestions`, {
+      path: "src/charge.ts",
+      startLine: 2,
+      endLine: 2,
+      originalText: "  return { amount, currency };",
+      proposedText: "  return { amount: Math.round(amount), currency };",
+    })
+  ).json;
   assert.equal((await mira("POST", `${W}/suggestions/${s.id}/accept`)).status, 403);
   assert.equal((await milo("POST", `${W}/suggestions/${s.id}/accept`)).status, 200);
   const f = (await ada("GET", `${W}/files/content?path=src/charge.ts`)).json;

@@ -88,8 +88,10 @@ test("an upgrade whose client resets at once costs only its own socket", async (
       for (let i = 0; i < 20; i++) {
         await new Promise<void>((done) => {
           const s = net.connect(d.port, "127.0.0.1", () => {
-            s.write(`GET ${path} HTTP/1.1\r\nHost: x\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n` +
-              "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
+            s.write(
+              `GET ${path} HTTP/1.1\r\nHost: x\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n` +
+                "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n",
+            );
             s.resetAndDestroy();
             setTimeout(done, 2);
           });
@@ -98,7 +100,10 @@ test("an upgrade whose client resets at once costs only its own socket", async (
       }
     }
     await new Promise((r) => setTimeout(r, 200));
-    assert.deepEqual(uncaught.map((e) => e.message), []);
+    assert.deepEqual(
+      uncaught.map((e) => e.message),
+      [],
+    );
     assert.equal(await upgradeStatus("/test-collab/doc-a?ticket=writer"), 101);
   } finally {
     process.off("uncaughtException", hear);

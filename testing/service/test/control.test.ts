@@ -13,7 +13,9 @@ test("status faults apply the given number of times, then the real answer return
   await call("POST", "/__control/faults", { body: { path: "/health", kind: "status", status: 500 } });
   // /health is never faulted: it is how harnesses wait for the double.
   assert.equal((await call("GET", "/health")).status, 200);
-  await call("POST", "/__control/faults", { body: { path: "/auth/*", method: "POST", kind: "status", status: 429, headers: { "retry-after": "3" }, times: 2 } });
+  await call("POST", "/__control/faults", {
+    body: { path: "/auth/*", method: "POST", kind: "status", status: 429, headers: { "retry-after": "3" }, times: 2 },
+  });
   const body = { email: "ada@corvanta.test", password: d.seed.password };
   const r1 = await call("POST", "/auth/login", { body });
   assert.equal(r1.status, 429);
@@ -30,11 +32,20 @@ test("a dropped connection fails the request without an answer", async () => {
 });
 
 test("the request log keeps header names but no secret values", async () => {
-  const login = await call("POST", "/auth/login", { body: { email: "ada@corvanta.test", password: d.seed.password }, headers: { "x-device-name": "Desktop app (Linux)" } });
+  const login = await call("POST", "/auth/login", {
+    body: { email: "ada@corvanta.test", password: d.seed.password },
+    headers: { "x-device-name": "Desktop app (Linux)" },
+  });
   const token = login.json.tokens.accessToken;
   await call("GET", "/organisations", { token, org: d.seed.ids.orgMain });
   const log = (await call("GET", "/__control/requests")).json;
-  assert.deepEqual(log.map((e: any) => [e.method, e.path, e.status]), [["POST", "/auth/login", 200], ["GET", "/organisations", 200]]);
+  assert.deepEqual(
+    log.map((e: any) => [e.method, e.path, e.status]),
+    [
+      ["POST", "/auth/login", 200],
+      ["GET", "/organisations", 200],
+    ],
+  );
   assert.equal(log[0].headers["x-device-name"], "Desktop app (Linux)");
   assert.equal(log[1].headers.authorization, "(present)");
   assert.deepEqual(log[1].auth, { scheme: "Bearer", userId: d.seed.ids.users.admin });

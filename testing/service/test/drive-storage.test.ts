@@ -12,7 +12,8 @@ before(async () => ({ d, call } = await withDouble()));
 after(async () => await d.close());
 beforeEach(() => d.ctx.reset());
 
-const as = (user: string) => (method: string, path: string, body?: unknown) => call(method, path, { token: d.ctx.auth.issue(user).accessToken, org: IDS.orgMain, body });
+const as = (user: string) => (method: string, path: string, body?: unknown) =>
+  call(method, path, { token: d.ctx.auth.issue(user).accessToken, org: IDS.orgMain, body });
 const store = async (userId: string, name: string, mimeType: string, repeat: number, extra: Record<string, unknown> = {}) =>
   (await call("POST", "/__control/files", { body: { userId, name, content: "x", repeat, mimeType, organisationId: IDS.orgMain, ...extra } })).json.id as string;
 

@@ -17,10 +17,8 @@ const as = (user: string) => (method: string, path: string, body?: unknown) =>
   call(method, path, { token: d.ctx.auth.issue(user).accessToken, org: IDS.orgMain, body });
 const ada = as(IDS.users.admin);
 const milo = as(IDS.users.member);
-const names = (r: { json: { folders?: Array<{ name: string }>; files?: Array<{ originalName: string }> } }) => [
-  ...(r.json.folders ?? []).map((f) => f.name),
-  ...(r.json.files ?? []).map((f) => f.originalName),
-].sort();
+const names = (r: { json: { folders?: Array<{ name: string }>; files?: Array<{ originalName: string }> } }) =>
+  [...(r.json.folders ?? []).map((f) => f.name), ...(r.json.files ?? []).map((f) => f.originalName)].sort();
 const control = (path: string, body: unknown) => call("POST", path, { body });
 const stored = async (userId: string, name: string, content: string, extra: Record<string, unknown> = {}) =>
   (await control("/__control/files", { userId, name, content, organisationId: IDS.orgMain, mimeType: "text/plain", ...extra })).json.id as string;
@@ -30,7 +28,10 @@ describe("listing by location", () => {
     assert.deepEqual(names(await ada("GET", "/drive/nodes?folderId=&driveId=&scope=personal")), ["Private notes", "Projects", "welcome.txt"]);
     assert.deepEqual(names(await ada("GET", `/drive/nodes?folderId=&driveId=${DRIVE_IDS.engineering}`)), ["Specs"]);
     assert.deepEqual(names(await ada("GET", "/drive/nodes?sharedWithMe=true")), ["milo-notes.txt"]);
-    assert.deepEqual((await milo("GET", "/drive/drives")).json.shared.map((x: { name: string; role: string }) => `${x.name}:${x.role}`), ["Engineering:contributor"]);
+    assert.deepEqual(
+      (await milo("GET", "/drive/drives")).json.shared.map((x: { name: string; role: string }) => `${x.name}:${x.role}`),
+      ["Engineering:contributor"],
+    );
     assert.equal((await milo("GET", `/drive/nodes?driveId=${DRIVE_IDS.product}`)).status, 404);
     assert.deepEqual(names(await milo("GET", "/drive/nodes?scope=personal")), ["milo-notes.txt"]);
   });
@@ -45,11 +46,24 @@ describe("visibility and grants", () => {
       assert.equal((await ada("PATCH", `/drive/folders/${f.id}/visibility`, { visibility })).status, 200);
       assert.deepEqual(await list(), ["Specs"], visibility);
     }
-    const g = (await ada("POST", `/drive/nodes/folder/${f.id}/permissions`, { scopeType: "folder", principalType: "user", principalId: IDS.users.member, role: "viewer", expiresAt: null })).json;
+    const g = (
+      await ada("POST", `/drive/nodes/folder/${f.id}/permissions`, {
+        scopeType: "folder",
+        principalType: "user",
+        principalId: IDS.users.member,
+        role: "viewer",
+        expiresAt: null,
+      })
+    ).json;
     assert.deepEqual(await list(), ["Plans", "Specs"]);
     assert.equal((await ada("DELETE", `/drive/permissions/${g.id}`)).status, 204);
     assert.deepEqual(await list(), ["Specs"]);
-    await ada("POST", `/drive/nodes/folder/${f.id}/permissions`, { principalType: "user", principalId: IDS.users.member, role: "viewer", expiresAt: new Date(Date.now() - 1000).toISOString() });
+    await ada("POST", `/drive/nodes/folder/${f.id}/permissions`, {
+      principalType: "user",
+      principalId: IDS.users.member,
+      role: "viewer",
+      expiresAt: new Date(Date.now() - 1000).toISOString(),
+    });
     assert.deepEqual(await list(), ["Specs"], "an expired grant gives nothing");
     const perms = (await ada("GET", `/drive/nodes/folder/${f.id}/permissions`)).json;
     assert.equal(perms.length, 2);
@@ -66,7 +80,8 @@ describe("visibility and grants", () => {
       [ada, { principalType: "group", principalId: "channel:abc", role: "editor" }, 201],
       [ada, { principalType: "organisation", principalId: "organisation", role: "nobody" }, 400],
     ];
-    for (const [who, body, status] of cases) assert.equal((await who("POST", `/drive/nodes/file/${file}/permissions`, body)).status, status, JSON.stringify(body));
+    for (const [who, body, status] of cases)
+      assert.equal((await who("POST", `/drive/nodes/file/${file}/permissions`, body)).status, status, JSON.stringify(body));
   });
 });
 
@@ -91,7 +106,10 @@ describe("versions, comments, shares", () => {
     const id = await stored(IDS.users.admin, "v.txt", "one");
     await control(`/__control/drive/files/${id}/versions`, { contentBase64: Buffer.from("two").toString("base64"), versionNote: "second" });
     const list = (await ada("GET", `/files/${id}/versions`)).json;
-    assert.deepEqual(list.map((v: { version: number }) => v.version), [2, 1]);
+    assert.deepEqual(
+      list.map((v: { version: number }) => v.version),
+      [2, 1],
+    );
     await ada("POST", `/drive/files/${id}/versions/${list[1].id}/restore`);
     const rec = (await ada("GET", `/files/${id}`)).json;
     assert.equal(rec.version, 3);
@@ -149,7 +167,10 @@ describe("realtime", () => {
       await ada("POST", `/drive/nodes/file/${DRIVE_IDS.welcome}/star`);
       await ada("POST", `/drive/nodes/file/nope/star`);
       await new Promise((r) => setTimeout(r, 100));
-      assert.deepEqual(seen, [{ tag: "drive.updated", resourceId: null }, { tag: "file.updated", resourceId: DRIVE_IDS.welcome }]);
+      assert.deepEqual(seen, [
+        { tag: "drive.updated", resourceId: null },
+        { tag: "file.updated", resourceId: DRIVE_IDS.welcome },
+      ]);
     } finally {
       s.close();
     }

@@ -29,7 +29,8 @@ test("tutorial progress is per member and moves the catalogue's counts", async (
     [{ currentStep: -1 }, 400],
     [{ status: "finished" }, 400],
     [{ completedSteps: [1, 1] }, 200],
-  ] as const) assert.equal((await progress(body)).status, status, JSON.stringify(body));
+  ] as const)
+    assert.equal((await progress(body)).status, status, JSON.stringify(body));
   await call("POST", "/tutorials/tut-tour/start", { token: ada });
   await call("POST", "/tutorials/tut-sharing/complete", { token: ada });
 
@@ -49,8 +50,12 @@ test("tutorial progress is per member and moves the catalogue's counts", async (
   assert.equal(stale[checklist.id].status, "in_progress");
 
   // Events are kept once per key.
-  for (let i = 0; i < 2; i++) await call("POST", "/tutorials/events", { token: ada, body: { eventKey: "1-a", eventType: "dismissed", tutorialId: "tut-tour" } });
-  assert.deepEqual((await call("GET", "/__control/tutorials")).json.events.map((e: any) => e.eventKey), ["1-a"]);
+  for (let i = 0; i < 2; i++)
+    await call("POST", "/tutorials/events", { token: ada, body: { eventKey: "1-a", eventType: "dismissed", tutorialId: "tut-tour" } });
+  assert.deepEqual(
+    (await call("GET", "/__control/tutorials")).json.events.map((e: any) => e.eventKey),
+    ["1-a"],
+  );
   const answer = (await call("POST", "/tutorials/assistant", { token: ada, body: { question: "Where is sharing explained?", moduleId: null } })).json;
   assert.deepEqual(answer.citations, [{ slug: "sharing-files", title: "Sharing files with your team" }]);
 });
@@ -69,7 +74,8 @@ test("tickets go to a support role of the caller's organisation with their own u
     [{ ...base, subject: " " }, 400],
     [{ ...base, attachments: [{ fileId: adas, name: "a.txt", size: 1, mimeType: "text/plain" }] }, 400],
     [{ ...base, attachments: [{ fileId: mine, name: "log.txt", size: 1, mimeType: "text/plain" }] }, 201],
-  ] as const) assert.equal((await call("POST", `/organisations/${org}/tickets`, { token: milo, org, body })).status, status, JSON.stringify(body));
+  ] as const)
+    assert.equal((await call("POST", `/organisations/${org}/tickets`, { token: milo, org, body })).status, status, JSON.stringify(body));
   const list = (await call("GET", `/organisations/${org}/tickets`, { token: ada, org })).json;
   assert.equal(list[0].requesterId, d.seed.ids.users.member);
   assert.deepEqual(list[0].assigneeRole, { name: "HR Manager", description: "HR Manager role" });

@@ -22,7 +22,11 @@ test("the daily digest answers in every shape its control picks, and each normal
     await call("POST", "/__control/ai", { body: { digest } });
     const r = await milo("POST", "/ai/daily-digest", { hours: 24 });
     assert.equal(r.status, 200, digest);
-    assert.deepEqual(normaliseBrief(r.json).sections.map((s) => s.title), ["Highlights", "Actions"], digest);
+    assert.deepEqual(
+      normaliseBrief(r.json).sections.map((s) => s.title),
+      ["Highlights", "Actions"],
+      digest,
+    );
   }
   await call("POST", "/__control/ai", { body: { digest: "non-object" } });
   assert.equal(normaliseBrief((await milo("POST", "/ai/daily-digest", {})).json).model, "none");
@@ -42,7 +46,10 @@ test("confirming an action records the edits; declining removes it; others' acti
   assert.equal((await milo("POST", `/ai/actions/${task.id}/decline`)).status, 200);
   assert.deepEqual((await milo("GET", "/ai/actions/pending")).json, []);
   const decisions = (await call("GET", "/__control/ai/decisions")).json;
-  assert.deepEqual(decisions, [{ id: mom.id, decision: "confirm", edits }, { id: task.id, decision: "decline", edits: null }]);
+  assert.deepEqual(decisions, [
+    { id: mom.id, decision: "confirm", edits },
+    { id: task.id, decision: "decline", edits: null },
+  ]);
 });
 
 test("check-in flow: in, presence set and cleared, out; repeated or early actions are refused", async () => {
@@ -79,6 +86,12 @@ test("deleting ended meetings keeps the others; pending approvals list leave and
   assert.equal((await (await as("eli@corvanta.test"))("DELETE", "/meetings/ended")).status, 403);
   const before = (await ada("GET", "/meetings")).json as Array<{ id: string; endedAt: string | null }>;
   assert.deepEqual((await ada("DELETE", "/meetings/ended")).json, { deleted: before.filter((m) => m.endedAt).length });
-  assert.deepEqual(((await ada("GET", "/meetings")).json as Array<{ endedAt: string | null }>).map((m) => m.endedAt), [null]);
-  assert.equal(((await ada("GET", "/hrms/attendance/corrections?status=pending")).json as unknown[]).length, (await ada("GET", "/hrms/overview")).json.pendingCorrections);
+  assert.deepEqual(
+    ((await ada("GET", "/meetings")).json as Array<{ endedAt: string | null }>).map((m) => m.endedAt),
+    [null],
+  );
+  assert.equal(
+    ((await ada("GET", "/hrms/attendance/corrections?status=pending")).json as unknown[]).length,
+    (await ada("GET", "/hrms/overview")).json.pendingCorrections,
+  );
 });

@@ -12,7 +12,8 @@ beforeEach(() => d.ctx.reset());
 const org = IDS.orgMain;
 const U = IDS.users;
 const as = (userId: string) => d.ctx.auth.issue(userId).accessToken;
-const role = (name: string, permissions: string[], dataScopes: unknown[] = []) => call("POST", "/__control/home/role", { body: { name, permissions, dataScopes } });
+const role = (name: string, permissions: string[], dataScopes: unknown[] = []) =>
+  call("POST", "/__control/home/role", { body: { name, permissions, dataScopes } });
 
 test("each route refuses a member without its permission, in the service's error shape", async () => {
   await role("External", ["interview.access", "interview.job.view", "interview.candidate.view", "interview.interview.view"]);
@@ -43,8 +44,14 @@ test("each route refuses a member without its permission, in the service's error
 test("an own scope leaves only the caller's sessions, their candidates and jobs", async () => {
   await role("External", ["interview.*"], [{ module: "interview", scope: "own" }]);
   const get = async (path: string) => (await call("GET", path, { token: as(U.external), org })).json;
-  assert.deepEqual((await get("/interview/sessions")).map((s: { id: string }) => s.id), ["s-next"]);
-  assert.deepEqual((await get("/interview/candidates")).map((c: { name: string }) => c.name), ["Omar Haddad"]);
+  assert.deepEqual(
+    (await get("/interview/sessions")).map((s: { id: string }) => s.id),
+    ["s-next"],
+  );
+  assert.deepEqual(
+    (await get("/interview/candidates")).map((c: { name: string }) => c.name),
+    ["Omar Haddad"],
+  );
   assert.deepEqual(await get("/interview/jobs"), []);
   assert.equal((await get("/interview/overview")).totalCandidates, 1);
   // A record outside the scope is not found, even for a write the role holds.
@@ -59,9 +66,16 @@ test("screening matches the job's skills in the resume text or the stored file, 
   assert.equal((await call("GET", "/interview/applications/a-lena-1/screening", { token: t, org })).status, 404);
   const lena = await call("POST", "/interview/applications/a-lena-1/screen", { token: t, org, body: {} });
   assert.equal(lena.status, 201);
-  assert.deepEqual([lena.json.skillsFound, lena.json.missingRequirements, lena.json.matchScore, lena.json.status], [["Go", "PostgreSQL", "Kubernetes"], [], 100, "ai_generated"]);
+  assert.deepEqual(
+    [lena.json.skillsFound, lena.json.missingRequirements, lena.json.matchScore, lena.json.status],
+    [["Go", "PostgreSQL", "Kubernetes"], [], 100, "ai_generated"],
+  );
   // Without text the stored file's bytes are read.
-  const file = (await call("POST", "/__control/files", { body: { name: "cv.pdf", mimeType: "application/pdf", content: "%PDF-1.4 (Worked with PostgreSQL)", userId: U.recruiter, organisationId: org } })).json;
+  const file = (
+    await call("POST", "/__control/files", {
+      body: { name: "cv.pdf", mimeType: "application/pdf", content: "%PDF-1.4 (Worked with PostgreSQL)", userId: U.recruiter, organisationId: org },
+    })
+  ).json;
   await call("PATCH", "/interview/candidates/c-omar", { token: t, org, body: { resumeFileId: file.id, resumeFileName: "cv.pdf" } });
   const omar = (await call("POST", "/interview/applications/a-omar-1/screen", { token: t, org, body: {} })).json;
   assert.deepEqual([omar.skillsFound, omar.confidence, Math.round(omar.matchScore)], [["PostgreSQL"], "medium", 33]);
@@ -74,7 +88,13 @@ test("screening matches the job's skills in the resume text or the stored file, 
 
 test("an offer moves draft → sent → accepted and refuses other steps", async () => {
   const t = as(U.recruiter);
-  const o = (await call("POST", "/interview/offers", { token: t, org, body: { applicationId: "a-zoe-1", compensation: { amount: 90000, currency: "eur", period: "annual" } } })).json;
+  const o = (
+    await call("POST", "/interview/offers", {
+      token: t,
+      org,
+      body: { applicationId: "a-zoe-1", compensation: { amount: 90000, currency: "eur", period: "annual" } },
+    })
+  ).json;
   assert.deepEqual([o.status, o.title, o.compensation.currency], ["draft", "Employment Offer", "EUR"]);
   const step = (status: string) => call("PATCH", `/interview/offers/${o.id}/status`, { token: t, org, body: { status } });
   assert.equal((await step("accepted")).status, 400);

@@ -58,30 +58,36 @@ export function mediaClient(url: string, join: Record<string, unknown>, opts: { 
   ws.on("message", (raw) => {
     const m = JSON.parse(String(raw));
     messages.push(m);
-    for (const w of [...waiters]) if (w.type === m.type && w.pred(m)) {
-      waiters.splice(waiters.indexOf(w), 1);
-      w.resolve(m);
-    }
+    for (const w of [...waiters])
+      if (w.type === m.type && w.pred(m)) {
+        waiters.splice(waiters.indexOf(w), 1);
+        w.resolve(m);
+      }
     if (m.type === "connected") resolveId(m.participant_id);
     if (m.type === "offer") {
-      chain = chain.then(async () => {
-        await pc.setRemoteDescription({ type: "offer", sdp: m.sdp });
-        for (const sec of String(m.sdp).split(/\r?\nm=/)) {
-          const mid = /a=mid:(\S+)/.exec(sec)?.[1];
-          const msid = /a=msid:\S+ (\S+)/.exec(sec)?.[1];
-          if (mid && msid) trackOfMid.set(mid, msid);
-        }
-        // The server's recvonly sections (by their mid) are where this client may send.
-        const recvMids = m.sdp.split(/\r?\nm=/).filter((sec: string) => /a=recvonly/.test(sec)).map((sec: string) => /a=mid:(\S+)/.exec(sec)?.[1]);
-        for (const t of pc.getTransceivers()) {
-          if (opts.publish === false || t.sender.track || !recvMids.includes(t.mid)) continue;
-          t.setDirection("sendonly");
-          await t.sender.replaceTrack(t.kind === "audio" ? micTrack : camTrack);
-        }
-        const answer = await pc.createAnswer();
-        await pc.setLocalDescription(answer);
-        send({ type: "answer", target: "sfu", sdp: pc.localDescription!.sdp });
-      }).catch(() => {});
+      chain = chain
+        .then(async () => {
+          await pc.setRemoteDescription({ type: "offer", sdp: m.sdp });
+          for (const sec of String(m.sdp).split(/\r?\nm=/)) {
+            const mid = /a=mid:(\S+)/.exec(sec)?.[1];
+            const msid = /a=msid:\S+ (\S+)/.exec(sec)?.[1];
+            if (mid && msid) trackOfMid.set(mid, msid);
+          }
+          // The server's recvonly sections (by their mid) are where this client may send.
+          const recvMids = m.sdp
+            .split(/\r?\nm=/)
+            .filter((sec: string) => /a=recvonly/.test(sec))
+            .map((sec: string) => /a=mid:(\S+)/.exec(sec)?.[1]);
+          for (const t of pc.getTransceivers()) {
+            if (opts.publish === false || t.sender.track || !recvMids.includes(t.mid)) continue;
+            t.setDirection("sendonly");
+            await t.sender.replaceTrack(t.kind === "audio" ? micTrack : camTrack);
+          }
+          const answer = await pc.createAnswer();
+          await pc.setLocalDescription(answer);
+          send({ type: "answer", target: "sfu", sdp: pc.localDescription!.sdp });
+        })
+        .catch(() => {});
     }
     if (m.type === "ice") void pc.addIceCandidate({ candidate: m.candidate, sdpMid: m.sdp_mid, sdpMLineIndex: m.sdp_m_line_index }).catch(() => {});
   });
@@ -102,7 +108,9 @@ export function mediaClient(url: string, join: Record<string, unknown>, opts: { 
         const vp8 = Buffer.from([0x10, keyDue ? 0x00 : 0x01, 0, 0, 0]);
         keyDue = false;
         camTrack.writeRtp(new RtpPacket(new RtpHeader({ payloadType: 96, sequenceNumber: vseq++, timestamp: vseq * 3000, ssrc: 1111, marker: true }), vp8));
-        micTrack.writeRtp(new RtpPacket(new RtpHeader({ payloadType: 111, sequenceNumber: aseq++, timestamp: aseq * 960, ssrc: 2222 }), Buffer.from([0xf8, 0xff, 0xfe])));
+        micTrack.writeRtp(
+          new RtpPacket(new RtpHeader({ payloadType: 111, sequenceNumber: aseq++, timestamp: aseq * 960, ssrc: 2222 }), Buffer.from([0xf8, 0xff, 0xfe])),
+        );
       }
     },
     next(type, pred = () => true, ms = 10_000) {

@@ -60,12 +60,17 @@ describe("media-server tokens", () => {
   it("refuses forged, expired, other-room and revoked tokens", async () => {
     const good = await peerToken("u1", "One");
     const [body, sig] = good.split(".");
-    const forged = Buffer.from(JSON.stringify({ ...JSON.parse(Buffer.from(body!, "base64url").toString()), user: "someone-else" })).toString("base64url") + "." + sig;
+    const forged =
+      Buffer.from(JSON.stringify({ ...JSON.parse(Buffer.from(body!, "base64url").toString()), user: "someone-else" })).toString("base64url") + "." + sig;
     const cases: Array<[string, () => Promise<string>, RegExp]> = [
       ["garbage", async () => "not-a-token", /Invalid call token/],
       ["forged identity", async () => forged, /Invalid call token/],
       ["expired", () => peerToken("u1", "One", { ttlMs: -1 }), /expired/],
-      ["other room", async () => (await call("POST", "/__control/media/token", { body: { room: "elsewhere", userId: "u1" } })).json.token, /Invalid call token/],
+      [
+        "other room",
+        async () => (await call("POST", "/__control/media/token", { body: { room: "elsewhere", userId: "u1" } })).json.token,
+        /Invalid call token/,
+      ],
       [
         "expired now",
         async () => {
@@ -84,7 +89,10 @@ describe("media-server tokens", () => {
       assert.ok(!c.messages.some((m) => m.type === "connected"), name);
     }
     const refusals = (await call("GET", "/__control/media/refusals")).json;
-    assert.deepEqual(refusals.map((r: any) => r.reason), ["invalid", "invalid", "expired", "wrong-room", "expired"]);
+    assert.deepEqual(
+      refusals.map((r: any) => r.reason),
+      ["invalid", "invalid", "expired", "wrong-room", "expired"],
+    );
   });
 
   it("refuses a join on the refuse-join fault", async () => {
@@ -127,13 +135,10 @@ describe("media-server rooms", () => {
       await until("forwarded video and audio", () => (b.received.get(`${aId}::camera`) ?? 0) > 3 && (b.received.get(`${aId}::microphone`) ?? 0) > 3);
       const st = (await call("GET", `/__control/media/rooms/${ROOM}`)).json;
       const sub = st.participants.find((p: any) => p.userId === "user-b").subscriptions;
-      assert.deepEqual(
-        sub.map((s: any) => [s.trackId, s.streamId, s.kind, s.layer]).sort(),
-        [
-          [`${aId}::camera`, aId, "video", "h"],
-          [`${aId}::microphone`, aId, "audio", "f"],
-        ],
-      );
+      assert.deepEqual(sub.map((s: any) => [s.trackId, s.streamId, s.kind, s.layer]).sort(), [
+        [`${aId}::camera`, aId, "video", "h"],
+        [`${aId}::microphone`, aId, "audio", "f"],
+      ]);
       b.send({ type: "layer", track_id: `${aId}::camera`, rid: "q" });
       await until("layer noted", async () => {
         const s = (await call("GET", `/__control/media/rooms/${ROOM}`)).json;
@@ -166,7 +171,9 @@ describe("media-server rooms", () => {
       // A browser sends its feedback from the SSRC of the stream it publishes.
       const own = b.pc.getTransceivers().find((t) => t.kind === "video" && t.sender.track)!.sender;
       const before = a.pli;
-      await own.dtlsTransport.sendRtcp([new RtcpPayloadSpecificFeedback({ feedback: new PictureLossIndication({ senderSsrc: own.ssrc, mediaSsrc: cam.ssrc }) })]);
+      await own.dtlsTransport.sendRtcp([
+        new RtcpPayloadSpecificFeedback({ feedback: new PictureLossIndication({ senderSsrc: own.ssrc, mediaSsrc: cam.ssrc }) }),
+      ]);
       await until("the request at the publisher", () => a.pli > before, 5000);
     } finally {
       clearInterval(fedA);

@@ -27,13 +27,19 @@ async function setup() {
 
 function form(size: number): { body: Buffer; type: string } {
   const b = "----guest-test";
-  const head = Buffer.from(`--${b}\r\nContent-Disposition: form-data; name="content"\r\n\r\nsee file\r\n--${b}\r\nContent-Disposition: form-data; name="file"; filename="f.bin"\r\nContent-Type: application/pdf\r\n\r\n`);
+  const head = Buffer.from(
+    `--${b}\r\nContent-Disposition: form-data; name="content"\r\n\r\nsee file\r\n--${b}\r\nContent-Disposition: form-data; name="file"; filename="f.bin"\r\nContent-Type: application/pdf\r\n\r\n`,
+  );
   return { body: Buffer.concat([head, Buffer.alloc(size, 7), Buffer.from(`\r\n--${b}--\r\n`)]), type: `multipart/form-data; boundary=${b}` };
 }
 
 const upload = (link: string, bearer: string, size: number) => {
   const f = form(size);
-  return fetch(d.url + P(link) + "/attachments", { method: "POST", headers: { authorization: "Bearer " + bearer, "content-type": f.type, connection: "close" }, body: new Uint8Array(f.body) });
+  return fetch(d.url + P(link) + "/attachments", {
+    method: "POST",
+    headers: { authorization: "Bearer " + bearer, "content-type": f.type, connection: "close" },
+    body: new Uint8Array(f.body),
+  });
 };
 
 describe("guest links", () => {
@@ -42,7 +48,11 @@ describe("guest links", () => {
     const good = signGuestToken(d.ctx, "m-standup").token;
     const forged = good.slice(0, -1) + (good.endsWith("0") ? "1" : "0");
     for (const t of [expired, forged, "nonsense"]) {
-      for (const [method, path, body] of [["GET", "", undefined], ["POST", "", { name: "A", email: "a@x.io" }], ["GET", "/messages", undefined]] as const) {
+      for (const [method, path, body] of [
+        ["GET", "", undefined],
+        ["POST", "", { name: "A", email: "a@x.io" }],
+        ["GET", "/messages", undefined],
+      ] as const) {
         const r = await call(method, P(t) + path, { body });
         assert.equal(r.status, 404, `${method} ${path}`);
         assert.equal(r.json.message, "This meeting link is invalid or has expired");
@@ -57,7 +67,11 @@ describe("guest links", () => {
     const check = checkMediaToken(answer.token, "m-standup");
     assert.ok(check.ok);
     assert.equal(check.ok && check.token.user, answer.userId);
-    for (const body of [{ name: "", email: "a@x.io" }, { name: "x".repeat(101), email: "a@x.io" }, { name: "A", email: "nope" }]) {
+    for (const body of [
+      { name: "", email: "a@x.io" },
+      { name: "x".repeat(101), email: "a@x.io" },
+      { name: "A", email: "nope" },
+    ]) {
       assert.equal((await call("POST", P(link), { body })).status, 400);
     }
   });

@@ -56,7 +56,10 @@ describe("inside a meeting", () => {
     const deleted = once<any>(room, "meeting.chat.deleted");
     assert.equal((await ada("DELETE", `/meetings/${m.id}/messages/${first.id}`)).status, 200);
     assert.equal((await deleted).messageId, first.id);
-    assert.deepEqual(((await hana("GET", `/meetings/${m.id}/messages?limit=50`)).json.items as Array<{ id: string }>).map((x) => x.id), [reply.id]);
+    assert.deepEqual(
+      ((await hana("GET", `/meetings/${m.id}/messages?limit=50`)).json.items as Array<{ id: string }>).map((x) => x.id),
+      [reply.id],
+    );
   });
 
   it("a task from a meeting chat message: for the people who can see the call, never with a channel", async () => {

@@ -36,7 +36,15 @@ describe("meetings API", () => {
   it("creates, lists, finds by code and id, and keeps calls private to their people", async () => {
     const ada = await as("ada@corvanta.test");
     const milo = await as("milo@corvanta.test");
-    const m = (await ada("POST", "/meetings", { title: " Plan ", scheduledAt: "2030-01-01T10:00:00Z", durationMinutes: 45, recurrence: "weekly", inviteeIds: [U.member] })).json;
+    const m = (
+      await ada("POST", "/meetings", {
+        title: " Plan ",
+        scheduledAt: "2030-01-01T10:00:00Z",
+        durationMinutes: 45,
+        recurrence: "weekly",
+        inviteeIds: [U.member],
+      })
+    ).json;
     assert.equal(m.title, "Plan");
     assert.match(m.joinCode, /^[A-Z2-9]{8}$/);
     assert.deepEqual([m.type, m.status, m.durationMinutes, m.recurrence, m.createdBy], ["meeting", "scheduled", 45, "weekly", U.admin]);
@@ -73,7 +81,10 @@ describe("meetings API", () => {
     assert.equal((await eli("POST", "/meetings/m-standup/start")).status, 403);
     assert.equal((await ada("POST", "/meetings/m-standup/start")).json.status, "started");
     const joined = (await milo("POST", "/meetings/m-standup/join")).json;
-    assert.deepEqual(joined.participants.map((p: { userId: string; leftAt: string | null }) => [p.userId, p.leftAt]), [[U.member, null]]);
+    assert.deepEqual(
+      joined.participants.map((p: { userId: string; leftAt: string | null }) => [p.userId, p.leftAt]),
+      [[U.member, null]],
+    );
     assert.ok((await milo("POST", "/meetings/m-standup/leave")).json.participants[0].leftAt);
     assert.equal((await ada("POST", "/meetings/m-standup/end")).json.status, "ended");
     assert.equal((await milo("POST", "/meetings/m-standup/join")).status, 400);
@@ -92,7 +103,10 @@ describe("meetings API", () => {
     for (const t of [forged, later]) assert.equal((await call("GET", `/meetings/public/join/${t}`)).status, 404);
     assert.deepEqual((await ada("POST", "/meetings/m-standup/guest-invites", { emails: ["A@x.io", "a@x.io", "b@y.io"] })).json, { sent: 2 });
     assert.equal((await ada("POST", "/meetings/m-standup/guest-invites", { emails: ["nope"] })).status, 400);
-    assert.deepEqual((await call("GET", "/__control/meetings/guest-invites")).json.map((g: { emails: string[] }) => g.emails), [["a@x.io", "b@y.io"]]);
+    assert.deepEqual(
+      (await call("GET", "/__control/meetings/guest-invites")).json.map((g: { emails: string[] }) => g.emails),
+      [["a@x.io", "b@y.io"]],
+    );
   });
 
   it("calendar events name the meeting they stand for once; availability lists busy people", async () => {
@@ -112,7 +126,10 @@ describe("meetings API", () => {
     await call("POST", "/__control/meetings/m-old/recordings", { body: { name: "rec.webm", contentBase64: Buffer.from("abc").toString("base64") } });
     const milo = await as("milo@corvanta.test");
     const files = (await milo("GET", "/files?resourceType=meeting")).json as Array<{ resourceId: string; originalName: string }>;
-    assert.deepEqual(files.map((f) => [f.resourceId, f.originalName]), [["m-old", "rec.webm"]]);
+    assert.deepEqual(
+      files.map((f) => [f.resourceId, f.originalName]),
+      [["m-old", "rec.webm"]],
+    );
     assert.equal((await milo("GET", "/meetings/m-old/transcript")).json.items.length, 2);
     const a = (await milo("POST", "/ai/summarize", { prompt: "p", sourceText: "Meeting: X\n\nTranscript:\nA: hi" })).json.result;
     assert.equal(a, (await milo("POST", "/ai/summarize", { prompt: "p", sourceText: "Meeting: X\n\nTranscript:\nA: hi" })).json.result);
@@ -150,7 +167,10 @@ describe("call signalling", () => {
     await once(milo, "call.incoming");
     milo.emit("call.response", { meetingId: "m-standup", callerId: U.hr, response: "accepted", userName: "Milo" });
     await settle();
-    assert.deepEqual(got.map(([who, p]) => [who, p.userId, p.response]), [["ada", U.member, "accepted"]]);
+    assert.deepEqual(
+      got.map(([who, p]) => [who, p.userId, p.response]),
+      [["ada", U.member, "accepted"]],
+    );
   });
 
   it("joins a meeting room only as a member of the meeting's organisation", async () => {
@@ -160,6 +180,9 @@ describe("call signalling", () => {
     milo.emit("join-meeting", "m-standup");
     await settle();
     const clients = (await call("GET", "/__control/realtime/clients")).json as Array<{ userId: string; rooms: string[] }>;
-    assert.deepEqual(clients.filter((c) => c.rooms.includes("meeting:m-standup")).map((c) => c.userId), [U.member]);
+    assert.deepEqual(
+      clients.filter((c) => c.rooms.includes("meeting:m-standup")).map((c) => c.userId),
+      [U.member],
+    );
   });
 });

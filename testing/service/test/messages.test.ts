@@ -33,7 +33,10 @@ describe("messages", () => {
       assert.equal(sent.status, 201);
       assert.equal((await pushed).id, sent.json.id);
       const list = await call("GET", `/channels/${IDS.channelEngineering}/messages`, { token: tokenOf(IDS.users.member) });
-      assert.deepEqual(list.json.items.map((m: any) => m.content), ["ship it"]);
+      assert.deepEqual(
+        list.json.items.map((m: any) => m.content),
+        ["ship it"],
+      );
       await new Promise((r) => setTimeout(r, 50));
       assert.equal(leaked, false);
     } finally {
@@ -69,14 +72,27 @@ describe("message changes", () => {
     { name: "a plain member cannot delete another's message", author: "admin", actor: "mfa", channel: IDS.channelEngineering, method: "DELETE", status: 403 },
     { name: "in a conversation nobody deletes the other's message", author: "member", actor: "admin", channel: IDS.channelDm, method: "DELETE", status: 403 },
     { name: "in a conversation the sender deletes their own", author: "member", actor: "member", channel: IDS.channelDm, method: "DELETE", status: 200 },
-    { name: "a role without the edit permission cannot edit its own message", author: "guest", actor: "guest", channel: IDS.channelGeneral, method: "PATCH", status: 403 },
+    {
+      name: "a role without the edit permission cannot edit its own message",
+      author: "guest",
+      actor: "guest",
+      channel: IDS.channelGeneral,
+      method: "PATCH",
+      status: 403,
+    },
   ] as const;
   for (const c of rights) {
     it(c.name, async () => {
       const sent = await post(c.author, c.channel);
       // The guest role may not send either: put its message in directly.
-      const id = sent.status === 201 ? sent.json.id : (await call("POST", "/__control/messages", { body: { userId: IDS.users.guest, channelId: c.channel, content: "hi" } })).json.id;
-      const res = await call(c.method, `/messages/${id}`, { token: tokenOf(IDS.users[c.actor]), body: c.method === "PATCH" ? { content: "changed" } : undefined });
+      const id =
+        sent.status === 201
+          ? sent.json.id
+          : (await call("POST", "/__control/messages", { body: { userId: IDS.users.guest, channelId: c.channel, content: "hi" } })).json.id;
+      const res = await call(c.method, `/messages/${id}`, {
+        token: tokenOf(IDS.users[c.actor]),
+        body: c.method === "PATCH" ? { content: "changed" } : undefined,
+      });
       assert.equal(res.status, c.status);
       const stored = (await call("GET", "/__control/messages?channelId=" + c.channel)).json.find((m: any) => m.id === id);
       if (c.status !== 200) assert.ok(stored.content !== "changed" && stored.content !== "" && !stored.deletedAt);
@@ -132,10 +148,20 @@ describe("message changes", () => {
       watcher.emit("join-user");
       await new Promise((r) => setTimeout(r, 50));
       const told = once<any>(watcher, "channel.created");
-      const res = await call("POST", "/channels", { token: tokenOf(IDS.users.admin), org: IDS.orgMain, body: { name: " design ", type: "private", memberIds: [IDS.users.member] } });
+      const res = await call("POST", "/channels", {
+        token: tokenOf(IDS.users.admin),
+        org: IDS.orgMain,
+        body: { name: " design ", type: "private", memberIds: [IDS.users.member] },
+      });
       assert.equal(res.status, 201);
       assert.equal(res.json.name, "design");
-      assert.deepEqual(res.json.members.map((m: any) => [m.userId, m.role]), [[IDS.users.admin, "owner"], [IDS.users.member, "member"]]);
+      assert.deepEqual(
+        res.json.members.map((m: any) => [m.userId, m.role]),
+        [
+          [IDS.users.admin, "owner"],
+          [IDS.users.member, "member"],
+        ],
+      );
       assert.equal((await told).id, res.json.id);
       const refused = await call("POST", "/channels", { token: tokenOf(IDS.users.guest), org: IDS.orgMain, body: { name: "x" } });
       assert.equal(refused.status, 403);

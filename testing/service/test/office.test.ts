@@ -35,7 +35,10 @@ const R = OFFICE_IDS.report;
 
 test("roles come from the owner and live grants; the list views follow them", async () => {
   const roles: Array<[string, string, string | number]> = [
-    ["owner", U.admin, "owner"], ["user grant", U.member, "editor"], ["viewer grant", U.mfa, "viewer"], ["no grant", U.temp, 404],
+    ["owner", U.admin, "owner"],
+    ["user grant", U.member, "editor"],
+    ["viewer grant", U.mfa, "viewer"],
+    ["no grant", U.temp, 404],
   ];
   for (const [name, uid, want] of roles) {
     const r = await as(uid)("GET", `/office/documents/${R}`);
@@ -43,7 +46,14 @@ test("roles come from the owner and live grants; the list views follow them", as
   }
   // An organisation grant reaches everyone; an expired or revoked grant reaches no one.
   assert.equal((await as(U.temp)("GET", `/office/documents/${OFFICE_IDS.deck}`)).json.role, "viewer");
-  const g = (await ada("POST", `/office/documents/${R}/permissions`, { principalType: "user", principalId: U.temp, role: "editor", expiresAt: new Date(Date.now() - 1000).toISOString() })).json;
+  const g = (
+    await ada("POST", `/office/documents/${R}/permissions`, {
+      principalType: "user",
+      principalId: U.temp,
+      role: "editor",
+      expiresAt: new Date(Date.now() - 1000).toISOString(),
+    })
+  ).json;
   assert.equal((await as(U.temp)("GET", `/office/documents/${R}`)).status, 404, "expired");
   await ada("POST", `/office/documents/${R}/permissions`, { principalType: "user", principalId: U.temp, role: "editor" });
   assert.equal((await as(U.temp)("GET", `/office/documents/${R}`)).json.role, "editor");
@@ -51,7 +61,11 @@ test("roles come from the owner and live grants; the list views follow them", as
   assert.equal((await as(U.temp)("GET", `/office/documents/${R}`)).status, 404, "revoked");
   const owner = (await ada("GET", `/office/documents/${R}/permissions`)).json.find((x: any) => x.role === "owner");
   assert.equal((await ada("DELETE", `/office/documents/${R}/permissions/${owner.id}`)).status, 400);
-  assert.equal((await as(U.member)("POST", `/office/documents/${R}/permissions`, { principalType: "user", principalId: U.temp, role: "viewer" })).status, 403, "an editor cannot share");
+  assert.equal(
+    (await as(U.member)("POST", `/office/documents/${R}/permissions`, { principalType: "user", principalId: U.temp, role: "viewer" })).status,
+    403,
+    "an editor cannot share",
+  );
 
   const views: Array<[string, string, string[]]> = [
     ["mine", U.admin, ["All-hands deck", "Quarterly report"]],
@@ -65,7 +79,11 @@ test("roles come from the owner and live grants; the list views follow them", as
     const got = (await as(uid)("GET", `/office/documents?view=${view}`)).json.map((x: any) => x.title).sort();
     assert.deepEqual(got, titles, `${view} for ${uid}`);
   }
-  assert.deepEqual((await ada("GET", "/office/documents?q=REVENUE")).json.map((x: any) => x.title), ["Quarterly report"], "room text is searched");
+  assert.deepEqual(
+    (await ada("GET", "/office/documents?q=REVENUE")).json.map((x: any) => x.title),
+    ["Quarterly report"],
+    "room text is searched",
+  );
 });
 
 test("pages of 50, stars and the trash", async () => {
@@ -75,7 +93,10 @@ test("pages of 50, stars and the trash", async () => {
   assert.equal(p0.length, 50);
   assert.equal(p1.length, 3);
   await ada("POST", `/office/documents/${R}/star`);
-  assert.deepEqual((await ada("GET", "/office/documents?view=starred")).json.map((x: any) => x.id), [R]);
+  assert.deepEqual(
+    (await ada("GET", "/office/documents?view=starred")).json.map((x: any) => x.id),
+    [R],
+  );
   await ada("DELETE", `/office/documents/${R}`);
   assert.equal((await ada("POST", `/office/documents/${R}/collab-token`)).status, 404, "trashed documents do not open");
   await ada("POST", `/office/documents/${R}/restore`);
@@ -95,13 +116,21 @@ test("tickets carry the role and expire; versions snapshot and restore the room"
 
 function peer(ticket: string, room = R) {
   const p = new WebsocketProvider(`ws://127.0.0.1:${d.port}/office-collab`, room, new Y.Doc(), {
-    params: { ticket }, WebSocketPolyfill: WebSocket as unknown as typeof globalThis.WebSocket, disableBc: true, maxBackoffTime: 200,
+    params: { ticket },
+    WebSocketPolyfill: WebSocket as unknown as typeof globalThis.WebSocket,
+    disableBc: true,
+    maxBackoffTime: 200,
   });
   open.push(p);
   return p;
 }
 const synced = (p: WebsocketProvider) => new Promise<void>((r) => (p.synced ? r() : p.once("sync", (s: boolean) => s && r())));
-const textOf = (doc: Y.Doc) => doc.getXmlFragment("default").toArray().map((n) => (n as Y.XmlElement).toArray().map(String).join("")).join("\n");
+const textOf = (doc: Y.Doc) =>
+  doc
+    .getXmlFragment("default")
+    .toArray()
+    .map((n) => (n as Y.XmlElement).toArray().map(String).join(""))
+    .join("\n");
 async function until(what: string, fn: () => boolean | Promise<boolean>, ms = 5000) {
   const end = Date.now() + ms;
   while (!(await fn())) {
@@ -109,12 +138,16 @@ async function until(what: string, fn: () => boolean | Promise<boolean>, ms = 50
     await new Promise((r) => setTimeout(r, 20));
   }
 }
-const upgrade = (ticket: string, room = R) => new Promise<number>((resolve) => {
-  const ws = new WebSocket(`ws://127.0.0.1:${d.port}/office-collab/${room}?ticket=${encodeURIComponent(ticket)}`);
-  ws.on("unexpected-response", (_q, res) => resolve(res.statusCode ?? 0));
-  ws.on("open", () => { ws.close(); resolve(101); });
-  ws.on("error", () => {});
-});
+const upgrade = (ticket: string, room = R) =>
+  new Promise<number>((resolve) => {
+    const ws = new WebSocket(`ws://127.0.0.1:${d.port}/office-collab/${room}?ticket=${encodeURIComponent(ticket)}`);
+    ws.on("unexpected-response", (_q, res) => resolve(res.statusCode ?? 0));
+    ws.on("open", () => {
+      ws.close();
+      resolve(101);
+    });
+    ws.on("error", () => {});
+  });
 const ticketFor = async (uid: string, id = R) => (await as(uid)("POST", `/office/documents/${id}/collab-token`)).json.token as string;
 
 test("the room checks the ticket at upgrade: missing, expired or for another document is 401", async () => {
@@ -148,7 +181,10 @@ test("the seeded workbook's room reads as its sheet structures and survives a ve
   const milo = as(U.member);
   const room = async (id = B) => (await call("GET", `/__control/office/rooms/${id}`)).json.sheet;
   const seeded = await room();
-  assert.deepEqual(seeded["sheet.sheets"], [{ id: "main", name: "Sheet1" }, { id: "rates", name: "Rates" }]);
+  assert.deepEqual(seeded["sheet.sheets"], [
+    { id: "main", name: "Sheet1" },
+    { id: "rates", name: "Rates" },
+  ]);
   assert.equal(seeded["sheet.charts"].length, 1);
   assert.equal(seeded["sheet.cells"]["main:1,2"], '{"v":"=B2*Rates!B1","s":{"fmt":"currency"}}');
   const v = (await milo("POST", `/office/documents/${B}/versions`, { name: "seed" })).json;
@@ -161,16 +197,26 @@ test("the seeded workbook's room reads as its sheet structures and survives a ve
   await until("the peer's sheet in the room", async () => (await room())["sheet.sheets"].length === 3);
   await milo("POST", `/office/documents/${B}/versions/${v.id}/restore`);
   assert.deepEqual(await room(), seeded);
-  await until("the restore at the peer", () => editor.doc.getArray("sheet.sheets").length === 2 && editor.doc.getMap("sheet.cells").get("main:1,1") === '{"v":"120"}');
+  await until(
+    "the restore at the peer",
+    () => editor.doc.getArray("sheet.sheets").length === 2 && editor.doc.getMap("sheet.cells").get("main:1,1") === '{"v":"120"}',
+  );
   const copy = (await milo("POST", `/office/documents/${B}/duplicate`)).json;
   assert.deepEqual(await room(copy.id), seeded);
 });
 
 test("the spreadsheet assistant answers a formula inside prose and backticks, and explains without one", async () => {
-  const ask = async (prompt: string) => (await ada("POST", "/ai/office", {
-    prompt, system: "You are a spreadsheet assistant. …", sourceText: "Active cell: B6. Selected range B2:B4 as TSV:\n120\n80\n45",
-  })).json.result as string;
-  assert.equal(await ask("Suggest a formula for the active cell B6 based on the selected data. Return only the formula starting with =."),
-    "Here is what I suggest.\nAdd up the selection with `=SUM(B2:B4)`.");
+  const ask = async (prompt: string) =>
+    (
+      await ada("POST", "/ai/office", {
+        prompt,
+        system: "You are a spreadsheet assistant. …",
+        sourceText: "Active cell: B6. Selected range B2:B4 as TSV:\n120\n80\n45",
+      })
+    ).json.result as string;
+  assert.equal(
+    await ask("Suggest a formula for the active cell B6 based on the selected data. Return only the formula starting with =."),
+    "Here is what I suggest.\nAdd up the selection with `=SUM(B2:B4)`.",
+  );
   assert.ok(!(await ask("Explain what the selected spreadsheet range contains.")).includes("="));
 });

@@ -45,7 +45,10 @@ test("creating an organisation makes the caller its owner; a taken slug is 409",
   const made = await call("POST", "/organisations", { token: nora, body: { name: "Nora Co", slug: "nora-co" } });
   assert.equal(made.status, 201);
   const list = (await call("GET", "/organisations", { token: nora })).json;
-  assert.deepEqual(list.map((o: any) => o.id), [made.json.organisation.id]);
+  assert.deepEqual(
+    list.map((o: any) => o.id),
+    [made.json.organisation.id],
+  );
   const dup = await call("POST", "/organisations", { token: nora, body: { name: "Nora Co", slug: "nora-co" } });
   assert.equal(dup.status, 409);
   const ctx = (await call("GET", `/organisations/${made.json.organisation.id}/me/context`, { token: nora })).json;
@@ -70,7 +73,10 @@ test("search and notifications follow the organisation header", async () => {
   const ada = await signIn("ada@corvanta.test");
   const { orgMain, orgOther } = d.seed.ids;
   const found = (await call("GET", "/search?q=gener", { token: ada, org: orgMain })).json.results;
-  assert.deepEqual(found.map((r: any) => [r.resourceType, r.title]), [["channel", "general"]]);
+  assert.deepEqual(
+    found.map((r: any) => [r.resourceType, r.title]),
+    [["channel", "general"]],
+  );
   assert.equal((await call("GET", "/search?q=x", { token: ada, org: orgOther })).status, 403);
   assert.deepEqual((await call("GET", "/notifications/count/unread", { token: ada, org: orgMain })).json, { count: 2 });
   await call("PATCH", "/notifications/read-all", { token: ada, org: orgMain });

@@ -20,16 +20,26 @@ const tokenOf = (userId: string) => d.ctx.auth.issue(userId).accessToken;
 const ada = () => tokenOf(IDS.users.admin);
 
 test("a drop with a position puts the task at that index of its new column", async () => {
-  const tasks = (await call("GET", `/projects/${PROJECT_IDS.beacon}/tasks`, { token: ada(), org })).json as Array<{ id: string; title: string; status: string }>;
+  const tasks = (await call("GET", `/projects/${PROJECT_IDS.beacon}/tasks`, { token: ada(), org })).json as Array<{
+    id: string;
+    title: string;
+    status: string;
+  }>;
   const [hero, pricing, footer] = ["Hero banner", "Pricing table", "Footer links"].map((t) => tasks.find((x) => x.title === t)!);
   // Todo column holds Hero, Footer; move Pricing (in review) between them.
   const moved = await call("PATCH", `/tasks/${pricing.id}`, { token: ada(), org, body: { status: "todo", position: 1 } });
   assert.equal(moved.status, 200);
   const after = (await call("GET", `/projects/${PROJECT_IDS.beacon}/tasks`, { token: ada(), org })).json as Array<{ id: string; status: string }>;
-  assert.deepEqual(after.filter((t) => t.status === "todo").map((t) => t.id), [hero.id, pricing.id, footer.id]);
+  assert.deepEqual(
+    after.filter((t) => t.status === "todo").map((t) => t.id),
+    [hero.id, pricing.id, footer.id],
+  );
   await call("PATCH", `/tasks/${footer.id}`, { token: ada(), org, body: { position: 0 } });
   const again = (await call("GET", `/projects/${PROJECT_IDS.beacon}/tasks`, { token: ada(), org })).json as Array<{ id: string; status: string }>;
-  assert.deepEqual(again.filter((t) => t.status === "todo").map((t) => t.id), [footer.id, hero.id, pricing.id]);
+  assert.deepEqual(
+    again.filter((t) => t.status === "todo").map((t) => t.id),
+    [footer.id, hero.id, pricing.id],
+  );
 });
 
 test("rights: non-members see no project, roles without the permission are refused", async () => {
@@ -100,7 +110,10 @@ test("time entries: written for oneself on a task of one's project, read back in
   assert.deepEqual([changed.json.minutes, changed.json.task], [45, null]);
   // The list counts days on the organisation's calendar, which is not UTC's for part of every day.
   const day = (offset: number) => new Date(Date.now() + offset * 86_400_000).toISOString().slice(0, 10);
-  const listed = (await call("GET", `/time-entries?from=${day(-1)}&to=${day(1)}`, { token: ada(), org })).json as Array<{ id: string; durationMinutes: number }>;
+  const listed = (await call("GET", `/time-entries?from=${day(-1)}&to=${day(1)}`, { token: ada(), org })).json as Array<{
+    id: string;
+    durationMinutes: number;
+  }>;
   assert.equal(listed.find((e) => e.id === made.json.id)?.durationMinutes, 45);
   const beacon = (await call("GET", `/projects/${PROJECT_IDS.beacon}/tasks`, { token: ada(), org })).json as Array<{ id: string }>;
   const mira = tokenOf(IDS.users.mfa);

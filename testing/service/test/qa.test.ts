@@ -43,14 +43,24 @@ test("the workflow is enforced: roles, the reporter actor, and external callers"
 
 test("external callers see only client-visible bugs, comments and their outside status", async () => {
   const list = await bugs(U.external, PROJECT_IDS.client);
-  assert.deepEqual(list.map((b) => b.title), ["Invoice PDF totals off by one cent"]);
+  assert.deepEqual(
+    list.map((b) => b.title),
+    ["Invoice PDF totals off by one cent"],
+  );
   assert.equal(list[0]!.status, "in_progress");
   const internal = await byTitle(PROJECT_IDS.client, "Internal: refactor billing cache");
   assert.equal((await call("GET", `${base(PROJECT_IDS.client)}/bugs/${internal.id}`, { token: as(U.external), org })).status, 404);
   const comments = (await call("GET", `${base(PROJECT_IDS.client)}/bugs/${list[0]!.id}/comments`, { token: as(U.external), org })).json.items;
-  assert.deepEqual(comments.map((c: { content: string }) => c.content), ["We are on it."]);
+  assert.deepEqual(
+    comments.map((c: { content: string }) => c.content),
+    ["We are on it."],
+  );
   // Whatever they ask for, their own comments are client-visible.
-  const posted = await call("POST", `${base(PROJECT_IDS.client)}/bugs/${list[0]!.id}/comments`, { token: as(U.external), org, body: { content: "Thanks", visibility: "internal" } });
+  const posted = await call("POST", `${base(PROJECT_IDS.client)}/bugs/${list[0]!.id}/comments`, {
+    token: as(U.external),
+    org,
+    body: { content: "Thanks", visibility: "internal" },
+  });
   assert.equal(posted.json.visibility, "client_visible");
   const access = (await call("GET", base(PROJECT_IDS.client), { token: as(U.external), org })).json;
   assert.deepEqual([access.enabled, access.external, access.capability], [true, true, "EXTERNAL_CLIENT"]);
@@ -68,7 +78,10 @@ test("module switch, security sharing, soft delete and keys", async () => {
   assert.equal((await share({ visibility: "client_visible", confirmSecurityShare: true })).json.visibility, "client_visible");
   assert.equal((await call("DELETE", `${base(PROJECT_IDS.apollo)}/bugs/${sec.id}`, { token: as(U.member), org })).status, 403);
   assert.equal((await call("DELETE", `${base(PROJECT_IDS.apollo)}/bugs/${sec.id}`, { token: as(U.admin), org })).status, 204);
-  assert.equal((await bugs(U.admin, PROJECT_IDS.apollo)).some((b) => b.id === sec.id), false);
+  assert.equal(
+    (await bugs(U.admin, PROJECT_IDS.apollo)).some((b) => b.id === sec.id),
+    false,
+  );
 });
 
 test("bulk answers per bug; duplicates by word overlap; changes reach the project's room", async () => {
@@ -80,8 +93,15 @@ test("bulk answers per bug; duplicates by word overlap; changes reach the projec
   const [a, b] = await bugs(U.admin, PROJECT_IDS.beacon);
   await call("POST", "/__control/qa/fail-bulk", { body: { bugIds: [b!.id] } });
   const got = once<{ projectId: string; bugId: string }>(inRoom, "qa.bug.updated");
-  const res = await call("POST", `${base(PROJECT_IDS.beacon)}/bulk`, { token: as(U.admin), org, body: { bugIds: [a!.id, b!.id], action: "priority", value: "urgent" } });
-  assert.deepEqual(res.json.results.map((r: { ok: boolean }) => r.ok), [true, false]);
+  const res = await call("POST", `${base(PROJECT_IDS.beacon)}/bulk`, {
+    token: as(U.admin),
+    org,
+    body: { bugIds: [a!.id, b!.id], action: "priority", value: "urgent" },
+  });
+  assert.deepEqual(
+    res.json.results.map((r: { ok: boolean }) => r.ok),
+    [true, false],
+  );
   assert.deepEqual(await got, { projectId: PROJECT_IDS.beacon, bugId: a!.id });
   const dup = await call("POST", `${base(PROJECT_IDS.apollo)}/bugs/duplicates`, { token: as(U.admin), org, body: { title: "Login button unresponsive" } });
   assert.equal(dup.json.items[0].bugKey, "CORE-1");

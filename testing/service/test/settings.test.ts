@@ -49,7 +49,7 @@ test("two-factor setup, enable, recovery codes and disable with real codes", asy
 });
 
 test("sessions record their origin, can be revoked only by their owner, and a password change ends the others", async () => {
- const login = async (email: string, agent: string, password = pw()) =>
+  const login = async (email: string, agent: string, password = pw()) =>
     (await call("POST", "/auth/login", { body: { email, password }, headers: { "user-agent": agent, "x-device-name": "" } })).json.tokens.accessToken as string;
   const first = await login(ADA, "corvanta/1.3.9");
   const second = await login(ADA, "Mozilla/5.0 (Windows NT 10.0) Chrome/120.0");
@@ -84,7 +84,8 @@ test("sessions record their origin, can be revoked only by their owner, and a pa
 test("a password change on a two-factor account needs a current or recovery code", async () => {
   const challenge = (await call("POST", "/auth/login", { body: { email: "mira@corvanta.test", password: pw() } })).json.mfaToken;
   const token = (await call("POST", "/auth/mfa/verify", { body: { mfaToken: challenge, code: totp(d.seed.mfaSecret) } })).json.tokens.accessToken;
-  const change = (mfaCode: string) => call("POST", "/auth/change-password", { token, body: { currentPassword: pw(), newPassword: "A-new-password-2026", mfaCode } });
+  const change = (mfaCode: string) =>
+    call("POST", "/auth/change-password", { token, body: { currentPassword: pw(), newPassword: "A-new-password-2026", mfaCode } });
   assert.equal((await change("")).json.code, "MFA_CODE_INVALID");
   assert.equal((await change(d.seed.recoveryCodes[1]!)).status, 200);
 });

@@ -83,7 +83,10 @@ describe("speech double", () => {
     assert.equal((await call("POST", "/meetings/m-standup/transcript-lines", { token: tokenOf(IDS.users.outsider), body })).status, 403);
     assert.equal((await call("POST", "/meetings/m-standup/transcript-lines", { token: tokenOf(IDS.users.member), body: { lines: "x" } })).status, 400);
     assert.equal((await call("POST", "/meetings/m-standup/transcript-lines", { token: tokenOf(IDS.users.member), body })).status, 200);
-    assert.deepEqual((await call("GET", "/__control/speech/transcripts/m-standup")).json.map((l: any) => l.text), ["Hi"]);
+    assert.deepEqual(
+      (await call("GET", "/__control/speech/transcripts/m-standup")).json.map((l: any) => l.text),
+      ["Hi"],
+    );
   });
 
   // A tone of `n` samples, less the stretches `gaps` names ([start, length]): a busy machine's capture
@@ -96,12 +99,29 @@ describe("speech double", () => {
 
   it("measures frequencies across the speech band, also when frames were dropped", () => {
     const cases: Array<[number, Array<[number, number]>]> = [
-      [220, []], [333.3, []], [440, []], [1000, []], [1234.6, []],
+      [220, []],
+      [333.3, []],
+      [440, []],
+      [1000, []],
+      [1234.6, []],
       // 10 ms and 20 ms lost inside the last half second.
-      [440, [[42000, 160], [45500, 320]]],
-      [1000, [[41000, 320], [46000, 160]]],
+      [
+        440,
+        [
+          [42000, 160],
+          [45500, 320],
+        ],
+      ],
+      [
+        1000,
+        [
+          [41000, 320],
+          [46000, 160],
+        ],
+      ],
     ];
-    for (const [hz, gaps] of cases) assert.ok(Math.abs(toneHz(pcmTone(hz, 48000, gaps)) - hz) < 1, `${hz} ${JSON.stringify(gaps)}: ${toneHz(pcmTone(hz, 48000, gaps))}`);
+    for (const [hz, gaps] of cases)
+      assert.ok(Math.abs(toneHz(pcmTone(hz, 48000, gaps)) - hz) < 1, `${hz} ${JSON.stringify(gaps)}: ${toneHz(pcmTone(hz, 48000, gaps))}`);
   });
 });
 

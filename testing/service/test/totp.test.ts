@@ -22,7 +22,13 @@ test("base32 round-trips and totp accepts the neighbouring steps only", () => {
   assert.equal(secret, "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
   assert.deepEqual(base32Decode(secret), RFC_KEY);
   const at = 1_700_000_000_000;
-  const cases: Array<[number, boolean]> = [[-60_000, false], [-30_000, true], [0, true], [30_000, true], [60_000, false]];
+  const cases: Array<[number, boolean]> = [
+    [-60_000, false],
+    [-30_000, true],
+    [0, true],
+    [30_000, true],
+    [60_000, false],
+  ];
   for (const [offset, ok] of cases) assert.equal(verifyTotp(secret, totp(secret, at + offset), at), ok, `offset ${offset}`);
   assert.equal(verifyTotp(secret, "12345", at), false);
 });

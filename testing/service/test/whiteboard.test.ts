@@ -38,14 +38,20 @@ async function socketIn(userId: string, canvasId = B) {
 
 test("board roles decide who may send batches; a batch merges field by field and answers the next seq", async () => {
   const cases: Array<[string, string, number]> = [
-    ["owner", U.admin, 200], ["editor collaborator", U.member, 200], ["viewer collaborator", U.mfa, 403], ["no canvas permission", U.hr, 403],
+    ["owner", U.admin, 200],
+    ["editor collaborator", U.member, 200],
+    ["viewer collaborator", U.mfa, 403],
+    ["no canvas permission", U.hr, 403],
   ];
   for (const [what, uid, status] of cases) assert.equal((await as(uid)("POST", `/canvases/${B}/objects/batch`, { create: [] })).status, status, what);
   const before = (await ada("GET", `/canvases/${B}`)).json;
   const sticky = before.objects[0];
   const answer = await ada("POST", `/canvases/${B}/objects/batch`, {
     create: [{ id: "n1", type: "SHAPE", x: 1, y: 2, width: 60, height: 48, style: { fill: "#fff" }, metadata: {}, version: 99, createdBy: "someone" }],
-    update: [{ id: sticky.id, x: 500, style: { stickyColor: "pink" } }, { id: "missing", x: 1 }],
+    update: [
+      { id: sticky.id, x: 500, style: { stickyColor: "pink" } },
+      { id: "missing", x: 1 },
+    ],
     delete: [],
   });
   assert.equal(answer.json.seq, before.objectVersion + 1);
@@ -54,7 +60,10 @@ test("board roles decide who may send batches; a batch merges field by field and
   assert.deepEqual([s.x, s.y, s.style, s.metadata.text, s.version], [500, sticky.y, { stickyColor: "pink" }, "Pick launch date", 2]);
   const n = now.objects.find((o: { id: string }) => o.id === "n1");
   assert.deepEqual([n.version, n.createdBy, n.canvasId], [1, U.admin, B]);
-  assert.equal(now.objects.some((o: { id: string }) => o.id === "missing"), false);
+  assert.equal(
+    now.objects.some((o: { id: string }) => o.id === "missing"),
+    false,
+  );
 });
 
 test("private boards are hidden from others; list scopes and search", async () => {
@@ -81,8 +90,16 @@ test("sharing: editors set visibility and add collaborators, viewers may not; a 
   for (const [what, uid, body, status] of cases) assert.equal((await as(uid)("POST", `/canvases/${B}/collaborators`, body)).status, status, what);
   assert.equal((await as(U.mfa)("PATCH", `/canvases/${B}`, { visibility: "private" })).status, 403);
   const again = await ada("POST", `/canvases/${B}/collaborators`, { userId: U.hr, role: "viewer" });
-  assert.deepEqual(again.json.filter((c: { userId: string }) => c.userId === U.hr).map((c: { role: string }) => c.role), ["viewer"], "a second add changes the role");
-  assert.equal((await ada("POST", `/canvases/${BOARD_IDS.milo}/collaborators`, { userId: U.admin, role: "editor" })).status, 404, "no sharing a board one cannot see");
+  assert.deepEqual(
+    again.json.filter((c: { userId: string }) => c.userId === U.hr).map((c: { role: string }) => c.role),
+    ["viewer"],
+    "a second add changes the role",
+  );
+  assert.equal(
+    (await ada("POST", `/canvases/${BOARD_IDS.milo}/collaborators`, { userId: U.admin, role: "editor" })).status,
+    404,
+    "no sharing a board one cannot see",
+  );
   assert.equal((await as(U.member)("POST", `/canvases/${BOARD_IDS.milo}/collaborators`, { userId: U.admin, role: "viewer" })).status, 201);
   assert.equal((await ada("GET", `/canvases/${BOARD_IDS.milo}`)).json.role, "viewer");
 });
@@ -119,7 +136,10 @@ test("versions: a manual snapshot restores the board and tells the room", async 
   const milo = await socketIn(U.member);
   const told = once<{ actorId: string; objects: Array<{ id: string }> }>(milo, "canvas.version.restored");
   const back = await ada("POST", `/canvases/${B}/versions/${v.version}/restore`);
-  assert.equal(back.json.objects.some((o: { id: string }) => o.id === "later"), false);
+  assert.equal(
+    back.json.objects.some((o: { id: string }) => o.id === "later"),
+    false,
+  );
   const ev = await told;
   assert.deepEqual([ev.actorId, ev.objects.length], [U.admin, back.json.objects.length]);
   assert.equal((await as(U.mfa)("POST", `/canvases/${B}/versions/${v.version}/restore`)).status, 403);
@@ -127,16 +147,25 @@ test("versions: a manual snapshot restores the board and tells the room", async 
 
 test("AI: generate makes shapes joined by elbow connectors under the configured actor; risks name risky objects", async () => {
   const milo = await socketIn(U.member);
-  for (const [actor, expected] of [["user", U.admin], ["system", "system"]] as const) {
+  for (const [actor, expected] of [
+    ["user", U.admin],
+    ["system", "system"],
+  ] as const) {
     await call("POST", "/__control/canvases/ai-actor", { body: { actor } });
     const ev = once<{ actorId: string; created: Array<{ type: string; style: { routing?: string } }> }>(milo, "canvas.objects.changed");
     const gen = await ada("POST", `/canvases/${B}/ai/generate`, { prompt: "flow: client, gateway, db", kind: "flowchart" });
     assert.equal(gen.json.created.length, 5);
     const got = await ev;
     assert.equal(got.actorId, expected);
-    assert.deepEqual(got.created.filter((o) => o.type === "CONNECTOR").map((o) => o.style.routing), ["elbow", "elbow"]);
+    assert.deepEqual(
+      got.created.filter((o) => o.type === "CONNECTOR").map((o) => o.style.routing),
+      ["elbow", "elbow"],
+    );
   }
   await ada("POST", `/canvases/${B}/objects/batch`, { create: [{ id: "r", type: "STICKY", metadata: { text: "Vendor is a blocker" } }] });
   const risks = (await ada("POST", `/canvases/${B}/ai/risks`)).json;
-  assert.deepEqual(risks.risks.map((x: { objectId: string }) => x.objectId), ["r"]);
+  assert.deepEqual(
+    risks.risks.map((x: { objectId: string }) => x.objectId),
+    ["r"],
+  );
 });

@@ -17,7 +17,13 @@ import { Button } from "@/ui/button";
 import { calleeLabel, openPreview, previewFilter, stopStream, type PreviewBackground, type PreviewFilter } from "./preview";
 
 const ITEM = "cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-white/10";
-const initials = (name: string) => name.split(/\s+/).filter(Boolean).slice(0, 2).map((p) => p[0]!.toUpperCase()).join("") || "?";
+const initials = (name: string) =>
+  name
+    .split(/\s+/)
+    .filter(Boolean)
+    .slice(0, 2)
+    .map((p) => p[0]!.toUpperCase())
+    .join("") || "?";
 
 export default function CallScreens() {
   const rt = useRealtime();
@@ -32,7 +38,13 @@ function IncomingScreen({ call, onClose }: { call: IncomingCall; onClose(): void
   const me = useQuery({ queryKey: queryKeys.me, queryFn: getMe, staleTime: 60_000 });
   useEffect(() => loopSound(INCOMING_SOUND), [call.meetingId]);
   const respond = (response: "accepted" | "declined") =>
-    rt.sendCallResponse({ meetingId: call.meetingId, callerId: call.callerId, channelId: call.channelId ?? null, response, userName: displayName(me.data, "Someone") });
+    rt.sendCallResponse({
+      meetingId: call.meetingId,
+      callerId: call.callerId,
+      channelId: call.channelId ?? null,
+      response,
+      userName: displayName(me.data, "Someone"),
+    });
   const answer = async () => {
     onClose();
     respond("accepted");
@@ -53,8 +65,18 @@ function IncomingScreen({ call, onClose }: { call: IncomingCall; onClose(): void
       <p className="text-sm text-white/70">is calling you</p>
       {call.title ? <p className="text-sm">{call.title}</p> : null}
       <div className="mt-4 flex gap-4">
-        <Button className="bg-red-600" onClick={() => { respond("declined"); onClose(); }}>Decline call</Button>
-        <Button className="bg-green-600" onClick={() => void answer()}>Answer call</Button>
+        <Button
+          className="bg-red-600"
+          onClick={() => {
+            respond("declined");
+            onClose();
+          }}
+        >
+          Decline call
+        </Button>
+        <Button className="bg-green-600" onClick={() => void answer()}>
+          Answer call
+        </Button>
       </div>
     </div>
   );
@@ -62,7 +84,10 @@ function IncomingScreen({ call, onClose }: { call: IncomingCall; onClose(): void
 
 function useNames(ids: string[]): string[] {
   const q = useQuery({ queryKey: queryKeys.users(ids), queryFn: () => getUsers(ids), enabled: ids.length > 0, staleTime: 60_000 });
-  return ids.map((id) => q.data?.find((u) => u.id === id)).filter(Boolean).map((u) => displayName(u));
+  return ids
+    .map((id) => q.data?.find((u) => u.id === id))
+    .filter(Boolean)
+    .map((u) => displayName(u));
 }
 
 function OutgoingScreen({ call }: { call: OutgoingCall }) {
@@ -112,19 +137,32 @@ function OutgoingScreen({ call }: { call: OutgoingCall }) {
   };
   if (minimised) {
     return (
-      <div role="region" aria-label="Outgoing call" className="fixed bottom-12 right-4 z-50 flex items-center gap-3 rounded-lg bg-neutral-900 px-4 py-2 text-white shadow-xl">
+      <div
+        role="region"
+        aria-label="Outgoing call"
+        className="fixed bottom-12 right-4 z-50 flex items-center gap-3 rounded-lg bg-neutral-900 px-4 py-2 text-white shadow-xl"
+      >
         <div>
           <p className="text-sm font-medium">Calling {label}</p>
           <p className="text-xs text-white/70">Ringing…</p>
         </div>
-        <Button size="sm" variant="secondary" onClick={() => setMinimised(false)}>Expand call</Button>
-        <Button size="sm" className="bg-red-600" onClick={end}>End call</Button>
+        <Button size="sm" variant="secondary" onClick={() => setMinimised(false)}>
+          Expand call
+        </Button>
+        <Button size="sm" className="bg-red-600" onClick={end}>
+          End call
+        </Button>
       </div>
     );
   }
   const video = call.kind === "video";
   return (
-    <div role="dialog" aria-label="Outgoing call" className="fixed inset-0 z-50 flex bg-neutral-900 bg-cover bg-center text-white" style={{ backgroundImage: "url(/incoming-outgoing-bg.png)" }}>
+    <div
+      role="dialog"
+      aria-label="Outgoing call"
+      className="fixed inset-0 z-50 flex bg-neutral-900 bg-cover bg-center text-white"
+      style={{ backgroundImage: "url(/incoming-outgoing-bg.png)" }}
+    >
       <div className="hidden w-72 flex-col justify-between p-8 lg:flex">
         <img src="/Corvanta-cube.png" alt="Corvanta" className="h-12 w-12" />
         <div>
@@ -145,24 +183,71 @@ function OutgoingScreen({ call }: { call: OutgoingCall }) {
           )}
         </div>
         <div className="flex flex-wrap items-center justify-center gap-2">
-          <Button variant="secondary" onClick={() => setMuted(!muted)}>{muted ? <MicOff size={16} /> : <Mic size={16} />}{muted ? "Unmute" : "Mute"}</Button>
-          {video ? <Button variant="secondary" onClick={() => setVideoOff(!videoOff)}>{videoOff ? <VideoOff size={16} /> : <Video size={16} />}{videoOff ? "Start Video" : "Stop Video"}</Button> : null}
+          <Button variant="secondary" onClick={() => setMuted(!muted)}>
+            {muted ? <MicOff size={16} /> : <Mic size={16} />}
+            {muted ? "Unmute" : "Mute"}
+          </Button>
           {video ? (
-            <Picker label="Camera" icon={<Camera size={16} />} items={cameras.length ? cameras.map((c) => [c.deviceId, c.label || "Camera"] as [string, string]) : [["", "No cameras found"]]} onPick={(id) => id && setCameraId(id)} />
+            <Button variant="secondary" onClick={() => setVideoOff(!videoOff)}>
+              {videoOff ? <VideoOff size={16} /> : <Video size={16} />}
+              {videoOff ? "Start Video" : "Stop Video"}
+            </Button>
           ) : null}
-          {video ? <Picker label="Background" items={[["none", "None"], ["blur", "Blur"]]} onPick={(v) => setBg(v as PreviewBackground)} /> : null}
-          {video ? <Picker label="Filters" items={[["none", "None"], ["warm", "Warm"], ["cool", "Cool"], ["bw", "B&W"]]} onPick={(v) => setFilter(v as PreviewFilter)} /> : null}
+          {video ? (
+            <Picker
+              label="Camera"
+              icon={<Camera size={16} />}
+              items={cameras.length ? cameras.map((c) => [c.deviceId, c.label || "Camera"] as [string, string]) : [["", "No cameras found"]]}
+              onPick={(id) => id && setCameraId(id)}
+            />
+          ) : null}
+          {video ? (
+            <Picker
+              label="Background"
+              items={[
+                ["none", "None"],
+                ["blur", "Blur"],
+              ]}
+              onPick={(v) => setBg(v as PreviewBackground)}
+            />
+          ) : null}
+          {video ? (
+            <Picker
+              label="Filters"
+              items={[
+                ["none", "None"],
+                ["warm", "Warm"],
+                ["cool", "Cool"],
+                ["bw", "B&W"],
+              ]}
+              onPick={(v) => setFilter(v as PreviewFilter)}
+            />
+          ) : null}
         </div>
         <p className="text-lg font-semibold">Calling {label}…</p>
         <p className="text-sm text-white/70">Ringing…</p>
         <ul className="flex flex-col gap-1 text-sm">
-          {call.userIds.map((id, i) => <li key={id}>{names[i] ?? "Participant"} · <span className="text-white/70">Ringing…</span></li>)}
+          {call.userIds.map((id, i) => (
+            <li key={id}>
+              {names[i] ?? "Participant"} · <span className="text-white/70">Ringing…</span>
+            </li>
+          ))}
         </ul>
         <p className="max-w-md text-center text-xs text-white/70">Tip: You can chat, share files or take notes while waiting for others to join.</p>
         <div className="flex gap-2">
-          {call.channelId ? <Button variant="secondary" onClick={chat}><MessageSquare size={16} />Chat</Button> : null}
-          <Button variant="secondary" onClick={end}>Cancel</Button>
-          <Button className="bg-red-600" onClick={end}><PhoneOff size={16} />End Call</Button>
+          {call.channelId ? (
+            <Button variant="secondary" onClick={chat}>
+              <MessageSquare size={16} />
+              Chat
+            </Button>
+          ) : null}
+          <Button variant="secondary" onClick={end}>
+            Cancel
+          </Button>
+          <Button className="bg-red-600" onClick={end}>
+            <PhoneOff size={16} />
+            End Call
+          </Button>
         </div>
       </div>
     </div>
@@ -172,10 +257,17 @@ function OutgoingScreen({ call }: { call: OutgoingCall }) {
 function Picker({ label, icon, items, onPick }: { label: string; icon?: React.ReactNode; items: Array<[string, string]>; onPick(v: string): void }) {
   return (
     <Menu.Root modal={false}>
-      <Menu.Trigger className="inline-flex h-9 items-center gap-2 rounded-md bg-white/10 px-3 text-sm">{icon}{label}</Menu.Trigger>
+      <Menu.Trigger className="inline-flex h-9 items-center gap-2 rounded-md bg-white/10 px-3 text-sm">
+        {icon}
+        {label}
+      </Menu.Trigger>
       <Menu.Portal>
         <Menu.Content className="z-[60] min-w-40 rounded-lg border border-white/10 bg-neutral-900 p-1 text-sm text-white shadow-lg">
-          {items.map(([v, l]) => <Menu.Item key={v + l} className={ITEM} onSelect={() => onPick(v)}>{l}</Menu.Item>)}
+          {items.map(([v, l]) => (
+            <Menu.Item key={v + l} className={ITEM} onSelect={() => onPick(v)}>
+              {l}
+            </Menu.Item>
+          ))}
         </Menu.Content>
       </Menu.Portal>
     </Menu.Root>

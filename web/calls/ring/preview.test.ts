@@ -3,7 +3,11 @@ import { calleeLabel, previewFilter } from "./preview";
 
 describe("outgoing call screen", () => {
   it.each([
-    [[], "Standup", "Standup"], [[], null, "participants"], [["Ada"], null, "Ada"], [["Ada", "Milo"], null, "Ada and 1 other"], [["Ada", "Milo", "Hana"], null, "Ada and 2 others"],
+    [[], "Standup", "Standup"],
+    [[], null, "participants"],
+    [["Ada"], null, "Ada"],
+    [["Ada", "Milo"], null, "Ada and 1 other"],
+    [["Ada", "Milo", "Hana"], null, "Ada and 2 others"],
   ])("callee label %j", (names, title, label) => expect(calleeLabel(names as string[], title)).toBe(label));
 
   it.each([

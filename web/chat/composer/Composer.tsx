@@ -303,23 +303,44 @@ export function Composer(p: ComposerProps) {
       )}
       <div className="relative">
         {listOpen && (
-          <ul role="listbox" aria-label={mentionList.length ? "Mention" : "Slash commands"} className="absolute bottom-full left-0 z-10 mb-1 w-72 overflow-hidden rounded-md border border-border bg-surface shadow-lg text-sm">
+          <ul
+            role="listbox"
+            aria-label={mentionList.length ? "Mention" : "Slash commands"}
+            className="absolute bottom-full left-0 z-10 mb-1 w-72 overflow-hidden rounded-md border border-border bg-surface shadow-lg text-sm"
+          >
             {slashList.length > 0 && !mentionList.length && <li className="px-3 py-1 text-xs text-text-muted">Slash commands</li>}
             {mentionList.length
               ? mentionList.map((m, i) => (
-                  <li key={m.id} role="option" aria-selected={i === active % mentionList.length} className={`cursor-pointer px-3 py-1 ${i === active % mentionList.length ? "bg-primary-subtle" : ""}`} onMouseDown={(e) => (e.preventDefault(), pickMention(m.name))}>
+                  <li
+                    key={m.id}
+                    role="option"
+                    aria-selected={i === active % mentionList.length}
+                    className={`cursor-pointer px-3 py-1 ${i === active % mentionList.length ? "bg-primary-subtle" : ""}`}
+                    onMouseDown={(e) => (e.preventDefault(), pickMention(m.name))}
+                  >
                     {m.name}
                   </li>
                 ))
               : slashList.map((c, i) => (
-                  <li key={c.name} role="option" aria-selected={i === active % slashList.length} className={`cursor-pointer px-3 py-1 ${i === active % slashList.length ? "bg-primary-subtle" : ""}`} onMouseDown={(e) => (e.preventDefault(), change(c.name + " ", c.name.length + 1))}>
+                  <li
+                    key={c.name}
+                    role="option"
+                    aria-selected={i === active % slashList.length}
+                    className={`cursor-pointer px-3 py-1 ${i === active % slashList.length ? "bg-primary-subtle" : ""}`}
+                    onMouseDown={(e) => (e.preventDefault(), change(c.name + " ", c.name.length + 1))}
+                  >
                     <span className="font-medium">{c.name}</span> <span className="text-text-muted">{c.description}</span>
                   </li>
                 ))}
           </ul>
         )}
         <div className="relative rounded-md border border-border bg-background">
-          <div ref={overlay} aria-hidden data-testid="composer-overlay" className={`pointer-events-none relative max-h-40 min-h-10 overflow-hidden text-text ${TEXT_BOX}`}>
+          <div
+            ref={overlay}
+            aria-hidden
+            data-testid="composer-overlay"
+            className={`pointer-events-none relative max-h-40 min-h-10 overflow-hidden text-text ${TEXT_BOX}`}
+          >
             <Overlay text={text} />
           </div>
           <textarea
@@ -385,7 +406,13 @@ export function Composer(p: ComposerProps) {
         <span className="ml-2 flex-1 truncate text-[11px] text-text-muted">
           {p.draftKey && text.trim() ? "Draft saved" : "Enter to send · Shift + Enter for new line · @ to mention · / for commands"}
         </span>
-        <button type="button" aria-label="Send" className={`${tool} text-primary`} disabled={p.disabled || p.sending || (!text.trim() && !p.hasAttachments)} onClick={() => void send()}>
+        <button
+          type="button"
+          aria-label="Send"
+          className={`${tool} text-primary`}
+          disabled={p.disabled || p.sending || (!text.trim() && !p.hasAttachments)}
+          onClick={() => void send()}
+        >
           <Send size={15} />
         </button>
       </div>
@@ -404,7 +431,11 @@ export function Composer(p: ComposerProps) {
 
 export function EmojiPalette({ onPick }: { onPick(emoji: string): void }) {
   return (
-    <div role="dialog" aria-label="Insert emoji" className="absolute bottom-full left-0 z-10 mb-1 grid w-64 grid-cols-8 gap-1 rounded-md border border-border bg-surface p-2 shadow-lg">
+    <div
+      role="dialog"
+      aria-label="Insert emoji"
+      className="absolute bottom-full left-0 z-10 mb-1 grid w-64 grid-cols-8 gap-1 rounded-md border border-border bg-surface p-2 shadow-lg"
+    >
       {EMOJI_PALETTE.map((e) => (
         <button key={e} type="button" className="rounded text-lg hover:bg-surface-elevated" onClick={() => onPick(e)}>
           {e}

@@ -54,4 +54,29 @@ export function mentionMatches<T extends { name: string }>(members: T[], query: 
   return members.filter((c) => c.name.toLowerCase().includes(q)).slice(0, 6);
 }
 
-export const EMOJI_PALETTE = ["😀", "😂", "😊", "😍", "🤔", "😅", "😢", "😡", "👍", "👎", "👏", "🙌", "🎉", "🔥", "❤️", "💯", "✅", "❌", "⚠️", "🚀", "👀", "🙏", "💡", "📌"];
+export const EMOJI_PALETTE = [
+  "😀",
+  "😂",
+  "😊",
+  "😍",
+  "🤔",
+  "😅",
+  "😢",
+  "😡",
+  "👍",
+  "👎",
+  "👏",
+  "🙌",
+  "🎉",
+  "🔥",
+  "❤️",
+  "💯",
+  "✅",
+  "❌",
+  "⚠️",
+  "🚀",
+  "👀",
+  "🙏",
+  "💡",
+  "📌",
+];

@@ -55,7 +55,11 @@ function LinkList({ links }: { links: string[] }) {
     <ul className="flex flex-col gap-1" data-testid="details-links">
       {links.map((url) => (
         <li key={url}>
-          <button type="button" className="flex w-full items-center gap-1 truncate text-left text-xs text-primary hover:underline" onClick={() => void openExternal(url)}>
+          <button
+            type="button"
+            className="flex w-full items-center gap-1 truncate text-left text-xs text-primary hover:underline"
+            onClick={() => void openExternal(url)}
+          >
             <ExternalLink size={12} className="shrink-0" />
             <span className="truncate">{url}</span>
           </button>
@@ -172,7 +176,12 @@ function ChannelDetailsOf({ ch }: { ch: Channel }) {
                 <span className="min-w-0 flex-1 truncate">{m.userId === myId ? "You" : dir.name(m.userId)}</span>
                 {m.role !== "member" && <span className="text-xs capitalize text-text-muted">{m.role}</span>}
                 {action && (
-                  <button type="button" disabled={busy === m.userId} className="rounded border border-border px-2 py-0.5 text-xs hover:bg-surface-elevated" onClick={() => void moderate(m.userId, action)}>
+                  <button
+                    type="button"
+                    disabled={busy === m.userId}
+                    className="rounded border border-border px-2 py-0.5 text-xs hover:bg-surface-elevated"
+                    onClick={() => void moderate(m.userId, action)}
+                  >
                     {action}
                   </button>
                 )}
@@ -219,10 +228,18 @@ function ConversationDetailsOf({ ch }: { ch: Channel }) {
       </div>
       {mayCall && (
         <div className="flex gap-2">
-          <button type="button" className="inline-flex items-center gap-1 rounded-md border border-border px-3 py-1 hover:bg-surface-elevated" onClick={() => void call("audio")}>
+          <button
+            type="button"
+            className="inline-flex items-center gap-1 rounded-md border border-border px-3 py-1 hover:bg-surface-elevated"
+            onClick={() => void call("audio")}
+          >
             <Phone size={14} /> Call
           </button>
-          <button type="button" className="inline-flex items-center gap-1 rounded-md border border-border px-3 py-1 hover:bg-surface-elevated" onClick={() => void call("video")}>
+          <button
+            type="button"
+            className="inline-flex items-center gap-1 rounded-md border border-border px-3 py-1 hover:bg-surface-elevated"
+            onClick={() => void call("video")}
+          >
             <Video size={14} /> Video
           </button>
         </div>

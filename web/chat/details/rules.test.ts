@@ -2,7 +2,15 @@ import { describe, expect, it } from "vitest";
 import { messageLinks, moderatorAction, pinExcerpt } from "./rules";
 import type { Channel, Message } from "../types";
 
-const msg = (content: string, extra: Partial<Message> = {}): Message => ({ id: content, channelId: "c", senderId: "u", parentMessageId: null, content, createdAt: "", ...extra });
+const msg = (content: string, extra: Partial<Message> = {}): Message => ({
+  id: content,
+  channelId: "c",
+  senderId: "u",
+  parentMessageId: null,
+  content,
+  createdAt: "",
+  ...extra,
+});
 
 describe("links of the loaded messages", () => {
   it("collects each http(s) URL once, without trailing punctuation, skipping deleted and pending messages", () => {
@@ -24,8 +32,17 @@ describe("pinned excerpts and moderator actions", () => {
   ])("cuts at 80 characters", (text, out) => expect(pinExcerpt(text)).toBe(out));
 
   const ch: Channel = {
-    id: "c", name: "n", type: "public", createdAt: "", updatedAt: "", createdBy: "own",
-    members: [{ id: "1", userId: "own", role: "owner" }, { id: "2", userId: "mod", role: "moderator" }, { id: "3", userId: "mem", role: "member" }],
+    id: "c",
+    name: "n",
+    type: "public",
+    createdAt: "",
+    updatedAt: "",
+    createdBy: "own",
+    members: [
+      { id: "1", userId: "own", role: "owner" },
+      { id: "2", userId: "mod", role: "moderator" },
+      { id: "3", userId: "mem", role: "member" },
+    ],
   };
   it.each([
     [true, "own", "mem", "Moderator"],

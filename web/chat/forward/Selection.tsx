@@ -44,8 +44,7 @@ export function useForwarding(channelId: string, nameOf: (id: string) => string 
       if (out.error) {
         console.error("Forwarding failed", out.error);
         toast.error(FORWARD_FAILED);
-      }
-      else toast.success(forwardedText(out.sent));
+      } else toast.success(forwardedText(out.sent));
       stop();
     };
     return (
@@ -54,14 +53,27 @@ export function useForwarding(channelId: string, nameOf: (id: string) => string 
           <span data-testid="selection-count">
             {count} /{selectable.length} messages selected
           </span>
-          <button type="button" className="text-primary" onClick={() => setSelected(new Set(selectable.map((m) => m.id)))}>Select all</button>
-          <button type="button" className="text-primary" onClick={() => setSelected(new Set())}>Select none</button>
+          <button type="button" className="text-primary" onClick={() => setSelected(new Set(selectable.map((m) => m.id)))}>
+            Select all
+          </button>
+          <button type="button" className="text-primary" onClick={() => setSelected(new Set())}>
+            Select none
+          </button>
           <label className="flex items-center gap-1">
             <input type="checkbox" checked={withSender} onChange={(e) => setWithSender(e.target.checked)} /> Include ‘Original sender’ info
           </label>
           <span className="flex-1" />
-          <button type="button" className="rounded bg-primary px-2 py-0.5 text-white disabled:opacity-50" disabled={count === 0} onClick={() => setChoosing(true)}>Forward to</button>
-          <button type="button" onClick={stop}>Cancel</button>
+          <button
+            type="button"
+            className="rounded bg-primary px-2 py-0.5 text-white disabled:opacity-50"
+            disabled={count === 0}
+            onClick={() => setChoosing(true)}
+          >
+            Forward to
+          </button>
+          <button type="button" onClick={stop}>
+            Cancel
+          </button>
         </div>
         <ForwardDialog open={choosing} currentId={channelId} busy={busy} onClose={() => setChoosing(false)} onForward={(t) => void forward(t)} />
       </>

@@ -2,7 +2,15 @@ import { describe, expect, it } from "vitest";
 import type { Message } from "../types";
 import { forwardedText, forwardPlan, isSelectable, runForward } from "./plan";
 
-const msg = (id: string, extra: Partial<Message> = {}): Message => ({ id, channelId: "c0", senderId: "u-" + id, parentMessageId: null, content: "text " + id, createdAt: "", ...extra });
+const msg = (id: string, extra: Partial<Message> = {}): Message => ({
+  id,
+  channelId: "c0",
+  senderId: "u-" + id,
+  parentMessageId: null,
+  content: "text " + id,
+  createdAt: "",
+  ...extra,
+});
 
 describe("forwarding", () => {
   it.each([
@@ -15,9 +23,18 @@ describe("forwarding", () => {
 
   it("2 messages × 3 targets: 6 requests, target by target, messages in list order", () => {
     const listed = [msg("a", { attachments: [{ id: "x", fileId: "f1" }] }), msg("b"), msg("gone", { deletedAt: "d" })];
-    const plan = forwardPlan(listed, new Set(["b", "a", "gone"]), ["t1", "t2", "t3"], { channelId: "c0", withSender: true, nameOf: (id) => (id === "u-a" ? "Ann" : undefined) });
+    const plan = forwardPlan(listed, new Set(["b", "a", "gone"]), ["t1", "t2", "t3"], {
+      channelId: "c0",
+      withSender: true,
+      nameOf: (id) => (id === "u-a" ? "Ann" : undefined),
+    });
     expect(plan.map((p) => p.channelId + ":" + p.metadata.forwarded.messageId)).toEqual(["t1:a", "t1:b", "t2:a", "t2:b", "t3:a", "t3:b"]);
-    expect(plan[0]).toEqual({ channelId: "t1", content: "text a", attachmentIds: ["f1"], metadata: { forwarded: { channelId: "c0", messageId: "a", senderId: "u-a", senderName: "Ann" } } });
+    expect(plan[0]).toEqual({
+      channelId: "t1",
+      content: "text a",
+      attachmentIds: ["f1"],
+      metadata: { forwarded: { channelId: "c0", messageId: "a", senderId: "u-a", senderName: "Ann" } },
+    });
     expect(plan[1]!.metadata.forwarded).toEqual({ channelId: "c0", messageId: "b", senderId: "u-b" });
   });
 

@@ -58,7 +58,11 @@ function inline(tokens: Inline[], p: MarkupProps, keyBase = ""): ReactNode[] {
       case "mention": {
         const mine = t.id === p.myId;
         return (
-          <span key={key} data-mention={t.id} className={mine ? "rounded bg-mention/20 px-0.5 font-semibold text-mention" : "rounded bg-primary-subtle px-0.5 font-medium text-primary"}>
+          <span
+            key={key}
+            data-mention={t.id}
+            className={mine ? "rounded bg-mention/20 px-0.5 font-semibold text-mention" : "rounded bg-primary-subtle px-0.5 font-medium text-primary"}
+          >
             @{p.nameOf(t.id) ?? t.id}
           </span>
         );

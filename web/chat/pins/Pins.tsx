@@ -61,7 +61,12 @@ function PinDialog({ message, onClose, onPin }: { message: Message | null; onClo
       <div className="space-y-3 text-sm">
         <label className="block">
           <span className="mb-1 block text-xs font-medium">Time</span>
-          <select aria-label="Time" value={minutes} onChange={(e) => setMinutes(Number(e.target.value))} className="h-9 w-full rounded-md border border-border bg-background px-2">
+          <select
+            aria-label="Time"
+            value={minutes}
+            onChange={(e) => setMinutes(Number(e.target.value))}
+            className="h-9 w-full rounded-md border border-border bg-background px-2"
+          >
             {PIN_DURATIONS.map((d) => (
               <option key={d.minutes} value={d.minutes}>
                 {d.label}
@@ -73,7 +78,9 @@ function PinDialog({ message, onClose, onPin }: { message: Message | null; onClo
           <input type="checkbox" checked={notify} onChange={(e) => setNotify(e.target.checked)} /> Notify participants
         </label>
         <div className="flex justify-end gap-2">
-          <Button variant="secondary" onClick={onClose}>Cancel</Button>
+          <Button variant="secondary" onClick={onClose}>
+            Cancel
+          </Button>
           <Button onClick={() => onPin(minutes, notify)}>Pin</Button>
         </div>
       </div>
@@ -93,7 +100,12 @@ export function PinnedBar({ channelId, nameOf, onJump }: { channelId: string; na
         {decodeMentions(shown.content, nameOf)}
       </button>
       {pinned.length > 1 && (
-        <button type="button" aria-label="Show the next pinned message" className="shrink-0 text-text-muted hover:text-text" onClick={() => setAt((a) => nextPinIndex(a, pinned.length))}>
+        <button
+          type="button"
+          aria-label="Show the next pinned message"
+          className="shrink-0 text-text-muted hover:text-text"
+          onClick={() => setAt((a) => nextPinIndex(a, pinned.length))}
+        >
           {(at % pinned.length) + 1}/{pinned.length}
         </button>
       )}

@@ -66,35 +66,70 @@ export function ChannelSettingsDialog({ channel, open, onClose, mayDelete }: { c
     }
   };
   return (
-    <Dialog open={open} onOpenChange={(o) => !o && onClose()} title="Channel settings" description="Rename the channel, change its visibility, or permanently remove it.">
+    <Dialog
+      open={open}
+      onOpenChange={(o) => !o && onClose()}
+      title="Channel settings"
+      description="Rename the channel, change its visibility, or permanently remove it."
+    >
       <div className="space-y-3 text-sm">
         <ChannelNameFields name={name} onName={setName} isPrivate={isPrivate} onPrivate={setPrivate} />
         <ul className="max-h-48 overflow-y-auto rounded border border-border" aria-label="Members">
-          {members.filter((m) => m.user).map((m) => (
-            <li key={m.userId}>
-              <label className="flex items-center gap-2 px-2 py-1">
-                <input type="checkbox" aria-label={displayName(m.user)} checked={ticked.includes(m.userId) || m.userId === creator} disabled={m.userId === creator} onChange={() => setTicked((t) => toggleTicked(t, m.userId, creator))} />
-                {displayName(m.user)}
-                {isExternalRole(m.role?.name) && <span className="rounded bg-surface-elevated px-1 text-[11px] text-text-muted">External</span>}
-              </label>
-            </li>
-          ))}
+          {members
+            .filter((m) => m.user)
+            .map((m) => (
+              <li key={m.userId}>
+                <label className="flex items-center gap-2 px-2 py-1">
+                  <input
+                    type="checkbox"
+                    aria-label={displayName(m.user)}
+                    checked={ticked.includes(m.userId) || m.userId === creator}
+                    disabled={m.userId === creator}
+                    onChange={() => setTicked((t) => toggleTicked(t, m.userId, creator))}
+                  />
+                  {displayName(m.user)}
+                  {isExternalRole(m.role?.name) && <span className="rounded bg-surface-elevated px-1 text-[11px] text-text-muted">External</span>}
+                </label>
+              </li>
+            ))}
         </ul>
-        {error && <div role="alert" className="text-xs text-error">{error}</div>}
+        {error && (
+          <div role="alert" className="text-xs text-error">
+            {error}
+          </div>
+        )}
         <div className="flex items-center gap-2">
           {mayDelete && (
-            <Button variant="secondary" disabled={busy} onClick={() => void remove()}>Delete channel</Button>
+            <Button variant="secondary" disabled={busy} onClick={() => void remove()}>
+              Delete channel
+            </Button>
           )}
           <span className="flex-1" />
-          <Button variant="secondary" onClick={onClose}>Cancel</Button>
-          <Button disabled={!name.trim() || busy} onClick={() => void save()}>Save</Button>
+          <Button variant="secondary" onClick={onClose}>
+            Cancel
+          </Button>
+          <Button disabled={!name.trim() || busy} onClick={() => void save()}>
+            Save
+          </Button>
         </div>
       </div>
     </Dialog>
   );
 }
 
-export function ChannelMembersDialog({ channel, open, onClose, myId, canAdd }: { channel: Channel; open: boolean; onClose(): void; myId: string | null; canAdd: boolean }) {
+export function ChannelMembersDialog({
+  channel,
+  open,
+  onClose,
+  myId,
+  canAdd,
+}: {
+  channel: Channel;
+  open: boolean;
+  onClose(): void;
+  myId: string | null;
+  canAdd: boolean;
+}) {
   const orgData = useOrgMembers().data;
   const org = useMemo(() => orgData ?? [], [orgData]);
   const invalidate = useInvalidateChannels();
@@ -117,7 +152,11 @@ export function ChannelMembersDialog({ channel, open, onClose, myId, canAdd }: {
   };
   const creator = creatorOf(channel);
   const inChannel = new Set(channel.members.map((m) => m.userId));
-  const others = memberOrder(channel.members.map((m) => m.userId).filter((id) => id !== creator), myId, nameOf).filter(matches);
+  const others = memberOrder(
+    channel.members.map((m) => m.userId).filter((id) => id !== creator),
+    myId,
+    nameOf,
+  ).filter(matches);
   const outside = org.filter((m) => m.user && !inChannel.has(m.userId));
   const outsideShown = outside.filter((m) => matches(m.userId));
 
@@ -138,9 +177,20 @@ export function ChannelMembersDialog({ channel, open, onClose, myId, canAdd }: {
     </li>
   );
   return (
-    <Dialog open={open} onOpenChange={(o) => !o && onClose()} title="Channel members" description={"Members of " + channel.name + " — search the list or add participants."}>
+    <Dialog
+      open={open}
+      onOpenChange={(o) => !o && onClose()}
+      title="Channel members"
+      description={"Members of " + channel.name + " — search the list or add participants."}
+    >
       <div className="space-y-3 text-sm">
-        <input aria-label="Search by name or email address" placeholder="Search by name or email address" value={search} onChange={(e) => setSearch(e.target.value)} className="h-9 w-full rounded-md border border-border bg-background px-2" />
+        <input
+          aria-label="Search by name or email address"
+          placeholder="Search by name or email address"
+          value={search}
+          onChange={(e) => setSearch(e.target.value)}
+          className="h-9 w-full rounded-md border border-border bg-background px-2"
+        />
         {adding ? (
           <>
             {outside.length === 0 ? (
@@ -152,7 +202,11 @@ export function ChannelMembersDialog({ channel, open, onClose, myId, canAdd }: {
                 {outsideShown.map((m) => (
                   <li key={m.userId}>
                     <label className="flex items-center gap-2 px-2 py-1">
-                      <input type="checkbox" checked={picked.includes(m.userId)} onChange={() => setPicked((p) => (p.includes(m.userId) ? p.filter((x) => x !== m.userId) : [...p, m.userId]))} />
+                      <input
+                        type="checkbox"
+                        checked={picked.includes(m.userId)}
+                        onChange={() => setPicked((p) => (p.includes(m.userId) ? p.filter((x) => x !== m.userId) : [...p, m.userId]))}
+                      />
                       {displayName(m.user)}
                     </label>
                   </li>
@@ -160,8 +214,12 @@ export function ChannelMembersDialog({ channel, open, onClose, myId, canAdd }: {
               </ul>
             )}
             <div className="flex justify-end gap-2">
-              <Button variant="secondary" onClick={() => setAdding(false)}>Back</Button>
-              <Button disabled={picked.length === 0} onClick={() => void add()}>Add</Button>
+              <Button variant="secondary" onClick={() => setAdding(false)}>
+                Back
+              </Button>
+              <Button disabled={picked.length === 0} onClick={() => void add()}>
+                Add
+              </Button>
             </div>
           </>
         ) : (
@@ -182,7 +240,11 @@ export function ChannelMembersDialog({ channel, open, onClose, myId, canAdd }: {
             )}
           </>
         )}
-        {error && <div role="alert" className="text-xs text-error">{error}</div>}
+        {error && (
+          <div role="alert" className="text-xs text-error">
+            {error}
+          </div>
+        )}
       </div>
     </Dialog>
   );

@@ -3,7 +3,12 @@ import type { Channel } from "../types";
 import { channelPowers, isExternalRole, memberOrder, toggleTicked } from "./rules";
 
 const ch: Channel = {
-  id: "c", name: "n", type: "public", createdBy: "o", createdAt: "", updatedAt: "",
+  id: "c",
+  name: "n",
+  type: "public",
+  createdBy: "o",
+  createdAt: "",
+  updatedAt: "",
   members: [
     { id: "1", userId: "o", role: "owner" },
     { id: "2", userId: "m", role: "moderator" },

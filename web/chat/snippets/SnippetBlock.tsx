@@ -44,7 +44,12 @@ export function SnippetBlock({ lang, title, code }: { lang: string; title: strin
         <span data-testid="snippet-name" className="flex-1 truncate font-medium">
           {name}
         </span>
-        <button type="button" aria-label="Copy code" className="inline-flex items-center gap-1 hover:text-text" onClick={() => void copyText(code).then(() => setCopied(true))}>
+        <button
+          type="button"
+          aria-label="Copy code"
+          className="inline-flex items-center gap-1 hover:text-text"
+          onClick={() => void copyText(code).then(() => setCopied(true))}
+        >
           {copied ? <Check size={14} /> : <Copy size={14} />}
           {copied ? "Copied" : "Copy code"}
         </button>

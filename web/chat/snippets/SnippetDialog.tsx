@@ -11,7 +11,12 @@ import { autoLanguage, loadHighlighter } from "./highlight";
 
 const CODE_PLACEHOLDER = "function greet(name) {\n  return `Hello, ${name}!`;\n}";
 
-export function SnippetDialog({ open, onOpenChange, members, onShare }: {
+export function SnippetDialog({
+  open,
+  onOpenChange,
+  members,
+  onShare,
+}: {
   open: boolean;
   onOpenChange(open: boolean): void;
   members: Candidate[];
@@ -60,20 +65,49 @@ export function SnippetDialog({ open, onOpenChange, members, onShare }: {
     <Dialog open={open} onOpenChange={onOpenChange} title="Share a Code Snippet" className="w-[min(92vw,40rem)]">
       <div className="space-y-3 text-sm">
         <div className="flex gap-2">
-          <input aria-label="Title" placeholder="Enter title" value={title} onChange={(e) => setTitle(e.target.value)} className="h-9 flex-1 rounded-md border border-border bg-background px-2" />
+          <input
+            aria-label="Title"
+            placeholder="Enter title"
+            value={title}
+            onChange={(e) => setTitle(e.target.value)}
+            className="h-9 flex-1 rounded-md border border-border bg-background px-2"
+          />
           <div className="relative">
-            <button type="button" aria-label="Language" data-testid="snippet-language" className="h-9 min-w-40 rounded-md border border-border bg-background px-2 text-left" onClick={() => setPickerOpen((v) => !v)}>
+            <button
+              type="button"
+              aria-label="Language"
+              data-testid="snippet-language"
+              className="h-9 min-w-40 rounded-md border border-border bg-background px-2 text-left"
+              onClick={() => setPickerOpen((v) => !v)}
+            >
               {shown}
             </button>
             {pickerOpen && (
               <div className="absolute right-0 z-10 mt-1 w-56 rounded-md border border-border bg-surface p-1 shadow-lg">
-                <input aria-label="Search" placeholder="Search" value={search} onChange={(e) => setSearch(e.target.value)} className="mb-1 h-8 w-full rounded border border-border bg-background px-2" />
+                <input
+                  aria-label="Search"
+                  placeholder="Search"
+                  value={search}
+                  onChange={(e) => setSearch(e.target.value)}
+                  className="mb-1 h-8 w-full rounded border border-border bg-background px-2"
+                />
                 <ul className="max-h-56 overflow-y-auto" role="listbox" aria-label="Languages">
-                  <li role="option" aria-selected={picked === null} className="cursor-pointer rounded px-2 py-1 hover:bg-surface-elevated" onClick={() => (setPicked(null), setPickerOpen(false))}>
+                  <li
+                    role="option"
+                    aria-selected={picked === null}
+                    className="cursor-pointer rounded px-2 py-1 hover:bg-surface-elevated"
+                    onClick={() => (setPicked(null), setPickerOpen(false))}
+                  >
                     Auto-Detect
                   </li>
                   {filtered.map((l) => (
-                    <li key={l.label} role="option" aria-selected={picked === l.value} className="cursor-pointer rounded px-2 py-1 hover:bg-surface-elevated" onClick={() => (setPicked(l.value), setPickerOpen(false))}>
+                    <li
+                      key={l.label}
+                      role="option"
+                      aria-selected={picked === l.value}
+                      className="cursor-pointer rounded px-2 py-1 hover:bg-surface-elevated"
+                      onClick={() => (setPicked(l.value), setPickerOpen(false))}
+                    >
                       {l.label}
                     </li>
                   ))}
@@ -102,14 +136,30 @@ export function SnippetDialog({ open, onOpenChange, members, onShare }: {
           className="w-full rounded-md border border-border bg-background p-2 font-mono text-xs"
         />
         <div className="relative flex gap-2">
-          <input aria-label="Comment" placeholder="Your comments go here..." value={comment} onChange={(e) => setComment(e.target.value)} className="h-9 flex-1 rounded-md border border-border bg-background px-2" />
-          <button type="button" aria-label="Insert emoji" className="inline-flex h-9 w-9 items-center justify-center rounded hover:bg-surface-elevated" onClick={() => setEmojiOpen((v) => !v)}>
+          <input
+            aria-label="Comment"
+            placeholder="Your comments go here..."
+            value={comment}
+            onChange={(e) => setComment(e.target.value)}
+            className="h-9 flex-1 rounded-md border border-border bg-background px-2"
+          />
+          <button
+            type="button"
+            aria-label="Insert emoji"
+            className="inline-flex h-9 w-9 items-center justify-center rounded hover:bg-surface-elevated"
+            onClick={() => setEmojiOpen((v) => !v)}
+          >
             <Smile size={16} />
           </button>
           {emojiOpen && (
             <div className="absolute bottom-full right-0 z-10 mb-1 grid w-64 grid-cols-8 gap-1 rounded-md border border-border bg-surface p-2 shadow-lg">
               {EMOJI_PALETTE.map((e) => (
-                <button key={e} type="button" className="rounded text-lg hover:bg-surface-elevated" onClick={() => (setComment((c) => c + e), setEmojiOpen(false))}>
+                <button
+                  key={e}
+                  type="button"
+                  className="rounded text-lg hover:bg-surface-elevated"
+                  onClick={() => (setComment((c) => c + e), setEmojiOpen(false))}
+                >
                   {e}
                 </button>
               ))}

@@ -60,20 +60,40 @@ export function AddPeopleDialog(p: { open: boolean; onClose(): void; people: Per
     }
   };
   return (
-    <Dialog open={p.open} onOpenChange={(o) => !o && p.onClose()} title="Add people to thread" description="Participants follow the thread and get notified about replies.">
+    <Dialog
+      open={p.open}
+      onOpenChange={(o) => !o && p.onClose()}
+      title="Add people to thread"
+      description="Participants follow the thread and get notified about replies."
+    >
       <div className="space-y-3 text-sm">
         <PeopleList people={p.people} picked={picked} onToggle={toggle} />
-        {error && <div role="alert" className="text-xs text-error">{error}</div>}
+        {error && (
+          <div role="alert" className="text-xs text-error">
+            {error}
+          </div>
+        )}
         <div className="flex justify-end gap-2">
-          <Button variant="secondary" onClick={p.onClose}>Cancel</Button>
-          <Button disabled={picked.length === 0 || busy} onClick={() => void add()}>Add</Button>
+          <Button variant="secondary" onClick={p.onClose}>
+            Cancel
+          </Button>
+          <Button disabled={picked.length === 0 || busy} onClick={() => void add()}>
+            Add
+          </Button>
         </div>
       </div>
     </Dialog>
   );
 }
 
-export function ChannelFromThreadDialog(p: { open: boolean; onClose(): void; suggested: string; people: Person[]; preselected: string[]; myId: string | null }) {
+export function ChannelFromThreadDialog(p: {
+  open: boolean;
+  onClose(): void;
+  suggested: string;
+  people: Person[];
+  preselected: string[];
+  myId: string | null;
+}) {
   const qc = useQueryClient();
   const org = useMainStore((s) => s.organisationId);
   const workspaceId = useMainStore((s) => s.activeWorkspaceId);
@@ -105,14 +125,27 @@ export function ChannelFromThreadDialog(p: { open: boolean; onClose(): void; sug
     }
   };
   return (
-    <Dialog open={p.open} onOpenChange={(o) => !o && p.onClose()} title="Create channel from thread" description="Start a new channel with the thread's participants.">
+    <Dialog
+      open={p.open}
+      onOpenChange={(o) => !o && p.onClose()}
+      title="Create channel from thread"
+      description="Start a new channel with the thread's participants."
+    >
       <div className="space-y-3 text-sm">
         <ChannelNameFields name={name} onName={setName} isPrivate={isPrivate} onPrivate={setPrivate} />
         <PeopleList people={p.people.filter((x) => x.id !== p.myId).map((x) => ({ id: x.id, name: x.name }))} picked={picked} onToggle={toggle} />
-        {error && <div role="alert" className="text-xs text-error">{error}</div>}
+        {error && (
+          <div role="alert" className="text-xs text-error">
+            {error}
+          </div>
+        )}
         <div className="flex justify-end gap-2">
-          <Button variant="secondary" onClick={p.onClose}>Cancel</Button>
-          <Button disabled={!name.trim() || busy} onClick={() => void create()}>Create channel</Button>
+          <Button variant="secondary" onClick={p.onClose}>
+            Cancel
+          </Button>
+          <Button disabled={!name.trim() || busy} onClick={() => void create()}>
+            Create channel
+          </Button>
         </div>
       </div>
     </Dialog>
@@ -139,13 +172,28 @@ export function ThreadTaskDialog(p: { open: boolean; onClose(): void; task: { ti
     }
   };
   return (
-    <Dialog open={p.open} onOpenChange={(o) => !o && p.onClose()} title="Convert thread to task" description="A task will be created from the parent message of this thread.">
+    <Dialog
+      open={p.open}
+      onOpenChange={(o) => !o && p.onClose()}
+      title="Convert thread to task"
+      description="A task will be created from the parent message of this thread."
+    >
       <div className="space-y-3 text-sm">
-        <div className="rounded border border-border bg-surface-elevated px-2 py-1 font-medium" data-testid="thread-task-title">{p.task.title}</div>
-        {error && <div role="alert" className="text-xs text-error">{error}</div>}
+        <div className="rounded border border-border bg-surface-elevated px-2 py-1 font-medium" data-testid="thread-task-title">
+          {p.task.title}
+        </div>
+        {error && (
+          <div role="alert" className="text-xs text-error">
+            {error}
+          </div>
+        )}
         <div className="flex justify-end gap-2">
-          <Button variant="secondary" onClick={p.onClose}>Cancel</Button>
-          <Button disabled={busy} onClick={() => void convert()}>Convert to task</Button>
+          <Button variant="secondary" onClick={p.onClose}>
+            Cancel
+          </Button>
+          <Button disabled={busy} onClick={() => void convert()}>
+            Convert to task
+          </Button>
         </div>
       </div>
     </Dialog>

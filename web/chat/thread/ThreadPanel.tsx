@@ -81,7 +81,7 @@ export function ThreadPanel(p: Props) {
     void setFollowers(followers(followerIds, following ? { unfollow: myId } : { follow: myId })).catch((e) => errorToast(e, "Couldn't update participants."));
   };
 
-  const name = (id: string) => (id === myId ? p.myName || "You" : p.nameOf(id) ?? "Unknown");
+  const name = (id: string) => (id === myId ? p.myName || "You" : (p.nameOf(id) ?? "Unknown"));
   const people: Person[] = channel.members
     .map((m) => m.userId)
     .map((id) => ({ id, name: name(id), note: id === parent.senderId ? "Owner" : followerIds.includes(id) ? "In thread" : undefined }))
@@ -139,19 +139,33 @@ export function ThreadPanel(p: Props) {
   );
 
   const iconButton = (label: string, icon: React.ReactNode, onClick: () => void) => (
-    <button type="button" aria-label={label} title={label} onClick={onClick} className="inline-flex h-7 w-7 items-center justify-center rounded hover:bg-surface-elevated">
+    <button
+      type="button"
+      aria-label={label}
+      title={label}
+      onClick={onClick}
+      className="inline-flex h-7 w-7 items-center justify-center rounded hover:bg-surface-elevated"
+    >
       {icon}
     </button>
   );
 
   return (
-    <aside className="flex min-h-0 w-96 shrink-0 flex-col border-l border-border bg-surface" data-testid="thread-panel" data-parent-id={parent.id} aria-label="Thread">
+    <aside
+      className="flex min-h-0 w-96 shrink-0 flex-col border-l border-border bg-surface"
+      data-testid="thread-panel"
+      data-parent-id={parent.id}
+      aria-label="Thread"
+    >
       <header className="flex items-center gap-1 border-b border-border px-3 py-2">
         <h2 className="flex-1 text-sm font-semibold">Thread</h2>
-        {iconButton(copied ? "Link copied" : "Copy link", copied ? <Check size={15} /> : <Link2 size={15} />, () =>
-          void copyText(messageLink(channel.id, parent.id))
-            .then(() => setCopied(true))
-            .catch((e) => errorToast(e)),
+        {iconButton(
+          copied ? "Link copied" : "Copy link",
+          copied ? <Check size={15} /> : <Link2 size={15} />,
+          () =>
+            void copyText(messageLink(channel.id, parent.id))
+              .then(() => setCopied(true))
+              .catch((e) => errorToast(e)),
         )}
         {p.can("collaboration.channel.create") && iconButton("Create channel from thread", <Hash size={15} />, () => setDialog("channel"))}
         {p.can("collaboration.task.create") && iconButton("Convert to task", <ListTodo size={15} />, () => setDialog("task"))}
@@ -176,7 +190,12 @@ export function ThreadPanel(p: Props) {
         <div className="mx-4 my-1 border-t border-border" />
         {q.hasNextPage && (
           <div className="flex justify-center py-1">
-            <button type="button" className="rounded-md border border-border px-3 py-1 text-xs" disabled={q.isFetchingNextPage} onClick={() => void q.fetchNextPage()}>
+            <button
+              type="button"
+              className="rounded-md border border-border px-3 py-1 text-xs"
+              disabled={q.isFetchingNextPage}
+              onClick={() => void q.fetchNextPage()}
+            >
               {q.isFetchingNextPage ? "Loading…" : "Load older replies"}
             </button>
           </div>
@@ -200,7 +219,9 @@ export function ThreadPanel(p: Props) {
       {(attached.length > 0 || uploading > 0) && (
         <div className="flex flex-wrap gap-2 border-t border-border px-3 pt-2 text-xs">
           {attached.map((f) => (
-            <span key={f.id} className="rounded border border-border px-2 py-0.5">{f.originalName}</span>
+            <span key={f.id} className="rounded border border-border px-2 py-0.5">
+              {f.originalName}
+            </span>
           ))}
           {uploading > 0 && <span className="text-text-muted">Uploading…</span>}
         </div>

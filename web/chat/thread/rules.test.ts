@@ -36,7 +36,18 @@ describe("tasks from a thread and from a message", () => {
   });
 
   it("leaves empty values out of the request", () => {
-    const body = taskBody({ projectId: "p", messageId: "m", channelId: "c", title: " t ", description: "", status: "todo", priority: "medium", assigneeId: "", startDate: "", dueDate: "2026-12-31" });
+    const body = taskBody({
+      projectId: "p",
+      messageId: "m",
+      channelId: "c",
+      title: " t ",
+      description: "",
+      status: "todo",
+      priority: "medium",
+      assigneeId: "",
+      startDate: "",
+      dueDate: "2026-12-31",
+    });
     expect(body).toEqual({ projectId: "p", messageId: "m", channelId: "c", title: "t", status: "todo", priority: "medium", dueDate: "2026-12-31" });
   });
 });

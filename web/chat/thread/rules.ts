@@ -19,7 +19,10 @@ export function channelNameFromThread(content: string): string {
 
 /** "Convert to task": the first non-empty line (up to 300 characters) and the whole content. */
 export function threadTask(content: string): { title: string; description: string } {
-  const line = content.split("\n").map((l) => l.trim()).find(Boolean);
+  const line = content
+    .split("\n")
+    .map((l) => l.trim())
+    .find(Boolean);
   return { title: line ? line.slice(0, THREAD_TASK_TITLE_MAX) : "Task from thread", description: content };
 }
 

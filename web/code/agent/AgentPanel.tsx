@@ -15,8 +15,14 @@ import { isActiveRun } from "./polling";
 const FIELD = "min-w-0 rounded border border-border bg-surface px-1.5 py-1 text-xs";
 const H = "text-xs font-semibold uppercase text-text-muted";
 export const STATUS_LABELS: Record<AgentStatus, string> = {
-  queued: "Queued", planning: "Planning", editing: "Editing", verifying: "Verifying", opening_pr: "Opening PR",
-  completed: "Completed", failed: "Failed", cancelled: "Cancelled",
+  queued: "Queued",
+  planning: "Planning",
+  editing: "Editing",
+  verifying: "Verifying",
+  opening_pr: "Opening PR",
+  completed: "Completed",
+  failed: "Failed",
+  cancelled: "Cancelled",
 };
 const STATUS_TONE: Partial<Record<AgentStatus, string>> = { completed: "text-green-600", failed: "text-red-500", cancelled: "text-text-muted" };
 const label = (s: string) => STATUS_LABELS[s as AgentStatus] ?? s;
@@ -31,9 +37,13 @@ export function AgentPanel({ workspaceId, canEdit, onOpen }: { workspaceId: stri
       <section aria-label="Runs" className="flex flex-col gap-1">
         <h3 className={H}>Runs</h3>
         {runs.data && runs.data.length === 0 && (
-          <p className="text-xs text-text-muted">No agent runs yet. Describe a task above — the agent plans, edits, runs checks and can open a PR for review.</p>
+          <p className="text-xs text-text-muted">
+            No agent runs yet. Describe a task above — the agent plans, edits, runs checks and can open a PR for review.
+          </p>
         )}
-        {(runs.data ?? []).map((r) => <RunRow key={r.id} r={r} on={r.id === selected} onClick={() => setSelected(r.id)} />)}
+        {(runs.data ?? []).map((r) => (
+          <RunRow key={r.id} r={r} on={r.id === selected} onClick={() => setSelected(r.id)} />
+        ))}
       </section>
     </div>
   );
@@ -55,22 +65,49 @@ function NewRun({ workspaceId, onStarted }: { workspaceId: string; onStarted(id:
   const [createPr, setCreatePr] = useState(true);
   const submit = () => {
     if (!prompt.trim() || !allowed) return;
-    start.mutate({ prompt: prompt.trim(), taskId: taskId || null, createPr }, { onSuccess: (r) => { setPrompt(""); onStarted(r.id); } });
+    start.mutate(
+      { prompt: prompt.trim(), taskId: taskId || null, createPr },
+      {
+        onSuccess: (r) => {
+          setPrompt("");
+          onStarted(r.id);
+        },
+      },
+    );
   };
   return (
-    <form aria-label="New agent run" className="flex flex-col gap-1.5" onSubmit={(e) => { e.preventDefault(); submit(); }}>
+    <form
+      aria-label="New agent run"
+      className="flex flex-col gap-1.5"
+      onSubmit={(e) => {
+        e.preventDefault();
+        submit();
+      }}
+    >
       <h3 className={H}>New agent run</h3>
-      <textarea value={prompt} onChange={(e) => setPrompt(e.target.value)} rows={3} aria-label="Prompt" className={FIELD}
-        placeholder="Describe the change, e.g. “Implement password reset using the existing mail service”" />
+      <textarea
+        value={prompt}
+        onChange={(e) => setPrompt(e.target.value)}
+        rows={3}
+        aria-label="Prompt"
+        className={FIELD}
+        placeholder="Describe the change, e.g. “Implement password reset using the existing mail service”"
+      />
       <select aria-label="Task" value={taskId} onChange={(e) => setTaskId(e.target.value)} className={FIELD}>
         <option value="">No linked task</option>
-        {(links.data ?? []).map((l) => <option key={l.taskId} value={l.taskId}>{l.taskTitle || l.taskId}</option>)}
+        {(links.data ?? []).map((l) => (
+          <option key={l.taskId} value={l.taskId}>
+            {l.taskTitle || l.taskId}
+          </option>
+        ))}
       </select>
       <label className="flex items-center gap-1.5 text-xs">
         <input type="checkbox" checked={createPr} onChange={(e) => setCreatePr(e.target.checked)} />
         Create branch + pull request
       </label>
-      <Button size="sm" type="submit" disabled={!prompt.trim() || start.isPending || !allowed}>Run agent</Button>
+      <Button size="sm" type="submit" disabled={!prompt.trim() || start.isPending || !allowed}>
+        Run agent
+      </Button>
     </form>
   );
 }
@@ -84,20 +121,39 @@ function SelectedRun({ workspaceId, runId, canEdit, onOpen }: { workspaceId: str
   return (
     <section aria-label="Agent run" className="flex flex-col gap-1.5 rounded border border-border p-2 text-xs">
       <div className="flex items-center gap-2">
-        <span data-testid="agent-run-status" className={`font-semibold ${STATUS_TONE[r.status] ?? "text-primary"}`}>{label(r.status)}</span>
-        {r.branch && <span title={r.branch} className="min-w-0 truncate font-mono text-text-muted">{r.branch}</span>}
+        <span data-testid="agent-run-status" className={`font-semibold ${STATUS_TONE[r.status] ?? "text-primary"}`}>
+          {label(r.status)}
+        </span>
+        {r.branch && (
+          <span title={r.branch} className="min-w-0 truncate font-mono text-text-muted">
+            {r.branch}
+          </span>
+        )}
         {active && canEdit && (
-          <Button size="sm" variant="secondary" className="ml-auto" disabled={cancel.isPending} onClick={() => cancel.mutate(r.id)}>Cancel</Button>
+          <Button size="sm" variant="secondary" className="ml-auto" disabled={cancel.isPending} onClick={() => cancel.mutate(r.id)}>
+            Cancel
+          </Button>
         )}
       </div>
       <p className="whitespace-pre-wrap text-text-muted">{r.prompt}</p>
-      {r.error && <p role="alert" className="text-red-500">{r.error}</p>}
+      {r.error && (
+        <p role="alert" className="text-red-500">
+          {r.error}
+        </p>
+      )}
       {r.steps.length > 0 && (
         <ol aria-label="Steps" className="flex flex-col gap-1">
-          {r.steps.map((s) => <StepRow key={s.id} s={s} onOpen={onOpen} />)}
+          {r.steps.map((s) => (
+            <StepRow key={s.id} s={s} onOpen={onOpen} />
+          ))}
         </ol>
       )}
-      {active && <p className="flex items-center gap-1 text-text-muted"><Loader2 size={12} className="animate-spin" />Working…</p>}
+      {active && (
+        <p className="flex items-center gap-1 text-text-muted">
+          <Loader2 size={12} className="animate-spin" />
+          Working…
+        </p>
+      )}
       {r.summary && <p className="whitespace-pre-wrap">{r.summary}</p>}
     </section>
   );
@@ -116,8 +172,13 @@ function StepRow({ s, onOpen }: { s: AgentStep; onOpen(path: string): void }) {
     <li data-status={s.status} className="flex items-start gap-1.5">
       <StepIcon status={s.status} />
       <div className="min-w-0">
-        {path ? <button className="text-left font-medium text-primary hover:underline" onClick={() => onOpen(path)}>{s.title}</button>
-          : <span className="font-medium">{s.title}</span>}
+        {path ? (
+          <button className="text-left font-medium text-primary hover:underline" onClick={() => onOpen(path)}>
+            {s.title}
+          </button>
+        ) : (
+          <span className="font-medium">{s.title}</span>
+        )}
         {s.detail && <div className="break-words text-text-muted">{s.detail}</div>}
       </div>
     </li>
@@ -126,12 +187,28 @@ function StepRow({ s, onOpen }: { s: AgentStep; onOpen(path: string): void }) {
 
 function RunRow({ r, on, onClick }: { r: AgentRun; on: boolean; onClick(): void }) {
   return (
-    <button aria-pressed={on} onClick={onClick} className="flex flex-col gap-0.5 rounded px-2 py-1.5 text-left text-xs hover:bg-surface-elevated aria-pressed:bg-surface-elevated">
+    <button
+      aria-pressed={on}
+      onClick={onClick}
+      className="flex flex-col gap-0.5 rounded px-2 py-1.5 text-left text-xs hover:bg-surface-elevated aria-pressed:bg-surface-elevated"
+    >
       <span className="line-clamp-2 w-full">{r.prompt}</span>
       <span className="flex items-center gap-1 text-text-muted">
         <span className={STATUS_TONE[r.status] ?? "text-primary"}>{label(r.status)}</span>
-        <span>· {r.filesChanged} file{r.filesChanged === 1 ? "" : "s"}</span>
-        {r.pullRequestId && <span role="img" title="Pull request opened" aria-label="Pull request opened" className="ml-auto flex items-center gap-0.5 rounded bg-surface-elevated px-1"><GitPullRequest size={11} />PR</span>}
+        <span>
+          · {r.filesChanged} file{r.filesChanged === 1 ? "" : "s"}
+        </span>
+        {r.pullRequestId && (
+          <span
+            role="img"
+            title="Pull request opened"
+            aria-label="Pull request opened"
+            className="ml-auto flex items-center gap-0.5 rounded bg-surface-elevated px-1"
+          >
+            <GitPullRequest size={11} />
+            PR
+          </span>
+        )}
       </span>
     </button>
   );

@@ -15,7 +15,13 @@ describe("poll intervals", () => {
   });
 
   it.each([
-    [undefined, false], ["queued", 2000], ["opening_pr", 2000], ["completed", false], ["failed", false], ["cancelled", false], ["unknown", false],
+    [undefined, false],
+    ["queued", 2000],
+    ["opening_pr", 2000],
+    ["completed", false],
+    ["failed", false],
+    ["cancelled", false],
+    ["unknown", false],
   ] as const)("one run that is %s: %s", (status, ms) => {
     expect(runPollMs(status ? run(status) : undefined)).toBe(ms);
   });

@@ -6,7 +6,6 @@ export const RUN_POLL_MS = 2000;
 
 export const isActiveRun = (r: { status: string } | null | undefined): boolean => !!r && ACTIVE_AGENT_STATUSES.includes(r.status);
 
-export const listPollMs = (runs: ReadonlyArray<{ status: string }> | undefined): number | false =>
-  runs?.some(isActiveRun) ? LIST_POLL_MS : false;
+export const listPollMs = (runs: ReadonlyArray<{ status: string }> | undefined): number | false => (runs?.some(isActiveRun) ? LIST_POLL_MS : false);
 
 export const runPollMs = (run: { status: string } | undefined): number | false => (isActiveRun(run) ? RUN_POLL_MS : false);

@@ -15,11 +15,28 @@ export function createCodeBlock(parent: HTMLElement, code: string, language: str
     parent,
     state: EditorState.create({
       doc: code,
-      extensions: [nonce ? EditorView.cspNonce.of(nonce) : [], EditorState.readOnly.of(true), EditorView.editable.of(false),
-        syntaxHighlighting(defaultHighlightStyle, { fallback: true }), oneDark, small, lang.of([])],
+      extensions: [
+        nonce ? EditorView.cspNonce.of(nonce) : [],
+        EditorState.readOnly.of(true),
+        EditorView.editable.of(false),
+        syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
+        oneDark,
+        small,
+        lang.of([]),
+      ],
     }),
   });
   let gone = false;
-  void loadLanguage(language).then((ext) => { if (!gone) view.dispatch({ effects: lang.reconfigure(ext) }); }, () => {});
-  return { destroy() { gone = true; view.destroy(); } };
+  void loadLanguage(language).then(
+    (ext) => {
+      if (!gone) view.dispatch({ effects: lang.reconfigure(ext) });
+    },
+    () => {},
+  );
+  return {
+    destroy() {
+      gone = true;
+      view.destroy();
+    },
+  };
 }

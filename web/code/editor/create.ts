@@ -8,9 +8,7 @@ import { linter, lintGutter, type Diagnostic } from "@codemirror/lint";
 import { highlightSelectionMatches, searchKeymap } from "@codemirror/search";
 import { Compartment, EditorState, type Extension } from "@codemirror/state";
 import { oneDark } from "@codemirror/theme-one-dark";
-import {
-  drawSelection, EditorView, highlightActiveLine, highlightActiveLineGutter, keymap, lineNumbers, rectangularSelection,
-} from "@codemirror/view";
+import { drawSelection, EditorView, highlightActiveLine, highlightActiveLineGutter, keymap, lineNumbers, rectangularSelection } from "@codemirror/view";
 import { yCollab } from "y-codemirror.next";
 import { styleNonce } from "@/native/style-nonce";
 import type { CollabSession } from "../collab";
@@ -60,15 +58,31 @@ export function createEditor(o: EditorOptions): Editor {
   let applyingText = false;
   const extensions: Extension[] = [
     nonce ? EditorView.cspNonce.of(nonce) : [],
-    lineNumbers(), reviewMarkers((line) => o.onGlyph?.(line)), foldGutter(), highlightActiveLineGutter(),
-    drawSelection(), rectangularSelection(), highlightActiveLine(), indentOnInput(), bracketMatching(), closeBrackets(),
+    lineNumbers(),
+    reviewMarkers((line) => o.onGlyph?.(line)),
+    foldGutter(),
+    highlightActiveLineGutter(),
+    drawSelection(),
+    rectangularSelection(),
+    highlightActiveLine(),
+    indentOnInput(),
+    bracketMatching(),
+    closeBrackets(),
     // Completion waits for a pause in typing: scanning a large file's names at every key would lag.
-    autocompletion({ activateOnTypingDelay: 250 }), highlightSelectionMatches(), selectionWhitespace, typedOverSelection,
-    EditorState.tabSize.of(2), indentUnit.of("  "),
-    syntaxHighlighting(defaultHighlightStyle, { fallback: true }), oneDark, size, minimap,
+    autocompletion({ activateOnTypingDelay: 250 }),
+    highlightSelectionMatches(),
+    selectionWhitespace,
+    typedOverSelection,
+    EditorState.tabSize.of(2),
+    indentUnit.of("  "),
+    syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
+    oneDark,
+    size,
+    minimap,
     keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...searchKeymap, ...completionKeymap, indentWithTab, ...(o.session ? [] : historyKeymap)]),
     readOnly.of([EditorState.readOnly.of(o.readOnly), EditorView.editable.of(!o.readOnly)]),
-    language.of([]), services.of([]),
+    language.of([]),
+    services.of([]),
     EditorView.updateListener.of((u) => {
       // The shared text is the state of a collaborative file: only REST files need the whole text.
       if (u.docChanged && !applyingText && !o.session) o.onChange?.(u.state.doc.toString());
@@ -86,24 +100,34 @@ export function createEditor(o: EditorOptions): Editor {
 
   let alive = true;
   let lastProblems = "[]";
-  void loadLanguage(o.language).then((ext) => {
-    if (!alive) return;
-    const source = problemSource(o.language);
-    const lint = source
-      ? [lintGutter(), linter((v): Diagnostic[] => {
-        const ds = source(v);
-        // Only a changed list goes out: each one re-renders the workspace view.
-        const problems = toProblems(v, ds);
-        const key = JSON.stringify(problems);
-        if (key !== lastProblems) {
-          lastProblems = key;
-          o.onProblems?.(problems);
-        }
-        return ds;
-      }, { delay: 750 })]
-      : [];
-    view.dispatch({ effects: [language.reconfigure(ext), services.reconfigure(lint)] });
-  }).catch(() => { /* colouring is optional: the text stays editable */ });
+  void loadLanguage(o.language)
+    .then((ext) => {
+      if (!alive) return;
+      const source = problemSource(o.language);
+      const lint = source
+        ? [
+            lintGutter(),
+            linter(
+              (v): Diagnostic[] => {
+                const ds = source(v);
+                // Only a changed list goes out: each one re-renders the workspace view.
+                const problems = toProblems(v, ds);
+                const key = JSON.stringify(problems);
+                if (key !== lastProblems) {
+                  lastProblems = key;
+                  o.onProblems?.(problems);
+                }
+                return ds;
+              },
+              { delay: 750 },
+            ),
+          ]
+        : [];
+      view.dispatch({ effects: [language.reconfigure(ext), services.reconfigure(lint)] });
+    })
+    .catch(() => {
+      /* colouring is optional: the text stays editable */
+    });
 
   // The page cancels Ctrl+S and the context menu in the capture phase, and CodeMirror skips
   // events already cancelled: these plain listeners still see them.

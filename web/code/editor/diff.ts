@@ -16,8 +16,15 @@ export function createDiff(parent: HTMLElement, base: string, head: string, lang
   const side = (doc: string) => ({
     doc,
     extensions: [
-      nonce ? EditorView.cspNonce.of(nonce) : [], lineNumbers(), EditorState.readOnly.of(true), EditorView.editable.of(false),
-      EditorState.tabSize.of(2), syntaxHighlighting(defaultHighlightStyle, { fallback: true }), oneDark, size, language,
+      nonce ? EditorView.cspNonce.of(nonce) : [],
+      lineNumbers(),
+      EditorState.readOnly.of(true),
+      EditorView.editable.of(false),
+      EditorState.tabSize.of(2),
+      syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
+      oneDark,
+      size,
+      language,
     ],
   });
   return new MergeView({ a: side(base), b: side(head), parent, collapseUnchanged: { margin: 3, minSize: 8 } });

@@ -3,12 +3,19 @@
 import { RangeSet, StateEffect, StateField, type Extension } from "@codemirror/state";
 import { Decoration, EditorView, gutter, GutterMarker, type DecorationSet } from "@codemirror/view";
 
-export interface LineMarker { line: number; kind: "comment" | "suggestion" }
+export interface LineMarker {
+  line: number;
+  kind: "comment" | "suggestion";
+}
 export const setMarkers = StateEffect.define<LineMarker[]>();
 
 class Glyph extends GutterMarker {
-  constructor(readonly kind: LineMarker["kind"]) { super(); }
-  override eq(o: Glyph) { return o.kind === this.kind; }
+  constructor(readonly kind: LineMarker["kind"]) {
+    super();
+  }
+  override eq(o: Glyph) {
+    return o.kind === this.kind;
+  }
   override toDOM() {
     const el = document.createElement("div");
     el.className = this.kind === "comment" ? "code-comment-glyph" : "code-suggestion-glyph";
@@ -17,7 +24,10 @@ class Glyph extends GutterMarker {
   }
 }
 
-interface Marks { lines: DecorationSet; glyphs: RangeSet<GutterMarker> }
+interface Marks {
+  lines: DecorationSet;
+  glyphs: RangeSet<GutterMarker>;
+}
 
 function build(view: { doc: EditorView["state"]["doc"] }, markers: LineMarker[]): Marks {
   const lines: Array<ReturnType<Decoration["range"]>> = [];
@@ -53,7 +63,10 @@ export function reviewMarkers(onGlyph: (line: number) => void): Extension {
       markers: (view) => view.state.field(field).marks.glyphs,
       initialSpacer: () => new Glyph("comment"),
       domEventHandlers: {
-        mousedown: (view, block) => { onGlyph(view.state.doc.lineAt(block.from).number); return true; },
+        mousedown: (view, block) => {
+          onGlyph(view.state.doc.lineAt(block.from).number);
+          return true;
+        },
       },
     }),
   ];

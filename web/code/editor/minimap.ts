@@ -8,7 +8,13 @@ const LINE = 2;
 /** How far the map may lag behind the text while typing. */
 const TYPING_MS = 200;
 
-interface Geometry { height: number; scrollTop: number; scrollHeight: number; clientHeight: number; lineHeight: number }
+interface Geometry {
+  height: number;
+  scrollTop: number;
+  scrollHeight: number;
+  clientHeight: number;
+  lineHeight: number;
+}
 
 class Minimap {
   canvas = document.createElement("canvas");
@@ -22,9 +28,18 @@ class Minimap {
     key: this,
     read: (view: EditorView): Geometry => {
       const s = view.scrollDOM;
-      return { height: view.dom.clientHeight, scrollTop: s.scrollTop, scrollHeight: s.scrollHeight, clientHeight: s.clientHeight, lineHeight: view.defaultLineHeight || 1 };
+      return {
+        height: view.dom.clientHeight,
+        scrollTop: s.scrollTop,
+        scrollHeight: s.scrollHeight,
+        clientHeight: s.clientHeight,
+        lineHeight: view.defaultLineHeight || 1,
+      };
     },
-    write: (g: Geometry) => { this.geo = g; this.paint(); },
+    write: (g: Geometry) => {
+      this.geo = g;
+      this.paint();
+    },
   };
   constructor(readonly view: EditorView) {
     this.canvas.className = "cm-mini";
@@ -58,7 +73,8 @@ class Minimap {
     return Math.max(1, Math.min(lines - shown + 1, Math.round(1 + ratio * (lines - shown))));
   }
   private paint() {
-    const g = this.geo, h = g.height;
+    const g = this.geo,
+      h = g.height;
     const first = this.first();
     const key = `${h} ${first} ${g.scrollTop} ${g.clientHeight} ${g.lineHeight}`;
     if (!this.docChanged && key === this.drawn) return;

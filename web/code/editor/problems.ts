@@ -5,7 +5,11 @@ import type { Diagnostic } from "@codemirror/lint";
 import type { EditorView } from "@codemirror/view";
 import { RICH_LANGUAGES } from "../language";
 
-export interface Problem { line: number; column: number; message: string }
+export interface Problem {
+  line: number;
+  column: number;
+  message: string;
+}
 
 function jsonProblems(view: EditorView): Diagnostic[] {
   const text = view.state.doc.toString();

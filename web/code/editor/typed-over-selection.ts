@@ -17,4 +17,3 @@ export const typedOverSelection = EditorView.domEventHandlers({
     return true;
   },
 });
-

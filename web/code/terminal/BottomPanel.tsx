@@ -16,7 +16,14 @@ import { KIND_FILLS, sessionTitle, statusText, walkHistory } from "./terminal-ru
 const TABS = ["Terminal", "Tests", "Problems", "Output", "Debug Console"] as const;
 const FIELD = "min-w-0 rounded border border-border bg-surface px-1.5 py-0.5 text-xs";
 
-interface Props { workspaceId: string; canEdit: boolean; problems: Problem[]; open: string | null; setOpen(t: string | null): void; name(id: string): string }
+interface Props {
+  workspaceId: string;
+  canEdit: boolean;
+  problems: Problem[];
+  open: string | null;
+  setOpen(t: string | null): void;
+  name(id: string): string;
+}
 
 function useOutputStore(workspaceId: string) {
   const rt = useRealtime();
@@ -27,22 +34,31 @@ function useOutputStore(workspaceId: string) {
     const mine = (p: { workspaceId?: string }) => !p?.workspaceId || p.workspaceId === workspaceId;
     const offs = [
       conn.onRealtimeEvent("code.execution.output", (p: { workspaceId?: string; executionId?: string; seq?: number; chunk?: string }) => {
-        if (mine(p) && typeof p.executionId === "string" && typeof p.seq === "number" && typeof p.chunk === "string") store.add(p.executionId, [{ seq: p.seq, chunk: p.chunk }]);
+        if (mine(p) && typeof p.executionId === "string" && typeof p.seq === "number" && typeof p.chunk === "string")
+          store.add(p.executionId, [{ seq: p.seq, chunk: p.chunk }]);
       }),
-      ...["code.execution.started", "code.execution.completed"].map((ev) => conn.onRealtimeEvent(ev, (p: { workspaceId?: string; executionId?: string }) => {
-        if (!mine(p)) return;
-        void qc.invalidateQueries({ queryKey: execKeys.list(workspaceId) });
-        void qc.invalidateQueries({ queryKey: keys.activity(workspaceId) });
-        if (ev === "code.execution.completed" && typeof p.executionId === "string") store.refresh(p.executionId);
-      })),
+      ...["code.execution.started", "code.execution.completed"].map((ev) =>
+        conn.onRealtimeEvent(ev, (p: { workspaceId?: string; executionId?: string }) => {
+          if (!mine(p)) return;
+          void qc.invalidateQueries({ queryKey: execKeys.list(workspaceId) });
+          void qc.invalidateQueries({ queryKey: keys.activity(workspaceId) });
+          if (ev === "code.execution.completed" && typeof p.executionId === "string") store.refresh(p.executionId);
+        }),
+      ),
     ];
-    return () => { offs.forEach((off) => off()); store.dispose(); };
+    return () => {
+      offs.forEach((off) => off());
+      store.dispose();
+    };
   }, [rt.connection, qc, store, workspaceId]);
   return store;
 }
 
 function RunOutput({ store, xid, label }: { store: OutputStore; xid: string; label: string }) {
-  const version = useSyncExternalStore((fn) => store.subscribe(fn), () => store.display(xid).version);
+  const version = useSyncExternalStore(
+    (fn) => store.subscribe(fn),
+    () => store.display(xid).version,
+  );
   const { display } = store.display(xid);
   // eslint-disable-next-line react-hooks/exhaustive-deps
   const lines = useMemo(() => display.lines(), [display, version]);
@@ -58,9 +74,15 @@ export function BottomPanel({ workspaceId, canEdit, problems, open, setOpen, nam
     <section aria-label="Bottom panel" className="flex shrink-0 flex-col border-t border-border">
       <div role="tablist" className="flex items-center gap-1 overflow-x-auto whitespace-nowrap px-2 text-xs">
         {TABS.map((t) => (
-          <button key={t} role="tab" aria-selected={open === t} onClick={() => setOpen(open === t ? null : t)}
-            className={`px-2 py-1 ${open === t ? "border-b-2 border-primary font-medium" : "text-text-muted"}`}>
-            {t}{t === "Problems" && problems.length ? ` ${problems.length}` : ""}
+          <button
+            key={t}
+            role="tab"
+            aria-selected={open === t}
+            onClick={() => setOpen(open === t ? null : t)}
+            className={`px-2 py-1 ${open === t ? "border-b-2 border-primary font-medium" : "text-text-muted"}`}
+          >
+            {t}
+            {t === "Problems" && problems.length ? ` ${problems.length}` : ""}
           </button>
         ))}
         {running && <span className="ml-auto rounded bg-green-600/20 px-1.5 text-green-600">running</span>}
@@ -74,11 +96,23 @@ export function BottomPanel({ workspaceId, canEdit, problems, open, setOpen, nam
           {open === "Tests" && <Tests runs={all} store={store} name={name} />}
           {open === "Problems" && (
             <ul aria-label="Problems" className="h-full overflow-y-auto px-3 py-1 text-xs">
-              {problems.length === 0 ? <li className="text-text-muted">No problems detected in the open file.</li>
-                : problems.map((p, i) => <li key={i}><span className="text-red-500">{p.message}</span> <span className="text-text-muted">Ln {p.line}, Col {p.column}</span></li>)}
+              {problems.length === 0 ? (
+                <li className="text-text-muted">No problems detected in the open file.</li>
+              ) : (
+                problems.map((p, i) => (
+                  <li key={i}>
+                    <span className="text-red-500">{p.message}</span>{" "}
+                    <span className="text-text-muted">
+                      Ln {p.line}, Col {p.column}
+                    </span>
+                  </li>
+                ))
+              )}
             </ul>
           )}
-          {open === "Output" && <Runs runs={all} store={store} name={name} empty="No executions yet — run a command, test, lint or build from the Terminal tab." />}
+          {open === "Output" && (
+            <Runs runs={all} store={store} name={name} empty="No executions yet — run a command, test, lint or build from the Terminal tab." />
+          )}
           {open === "Debug Console" && <DebugConsole workspaceId={workspaceId} canEdit={canEdit} runs={all} store={store} />}
         </div>
       )}
@@ -86,7 +120,10 @@ export function BottomPanel({ workspaceId, canEdit, problems, open, setOpen, nam
   );
 }
 
-interface Session { id: string; title: string }
+interface Session {
+  id: string;
+  title: string;
+}
 
 function Terminal({ workspaceId, canEdit, runs, store }: { workspaceId: string; canEdit: boolean; runs: Execution[]; store: OutputStore }) {
   const [sessions, setSessions] = useState<Session[]>(() => [{ id: crypto.randomUUID(), title: sessionTitle(1) }]);
@@ -118,14 +155,26 @@ function Terminal({ workspaceId, canEdit, runs, store }: { workspaceId: string; 
     <div className="flex h-full min-h-0">
       <div className="flex w-36 shrink-0 flex-col border-r border-border text-xs">
         {sessions.map((s) => (
-          <button key={s.id} aria-pressed={s.id === activeId} onClick={() => setActiveId(s.id)}
-            className={`px-2 py-1 text-left ${s.id === activeId ? "bg-surface-elevated font-medium" : "text-text-muted"}`}>{s.title}</button>
+          <button
+            key={s.id}
+            aria-pressed={s.id === activeId}
+            onClick={() => setActiveId(s.id)}
+            className={`px-2 py-1 text-left ${s.id === activeId ? "bg-surface-elevated font-medium" : "text-text-muted"}`}
+          >
+            {s.title}
+          </button>
         ))}
-        <button aria-label="New terminal" className="flex items-center gap-1 px-2 py-1 text-text-muted hover:text-text" onClick={() => {
-          const s = { id: crypto.randomUUID(), title: sessionTitle(sessions.length + 1) };
-          setSessions([...sessions, s]);
-          setActiveId(s.id);
-        }}><Plus size={12} /> New</button>
+        <button
+          aria-label="New terminal"
+          className="flex items-center gap-1 px-2 py-1 text-text-muted hover:text-text"
+          onClick={() => {
+            const s = { id: crypto.randomUUID(), title: sessionTitle(sessions.length + 1) };
+            setSessions([...sessions, s]);
+            setActiveId(s.id);
+          }}
+        >
+          <Plus size={12} /> New
+        </button>
       </div>
       <div className="flex min-w-0 flex-1 flex-col">
         <div className="min-h-0 flex-1">
@@ -134,27 +183,59 @@ function Terminal({ workspaceId, canEdit, runs, store }: { workspaceId: string; 
               <div className="flex items-center gap-2 border-b border-border px-2 text-xs">
                 <span className="font-mono">$ {latest.command}</span>
                 <span className="text-text-muted">{statusText(latest)}</span>
-                {active && canEdit && <Button size="sm" variant="ghost" className="ml-auto" onClick={() => m.cancel.mutate(active.id)}>Stop</Button>}
+                {active && canEdit && (
+                  <Button size="sm" variant="ghost" className="ml-auto" onClick={() => m.cancel.mutate(active.id)}>
+                    Stop
+                  </Button>
+                )}
               </div>
-              <div className="min-h-0 flex-1"><RunOutput store={store} xid={latest.id} label="Terminal output" /></div>
+              <div className="min-h-0 flex-1">
+                <RunOutput store={store} xid={latest.id} label="Terminal output" />
+              </div>
             </div>
           ) : (
             <p className="p-3 text-xs text-text-muted">
               Sandboxed shell — commands run in an isolated container on a snapshot of this workspace. Try{" "}
-              <button className="font-mono text-primary" onClick={() => setText("ls")}>ls</button> or{" "}
-              <button className="font-mono text-primary" onClick={() => setText("node --version")}>node --version</button>.
+              <button className="font-mono text-primary" onClick={() => setText("ls")}>
+                ls
+              </button>{" "}
+              or{" "}
+              <button className="font-mono text-primary" onClick={() => setText("node --version")}>
+                node --version
+              </button>
+              .
             </p>
           )}
         </div>
-        <form className="flex items-center gap-1 border-t border-border p-1" onSubmit={(e) => { e.preventDefault(); submit(); }}>
-          <select aria-label="Run kind" value={kind} disabled={!canEdit} className={FIELD} onChange={(e) => {
-            const k = e.target.value as ExecKind;
-            setKind(k);
-            if (!text.trim() && KIND_FILLS[k]) setText(KIND_FILLS[k]!);
-          }}>
-            <option value="terminal">Run</option><option value="test">Test</option><option value="lint">Lint</option><option value="build">Build</option>
+        <form
+          className="flex items-center gap-1 border-t border-border p-1"
+          onSubmit={(e) => {
+            e.preventDefault();
+            submit();
+          }}
+        >
+          <select
+            aria-label="Run kind"
+            value={kind}
+            disabled={!canEdit}
+            className={FIELD}
+            onChange={(e) => {
+              const k = e.target.value as ExecKind;
+              setKind(k);
+              if (!text.trim() && KIND_FILLS[k]) setText(KIND_FILLS[k]!);
+            }}
+          >
+            <option value="terminal">Run</option>
+            <option value="test">Test</option>
+            <option value="lint">Lint</option>
+            <option value="build">Build</option>
           </select>
-          <input aria-label="Command" value={text} disabled={!canEdit} placeholder={placeholder} className={`${FIELD} flex-1 font-mono`}
+          <input
+            aria-label="Command"
+            value={text}
+            disabled={!canEdit}
+            placeholder={placeholder}
+            className={`${FIELD} flex-1 font-mono`}
             onChange={(e) => setText(e.target.value)}
             onKeyDown={(e) => {
               if (e.key !== "ArrowUp" && e.key !== "ArrowDown") return;
@@ -162,7 +243,8 @@ function Terminal({ workspaceId, canEdit, runs, store }: { workspaceId: string; 
               const r = walkHistory(history, cursor, e.key === "ArrowUp" ? -1 : 1);
               setCursor(r.cursor);
               setText(r.text);
-            }} />
+            }}
+          />
         </form>
       </div>
     </div>
@@ -176,7 +258,9 @@ function Tests({ runs, store, name }: { runs: Execution[]; store: OutputStore; n
   return (
     <div className="flex h-full flex-col">
       <p className="px-3 py-1 text-xs font-medium text-green-600">{passed} passed</p>
-      <div className="min-h-0 flex-1"><Runs runs={tests} store={store} name={name} empty="" /></div>
+      <div className="min-h-0 flex-1">
+        <Runs runs={tests} store={store} name={name} empty="" />
+      </div>
     </div>
   );
 }
@@ -188,10 +272,15 @@ function Runs({ runs, store, name, empty }: { runs: Execution[]; store: OutputSt
     return (
       <div className="flex h-full flex-col">
         <div className="flex items-center gap-2 px-2 text-xs">
-          <button className="text-primary" onClick={() => setShown(null)}>← back to runs</button>
-          <span className="font-mono">$ {run.command}</span><span className="text-text-muted">{statusText(run)}</span>
+          <button className="text-primary" onClick={() => setShown(null)}>
+            ← back to runs
+          </button>
+          <span className="font-mono">$ {run.command}</span>
+          <span className="text-text-muted">{statusText(run)}</span>
         </div>
-        <div className="min-h-0 flex-1"><RunOutput store={store} xid={run.id} label="Run output" /></div>
+        <div className="min-h-0 flex-1">
+          <RunOutput store={store} xid={run.id} label="Run output" />
+        </div>
       </div>
     );
   }
@@ -201,7 +290,9 @@ function Runs({ runs, store, name, empty }: { runs: Execution[]; store: OutputSt
       {runs.map((x) => (
         <li key={x.id}>
           <button className="flex w-full items-center gap-2 px-3 py-0.5 text-left hover:bg-surface-elevated" onClick={() => setShown(x.id)}>
-            <span className="font-mono"><span className="text-text-muted">$</span> {x.command}</span>
+            <span className="font-mono">
+              <span className="text-text-muted">$</span> {x.command}
+            </span>
             <span className={x.status === "succeeded" ? "text-green-600" : isActive(x) ? "text-blue-500" : "text-red-500"}>{statusText(x)}</span>
             <span className="ml-auto text-text-muted">{name(x.startedBy)}</span>
             <span className="text-text-muted">{new Date(x.createdAt).toLocaleTimeString()}</span>
@@ -225,30 +316,47 @@ function DebugConsole({ workspaceId, canEdit, runs, store }: { workspaceId: stri
   useEffect(() => {
     shown.current = run?.id ?? "";
   });
-  if (!newest.length) return <p className="p-3 text-xs text-text-muted">The debug console attaches to a running execution — start a run from the Terminal tab.</p>;
+  if (!newest.length)
+    return <p className="p-3 text-xs text-text-muted">The debug console attaches to a running execution — start a run from the Terminal tab.</p>;
   const live = !!run && isActive(run);
   return (
     <div className="flex h-full flex-col">
       <div className="flex items-center gap-2 px-2 py-1 text-xs">
-        <label className="flex items-center gap-1">Process
+        <label className="flex items-center gap-1">
+          Process
           <select aria-label="Process" value={run?.id ?? ""} onChange={(e) => setChosen(e.target.value)} className={FIELD}>
             {!run && <option value="">—</option>}
-            {newest.map((x) => <option key={x.id} value={x.id}>{x.command} ({x.status})</option>)}
+            {newest.map((x) => (
+              <option key={x.id} value={x.id}>
+                {x.command} ({x.status})
+              </option>
+            ))}
           </select>
         </label>
         {live && <span className="text-green-600">attached</span>}
       </div>
       <div className="min-h-0 flex-1">{run && <RunOutput store={store} xid={run.id} label="Debug output" />}</div>
-      <form className="flex gap-1 border-t border-border p-1" onSubmit={(e) => {
-        e.preventDefault();
-        if (!run || !live) return;
-        store.echo(run.id, `$ ${text}\n`);
-        m.input.mutate({ xid: run.id, data: text + "\n" });
-        setText("");
-      }}>
-        <input aria-label="Debug input" value={text} onChange={(e) => setText(e.target.value)} disabled={!live || !canEdit}
-          placeholder={live ? "send input to the attached process…" : "no running process"} className={`${FIELD} flex-1 font-mono`} />
-        <Button size="sm" type="submit" disabled={!live || !canEdit}>Send</Button>
+      <form
+        className="flex gap-1 border-t border-border p-1"
+        onSubmit={(e) => {
+          e.preventDefault();
+          if (!run || !live) return;
+          store.echo(run.id, `$ ${text}\n`);
+          m.input.mutate({ xid: run.id, data: text + "\n" });
+          setText("");
+        }}
+      >
+        <input
+          aria-label="Debug input"
+          value={text}
+          onChange={(e) => setText(e.target.value)}
+          disabled={!live || !canEdit}
+          placeholder={live ? "send input to the attached process…" : "no running process"}
+          className={`${FIELD} flex-1 font-mono`}
+        />
+        <Button size="sm" type="submit" disabled={!live || !canEdit}>
+          Send
+        </Button>
       </form>
     </div>
   );

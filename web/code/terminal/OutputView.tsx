@@ -23,7 +23,11 @@ export function OutputView({ lines, label }: { lines: Line[]; label: string }) {
   }, [lines, lines.length]);
 
   return (
-    <div ref={scroller} role="log" aria-label={label} className="h-full overflow-auto bg-[#0b0f17] font-mono text-xs text-gray-200"
+    <div
+      ref={scroller}
+      role="log"
+      aria-label={label}
+      className="h-full overflow-auto bg-[#0b0f17] font-mono text-xs text-gray-200"
       onScroll={(e) => {
         const el = e.currentTarget;
         // Output that grows between our scroll to the end and its scroll event leaves the view
@@ -31,11 +35,21 @@ export function OutputView({ lines, label }: { lines: Line[]; label: string }) {
         if (el.scrollHeight - el.scrollTop - el.clientHeight <= FOLLOW_PX) follow.current = true;
         else if (el.scrollTop < lastTop.current) follow.current = false;
         lastTop.current = el.scrollTop;
-      }}>
+      }}
+    >
       <div className="relative w-full" style={{ height: v.getTotalSize() }}>
         {v.getVirtualItems().map((row) => (
-          <div key={row.key} data-line={row.index} className="absolute left-0 w-full whitespace-pre px-2" style={{ top: row.start, height: ROW, lineHeight: `${ROW}px` }}>
-            {lines[row.index]!.map((r, i) => <span key={i} style={cssOf(r.style)}>{r.text}</span>)}
+          <div
+            key={row.key}
+            data-line={row.index}
+            className="absolute left-0 w-full whitespace-pre px-2"
+            style={{ top: row.start, height: ROW, lineHeight: `${ROW}px` }}
+          >
+            {lines[row.index]!.map((r, i) => (
+              <span key={i} style={cssOf(r.style)}>
+                {r.text}
+              </span>
+            ))}
           </div>
         ))}
       </div>

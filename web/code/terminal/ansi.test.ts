@@ -19,15 +19,35 @@ describe("cleaning", () => {
 describe("colours and weights", () => {
   it("bold red, then 22 ends bold, then 39 ends the colour", () => {
     const [line] = parseText("\x1b[1;31mA\x1b[22mB\x1b[39mC");
-    expect(line!.map((r) => [r.text, r.style])).toEqual([["A", { bold: true, color: "#f87171" }], ["B", { color: "#f87171" }], ["C", {}]]);
+    expect(line!.map((r) => [r.text, r.style])).toEqual([
+      ["A", { bold: true, color: "#f87171" }],
+      ["B", { color: "#f87171" }],
+      ["C", {}],
+    ]);
   });
-  it.each([[90, "#9ca3af"], [91, "#fca5a5"], [92, "#86efac"], [93, "#fde047"], [94, "#93c5fd"], [95, "#d8b4fe"], [96, "#67e8f9"], [97, "#ffffff"], [30, "#6b7280"], [37, "#e5e7eb"]])(
-    "code %i is %s", (n, color) => expect(parseText(`\x1b[${n}mx`)[0]![0]!.style.color).toBe(color));
+  it.each([
+    [90, "#9ca3af"],
+    [91, "#fca5a5"],
+    [92, "#86efac"],
+    [93, "#fde047"],
+    [94, "#93c5fd"],
+    [95, "#d8b4fe"],
+    [96, "#67e8f9"],
+    [97, "#ffffff"],
+    [30, "#6b7280"],
+    [37, "#e5e7eb"],
+  ])("code %i is %s", (n, color) => expect(parseText(`\x1b[${n}mx`)[0]![0]!.style.color).toBe(color));
   it("dim, italic and underline, ended by 22, 23, 24 and reset by 0 or an empty SGR", () => {
     const [line] = parseText("\x1b[2;3;4ma\x1b[22mb\x1b[23mc\x1b[24md\x1b[1me\x1b[0mf\x1b[1mg\x1b[mh");
     expect(line!.map((r) => [r.text, cssOf(r.style)])).toEqual([
-      ["a", { opacity: 0.6, fontStyle: "italic", textDecoration: "underline" }], ["b", { fontStyle: "italic", textDecoration: "underline" }],
-      ["c", { textDecoration: "underline" }], ["d", {}], ["e", { fontWeight: 600 }], ["f", {}], ["g", { fontWeight: 600 }], ["h", {}],
+      ["a", { opacity: 0.6, fontStyle: "italic", textDecoration: "underline" }],
+      ["b", { fontStyle: "italic", textDecoration: "underline" }],
+      ["c", { textDecoration: "underline" }],
+      ["d", {}],
+      ["e", { fontWeight: 600 }],
+      ["f", {}],
+      ["g", { fontWeight: 600 }],
+      ["h", {}],
     ]);
   });
   it("a colour set before a CR still colours the text after it, and carries to the next line", () => {
@@ -42,7 +62,10 @@ describe("streaming", () => {
     d.push("ok \x1b[3");
     expect(d.lines().map(lineText)).toEqual(["ok "]);
     d.push("1mred\n");
-    expect(d.lines()[0]!.map((r) => [r.text, r.style.color])).toEqual([["ok ", undefined], ["red", "#f87171"]]);
+    expect(d.lines()[0]!.map((r) => [r.text, r.style.color])).toEqual([
+      ["ok ", undefined],
+      ["red", "#f87171"],
+    ]);
   });
   it("a progress line rewritten over chunks shows its newest state", () => {
     const d = new LineDisplay();

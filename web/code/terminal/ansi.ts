@@ -2,13 +2,36 @@
 // only the text after its last carriage return, other control characters except tab go, and SGR
 // codes become styled runs. Output is text with style objects, never HTML.
 
-export interface Style { bold?: boolean; dim?: boolean; italic?: boolean; underline?: boolean; color?: string }
-export interface Run { text: string; style: Style }
+export interface Style {
+  bold?: boolean;
+  dim?: boolean;
+  italic?: boolean;
+  underline?: boolean;
+  color?: string;
+}
+export interface Run {
+  text: string;
+  style: Style;
+}
 export type Line = Run[];
 
 export const COLORS: Record<number, string> = {
-  30: "#6b7280", 31: "#f87171", 32: "#4ade80", 33: "#facc15", 34: "#60a5fa", 35: "#c084fc", 36: "#22d3ee", 37: "#e5e7eb",
-  90: "#9ca3af", 91: "#fca5a5", 92: "#86efac", 93: "#fde047", 94: "#93c5fd", 95: "#d8b4fe", 96: "#67e8f9", 97: "#ffffff",
+  30: "#6b7280",
+  31: "#f87171",
+  32: "#4ade80",
+  33: "#facc15",
+  34: "#60a5fa",
+  35: "#c084fc",
+  36: "#22d3ee",
+  37: "#e5e7eb",
+  90: "#9ca3af",
+  91: "#fca5a5",
+  92: "#86efac",
+  93: "#fde047",
+  94: "#93c5fd",
+  95: "#d8b4fe",
+  96: "#67e8f9",
+  97: "#ffffff",
 };
 
 /** Applies one SGR parameter list ("" is a reset) to a style. */
@@ -16,13 +39,20 @@ export function applySgr(style: Style, params: string): Style {
   const s = { ...style };
   for (const p of (params === "" ? "0" : params).split(/[;:]/)) {
     const n = p === "" ? 0 : Number(p);
-    if (n === 0) { delete s.bold; delete s.dim; delete s.italic; delete s.underline; delete s.color; }
-    else if (n === 1) s.bold = true;
+    if (n === 0) {
+      delete s.bold;
+      delete s.dim;
+      delete s.italic;
+      delete s.underline;
+      delete s.color;
+    } else if (n === 1) s.bold = true;
     else if (n === 2) s.dim = true;
     else if (n === 3) s.italic = true;
     else if (n === 4) s.underline = true;
-    else if (n === 22) { delete s.bold; delete s.dim; }
-    else if (n === 23) delete s.italic;
+    else if (n === 22) {
+      delete s.bold;
+      delete s.dim;
+    } else if (n === 23) delete s.italic;
     else if (n === 24) delete s.underline;
     else if (n === 39) delete s.color;
     else if (COLORS[n]) s.color = COLORS[n];
@@ -97,7 +127,9 @@ export class LineDisplay {
     return this.cache;
   }
 
-  get count(): number { return this.lines().length; }
+  get count(): number {
+    return this.lines().length;
+  }
 }
 
 /** The inline style of a run. */

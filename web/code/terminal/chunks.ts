@@ -18,5 +18,7 @@ export class ChunkBuffer {
   }
 
   /** Whether later chunks wait for an earlier one that has not come. */
-  get hasGap(): boolean { return this.held.size > 0; }
+  get hasGap(): boolean {
+    return this.held.size > 0;
+  }
 }

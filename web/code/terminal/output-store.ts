@@ -5,7 +5,13 @@ import { ChunkBuffer } from "./chunks";
 import { LineDisplay } from "./ansi";
 
 type Read = (xid: string, afterSeq: number) => Promise<Array<{ seq: number; chunk: string }>>;
-interface Entry { chunks: ChunkBuffer; display: LineDisplay; version: number; reading: boolean; gapTimer: ReturnType<typeof setTimeout> | null }
+interface Entry {
+  chunks: ChunkBuffer;
+  display: LineDisplay;
+  version: number;
+  reading: boolean;
+  gapTimer: ReturnType<typeof setTimeout> | null;
+}
 
 /** How long a gap may stay before the logs are read again. */
 export const GAP_MS = 400;
@@ -53,7 +59,10 @@ export class OutputStore {
       this.changed(e);
     }
     if (e.chunks.hasGap && !e.gapTimer) {
-      e.gapTimer = setTimeout(() => { e.gapTimer = null; if (e.chunks.hasGap) void this.fetch(xid, e); }, GAP_MS);
+      e.gapTimer = setTimeout(() => {
+        e.gapTimer = null;
+        if (e.chunks.hasGap) void this.fetch(xid, e);
+      }, GAP_MS);
     }
   }
   /** Text typed into a run, shown in its output (it is not one of the run's chunks). */

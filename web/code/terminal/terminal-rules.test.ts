@@ -15,6 +15,9 @@ describe("history walk", () => {
 });
 
 it.each([
-  [{ status: "succeeded", exitCode: 0 }, "succeeded"], [{ status: "failed", exitCode: 127 }, "failed · 127"],
-  [{ status: "cancelled", exitCode: 130 }, "cancelled · 130"], [{ status: "timed_out", exitCode: null }, "timed_out"], [{ status: "running", exitCode: null }, "running"],
+  [{ status: "succeeded", exitCode: 0 }, "succeeded"],
+  [{ status: "failed", exitCode: 127 }, "failed · 127"],
+  [{ status: "cancelled", exitCode: 130 }, "cancelled · 130"],
+  [{ status: "timed_out", exitCode: null }, "timed_out"],
+  [{ status: "running", exitCode: null }, "running"],
 ] as const)("status %j reads %s", (x, want) => expect(statusText(x)).toBe(want));

@@ -39,13 +39,10 @@ export function dialogContent(s: UpdateState): DialogContent | null {
 
 export function progressLine(s: UpdateState): string {
   const pct = percentText(s.downloaded, s.total);
-  return pct === null
-    ? sizeText(s.downloaded) + " downloaded"
-    : pct + "% — " + sizeText(s.downloaded) + " of " + sizeText(s.total);
+  return pct === null ? sizeText(s.downloaded) + " downloaded" : pct + "% — " + sizeText(s.downloaded) + " of " + sizeText(s.total);
 }
 
-const button =
-  "rounded-md px-3 py-1.5 text-sm font-medium disabled:opacity-50 focus:outline-none focus-visible:ring-2";
+const button = "rounded-md px-3 py-1.5 text-sm font-medium disabled:opacity-50 focus:outline-none focus-visible:ring-2";
 
 export function UpdateDialog({ controller: given }: { controller?: UpdateController }) {
   const controller = useMemo(() => given ?? new UpdateController(), [given]);

@@ -155,6 +155,8 @@ describe("dialog texts", () => {
   it("shows downloaded bytes alone when the total is unknown, and caps the percentage", () => {
     expect(percentText(5, 0)).toBeNull();
     expect(percentText(12, 10)).toBe(100);
-    expect(progressLine({ phase: "downloading", update: v2, error: null, downloaded: 2_097_152, total: 0, restarting: false, restartError: null })).toBe("2.0 MB downloaded");
+    expect(progressLine({ phase: "downloading", update: v2, error: null, downloaded: 2_097_152, total: 0, restarting: false, restartError: null })).toBe(
+      "2.0 MB downloaded",
+    );
   });
 });

@@ -24,9 +24,7 @@ export interface UpdateState {
 }
 
 export type ProgressEvent =
-  | { event: "Started"; data: { contentLength?: number | null } }
-  | { event: "Progress"; data: { chunkLength: number } }
-  | { event: "Finished"; data?: unknown };
+  { event: "Started"; data: { contentLength?: number | null } } | { event: "Progress"; data: { chunkLength: number } } | { event: "Finished"; data?: unknown };
 
 export interface UpdaterPort {
   check(): Promise<UpdateRecord | null>;

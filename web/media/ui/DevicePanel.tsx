@@ -10,7 +10,17 @@ export const NOTIFICATION_SOUND = "/sounds/notification-sound.mp3";
 type Tab = "Video" | "Audio" | "Advanced";
 const SELECT = "w-full rounded-md border border-white/20 bg-black/30 px-2 py-1.5 text-sm disabled:opacity-60";
 
-function DeviceSelect({ label, options, value, onChange }: { label: string; options: Array<{ value: string; label: string }>; value: string; onChange(v: string): void }) {
+function DeviceSelect({
+  label,
+  options,
+  value,
+  onChange,
+}: {
+  label: string;
+  options: Array<{ value: string; label: string }>;
+  value: string;
+  onChange(v: string): void;
+}) {
   const list = options.length ? options : [{ value: "", label: "System default" }];
   return (
     <label className="flex flex-col gap-1 text-xs">
@@ -84,7 +94,13 @@ export function DevicePanel(p: DevicePanelProps) {
     <div className="flex flex-col gap-3 rounded-lg bg-white/5 p-3 text-white">
       <div role="tablist" className="flex gap-1">
         {tabs.map((t) => (
-          <button key={t} role="tab" aria-selected={tab === t} className={`rounded-md px-3 py-1 text-sm ${tab === t ? "bg-white/20" : "hover:bg-white/10"}`} onClick={() => setTab(t)}>
+          <button
+            key={t}
+            role="tab"
+            aria-selected={tab === t}
+            className={`rounded-md px-3 py-1 text-sm ${tab === t ? "bg-white/20" : "hover:bg-white/10"}`}
+            onClick={() => setTab(t)}
+          >
             {t}
           </button>
         ))}
@@ -105,8 +121,18 @@ export function DevicePanel(p: DevicePanelProps) {
           <div ref={backgrounds} role="group" aria-label="Virtual background" className="flex flex-col gap-1 text-xs">
             <span>Virtual background</span>
             <div className="flex flex-wrap gap-1">
-              <button className={`rounded-md px-2 py-1 ${camera.videoEffect === "none" ? "bg-white/20" : "bg-white/5"}`} onClick={() => cameraClient.setVideoEffect("none")}>None</button>
-              <button className={`rounded-md px-2 py-1 ${camera.videoEffect === "blur" ? "bg-white/20" : "bg-white/5"}`} onClick={() => cameraClient.setVideoEffect("blur")}>Blur</button>
+              <button
+                className={`rounded-md px-2 py-1 ${camera.videoEffect === "none" ? "bg-white/20" : "bg-white/5"}`}
+                onClick={() => cameraClient.setVideoEffect("none")}
+              >
+                None
+              </button>
+              <button
+                className={`rounded-md px-2 py-1 ${camera.videoEffect === "blur" ? "bg-white/20" : "bg-white/5"}`}
+                onClick={() => cameraClient.setVideoEffect("blur")}
+              >
+                Blur
+              </button>
               {["Office", "Home", "Add"].map((x) => (
                 <button key={x} disabled title="Coming soon" className="rounded-md bg-white/5 px-2 py-1 opacity-50">
                   {x}
@@ -149,7 +175,13 @@ export function DevicePanel(p: DevicePanelProps) {
               {p.noiseLabel ?? "Noise suppression"}
               <span className="block text-xs text-white/60">Reduce background noise for a clearer call.</span>
             </span>
-            <input type="checkbox" role="switch" aria-label={p.noiseLabel ?? "Noise suppression"} checked={p.noiseSuppression} onChange={(e) => p.onNoiseSuppression(e.target.checked)} />
+            <input
+              type="checkbox"
+              role="switch"
+              aria-label={p.noiseLabel ?? "Noise suppression"}
+              checked={p.noiseSuppression}
+              onChange={(e) => p.onNoiseSuppression(e.target.checked)}
+            />
           </label>
           <p className="text-xs text-white/60">Camera or microphone not working? Check your device permissions, then reopen this page.</p>
         </div>

@@ -7,7 +7,15 @@ export function LinkedText({ text }: { text: string }) {
     <p className="whitespace-pre-wrap break-words text-sm">
       {linkParts(text).map((part, i) =>
         part.href ? (
-          <a key={i} href={part.href} className="underline" onClick={(e) => { e.preventDefault(); void openExternal(part.href!); }}>
+          <a
+            key={i}
+            href={part.href}
+            className="underline"
+            onClick={(e) => {
+              e.preventDefault();
+              void openExternal(part.href!);
+            }}
+          >
             {part.text}
           </a>
         ) : (

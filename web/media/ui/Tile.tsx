@@ -4,7 +4,16 @@ import { useEffect, useRef } from "react";
 import { Avatar } from "@/ui/misc";
 import type { Tile } from "./tiles";
 
-export function TileView(p: { tile: Tile; host: boolean; hand: boolean; pinned?: boolean; onPin?(): void; onToggleMute?(): void; className?: string; style?: React.CSSProperties }) {
+export function TileView(p: {
+  tile: Tile;
+  host: boolean;
+  hand: boolean;
+  pinned?: boolean;
+  onPin?(): void;
+  onToggleMute?(): void;
+  className?: string;
+  style?: React.CSSProperties;
+}) {
   const { tile } = p;
   const video = useRef<HTMLVideoElement>(null);
   const showVideo = tile.videoOn && !!tile.stream?.getVideoTracks().length;
@@ -16,10 +25,22 @@ export function TileView(p: { tile: Tile; host: boolean; hand: boolean; pinned?:
   }, [tile.stream, showVideo]);
   const label = tile.you ? `${tile.name} (You)` : tile.name;
   return (
-    <div role="group" aria-label={label} data-tile={tile.key} className={`relative overflow-hidden rounded-xl bg-neutral-800 ${tile.speaking ? "ring-2 ring-green-500" : ""} ${p.className ?? ""}`} style={p.style}>
+    <div
+      role="group"
+      aria-label={label}
+      data-tile={tile.key}
+      className={`relative overflow-hidden rounded-xl bg-neutral-800 ${tile.speaking ? "ring-2 ring-green-500" : ""} ${p.className ?? ""}`}
+      style={p.style}
+    >
       {showVideo ? (
         // Muted: remote audio plays through the room's hidden audio elements.
-        <video ref={video} autoPlay muted playsInline className={`h-full w-full ${tile.screen ? "object-contain" : "object-cover"} ${tile.you && !tile.screen ? "-scale-x-100" : ""}`} />
+        <video
+          ref={video}
+          autoPlay
+          muted
+          playsInline
+          className={`h-full w-full ${tile.screen ? "object-contain" : "object-cover"} ${tile.you && !tile.screen ? "-scale-x-100" : ""}`}
+        />
       ) : (
         <div className="grid h-full w-full place-items-center">
           <Avatar name={tile.name} size={64} />

@@ -19,7 +19,9 @@ const isGuest = (id: string) => id.startsWith("guest:");
 
 /** Invited = creator + invitees + member participants; joined = the user + remote users; waiting = the rest. */
 export function attendees(m: MeetingPeople, myUserId: string | null, remote: Participant[]): Attendees {
-  const invited = [...new Set([m.createdBy, ...(m.invitees ?? []).map((i) => i.userId), ...(m.participants ?? []).map((p) => p.userId)].filter((id) => !!id && !isGuest(id)))];
+  const invited = [
+    ...new Set([m.createdBy, ...(m.invitees ?? []).map((i) => i.userId), ...(m.participants ?? []).map((p) => p.userId)].filter((id) => !!id && !isGuest(id))),
+  ];
   const joined = [...new Set([myUserId, ...remote.map((p) => p.userId)].filter((x): x is string => !!x))];
   const waiting = invited.filter((id) => !joined.includes(id));
   const guests = (m.participants ?? []).filter((p) => isGuest(p.userId) && !!p.guestName).map((p) => ({ userId: p.userId, name: p.guestName! }));
@@ -67,9 +69,31 @@ export function buildTiles(x: TileInputs): Tile[] {
     .filter((r) => r.participantId.startsWith("screen-"))
     .map((r) => {
       const owner = x.participants.find((p) => p.id === r.participantId.slice(7));
-      return { key: r.participantId, participantId: r.participantId, userId: owner?.userId ?? null, name: owner?.displayName || "Screen", you: false, screen: true, stream: r.stream, videoOn: true, audioOn: false, speaking: false };
+      return {
+        key: r.participantId,
+        participantId: r.participantId,
+        userId: owner?.userId ?? null,
+        name: owner?.displayName || "Screen",
+        you: false,
+        screen: true,
+        stream: r.stream,
+        videoOn: true,
+        audioOn: false,
+        speaking: false,
+      };
     });
-  const mine: Tile = { key: "me", participantId: x.me.participantId, userId: x.me.userId, name: x.me.name, you: true, screen: false, stream: x.me.stream, videoOn: x.me.videoOn, audioOn: x.me.audioOn, speaking: false };
+  const mine: Tile = {
+    key: "me",
+    participantId: x.me.participantId,
+    userId: x.me.userId,
+    name: x.me.name,
+    you: true,
+    screen: false,
+    stream: x.me.stream,
+    videoOn: x.me.videoOn,
+    audioOn: x.me.audioOn,
+    speaking: false,
+  };
   const remote: Tile[] = x.participants.map((p) => {
     const stream = streamOf(p.id);
     const st = x.mediaStates[p.id];

@@ -45,7 +45,16 @@ const host = vi.hoisted(() => {
 vi.mock("../ipc", () => ({ invoke: host.invoke, isNativeHost: () => host.state.present }));
 
 import { resetCacheHandle } from "./cache";
-import { FLUSH_DELAY_MS, READ_TIMEOUT_MS, flushPersisted, persistedDelete, persistedGet, persistedSet, resetPersistedForTests, usePersistedValue } from "./persisted";
+import {
+  FLUSH_DELAY_MS,
+  READ_TIMEOUT_MS,
+  flushPersisted,
+  persistedDelete,
+  persistedGet,
+  persistedSet,
+  resetPersistedForTests,
+  usePersistedValue,
+} from "./persisted";
 
 beforeEach(() => {
   resetPersistedForTests();

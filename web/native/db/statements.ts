@@ -1,7 +1,6 @@
 // The statements the interface runs against the local database; values are always bound.
 export const SQL = {
-  enqueue:
-    "INSERT INTO offline_queue (id, type, payload, organisation_id, retry_count, created_at) VALUES (?, ?, ?, ?, 0, ?)",
+  enqueue: "INSERT INTO offline_queue (id, type, payload, organisation_id, retry_count, created_at) VALUES (?, ?, ?, ?, 0, ?)",
   list: "SELECT id, type, payload, organisation_id, created_at FROM offline_queue WHERE organisation_id = ? ORDER BY created_at",
   remove: "DELETE FROM offline_queue WHERE id = ?",
   cachePut:

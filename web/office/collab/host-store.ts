@@ -5,13 +5,18 @@ import * as Y from "yjs";
 import { loadDatabase, type Database } from "@/native/db/sql";
 
 const SELECT = "SELECT key, value FROM cache WHERE organisation_id = ? AND substr(key, 1, ?) = ? ORDER BY key";
-const PUT = "INSERT INTO cache (key, organisation_id, value, cached_at) VALUES (?, ?, ?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value, cached_at = excluded.cached_at";
+const PUT =
+  "INSERT INTO cache (key, organisation_id, value, cached_at) VALUES (?, ?, ?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value, cached_at = excluded.cached_at";
 const DELETE = "DELETE FROM cache WHERE key = ? AND organisation_id = ?";
 const BATCH_MS = 250;
 const COMPACT_AFTER = 50;
 
 let shared: Promise<Database> | null = null;
-const database = () => (shared ??= loadDatabase().catch((e) => { shared = null; throw e; }));
+const database = () =>
+  (shared ??= loadDatabase().catch((e) => {
+    shared = null;
+    throw e;
+  }));
 
 export function toBase64(bytes: Uint8Array): string {
   let s = "";
@@ -56,13 +61,14 @@ export function hostDocStore(documentId: string, organisationId: string, doc: Y.
   const run = (fn: () => Promise<void>) => (chain = chain.then(fn, fn).catch(() => {}));
   const stamp = () => new Date().toISOString();
 
-  const compact = () => run(async () => {
-    const db = await database();
-    const old = await db.select<{ key: string }>(SELECT, [organisationId, prefix.length, prefix]);
-    await db.execute(PUT, [stateKey, organisationId, JSON.stringify(toBase64(Y.encodeStateAsUpdate(doc))), stamp()]);
-    for (const r of old) if (r.key !== stateKey) await db.execute(DELETE, [r.key, organisationId]);
-    batches = 0;
-  });
+  const compact = () =>
+    run(async () => {
+      const db = await database();
+      const old = await db.select<{ key: string }>(SELECT, [organisationId, prefix.length, prefix]);
+      await db.execute(PUT, [stateKey, organisationId, JSON.stringify(toBase64(Y.encodeStateAsUpdate(doc))), stamp()]);
+      for (const r of old) if (r.key !== stateKey) await db.execute(DELETE, [r.key, organisationId]);
+      batches = 0;
+    });
 
   const flush = () => {
     if (timer) clearTimeout(timer);

@@ -14,7 +14,10 @@ import { hostDocStore } from "./host-store";
 import { fetchTicket, ticketRefresher, type Ticket } from "./ticket";
 
 export type CollabStatus = "connected" | "syncing" | "offline";
-export interface CollabUser { id: string; name: string }
+export interface CollabUser {
+  id: string;
+  name: string;
+}
 
 export interface CollabSession {
   documentId: string;
@@ -84,7 +87,15 @@ export async function openCollabSession(documentId: string, user: CollabUser, or
   const firstSync = new Promise<void>((r) => (resolveSync = r));
 
   const session: CollabSession = {
-    documentId, doc, provider, awareness: provider.awareness, role, canWrite, connected: false, synced: false, firstSync,
+    documentId,
+    doc,
+    provider,
+    awareness: provider.awareness,
+    role,
+    canWrite,
+    connected: false,
+    synced: false,
+    firstSync,
     status: () => (!session.connected ? "offline" : session.synced ? "connected" : "syncing"),
     onChange(fn) {
       listeners.add(fn);
@@ -135,11 +146,14 @@ export async function openCollabSession(documentId: string, user: CollabUser, or
   let disposed = false;
   const fetchLater = () => {
     if (disposed || provider.params.ticket) return;
-    fetchTicket(documentId).then((t) => {
-      if (disposed || provider.params.ticket) return;
-      applyTicket(t);
-      provider.connect();
-    }, () => {});
+    fetchTicket(documentId).then(
+      (t) => {
+        if (disposed || provider.params.ticket) return;
+        applyTicket(t);
+        provider.connect();
+      },
+      () => {},
+    );
   };
   const retry = ticket ? undefined : setInterval(fetchLater, RETRY_MS);
   if (!ticket) window.addEventListener("online", fetchLater);

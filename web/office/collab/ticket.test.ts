@@ -12,7 +12,11 @@ describe("ticket refresh", () => {
       return { token: "t" + n, role: "editor", canWrite: true };
     });
     const applied: string[] = [];
-    const onClose = ticketRefresher(fetch, (t) => applied.push(t.token), () => Date.now());
+    const onClose = ticketRefresher(
+      fetch,
+      (t) => applied.push(t.token),
+      () => Date.now(),
+    );
     onClose();
     await vi.advanceTimersByTimeAsync(10_000);
     onClose();

@@ -2,11 +2,14 @@
 import { apiRequest } from "@/api/client";
 import type { DocRole } from "../rules";
 
-export interface Ticket { token: string; role: DocRole; canWrite: boolean }
+export interface Ticket {
+  token: string;
+  role: DocRole;
+  canWrite: boolean;
+}
 export const REFRESH_GAP_MS = 30_000;
 
-export const fetchTicket = (documentId: string) =>
-  apiRequest<Ticket>(`/office/documents/${encodeURIComponent(documentId)}/collab-token`, { method: "POST" });
+export const fetchTicket = (documentId: string) => apiRequest<Ticket>(`/office/documents/${encodeURIComponent(documentId)}/collab-token`, { method: "POST" });
 
 /**
  * Returns the close handler: the first close always fetches a ticket, later ones only when 30 s have

@@ -14,7 +14,13 @@ import { exportFileName, extensionOf } from "./shared";
 import type { ConvertTarget } from "./target";
 
 const PICTURE_TYPES: Record<string, string> = {
-  png: "image/png", jpg: "image/jpeg", jpeg: "image/jpeg", gif: "image/gif", bmp: "image/bmp", svg: "image/svg+xml", webp: "image/webp",
+  png: "image/png",
+  jpg: "image/jpeg",
+  jpeg: "image/jpeg",
+  gif: "image/gif",
+  bmp: "image/bmp",
+  svg: "image/svg+xml",
+  webp: "image/webp",
 };
 
 export async function importDeckFile(doc: ConvertTarget, file: File, replaceAll: (slides: SlideData[]) => void): Promise<void> {
@@ -22,7 +28,13 @@ export async function importDeckFile(doc: ConvertTarget, file: File, replaceAll:
   const started = performance.now();
   const bytes = new Uint8Array(await file.arrayBuffer());
   const entries = await scanPackage(file.name, bytes);
-  const report = inspectPackage("pptx", file.size, entries.map((e) => e.name), "", started);
+  const report = inspectPackage(
+    "pptx",
+    file.size,
+    entries.map((e) => e.name),
+    "",
+    started,
+  );
   const read = await readPresentation(bytes);
   await keepSource(doc, file, "pptx");
   const upload = async (p: PackagePicture) => {

@@ -68,9 +68,15 @@ export async function writePresentation(slides: SlideData[], pictures: Map<strin
         const b = lineBox(el);
         const colour = hexColour(raw.stroke, hexColour(raw.color, "374151"));
         slide.addShape(pptx.ShapeType.line, {
-          x: inX(b.x), y: inY(b.y), w: inX(b.w), h: inY(b.h), flipH: b.flipH, flipV: b.flipV,
+          x: inX(b.x),
+          y: inY(b.y),
+          w: inX(b.w),
+          h: inY(b.h),
+          flipH: b.flipH,
+          flipV: b.flipV,
           line: {
-            color: colour, width: 2,
+            color: colour,
+            width: 2,
             ...(el.arrow === "start" || el.arrow === "both" ? { beginArrowType: "triangle" as const } : {}),
             ...(el.arrow === "end" || el.arrow === "both" ? { endArrowType: "triangle" as const } : {}),
           },
@@ -83,13 +89,25 @@ export async function writePresentation(slides: SlideData[], pictures: Map<strin
         const cells = cellsOf(el);
         const rows = Array.from({ length: el.rows }, (_, r) => cells.slice(r * el.cols, (r + 1) * el.cols).map((text) => ({ text })));
         slide.addTable(rows, {
-          ...at, bold: el.bold, fontSize: points(el.fontSize), fontFace: el.fontFamily, color: hexColour(el.color, "111827"), valign: "top",
+          ...at,
+          bold: el.bold,
+          fontSize: points(el.fontSize),
+          fontFace: el.fontFamily,
+          color: hexColour(el.color, "111827"),
+          valign: "top",
           border: { type: "solid", pt: 1, color: "D1D5DB" },
         });
       } else {
         slide.addText(el.text, {
-          ...at, fontSize: points(el.fontSize), fontFace: el.fontFamily, bold: el.bold, italic: el.italic,
-          color: hexColour(el.color, "111827"), align: el.align, valign: "middle", wrap: true,
+          ...at,
+          fontSize: points(el.fontSize),
+          fontFace: el.fontFamily,
+          bold: el.bold,
+          italic: el.italic,
+          color: hexColour(el.color, "111827"),
+          align: el.align,
+          valign: "middle",
+          wrap: true,
         });
       }
     }

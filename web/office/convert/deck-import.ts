@@ -100,7 +100,10 @@ function box(child: Element, page: Page): { x: number; y: number; w: number; h: 
   };
 }
 
-const paragraphText = (p: Element) => descendants(p, "t").map((t) => t.textContent ?? "").join("");
+const paragraphText = (p: Element) =>
+  descendants(p, "t")
+    .map((t) => t.textContent ?? "")
+    .join("");
 const on = (v: string | null) => v === "1" || v === "true";
 
 function table(frame: Element): ElementFields | null {
@@ -118,9 +121,15 @@ function textShape(sp: Element): ElementFields | null {
   const body = firstDesc(sp, "txBody");
   if (!body) return null;
   const paras = children(body, "p");
-  const text = paras.map((p) => paragraphText(p).trim()).filter(Boolean).join("\n");
+  const text = paras
+    .map((p) => paragraphText(p).trim())
+    .filter(Boolean)
+    .join("\n");
   if (!text) return null;
-  const runs = paras.flatMap((p) => descendants(p, "r")).map((r) => children(r, "rPr")[0]).filter((r): r is Element => !!r);
+  const runs = paras
+    .flatMap((p) => descendants(p, "r"))
+    .map((r) => children(r, "rPr")[0])
+    .filter((r): r is Element => !!r);
   const f: ElementFields = { type: "text", text };
   const size = runs.map((r) => Number(r.getAttribute("sz"))).find((s) => s > 0);
   if (size) f.fontSize = Math.round(size / 100);

@@ -16,7 +16,8 @@ const bytesOf = (blob: Blob) =>
     r.readAsArrayBuffer(blob);
   });
 
-const NS = 'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main"';
+const NS =
+  'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main"';
 const EMU_X = 12192000 / 960;
 const EMU_Y = 6858000 / 540;
 const xfrm = (x: number, y: number, w: number, h: number) =>
@@ -27,7 +28,8 @@ const textSp = (body: string, at = xfrm(10, 20, 300, 50)) =>
   `<p:sp><p:nvSpPr><p:cNvPr id="2" name="t"><a:extLst><a:ext uri="{X}"/></a:extLst></p:cNvPr></p:nvSpPr><p:spPr>${at}<a:prstGeom prst="rect"/></p:spPr><p:txBody><a:bodyPr/>${body}</p:txBody></p:sp>`;
 const pkg = (files: Record<string, string | Uint8Array>) =>
   zipSync(Object.fromEntries(Object.entries(files).map(([k, v]) => [k, typeof v === "string" ? strToU8(v) : v])));
-const rels = (...r: string[]) => `<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${r.join("")}</Relationships>`;
+const rels = (...r: string[]) =>
+  `<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${r.join("")}</Relationships>`;
 
 describe("presentation export", () => {
   const deck: SlideData[] = [
@@ -91,8 +93,18 @@ describe("presentation export", () => {
       return new NodeBlob([PNG], { type: id === "typeless" ? "" : "image/png" }) as unknown as Blob;
     });
     const slides: SlideData[] = [
-      { elements: [{ type: "image", fileId: "a" }, { type: "image", fileId: "bad" }] },
-      { elements: [{ type: "image", fileId: "a" }, { type: "image", fileId: "typeless" }] },
+      {
+        elements: [
+          { type: "image", fileId: "a" },
+          { type: "image", fileId: "bad" },
+        ],
+      },
+      {
+        elements: [
+          { type: "image", fileId: "a" },
+          { type: "image", fileId: "typeless" },
+        ],
+      },
     ];
     const out = await pictureData(slides, fetchBlob);
     expect(fetchBlob.mock.calls.map((c) => c[0]).sort()).toEqual(["a", "bad", "typeless"]);
@@ -153,8 +165,7 @@ describe("presentation import", () => {
   });
 
   it("skips slides that do not parse and pictures outside the package", async () => {
-    const pic = (rid: string, x: number) =>
-      `<p:pic><p:blipFill><a:blip r:embed="${rid}"/></p:blipFill><p:spPr>${xfrm(x, 0, 100, 50)}</p:spPr></p:pic>`;
+    const pic = (rid: string, x: number) => `<p:pic><p:blipFill><a:blip r:embed="${rid}"/></p:blipFill><p:spPr>${xfrm(x, 0, 100, 50)}</p:spPr></p:pic>`;
     const slides = await readPresentation(
       pkg({
         "ppt/slides/slide1.xml": slideXml(pic("rIn", 0) + pic("rOut", 100) + pic("rWeb", 200) + pic("rLink", 300) + pic("rGone", 400)),
@@ -173,7 +184,9 @@ describe("presentation import", () => {
       }),
     );
     expect(slides).toHaveLength(2);
-    expect(slides[0]!.elements).toEqual([{ fields: { type: "image", x: 0, y: 0, w: 100, h: 50 }, picture: { path: "ppt/media/image1.png", name: "image1.png", data: PNG } }]);
+    expect(slides[0]!.elements).toEqual([
+      { fields: { type: "image", x: 0, y: 0, w: 100, h: 50 }, picture: { path: "ppt/media/image1.png", name: "image1.png", data: PNG } },
+    ]);
     expect(slides[1]!.elements[0]!.fields.text).toBe("last");
   });
 
@@ -188,13 +201,25 @@ describe("presentation import", () => {
     const picture = (path: string) => ({ path, name: path.split("/").pop()!, data: PNG });
     const read: ReadSlide[] = [
       { bg: "#ffffff", elements: [{ fields: { type: "image" }, picture: picture("ppt/media/a.png") }, { fields: { type: "text", text: "t" } }] },
-      { bg: "#000000", elements: [{ fields: { type: "image" }, picture: picture("ppt/media/a.png") }, { fields: { type: "image" }, picture: picture("ppt/media/b.png") }] },
+      {
+        bg: "#000000",
+        elements: [
+          { fields: { type: "image" }, picture: picture("ppt/media/a.png") },
+          { fields: { type: "image" }, picture: picture("ppt/media/b.png") },
+        ],
+      },
     ];
     const upload = vi.fn(async (p: { path: string }) => (p.path.endsWith("a.png") ? "file-a" : Promise.reject(new Error("refused"))));
     const out = await attachPictures(read, upload);
     expect(upload.mock.calls.map((c) => c[0].path).sort()).toEqual(["ppt/media/a.png", "ppt/media/b.png"]);
     expect(out).toEqual([
-      { bg: "#ffffff", elements: [{ type: "image", fileId: "file-a" }, { type: "text", text: "t" }] },
+      {
+        bg: "#ffffff",
+        elements: [
+          { type: "image", fileId: "file-a" },
+          { type: "text", text: "t" },
+        ],
+      },
       { bg: "#000000", elements: [{ type: "image", fileId: "file-a" }] },
     ]);
   });

@@ -23,7 +23,10 @@ export function sheetConversions(doc: ConvertTarget): SheetConversions {
       load()
         .then((m) => m.importSheetFile(doc, file, book, active))
         .catch((e: unknown) => void reportFailure(e)),
-    exportAs: (format, book) => load().then((m) => m.exportSheet(doc, format, book)).catch(reportFailure),
+    exportAs: (format, book) =>
+      load()
+        .then((m) => m.exportSheet(doc, format, book))
+        .catch(reportFailure),
   };
 }
 
@@ -35,15 +38,27 @@ export interface WordConversions {
 export function wordConversions(doc: ConvertTarget): WordConversions {
   const load = () => import("./word-conversions");
   return {
-    importFile: (file, editor) => load().then((m) => m.importDocumentFile(doc, file, editor)).catch(reportFailure),
-    exportAs: (kind, editor) => load().then((m) => m.exportDocument(doc, kind, editor)).catch(reportFailure),
+    importFile: (file, editor) =>
+      load()
+        .then((m) => m.importDocumentFile(doc, file, editor))
+        .catch(reportFailure),
+    exportAs: (kind, editor) =>
+      load()
+        .then((m) => m.exportDocument(doc, kind, editor))
+        .catch(reportFailure),
   };
 }
 
 export function deckConversions(doc: ConvertTarget): SlidesConversions {
   const load = () => import("./deck-conversions");
   return {
-    importFile: (file, replaceAll) => load().then((m) => m.importDeckFile(doc, file, replaceAll)).catch(reportFailure),
-    exportAs: (slides) => load().then((m) => m.exportDeck(doc, slides)).catch(reportFailure),
+    importFile: (file, replaceAll) =>
+      load()
+        .then((m) => m.importDeckFile(doc, file, replaceAll))
+        .catch(reportFailure),
+    exportAs: (slides) =>
+      load()
+        .then((m) => m.exportDeck(doc, slides))
+        .catch(reportFailure),
   };
 }

@@ -23,25 +23,58 @@ const under = (folder: string) => new RegExp(`^${folder.replace(/\//g, "\\/")}\\
 const TABLES: Record<PackageFormat, Table> = {
   docx: {
     preserved: [
-      ["Document body", "word/document.xml"], ["Styles", "word/styles.xml"], ["Numbering definitions", "word/numbering.xml"],
-      ["Document settings", "word/settings.xml"], ["Relationships", "word/_rels/document.xml.rels"],
-      ["Headers", /^word\/header[^/]*\.xml$/], ["Footers", /^word\/footer[^/]*\.xml$/], ["Theme", under("word/theme")], ["Media", under("word/media")],
+      ["Document body", "word/document.xml"],
+      ["Styles", "word/styles.xml"],
+      ["Numbering definitions", "word/numbering.xml"],
+      ["Document settings", "word/settings.xml"],
+      ["Relationships", "word/_rels/document.xml.rels"],
+      ["Headers", /^word\/header[^/]*\.xml$/],
+      ["Footers", /^word\/footer[^/]*\.xml$/],
+      ["Theme", under("word/theme")],
+      ["Media", under("word/media")],
     ],
-    converted: [["Footnotes", "word/footnotes.xml"], ["Endnotes", "word/endnotes.xml"], ["Comments", "word/comments.xml"]],
+    converted: [
+      ["Footnotes", "word/footnotes.xml"],
+      ["Endnotes", "word/endnotes.xml"],
+      ["Comments", "word/comments.xml"],
+    ],
     unsupported: [],
   },
   xlsx: {
-    preserved: [["Workbook", "xl/workbook.xml"], ["Worksheets", under("xl/worksheets")]],
-    converted: [["Styles", "xl/styles.xml"], ["Shared strings", "xl/sharedStrings.xml"], ["Tables", under("xl/tables")], ["Drawings", under("xl/drawings")]],
-    unsupported: [["Charts", under("xl/charts")], ["Pivot tables", under("xl/pivotTables")], ["Pivot cache", under("xl/pivotCache")], ["External connections", "xl/connections.xml"]],
+    preserved: [
+      ["Workbook", "xl/workbook.xml"],
+      ["Worksheets", under("xl/worksheets")],
+    ],
+    converted: [
+      ["Styles", "xl/styles.xml"],
+      ["Shared strings", "xl/sharedStrings.xml"],
+      ["Tables", under("xl/tables")],
+      ["Drawings", under("xl/drawings")],
+    ],
+    unsupported: [
+      ["Charts", under("xl/charts")],
+      ["Pivot tables", under("xl/pivotTables")],
+      ["Pivot cache", under("xl/pivotCache")],
+      ["External connections", "xl/connections.xml"],
+    ],
   },
   pptx: {
-    preserved: [["Presentation", "ppt/presentation.xml"], ["Slides", /^ppt\/slides\/slide\d+\.xml$/], ["Slide relationships", /^ppt\/slides\/_rels\/[^/]+\.xml\.rels$/]],
-    converted: [
-      ["Slide masters", under("ppt/slideMasters")], ["Slide layouts", under("ppt/slideLayouts")], ["Themes", under("ppt/theme")],
-      ["Speaker notes", under("ppt/notesSlides")], ["Embedded media", under("ppt/media")],
+    preserved: [
+      ["Presentation", "ppt/presentation.xml"],
+      ["Slides", /^ppt\/slides\/slide\d+\.xml$/],
+      ["Slide relationships", /^ppt\/slides\/_rels\/[^/]+\.xml\.rels$/],
     ],
-    unsupported: [["Charts", under("ppt/charts")], ["Animations", under("ppt/animations")]],
+    converted: [
+      ["Slide masters", under("ppt/slideMasters")],
+      ["Slide layouts", under("ppt/slideLayouts")],
+      ["Themes", under("ppt/theme")],
+      ["Speaker notes", under("ppt/notesSlides")],
+      ["Embedded media", under("ppt/media")],
+    ],
+    unsupported: [
+      ["Charts", under("ppt/charts")],
+      ["Animations", under("ppt/animations")],
+    ],
   },
 };
 
@@ -73,9 +106,13 @@ export function inspectPackage(format: PackageFormat, fileSize: number, paths: s
     for (const [name, re] of BODY_UNSUPPORTED) if (re.test(body) && !unsupported.includes(name)) unsupported.push(name);
   }
   return {
-    format, fileSize, parts: paths.length, preserved, converted, unsupported,
+    format,
+    fileSize,
+    parts: paths.length,
+    preserved,
+    converted,
+    unsupported,
     issues: unsupported.map((feature) => ({ sheet: PACKAGE, feature, detail: UNSUPPORTED_DETAIL })),
     durationMs: Math.round(performance.now() - started),
   };
 }
-

@@ -24,7 +24,11 @@ export interface DocTarget {
 export async function keepSource(doc: DocTarget, file: File, format: PackageFormat): Promise<string> {
   const rec = await uploadFile(file, { resourceType: "office_doc", resourceId: doc.id });
   const compatibility: CompatibilityRecord = {
-    sourceFormat: format, sourceFileId: rec.id, sourceFileName: file.name, sourceFileSize: file.size, preservedAt: new Date().toISOString(),
+    sourceFormat: format,
+    sourceFileId: rec.id,
+    sourceFileName: file.name,
+    sourceFileSize: file.size,
+    preservedAt: new Date().toISOString(),
   };
   await apiRequest(docPath(doc.id), { method: "PATCH", body: { meta: { ...(doc.meta() ?? {}), compatibility } } });
   doc.changed?.();

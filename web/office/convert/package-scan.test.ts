@@ -22,7 +22,10 @@ describe("package safety scan", () => {
   it("passes an ordinary package and lists its files without folders", async () => {
     const zip = zipSync({ "word/": {}, "word/document.xml": strToU8("<w:document/>".repeat(100)), "[Content_Types].xml": [strToU8("<Types/>"), { level: 0 }] });
     const entries = await scanPackage("a.docx", zip);
-    expect(entries.map((e) => [e.name, e.size])).toEqual([["word/document.xml", 1300], ["[Content_Types].xml", 8]]);
+    expect(entries.map((e) => [e.name, e.size])).toEqual([
+      ["word/document.xml", 1300],
+      ["[Content_Types].xml", 8],
+    ]);
   });
 
   it("refuses a file over the upload limit before reading it", () => {
@@ -56,7 +59,10 @@ describe("package safety scan", () => {
   it("stops counting at the limits even when the declared sizes agree with them", async () => {
     // Declared sizes under the limits but real output over them: the count stops the inflation.
     const data = deflateSync(new Uint8Array(3 * MIB));
-    const zip = buildZip([{ name: "a.xml", data, method: 8, declared: 3 * MIB }, { name: "b.xml", data, method: 8, declared: 3 * MIB }]);
+    const zip = buildZip([
+      { name: "a.xml", data, method: 8, declared: 3 * MIB },
+      { name: "b.xml", data, method: 8, declared: 3 * MIB },
+    ]);
     expect(await refusal(zip, { ...SCAN_LIMITS, totalBytes: 5 * MIB })).toBe("evil.xlsx expands to more than 5 MiB and can't be imported.");
   });
 

@@ -67,7 +67,13 @@ export function scanWith(fflate: Fflate, name: string, bytes: Uint8Array, limits
     throw new PackageRefused(text);
   };
   const damaged = () => refuse(refusalTexts.damaged(name));
-  const entries = centralDirectory(bytes, limits.entries, () => refuse(refusalTexts.unreadable(name)), damaged, () => refuse(refusalTexts.entries(name, limits.entries)));
+  const entries = centralDirectory(
+    bytes,
+    limits.entries,
+    () => refuse(refusalTexts.unreadable(name)),
+    damaged,
+    () => refuse(refusalTexts.entries(name, limits.entries)),
+  );
   const out: ScannedEntry[] = [];
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   let declaredTotal = 0;

@@ -42,8 +42,7 @@ async function fromBinaryWorkbook(bytes: Uint8Array): Promise<PrintedSheet[]> {
 /** Walks the workbook stream: the sheet list from the globals, then each sheet's own substream. */
 function headedSheetsOfStream(stream: Uint8Array): PrintedSheet[] {
   const view = new DataView(stream.buffer, stream.byteOffset, stream.byteLength);
-  const record = (at: number) =>
-    at + 4 <= stream.length ? { type: view.getUint16(at, true), len: view.getUint16(at + 2, true), body: at + 4 } : null;
+  const record = (at: number) => (at + 4 <= stream.length ? { type: view.getUint16(at, true), len: view.getUint16(at + 2, true), body: at + 4 } : null);
   const first = record(0);
   if (!first || first.type !== BOF || first.len < 2) return [];
   const biff8 = view.getUint16(4, true) === BIFF8;
@@ -61,7 +60,8 @@ function substreamHasHeader(record: (at: number) => { type: number; len: number;
     if (r.type === BOF) depth++;
     else if (r.type === EOF && --depth <= 0) return false;
     // Only the sheet's own records, not those of a chart embedded in it; an empty record means none.
-    else if (depth === 1 && (r.type === HEADER || r.type === FOOTER) && r.len > 0 && view.getUint8(r.body) + (r.len > 1 ? view.getUint8(r.body + 1) : 0) > 0) return true;
+    else if (depth === 1 && (r.type === HEADER || r.type === FOOTER) && r.len > 0 && view.getUint8(r.body) + (r.len > 1 ? view.getUint8(r.body + 1) : 0) > 0)
+      return true;
   }
   return false;
 }
@@ -98,7 +98,8 @@ export function headedTables(content: string, styles: string): PrintedSheet[] {
   const masterOfStyle = new Map<string, string>();
   for (const tag of content.matchAll(/<style:style\b[^>]*>/g)) {
     const a = attributes(tag[0]);
-    if (a["style:family"] === "table" && a["style:name"] && a["style:master-page-name"] !== undefined) masterOfStyle.set(a["style:name"], a["style:master-page-name"]);
+    if (a["style:family"] === "table" && a["style:name"] && a["style:master-page-name"] !== undefined)
+      masterOfStyle.set(a["style:name"], a["style:master-page-name"]);
   }
   return Array.from(content.matchAll(/<table:table\s[^>]*>/g), (tag) => {
     const a = attributes(tag[0]);
@@ -119,8 +120,7 @@ function headedMasterPages(styles: string): Set<string> {
   if (!doc) return out;
   for (const page of Array.from(doc.getElementsByTagNameNS(STYLE_NS, "master-page"))) {
     const shown = Array.from(page.children).some(
-      (part) => part.namespaceURI === STYLE_NS && HEADER_PARTS.has(part.localName)
-        && part.getAttributeNS(STYLE_NS, "display") !== "false" && hasContent(part),
+      (part) => part.namespaceURI === STYLE_NS && HEADER_PARTS.has(part.localName) && part.getAttributeNS(STYLE_NS, "display") !== "false" && hasContent(part),
     );
     if (shown) out.add(page.getAttributeNS(STYLE_NS, "name") ?? "");
   }
@@ -139,7 +139,8 @@ function attributes(tag: string): Record<string, string> {
   const out: Record<string, string> = {};
   for (const m of tag.matchAll(/([\w:.-]+)\s*=\s*(?:"([^"]*)"|'([^']*)')/g)) {
     out[m[1]!] = (m[2] ?? m[3] ?? "").replace(/&(#x[0-9a-f]+|#\d+|\w+);/gi, (all, e: string) =>
-      e[0] === "#" ? String.fromCodePoint(e[1] === "x" || e[1] === "X" ? parseInt(e.slice(2), 16) : Number(e.slice(1))) : ENTITIES[e] ?? all);
+      e[0] === "#" ? String.fromCodePoint(e[1] === "x" || e[1] === "X" ? parseInt(e.slice(2), 16) : Number(e.slice(1))) : (ENTITIES[e] ?? all),
+    );
   }
   return out;
 }

@@ -5,9 +5,7 @@ import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
 import { issueLine, type Issue } from "./shared";
 
-type Prompt =
-  | { kind: "confirm"; text: string; answer(ok: boolean): void }
-  | { kind: "report"; title: string; issues: Issue[] };
+type Prompt = { kind: "confirm"; text: string; answer(ok: boolean): void } | { kind: "report"; title: string; issues: Issue[] };
 
 let queue: Prompt[] = [];
 const listeners = new Set<() => void>();
@@ -40,10 +38,16 @@ export function ConvertPrompts() {
   if (current.kind === "confirm") {
     return (
       <Dialog open onOpenChange={(o) => !o && close(false)} title="Confirm">
-        <p className="whitespace-pre-line text-sm" data-testid="convert-confirm">{current.text}</p>
+        <p className="whitespace-pre-line text-sm" data-testid="convert-confirm">
+          {current.text}
+        </p>
         <div className="mt-4 flex justify-end gap-2">
-          <Button variant="ghost" onClick={() => close(false)}>Cancel</Button>
-          <Button autoFocus onClick={() => close(true)}>OK</Button>
+          <Button variant="ghost" onClick={() => close(false)}>
+            Cancel
+          </Button>
+          <Button autoFocus onClick={() => close(true)}>
+            OK
+          </Button>
         </div>
       </Dialog>
     );
@@ -52,7 +56,9 @@ export function ConvertPrompts() {
     <Dialog open onOpenChange={(o) => !o && close(false)} title={current.title}>
       <p className="text-sm">{REPORT_LEAD}</p>
       <ul className="mt-2 max-h-72 list-disc overflow-auto pl-5 text-sm" aria-label="Issues">
-        {current.issues.map((i, n) => <li key={n}>{issueLine(i)}</li>)}
+        {current.issues.map((i, n) => (
+          <li key={n}>{issueLine(i)}</li>
+        ))}
       </ul>
       <div className="mt-4 flex justify-end">
         <Button onClick={() => close(false)}>Close</Button>

@@ -22,7 +22,12 @@ export const issueLine = (i: Issue) => `${i.sheet} — ${i.feature}${i.detail ? 
 
 /** The title as a file name: safe ASCII only, blanks as "-", at most 60 characters, else "document". */
 export function exportFileName(title: string, ext: string): string {
-  const base = title.trim().replace(/[^A-Za-z0-9_\-\s]+/g, "").trim().replace(/\s+/g, "-").slice(0, 60);
+  const base = title
+    .trim()
+    .replace(/[^A-Za-z0-9_\-\s]+/g, "")
+    .trim()
+    .replace(/\s+/g, "-")
+    .slice(0, 60);
   return `${base || "document"}.${ext}`;
 }
 

@@ -25,7 +25,16 @@ export async function importSheetFile(doc: ConvertTarget, file: File, book: Work
   if (!separated && ext !== "xls") {
     const started = performance.now();
     const entries = await scanPackage(file.name, bytes);
-    if (ext !== "ods") issues.push(...inspectPackage("xlsx", file.size, entries.map((e) => e.name), "", started).issues);
+    if (ext !== "ods")
+      issues.push(
+        ...inspectPackage(
+          "xlsx",
+          file.size,
+          entries.map((e) => e.name),
+          "",
+          started,
+        ).issues,
+      );
   }
   const read = await readSpreadsheet(file.name, bytes);
   issues.push(...read.issues);
@@ -49,7 +58,10 @@ export async function exportSheet(doc: ConvertTarget, format: ExportFormat, book
   const saved =
     format === "csv"
       ? await saveText(writeCsv(sheets[0]!), name, MIME.csv)
-      : await saveBlob(new Blob([(format === "ods" ? await writeOds(sheets) : await writeXlsx(sheets)) as Uint8Array<ArrayBuffer>], { type: MIME[format] }), name);
+      : await saveBlob(
+          new Blob([(format === "ods" ? await writeOds(sheets) : await writeXlsx(sheets)) as Uint8Array<ArrayBuffer>], { type: MIME[format] }),
+          name,
+        );
   if (saved === null) return;
   toast.success(format === "csv" ? "Exported .csv" : `Exported .${format} (${counted(sheets.length, "sheet")})`);
   if (issues.length) showReport(`Export report (.${format})`, issues);

@@ -69,7 +69,8 @@ export function exportIssues(format: ExportFormat, sheets: ExportedSheet[]): Iss
     countIssue(issues, first.name, "Merged cells", first.merges.length, "range", " not included");
   }
   for (const s of sheets) {
-    if (format === "ods") countIssue(issues, s.name, "Cell formatting", s.cells.filter((c) => c.style).length, "styled cell", " — .ods export keeps values and merges only");
+    if (format === "ods")
+      countIssue(issues, s.name, "Cell formatting", s.cells.filter((c) => c.style).length, "styled cell", " — .ods export keeps values and merges only");
     countIssue(issues, s.name, "Data validation", s.dvRules, "rule");
     countIssue(issues, s.name, "Conditional formatting", s.cfRules, "rule");
     countIssue(issues, s.name, "Charts", s.charts, "chart");
@@ -120,7 +121,10 @@ export async function writeOds(sheets: ExportedSheet[]): Promise<Uint8Array> {
   const X = await loadSheetJs();
   const wb = X.utils.book_new();
   // Two names that agree after the cut (peers renaming at once) would make the writer throw.
-  const names = fileSheetNames(sheets.map((s) => s.name), () => "Sheet");
+  const names = fileSheetNames(
+    sheets.map((s) => s.name),
+    () => "Sheet",
+  );
   sheets.forEach((s, i) => {
     const filled = s.cells.filter((c) => c.value !== "");
     const rows = filled.reduce((n, c) => Math.max(n, c.row + 1), 0);
@@ -153,7 +157,8 @@ export async function writeXlsx(sheets: ExportedSheet[]): Promise<Uint8Array> {
       const st = c.style;
       if (!st) continue;
       const color = argb(st.color);
-      if (st.b || st.i || color) cell.font = { ...(st.b ? { bold: true } : {}), ...(st.i ? { italic: true } : {}), ...(color ? { color: { argb: color } } : {}) };
+      if (st.b || st.i || color)
+        cell.font = { ...(st.b ? { bold: true } : {}), ...(st.i ? { italic: true } : {}), ...(color ? { color: { argb: color } } : {}) };
       if (st.align) cell.alignment = { horizontal: st.align };
       const code = writtenCode(st.fmt);
       if (code) cell.numFmt = code;

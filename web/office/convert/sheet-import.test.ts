@@ -9,7 +9,14 @@ function book(): Workbook {
   b.ensureSheets();
   return b;
 }
-const sheet = (rows: string[][], extra: Partial<ImportedSheet> = {}): ImportedSheet => ({ name: "Data", rows, styles: [], merges: [], clipped: false, ...extra });
+const sheet = (rows: string[][], extra: Partial<ImportedSheet> = {}): ImportedSheet => ({
+  name: "Data",
+  rows,
+  styles: [],
+  merges: [],
+  clipped: false,
+  ...extra,
+});
 const read = (...sheets: ImportedSheet[]): ReadWorkbook => ({ sheets, issues: [] });
 /** Answers the confirmations in order and records the questions. */
 const answers = (...replies: boolean[]) => {
@@ -33,11 +40,23 @@ describe("importing into the spreadsheet", () => {
     b.setList("validations", "main", [{ id: "v1", r1: 0, c1: 0, r2: 0, c2: 0, kind: "checkbox" }]);
     b.setList("merges", "main", [{ r1: 9, c1: 0, r2: 9, c2: 3 }]);
     const a = answers(true);
-    const plan = await planImport(b, "main", read(
-      sheet([["a", "b"]], { name: "Plan", styles: [{ row: 0, column: 0, style: { b: true } }, { row: 1, column: 1, style: { bg: "#FF0000" } }], merges: [{ r1: 0, c1: 0, r2: 0, c2: 1 }] }),
-      sheet([["x"]], { name: "plan", clipped: true }),
-      sheet([["y"]], { name: "" }),
-    ), a.confirm);
+    const plan = await planImport(
+      b,
+      "main",
+      read(
+        sheet([["a", "b"]], {
+          name: "Plan",
+          styles: [
+            { row: 0, column: 0, style: { b: true } },
+            { row: 1, column: 1, style: { bg: "#FF0000" } },
+          ],
+          merges: [{ r1: 0, c1: 0, r2: 0, c2: 1 }],
+        }),
+        sheet([["x"]], { name: "plan", clipped: true }),
+        sheet([["y"]], { name: "" }),
+      ),
+      a.confirm,
+    );
     expect(a.asked).toEqual(["Import 3 sheets? This replaces ALL sheets and cell contents."]);
     const { message } = applyImport(b, plan!);
     expect(message).toBe("Imported 3 sheet(s) — some data exceeded the 10000×256 grid and was clipped");
@@ -53,7 +72,17 @@ describe("importing into the spreadsheet", () => {
   it("imports into an empty sheet without asking", async () => {
     const b = book();
     const a = answers();
-    const plan = await planImport(b, "main", read(sheet([["1", "2"], ["3", "4"]])), a.confirm);
+    const plan = await planImport(
+      b,
+      "main",
+      read(
+        sheet([
+          ["1", "2"],
+          ["3", "4"],
+        ]),
+      ),
+      a.confirm,
+    );
     expect(a.asked).toEqual([]);
     expect(applyImport(b, plan!).message).toBe("Imported 2 row(s)");
     expect(cells(b)).toEqual({ "0,0": "1", "0,1": "2", "1,0": "3", "1,1": "4" });
@@ -61,15 +90,34 @@ describe("importing into the spreadsheet", () => {
 
   it("appends below the data leaving one empty row, keeping target styles and merges that do not overlap", async () => {
     const b = book();
-    b.setCells("main", [{ r: 0, c: 0, v: "top" }, { r: 2, c: 0, v: "last" }, { r: 4, c: 1, s: { i: true } }]);
+    b.setCells("main", [
+      { r: 0, c: 0, v: "top" },
+      { r: 2, c: 0, v: "last" },
+      { r: 4, c: 1, s: { i: true } },
+    ]);
     b.setList("merges", "main", [{ r1: 4, c1: 0, r2: 4, c2: 1 }]);
     const a = answers(true);
-    const plan = await planImport(b, "main", read(sheet([["n", "m"]], { merges: [{ r1: 0, c1: 0, r2: 0, c2: 1 }, { r1: 0, c1: 2, r2: 0, c2: 3 }] })), a.confirm);
+    const plan = await planImport(
+      b,
+      "main",
+      read(
+        sheet([["n", "m"]], {
+          merges: [
+            { r1: 0, c1: 0, r2: 0, c2: 1 },
+            { r1: 0, c1: 2, r2: 0, c2: 3 },
+          ],
+        }),
+      ),
+      a.confirm,
+    );
     expect(a.asked).toEqual([confirmTexts.append(1)]);
     expect(confirmTexts.append(1)).toBe("Append 1 row(s) below existing data?\n\nOK = Append below existing data\nCancel = Replace ALL cells");
     applyImport(b, plan!);
     expect(cells(b)).toEqual({ "0,0": "top", "2,0": "last", "4,0": "n", "4,1": 'm{"i":true}' });
-    expect(b.list("merges", "main")).toEqual([{ r1: 4, c1: 0, r2: 4, c2: 1 }, { r1: 4, c1: 2, r2: 4, c2: 3 }]);
+    expect(b.list("merges", "main")).toEqual([
+      { r1: 4, c1: 0, r2: 4, c2: 1 },
+      { r1: 4, c1: 2, r2: 4, c2: 3 },
+    ]);
   });
 
   it("replaces all cells on Cancel then OK, and imports nothing on Cancel twice", async () => {

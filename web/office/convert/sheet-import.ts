@@ -12,8 +12,7 @@ export const GRID_TEXT = `${GRID_ROWS}×${GRID_COLS}`;
 export const NO_DATA = "No data found in that file";
 
 export type ImportPlan =
-  | { kind: "workbook"; sheets: ImportedSheet[] }
-  | { kind: "sheet"; sheet: ImportedSheet; target: string; mode: "append" | "replace" | "top" };
+  { kind: "workbook"; sheets: ImportedSheet[] } | { kind: "sheet"; sheet: ImportedSheet; target: string; mode: "append" | "replace" | "top" };
 
 const hasData = (s: ImportedSheet) => s.rows.some((row) => row.some((v) => v !== ""));
 
@@ -91,7 +90,13 @@ function replaceWorkbook(book: Workbook, sheets: ImportedSheet[]): { message: st
   const records: { id: string; name: string }[] = [];
   for (const [i, s] of sheets.entries()) {
     const id = i === 0 ? MAIN_SHEET : newId("s");
-    records.push({ id, name: uniqueSheetName(s.name || `Sheet${i + 1}`, records.map((r) => r.name)) });
+    records.push({
+      id,
+      name: uniqueSheetName(
+        s.name || `Sheet${i + 1}`,
+        records.map((r) => r.name),
+      ),
+    });
   }
   book.transact(() => {
     // Validations, conditional formats, charts and view settings stay as they are.

@@ -33,7 +33,11 @@ describe("reading .xlsx", () => {
     ws.mergeCells("A3:B4");
     ws.getColumn(5).hidden = true;
     ws.getColumn(2).width = 30;
-    (ws as unknown as { dataValidations: { add(a: string, v: object): void } }).dataValidations.add("A5", { type: "list", allowBlank: true, formulae: ['"a,b"'] });
+    (ws as unknown as { dataValidations: { add(a: string, v: object): void } }).dataValidations.add("A5", {
+      type: "list",
+      allowBlank: true,
+      formulae: ['"a,b"'],
+    });
     ws.views = [{ state: "frozen", ySplit: 1 }];
     wb.definedNames.add("Plan!$A$1", "first");
     const hidden = wb.addWorksheet("Hidden");
@@ -67,7 +71,11 @@ describe("reading .xlsx", () => {
     wb.getWorksheet("S2")!.getCell(1, 257).value = "wide";
     const read = await readSpreadsheet("many.xlsx", await bytesOf(wb));
     expect(read.sheets.map((s) => s.name)).toEqual(Array.from({ length: 26 }, (_, i) => `S${i + 1}`));
-    expect(read.sheets.slice(0, 3).map((s) => [s.clipped, s.rows.length, s.rows[0]!.length])).toEqual([[true, 10_000, 1], [true, 1, 256], [false, 1, 1]]);
+    expect(read.sheets.slice(0, 3).map((s) => [s.clipped, s.rows.length, s.rows[0]!.length])).toEqual([
+      [true, 10_000, 1],
+      [true, 1, 256],
+      [false, 1, 1],
+    ]);
     expect(lines(read.issues)).toEqual(["(workbook) — Sheets (1 additional sheet not imported (limit 26))"]);
   });
 
@@ -79,24 +87,50 @@ describe("reading .xlsx", () => {
 
 describe("reading .xls and .ods", () => {
   const sheet = () => {
-    const ws = X.utils.aoa_to_sheet([["a", 1, 2], [null, null, null], ["b", 3, 4]]);
+    const ws = X.utils.aoa_to_sheet([
+      ["a", 1, 2],
+      [null, null, null],
+      ["b", 3, 4],
+    ]);
     ws["C1"] = { t: "n", v: 3, f: "A2+B1" };
     ws["A1"]!.l = { Target: "https://example.com" };
     ws["A3"]!.c = [{ a: "me", t: "note" }] as never;
     ws["!cols"] = [{ hidden: true }, { wch: 30 }];
-    ws["!merges"] = [{ s: { r: 0, c: 0 }, e: { r: 0, c: 1 } }, { s: { r: 5, c: 300 }, e: { r: 5, c: 301 } }];
+    ws["!merges"] = [
+      { s: { r: 0, c: 0 }, e: { r: 0, c: 1 } },
+      { s: { r: 5, c: 300 }, e: { r: 5, c: 301 } },
+    ];
     const wb = X.utils.book_new();
     X.utils.book_append_sheet(wb, ws, "Data");
     return wb;
   };
 
   it.each([
-    ["xls", "biff8", [["a", "1", "3"], ["b", "3", "4"]], [
-      "Data — Hyperlinks (1 link)", "Data — Comments (1 cell)", "Data — Hidden columns (1 column)",
-      "Data — Custom sizes (1 row/column with custom sizes)", "Data — Merged ranges (1 range outside the grid dropped)",
-    ]],
+    [
+      "xls",
+      "biff8",
+      [
+        ["a", "1", "3"],
+        ["b", "3", "4"],
+      ],
+      [
+        "Data — Hyperlinks (1 link)",
+        "Data — Comments (1 cell)",
+        "Data — Hidden columns (1 column)",
+        "Data — Custom sizes (1 row/column with custom sizes)",
+        "Data — Merged ranges (1 range outside the grid dropped)",
+      ],
+    ],
     // The OpenDocument writer drops the cell a merge covers.
-    ["ods", "ods", [["a", "", "3"], ["b", "3", "4"]], ["Data — Formulas (1 formula kept as values)", "Data — Hyperlinks (1 link)", "Data — Comments (1 cell)"]],
+    [
+      "ods",
+      "ods",
+      [
+        ["a", "", "3"],
+        ["b", "3", "4"],
+      ],
+      ["Data — Formulas (1 formula kept as values)", "Data — Hyperlinks (1 link)", "Data — Comments (1 cell)"],
+    ],
   ] as const)(".%s: values without empty rows, merges inside the grid and the issues", async (ext, bookType, rows, issues) => {
     const bytes = new Uint8Array(X.write(sheet(), { bookType, type: "array" }) as ArrayBuffer);
     const read = await readSpreadsheet(`data.${ext}`, bytes);
@@ -156,11 +190,17 @@ describe("print headers and footers of .xls and .ods", () => {
 
   it(".ods: the master page each table prints with decides", async () => {
     const files = unzipSync(new Uint8Array(X.write(book(), { bookType: "ods", type: "array" }) as ArrayBuffer));
-    files["styles.xml"] = strToU8(strFromU8(files["styles.xml"]!).replace("</office:master-styles>",
-      `<style:master-page style:name="mp2"><style:footer><text:p><text:page-number>1</text:page-number></text:p></style:footer></style:master-page></office:master-styles>`));
-    files["content.xml"] = strToU8(strFromU8(files["content.xml"]!)
-      .replace(/(<style:style style:name="ta1"[^>]*>)/, `$1</style:style><style:style style:name="ta2" style:family="table" style:master-page-name="mp2">`)
-      .replace(`table:name="Two &amp; more" table:style-name="ta1"`, `table:name="Two &amp; more" table:style-name="ta2"`));
+    files["styles.xml"] = strToU8(
+      strFromU8(files["styles.xml"]!).replace(
+        "</office:master-styles>",
+        `<style:master-page style:name="mp2"><style:footer><text:p><text:page-number>1</text:page-number></text:p></style:footer></style:master-page></office:master-styles>`,
+      ),
+    );
+    files["content.xml"] = strToU8(
+      strFromU8(files["content.xml"]!)
+        .replace(/(<style:style style:name="ta1"[^>]*>)/, `$1</style:style><style:style style:name="ta2" style:family="table" style:master-page-name="mp2">`)
+        .replace(`table:name="Two &amp; more" table:style-name="ta1"`, `table:name="Two &amp; more" table:style-name="ta2"`),
+    );
     const read = await readSpreadsheet("book.ods", zipSync(files));
     expect(read.sheets.map((s) => s.name)).toEqual(["One", "Two & more", "Three"]);
     expect(lines(read.issues)).toEqual(["Two & more — Print headers/footers"]);
@@ -171,47 +211,102 @@ describe("print headers and footers of .xls and .ods", () => {
   const content = `<style:style style:name="ta1" style:family="table" style:master-page-name=""/><table:table table:name="Plain"><table:table table:name="R&amp;D" table:style-name="ta1">`;
   it.each([
     ["typed header text", `<style:master-page style:name="Default"><style:header><text:p>Q3</text:p></style:header></style:master-page>`, true],
-    ["a sheet-name field in a region", `<style:master-page style:name="Default"><style:header><style:region-left><text:p><text:sheet-name/></text:p></style:region-left></style:header></style:master-page>`, true],
-    ["a header switched off", `<style:master-page style:name="Default"><style:header style:display="false"><text:p>Q3</text:p></style:header></style:master-page>`, false],
-    ["empty regions and blanks", `<style:master-page style:name="Default"><style:footer><style:region-left><text:p><text:s/></text:p></style:region-left></style:footer></style:master-page>`, false],
+    [
+      "a sheet-name field in a region",
+      `<style:master-page style:name="Default"><style:header><style:region-left><text:p><text:sheet-name/></text:p></style:region-left></style:header></style:master-page>`,
+      true,
+    ],
+    [
+      "a header switched off",
+      `<style:master-page style:name="Default"><style:header style:display="false"><text:p>Q3</text:p></style:header></style:master-page>`,
+      false,
+    ],
+    [
+      "empty regions and blanks",
+      `<style:master-page style:name="Default"><style:footer><style:region-left><text:p><text:s/></text:p></style:region-left></style:footer></style:master-page>`,
+      false,
+    ],
     ["another page style with a footer", `<style:master-page style:name="Other"><style:footer><text:p>x</text:p></style:footer></style:master-page>`, false],
   ])("%s", (_, pages, headed) =>
-    expect(headedTables(content, styles(pages))).toEqual([{ name: "Plain", headed }, { name: "R&D", headed }]));
+    expect(headedTables(content, styles(pages))).toEqual([
+      { name: "Plain", headed },
+      { name: "R&D", headed },
+    ]),
+  );
 });
 
 describe("reading separated text", () => {
   it("skips blank lines, trims values and drops trailing empty rows", async () => {
     const text = 'name, qty \r\n\r\n"Smith, J",  4\n\n  x ,"a ""b"""\n , \n\t,\n';
     const read = await readSpreadsheet("list.csv", new TextEncoder().encode(text));
-    expect(read.sheets).toEqual([{ name: "Sheet1", rows: [["name", "qty"], ["Smith, J", "4"], ["x", 'a "b"']], styles: [], merges: [], clipped: false }]);
+    expect(read.sheets).toEqual([
+      {
+        name: "Sheet1",
+        rows: [
+          ["name", "qty"],
+          ["Smith, J", "4"],
+          ["x", 'a "b"'],
+        ],
+        styles: [],
+        merges: [],
+        clipped: false,
+      },
+    ]);
   });
 
   it("splits .tsv at tabs", async () => {
     const read = await readSpreadsheet("t.tsv", new TextEncoder().encode("a,b\tc\n1\t2\n"));
-    expect(read.sheets[0]!.rows).toEqual([["a,b", "c"], ["1", "2"]]);
+    expect(read.sheets[0]!.rows).toEqual([
+      ["a,b", "c"],
+      ["1", "2"],
+    ]);
   });
 });
 
 describe("package inspection", () => {
   it.each([
-    ["xlsx", { "xl/workbook.xml": "", "xl/worksheets/sheet1.xml": "", "xl/styles.xml": "", "xl/charts/chart1.xml": "", "xl/pivotTables/p.xml": "" }, "",
-      { preserved: ["Workbook", "Worksheets"], converted: ["Styles"], unsupported: ["Charts", "Pivot tables"] }],
-    ["docx", { "word/document.xml": "", "word/header1.xml": "", "word/media/a.png": "", "word/comments.xml": "" }, '<w:body><w:ins w:id="1"/><w:bookmarkStart w:id="0"/><w:sdt><w:delText>',
-      { preserved: ["Document body", "Headers", "Media"], converted: ["Comments", "Bookmarks"], unsupported: ["Tracked changes", "Content controls"] }],
-    ["pptx", { "ppt/presentation.xml": "", "ppt/slides/slide1.xml": "", "ppt/slides/_rels/slide1.xml.rels": "", "ppt/notesSlides/n.xml": "", "ppt/animations/x.xml": "" }, "",
-      { preserved: ["Presentation", "Slides", "Slide relationships"], converted: ["Speaker notes"], unsupported: ["Animations"] }],
+    [
+      "xlsx",
+      { "xl/workbook.xml": "", "xl/worksheets/sheet1.xml": "", "xl/styles.xml": "", "xl/charts/chart1.xml": "", "xl/pivotTables/p.xml": "" },
+      "",
+      { preserved: ["Workbook", "Worksheets"], converted: ["Styles"], unsupported: ["Charts", "Pivot tables"] },
+    ],
+    [
+      "docx",
+      { "word/document.xml": "", "word/header1.xml": "", "word/media/a.png": "", "word/comments.xml": "" },
+      '<w:body><w:ins w:id="1"/><w:bookmarkStart w:id="0"/><w:sdt><w:delText>',
+      { preserved: ["Document body", "Headers", "Media"], converted: ["Comments", "Bookmarks"], unsupported: ["Tracked changes", "Content controls"] },
+    ],
+    [
+      "pptx",
+      {
+        "ppt/presentation.xml": "",
+        "ppt/slides/slide1.xml": "",
+        "ppt/slides/_rels/slide1.xml.rels": "",
+        "ppt/notesSlides/n.xml": "",
+        "ppt/animations/x.xml": "",
+      },
+      "",
+      { preserved: ["Presentation", "Slides", "Slide relationships"], converted: ["Speaker notes"], unsupported: ["Animations"] },
+    ],
   ] as const)("%s: features by path", (format, files, body, expected) => {
     const r = inspectPackage(format, 1234, Object.keys(files), body);
     expect({ preserved: r.preserved, converted: r.converted, unsupported: r.unsupported }).toEqual(expected);
     expect([r.format, r.fileSize, r.parts, typeof r.durationMs]).toEqual([format, 1234, Object.keys(files).length, "number"]);
-    expect(r.issues).toEqual(expected.unsupported.map((feature) => ({ sheet: "(package)", feature, detail: "OOXML structure detected but not fully editable in Corvanta" })));
+    expect(r.issues).toEqual(
+      expected.unsupported.map((feature) => ({ sheet: "(package)", feature, detail: "OOXML structure detected but not fully editable in Corvanta" })),
+    );
   });
 
   it("inspects a real workbook package through the scan", async () => {
     const wb = new ExcelJS.Workbook();
     wb.addWorksheet("A").getCell("A1").value = "x";
     const bytes = await bytesOf(wb);
-    const r = inspectPackage("xlsx", bytes.length, (await scanPackage("a.xlsx", bytes)).map((e) => e.name));
+    const r = inspectPackage(
+      "xlsx",
+      bytes.length,
+      (await scanPackage("a.xlsx", bytes)).map((e) => e.name),
+    );
     expect(r.preserved).toEqual(["Workbook", "Worksheets"]);
     expect(r.unsupported).toEqual([]);
   });

@@ -34,7 +34,9 @@ export async function readSpreadsheet(fileName: string, bytes: Uint8Array): Prom
 }
 
 const sheetsIssue = (count: number): Issue[] =>
-  count > SHEET_LIMIT ? [{ sheet: WORKBOOK, feature: "Sheets", detail: `${counted(count - SHEET_LIMIT, "additional sheet")} not imported (limit ${SHEET_LIMIT})` }] : [];
+  count > SHEET_LIMIT
+    ? [{ sheet: WORKBOOK, feature: "Sheets", detail: `${counted(count - SHEET_LIMIT, "additional sheet")} not imported (limit ${SHEET_LIMIT})` }]
+    : [];
 
 const insideGrid = (m: MergeRange) => m.r1 >= 0 && m.c1 >= 0 && m.r2 < GRID_ROWS && m.c2 < GRID_COLS;
 
@@ -151,9 +153,19 @@ function readStyle(cell: ExcelJS.Cell): StyleRead {
   const b = cell.border;
   const border = !!b && (["top", "left", "bottom", "right", "diagonal"] as const).some((k) => b[k]?.style || b[k]?.color);
   // The workbook's default font (Calibri 11) is on every styled cell a spreadsheet program writes.
-  const advanced = border || (!!font?.size && font.size !== 11) || (!!font?.name && font.name !== "Calibri") || (!!font?.family && font.family !== 2)
-    || !!font?.underline || !!font?.strike || !!font?.vertAlign
-    || !!al?.vertical || !!al?.wrapText || !!al?.indent || !!al?.textRotation || !!al?.shrinkToFit;
+  const advanced =
+    border ||
+    (!!font?.size && font.size !== 11) ||
+    (!!font?.name && font.name !== "Calibri") ||
+    (!!font?.family && font.family !== 2) ||
+    !!font?.underline ||
+    !!font?.strike ||
+    !!font?.vertAlign ||
+    !!al?.vertical ||
+    !!al?.wrapText ||
+    !!al?.indent ||
+    !!al?.textRotation ||
+    !!al?.shrinkToFit;
   return { style, unknownFormat: !!mapped.unknown, advanced };
 }
 

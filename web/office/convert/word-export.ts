@@ -17,8 +17,7 @@ export function toHtml(schema: Schema, clean: JSONContent, title: string): strin
   return `<!DOCTYPE html>\n<html>\n<head>\n<meta charset="utf-8">\n<title>${escapeHtml(title)}</title>\n</head>\n<body>\n${body.innerHTML}\n</body>\n</html>\n`;
 }
 
-const textOf = (n: JSONContent): string =>
-  n.type === "text" ? (n.text ?? "") : n.type === "hardBreak" ? "\n" : (n.content ?? []).map(textOf).join("");
+const textOf = (n: JSONContent): string => (n.type === "text" ? (n.text ?? "") : n.type === "hardBreak" ? "\n" : (n.content ?? []).map(textOf).join(""));
 
 /** The text of every block, blocks separated by an empty line. */
 export function toText(clean: JSONContent): string {
@@ -86,13 +85,15 @@ export async function toDocx(clean: JSONContent, pictures: PictureSource): Promi
       if (c.type === "hardBreak") return [new D.TextRun({ text: "", break: 1 })];
       if (c.type !== "text") return [];
       const marks = new Set((c.marks ?? []).map((m) => m.type));
-      return [new D.TextRun({
-        text: c.text ?? "",
-        bold: marks.has("bold") || undefined,
-        italics: marks.has("italic") || undefined,
-        strike: marks.has("strike") || undefined,
-        font: marks.has("code") ? "Courier New" : undefined,
-      })];
+      return [
+        new D.TextRun({
+          text: c.text ?? "",
+          bold: marks.has("bold") || undefined,
+          italics: marks.has("italic") || undefined,
+          strike: marks.has("strike") || undefined,
+          font: marks.has("code") ? "Courier New" : undefined,
+        }),
+      ];
     });
 
   const paragraph = (children: Docx.ParagraphChild[], list: ListContext | null, extra: Partial<Docx.IParagraphOptions> = {}) => {
@@ -114,20 +115,24 @@ export async function toDocx(clean: JSONContent, pictures: PictureSource): Promi
       case "orderedList": {
         const kind = n.type === "bulletList" ? "bullet" : "ordered";
         const level = list ? depth + 1 : 0;
-        return (n.content ?? []).flatMap((item, i) =>
-          (item.content ?? []).flatMap((b) => blocks(b, { kind, level, index: i + 1 }, level)));
+        return (n.content ?? []).flatMap((item, i) => (item.content ?? []).flatMap((b) => blocks(b, { kind, level, index: i + 1 }, level)));
       }
       case "table":
-        return [new D.Table({
-          width: { size: 100, type: D.WidthType.PERCENTAGE },
-          borders: { top: border, bottom: border, left: border, right: border, insideHorizontal: border, insideVertical: border },
-          rows: (n.content ?? []).map((row) => new D.TableRow({
-            children: (row.content ?? []).map((cell) => {
-              const inner = (cell.content ?? []).flatMap((b) => blocks(b, null, 0));
-              return new D.TableCell({ width: { size: 100, type: D.WidthType.PERCENTAGE }, children: inner.length ? inner : [new D.Paragraph({})] });
-            }),
-          })),
-        })];
+        return [
+          new D.Table({
+            width: { size: 100, type: D.WidthType.PERCENTAGE },
+            borders: { top: border, bottom: border, left: border, right: border, insideHorizontal: border, insideVertical: border },
+            rows: (n.content ?? []).map(
+              (row) =>
+                new D.TableRow({
+                  children: (row.content ?? []).map((cell) => {
+                    const inner = (cell.content ?? []).flatMap((b) => blocks(b, null, 0));
+                    return new D.TableCell({ width: { size: 100, type: D.WidthType.PERCENTAGE }, children: inner.length ? inner : [new D.Paragraph({})] });
+                  }),
+                }),
+            ),
+          }),
+        ];
       case "image": {
         const k = imageKey(n.attrs);
         const pic = k ? fetched.get(k) : null;
@@ -137,14 +142,22 @@ export async function toDocx(clean: JSONContent, pictures: PictureSource): Promi
       }
       case "codeBlock": {
         const lines = textOf(n).split("\n");
-        return [paragraph(lines.map((text, i) => new D.TextRun({ text, font: "Courier New", size: 20, break: i ? 1 : undefined })), list)];
+        return [
+          paragraph(
+            lines.map((text, i) => new D.TextRun({ text, font: "Courier New", size: 20, break: i ? 1 : undefined })),
+            list,
+          ),
+        ];
       }
       case "horizontalRule":
         return [new D.Paragraph({ thematicBreak: true, children: [] })];
       case "pageBreak":
         return [new D.Paragraph({ pageBreakBefore: true, children: [] })];
       case "tableOfContents":
-        return headings.map((h) => new D.Paragraph({ children: [new D.TextRun({ text: "    ".repeat(Math.max(0, Math.min(6, h.level) - 1)) + (h.text.trim() || "(untitled)") })] }));
+        return headings.map(
+          (h) =>
+            new D.Paragraph({ children: [new D.TextRun({ text: "    ".repeat(Math.max(0, Math.min(6, h.level) - 1)) + (h.text.trim() || "(untitled)") })] }),
+        );
       default:
         return (n.content ?? []).flatMap((b) => blocks(b, list, depth));
     }

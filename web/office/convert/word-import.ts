@@ -15,7 +15,11 @@ export interface ReadDocument extends ReadHtml {
 
 export function textToDoc(schema: Schema, text: string): PMNode {
   const lines = text.split(/\r?\n/);
-  return schema.node("doc", null, lines.map((line) => schema.node("paragraph", null, line ? schema.text(line) : undefined)));
+  return schema.node(
+    "doc",
+    null,
+    lines.map((line) => schema.node("paragraph", null, line ? schema.text(line) : undefined)),
+  );
 }
 
 /** A picture found in the package, stored only once the import goes ahead. */
@@ -28,7 +32,14 @@ export interface WordPicture {
 }
 
 const PICTURE_KEY = "picture:";
-const PICTURE_EXT: Record<string, string> = { "image/png": "png", "image/jpeg": "jpg", "image/gif": "gif", "image/bmp": "bmp", "image/svg+xml": "svg", "image/webp": "webp" };
+const PICTURE_EXT: Record<string, string> = {
+  "image/png": "png",
+  "image/jpeg": "jpg",
+  "image/gif": "gif",
+  "image/bmp": "bmp",
+  "image/svg+xml": "svg",
+  "image/webp": "webp",
+};
 
 export interface ReadHtml {
   doc: PMNode;
@@ -87,7 +98,13 @@ export async function readDocumentFile(schema: Schema, file: File): Promise<Read
   const entries = await scanPackage(file.name, bytes);
   const { unzipSync, strFromU8 } = await loadFflate();
   const body = unzipSync(bytes, { filter: (f) => f.name === "word/document.xml" })["word/document.xml"];
-  const report = inspectPackage("docx", file.size, entries.map((e) => e.name), body ? strFromU8(body) : "", started);
+  const report = inspectPackage(
+    "docx",
+    file.size,
+    entries.map((e) => e.name),
+    body ? strFromU8(body) : "",
+    started,
+  );
   const mammoth = await loadMammoth();
   // The browser build reads `arrayBuffer`; the Node build (tests) reads `buffer`.
   const input = { arrayBuffer: bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) as ArrayBuffer, buffer: bytes };

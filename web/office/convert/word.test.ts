@@ -38,7 +38,10 @@ const PNG = Uint8Array.from(atob("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAA
 describe("Word export", () => {
   it("writes the package block by block, fetching each picture once", async () => {
     const asked: string[] = [];
-    const pictures = async (key: string): Promise<Picture | null> => (asked.push(key), key === "f1" ? { data: PNG, type: "png", width: 1000, height: 400 } : null);
+    const pictures = async (key: string): Promise<Picture | null> => (
+      asked.push(key),
+      key === "f1" ? { data: PNG, type: "png", width: 1000, height: 400 } : null
+    );
     const blob = await toDocx(DOC, pictures);
     const xml = strFromU8(unzipSync(blob)["word/document.xml"]!);
     expect(asked.sort()).toEqual(["f1", "f2"]);
@@ -63,7 +66,10 @@ describe("Word export", () => {
 
   it("sizes pictures: at most 500 px wide, unknown as 500 × 300", () => {
     expect([pictureSize(1000, 400), pictureSize(300, 100), pictureSize(0, 0), pictureSize(1001, 3)]).toEqual([
-      { width: 500, height: 200 }, { width: 300, height: 100 }, { width: 500, height: 300 }, { width: 500, height: 1 },
+      { width: 500, height: 200 },
+      { width: 300, height: 100 },
+      { width: 500, height: 300 },
+      { width: 500, height: 1 },
     ]);
   });
 
@@ -74,17 +80,20 @@ describe("Word export", () => {
 
   it("escapes the title of the HTML page and writes text blocks apart", () => {
     const html = toHtml(schema, { type: "doc", content: [h(1, "Head"), p(t("a < b"))] }, '</title><script>alert("x")</script>');
-    expect(html).toContain('<title>&lt;/title&gt;&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</title>');
+    expect(html).toContain("<title>&lt;/title&gt;&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</title>");
     expect(html).toContain('<meta charset="utf-8">');
     expect(html).toContain("<h1>Head</h1><p>a &lt; b</p>");
-    expect(toText({ type: "doc", content: [h(2, "One"), p(t("two"), { type: "hardBreak" }, t("lines")), { type: "bulletList", content: [li(p(t("three")))] }] })).toBe("One\n\ntwo\nlines\n\nthree");
+    expect(
+      toText({ type: "doc", content: [h(2, "One"), p(t("two"), { type: "hardBreak" }, t("lines")), { type: "bulletList", content: [li(p(t("three")))] }] }),
+    ).toBe("One\n\ntwo\nlines\n\nthree");
   });
 });
 
 describe("Word import", () => {
   it("reads text line by line, an empty line as an empty paragraph", () => {
     expect(textToDoc(schema, "# not a heading\r\n\r\nlast").toJSON()).toEqual({
-      type: "doc", content: [p(t("# not a heading")), { type: "paragraph" }, p(t("last"))],
+      type: "doc",
+      content: [p(t("# not a heading")), { type: "paragraph" }, p(t("last"))],
     });
   });
 
@@ -94,14 +103,20 @@ describe("Word import", () => {
       schema,
       `<h2>T</h2><p>x<img src="${png}" alt="one"><blink>y</blink></p><script>bad()</script><img src="https://far.away/x.png"><p><img src="${png}"></p>`,
     );
-    const img = (alt: string | null) => ({ type: "image", attrs: { src: "picture:1", alt, title: null, width: 100, height: null, fileId: null, align: "center" } });
+    const img = (alt: string | null) => ({
+      type: "image",
+      attrs: { src: "picture:1", alt, title: null, width: 100, height: null, fileId: null, align: "center" },
+    });
     expect(doc.toJSON().content).toEqual([h(2, "T"), p(t("x")), img("one"), p(t("y")), { type: "paragraph" }, img(null)]);
     expect(pictures.map((x) => [x.key, x.name, x.type])).toEqual([["picture:1", "image1.png", "image/png"]]);
     expect([...pictures[0]!.bytes]).toEqual([0, 0, 0]);
   });
 
   it("points images at their stored files and leaves out those that could not be stored", async () => {
-    const { doc, pictures } = htmlToDoc(schema, '<p>a</p><img src="data:image/png;base64,AAAA"><p><img src="data:image/gif;base64,R0lG"></p><img src="data:image/png;base64,AAAA">');
+    const { doc, pictures } = htmlToDoc(
+      schema,
+      '<p>a</p><img src="data:image/png;base64,AAAA"><p><img src="data:image/gif;base64,R0lG"></p><img src="data:image/png;base64,AAAA">',
+    );
     const asked: string[] = [];
     const upload = async (pic: { name: string }) => {
       asked.push(pic.name);
@@ -112,7 +127,10 @@ describe("Word import", () => {
     expect(asked.sort()).toEqual(["image1.png", "image2.gif"]);
     expect(out.failed).toBe(1);
     expect(out.doc.toJSON().content.map((n: JSONContent) => (n.type === "image" ? [n.attrs!.src, n.attrs!.fileId] : n.type))).toEqual([
-      "paragraph", ["https://store/f1", "f1"], "paragraph", ["https://store/f1", "f1"],
+      "paragraph",
+      ["https://store/f1", "f1"],
+      "paragraph",
+      ["https://store/f1", "f1"],
     ]);
   });
 

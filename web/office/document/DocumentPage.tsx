@@ -50,7 +50,10 @@ function useDocumentRecord(id: string | null, organisationId: string | null) {
         persistedSet(recordKey(id!), d, { organisationId: organisationId! });
         return d;
       } catch (e) {
-        const kept = isApiError(e) && e.status === 0 ? await persistedGet<OfficeDoc>(recordKey(id!), { organisationId: organisationId! }).catch(() => undefined) : undefined;
+        const kept =
+          isApiError(e) && e.status === 0
+            ? await persistedGet<OfficeDoc>(recordKey(id!), { organisationId: organisationId! }).catch(() => undefined)
+            : undefined;
         if (kept) return kept;
         throw e;
       }
@@ -78,7 +81,17 @@ export default function DocumentPage() {
   return <DocumentView doc={record.data} me={me} orgId={orgId!} onBack={back} />;
 }
 
-function DocumentView({ doc, me, orgId, onBack }: { doc: OfficeDoc; me: { id: string; firstName?: string | null; lastName?: string | null; email?: string }; orgId: string; onBack(): void }) {
+function DocumentView({
+  doc,
+  me,
+  orgId,
+  onBack,
+}: {
+  doc: OfficeDoc;
+  me: { id: string; firstName?: string | null; lastName?: string | null; email?: string };
+  orgId: string;
+  onBack(): void;
+}) {
   const name = [me.firstName, me.lastName].filter(Boolean).join(" ") || me.email || "You";
   const [user] = useState(() => ({ id: me.id, name }));
   const { session, error } = useCollabSession(doc.id, user, orgId);
@@ -94,16 +107,25 @@ function DocumentView({ doc, me, orgId, onBack }: { doc: OfficeDoc; me: { id: st
   // Imports and exports read the record as it is when they run.
   const latest = useRef(doc);
   latest.current = doc;
-  const target = useMemo<ConvertTarget>(() => ({
-    id: doc.id, title: () => latest.current.title, meta: () => latest.current.meta, changed: () => void qc.invalidateQueries({ queryKey: keys.document(doc.id) }),
-  }), [doc.id, qc]);
+  const target = useMemo<ConvertTarget>(
+    () => ({
+      id: doc.id,
+      title: () => latest.current.title,
+      meta: () => latest.current.meta,
+      changed: () => void qc.invalidateQueries({ queryKey: keys.document(doc.id) }),
+    }),
+    [doc.id, qc],
+  );
   const sheetConv = useMemo(() => sheetConversions(target), [target]);
   const wordConv = useMemo(() => wordConversions(target), [target]);
   const deckConv = useMemo(() => deckConversions(target), [target]);
   const rename = () => {
     const t = title.trim().slice(0, 300);
     if (!t || t === doc.title) return setTitle(doc.title);
-    apiRequest(docPath(doc.id), { method: "PATCH", body: { title: t } }).then(refresh, (e) => { errorToast(e); setTitle(doc.title); });
+    apiRequest(docPath(doc.id), { method: "PATCH", body: { title: t } }).then(refresh, (e) => {
+      errorToast(e);
+      setTitle(doc.title);
+    });
   };
   const star = () => apiRequest(docPath(doc.id, "/star"), { method: doc.starred ? "DELETE" : "POST" }).then(refresh, errorToast);
   const kind = kindOf(doc.kind);
@@ -112,30 +134,71 @@ function DocumentView({ doc, me, orgId, onBack }: { doc: OfficeDoc; me: { id: st
   return (
     <div className="flex h-full min-h-0 flex-col">
       <header className="flex items-center gap-2 border-b border-border px-3 py-2">
-        <Button variant="ghost" size="icon" aria-label="Back" onClick={onBack}><ArrowLeft size={16} /></Button>
+        <Button variant="ghost" size="icon" aria-label="Back" onClick={onBack}>
+          <ArrowLeft size={16} />
+        </Button>
         {rights.write ? (
-          <input aria-label="Document title" maxLength={300} value={title} onChange={(e) => setTitle(e.target.value)} onBlur={rename} onKeyDown={(e) => e.key === "Enter" && (e.target as HTMLInputElement).blur()}
-            className="min-w-0 flex-1 rounded-md bg-transparent px-1 text-lg font-semibold outline-none focus:ring-2 focus:ring-primary" />
-        ) : <h1 className="min-w-0 flex-1 truncate text-lg font-semibold">{doc.title}</h1>}
+          <input
+            aria-label="Document title"
+            maxLength={300}
+            value={title}
+            onChange={(e) => setTitle(e.target.value)}
+            onBlur={rename}
+            onKeyDown={(e) => e.key === "Enter" && (e.target as HTMLInputElement).blur()}
+            className="min-w-0 flex-1 rounded-md bg-transparent px-1 text-lg font-semibold outline-none focus:ring-2 focus:ring-primary"
+          />
+        ) : (
+          <h1 className="min-w-0 flex-1 truncate text-lg font-semibold">{doc.title}</h1>
+        )}
         <span className="text-xs text-text-muted">{KIND_LABEL[kind]}</span>
-        <span className="rounded bg-surface-elevated px-1.5 text-xs" data-testid="office-role">{ROLE_LABEL[session?.role ?? doc.role] ?? doc.role}</span>
-        {text && <span role="status" className="text-xs text-text-muted">{text}</span>}
-        {rights.write && <Button size="sm" variant="secondary" onClick={() => setSaving(true)}>Save as template</Button>}
+        <span className="rounded bg-surface-elevated px-1.5 text-xs" data-testid="office-role">
+          {ROLE_LABEL[session?.role ?? doc.role] ?? doc.role}
+        </span>
+        {text && (
+          <span role="status" className="text-xs text-text-muted">
+            {text}
+          </span>
+        )}
+        {rights.write && (
+          <Button size="sm" variant="secondary" onClick={() => setSaving(true)}>
+            Save as template
+          </Button>
+        )}
         <Button variant="ghost" size="icon" aria-label={doc.starred ? "Remove star" : "Star"} aria-pressed={doc.starred} onClick={() => void star()}>
           <Star size={16} className={doc.starred ? "fill-amber-400 text-amber-400" : ""} />
         </Button>
       </header>
       <div className="flex min-h-0 flex-1">
-        {error ? <p role="alert" className="p-6 text-sm text-error">Could not connect to the collaborative session: {error}</p>
-          : !session ? <p className="p-6 text-sm text-text-muted">Connecting…</p>
-            : kind === "doc" ? (
-              <Suspense fallback={<p className="p-6 text-sm text-text-muted">Loading document…</p>}>
-                <WordEditor session={session} readOnly={!session.canWrite} user={user} meta={doc.meta} aiAllowed={ai} conversions={wordConv}
-                  onMeta={(meta) => apiRequest(docPath(doc.id), { method: "PATCH", body: { meta } })} />
-              </Suspense>
-            ) : Other ? (
-              <Suspense fallback={<p className="p-6 text-sm text-text-muted">Loading document…</p>}><Other session={session} readOnly={!session.canWrite} title={doc.title} conversions={kind === "sheet" ? sheetConv : kind === "slides" ? deckConv : undefined} /></Suspense>
-            ) : <p className="p-6 text-sm text-text-muted">This editor is not available in this version.</p>}
+        {error ? (
+          <p role="alert" className="p-6 text-sm text-error">
+            Could not connect to the collaborative session: {error}
+          </p>
+        ) : !session ? (
+          <p className="p-6 text-sm text-text-muted">Connecting…</p>
+        ) : kind === "doc" ? (
+          <Suspense fallback={<p className="p-6 text-sm text-text-muted">Loading document…</p>}>
+            <WordEditor
+              session={session}
+              readOnly={!session.canWrite}
+              user={user}
+              meta={doc.meta}
+              aiAllowed={ai}
+              conversions={wordConv}
+              onMeta={(meta) => apiRequest(docPath(doc.id), { method: "PATCH", body: { meta } })}
+            />
+          </Suspense>
+        ) : Other ? (
+          <Suspense fallback={<p className="p-6 text-sm text-text-muted">Loading document…</p>}>
+            <Other
+              session={session}
+              readOnly={!session.canWrite}
+              title={doc.title}
+              conversions={kind === "sheet" ? sheetConv : kind === "slides" ? deckConv : undefined}
+            />
+          </Suspense>
+        ) : (
+          <p className="p-6 text-sm text-text-muted">This editor is not available in this version.</p>
+        )}
         <SidePanel doc={doc} role={session?.role ?? doc.role} meId={me.id} />
       </div>
       {saving && <SaveTemplate doc={doc} onClose={() => setSaving(false)} />}
@@ -147,14 +210,22 @@ function DocumentView({ doc, me, orgId, onBack }: { doc: OfficeDoc; me: { id: st
 function SaveTemplate({ doc, onClose }: { doc: OfficeDoc; onClose(): void }) {
   const [title, setTitle] = useState(`${doc.title} template`);
   const [category, setCategory] = useState("");
-  const save = () => apiRequest("/office/templates", { method: "POST", body: { kind: doc.kind, title: title.trim(), documentId: doc.id, category: category.trim() || undefined } })
-    .then(() => { toast.success("Template saved"); onClose(); }, errorToast);
+  const save = () =>
+    apiRequest("/office/templates", {
+      method: "POST",
+      body: { kind: doc.kind, title: title.trim(), documentId: doc.id, category: category.trim() || undefined },
+    }).then(() => {
+      toast.success("Template saved");
+      onClose();
+    }, errorToast);
   return (
     <Dialog open onOpenChange={(o) => !o && onClose()} title="Save as template">
       <div className="flex flex-col gap-3">
         <Field label="Template name" value={title} onChange={(e) => setTitle(e.target.value)} />
         <Field label="Category (optional)" value={category} onChange={(e) => setCategory(e.target.value)} />
-        <Button disabled={!title.trim()} onClick={() => void save()}>Save template</Button>
+        <Button disabled={!title.trim()} onClick={() => void save()}>
+          Save template
+        </Button>
       </div>
     </Dialog>
   );

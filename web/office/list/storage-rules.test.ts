@@ -2,7 +2,14 @@ import { describe, expect, it } from "vitest";
 import { fileGroup, groupsBySize, storageTone, trashSentence, usedPercent } from "./storage-rules";
 
 describe("storage overview rules", () => {
-  it.each([[0, "normal"], [69.9, "normal"], [70, "amber"], [89.9, "amber"], [90, "red"], [120, "red"]] as const)("%d %% is %s", (pct, tone) => {
+  it.each([
+    [0, "normal"],
+    [69.9, "normal"],
+    [70, "amber"],
+    [89.9, "amber"],
+    [90, "red"],
+    [120, "red"],
+  ] as const)("%d %% is %s", (pct, tone) => {
     expect(storageTone(pct)).toBe(tone);
   });
 
@@ -28,14 +35,21 @@ describe("storage overview rules", () => {
       { mimeType: "image/png", bytes: 10, files: 1 },
       { mimeType: "image/jpeg", bytes: 30, files: 2 },
       { mimeType: "application/pdf", bytes: 35, files: 1 },
-      ...["text/plain", "text/csv", "application/vnd.ms-powerpoint", "application/zip", "video/mp4", "audio/ogg", "application/x-foo"].map((m, i) => ({ mimeType: m, bytes: i + 1, files: 1 })),
+      ...["text/plain", "text/csv", "application/vnd.ms-powerpoint", "application/zip", "video/mp4", "audio/ogg", "application/x-foo"].map((m, i) => ({
+        mimeType: m,
+        bytes: i + 1,
+        files: 1,
+      })),
     ];
     const groups = groupsBySize(rows);
     expect(groups.map((g) => g.group)).toEqual(["Images", "PDF", "Other", "Audio", "Video", "Archives", "Presentations", "Spreadsheets"]);
     expect(groups[0]).toEqual({ group: "Images", bytes: 40, files: 3 });
   });
 
-  it.each([[2048, 1, "2.0 KB across 1 item awaiting permanent deletion or restore."], [0, 0, "0 B across 0 items awaiting permanent deletion or restore."]])("trash of %d bytes in %d items", (b, n, text) => {
+  it.each([
+    [2048, 1, "2.0 KB across 1 item awaiting permanent deletion or restore."],
+    [0, 0, "0 B across 0 items awaiting permanent deletion or restore."],
+  ])("trash of %d bytes in %d items", (b, n, text) => {
     expect(trashSentence(b, n)).toBe(text);
   });
 

@@ -27,7 +27,10 @@ export function fileGroup(mimeType: string | null | undefined): FileGroup {
 }
 
 /** Bytes and files per group, largest first, at most `top` groups with any bytes. */
-export function groupsBySize(rows: Array<{ mimeType: string; bytes: number; files: number }>, top = 8): Array<{ group: FileGroup; bytes: number; files: number }> {
+export function groupsBySize(
+  rows: Array<{ mimeType: string; bytes: number; files: number }>,
+  top = 8,
+): Array<{ group: FileGroup; bytes: number; files: number }> {
   const sums = new Map<FileGroup, { bytes: number; files: number }>();
   for (const r of rows) {
     const g = fileGroup(r.mimeType);

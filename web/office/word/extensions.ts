@@ -12,7 +12,9 @@ import { headingNumbers } from "./headings";
 export const CommentAnchor = Mark.create({
   name: "commentAnchor",
   inclusive: false,
-  addAttributes: () => ({ commentId: { default: null, parseHTML: (el) => el.getAttribute("data-comment-id"), renderHTML: (a) => ({ "data-comment-id": a.commentId }) } }),
+  addAttributes: () => ({
+    commentId: { default: null, parseHTML: (el) => el.getAttribute("data-comment-id"), renderHTML: (a) => ({ "data-comment-id": a.commentId }) },
+  }),
   parseHTML: () => [{ tag: "span[data-comment-id]" }],
   renderHTML: ({ HTMLAttributes }) => ["span", mergeAttributes(HTMLAttributes, { class: "comment-anchor" }), 0],
 });
@@ -36,7 +38,11 @@ export const PageBreak = Node.create({
   selectable: true,
   parseHTML: () => [
     { tag: 'div[data-page-break="true"]' },
-    { tag: "*", priority: 40, getAttrs: (el) => (/page-break|break-(before|after)\s*:\s*page/i.test((el as HTMLElement).getAttribute("style") ?? "") ? {} : false) },
+    {
+      tag: "*",
+      priority: 40,
+      getAttrs: (el) => (/page-break|break-(before|after)\s*:\s*page/i.test((el as HTMLElement).getAttribute("style") ?? "") ? {} : false),
+    },
   ],
   renderHTML: () => ["div", { "data-page-break": "true", class: "office-page-break" }],
   addNodeView: () => () => {
@@ -50,7 +56,11 @@ export const PageBreak = Node.create({
   },
 });
 
-export interface HeadingEntry { level: number; text: string; pos: number }
+export interface HeadingEntry {
+  level: number;
+  text: string;
+  pos: number;
+}
 export function headingsOf(doc: PMNode): HeadingEntry[] {
   const out: HeadingEntry[] = [];
   doc.descendants((n, pos) => {
@@ -75,57 +85,68 @@ export const TableOfContents = Node.create({
   draggable: true,
   parseHTML: () => [{ tag: "div[data-toc]" }],
   renderHTML: () => ["div", { "data-toc": "true", class: "office-toc" }, "Contents"],
-  addNodeView: () => ({ editor, getPos }) => {
-    const dom = document.createElement("div");
-    dom.className = "office-toc";
-    dom.setAttribute("data-toc", "true");
-    dom.contentEditable = "false";
-    const render = () => {
-      const title = document.createElement("div");
-      title.className = "office-toc-title";
-      title.textContent = "Contents";
-      const items = headingsOf(editor.state.doc);
-      const list = document.createElement("div");
-      if (!items.length) {
-        const p = document.createElement("p");
-        p.textContent = "No headings yet — apply Heading 1–6 styles to build the contents.";
-        list.append(p);
-      }
-      for (const h of items) {
-        const b = document.createElement("button");
-        b.type = "button";
-        b.className = "office-toc-entry";
-        b.textContent = h.text.trim() || "(untitled heading)";
-        b.style.paddingLeft = `${Math.max(0, h.level - 1) * 0.9}rem`;
-        b.addEventListener("mousedown", (e) => { e.preventDefault(); goToHeading(editor, h.pos); });
-        list.append(b);
-      }
-      const remove = document.createElement("button");
-      remove.type = "button";
-      remove.className = "office-toc-remove";
-      remove.textContent = "Remove";
-      remove.addEventListener("mousedown", (e) => {
-        e.preventDefault();
-        const pos = getPos();
-        if (typeof pos === "number") editor.chain().deleteRange({ from: pos, to: pos + 1 }).run();
-      });
-      dom.replaceChildren(title, list, remove);
-    };
-    render();
-    editor.on("update", render);
-    return {
-      dom,
-      selectNode: () => dom.classList.add("is-selected"),
-      deselectNode: () => dom.classList.remove("is-selected"),
-      destroy: () => void editor.off("update", render),
-      ignoreMutation: () => true,
-      stopEvent: (e: Event) => e.type === "mousedown",
-    };
-  },
+  addNodeView:
+    () =>
+    ({ editor, getPos }) => {
+      const dom = document.createElement("div");
+      dom.className = "office-toc";
+      dom.setAttribute("data-toc", "true");
+      dom.contentEditable = "false";
+      const render = () => {
+        const title = document.createElement("div");
+        title.className = "office-toc-title";
+        title.textContent = "Contents";
+        const items = headingsOf(editor.state.doc);
+        const list = document.createElement("div");
+        if (!items.length) {
+          const p = document.createElement("p");
+          p.textContent = "No headings yet — apply Heading 1–6 styles to build the contents.";
+          list.append(p);
+        }
+        for (const h of items) {
+          const b = document.createElement("button");
+          b.type = "button";
+          b.className = "office-toc-entry";
+          b.textContent = h.text.trim() || "(untitled heading)";
+          b.style.paddingLeft = `${Math.max(0, h.level - 1) * 0.9}rem`;
+          b.addEventListener("mousedown", (e) => {
+            e.preventDefault();
+            goToHeading(editor, h.pos);
+          });
+          list.append(b);
+        }
+        const remove = document.createElement("button");
+        remove.type = "button";
+        remove.className = "office-toc-remove";
+        remove.textContent = "Remove";
+        remove.addEventListener("mousedown", (e) => {
+          e.preventDefault();
+          const pos = getPos();
+          if (typeof pos === "number")
+            editor
+              .chain()
+              .deleteRange({ from: pos, to: pos + 1 })
+              .run();
+        });
+        dom.replaceChildren(title, list, remove);
+      };
+      render();
+      editor.on("update", render);
+      return {
+        dom,
+        selectNode: () => dom.classList.add("is-selected"),
+        deselectNode: () => dom.classList.remove("is-selected"),
+        destroy: () => void editor.off("update", render),
+        ignoreMutation: () => true,
+        stopEvent: (e: Event) => e.type === "mousedown",
+      };
+    },
 });
 
 declare module "@tiptap/core" {
-  interface Storage { headingNumbers: { on: boolean } }
+  interface Storage {
+    headingNumbers: { on: boolean };
+  }
 }
 
 const numbersKey = new PluginKey("headingNumbers");
@@ -135,37 +156,44 @@ export const HeadingNumbers = Extension.create<Record<string, never>, { on: bool
   addStorage: () => ({ on: false }),
   addProseMirrorPlugins() {
     const storage = this.storage;
-    return [new Plugin({
-      key: numbersKey,
-      props: {
-        decorations: (state) => {
-          if (!storage.on) return null;
-          const hs = headingsOf(state.doc);
-          const nums = headingNumbers(hs.map((h) => h.level));
-          return DecorationSet.create(state.doc, hs.map((h, i) => Decoration.node(h.pos, h.pos + state.doc.nodeAt(h.pos)!.nodeSize, { "data-heading-number": nums[i]! })));
+    return [
+      new Plugin({
+        key: numbersKey,
+        props: {
+          decorations: (state) => {
+            if (!storage.on) return null;
+            const hs = headingsOf(state.doc);
+            const nums = headingNumbers(hs.map((h) => h.level));
+            return DecorationSet.create(
+              state.doc,
+              hs.map((h, i) => Decoration.node(h.pos, h.pos + state.doc.nodeAt(h.pos)!.nodeSize, { "data-heading-number": nums[i]! })),
+            );
+          },
         },
-      },
-    })];
+      }),
+    ];
   },
 });
 
 /** Links open through the system's opener, never in the app window. */
 export const ExternalLinks = Extension.create({
   name: "externalLinks",
-  addProseMirrorPlugins: () => [new Plugin({
-    props: {
-      handleDOMEvents: {
-        click: (_view, e) => {
-          const a = (e.target as HTMLElement | null)?.closest?.("a[href]") as HTMLAnchorElement | null;
-          if (!a) return false;
-          e.preventDefault();
-          const href = a.getAttribute("href") ?? "";
-          if (isOpenableUrl(href)) void openExternal(href).catch(() => {});
-          return true;
+  addProseMirrorPlugins: () => [
+    new Plugin({
+      props: {
+        handleDOMEvents: {
+          click: (_view, e) => {
+            const a = (e.target as HTMLElement | null)?.closest?.("a[href]") as HTMLAnchorElement | null;
+            if (!a) return false;
+            e.preventDefault();
+            const href = a.getAttribute("href") ?? "";
+            if (isOpenableUrl(href)) void openExternal(href).catch(() => {});
+            return true;
+          },
         },
       },
-    },
-  })],
+    }),
+  ],
 });
 
 const blobUrls = new Map<string, Promise<string>>();
@@ -204,7 +232,15 @@ export const OfficeImage = Image.extend({
         dom.setAttribute("data-file-id", n.attrs.fileId);
         note.textContent = "Loading image…";
         dom.replaceChildren(note);
-        blobUrlFor(n.attrs.fileId).then((url) => { img.src = url; dom.replaceChildren(img); }, () => { note.textContent = n.attrs.alt || "Image"; });
+        blobUrlFor(n.attrs.fileId).then(
+          (url) => {
+            img.src = url;
+            dom.replaceChildren(img);
+          },
+          () => {
+            note.textContent = n.attrs.alt || "Image";
+          },
+        );
       };
       show(node);
       let current = node;
@@ -215,7 +251,10 @@ export const OfficeImage = Image.extend({
           const refetch = n.attrs.fileId !== current.attrs.fileId;
           current = n;
           if (refetch) show(n);
-          else { dom.setAttribute("data-align", n.attrs.align); img.style.width = `${n.attrs.width}%`; }
+          else {
+            dom.setAttribute("data-align", n.attrs.align);
+            img.style.width = `${n.attrs.width}%`;
+          }
           return true;
         },
       };

@@ -2,21 +2,31 @@
 
 export type PageSize = "A4" | "A3" | "A5" | "Letter" | "Legal" | "Custom";
 export interface PageSettings {
-  size: PageSize; orientation: "portrait" | "landscape"; margin: "narrow" | "normal" | "wide";
-  header?: string; footer?: string; customWidthMm: number; customHeightMm: number; gutterMm: number;
-  backgroundColor: string; borderColor: string;
+  size: PageSize;
+  orientation: "portrait" | "landscape";
+  margin: "narrow" | "normal" | "wide";
+  header?: string;
+  footer?: string;
+  customWidthMm: number;
+  customHeightMm: number;
+  gutterMm: number;
+  backgroundColor: string;
+  borderColor: string;
 }
 
 export const PAGE_SIZES: PageSize[] = ["A4", "A3", "A5", "Letter", "Legal", "Custom"];
 const IN = 25.4;
 const SIZE_MM: Record<Exclude<PageSize, "Custom">, [number, number]> = {
-  A3: [297, 420], A4: [210, 297], A5: [148, 210], Letter: [8.5 * IN, 11 * IN], Legal: [8.5 * IN, 14 * IN],
+  A3: [297, 420],
+  A4: [210, 297],
+  A5: [148, 210],
+  Letter: [8.5 * IN, 11 * IN],
+  Legal: [8.5 * IN, 14 * IN],
 };
 export const MARGIN_MM = { narrow: 19, normal: 25.4, wide: 50.8 } as const;
 export const ZOOMS = [50, 67, 75, 90, 100, 110, 125, 150, 175, 200, 300, 400];
 
-const num = (v: unknown, min: number, max: number, dflt: number) =>
-  typeof v === "number" && Number.isFinite(v) && v >= min && v <= max ? v : dflt;
+const num = (v: unknown, min: number, max: number, dflt: number) => (typeof v === "number" && Number.isFinite(v) && v >= min && v <= max ? v : dflt);
 const colour = (v: unknown, dflt: string) => (typeof v === "string" && /^#[0-9a-f]{3}([0-9a-f]{3})?$/i.test(v) ? v : dflt);
 const text = (v: unknown) => (typeof v === "string" && v.trim() ? v.slice(0, 200) : undefined);
 

@@ -30,7 +30,10 @@ describe("tracked changes", () => {
     e.commands.setTextSelection(range(e, "quick"));
     type(e, "slow");
     expect(e.state.doc.textContent).toBe("The quickslow fox");
-    expect(pieces(e)).toEqual([["deletion", "quick"], ["insertion", "slow"]]);
+    expect(pieces(e)).toEqual([
+      ["deletion", "quick"],
+      ["insertion", "slow"],
+    ]);
     expect(listChanges(e.state.doc)[0]).toMatchObject({ author: "Ada Lindqvist", authorId: "u1" });
     expect(e.getHTML()).toContain('class="track-deletion" title="Deleted — Ada Lindqvist"');
     expect(e.view.dom.querySelectorAll(".track-insertion")).toHaveLength(1);
@@ -67,7 +70,10 @@ describe("tracked changes", () => {
   });
 
   it("the current change holds the cursor, else the next, else the last", () => {
-    const cs = [{ from: 2, to: 4 }, { from: 8, to: 9 }] as TrackedChange[];
+    const cs = [
+      { from: 2, to: 4 },
+      { from: 8, to: 9 },
+    ] as TrackedChange[];
     expect([1, 3, 6, 20].map((p) => currentChange(cs, p))).toEqual([0, 0, 1, 1]);
     expect(currentChange([], 3)).toBe(-1);
   });

@@ -9,8 +9,18 @@ import { ChangeSet } from "prosemirror-changeset";
 export const INSERT = "trackInsertion";
 export const DELETE = "trackDeletion";
 export type ChangeKind = "insertion" | "deletion";
-export interface TrackedChange { from: number; to: number; kind: ChangeKind; author: string; authorId: string; at: number }
-export interface TrackAuthor { name: string; id: string }
+export interface TrackedChange {
+  from: number;
+  to: number;
+  kind: ChangeKind;
+  author: string;
+  authorId: string;
+  at: number;
+}
+export interface TrackAuthor {
+  name: string;
+  id: string;
+}
 
 export const trackKey = new PluginKey("trackChanges");
 
@@ -20,7 +30,11 @@ function trackMark(name: string, attr: string, cls: string, title: string) {
     inclusive: false,
     addAttributes: () => ({
       author: { default: "", parseHTML: (el) => el.getAttribute("data-author") ?? "", renderHTML: (a) => (a.author ? { "data-author": a.author } : {}) },
-      authorId: { default: "", parseHTML: (el) => el.getAttribute("data-author-id") ?? "", renderHTML: (a) => (a.authorId ? { "data-author-id": a.authorId } : {}) },
+      authorId: {
+        default: "",
+        parseHTML: (el) => el.getAttribute("data-author-id") ?? "",
+        renderHTML: (a) => (a.authorId ? { "data-author-id": a.authorId } : {}),
+      },
       at: { default: 0, parseHTML: (el) => Number(el.getAttribute("data-at")) || 0, renderHTML: (a) => ({ "data-at": String(a.at ?? 0) }) },
     }),
     parseHTML: () => [{ tag: `span[${attr}]` }],
@@ -34,9 +48,15 @@ function trackMark(name: string, attr: string, cls: string, title: string) {
 export const TrackInsertion = trackMark(INSERT, "data-track-insertion", "track-insertion", "Inserted");
 export const TrackDeletion = trackMark(DELETE, "data-track-deletion", "track-deletion", "Deleted");
 
-export interface TrackStorage { enabled: boolean; author: TrackAuthor; now: () => number }
+export interface TrackStorage {
+  enabled: boolean;
+  author: TrackAuthor;
+  now: () => number;
+}
 declare module "@tiptap/core" {
-  interface Storage { trackChanges: TrackStorage }
+  interface Storage {
+    trackChanges: TrackStorage;
+  }
 }
 
 /** Local edits only: the plugin's own repairs and transactions carrying remote updates are not tracked. */
@@ -59,7 +79,13 @@ const onlyInsertions = (slice: PMNode["content"], ins: MarkType) => {
 };
 
 /** The repair transaction for local edits between the two states, or null when nothing changed. */
-export function trackTransactions(trs: readonly Transaction[], oldState: EditorState, newState: EditorState, author: TrackAuthor, at: number): Transaction | null {
+export function trackTransactions(
+  trs: readonly Transaction[],
+  oldState: EditorState,
+  newState: EditorState,
+  author: TrackAuthor,
+  at: number,
+): Transaction | null {
   const local = trs.filter((t) => t.docChanged);
   if (!local.length || !local.every(tracked)) return null;
   const ins = newState.schema.marks[INSERT];
@@ -75,7 +101,9 @@ export function trackTransactions(trs: readonly Transaction[], oldState: EditorS
       // Typing on from one's own pending insertion continues it, so it stays one piece of text.
       const $from = tr.doc.resolve(c.fromB);
       const $to = tr.doc.resolve(c.toB);
-      const near = [$from.nodeBefore, $to.nodeAfter].map((n) => (n?.isText ? ins.isInSet(n.marks) : undefined)).find((m) => m && m.attrs.authorId === author.id);
+      const near = [$from.nodeBefore, $to.nodeAfter]
+        .map((n) => (n?.isText ? ins.isInSet(n.marks) : undefined))
+        .find((m) => m && m.attrs.authorId === author.id);
       tr.addMark(c.fromB, c.toB, near ?? ins.create(attrs));
     }
     if (c.toA > c.fromA) {
@@ -111,8 +139,7 @@ export const TrackChanges = Extension.create<Record<string, never>, TrackStorage
     return [
       new Plugin({
         key: trackKey,
-        appendTransaction: (trs, oldState, newState) =>
-          storage.enabled ? trackTransactions(trs, oldState, newState, storage.author, storage.now()) : null,
+        appendTransaction: (trs, oldState, newState) => (storage.enabled ? trackTransactions(trs, oldState, newState, storage.author, storage.now()) : null),
       }),
     ];
   },

@@ -61,17 +61,24 @@ function Panel({ session }: { session: InterviewSession }) {
   if (iv.phase === "failed")
     return (
       <div className="grid h-full place-items-center p-6">
-        <EmptyState title="Could not start the interview" description={iv.error ?? undefined} action={<Button onClick={() => go("interview", { interviewTab: "sessions" })}>Back</Button>} />
+        <EmptyState
+          title="Could not start the interview"
+          description={iv.error ?? undefined}
+          action={<Button onClick={() => go("interview", { interviewTab: "sessions" })}>Back</Button>}
+        />
       </div>
     );
-  if (iv.phase === "ready" || iv.phase === "connecting") return <Ready session={session} media={media} setMedia={setMedia} connecting={iv.phase === "connecting"} onStart={iv.start} />;
+  if (iv.phase === "ready" || iv.phase === "connecting")
+    return <Ready session={session} media={media} setMedia={setMedia} connecting={iv.phase === "connecting"} onStart={iv.start} />;
   if (iv.phase === "ended") {
     const ev = shownEvaluation(iv.evaluations);
     return (
       <div className="grid h-full place-items-center p-6" data-testid="ai-interview-ended">
         <div className="flex w-full max-w-md flex-col items-center gap-4 rounded-xl border border-border bg-surface p-8 text-center">
           <h1 className="text-2xl font-semibold">Interview Ended</h1>
-          <p className="text-sm text-text-muted">{iv.evaluating ? "Running the AI evaluation on the captured transcript…" : "The AI analysis and interview transcript have been saved."}</p>
+          <p className="text-sm text-text-muted">
+            {iv.evaluating ? "Running the AI evaluation on the captured transcript…" : "The AI analysis and interview transcript have been saved."}
+          </p>
           <div className="grid w-full grid-cols-2 gap-3">
             <div className="rounded-lg bg-surface-elevated p-3">
               <p className="text-xs text-text-muted">Duration</p>
@@ -79,7 +86,9 @@ function Panel({ session }: { session: InterviewSession }) {
             </div>
             <div className="rounded-lg bg-surface-elevated p-3">
               <p className="text-xs text-text-muted">AI Score</p>
-              <p className="text-lg font-semibold" data-testid="ai-score">{ev ? `${Math.round(ev.overallScore)} / 100` : "—"}</p>
+              <p className="text-lg font-semibold" data-testid="ai-score">
+                {ev ? `${Math.round(ev.overallScore)} / 100` : "—"}
+              </p>
             </div>
           </div>
           <Button onClick={() => go("interview", { interviewTab: "evaluations" })}>Continue to Evaluation</Button>
@@ -90,7 +99,19 @@ function Panel({ session }: { session: InterviewSession }) {
   return <Live session={session} candidate={candidate} iv={iv} />;
 }
 
-function Ready({ session, media, setMedia, connecting, onStart }: { session: InterviewSession; media: InterviewMedia; setMedia(m: InterviewMedia): void; connecting: boolean; onStart(): void }) {
+function Ready({
+  session,
+  media,
+  setMedia,
+  connecting,
+  onStart,
+}: {
+  session: InterviewSession;
+  media: InterviewMedia;
+  setMedia(m: InterviewMedia): void;
+  connecting: boolean;
+  onStart(): void;
+}) {
   const camera = useCamera();
   const mic = useMicrophone();
   const speakers = useSpeakers();
@@ -138,26 +159,57 @@ function Ready({ session, media, setMedia, connecting, onStart }: { session: Int
             : "Starting generates the interview questions and opens the interview room. Nothing happens until you press Start."}
         </p>
         <div className="relative grid aspect-video w-full place-items-center overflow-hidden rounded-xl bg-black text-white">
-          {media.cameraOn && camera.videoStream ? <video ref={video} aria-label="Camera preview" autoPlay muted playsInline className="h-full w-full object-cover" /> : <VideoOff size={40} className="opacity-60" />}
+          {media.cameraOn && camera.videoStream ? (
+            <video ref={video} aria-label="Camera preview" autoPlay muted playsInline className="h-full w-full object-cover" />
+          ) : (
+            <VideoOff size={40} className="opacity-60" />
+          )}
           <div className="absolute bottom-3 flex gap-2">
-            <button className="flex items-center gap-1 rounded-full bg-white/15 px-3 py-1.5 text-sm" onClick={() => setMedia({ ...media, micOn: !media.micOn })}>
+            <button
+              className="flex items-center gap-1 rounded-full bg-white/15 px-3 py-1.5 text-sm"
+              onClick={() => setMedia({ ...media, micOn: !media.micOn })}
+            >
               {media.micOn ? <Mic size={16} /> : <MicOff size={16} />} {media.micOn ? "Mute microphone" : "Unmute microphone"}
             </button>
-            <button className="flex items-center gap-1 rounded-full bg-white/15 px-3 py-1.5 text-sm" onClick={() => setMedia({ ...media, cameraOn: !media.cameraOn })}>
+            <button
+              className="flex items-center gap-1 rounded-full bg-white/15 px-3 py-1.5 text-sm"
+              onClick={() => setMedia({ ...media, cameraOn: !media.cameraOn })}
+            >
               {media.cameraOn ? <Video size={16} /> : <VideoOff size={16} />} {media.cameraOn ? "Turn camera off" : "Turn camera on"}
             </button>
           </div>
         </div>
         <div className="grid gap-3 sm:grid-cols-3">
-          {select("Microphone", mic.selectedIndex === null ? "" : String(mic.selectedIndex), mic.devices.map((d) => [d.id, d.name]), (v) => microphoneClient.setSelectedIndex(Number(v)))}
-          {select("Camera", camera.selectedIndex === null ? "" : String(camera.selectedIndex), camera.devices.map((d) => [d.id, d.name]), (v) => cameraClient.setSelectedIndex(Number(v)))}
-          {select("Speaker", media.speakerId, speakers.map((s) => [s.id, s.label]), (v) => setMedia({ ...media, speakerId: v }))}
+          {select(
+            "Microphone",
+            mic.selectedIndex === null ? "" : String(mic.selectedIndex),
+            mic.devices.map((d) => [d.id, d.name]),
+            (v) => microphoneClient.setSelectedIndex(Number(v)),
+          )}
+          {select(
+            "Camera",
+            camera.selectedIndex === null ? "" : String(camera.selectedIndex),
+            camera.devices.map((d) => [d.id, d.name]),
+            (v) => cameraClient.setSelectedIndex(Number(v)),
+          )}
+          {select(
+            "Speaker",
+            media.speakerId,
+            speakers.map((s) => [s.id, s.label]),
+            (v) => setMedia({ ...media, speakerId: v }),
+          )}
         </div>
         <div className="flex items-center gap-2">
-          <Button variant="secondary" onClick={testSpeaker}>Test speaker</Button>
+          <Button variant="secondary" onClick={testSpeaker}>
+            Test speaker
+          </Button>
           <span className="flex-1" />
-          <Button variant="secondary" onClick={() => go("interview", { interviewTab: "sessions" })}>Back</Button>
-          <Button disabled={connecting} onClick={onStart}>{inProgress ? "Resume interview" : "Start interview"}</Button>
+          <Button variant="secondary" onClick={() => go("interview", { interviewTab: "sessions" })}>
+            Back
+          </Button>
+          <Button disabled={connecting} onClick={onStart}>
+            {inProgress ? "Resume interview" : "Start interview"}
+          </Button>
         </div>
       </div>
     </div>
@@ -169,7 +221,7 @@ function CandidateTile({ iv, candidateId, name }: { iv: ReturnType<typeof useInt
   const mine = call.myParticipantId;
   const others = call.participants.filter((p) => p.id !== mine);
   const who = others.find((p) => p.userId === candidateId) ?? others[0] ?? null;
-  const stream = who ? call.remoteStreams.find((r) => r.participantId === who.id)?.stream ?? null : null;
+  const stream = who ? (call.remoteStreams.find((r) => r.participantId === who.id)?.stream ?? null) : null;
   const hasVideo = !!stream?.getVideoTracks().some((t) => t.readyState === "live" && t.enabled);
   const video = useRef<HTMLVideoElement>(null);
   const audio = useRef<HTMLAudioElement>(null);
@@ -180,10 +232,21 @@ function CandidateTile({ iv, candidateId, name }: { iv: ReturnType<typeof useInt
       void audio.current.play().catch(() => {});
     }
   }, [stream, hasVideo]);
-  const initials = name.split(/\s+/).map((w) => w[0] ?? "").join("").slice(0, 2).toUpperCase();
+  const initials = name
+    .split(/\s+/)
+    .map((w) => w[0] ?? "")
+    .join("")
+    .slice(0, 2)
+    .toUpperCase();
   return (
     <div className="relative grid aspect-video place-items-center overflow-hidden rounded-xl bg-neutral-900 text-white" data-testid="candidate-tile">
-      {who && hasVideo ? <video ref={video} aria-label="Candidate video" autoPlay muted playsInline className="h-full w-full object-cover" /> : who ? <span className="grid h-16 w-16 place-items-center rounded-full bg-white/20 text-xl">{initials}</span> : <span className="text-sm text-white/70">Waiting for candidate…</span>}
+      {who && hasVideo ? (
+        <video ref={video} aria-label="Candidate video" autoPlay muted playsInline className="h-full w-full object-cover" />
+      ) : who ? (
+        <span className="grid h-16 w-16 place-items-center rounded-full bg-white/20 text-xl">{initials}</span>
+      ) : (
+        <span className="text-sm text-white/70">Waiting for candidate…</span>
+      )}
       <audio ref={audio} hidden />
       <span className="absolute bottom-2 left-2 rounded bg-black/60 px-2 py-0.5 text-xs">Candidate</span>
     </div>
@@ -194,7 +257,7 @@ function Live({ session, candidate, iv }: { session: InterviewSession; candidate
   const { call } = iv;
   const others = call.participants.filter((p) => p.id !== call.myParticipantId);
   const cand = others.find((p) => p.userId === session.candidateId) ?? others[0] ?? null;
-  const candStream = cand ? call.remoteStreams.find((r) => r.participantId === cand.id)?.stream ?? null : null;
+  const candStream = cand ? (call.remoteStreams.find((r) => r.participantId === cand.id)?.stream ?? null) : null;
   const micLive = !!candStream?.getAudioTracks().some((t) => t.readyState === "live" && t.enabled && !t.muted);
   const camLive = !!candStream?.getVideoTracks().some((t) => t.readyState === "live" && t.enabled);
   const stateText = (iv.aiState?.state ?? "in_progress").replace(/_/g, " ");
@@ -205,17 +268,26 @@ function Live({ session, candidate, iv }: { session: InterviewSession; candidate
       <header className="flex flex-wrap items-center gap-3 border-b border-border px-4 py-3">
         <div className="flex-1">
           <nav aria-label="Breadcrumb" className="text-xs text-text-muted">
-            <button className="hover:underline" onClick={() => go("interview", { interviewTab: "sessions" })}>Interviews</button> › AI Interview › Interview with {candidate}
+            <button className="hover:underline" onClick={() => go("interview", { interviewTab: "sessions" })}>
+              Interviews
+            </button>{" "}
+            › AI Interview › Interview with {candidate}
           </nav>
           <h1 className="text-lg font-semibold">AI Interview Panel</h1>
           <p className="text-xs text-text-muted">Real conversations. Smarter hiring.</p>
         </div>
-        <span className="rounded-full bg-surface-elevated px-2 py-0.5 text-xs capitalize" data-testid="ai-state">{stateText}</span>
-        <span className="font-mono text-sm" aria-label="Elapsed">{iv.elapsedText}</span>
+        <span className="rounded-full bg-surface-elevated px-2 py-0.5 text-xs capitalize" data-testid="ai-state">
+          {stateText}
+        </span>
+        <span className="font-mono text-sm" aria-label="Elapsed">
+          {iv.elapsedText}
+        </span>
         <Button variant="secondary" onClick={iv.togglePause}>
           {paused ? <Play size={14} /> : <Pause size={14} />} {paused ? "Resume" : "Pause"}
         </Button>
-        <Button className="bg-red-600 text-white hover:bg-red-700" onClick={iv.end}>End Interview</Button>
+        <Button className="bg-red-600 text-white hover:bg-red-700" onClick={iv.end}>
+          End Interview
+        </Button>
       </header>
       <div className="flex min-h-0 flex-1 gap-4 overflow-auto p-4">
         <div className="flex min-w-0 flex-1 flex-col gap-3">
@@ -224,7 +296,9 @@ function Live({ session, candidate, iv }: { session: InterviewSession; candidate
             <div className="relative aspect-video overflow-hidden rounded-xl">
               <Avatar voice={iv.voice} />
               <span className="absolute bottom-2 left-2 rounded bg-black/60 px-2 py-0.5 text-xs text-white">Zav (AI Interviewer)</span>
-              <span className="absolute right-2 top-2 rounded bg-black/60 px-2 py-0.5 text-xs text-white" data-testid="zav-status">{status}</span>
+              <span className="absolute right-2 top-2 rounded bg-black/60 px-2 py-0.5 text-xs text-white" data-testid="zav-status">
+                {status}
+              </span>
             </div>
           </div>
           <div className="flex flex-wrap gap-2 text-xs">
@@ -233,9 +307,20 @@ function Live({ session, candidate, iv }: { session: InterviewSession; candidate
             <span className="rounded-full bg-surface-elevated px-2 py-0.5">{camLive ? "Camera On" : "Camera Off"}</span>
           </div>
           <div className="text-xs text-text-muted">
-            <p>Zav controls question playback and captures finalized candidate speech automatically. Observer intervention is available only from the session controls.</p>
-            {iv.voiceFailure ? <p role="status">Voice channel unavailable ({iv.voiceFailure}) — continuing in text mode.</p> : call.error ? <p role="status">{call.error}</p> : null}
-            {iv.actionError ? <p role="alert" className="text-red-500">{iv.actionError}</p> : null}
+            <p>
+              Zav controls question playback and captures finalized candidate speech automatically. Observer intervention is available only from the session
+              controls.
+            </p>
+            {iv.voiceFailure ? (
+              <p role="status">Voice channel unavailable ({iv.voiceFailure}) — continuing in text mode.</p>
+            ) : call.error ? (
+              <p role="status">{call.error}</p>
+            ) : null}
+            {iv.actionError ? (
+              <p role="alert" className="text-red-500">
+                {iv.actionError}
+              </p>
+            ) : null}
           </div>
           <PanelTabs session={session} iv={iv} />
         </div>

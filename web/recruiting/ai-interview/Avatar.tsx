@@ -115,7 +115,10 @@ export function Avatar({ voice, modelUrl = MODEL_URL }: { voice: InterviewVoice;
           const model = gltf.scene;
           meshes = morphMeshes(model);
           if (!meshes.length) return fallback("[AiAvatar3D] no morph-target meshes found; using fallback");
-          console.info("[AiAvatar3D] morph meshes:", meshes.map((m) => m.name));
+          console.info(
+            "[AiAvatar3D] morph meshes:",
+            meshes.map((m) => m.name),
+          );
           model.scale.setScalar(1.5);
           model.position.set(0, -1.4, 0);
           model.rotation.y = 0.5;

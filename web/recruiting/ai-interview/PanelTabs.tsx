@@ -13,15 +13,27 @@ import { clock, isAnswered } from "./progress";
 import type { Interview } from "./use-interview";
 
 type Tab = "conversation" | "evaluation" | "skills" | "integrity" | "summary";
-const TABS: Array<[Tab, string]> = [["conversation", "Conversation"], ["evaluation", "Evaluation"], ["skills", "Skills Assessment"], ["integrity", "Integrity"], ["summary", "Summary"]];
+const TABS: Array<[Tab, string]> = [
+  ["conversation", "Conversation"],
+  ["evaluation", "Evaluation"],
+  ["skills", "Skills Assessment"],
+  ["integrity", "Integrity"],
+  ["summary", "Summary"],
+];
 
-export const skillName = (s: SkillEntry) => (typeof s === "string" ? s : s.name ?? s.skill ?? s.label ?? "");
+export const skillName = (s: SkillEntry) => (typeof s === "string" ? s : (s.name ?? s.skill ?? s.label ?? ""));
 
 /** The screening of the candidate's application for the session's job. */
 export function useScreening(session: InterviewSession) {
   const candidates = useCandidates();
   const app = candidates.data?.find((c) => c.id === session.candidateId)?.applications.find((a) => a.jobOpeningId === session.jobOpeningId) ?? null;
-  const screening = useQuery({ queryKey: ["interview", "screening", app?.id], queryFn: () => getScreening(app!.id), enabled: !!app, retry: false, meta: { suppressErrorToast: true } });
+  const screening = useQuery({
+    queryKey: ["interview", "screening", app?.id],
+    queryFn: () => getScreening(app!.id),
+    enabled: !!app,
+    retry: false,
+    meta: { suppressErrorToast: true },
+  });
   return { candidate: candidates.data?.find((c) => c.id === session.candidateId) ?? null, screening: (screening.data ?? null) as Screening | null };
 }
 
@@ -54,14 +66,27 @@ const SCORES: Array<[keyof Scored, string, string]> = [
 
 function Review({ ev, onSaved }: { ev: Scored; onSaved(): void }) {
   const [f, setF] = useState({
-    technicalScore: ev.technicalScore, communicationScore: ev.communicationScore, problemSolvingScore: ev.problemSolvingScore,
-    cultureFitScore: ev.cultureFitScore, overallScore: ev.overallScore, recommendation: ev.recommendation ?? "", comments: ev.comments ?? "",
+    technicalScore: ev.technicalScore,
+    communicationScore: ev.communicationScore,
+    problemSolvingScore: ev.problemSolvingScore,
+    cultureFitScore: ev.cultureFitScore,
+    overallScore: ev.overallScore,
+    recommendation: ev.recommendation ?? "",
+    comments: ev.comments ?? "",
   });
   const [state, setState] = useState<"idle" | "saving" | "saved" | "failed">("idle");
   const num = (k: keyof typeof f, label: string) => (
     <label className="flex flex-col gap-1 text-xs">
       <span>{label}</span>
-      <input aria-label={label} type="number" min={0} max={100} className={INPUT} value={f[k]} onChange={(e) => setF({ ...f, [k]: Math.max(0, Math.min(100, Number(e.target.value) || 0)) })} />
+      <input
+        aria-label={label}
+        type="number"
+        min={0}
+        max={100}
+        className={INPUT}
+        value={f[k]}
+        onChange={(e) => setF({ ...f, [k]: Math.max(0, Math.min(100, Number(e.target.value) || 0)) })}
+      />
     </label>
   );
   const submit = async () => {
@@ -86,16 +111,34 @@ function Review({ ev, onSaved }: { ev: Scored; onSaved(): void }) {
       </div>
       <label className="flex flex-col gap-1 text-xs">
         <span>Recommendation</span>
-        <input aria-label="Recommendation" className={INPUT} placeholder="e.g. Strong hire, No hire, Hold" value={f.recommendation} onChange={(e) => setF({ ...f, recommendation: e.target.value })} />
+        <input
+          aria-label="Recommendation"
+          className={INPUT}
+          placeholder="e.g. Strong hire, No hire, Hold"
+          value={f.recommendation}
+          onChange={(e) => setF({ ...f, recommendation: e.target.value })}
+        />
       </label>
       <label className="flex flex-col gap-1 text-xs">
         <span>Comments</span>
-        <textarea aria-label="Comments" className={`${INPUT} h-20 py-2`} placeholder="Add notes or overrides..." value={f.comments} onChange={(e) => setF({ ...f, comments: e.target.value })} />
+        <textarea
+          aria-label="Comments"
+          className={`${INPUT} h-20 py-2`}
+          placeholder="Add notes or overrides..."
+          value={f.comments}
+          onChange={(e) => setF({ ...f, comments: e.target.value })}
+        />
       </label>
       <div className="flex items-center gap-2">
-        <Button disabled={state === "saving"} onClick={submit}>Submit review</Button>
+        <Button disabled={state === "saving"} onClick={submit}>
+          Submit review
+        </Button>
         {state === "saved" ? <span className="text-xs text-emerald-600">Saved</span> : null}
-        {state === "failed" ? <span role="alert" className="text-xs text-red-500">Could not save the review.</span> : null}
+        {state === "failed" ? (
+          <span role="alert" className="text-xs text-red-500">
+            Could not save the review.
+          </span>
+        ) : null}
       </div>
     </div>
   );
@@ -125,12 +168,20 @@ function EvaluationTab({ session, iv }: { session: InterviewSession; iv: Intervi
         {iv.progress.answeredCount ? (
           <>
             <p>Run the AI evaluation on the captured answers.</p>
-            {mc?.can("interview.interview.evaluate") ? <Button disabled={running} onClick={generate}>Generate AI evaluation</Button> : null}
+            {mc?.can("interview.interview.evaluate") ? (
+              <Button disabled={running} onClick={generate}>
+                Generate AI evaluation
+              </Button>
+            ) : null}
           </>
         ) : (
           <p className="text-text-muted">Evaluation becomes available once answers are captured.</p>
         )}
-        {failed ? <p role="alert" className="text-red-500">Evaluation failed — please try again.</p> : null}
+        {failed ? (
+          <p role="alert" className="text-red-500">
+            Evaluation failed — please try again.
+          </p>
+        ) : null}
       </div>
     );
   return (
@@ -159,7 +210,9 @@ function Skills({ session }: { session: InterviewSession }) {
         <h3 className="font-semibold">Skills detected in screening</h3>
         <div className="mt-1 flex flex-wrap gap-1">
           {screening.skillsFound.map((s, i) => (
-            <span key={i} className="rounded-full bg-primary/10 px-2 py-0.5 text-xs">{skillName(s)}</span>
+            <span key={i} className="rounded-full bg-primary/10 px-2 py-0.5 text-xs">
+              {skillName(s)}
+            </span>
           ))}
         </div>
       </div>

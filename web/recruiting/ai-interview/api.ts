@@ -5,7 +5,7 @@ import type { IntegrityData, StoredFile } from "./integrity";
 import type { TranscriptItem } from "./progress";
 
 const seg = encodeURIComponent;
-const send = <T,>(method: string, path: string, body?: unknown) => apiRequest<T>(path, { method, body });
+const send = <T>(method: string, path: string, body?: unknown) => apiRequest<T>(path, { method, body });
 const base = (id: string) => `/interview/sessions/${seg(id)}`;
 
 export interface AiJoin {

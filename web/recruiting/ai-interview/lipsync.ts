@@ -6,8 +6,30 @@ export type Viseme = (typeof VISEMES)[number];
 export type Weights = Record<string, number>;
 
 const LETTERS: Record<string, Viseme> = {
-  a: "aa", e: "E", i: "I", o: "O", u: "U", b: "PP", m: "PP", p: "PP", f: "FF", v: "FF", d: "DD", t: "DD", n: "nn",
-  k: "kk", g: "kk", q: "kk", c: "CH", j: "CH", s: "SS", z: "SS", r: "RR", l: "RR", w: "U", y: "I",
+  a: "aa",
+  e: "E",
+  i: "I",
+  o: "O",
+  u: "U",
+  b: "PP",
+  m: "PP",
+  p: "PP",
+  f: "FF",
+  v: "FF",
+  d: "DD",
+  t: "DD",
+  n: "nn",
+  k: "kk",
+  g: "kk",
+  q: "kk",
+  c: "CH",
+  j: "CH",
+  s: "SS",
+  z: "SS",
+  r: "RR",
+  l: "RR",
+  w: "U",
+  y: "I",
 };
 const PAIRS: Record<string, Viseme> = { th: "TH", ch: "CH", sh: "CH", ng: "nn" };
 

@@ -33,8 +33,7 @@ export function progressLabel(p: Progress): string {
 }
 
 export type InterviewRoomEvent =
-  | { kind: "ai_interview_state"; state: "complete" }
-  | { kind: "ai_interview_question"; index: number; total: number; question: string };
+  { kind: "ai_interview_state"; state: "complete" } | { kind: "ai_interview_question"; index: number; total: number; question: string };
 
 /** The event to send for this progress, or null while there is no question yet. */
 export function progressEvent(p: Progress): InterviewRoomEvent | null {

@@ -20,7 +20,10 @@ describe("lip sync", () => {
   it("times a text of unknown length at 60 ms a character up to its last character", () => {
     const text = "x".repeat(50);
     const marks = boundaryMarks(text, null);
-    expect(marks).toEqual([{ charIndex: 0, timeMs: 0 }, { charIndex: 50, timeMs: 3000 }]);
+    expect(marks).toEqual([
+      { charIndex: 0, timeMs: 0 },
+      { charIndex: 50, timeMs: 3000 },
+    ]);
     expect(charIndexAt(2939, marks, 50)).toBe(48);
     expect(charIndexAt(2940, marks, 50)).toBe(49);
     expect(charIndexAt(10_000, marks, 50)).toBe(49);
@@ -28,7 +31,10 @@ describe("lip sync", () => {
   });
 
   it("runs at 12 characters a second past the last mark and without marks", () => {
-    const marks = [{ charIndex: 0, timeMs: 0 }, { charIndex: 10, timeMs: 1000 }];
+    const marks = [
+      { charIndex: 0, timeMs: 0 },
+      { charIndex: 10, timeMs: 1000 },
+    ];
     expect(charIndexAt(1500, marks, 100)).toBe(16);
     expect(charIndexAt(1000, [], 100)).toBe(12);
   });
@@ -60,8 +66,18 @@ describe("interview progress", () => {
 
   it.each([
     ["no questions yet", [], "Question 0 of 1", null],
-    ["the first unanswered in sort order", [q("B", null, 1), q("A", "yes", 0), q("C", null, 2)], "Question 2 of 3", { kind: "ai_interview_question", index: 1, total: 3, question: "B" }],
-    ["a blank answer is no answer", [q("A", "  ", 0), q("B", null, 1)], "Question 1 of 2", { kind: "ai_interview_question", index: 0, total: 2, question: "A" }],
+    [
+      "the first unanswered in sort order",
+      [q("B", null, 1), q("A", "yes", 0), q("C", null, 2)],
+      "Question 2 of 3",
+      { kind: "ai_interview_question", index: 1, total: 3, question: "B" },
+    ],
+    [
+      "a blank answer is no answer",
+      [q("A", "  ", 0), q("B", null, 1)],
+      "Question 1 of 2",
+      { kind: "ai_interview_question", index: 0, total: 2, question: "A" },
+    ],
     ["every question answered", [q("A", "yes", 0), q("B", "no", 1)], "Question 2 of 2", { kind: "ai_interview_state", state: "complete" }],
   ])("%s", (_name, list, label, event) => {
     const p = progressOf(list as TranscriptItem[]);
@@ -74,7 +90,11 @@ describe("integrity", () => {
   const f = (id: string, originalName: string, mimeType: string, resourceId = "s1"): StoredFile => ({ id, originalName, mimeType, resourceId });
 
   it.each([
-    ["the meeting recording first, any case", [f("v", "clip.webm", "video/webm"), f("c", "x-composited.mp4", "video/mp4"), f("r", "meeting-recording-1.WEBM", "video/webm")], "r"],
+    [
+      "the meeting recording first, any case",
+      [f("v", "clip.webm", "video/webm"), f("c", "x-composited.mp4", "video/mp4"), f("r", "meeting-recording-1.WEBM", "video/webm")],
+      "r",
+    ],
     ["a composited mp4 next", [f("v", "clip.webm", "video/webm"), f("c", "x-composited.mp4", "video/mp4")], "c"],
     ["any mp4 or webm video last", [f("a", "notes.txt", "text/plain"), f("v", "clip.bin", "video/webm")], "v"],
     ["only the session's files", [f("r", "meeting-recording-1.mp4", "video/mp4", "other")], null],
@@ -90,7 +110,17 @@ describe("integrity", () => {
   ])("offset %i ms reads %s", (ms, text) => expect(clock(ms)).toBe(text));
 
   it("joins the event's details", () => {
-    expect(eventDetail({ id: "1", type: "GAZE_DEVIATION", offsetMs: 0, durationMs: 2345, severity: "low", confidence: 0.876, metadata: { direction: "left", faceCount: 2 } })).toBe("2.3 sec · left · 2 faces · 88%");
+    expect(
+      eventDetail({
+        id: "1",
+        type: "GAZE_DEVIATION",
+        offsetMs: 0,
+        durationMs: 2345,
+        severity: "low",
+        confidence: 0.876,
+        metadata: { direction: "left", faceCount: 2 },
+      }),
+    ).toBe("2.3 sec · left · 2 faces · 88%");
     expect(eventDetail({ id: "1", type: "FACE_NOT_DETECTED", offsetMs: 0, durationMs: null, severity: "high", confidence: null })).toBe("");
   });
 });

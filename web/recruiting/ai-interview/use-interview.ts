@@ -132,7 +132,13 @@ export function useInterview(session: InterviewSession, me: { id: string | null;
         await engine.join(
           join.roomId,
           me.name || "Interviewer",
-          { audioEnabled: media.micOn, videoEnabled: media.cameraOn, audioInputLabel: label, ...(media.speakerId ? { audioOutputId: media.speakerId } : {}), stream: tracks.length ? new MediaStream(tracks) : null },
+          {
+            audioEnabled: media.micOn,
+            videoEnabled: media.cameraOn,
+            audioInputLabel: label,
+            ...(media.speakerId ? { audioOutputId: media.speakerId } : {}),
+            stream: tracks.length ? new MediaStream(tracks) : null,
+          },
           join.userId,
           join.token,
         );
@@ -238,8 +244,29 @@ export function useInterview(session: InterviewSession, me: { id: string | null;
   };
 
   return {
-    phase, error, start, end, togglePause, actionError, join, voiceFailure, call, engine, voice, speech, partial,
-    transcript, progress, currentQuestion, evaluations, setEvaluations, aiState, notes, elapsed, elapsedText: clock(elapsed), evaluating,
+    phase,
+    error,
+    start,
+    end,
+    togglePause,
+    actionError,
+    join,
+    voiceFailure,
+    call,
+    engine,
+    voice,
+    speech,
+    partial,
+    transcript,
+    progress,
+    currentQuestion,
+    evaluations,
+    setEvaluations,
+    aiState,
+    notes,
+    elapsed,
+    elapsedText: clock(elapsed),
+    evaluating,
   };
 }
 

@@ -44,7 +44,17 @@ export function CreateTaskDialog({ message, onClose }: { message: TaskSource | n
   useEffect(() => {
     if (!message) return setForm(null);
     const start = taskFromMessage(message.content);
-    setForm({ projectId: "", messageId: message.id, channelId: message.channelId ?? "", status: "todo", priority: "medium", assigneeId: "", startDate: "", dueDate: "", ...start });
+    setForm({
+      projectId: "",
+      messageId: message.id,
+      channelId: message.channelId ?? "",
+      status: "todo",
+      priority: "medium",
+      assigneeId: "",
+      startDate: "",
+      dueDate: "",
+      ...start,
+    });
     setError("");
   }, [message?.id]); // eslint-disable-line react-hooks/exhaustive-deps
   const list = useMemo(() => projects.data ?? [], [projects.data]);
@@ -57,7 +67,8 @@ export function CreateTaskDialog({ message, onClose }: { message: TaskSource | n
   const sortedIds = useMemo(() => [...memberIds].sort(), [memberIds]);
   const members = useQuery({ queryKey: queryKeys.users(sortedIds), queryFn: sortedIds.length ? () => getUsers(sortedIds) : skipToken, staleTime: 60_000 });
   const nameOf = (id: string) => displayName(members.data?.find((u) => u.id === id));
-  const set = (k: keyof TaskForm) => (e: { target: { value: string } }) => setForm((f) => (f ? { ...f, [k]: e.target.value, ...(k === "projectId" ? { assigneeId: "" } : {}) } : f));
+  const set = (k: keyof TaskForm) => (e: { target: { value: string } }) =>
+    setForm((f) => (f ? { ...f, [k]: e.target.value, ...(k === "projectId" ? { assigneeId: "" } : {}) } : f));
 
   const submit = async () => {
     if (!form) return;
@@ -82,7 +93,9 @@ export function CreateTaskDialog({ message, onClose }: { message: TaskSource | n
           <Labelled label="Project">
             <select aria-label="Project" className={FIELD} value={form.projectId} onChange={set("projectId")}>
               {list.map((p) => (
-                <option key={p.id} value={p.id}>{p.name}</option>
+                <option key={p.id} value={p.id}>
+                  {p.name}
+                </option>
               ))}
             </select>
           </Labelled>
@@ -91,20 +104,29 @@ export function CreateTaskDialog({ message, onClose }: { message: TaskSource | n
             <input aria-label="Title" className={FIELD} value={form.title} onChange={set("title")} />
           </Labelled>
           <Labelled label="Description">
-            <textarea aria-label="Description" className="min-h-16 w-full rounded-md border border-border bg-background p-2 text-sm" value={form.description} onChange={set("description")} />
+            <textarea
+              aria-label="Description"
+              className="min-h-16 w-full rounded-md border border-border bg-background p-2 text-sm"
+              value={form.description}
+              onChange={set("description")}
+            />
           </Labelled>
           <div className="grid grid-cols-2 gap-3">
             <Labelled label="Status">
               <select aria-label="Status" className={FIELD} value={form.status} onChange={set("status")}>
                 {TASK_STATUSES.map((s) => (
-                  <option key={s.value} value={s.value}>{s.label}</option>
+                  <option key={s.value} value={s.value}>
+                    {s.label}
+                  </option>
                 ))}
               </select>
             </Labelled>
             <Labelled label="Priority">
               <select aria-label="Priority" className={FIELD} value={form.priority} onChange={set("priority")}>
                 {TASK_PRIORITIES.map((p) => (
-                  <option key={p} value={p}>{capital(p)}</option>
+                  <option key={p} value={p}>
+                    {capital(p)}
+                  </option>
                 ))}
               </select>
             </Labelled>
@@ -112,7 +134,9 @@ export function CreateTaskDialog({ message, onClose }: { message: TaskSource | n
               <select aria-label="Assignee" className={FIELD} value={form.assigneeId} onChange={set("assigneeId")}>
                 <option value="">Unassigned</option>
                 {memberIds.map((id) => (
-                  <option key={id} value={id}>{nameOf(id)}</option>
+                  <option key={id} value={id}>
+                    {nameOf(id)}
+                  </option>
                 ))}
               </select>
             </Labelled>
@@ -124,10 +148,18 @@ export function CreateTaskDialog({ message, onClose }: { message: TaskSource | n
               <input type="date" aria-label="Due date" className={FIELD} value={form.dueDate} onChange={set("dueDate")} />
             </Labelled>
           </div>
-          {error && <div role="alert" className="text-xs text-error">{error}</div>}
+          {error && (
+            <div role="alert" className="text-xs text-error">
+              {error}
+            </div>
+          )}
           <div className="flex justify-end gap-2">
-            <Button variant="secondary" onClick={onClose}>Cancel</Button>
-            <Button disabled={busy || !form.projectId || !form.title.trim()} onClick={() => void submit()}>Create task</Button>
+            <Button variant="secondary" onClick={onClose}>
+              Cancel
+            </Button>
+            <Button disabled={busy || !form.projectId || !form.title.trim()} onClick={() => void submit()}>
+              Create task
+            </Button>
           </div>
         </div>
       )}

@@ -11,11 +11,16 @@ export const STUB = 32;
 
 export function sidePoint(b: Box, side: Side | "center"): Point {
   switch (side) {
-    case "n": return { x: b.x + b.width / 2, y: b.y };
-    case "e": return { x: b.x + b.width, y: b.y + b.height / 2 };
-    case "s": return { x: b.x + b.width / 2, y: b.y + b.height };
-    case "w": return { x: b.x, y: b.y + b.height / 2 };
-    default: return center(b);
+    case "n":
+      return { x: b.x + b.width / 2, y: b.y };
+    case "e":
+      return { x: b.x + b.width, y: b.y + b.height / 2 };
+    case "s":
+      return { x: b.x + b.width / 2, y: b.y + b.height };
+    case "w":
+      return { x: b.x, y: b.y + b.height / 2 };
+    default:
+      return center(b);
   }
 }
 
@@ -28,7 +33,10 @@ export function nearestSide(b: Box, p: Point): Side {
   let bestD = Infinity;
   for (const s of SIDES) {
     const d = d2(sidePoint(b, s), p);
-    if (d < bestD) { best = s; bestD = d; }
+    if (d < bestD) {
+      best = s;
+      bestD = d;
+    }
   }
   return best;
 }
@@ -149,16 +157,28 @@ export function elbowPath(e: Pick<Ends, "start" | "end" | "startSide" | "endSide
     const ds = DIR[ss];
     if (horizontal(ss)) {
       if (sgn((t.x - s.x) * ds.x) > 0) pts = [s, { x: t.x, y: s.y }, t];
-      else { const a = s.x + STUB * ds.x; pts = [s, { x: a, y: s.y }, { x: a, y: t.y }, t]; }
+      else {
+        const a = s.x + STUB * ds.x;
+        pts = [s, { x: a, y: s.y }, { x: a, y: t.y }, t];
+      }
     } else if (sgn((t.y - s.y) * ds.y) > 0) pts = [s, { x: s.x, y: t.y }, t];
-    else { const a = s.y + STUB * ds.y; pts = [s, { x: s.x, y: a }, { x: t.x, y: a }, t]; }
+    else {
+      const a = s.y + STUB * ds.y;
+      pts = [s, { x: s.x, y: a }, { x: t.x, y: a }, t];
+    }
   } else if (es) {
     const de = DIR[es];
     if (horizontal(es)) {
       if (sgn((s.x - t.x) * de.x) > 0) pts = [s, { x: s.x, y: t.y }, t];
-      else { const b = t.x + STUB * de.x; pts = [s, { x: b, y: s.y }, { x: b, y: t.y }, t]; }
+      else {
+        const b = t.x + STUB * de.x;
+        pts = [s, { x: b, y: s.y }, { x: b, y: t.y }, t];
+      }
     } else if (sgn((s.y - t.y) * de.y) > 0) pts = [s, { x: t.x, y: s.y }, t];
-    else { const b = t.y + STUB * de.y; pts = [s, { x: s.x, y: b }, { x: t.x, y: b }, t]; }
+    else {
+      const b = t.y + STUB * de.y;
+      pts = [s, { x: s.x, y: b }, { x: t.x, y: b }, t];
+    }
   } else if (Math.abs(t.x - s.x) >= Math.abs(t.y - s.y)) pts = [s, { x: mx, y: s.y }, { x: mx, y: t.y }, t];
   else pts = [s, { x: s.x, y: my }, { x: t.x, y: my }, t];
   return simplify(pts);
@@ -177,14 +197,20 @@ export function curveControls(e: Ends): [Point, Point] {
   };
   const a = away(e.start, e.startObj, e.end);
   const b = away(e.end, e.endObj, e.start);
-  return [{ x: e.start.x + a.x * k, y: e.start.y + a.y * k }, { x: e.end.x + b.x * k, y: e.end.y + b.y * k }];
+  return [
+    { x: e.start.x + a.x * k, y: e.start.y + a.y * k },
+    { x: e.end.x + b.x * k, y: e.end.y + b.y * k },
+  ];
 }
 
 export const CURVE_SAMPLES = 17;
 
 function cubic(p0: Point, p1: Point, p2: Point, p3: Point, t: number): Point {
   const u = 1 - t;
-  const a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+  const a = u * u * u,
+    b = 3 * u * u * t,
+    c = 3 * u * t * t,
+    d = t * t * t;
   return { x: a * p0.x + b * p1.x + c * p2.x + d * p3.x, y: a * p0.y + b * p1.y + c * p2.y + d * p3.y };
 }
 
@@ -218,7 +244,8 @@ export function labelPosition(pts: readonly Point[]): Point {
     const l = lens[i]!;
     if (half <= l || i === lens.length - 1) {
       const t = l ? Math.min(1, half / l) : 0;
-      const a = pts[i]!, b = pts[i + 1]!;
+      const a = pts[i]!,
+        b = pts[i + 1]!;
       return { x: a.x + (b.x - a.x) * t, y: a.y + (b.y - a.y) * t };
     }
     half -= l;
@@ -227,7 +254,8 @@ export function labelPosition(pts: readonly Point[]): Point {
 }
 
 export function segmentDistance(p: Point, a: Point, b: Point): number {
-  const dx = b.x - a.x, dy = b.y - a.y;
+  const dx = b.x - a.x,
+    dy = b.y - a.y;
   const l2 = dx * dx + dy * dy;
   const t = l2 ? Math.max(0, Math.min(1, ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2)) : 0;
   return dist(p, { x: a.x + t * dx, y: a.y + t * dy });
@@ -254,6 +282,7 @@ export function lineBox(line: BoardObject, lookup: Lookup): Box {
 
 /** Whether a recomputed box moved by more than half a unit on any side. */
 export function boxMoved(a: Box, b: Box): boolean {
-  return Math.abs(a.x - b.x) > 0.5 || Math.abs(a.y - b.y) > 0.5
-    || Math.abs(a.x + a.width - b.x - b.width) > 0.5 || Math.abs(a.y + a.height - b.y - b.height) > 0.5;
+  return (
+    Math.abs(a.x - b.x) > 0.5 || Math.abs(a.y - b.y) > 0.5 || Math.abs(a.x + a.width - b.x - b.width) > 0.5 || Math.abs(a.y + a.height - b.y - b.height) > 0.5
+  );
 }

@@ -8,11 +8,27 @@ import { fitView, toWorld, zoomAbout } from "./viewport";
 import type { BoardObject, Point } from "./types";
 
 const obj = (id: string, x: number, y: number, width = 100, height = 60, extra: Partial<BoardObject> = {}): BoardObject => ({
-  id, type: "SHAPE", x, y, width, height, rotation: 0, zIndex: 0, parentId: null, style: {}, metadata: {}, locked: false, hidden: false, ...extra,
+  id,
+  type: "SHAPE",
+  x,
+  y,
+  width,
+  height,
+  rotation: 0,
+  zIndex: 0,
+  parentId: null,
+  style: {},
+  metadata: {},
+  locked: false,
+  hidden: false,
+  ...extra,
 });
 const line = (meta: Record<string, unknown>, style: Record<string, unknown> = { routing: "elbow" }, box = { x: 0, y: 0, w: 0, h: 0 }) =>
   obj("L", box.x, box.y, box.w, box.h, { type: "CONNECTOR", style, metadata: meta });
-const lookupOf = (...os: BoardObject[]) => (id: unknown) => os.find((o) => o.id === id);
+const lookupOf =
+  (...os: BoardObject[]) =>
+  (id: unknown) =>
+    os.find((o) => o.id === id);
 const P = (x: number, y: number): Point => ({ x, y });
 
 describe("elbow routing", () => {
@@ -30,8 +46,14 @@ describe("elbow routing", () => {
   });
 
   it("an end behind the start side gets stubs of 32 and four corners", () => {
-    expect(elbowPath({ start: P(0, 0), end: P(-100, 100), startSide: "e", endSide: "e" }))
-      .toEqual([P(0, 0), P(32, 0), P(32, 50), P(-68, 50), P(-68, 100), P(-100, 100)]);
+    expect(elbowPath({ start: P(0, 0), end: P(-100, 100), startSide: "e", endSide: "e" })).toEqual([
+      P(0, 0),
+      P(32, 0),
+      P(32, 50),
+      P(-68, 50),
+      P(-68, 100),
+      P(-100, 100),
+    ]);
   });
 
   it("free ends go horizontal first when wider than tall, else vertical first", () => {
@@ -91,7 +113,14 @@ describe("line jumps", () => {
 
 describe("snapping", () => {
   it("the nearest distance within 6/zoom wins; a tie goes to the last found", () => {
-    const s = snapBox({ x: 3, y: 500, width: 100, height: 10 }, [{ x: 0, y: 0, width: 200, height: 50 }, { x: 6, y: 100, width: 200, height: 50 }], 1);
+    const s = snapBox(
+      { x: 3, y: 500, width: 100, height: 10 },
+      [
+        { x: 0, y: 0, width: 200, height: 50 },
+        { x: 6, y: 100, width: 200, height: 50 },
+      ],
+      1,
+    );
     expect(s.dx).toBe(3);
     expect(s.dy).toBe(0);
   });
@@ -158,6 +187,11 @@ describe("placement", () => {
     expect(siblingPlace(src, "e", size, [])).toEqual({ x: 180, y: 0, width: 100, height: 100 });
     // The first place is taken: +s (s = 100 + 80) comes next; with that taken too, −s.
     expect(siblingPlace(src, "e", size, [{ x: 200, y: 10, width: 10, height: 10 }]).y).toBe(180);
-    expect(siblingPlace(src, "e", size, [{ x: 200, y: 10, width: 10, height: 10 }, { x: 200, y: 200, width: 10, height: 10 }]).y).toBe(-180);
+    expect(
+      siblingPlace(src, "e", size, [
+        { x: 200, y: 10, width: 10, height: 10 },
+        { x: 200, y: 200, width: 10, height: 10 },
+      ]).y,
+    ).toBe(-180);
   });
 });

@@ -20,7 +20,11 @@ export function lineDrawable(line: BoardObject, lookup: (id: unknown) => BoardOb
   return (!m.startObjectId || !!endObject(lookup, m.startObjectId)) && (!m.endObjectId || !!endObject(lookup, m.endObjectId));
 }
 
-export interface HitOptions { tolerance?: number; ignoreLines?: boolean; exclude?: (o: BoardObject) => boolean }
+export interface HitOptions {
+  tolerance?: number;
+  ignoreLines?: boolean;
+  exclude?: (o: BoardObject) => boolean;
+}
 
 export function hitTest(objects: readonly BoardObject[], p: Point, opts: HitOptions = {}): BoardObject | null {
   const tol = opts.tolerance ?? 0;

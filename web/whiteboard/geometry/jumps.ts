@@ -2,7 +2,12 @@
 import type { Point } from "./types";
 import { dist } from "./connector";
 
-export interface Hop { segment: number; at: Point; radius: number; t: number }
+export interface Hop {
+  segment: number;
+  at: Point;
+  radius: number;
+  t: number;
+}
 const MIN_SEGMENT = 15;
 const MIN_GAP = 15;
 
@@ -19,7 +24,8 @@ function cross(a: Point, b: Point, c: Point, d: Point): { t: number; u: number }
 export function lineJumps(path: readonly Point[], others: ReadonlyArray<readonly Point[]>): Hop[] {
   const hops: Hop[] = [];
   for (let i = 1; i < path.length; i++) {
-    const a = path[i - 1]!, b = path[i]!;
+    const a = path[i - 1]!,
+      b = path[i]!;
     const len = dist(a, b);
     if (len < MIN_SEGMENT) continue;
     const found: Array<{ t: number; at: Point }> = [];

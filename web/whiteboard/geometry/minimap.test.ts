@@ -14,7 +14,13 @@ describe("mini map", () => {
   });
 
   it("draws tiny boxes at least 2 px and has nothing for an empty board", () => {
-    const m = miniMapScale([{ x: 0, y: 0, width: 10_000, height: 10_000 }, { x: 5, y: 5, width: 1, height: 1 }], { x: 0, y: 0, width: 100, height: 100 })!;
+    const m = miniMapScale(
+      [
+        { x: 0, y: 0, width: 10_000, height: 10_000 },
+        { x: 5, y: 5, width: 1, height: 1 },
+      ],
+      { x: 0, y: 0, width: 100, height: 100 },
+    )!;
     expect(toMapBox(m, { x: 5, y: 5, width: 1, height: 1 })).toMatchObject({ width: 2, height: 2 });
     expect(miniMapScale([], { x: 0, y: 0, width: 100, height: 100 })).toBeNull();
   });
@@ -26,7 +32,10 @@ describe("mini map", () => {
   });
 
   it.each([
-    [901, true, false, true], [900, true, false, false], [1200, false, false, false], [1200, true, true, false],
+    [901, true, false, true],
+    [900, true, false, false],
+    [1200, false, false, false],
+    [1200, true, true, false],
   ])("area %i wide, content %s, presenting %s → shown %s", (w, content, presenting, shown) => {
     expect(showsMiniMap(w, content, presenting)).toBe(shown);
   });

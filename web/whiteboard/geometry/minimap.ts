@@ -6,7 +6,11 @@ export const MINIMAP = { width: 158, height: 80 };
 /** Boxes smaller than this on the map would vanish; they are drawn at least this size. */
 const MIN_MARK = 2;
 
-export interface MiniMapScale { scale: number; ox: number; oy: number }
+export interface MiniMapScale {
+  scale: number;
+  ox: number;
+  oy: number;
+}
 
 /** Fits the content and the visible area into the map, centred; null for an empty board. */
 export function miniMapScale(boxes: readonly Box[], visible: Box, map = MINIMAP): MiniMapScale | null {
@@ -18,14 +22,21 @@ export function miniMapScale(boxes: readonly Box[], visible: Box, map = MINIMAP)
 }
 
 /** A world box as drawn on the map. */
-export const toMapBox = (m: MiniMapScale, b: Box): Box =>
-  ({ x: b.x * m.scale + m.ox, y: b.y * m.scale + m.oy, width: Math.max(MIN_MARK, b.width * m.scale), height: Math.max(MIN_MARK, b.height * m.scale) });
+export const toMapBox = (m: MiniMapScale, b: Box): Box => ({
+  x: b.x * m.scale + m.ox,
+  y: b.y * m.scale + m.oy,
+  width: Math.max(MIN_MARK, b.width * m.scale),
+  height: Math.max(MIN_MARK, b.height * m.scale),
+});
 
 export const fromMap = (m: MiniMapScale, p: Point): Point => ({ x: (p.x - m.ox) / m.scale, y: (p.y - m.oy) / m.scale });
 
 /** The view, at its zoom, with the world point in the middle of the board area. */
-export const centredOn = (v: Viewport, w: Point, size: { width: number; height: number }): Viewport =>
-  ({ x: size.width / 2 - w.x * v.zoom, y: size.height / 2 - w.y * v.zoom, zoom: v.zoom });
+export const centredOn = (v: Viewport, w: Point, size: { width: number; height: number }): Viewport => ({
+  x: size.width / 2 - w.x * v.zoom,
+  y: size.height / 2 - w.y * v.zoom,
+  zoom: v.zoom,
+});
 
 export const miniMapColor = (type: string) => (type === "STICKY" ? "#f5d76e" : type === "FRAME" ? "#c8d9f6" : "#a8b8d0");
 

@@ -6,6 +6,9 @@ it("the palette holds forty kinds, each with a label and an outline inside the 1
   for (const k of SHAPE_KINDS) {
     expect(SHAPE_LABELS[k], k).toBeTruthy();
     const nums = (SHAPE_PATHS[k] ?? "").match(/-?\d+(\.\d+)?/g)!.map(Number);
-    expect(nums.every((n) => n >= -5 && n <= 105), k).toBe(true);
+    expect(
+      nums.every((n) => n >= -5 && n <= 105),
+      k,
+    ).toBe(true);
   }
 });

@@ -4,10 +4,22 @@ import type { Box } from "./types";
 export const SNAP_REACH = 6;
 export const GUIDE_COLOR = "#ff2d78";
 
-export interface Guide { axis: "x" | "y"; at: number; from: number; to: number }
-export interface Snap { dx: number; dy: number; guides: Guide[] }
+export interface Guide {
+  axis: "x" | "y";
+  at: number;
+  from: number;
+  to: number;
+}
+export interface Snap {
+  dx: number;
+  dy: number;
+  guides: Guide[];
+}
 /** Which edges move: all for a move; the dragged ones for a resize. */
-export interface Edges { x: Array<0 | 1 | 2>; y: Array<0 | 1 | 2> }
+export interface Edges {
+  x: Array<0 | 1 | 2>;
+  y: Array<0 | 1 | 2>;
+}
 export const ALL_EDGES: Edges = { x: [0, 1, 2], y: [0, 1, 2] };
 
 const linesX = (b: Box) => [b.x, b.x + b.width / 2, b.x + b.width];

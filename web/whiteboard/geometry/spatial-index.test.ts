@@ -5,7 +5,7 @@ import { intersects, type Box } from "./types";
 // A fixed pseudo-random board (no Math.random: the same boxes every run).
 function boxes(n: number): Array<Box & { id: number }> {
   let s = 7;
-  const r = () => ((s = (s * 16807) % 2147483647) / 2147483647);
+  const r = () => (s = (s * 16807) % 2147483647) / 2147483647;
   return Array.from({ length: n }, (_, id) => ({ id, x: r() * 20000 - 10000, y: r() * 20000 - 10000, width: 10 + r() * 900, height: 10 + r() * 700 }));
 }
 

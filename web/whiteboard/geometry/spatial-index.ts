@@ -11,7 +11,10 @@ export class GridIndex<T extends Box> {
   private readonly cells = new Map<number, number[]>();
   private readonly big: number[] = [];
 
-  constructor(private readonly items: readonly T[], private readonly cell = CELL) {
+  constructor(
+    private readonly items: readonly T[],
+    private readonly cell = CELL,
+  ) {
     items.forEach((b, i) => {
       const [x0, y0, x1, y1] = this.span(b);
       if ((x1 - x0 + 1) * (y1 - y0 + 1) > MAX_CELLS) {
@@ -47,7 +50,10 @@ export class GridIndex<T extends Box> {
     } else {
       for (let cx = x0; cx <= x1; cx++) for (let cy = y0; cy <= y1; cy++) for (const i of this.cells.get(key(cx, cy)) ?? []) seen.add(i);
     }
-    return [...seen].filter((i) => intersects(this.items[i]!, area)).sort((a, b) => a - b).map((i) => this.items[i]!);
+    return [...seen]
+      .filter((i) => intersects(this.items[i]!, area))
+      .sort((a, b) => a - b)
+      .map((i) => this.items[i]!);
   }
 }
 

@@ -1,7 +1,11 @@
 // Screen ↔ world mapping of the board view, zoom limits, zoom about a point, fit and focus.
 import { boundsOf, type Box, type Point } from "./types";
 
-export interface Viewport { x: number; y: number; zoom: number }
+export interface Viewport {
+  x: number;
+  y: number;
+  zoom: number;
+}
 export const MIN_ZOOM = 0.1;
 export const MAX_ZOOM = 4;
 export const clampZoom = (z: number) => Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, z));
@@ -39,5 +43,9 @@ export function focusView(b: Box, size: { width: number; height: number }): View
 }
 
 /** The world area visible in the view. */
-export const visibleArea = (v: Viewport, size: { width: number; height: number }): Box =>
-  ({ x: -v.x / v.zoom, y: -v.y / v.zoom, width: size.width / v.zoom, height: size.height / v.zoom });
+export const visibleArea = (v: Viewport, size: { width: number; height: number }): Box => ({
+  x: -v.x / v.zoom,
+  y: -v.y / v.zoom,
+  width: size.width / v.zoom,
+  height: size.height / v.zoom,
+});

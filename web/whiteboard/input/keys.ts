@@ -1,10 +1,24 @@
 // The board's keyboard map (not while typing in a field).
 export type KeyAction =
-  | { kind: "undo" } | { kind: "redo" } | { kind: "copy" } | { kind: "paste" } | { kind: "duplicate" } | { kind: "selectAll" }
-  | { kind: "delete" } | { kind: "escape" } | { kind: "nudge"; dx: number; dy: number }
-  | { kind: "zoomIn" } | { kind: "zoomOut" } | { kind: "zoomReset" } | { kind: "fit" };
+  | { kind: "undo" }
+  | { kind: "redo" }
+  | { kind: "copy" }
+  | { kind: "paste" }
+  | { kind: "duplicate" }
+  | { kind: "selectAll" }
+  | { kind: "delete" }
+  | { kind: "escape" }
+  | { kind: "nudge"; dx: number; dy: number }
+  | { kind: "zoomIn" }
+  | { kind: "zoomOut" }
+  | { kind: "zoomReset" }
+  | { kind: "fit" };
 
-export interface KeyPress { key: string; ctrl: boolean; shift: boolean }
+export interface KeyPress {
+  key: string;
+  ctrl: boolean;
+  shift: boolean;
+}
 
 const ARROWS: Record<string, [number, number]> = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
 

@@ -21,7 +21,12 @@ export interface Scene {
   newId(): string;
 }
 
-export interface PointerEvent1 { world: Point; screen: Point; button: number; shift: boolean }
+export interface PointerEvent1 {
+  world: Point;
+  screen: Point;
+  button: number;
+  shift: boolean;
+}
 
 export type Command =
   | { kind: "select"; ids: string[] }
@@ -50,9 +55,15 @@ export type Mode =
   | { kind: "marquee"; start: Point; current: Point; additive: boolean };
 
 export type Corner = "nw" | "ne" | "se" | "sw";
-export interface PointerState { mode: Mode; guides: Guide[] }
+export interface PointerState {
+  mode: Mode;
+  guides: Guide[];
+}
 export const idle = (): PointerState => ({ mode: { kind: "idle" }, guides: [] });
-export interface Step { state: PointerState; commands: Command[] }
+export interface Step {
+  state: PointerState;
+  commands: Command[];
+}
 
 export const MOVE_THRESHOLD_PX = 3;
 export const PLACE_MIN = 12;
@@ -61,8 +72,7 @@ export const DOT_RADIUS_PX = 12;
 
 const PLACING = new Set(["sticky", "text", "shape", "frame", "table", "mindmap", "task", "project", "meeting", "person", "file", "image", "comment"]);
 
-const visibleBoxes = (s: Scene, except: Set<string> = new Set()) =>
-  [...s.objects.values()].filter((o) => !o.hidden && !isLine(o) && !except.has(o.id));
+const visibleBoxes = (s: Scene, except: Set<string> = new Set()) => [...s.objects.values()].filter((o) => !o.hidden && !isLine(o) && !except.has(o.id));
 const topZ = (s: Scene) => Math.max(0, ...[...s.objects.values()].map((o) => o.zIndex));
 
 /** The one selected, unlocked object, when there is exactly one. */
@@ -80,7 +90,12 @@ export function selectionFrame(o: Box, zoom: number): Box {
 export function handleAt(o: Box, p: Point, zoom: number): Corner | "rotate" | null {
   const f = selectionFrame(o, zoom);
   const r = 14 / zoom / 2 + 2 / zoom;
-  const corners: Array<[Corner, Point]> = [["nw", { x: f.x, y: f.y }], ["ne", { x: f.x + f.width, y: f.y }], ["se", { x: f.x + f.width, y: f.y + f.height }], ["sw", { x: f.x, y: f.y + f.height }]];
+  const corners: Array<[Corner, Point]> = [
+    ["nw", { x: f.x, y: f.y }],
+    ["ne", { x: f.x + f.width, y: f.y }],
+    ["se", { x: f.x + f.width, y: f.y + f.height }],
+    ["sw", { x: f.x, y: f.y + f.height }],
+  ];
   for (const [c, q] of corners) if (Math.abs(p.x - q.x) <= r && Math.abs(p.y - q.y) <= r) return c;
   const rot = { x: f.x + f.width / 2, y: f.y - 30 / zoom };
   if (Math.hypot(p.x - rot.x, p.y - rot.y) <= r + 2 / zoom) return "rotate";
@@ -147,11 +162,19 @@ export function press(st: PointerState, s: Scene, e: Press): Step {
   if (one && !isLine(one)) {
     const h = handleAt(one, e.world, s.zoom);
     if (h === "rotate") return { state: { mode: { kind: "rotate", id: one.id }, guides: [] }, commands: [{ kind: "beginDrag", ids: [one.id] }] };
-    if (h) return { state: { mode: { kind: "resize", id: one.id, handle: h, startBox: { x: one.x, y: one.y, width: one.width, height: one.height } }, guides: [] }, commands: [{ kind: "beginDrag", ids: [one.id] }] };
+    if (h)
+      return {
+        state: { mode: { kind: "resize", id: one.id, handle: h, startBox: { x: one.x, y: one.y, width: one.width, height: one.height } }, guides: [] },
+        commands: [{ kind: "beginDrag", ids: [one.id] }],
+      };
   }
   if (one && isLine(one) && one.type !== "PEN" && e.lineEnds) {
     const end = lineEndAt(e.lineEnds, e.world, s.zoom);
-    if (end) return { state: { mode: { kind: "lineEnd", id: one.id, end, startScreen: e.screen, moved: false }, guides: [] }, commands: [{ kind: "beginDrag", ids: [one.id] }] };
+    if (end)
+      return {
+        state: { mode: { kind: "lineEnd", id: one.id, end, startScreen: e.screen, moved: false }, guides: [] },
+        commands: [{ kind: "beginDrag", ids: [one.id] }],
+      };
   }
   if (one && !isLine(one)) {
     const side = dotAt(one, e.world, s.zoom);
@@ -169,11 +192,16 @@ export function press(st: PointerState, s: Scene, e: Press): Step {
       sel = [hit.id];
     }
     const ids = moveSet(s, sel).filter((id) => !isLine(s.objects.get(id)!));
-    const origin = new Map(ids.map((id) => {
-      const o = s.objects.get(id)!;
-      return [id, { x: o.x, y: o.y, width: o.width, height: o.height }];
-    }));
-    return { state: { mode: { kind: "move", start: e.world, startScreen: e.screen, ids, origin, moving: false, delta: { x: 0, y: 0 } }, guides: [] }, commands: cmds };
+    const origin = new Map(
+      ids.map((id) => {
+        const o = s.objects.get(id)!;
+        return [id, { x: o.x, y: o.y, width: o.width, height: o.height }];
+      }),
+    );
+    return {
+      state: { mode: { kind: "move", start: e.world, startScreen: e.screen, ids, origin, moving: false, delta: { x: 0, y: 0 } }, guides: [] },
+      commands: cmds,
+    };
   }
   return {
     state: { mode: { kind: "marquee", start: e.world, current: e.world, additive: e.shift }, guides: [] },
@@ -184,8 +212,10 @@ export function press(st: PointerState, s: Scene, e: Press): Step {
 export function move(st: PointerState, s: Scene, e: PointerEvent1): Step {
   const m = st.mode;
   switch (m.kind) {
-    case "pan": return { state: { mode: { ...m, last: e.screen }, guides: [] }, commands: [{ kind: "pan", dx: e.screen.x - m.last.x, dy: e.screen.y - m.last.y }] };
-    case "pen": return { state: { mode: { ...m, points: [...m.points, e.world] }, guides: [] }, commands: [] };
+    case "pan":
+      return { state: { mode: { ...m, last: e.screen }, guides: [] }, commands: [{ kind: "pan", dx: e.screen.x - m.last.x, dy: e.screen.y - m.last.y }] };
+    case "pen":
+      return { state: { mode: { ...m, points: [...m.points, e.world] }, guides: [] }, commands: [] };
     case "connect": {
       const t = hitTest([...s.objects.values()], e.world, { tolerance: TARGET_REACH / s.zoom, ignoreLines: true, exclude: (o) => o.id === m.sourceId });
       return { state: { mode: { ...m, to: e.world, targetId: t?.id ?? null }, guides: [] }, commands: [] };
@@ -196,7 +226,8 @@ export function move(st: PointerState, s: Scene, e: PointerEvent1): Step {
       return { state: { mode: { ...m, current: e.world }, guides: sn.guides }, commands: [] };
     }
     case "marquee":
-    case "dot": return { state: { mode: { ...m, current: e.world }, guides: [] }, commands: [] };
+    case "dot":
+      return { state: { mode: { ...m, current: e.world }, guides: [] }, commands: [] };
     case "move": {
       const moving = m.moving || Math.hypot(e.screen.x - m.startScreen.x, e.screen.y - m.startScreen.y) >= MOVE_THRESHOLD_PX;
       if (!moving) return { state: st, commands: [] };
@@ -211,7 +242,10 @@ export function move(st: PointerState, s: Scene, e: PointerEvent1): Step {
     }
     case "resize": {
       const b = resized(m.startBox, m.handle, e.world, e.shift);
-      const edges = { x: m.handle === "nw" || m.handle === "sw" ? [0 as const] : [2 as const], y: m.handle === "nw" || m.handle === "ne" ? [0 as const] : [2 as const] };
+      const edges = {
+        x: m.handle === "nw" || m.handle === "sw" ? [0 as const] : [2 as const],
+        y: m.handle === "nw" || m.handle === "ne" ? [0 as const] : [2 as const],
+      };
       const sn = e.shift ? { dx: 0, dy: 0, guides: [] } : snapBox(b, visibleBoxes(s, new Set([m.id])), s.zoom, edges);
       const fixed = applyEdgeSnap(b, m.handle, sn.dx, sn.dy);
       return { state: { mode: m, guides: sn.guides }, commands: [{ kind: "dragTo", changes: [{ id: m.id, ...fixed }] }] };
@@ -220,7 +254,7 @@ export function move(st: PointerState, s: Scene, e: PointerEvent1): Step {
       const o = s.objects.get(m.id);
       if (!o) return { state: st, commands: [] };
       const c = center(o);
-      const deg = (Math.round((Math.atan2(e.world.y - c.y, e.world.x - c.x) * 180) / Math.PI + 90) % 360 + 360) % 360;
+      const deg = ((Math.round((Math.atan2(e.world.y - c.y, e.world.x - c.x) * 180) / Math.PI + 90) % 360) + 360) % 360;
       return { state: st, commands: [{ kind: "dragTo", changes: [{ id: m.id, rotation: deg }] }] };
     }
     case "lineEnd": {
@@ -233,7 +267,8 @@ export function move(st: PointerState, s: Scene, e: PointerEvent1): Step {
       delete metadata[objKey];
       return { state: { mode: { ...m, moved: true }, guides: [] }, commands: [{ kind: "dragTo", changes: [{ id: m.id, metadata }] }] };
     }
-    default: return { state: st, commands: [] };
+    default:
+      return { state: st, commands: [] };
   }
 }
 
@@ -248,8 +283,17 @@ export function release(st: PointerState, s: Scene, e: PointerEvent1): Step {
       if (uniq.length < 2) return done([]);
       const b = boxOfPoints(uniq);
       const pen: BoardObject = {
-        id: s.newId(), type: "PEN", ...b, rotation: 0, zIndex: topZ(s) + 1, parentId: null, style: { stroke: "#465168", strokeWidth: 2.5 },
-        metadata: { points: uniq }, locked: false, hidden: false, version: 1,
+        id: s.newId(),
+        type: "PEN",
+        ...b,
+        rotation: 0,
+        zIndex: topZ(s) + 1,
+        parentId: null,
+        style: { stroke: "#465168", strokeWidth: 2.5 },
+        metadata: { points: uniq },
+        locked: false,
+        hidden: false,
+        version: 1,
       };
       return done([{ kind: "batch", batch: { create: [pen] }, label: "pen stroke" }]);
     }
@@ -258,20 +302,37 @@ export function release(st: PointerState, s: Scene, e: PointerEvent1): Step {
       if (!m.sourceId && !target && Math.hypot(e.world.x - m.from.x, e.world.y - m.from.y) < 4) return done([]);
       const src = m.sourceId ? s.objects.get(m.sourceId) : null;
       const metadata: Record<string, unknown> = {};
-      if (src) { metadata.startObjectId = src.id; metadata.startAnchor = nearestSide(src, target ? center(target) : e.world); } else metadata.startPoint = m.from;
-      if (target) { metadata.endObjectId = target.id; metadata.endAnchor = nearestSide(target, src ? center(src) : m.from); } else metadata.endPoint = e.world;
+      if (src) {
+        metadata.startObjectId = src.id;
+        metadata.startAnchor = nearestSide(src, target ? center(target) : e.world);
+      } else metadata.startPoint = m.from;
+      if (target) {
+        metadata.endObjectId = target.id;
+        metadata.endAnchor = nearestSide(target, src ? center(src) : m.from);
+      } else metadata.endPoint = e.world;
       const line = newLine(s, metadata, rectOf(m.from, e.world));
-      return done([{ kind: "batch", batch: { create: [line] }, label: "connect" }, { kind: "select", ids: [line.id] }]);
+      return done([
+        { kind: "batch", batch: { create: [line] }, label: "connect" },
+        { kind: "select", ids: [line.id] },
+      ]);
     }
     case "place": {
       const r = rectOf(m.start, e.world);
       const dragged = r.width > PLACE_MIN && r.height > PLACE_MIN;
-      if (s.tool === "comment") return done([{ kind: "newComment", at: m.start, objectId: hitTest([...s.objects.values()], m.start, { ignoreLines: true })?.id ?? null }, { kind: "setTool", tool: "select" }]);
+      if (s.tool === "comment")
+        return done([
+          { kind: "newComment", at: m.start, objectId: hitTest([...s.objects.values()], m.start, { ignoreLines: true })?.id ?? null },
+          { kind: "setTool", tool: "select" },
+        ]);
       const sn = dragged ? snapBox(r, visibleBoxes(s), s.zoom) : { dx: 0, dy: 0 };
       const at = dragged ? { ...r, x: r.x + sn.dx, y: r.y + sn.dy } : { x: m.start.x, y: m.start.y, width: 0, height: 0 };
       const o = placed(s, s.tool, at, dragged);
       if (!o) return done([]);
-      const cmds: Command[] = [{ kind: "batch", batch: o, label: "add " + s.tool }, { kind: "setTool", tool: "select" }, { kind: "select", ids: [o.create![0]!.id] }];
+      const cmds: Command[] = [
+        { kind: "batch", batch: o, label: "add " + s.tool },
+        { kind: "setTool", tool: "select" },
+        { kind: "select", ids: [o.create![0]!.id] },
+      ];
       if (s.tool === "file" || s.tool === "image") cmds.push({ kind: "upload", id: o.create![0]!.id, tool: s.tool });
       return done(cmds);
     }
@@ -293,8 +354,10 @@ export function release(st: PointerState, s: Scene, e: PointerEvent1): Step {
       }
       return done([...(changes.length ? [{ kind: "dragTo", changes } as Command] : []), { kind: "commitDrag", label: "move" }]);
     }
-    case "resize": return done([{ kind: "commitDrag", label: "resize" }]);
-    case "rotate": return done([{ kind: "commitDrag", label: "rotate" }]);
+    case "resize":
+      return done([{ kind: "commitDrag", label: "resize" }]);
+    case "rotate":
+      return done([{ kind: "commitDrag", label: "rotate" }]);
     case "lineEnd": {
       if (!m.moved) return done([{ kind: "commitDrag", label: "move connector end" }]);
       const line = s.objects.get(m.id)!;
@@ -302,17 +365,32 @@ export function release(st: PointerState, s: Scene, e: PointerEvent1): Step {
       const t = hitTest([...s.objects.values()], e.world, { tolerance: TARGET_REACH / s.zoom, ignoreLines: true, exclude: (o) => o.id === other });
       const metadata = { ...line.metadata };
       const [pk, ok, ak] = m.end === "start" ? ["startPoint", "startObjectId", "startAnchor"] : ["endPoint", "endObjectId", "endAnchor"];
-      if (t) { delete metadata[pk]; metadata[ok] = t.id; metadata[ak] = nearestSide(t, e.world); } else { metadata[pk] = e.world; delete metadata[ok]; delete metadata[ak]; }
-      return done([{ kind: "dragTo", changes: [{ id: m.id, metadata }] }, { kind: "commitDrag", label: "move connector end" }]);
+      if (t) {
+        delete metadata[pk];
+        metadata[ok] = t.id;
+        metadata[ak] = nearestSide(t, e.world);
+      } else {
+        metadata[pk] = e.world;
+        delete metadata[ok];
+        delete metadata[ak];
+      }
+      return done([
+        { kind: "dragTo", changes: [{ id: m.id, metadata }] },
+        { kind: "commitDrag", label: "move connector end" },
+      ]);
     }
-    case "dot": return done(dotRelease(s, m, e.world));
+    case "dot":
+      return done(dotRelease(s, m, e.world));
     case "marquee": {
       const r = rectOf(m.start, e.world);
       if (r.width <= 4 && r.height <= 4) return done([]);
-      const inside = visibleBoxes(s).filter((o) => intersects(o, r)).map((o) => o.id);
+      const inside = visibleBoxes(s)
+        .filter((o) => intersects(o, r))
+        .map((o) => o.id);
       return done([{ kind: "select", ids: m.additive ? [...new Set([...s.selection, ...inside])] : inside }]);
     }
-    default: return done([]);
+    default:
+      return done([]);
   }
 }
 
@@ -320,8 +398,17 @@ export const rectOf = (a: Point, b: Point): Box => ({ x: Math.min(a.x, b.x), y: 
 
 function newLine(s: Scene, metadata: Record<string, unknown>, box: Box): BoardObject {
   return {
-    id: s.newId(), type: "CONNECTOR", ...box, rotation: 0, zIndex: topZ(s) + 1, parentId: null,
-    style: { routing: s.toolOptions.connectorRouting, endArrow: true, stroke: "#68758a" }, metadata, locked: false, hidden: false, version: 1,
+    id: s.newId(),
+    type: "CONNECTOR",
+    ...box,
+    rotation: 0,
+    zIndex: topZ(s) + 1,
+    parentId: null,
+    style: { routing: s.toolOptions.connectorRouting, endArrow: true, stroke: "#68758a" },
+    metadata,
+    locked: false,
+    hidden: false,
+    version: 1,
   };
 }
 
@@ -347,7 +434,8 @@ function resized(b: Box, h: Corner, p: Point, keepRatio: boolean): Box {
   let w = Math.max(8, Math.abs(p.x - ax));
   let hgt = Math.max(8, Math.abs(p.y - ay));
   if (keepRatio && b.width > 0 && b.height > 0) {
-    const rx = w / b.width, ry = hgt / b.height;
+    const rx = w / b.width,
+      ry = hgt / b.height;
     const r = Math.abs(rx - 1) >= Math.abs(ry - 1) ? rx : ry;
     w = Math.max(8, b.width * r);
     hgt = Math.max(8, b.height * r);
@@ -357,25 +445,57 @@ function resized(b: Box, h: Corner, p: Point, keepRatio: boolean): Box {
 
 function applyEdgeSnap(b: Box, h: Corner, dx: number, dy: number): Box {
   const out = { ...b };
-  if (h === "nw" || h === "sw") { out.x += dx; out.width -= dx; } else out.width += dx;
-  if (h === "nw" || h === "ne") { out.y += dy; out.height -= dy; } else out.height += dy;
+  if (h === "nw" || h === "sw") {
+    out.x += dx;
+    out.width -= dx;
+  } else out.width += dx;
+  if (h === "nw" || h === "ne") {
+    out.y += dy;
+    out.height -= dy;
+  } else out.height += dy;
   out.width = Math.max(8, out.width);
   out.height = Math.max(8, out.height);
   return out;
 }
 
-const DROP_SIBLING_KEYS = ["text", "title", "name", "votes", "startObjectId", "endObjectId", "startAnchor", "endAnchor", "startPoint", "endPoint", "taskId", "projectId", "meetingId", "fileId", "userId", "linkUrl", "points", "rows", "src"];
+const DROP_SIBLING_KEYS = [
+  "text",
+  "title",
+  "name",
+  "votes",
+  "startObjectId",
+  "endObjectId",
+  "startAnchor",
+  "endAnchor",
+  "startPoint",
+  "endPoint",
+  "taskId",
+  "projectId",
+  "meetingId",
+  "fileId",
+  "userId",
+  "linkUrl",
+  "points",
+  "rows",
+  "src",
+];
 
 /** The sibling a connection dot makes: same kind for stickies, text, shapes and mind-map nodes. */
 export function siblingOf(src: BoardObject, o: ToolOptions): Omit<BoardObject, "id" | "x" | "y" | "zIndex"> {
   const metadata = Object.fromEntries(Object.entries(src.metadata ?? {}).filter(([k]) => !DROP_SIBLING_KEYS.includes(k)));
   const base = { width: src.width, height: src.height, rotation: 0, parentId: null, locked: false, hidden: false, version: 1 };
   switch (src.type) {
-    case "STICKY": return { ...base, type: "STICKY", style: { ...src.style }, metadata: { ...metadata, text: "" } };
-    case "TEXT": return { ...base, type: "TEXT", style: { ...src.style, text: "" }, metadata: { ...metadata, text: "" } };
-    case "SHAPE": case "DIAGRAM": return { ...base, type: "SHAPE", style: { ...src.style, text: "" }, metadata: { ...metadata, text: "" } };
-    case "MINDMAP": return { ...base, type: "MINDMAP", style: { ...src.style }, metadata: { ...metadata, text: "", role: "child" } };
-    default: return { ...base, type: "SHAPE", style: { shape: "rounded", fill: o.fill, stroke: o.stroke, fontSize: 13, text: "" }, metadata: { text: "" } };
+    case "STICKY":
+      return { ...base, type: "STICKY", style: { ...src.style }, metadata: { ...metadata, text: "" } };
+    case "TEXT":
+      return { ...base, type: "TEXT", style: { ...src.style, text: "" }, metadata: { ...metadata, text: "" } };
+    case "SHAPE":
+    case "DIAGRAM":
+      return { ...base, type: "SHAPE", style: { ...src.style, text: "" }, metadata: { ...metadata, text: "" } };
+    case "MINDMAP":
+      return { ...base, type: "MINDMAP", style: { ...src.style }, metadata: { ...metadata, text: "", role: "child" } };
+    default:
+      return { ...base, type: "SHAPE", style: { shape: "rounded", fill: o.fill, stroke: o.stroke, fontSize: 13, text: "" }, metadata: { text: "" } };
   }
 }
 
@@ -392,8 +512,15 @@ function dotRelease(s: Scene, m: Extract<Mode, { kind: "dot" }>, at: Point): Com
   const far = Math.hypot(at.x - m.start.x, at.y - m.start.y) >= 6;
   const target = far ? hitTest([...s.objects.values()], at, { ignoreLines: true, exclude: (o) => o.id === src.id || o.type === "FRAME" }) : null;
   if (target) {
-    const line = newLine(s, { startObjectId: src.id, startAnchor: m.side, endObjectId: target.id, endAnchor: nearestSide(target, outwardPoint(src, m.side)) }, rectOf(center(src), center(target)));
-    return [{ kind: "batch", batch: { create: [line] }, label: "connect" }, { kind: "select", ids: [line.id] }];
+    const line = newLine(
+      s,
+      { startObjectId: src.id, startAnchor: m.side, endObjectId: target.id, endAnchor: nearestSide(target, outwardPoint(src, m.side)) },
+      rectOf(center(src), center(target)),
+    );
+    return [
+      { kind: "batch", batch: { create: [line] }, label: "connect" },
+      { kind: "select", ids: [line.id] },
+    ];
   }
   const beside = siblingBeside(s.objects, src, m.side, s.toolOptions);
   const kind = beside.kind;
@@ -403,6 +530,12 @@ function dotRelease(s: Scene, m: Extract<Mode, { kind: "dot" }>, at: Point): Com
   const sib: BoardObject = { ...kind, id: s.newId(), ...place, zIndex: z + 1 };
   sib.parentId = frameOf(s.objects.values(), sib)?.id ?? null;
   const endAnchor = chooseSide(sib, sidePoint(src, m.side));
-  const line: BoardObject = { ...newLine(s, { startObjectId: src.id, startAnchor: m.side, endObjectId: sib.id, endAnchor }, rectOf(center(src), center(sib))), zIndex: z + 2 };
-  return [{ kind: "batch", batch: { create: [sib, line] }, label: "connect new object" }, { kind: "select", ids: [sib.id] }];
+  const line: BoardObject = {
+    ...newLine(s, { startObjectId: src.id, startAnchor: m.side, endObjectId: sib.id, endAnchor }, rectOf(center(src), center(sib))),
+    zIndex: z + 2,
+  };
+  return [
+    { kind: "batch", batch: { create: [sib, line] }, label: "connect new object" },
+    { kind: "select", ids: [sib.id] },
+  ];
 }

@@ -9,7 +9,20 @@ import { snapBox } from "../geometry/snap";
 import { boundsOf, contains, grow, isLine, type BoardObject, type Point, type Side } from "../geometry/types";
 import { fitView, toWorld, visibleArea, wheelZoomFactor, zoomAbout } from "../geometry/viewport";
 import { keyAction } from "../input/keys";
-import { connectionDots, dotAt, idle, move, press, rectOf, release, selectionFrame, siblingBeside, type Command, type PointerState, type Scene } from "../input/pointer";
+import {
+  connectionDots,
+  dotAt,
+  idle,
+  move,
+  press,
+  rectOf,
+  release,
+  selectionFrame,
+  siblingBeside,
+  type Command,
+  type PointerState,
+  type Scene,
+} from "../input/pointer";
 import { canEdit, newObjectId } from "../store/board-store";
 import { boardStore, useBoard } from "../store/instance";
 import { LinesLayer } from "./LinesLayer";
@@ -42,21 +55,41 @@ export function runCommands(cs: Command[], extra: { onComment: CanvasProps["onCo
   const st = boardStore.getState();
   for (const c of cs) {
     switch (c.kind) {
-      case "select": st.setSelection(c.ids); break;
-      case "toggle": st.toggleSelect(c.id); break;
-      case "beginDrag": st.beginDrag(c.ids); break;
-      case "dragTo": boardStore.getState().dragTo(c.changes); break;
-      case "commitDrag": boardStore.getState().commitDrag(c.label); break;
-      case "batch": boardStore.getState().applyBatch(c.batch, c.label); break;
+      case "select":
+        st.setSelection(c.ids);
+        break;
+      case "toggle":
+        st.toggleSelect(c.id);
+        break;
+      case "beginDrag":
+        st.beginDrag(c.ids);
+        break;
+      case "dragTo":
+        boardStore.getState().dragTo(c.changes);
+        break;
+      case "commitDrag":
+        boardStore.getState().commitDrag(c.label);
+        break;
+      case "batch":
+        boardStore.getState().applyBatch(c.batch, c.label);
+        break;
       case "pan": {
         const v = boardStore.getState().viewport;
         st.setViewport({ ...v, x: v.x + c.dx, y: v.y + c.dy });
         break;
       }
-      case "setTool": st.setTool(c.tool); break;
-      case "contextMenu": extra.openMenu({ screen: c.screen, world: c.at, targetId: c.targetId }); break;
-      case "newComment": extra.onComment(c.at, c.objectId); break;
-      case "upload": extra.onUpload(c.id, c.tool); break;
+      case "setTool":
+        st.setTool(c.tool);
+        break;
+      case "contextMenu":
+        extra.openMenu({ screen: c.screen, world: c.at, targetId: c.targetId });
+        break;
+      case "newComment":
+        extra.onComment(c.at, c.objectId);
+        break;
+      case "upload":
+        extra.onUpload(c.id, c.tool);
+        break;
     }
   }
 }
@@ -97,8 +130,14 @@ export function Canvas(props: CanvasProps) {
   const scene = useCallback((): Scene => {
     const s = boardStore.getState();
     return {
-      objects: s.objects, selection: s.selection, tool: s.tool, toolOptions: s.toolOptions, zoom: s.viewport.zoom,
-      readOnly: !canEdit(s.role), spaceHeld: space.current, newId: newObjectId,
+      objects: s.objects,
+      selection: s.selection,
+      tool: s.tool,
+      toolOptions: s.toolOptions,
+      zoom: s.viewport.zoom,
+      readOnly: !canEdit(s.role),
+      spaceHeld: space.current,
+      newId: newObjectId,
     };
   }, []);
   const screenOf = (e: { clientX: number; clientY: number }): Point => {
@@ -138,7 +177,8 @@ export function Canvas(props: CanvasProps) {
     if (ptrRef.current.mode.kind === "idle") {
       const s = scene();
       // Dots show for the object near the pointer (they stand 44 px outside it).
-      const hit = [...s.objects.values()].filter((o) => !o.hidden && !isLine(o) && o.type !== "FRAME" && contains(o, ev.world, 60 / s.zoom))
+      const hit = [...s.objects.values()]
+        .filter((o) => !o.hidden && !isLine(o) && o.type !== "FRAME" && contains(o, ev.world, 60 / s.zoom))
         .sort((a, b) => b.zIndex - a.zIndex)[0];
       setHover(hit?.id ?? null);
       // A dot under the pointer previews the sibling it would make.
@@ -160,7 +200,8 @@ export function Canvas(props: CanvasProps) {
   const onDoubleClick = (e: React.MouseEvent) => {
     const s = boardStore.getState();
     const w = toWorld(s.viewport, screenOf(e));
-    const hit = [...s.objects.values()].filter((o) => !o.hidden && !isLine(o) && w.x >= o.x && w.x <= o.x + o.width && w.y >= o.y && w.y <= o.y + o.height)
+    const hit = [...s.objects.values()]
+      .filter((o) => !o.hidden && !isLine(o) && w.x >= o.x && w.x <= o.x + o.width && w.y >= o.y && w.y <= o.y + o.height)
       .sort((a, b) => b.zIndex - a.zIndex)[0];
     if (!hit) return;
     if (TEXT_KINDS.has(hit.type)) {
@@ -188,7 +229,10 @@ export function Canvas(props: CanvasProps) {
   useEffect(() => {
     const down = (e: KeyboardEvent) => {
       if (typing(e.target)) return;
-      if (e.key === " ") { space.current = true; return; }
+      if (e.key === " ") {
+        space.current = true;
+        return;
+      }
       const a = keyAction({ key: e.key, ctrl: e.ctrlKey || e.metaKey, shift: e.shiftKey });
       if (!a) return;
       const st = boardStore.getState();
@@ -196,14 +240,32 @@ export function Canvas(props: CanvasProps) {
       const centre = { x: size.width / 2, y: size.height / 2 };
       e.preventDefault();
       switch (a.kind) {
-        case "undo": if (edit) st.undo(); break;
-        case "redo": if (edit) st.redo(); break;
-        case "copy": st.copySelection(); break;
-        case "paste": if (edit) st.pasteClipboard(); break;
-        case "duplicate": if (edit) st.duplicateSelection(); break;
-        case "selectAll": st.setSelection([...st.objects.values()].filter((o) => !o.hidden).map((o) => o.id)); break;
-        case "delete": if (edit) st.deleteSelection(); break;
-        case "escape": st.set({ selection: [], editingId: null, presenting: null }); setMenu(null); set(idle()); break;
+        case "undo":
+          if (edit) st.undo();
+          break;
+        case "redo":
+          if (edit) st.redo();
+          break;
+        case "copy":
+          st.copySelection();
+          break;
+        case "paste":
+          if (edit) st.pasteClipboard();
+          break;
+        case "duplicate":
+          if (edit) st.duplicateSelection();
+          break;
+        case "selectAll":
+          st.setSelection([...st.objects.values()].filter((o) => !o.hidden).map((o) => o.id));
+          break;
+        case "delete":
+          if (edit) st.deleteSelection();
+          break;
+        case "escape":
+          st.set({ selection: [], editingId: null, presenting: null });
+          setMenu(null);
+          set(idle());
+          break;
         case "nudge": {
           if (!edit) break;
           const ids = st.selection.filter((id) => !st.objects.get(id)?.locked && !isLine(st.objects.get(id)!));
@@ -213,13 +275,28 @@ export function Canvas(props: CanvasProps) {
           boardStore.getState().commitDrag("nudge");
           break;
         }
-        case "zoomIn": st.setViewport(zoomAbout(st.viewport, centre, 1.2)); break;
-        case "zoomOut": st.setViewport(zoomAbout(st.viewport, centre, 1 / 1.2)); break;
-        case "zoomReset": st.setViewport({ ...st.viewport, zoom: 1 }); break;
-        case "fit": st.setViewport(fitView([...st.objects.values()].filter((o) => !o.hidden && !isLine(o)), size)); break;
+        case "zoomIn":
+          st.setViewport(zoomAbout(st.viewport, centre, 1.2));
+          break;
+        case "zoomOut":
+          st.setViewport(zoomAbout(st.viewport, centre, 1 / 1.2));
+          break;
+        case "zoomReset":
+          st.setViewport({ ...st.viewport, zoom: 1 });
+          break;
+        case "fit":
+          st.setViewport(
+            fitView(
+              [...st.objects.values()].filter((o) => !o.hidden && !isLine(o)),
+              size,
+            ),
+          );
+          break;
       }
     };
-    const up = (e: KeyboardEvent) => { if (e.key === " ") space.current = false; };
+    const up = (e: KeyboardEvent) => {
+      if (e.key === " ") space.current = false;
+    };
     window.addEventListener("keydown", down);
     window.addEventListener("keyup", up);
     return () => {
@@ -252,16 +329,38 @@ export function Canvas(props: CanvasProps) {
   const cursorClass = tool === "hand" ? "cursor-grab" : tool === "select" ? "cursor-default" : "cursor-crosshair";
 
   return (
-    <div ref={ref} data-testid="board-canvas" role="application" aria-label="Whiteboard canvas" tabIndex={0}
+    <div
+      ref={ref}
+      data-testid="board-canvas"
+      role="application"
+      aria-label="Whiteboard canvas"
+      tabIndex={0}
       className={`relative h-full w-full overflow-hidden bg-background outline-none ${cursorClass}`}
-      style={{ backgroundImage: "radial-gradient(circle, #c8d0dc 1px, transparent 1.2px)", backgroundSize: `${grid}px ${grid}px`, backgroundPosition: `${viewport.x}px ${viewport.y}px` }}
-      onPointerDown={onPointerDown} onPointerMove={onPointerMove} onPointerUp={onPointerUp} onDoubleClick={onDoubleClick}
-      onContextMenu={(e) => e.preventDefault()}>
-      <div data-testid="world" className="absolute left-0 top-0 origin-top-left" style={{ transform: `translate(${viewport.x}px, ${viewport.y}px) scale(${z})` }}>
+      style={{
+        backgroundImage: "radial-gradient(circle, #c8d0dc 1px, transparent 1.2px)",
+        backgroundSize: `${grid}px ${grid}px`,
+        backgroundPosition: `${viewport.x}px ${viewport.y}px`,
+      }}
+      onPointerDown={onPointerDown}
+      onPointerMove={onPointerMove}
+      onPointerUp={onPointerUp}
+      onDoubleClick={onDoubleClick}
+      onContextMenu={(e) => e.preventDefault()}
+    >
+      <div
+        data-testid="world"
+        className="absolute left-0 top-0 origin-top-left"
+        style={{ transform: `translate(${viewport.x}px, ${viewport.y}px) scale(${z})` }}
+      >
         <LinesLayer lines={lines} objects={objects} selection={selSet} />
-        {boxes.map((o) => <ObjectBox key={o.id} o={o} editing={editingId === o.id} />)}
-        {boxes.filter((o) => selSet.has(o.id) || o.metadata?.reactions || o.metadata?.emoji)
-          .map((o) => <ReactionChips key={"r" + o.id} o={o} editable={!readOnly} selected={selSet.has(o.id)} />)}
+        {boxes.map((o) => (
+          <ObjectBox key={o.id} o={o} editing={editingId === o.id} />
+        ))}
+        {boxes
+          .filter((o) => selSet.has(o.id) || o.metadata?.reactions || o.metadata?.emoji)
+          .map((o) => (
+            <ReactionChips key={"r" + o.id} o={o} editable={!readOnly} selected={selSet.has(o.id)} />
+          ))}
         {boxes.map((o) => {
           const url = linkOf(o);
           return url ? <LinkButton key={"l" + o.id} o={o} url={url} z={z} /> : null;
@@ -272,54 +371,131 @@ export function Canvas(props: CanvasProps) {
           </div>
         )}
         <svg className="pointer-events-none absolute left-0 top-0 overflow-visible" width={1} height={1} aria-hidden>
-          {selBounds && (() => {
-            const f = selectionFrame(selBounds, z);
-            const h = 14 / z;
-            const showHandles = single && !isLine(single) && !single.locked && !readOnly;
-            return (
-              <g data-testid="selection">
-                <rect x={f.x} y={f.y} width={f.width} height={f.height} fill="none" stroke="#1769e8" strokeWidth={1.5 / z} strokeDasharray={single?.locked ? `${4 / z} ${3 / z}` : undefined} />
-                {showHandles && [[f.x, f.y], [f.x + f.width, f.y], [f.x + f.width, f.y + f.height], [f.x, f.y + f.height]].map(([x, y], i) => (
-                  <rect key={i} x={x! - h / 2} y={y! - h / 2} width={h} height={h} fill="#fff" stroke="#1769e8" strokeWidth={1.5 / z} />
-                ))}
-                {showHandles && <circle cx={f.x + f.width / 2} cy={f.y - 30 / z} r={h / 2} fill="#fff" stroke="#1769e8" strokeWidth={1.5 / z} />}
-              </g>
-            );
-          })()}
-          {single && isLine(single) && single.type !== "PEN" && (() => {
-            const e = rawEnds(single, (id) => (typeof id === "string" ? objects.get(id) : undefined));
-            return [e.start, e.end].map((p, i) => <circle key={i} data-testid={i ? "line-end" : "line-start"} cx={p.x} cy={p.y} r={6 / z} fill="#fff" stroke="#1769e8" strokeWidth={1.5 / z} />);
-          })()}
-          {dotsFor && connectionDots(dotsFor, z).map((d) => (
-            <circle key={d.side} data-testid={`dot-${d.side}`} cx={d.at.x} cy={d.at.y} r={(hoverDot === d.side ? 8 : 6) / z} fill="#1769e8" fillOpacity={0.85} />
-          ))}
+          {selBounds &&
+            (() => {
+              const f = selectionFrame(selBounds, z);
+              const h = 14 / z;
+              const showHandles = single && !isLine(single) && !single.locked && !readOnly;
+              return (
+                <g data-testid="selection">
+                  <rect
+                    x={f.x}
+                    y={f.y}
+                    width={f.width}
+                    height={f.height}
+                    fill="none"
+                    stroke="#1769e8"
+                    strokeWidth={1.5 / z}
+                    strokeDasharray={single?.locked ? `${4 / z} ${3 / z}` : undefined}
+                  />
+                  {showHandles &&
+                    [
+                      [f.x, f.y],
+                      [f.x + f.width, f.y],
+                      [f.x + f.width, f.y + f.height],
+                      [f.x, f.y + f.height],
+                    ].map(([x, y], i) => (
+                      <rect key={i} x={x! - h / 2} y={y! - h / 2} width={h} height={h} fill="#fff" stroke="#1769e8" strokeWidth={1.5 / z} />
+                    ))}
+                  {showHandles && <circle cx={f.x + f.width / 2} cy={f.y - 30 / z} r={h / 2} fill="#fff" stroke="#1769e8" strokeWidth={1.5 / z} />}
+                </g>
+              );
+            })()}
+          {single &&
+            isLine(single) &&
+            single.type !== "PEN" &&
+            (() => {
+              const e = rawEnds(single, (id) => (typeof id === "string" ? objects.get(id) : undefined));
+              return [e.start, e.end].map((p, i) => (
+                <circle key={i} data-testid={i ? "line-end" : "line-start"} cx={p.x} cy={p.y} r={6 / z} fill="#fff" stroke="#1769e8" strokeWidth={1.5 / z} />
+              ));
+            })()}
+          {dotsFor &&
+            connectionDots(dotsFor, z).map((d) => (
+              <circle
+                key={d.side}
+                data-testid={`dot-${d.side}`}
+                cx={d.at.x}
+                cy={d.at.y}
+                r={(hoverDot === d.side ? 8 : 6) / z}
+                fill="#1769e8"
+                fillOpacity={0.85}
+              />
+            ))}
           {preview && (
-            <line data-testid="sibling-preview-line" x1={preview.from.x} y1={preview.from.y} x2={preview.to.x} y2={preview.to.y}
-              stroke="#1769e8" strokeDasharray="5 4" strokeWidth={1.5 / z} />
+            <line
+              data-testid="sibling-preview-line"
+              x1={preview.from.x}
+              y1={preview.from.y}
+              x2={preview.to.x}
+              y2={preview.to.y}
+              stroke="#1769e8"
+              strokeDasharray="5 4"
+              strokeWidth={1.5 / z}
+            />
           )}
-          {ptr.guides.map((g, i) => g.axis === "x"
-            ? <line key={i} data-testid="guide" x1={g.at} x2={g.at} y1={g.from} y2={g.to} stroke="#ff2d78" strokeWidth={1 / z} />
-            : <line key={i} data-testid="guide" y1={g.at} y2={g.at} x1={g.from} x2={g.to} stroke="#ff2d78" strokeWidth={1 / z} />)}
-          {m.kind === "marquee" && (() => {
-            const r = rectOf(m.start, m.current);
-            return <rect data-testid="marquee" x={r.x} y={r.y} width={r.width} height={r.height} fill="#1769e8" fillOpacity={0.08} stroke="#1769e8" strokeWidth={1 / z} />;
-          })()}
-          {m.kind === "place" && (() => {
-            const r = rectOf(m.start, m.current);
-            const sn = snapBox(r, [], z);
-            return <rect x={r.x + sn.dx} y={r.y + sn.dy} width={r.width} height={r.height} fill="none" stroke="#1769e8" strokeDasharray={`${5 / z} ${4 / z}`} strokeWidth={1 / z} />;
-          })()}
+          {ptr.guides.map((g, i) =>
+            g.axis === "x" ? (
+              <line key={i} data-testid="guide" x1={g.at} x2={g.at} y1={g.from} y2={g.to} stroke="#ff2d78" strokeWidth={1 / z} />
+            ) : (
+              <line key={i} data-testid="guide" y1={g.at} y2={g.at} x1={g.from} x2={g.to} stroke="#ff2d78" strokeWidth={1 / z} />
+            ),
+          )}
+          {m.kind === "marquee" &&
+            (() => {
+              const r = rectOf(m.start, m.current);
+              return (
+                <rect
+                  data-testid="marquee"
+                  x={r.x}
+                  y={r.y}
+                  width={r.width}
+                  height={r.height}
+                  fill="#1769e8"
+                  fillOpacity={0.08}
+                  stroke="#1769e8"
+                  strokeWidth={1 / z}
+                />
+              );
+            })()}
+          {m.kind === "place" &&
+            (() => {
+              const r = rectOf(m.start, m.current);
+              const sn = snapBox(r, [], z);
+              return (
+                <rect
+                  x={r.x + sn.dx}
+                  y={r.y + sn.dy}
+                  width={r.width}
+                  height={r.height}
+                  fill="none"
+                  stroke="#1769e8"
+                  strokeDasharray={`${5 / z} ${4 / z}`}
+                  strokeWidth={1 / z}
+                />
+              );
+            })()}
           {m.kind === "pen" && <path d={penPath(m.points)} fill="none" stroke="#465168" strokeWidth={2.5} strokeLinecap="round" strokeLinejoin="round" />}
-          {(m.kind === "connect" || m.kind === "dot") && (() => {
-            const from = m.kind === "connect" ? m.from : m.start;
-            const to = m.kind === "connect" ? m.to : m.current;
-            return <line x1={from.x} y1={from.y} x2={to.x} y2={to.y} stroke="#1769e8" strokeDasharray="5 4" strokeWidth={1.5 / z} />;
-          })()}
+          {(m.kind === "connect" || m.kind === "dot") &&
+            (() => {
+              const from = m.kind === "connect" ? m.from : m.start;
+              const to = m.kind === "connect" ? m.to : m.current;
+              return <line x1={from.x} y1={from.y} x2={to.x} y2={to.y} stroke="#1769e8" strokeDasharray="5 4" strokeWidth={1.5 / z} />;
+            })()}
         </svg>
         {Object.values(cursors).map((c) => (
-          <div key={c.userId} data-testid="remote-cursor" className="pointer-events-none absolute left-0 top-0" style={{ transform: `translate(${c.x}px, ${c.y}px) scale(${1 / z})`, transformOrigin: "0 0" }}>
-            <svg width={16} height={18} aria-hidden><path d="M0 0L0 14L4 10L7 17L9 16L6 9L12 9Z" fill={c.color} /></svg>
-            <span className="ml-3 whitespace-nowrap rounded px-1 text-xs text-white" style={{ background: c.color }}>{c.name || c.userId.slice(0, 6)}</span>
+          <div
+            key={c.userId}
+            data-testid="remote-cursor"
+            className="pointer-events-none absolute left-0 top-0"
+            style={{ transform: `translate(${c.x}px, ${c.y}px) scale(${1 / z})`, transformOrigin: "0 0" }}
+          >
+            <svg width={16} height={18} aria-hidden>
+              <path d="M0 0L0 14L4 10L7 17L9 16L6 9L12 9Z" fill={c.color} />
+            </svg>
+            <span className="ml-3 whitespace-nowrap rounded px-1 text-xs text-white" style={{ background: c.color }}>
+              {c.name || c.userId.slice(0, 6)}
+            </span>
           </div>
         ))}
         <CommentPins z={z} />

@@ -13,8 +13,17 @@ vi.mock("../comments-api", () => ({
 }));
 
 const thread = (unreadBy: string[]): Comment => ({
-  id: "c1", authorId: "u2", body: "look here", status: "open", parentId: null, objectId: null,
-  x: 0, y: 0, mentions: [], createdAt: "2024-05-01T10:00:00Z", metadata: { unreadBy },
+  id: "c1",
+  authorId: "u2",
+  body: "look here",
+  status: "open",
+  parentId: null,
+  objectId: null,
+  x: 0,
+  y: 0,
+  mentions: [],
+  createdAt: "2024-05-01T10:00:00Z",
+  metadata: { unreadBy },
 });
 
 afterEach(() => {

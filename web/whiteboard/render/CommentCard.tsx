@@ -30,10 +30,16 @@ function Message({ canvasId, c, me, can, author }: { canvasId: string; c: Commen
           const mine = !!me && users.includes(me);
           if (!can && !users.length) return null;
           return (
-            <button key={e} aria-label={`React ${e}`} aria-pressed={mine} disabled={!can || !me}
+            <button
+              key={e}
+              aria-label={`React ${e}`}
+              aria-pressed={mine}
+              disabled={!can || !me}
               onClick={() => void patchComment(canvasId, c.id, { metadata: toggleReaction(c.metadata ?? {}, e, me!) })}
-              className={`rounded-full border px-1 text-xs ${mine ? "border-primary bg-primary-subtle" : "border-border"}`}>
-              {e}{users.length ? ` ${users.length}` : ""}
+              className={`rounded-full border px-1 text-xs ${mine ? "border-primary bg-primary-subtle" : "border-border"}`}
+            >
+              {e}
+              {users.length ? ` ${users.length}` : ""}
             </button>
           );
         })}
@@ -78,7 +84,13 @@ export function CommentCard({ c }: { c: Comment }) {
   };
   const menu: Array<[string, () => void]> = [];
   if (can && me) {
-    menu.push(["Mark as unread", () => { setMeta(withUser(m, "unreadBy", me, true)); close(); }]);
+    menu.push([
+      "Mark as unread",
+      () => {
+        setMeta(withUser(m, "unreadBy", me, true));
+        close();
+      },
+    ]);
     menu.push([following ? "Unfollow thread" : "Follow thread", () => setMeta(withUser(m, "followers", me, !following))]);
     menu.push([m.pinned ? "Unpin" : "Pin", () => setMeta({ ...m, pinned: !m.pinned })]);
   }
@@ -90,24 +102,40 @@ export function CommentCard({ c }: { c: Comment }) {
     if (await replyTo(canvasId, c, reply, mentionsIn(reply, members), me)) setReply("");
   };
   return (
-    <section role="dialog" aria-label="Comment thread" data-no-board
-      className="flex w-72 flex-col gap-2 rounded-lg border border-border bg-surface p-3 text-sm text-text shadow-xl">
+    <section
+      role="dialog"
+      aria-label="Comment thread"
+      data-no-board
+      className="flex w-72 flex-col gap-2 rounded-lg border border-border bg-surface p-3 text-sm text-text shadow-xl"
+    >
       <div className="flex items-center gap-1">
         {can ? (
           <label className="flex items-center gap-1 text-xs">
-            <button role="switch" aria-label="Resolved" aria-checked={c.status === "resolved"}
+            <button
+              role="switch"
+              aria-label="Resolved"
+              aria-checked={c.status === "resolved"}
               onClick={() => void patchComment(canvasId, c.id, { status: c.status === "resolved" ? "open" : "resolved" })}
-              className={`h-4 w-7 rounded-full p-0.5 ${c.status === "resolved" ? "bg-green-500" : "bg-gray-300"}`}>
+              className={`h-4 w-7 rounded-full p-0.5 ${c.status === "resolved" ? "bg-green-500" : "bg-gray-300"}`}
+            >
               <span className={`block h-3 w-3 rounded-full bg-white transition-transform ${c.status === "resolved" ? "translate-x-3" : ""}`} />
             </button>
             Resolve
           </label>
-        ) : <span className="text-xs">{c.status === "resolved" ? "Resolved" : "Open"}</span>}
+        ) : (
+          <span className="text-xs">{c.status === "resolved" ? "Resolved" : "Open"}</span>
+        )}
         {can && (
           <div className="ml-2 flex gap-0.5">
             {PIN_COLORS.map((col) => (
-              <button key={col} aria-label={`Pin colour ${col}`} aria-pressed={m.color === col} onClick={() => setMeta(withPinColor(m, col))}
-                className={`h-4 w-4 rounded-full ${m.color === col ? "ring-2 ring-primary" : ""}`} style={{ background: col }} />
+              <button
+                key={col}
+                aria-label={`Pin colour ${col}`}
+                aria-pressed={m.color === col}
+                onClick={() => setMeta(withPinColor(m, col))}
+                className={`h-4 w-4 rounded-full ${m.color === col ? "ring-2 ring-primary" : ""}`}
+                style={{ background: col }}
+              />
             ))}
           </div>
         )}
@@ -117,27 +145,51 @@ export function CommentCard({ c }: { c: Comment }) {
           </button>
         )}
         <div className={`relative ${can && me ? "" : "ml-auto"}`}>
-          <button aria-label="More" aria-expanded={more} onClick={() => setMore(!more)} className="px-1">⋯</button>
+          <button aria-label="More" aria-expanded={more} onClick={() => setMore(!more)} className="px-1">
+            ⋯
+          </button>
           {more && (
-            <div role="menu" aria-label="Thread actions" className="absolute right-0 top-full z-10 mt-1 w-40 rounded-md border border-border bg-surface p-1 shadow-lg">
+            <div
+              role="menu"
+              aria-label="Thread actions"
+              className="absolute right-0 top-full z-10 mt-1 w-40 rounded-md border border-border bg-surface p-1 shadow-lg"
+            >
               {menu.map(([label, run]) => (
-                <button key={label} role="menuitem" className="block w-full rounded px-2 py-1 text-left hover:bg-surface-elevated" onClick={() => { setMore(false); run(); }}>{label}</button>
+                <button
+                  key={label}
+                  role="menuitem"
+                  className="block w-full rounded px-2 py-1 text-left hover:bg-surface-elevated"
+                  onClick={() => {
+                    setMore(false);
+                    run();
+                  }}
+                >
+                  {label}
+                </button>
               ))}
             </div>
           )}
         </div>
-        <button aria-label="Close thread" onClick={close}><X size={14} /></button>
+        <button aria-label="Close thread" onClick={close}>
+          <X size={14} />
+        </button>
       </div>
       <div className="flex max-h-72 flex-col gap-2 overflow-y-auto">
         <Message canvasId={canvasId} c={c} me={me} can={can} author={author} />
-        {comments.filter((r) => r.parentId === c.id).map((r) => (
-          <div key={r.id} className="border-l-2 border-border pl-2"><Message canvasId={canvasId} c={r} me={me} can={can} author={author} /></div>
-        ))}
+        {comments
+          .filter((r) => r.parentId === c.id)
+          .map((r) => (
+            <div key={r.id} className="border-l-2 border-border pl-2">
+              <Message canvasId={canvasId} c={r} me={me} can={can} author={author} />
+            </div>
+          ))}
       </div>
       {can && (
         <div>
           <MentionBox label="Reply to thread" placeholder="Leave a reply. Use @ to mention." value={reply} onChange={setReply} />
-          <button className="mt-1 rounded bg-primary px-2 py-1 text-xs text-white disabled:opacity-50" disabled={!reply.trim()} onClick={() => void send()}>Reply</button>
+          <button className="mt-1 rounded bg-primary px-2 py-1 text-xs text-white disabled:opacity-50" disabled={!reply.trim()} onClick={() => void send()}>
+            Reply
+          </button>
         </div>
       )}
     </section>

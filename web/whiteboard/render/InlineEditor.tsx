@@ -4,7 +4,7 @@ import type { BoardObject } from "../geometry/types";
 import { boardStore } from "../store/instance";
 
 export function textOf(o: BoardObject): string {
-  return String(o.type === "FRAME" ? o.metadata?.name ?? "" : o.metadata?.text ?? o.style?.text ?? "");
+  return String(o.type === "FRAME" ? (o.metadata?.name ?? "") : (o.metadata?.text ?? o.style?.text ?? ""));
 }
 
 /** The batch update that stores edited text where each kind keeps it. */
@@ -32,11 +32,21 @@ export function InlineEditor({ o }: { o: BoardObject }) {
   };
   const frame = o.type === "FRAME";
   return (
-    <textarea ref={ref} data-no-board aria-label="Edit text" value={value} placeholder={frame ? "Frame name" : "Type something…"}
+    <textarea
+      ref={ref}
+      data-no-board
+      aria-label="Edit text"
+      value={value}
+      placeholder={frame ? "Frame name" : "Type something…"}
       className="absolute resize-none rounded border-2 border-[#1769e8] bg-white p-2 text-[#273248] outline-none"
       style={{ left: o.x, top: o.y, width: o.width, height: frame ? 34 : o.height, fontSize: o.style?.fontSize ?? (o.type === "TEXT" ? 16 : 13), zIndex: 5 }}
-      onChange={(e) => setValue(e.target.value)} onBlur={finish}
+      onChange={(e) => setValue(e.target.value)}
+      onBlur={finish}
       onPointerDown={(e) => e.stopPropagation()}
-      onKeyDown={(e) => { e.stopPropagation(); if (e.key === "Escape") finish(); }} />
+      onKeyDown={(e) => {
+        e.stopPropagation();
+        if (e.key === "Escape") finish();
+      }}
+    />
   );
 }

@@ -22,13 +22,20 @@ export function capsOf(style: ObjectStyle): { start: Cap; end: Cap } {
 
 function CapShape({ cap, color }: { cap: Cap; color: string }) {
   switch (cap) {
-    case "arrow": return <path d="M1 1L9 4L1 7" fill="none" stroke={color} strokeWidth={1.2} />;
-    case "filled": return <path d="M0 0L10 4L0 8Z" fill={color} />;
-    case "stealth": return <path d="M0 0L10 4L0 8L3 4Z" fill={color} />;
-    case "diamond": return <path d="M0 4L5 0L10 4L5 8Z" fill={color} />;
-    case "circle": return <circle cx={5} cy={4} r={3} fill="none" stroke={color} strokeWidth={1.2} />;
-    case "square": return <rect x={2} y={1} width={6} height={6} fill="none" stroke={color} strokeWidth={1.2} />;
-    default: return null;
+    case "arrow":
+      return <path d="M1 1L9 4L1 7" fill="none" stroke={color} strokeWidth={1.2} />;
+    case "filled":
+      return <path d="M0 0L10 4L0 8Z" fill={color} />;
+    case "stealth":
+      return <path d="M0 0L10 4L0 8L3 4Z" fill={color} />;
+    case "diamond":
+      return <path d="M0 4L5 0L10 4L5 8Z" fill={color} />;
+    case "circle":
+      return <circle cx={5} cy={4} r={3} fill="none" stroke={color} strokeWidth={1.2} />;
+    case "square":
+      return <rect x={2} y={1} width={6} height={6} fill="none" stroke={color} strokeWidth={1.2} />;
+    default:
+      return null;
   }
 }
 
@@ -41,9 +48,11 @@ function pathOf(r: Route, hops: Hop[]): string {
   }
   let d = `M${f(pts[0]!.x)} ${f(pts[0]!.y)}`;
   for (let i = 1; i < pts.length; i++) {
-    const a = pts[i - 1]!, b = pts[i]!;
+    const a = pts[i - 1]!,
+      b = pts[i]!;
     const len = Math.hypot(b.x - a.x, b.y - a.y) || 1;
-    const ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+    const ux = (b.x - a.x) / len,
+      uy = (b.y - a.y) / len;
     for (const h of hops.filter((x) => x.segment === i - 1)) {
       const p1 = { x: h.at.x - ux * h.radius, y: h.at.y - uy * h.radius };
       const p2 = { x: h.at.x + ux * h.radius, y: h.at.y + uy * h.radius };
@@ -66,21 +75,51 @@ const LineShape = memo(function LineShape({ line, route, hops, selected }: { lin
   return (
     <g data-line-id={line.id} opacity={st.opacity ?? 1}>
       <defs>
-        {(["start", "end"] as const).map((end) => caps[end] !== "none" && (
-          <marker key={end} id={`${id}-${end}`} viewBox="0 0 10 8" markerWidth={10} markerHeight={8} refX={TIP[caps[end]]} refY={4}
-            orient={end === "start" ? "auto-start-reverse" : "auto"} markerUnits="userSpaceOnUse">
-            <CapShape cap={caps[end]} color={color} />
-          </marker>
-        ))}
+        {(["start", "end"] as const).map(
+          (end) =>
+            caps[end] !== "none" && (
+              <marker
+                key={end}
+                id={`${id}-${end}`}
+                viewBox="0 0 10 8"
+                markerWidth={10}
+                markerHeight={8}
+                refX={TIP[caps[end]]}
+                refY={4}
+                orient={end === "start" ? "auto-start-reverse" : "auto"}
+                markerUnits="userSpaceOnUse"
+              >
+                <CapShape cap={caps[end]} color={color} />
+              </marker>
+            ),
+        )}
       </defs>
       {selected && <path d={pathOf(route, hops)} fill="none" stroke="#1769e8" strokeOpacity={0.25} strokeWidth={width + 6} />}
-      <path d={pathOf(route, hops)} fill="none" stroke={color} strokeWidth={width}
+      <path
+        d={pathOf(route, hops)}
+        fill="none"
+        stroke={color}
+        strokeWidth={width}
         strokeDasharray={dash === "dashed" ? "6 4" : dash === "dotted" ? `0.01 ${Math.max(4.5, 3 * width)}` : undefined}
         strokeLinecap={dash === "dotted" ? "round" : undefined}
-        markerStart={caps.start !== "none" ? `url(#${id}-start)` : undefined} markerEnd={caps.end !== "none" ? `url(#${id}-end)` : undefined} />
+        markerStart={caps.start !== "none" ? `url(#${id}-start)` : undefined}
+        markerEnd={caps.end !== "none" ? `url(#${id}-end)` : undefined}
+      />
       {label && (
-        <text x={label.x} y={label.y} fontSize={size} fill={st.color ?? color} textAnchor="middle" dominantBaseline="middle"
-          stroke="var(--background)" strokeWidth={Math.max(5, 0.32 * size)} paintOrder="stroke" strokeLinejoin="round">{String(st.label)}</text>
+        <text
+          x={label.x}
+          y={label.y}
+          fontSize={size}
+          fill={st.color ?? color}
+          textAnchor="middle"
+          dominantBaseline="middle"
+          stroke="var(--background)"
+          strokeWidth={Math.max(5, 0.32 * size)}
+          paintOrder="stroke"
+          strokeLinejoin="round"
+        >
+          {String(st.label)}
+        </text>
       )}
     </g>
   );
@@ -89,12 +128,24 @@ const LineShape = memo(function LineShape({ line, route, hops, selected }: { lin
 const PenShape = memo(function PenShape({ o, selected }: { o: BoardObject; selected: boolean }) {
   const pts: Point[] = Array.isArray(o.metadata?.points) ? o.metadata.points : [];
   return (
-    <path data-line-id={o.id} d={penPath(pts)} fill="none" stroke={selected ? "#1769e8" : o.style?.stroke ?? "#465168"} strokeWidth={o.style?.strokeWidth ?? 2.5}
-      strokeLinecap="round" strokeLinejoin="round" opacity={o.style?.opacity ?? 1} />
+    <path
+      data-line-id={o.id}
+      d={penPath(pts)}
+      fill="none"
+      stroke={selected ? "#1769e8" : (o.style?.stroke ?? "#465168")}
+      strokeWidth={o.style?.strokeWidth ?? 2.5}
+      strokeLinecap="round"
+      strokeLinejoin="round"
+      opacity={o.style?.opacity ?? 1}
+    />
   );
 });
 
-export interface LinesLayerProps { lines: BoardObject[]; objects: ReadonlyMap<string, BoardObject>; selection: ReadonlySet<string> }
+export interface LinesLayerProps {
+  lines: BoardObject[];
+  objects: ReadonlyMap<string, BoardObject>;
+  selection: ReadonlySet<string>;
+}
 
 export function routesOf(lines: BoardObject[], objects: ReadonlyMap<string, BoardObject>): Map<string, Route> {
   const lookup = (id: unknown) => (typeof id === "string" ? objects.get(id) : undefined);

@@ -8,10 +8,16 @@ export const linkOf = (o: BoardObject): string | null =>
 
 export function LinkButton({ o, url, z }: { o: BoardObject; url: string; z: number }) {
   return (
-    <button data-no-board aria-label="Open link" title={url}
+    <button
+      data-no-board
+      aria-label="Open link"
+      title={url}
       className="absolute left-0 top-0 grid h-6 w-6 place-items-center rounded-full border border-border bg-surface text-primary shadow"
       style={{ transform: `translate(${o.x + o.width}px, ${o.y}px) scale(${1 / z}) translate(-50%, -50%)`, transformOrigin: "0 0", zIndex: 3 }}
-      onPointerDown={(e) => e.stopPropagation()} onDoubleClick={(e) => e.stopPropagation()} onClick={() => void openExternal(url)}>
+      onPointerDown={(e) => e.stopPropagation()}
+      onDoubleClick={(e) => e.stopPropagation()}
+      onClick={() => void openExternal(url)}
+    >
       <Link2 size={14} />
     </button>
   );

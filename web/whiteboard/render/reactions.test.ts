@@ -4,7 +4,10 @@ import { reactionChips, removeMyReactions, toggleReaction } from "./reactions";
 describe("object reactions", () => {
   it("counts each emoji's users, marks mine, skips empty lists and counts the older single reaction", () => {
     const m = { reactions: { "👍": ["a", "b"], "🔥": [] as string[], "🎉": ["b"] }, emoji: "🎉" };
-    expect(reactionChips(m, "a")).toEqual([{ emoji: "👍", count: 2, mine: true }, { emoji: "🎉", count: 2, mine: false }]);
+    expect(reactionChips(m, "a")).toEqual([
+      { emoji: "👍", count: 2, mine: true },
+      { emoji: "🎉", count: 2, mine: false },
+    ]);
     expect(reactionChips({ emoji: "👀" }, null)).toEqual([{ emoji: "👀", count: 1, mine: false }]);
     expect(reactionChips({}, "a")).toEqual([]);
   });
@@ -13,7 +16,9 @@ describe("object reactions", () => {
     const on = toggleReaction({ text: "x" }, "👍", "a");
     expect(on).toEqual({ text: "x", reactions: { "👍": ["a"] } });
     expect(toggleReaction(on, "👍", "a").reactions).toEqual({ "👍": [] });
-    expect(removeMyReactions({ text: "x", emoji: "🔥", reactions: { "👍": ["a", "b"], "✅": ["a"] } }, "a"))
-      .toEqual({ text: "x", reactions: { "👍": ["b"], "✅": [] } });
+    expect(removeMyReactions({ text: "x", emoji: "🔥", reactions: { "👍": ["a", "b"], "✅": ["a"] } }, "a")).toEqual({
+      text: "x",
+      reactions: { "👍": ["b"], "✅": [] },
+    });
   });
 });

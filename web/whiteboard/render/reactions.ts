@@ -7,7 +7,8 @@ const listsOf = (m: Meta) => (m.reactions ?? {}) as Record<string, string[]>;
 
 /** The chips to show, in first-use order: emoji, count, and whether the user is among them. */
 export function reactionChips(m: Meta, me: string | null): Array<{ emoji: string; count: number; mine: boolean }> {
-  const out = Object.entries(listsOf(m)).filter(([, users]) => users.length > 0)
+  const out = Object.entries(listsOf(m))
+    .filter(([, users]) => users.length > 0)
     .map(([emoji, users]) => ({ emoji, count: users.length, mine: !!me && users.includes(me) }));
   if (typeof m.emoji === "string" && m.emoji) {
     const had = out.find((c) => c.emoji === m.emoji);

@@ -4,8 +4,16 @@
 import { isConnector, type BoardObject } from "../geometry/types";
 
 export type Partial1 = Partial<BoardObject> & { id: string };
-export interface Batch { create: BoardObject[]; update: Partial1[]; delete: string[] }
-export interface Pending { create: Map<string, BoardObject>; update: Map<string, Partial1>; delete: Set<string> }
+export interface Batch {
+  create: BoardObject[];
+  update: Partial1[];
+  delete: string[];
+}
+export interface Pending {
+  create: Map<string, BoardObject>;
+  update: Map<string, Partial1>;
+  delete: Set<string>;
+}
 export type Objects = ReadonlyMap<string, BoardObject>;
 
 export const emptyBatch = (): Batch => ({ create: [], update: [], delete: [] });

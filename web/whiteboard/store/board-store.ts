@@ -7,23 +7,66 @@ import { frameMembers, frameOf } from "../geometry/placement";
 import { isConnector, isLine, type BoardObject, type Point } from "../geometry/types";
 import type { Viewport } from "../geometry/viewport";
 import {
-  applyToObjects, cascadeDeletes, emptyBatch, emptyPending, inverseOf, isEmptyBatch, mergeBack, mergePending, takePending,
-  withoutUnknownUpdates, type Batch, type Partial1, type Pending,
+  applyToObjects,
+  cascadeDeletes,
+  emptyBatch,
+  emptyPending,
+  inverseOf,
+  isEmptyBatch,
+  mergeBack,
+  mergePending,
+  takePending,
+  withoutUnknownUpdates,
+  type Batch,
+  type Partial1,
+  type Pending,
 } from "./batch";
 
 export type Role = "owner" | "editor" | "commenter" | "viewer";
 export const canEdit = (r: Role) => r === "owner" || r === "editor";
 export const canComment = (r: Role) => r !== "viewer";
 
-export interface UndoEntry { undo: Batch; redo: Batch; label: string }
-export interface Cursor { userId: string; x: number; y: number; name: string; color: string; selection?: string[]; at: number }
-/** A comment's extras: its pin (colour, pinned) and its user lists and reactions, read where they are used. */
-export interface CommentMetadata { [key: string]: unknown; pinned?: boolean; color?: string }
-export interface Comment {
-  id: string; authorId: string; body: string; status: "open" | "resolved"; parentId: string | null; objectId: string | null;
-  x: number | null; y: number | null; mentions: string[]; createdAt: string; metadata: CommentMetadata;
+export interface UndoEntry {
+  undo: Batch;
+  redo: Batch;
+  label: string;
 }
-export interface ToolOptions { stickyColor: string; stickyType: string; shape: string; connectorRouting: string; fill: string; stroke: string }
+export interface Cursor {
+  userId: string;
+  x: number;
+  y: number;
+  name: string;
+  color: string;
+  selection?: string[];
+  at: number;
+}
+/** A comment's extras: its pin (colour, pinned) and its user lists and reactions, read where they are used. */
+export interface CommentMetadata {
+  [key: string]: unknown;
+  pinned?: boolean;
+  color?: string;
+}
+export interface Comment {
+  id: string;
+  authorId: string;
+  body: string;
+  status: "open" | "resolved";
+  parentId: string | null;
+  objectId: string | null;
+  x: number | null;
+  y: number | null;
+  mentions: string[];
+  createdAt: string;
+  metadata: CommentMetadata;
+}
+export interface ToolOptions {
+  stickyColor: string;
+  stickyType: string;
+  shape: string;
+  connectorRouting: string;
+  fill: string;
+  stroke: string;
+}
 
 export const UNDO_LIMIT = 100;
 
@@ -95,13 +138,28 @@ export const newObjectId = (): string =>
     : `obj-${Date.now()}-${Math.random().toString(36).slice(2, 10).padEnd(8, "0")}`;
 
 const initial = () => ({
-  canvasId: null as string | null, role: "viewer" as Role, seq: 0, objects: new Map<string, BoardObject>(), comments: [] as Comment[],
-  collaborators: [] as BoardState["collaborators"], selection: [] as string[], tool: "select",
+  canvasId: null as string | null,
+  role: "viewer" as Role,
+  seq: 0,
+  objects: new Map<string, BoardObject>(),
+  comments: [] as Comment[],
+  collaborators: [] as BoardState["collaborators"],
+  selection: [] as string[],
+  tool: "select",
   toolOptions: { stickyColor: "yellow", stickyType: "IDEA", shape: "rounded", connectorRouting: "elbow", fill: "#eef4ff", stroke: "#1769e8" },
-  viewport: { x: 0, y: 0, zoom: 1 }, editingId: null as string | null, undoStack: [] as UndoEntry[], redoStack: [] as UndoEntry[],
-  pending: emptyPending(), dirtySince: null as number | null, cursors: {} as Record<string, Cursor>,
-  activeUsers: {} as Record<string, { name: string; color: string }>, rightPanelTab: "ai", rightPanelOpen: true,
-  presenting: null as { frameIndex: number } | null, openThreadId: null as string | null, drag: null as Map<string, BoardObject> | null,
+  viewport: { x: 0, y: 0, zoom: 1 },
+  editingId: null as string | null,
+  undoStack: [] as UndoEntry[],
+  redoStack: [] as UndoEntry[],
+  pending: emptyPending(),
+  dirtySince: null as number | null,
+  cursors: {} as Record<string, Cursor>,
+  activeUsers: {} as Record<string, { name: string; color: string }>,
+  rightPanelTab: "ai",
+  rightPanelOpen: true,
+  presenting: null as { frameIndex: number } | null,
+  openThreadId: null as string | null,
+  drag: null as Map<string, BoardObject> | null,
 });
 
 const full = (b: Partial<Batch>): Batch => ({ create: b.create ?? [], update: b.update ?? [], delete: b.delete ?? [] });
@@ -187,10 +245,15 @@ export function createBoardStore(): StoreApi<BoardState> {
       meId: null,
 
       reset: (canvasId) => set({ ...initial(), canvasId, pending: emptyPending(), clipboard: get().clipboard, meId: get().meId }),
-      hydrate: (d) => set({
-        objects: new Map(d.objects.map((o) => [o.id, o])), comments: d.comments ?? [], collaborators: d.collaborators ?? [], role: d.role,
-        seq: d.seq, selection: [],
-      }),
+      hydrate: (d) =>
+        set({
+          objects: new Map(d.objects.map((o) => [o.id, o])),
+          comments: d.comments ?? [],
+          collaborators: d.collaborators ?? [],
+          role: d.role,
+          seq: d.seq,
+          selection: [],
+        }),
       applyBatch: apply,
       applyRemote: (d) => {
         const s = get();
@@ -269,8 +332,10 @@ export function createBoardStore(): StoreApi<BoardState> {
         mergePending(s.pending, redo);
         set({
           objects: applyToObjects(s.objects, { create: [], update: lines, delete: [] }),
-          pending: s.pending, dirtySince: s.dirtySince ?? Date.now(),
-          undoStack: [...s.undoStack, { undo, redo, label }].slice(-UNDO_LIMIT), redoStack: [],
+          pending: s.pending,
+          dirtySince: s.dirtySince ?? Date.now(),
+          undoStack: [...s.undoStack, { undo, redo, label }].slice(-UNDO_LIMIT),
+          redoStack: [],
         });
       },
 
@@ -310,20 +375,30 @@ export function createBoardStore(): StoreApi<BoardState> {
       },
       setEditing: (editingId) => set({ editingId }),
       setCursor: (c) => set((s) => ({ cursors: { ...s.cursors, [c.userId]: c } })),
-      addActiveUser: (id, u) => set((s) => ({
-        activeUsers: { ...s.activeUsers, [id]: { name: u.name ?? s.activeUsers[id]?.name ?? "", color: u.color ?? s.activeUsers[id]?.color ?? "#1769e8" } },
-      })),
-      removeActiveUser: (id) => set((s) => {
-        const { [id]: _a, ...activeUsers } = s.activeUsers;
-        const { [id]: _c, ...cursors } = s.cursors;
-        return { activeUsers, cursors };
-      }),
-      upsertComment: (c) => set((s) => ({ comments: s.comments.some((x) => x.id === c.id) ? s.comments.map((x) => (x.id === c.id ? c : x)) : [...s.comments, c] })),
+      addActiveUser: (id, u) =>
+        set((s) => ({
+          activeUsers: { ...s.activeUsers, [id]: { name: u.name ?? s.activeUsers[id]?.name ?? "", color: u.color ?? s.activeUsers[id]?.color ?? "#1769e8" } },
+        })),
+      removeActiveUser: (id) =>
+        set((s) => {
+          const { [id]: _a, ...activeUsers } = s.activeUsers;
+          const { [id]: _c, ...cursors } = s.cursors;
+          return { activeUsers, cursors };
+        }),
+      upsertComment: (c) =>
+        set((s) => ({ comments: s.comments.some((x) => x.id === c.id) ? s.comments.map((x) => (x.id === c.id ? c : x)) : [...s.comments, c] })),
       removeComment: (ids) => set((s) => ({ comments: s.comments.filter((c) => !ids.includes(c.id)) })),
-      loadRestored: (objects, seq) => set((s) => ({
-        objects: new Map(objects.map((o) => [o.id, o])), selection: [], undoStack: [], redoStack: [], pending: emptyPending(),
-        dirtySince: null, seq: Math.max(s.seq, seq ?? 0), editingId: null,
-      })),
+      loadRestored: (objects, seq) =>
+        set((s) => ({
+          objects: new Map(objects.map((o) => [o.id, o])),
+          selection: [],
+          undoStack: [],
+          redoStack: [],
+          pending: emptyPending(),
+          dirtySince: null,
+          seq: Math.max(s.seq, seq ?? 0),
+          editingId: null,
+        })),
       set: (p) => set(p),
     };
   });

@@ -4,7 +4,20 @@ import { createBoardStore, UNDO_LIMIT } from "./board-store";
 import { BoardSync, backoffMs, sendUntilLanded, type ChangedEvent } from "./sync";
 
 const shape = (id: string, x = 0, y = 0, extra: Partial<BoardObject> = {}): BoardObject => ({
-  id, type: "SHAPE", x, y, width: 100, height: 60, rotation: 0, zIndex: 1, parentId: null, style: {}, metadata: {}, locked: false, hidden: false, ...extra,
+  id,
+  type: "SHAPE",
+  x,
+  y,
+  width: 100,
+  height: 60,
+  rotation: 0,
+  zIndex: 1,
+  parentId: null,
+  style: {},
+  metadata: {},
+  locked: false,
+  hidden: false,
+  ...extra,
 });
 const link = (id: string, from: string, to: string): BoardObject =>
   shape(id, 0, 0, { type: "CONNECTOR", style: { routing: "elbow" }, metadata: { startObjectId: from, endObjectId: to } });
@@ -60,7 +73,10 @@ describe("applyBatch", () => {
   });
 
   it("a drag is one undo entry and re-boxes the attached lines", () => {
-    const s = boardWith(shape("A"), shape("B", 300, 0), { ...link("L", "A", "B"), metadata: { startObjectId: "A", endObjectId: "B", startAnchor: "e", endAnchor: "w" } });
+    const s = boardWith(shape("A"), shape("B", 300, 0), {
+      ...link("L", "A", "B"),
+      metadata: { startObjectId: "A", endObjectId: "B", startAnchor: "e", endAnchor: "w" },
+    });
     s.getState().beginDrag(["B"]);
     s.getState().dragTo([{ id: "B", x: 310, y: 100 }]);
     s.getState().dragTo([{ id: "B", x: 320, y: 200 }]);
@@ -162,10 +178,20 @@ describe("autosave and events", () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     const send = vi.fn().mockRejectedValueOnce(new Error("down")).mockRejectedValueOnce(new Error("down")).mockResolvedValue({});
     const waits: number[] = [];
-    await sendUntilLanded({ create: [], update: [], delete: ["x"] }, send, () => {}, async (ms) => void waits.push(ms));
+    await sendUntilLanded(
+      { create: [], update: [], delete: ["x"] },
+      send,
+      () => {},
+      async (ms) => void waits.push(ms),
+    );
     expect([send.mock.calls.length, waits]).toEqual([3, [800, 1600]]);
     const onRefused = vi.fn();
-    await sendUntilLanded({ create: [], update: [], delete: ["x"] }, () => Promise.reject({ status: 404 }), onRefused, async () => {});
+    await sendUntilLanded(
+      { create: [], update: [], delete: ["x"] },
+      () => Promise.reject({ status: 404 }),
+      onRefused,
+      async () => {},
+    );
     expect(onRefused).toHaveBeenCalledOnce();
   });
 });

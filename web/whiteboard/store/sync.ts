@@ -10,9 +10,19 @@ import { canEdit, type BoardState } from "./board-store";
 export const TICK_MS = 800;
 export const MAX_BACKOFF_MS = 30_000;
 
-export interface ChangedEvent { canvasId: string; actorId: string; created?: BoardObject[]; updated?: Partial1[]; deletedIds?: string[]; seq?: number }
+export interface ChangedEvent {
+  canvasId: string;
+  actorId: string;
+  created?: BoardObject[];
+  updated?: Partial1[];
+  deletedIds?: string[];
+  seq?: number;
+}
 export type SaveStatus = { kind: "saved" } | { kind: "retrying" } | { kind: "refused"; message: string };
-export interface SendError { status?: number; message?: string }
+export interface SendError {
+  status?: number;
+  message?: string;
+}
 
 export interface SyncDeps {
   store: StoreApi<BoardState>;
@@ -115,7 +125,9 @@ export class BoardSync {
  * even though the store has moved on to another board.
  */
 export function sendUntilLanded(
-  batch: Batch, send: (b: Batch) => Promise<unknown>, onRefused: (e: unknown) => void,
+  batch: Batch,
+  send: (b: Batch) => Promise<unknown>,
+  onRefused: (e: unknown) => void,
   wait: (ms: number) => Promise<void> = (ms) => new Promise((r) => setTimeout(r, ms)),
 ): Promise<void> {
   return (async () => {

@@ -149,47 +149,50 @@ export function serveCollab(ctx: Ctx, prefix: string, authorize: CollabAuthorize
     for (const c of [...r.conns]) c.ws.close(4000, "dropped");
   };
 
-  ctx.onUpgrade((path) => path.startsWith(prefix + "/"), (req, socket, head, url) => {
-    if (refusing) return refuseUpgrade(socket, "503 Service Unavailable");
-    let name: string;
-    try {
-      name = decodeURIComponent(url.pathname.slice(prefix.length + 1));
-    } catch {
-      return refuseUpgrade(socket, "400 Bad Request");
-    }
-    if (!name) return refuseUpgrade(socket, "404 Not Found");
-    const access = authorize(name, url, req);
-    if (!access) return refuseUpgrade(socket, "401 Unauthorized");
-    wss.handleUpgrade(req, socket, head, (ws) => {
-      const r = room(name);
-      const conn: Conn = { ws, access, clients: new Set() };
-      ws.binaryType = "arraybuffer";
-      let alive = true;
-      const ping = setInterval(() => {
-        if (!alive) return ws.terminate();
-        alive = false;
-        ws.ping();
-      }, PING_MS);
-      ws.on("pong", () => (alive = true));
-      ws.on("message", (data: ArrayBuffer | Buffer) => {
-        try {
-          r.receive(conn, new Uint8Array(data as ArrayBuffer));
-        } catch (e) {
-          // A malformed message ends that connection, never the double.
-          console.error(`double: ${prefix} message refused:`, (e as Error).message);
-          ws.close(1003, "bad message");
-        }
+  ctx.onUpgrade(
+    (path) => path.startsWith(prefix + "/"),
+    (req, socket, head, url) => {
+      if (refusing) return refuseUpgrade(socket, "503 Service Unavailable");
+      let name: string;
+      try {
+        name = decodeURIComponent(url.pathname.slice(prefix.length + 1));
+      } catch {
+        return refuseUpgrade(socket, "400 Bad Request");
+      }
+      if (!name) return refuseUpgrade(socket, "404 Not Found");
+      const access = authorize(name, url, req);
+      if (!access) return refuseUpgrade(socket, "401 Unauthorized");
+      wss.handleUpgrade(req, socket, head, (ws) => {
+        const r = room(name);
+        const conn: Conn = { ws, access, clients: new Set() };
+        ws.binaryType = "arraybuffer";
+        let alive = true;
+        const ping = setInterval(() => {
+          if (!alive) return ws.terminate();
+          alive = false;
+          ws.ping();
+        }, PING_MS);
+        ws.on("pong", () => (alive = true));
+        ws.on("message", (data: ArrayBuffer | Buffer) => {
+          try {
+            r.receive(conn, new Uint8Array(data as ArrayBuffer));
+          } catch (e) {
+            // A malformed message ends that connection, never the double.
+            console.error(`double: ${prefix} message refused:`, (e as Error).message);
+            ws.close(1003, "bad message");
+          }
+        });
+        ws.on("close", () => {
+          clearInterval(ping);
+          r.leave(conn);
+        });
+        // A client that vanishes (an app closed at the end of a test) resets the socket; "close"
+        // follows and does the clean-up. Unheard, the error would end the whole test process.
+        ws.on("error", () => {});
+        r.accept(conn);
       });
-      ws.on("close", () => {
-        clearInterval(ping);
-        r.leave(conn);
-      });
-      // A client that vanishes (an app closed at the end of a test) resets the socket; "close"
-      // follows and does the clean-up. Unheard, the error would end the whole test process.
-      ws.on("error", () => {});
-      r.accept(conn);
-    });
-  });
+    },
+  );
 
   const destroyAll = () => {
     // The awareness of each room runs a timer until its document is destroyed.

@@ -1,6 +1,15 @@
 // RTP forwarding pieces of the media server: keyframe detection, layer switching with continuous
 // sequence numbers and timestamps, and the feedback (REMB) a publisher needs to send its top layer.
-import { PictureLossIndication, ReceiverEstimatedMaxBitrate, RTCRtpSender, RtcpPayloadSpecificFeedback, RtpPacket, type RTCPeerConnection, type RtcpPacket, type RTCRtpTransceiver } from "werift";
+import {
+  PictureLossIndication,
+  ReceiverEstimatedMaxBitrate,
+  RTCRtpSender,
+  RtcpPayloadSpecificFeedback,
+  RtpPacket,
+  type RTCPeerConnection,
+  type RtcpPacket,
+  type RTCRtpTransceiver,
+} from "werift";
 
 /** True when a VP8 RTP payload starts a key frame (first partition of a frame, P bit clear). */
 export function vp8Keyframe(p: Buffer): boolean {

@@ -88,8 +88,7 @@ export interface MediaFaults {
   offerDuringClientOffer: boolean;
 }
 
-const VP8 = () =>
-  new RTCRtpCodecParameters({ mimeType: "video/VP8", clockRate: 90000, rtcpFeedback: [useNACK(), usePLI(), useREMB()] });
+const VP8 = () => new RTCRtpCodecParameters({ mimeType: "video/VP8", clockRate: 90000, rtcpFeedback: [useNACK(), usePLI(), useREMB()] });
 const OPUS = () => new RTCRtpCodecParameters({ mimeType: "audio/opus", clockRate: 48000, channels: 2 });
 
 let seq = 0;
@@ -335,10 +334,11 @@ export class MediaServer {
         this.addForward(other, c.id, inc);
         this.negotiate(other);
       }
-      for (const s of room.synthetic.values()) if (s.of === c.id) {
-        this.addForward(other, s.id, inc);
-        this.negotiate(other);
-      }
+      for (const s of room.synthetic.values())
+        if (s.of === c.id) {
+          this.addForward(other, s.id, inc);
+          this.negotiate(other);
+        }
     }
   }
 

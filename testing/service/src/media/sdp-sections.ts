@@ -20,9 +20,22 @@ export function mediaSections(sdp: string): Section[] {
 
 /** A rejected section belongs to no BUNDLE group (werift lists every mid there). */
 export function unbundleRejected(sdp: string): string {
-  const out = new Set(mediaSections(sdp).filter((s) => s.rejected && s.mid).map((s) => s.mid!));
+  const out = new Set(
+    mediaSections(sdp)
+      .filter((s) => s.rejected && s.mid)
+      .map((s) => s.mid!),
+  );
   if (!out.size) return sdp;
   const { head, sections } = split(sdp);
-  const fixed = head.replace(/^a=group:BUNDLE(.*)$/m, (_l, mids: string) => "a=group:BUNDLE" + mids.split(" ").filter((m) => m && !out.has(m)).map((m) => " " + m).join(""));
+  const fixed = head.replace(
+    /^a=group:BUNDLE(.*)$/m,
+    (_l, mids: string) =>
+      "a=group:BUNDLE" +
+      mids
+        .split(" ")
+        .filter((m) => m && !out.has(m))
+        .map((m) => " " + m)
+        .join(""),
+  );
   return fixed + sections.join("");
 }

@@ -54,15 +54,17 @@ export function toneHz(samples: Int16Array, rate = RATE): number {
   const win = rate / 10;
   const long = samples.subarray(Math.max(0, samples.length - rate / 2));
   const windows = long.length >= 2 * win ? Array.from({ length: Math.floor(long.length / win) }, (_, i) => long.subarray(i * win, (i + 1) * win)) : [long];
-  const peaks = windows.map((w) => {
-    let at = coarse;
-    let atP = -1;
-    for (let hz = coarse - 8; hz <= coarse + 8; hz += 0.25) {
-      const p = power(w, hz, rate);
-      if (p > atP) [at, atP] = [hz, p];
-    }
-    return at;
-  }).sort((a, b) => a - b);
+  const peaks = windows
+    .map((w) => {
+      let at = coarse;
+      let atP = -1;
+      for (let hz = coarse - 8; hz <= coarse + 8; hz += 0.25) {
+        const p = power(w, hz, rate);
+        if (p > atP) [at, atP] = [hz, p];
+      }
+      return at;
+    })
+    .sort((a, b) => a - b);
   const mid = peaks.length >> 1;
   return peaks.length % 2 ? peaks[mid]! : (peaks[mid - 1]! + peaks[mid]!) / 2;
 }

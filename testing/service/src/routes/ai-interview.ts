@@ -10,12 +10,25 @@ import { tables } from "./files.ts";
 import { storageOf } from "./storage.ts";
 import { interviewCaller, interviewData, sessionOfCaller, type Caller } from "./interview.ts";
 
-export interface AiItem { question: string; answer: string | null; sortOrder: number }
+export interface AiItem {
+  question: string;
+  answer: string | null;
+  sortOrder: number;
+}
 export interface IntegrityEvent {
-  id: string; type: string; offsetMs: number; durationMs: number | null; severity: string; confidence: number | null;
+  id: string;
+  type: string;
+  offsetMs: number;
+  durationMs: number | null;
+  severity: string;
+  confidence: number | null;
   metadata: { direction: string | null; faceCount: number | null };
 }
-interface AiSession { state: string; transcript: AiItem[]; integrity: { events: IntegrityEvent[]; monitoringStatus: string } | null }
+interface AiSession {
+  state: string;
+  transcript: AiItem[];
+  integrity: { events: IntegrityEvent[]; monitoringStatus: string } | null;
+}
 
 export const DEFAULT_QUESTIONS = [
   "Tell me about yourself and the work you are proudest of.",
@@ -30,8 +43,15 @@ export function aiInterviews(ctx: Ctx): Map<string, AiSession> {
   let m = ctx.store.ext.get("ai-interview") as Map<string, AiSession> | undefined;
   if (!m) {
     m = new Map();
-    const ev = (type: string, offsetMs: number, durationMs: number | null, severity: string, confidence: number, direction: string | null = null, faceCount: number | null = null): IntegrityEvent =>
-      ({ id: newId(), type, offsetMs, durationMs, severity, confidence, metadata: { direction, faceCount } });
+    const ev = (
+      type: string,
+      offsetMs: number,
+      durationMs: number | null,
+      severity: string,
+      confidence: number,
+      direction: string | null = null,
+      faceCount: number | null = null,
+    ): IntegrityEvent => ({ id: newId(), type, offsetMs, durationMs, severity, confidence, metadata: { direction, faceCount } });
     m.set("s-done", {
       state: "ended",
       transcript: [{ question: DEFAULT_QUESTIONS[0]!, answer: "I design tools for product teams.", sortOrder: 0 }],
@@ -58,14 +78,25 @@ export function currentItem(a: AiSession): AiItem | undefined {
 export function integritySummary(events: IntegrityEvent[], monitoringStatus: string) {
   const n = (...types: string[]) => events.filter((e) => types.includes(e.type)).length;
   return {
-    totalEvents: events.length, faceMissingEvents: n("FACE_NOT_DETECTED"), multipleFaceEvents: n("MULTIPLE_FACES"),
-    gazeDeviationEvents: n("GAZE_DEVIATION", "REPEATED_GAZE_DEVIATION"), extendedOffscreenEvents: n("EXTENDED_OFFSCREEN_ATTENTION"),
-    deviceEvents: n("DEVICE_DETECTION"), personEvents: n("PERSON_DETECTION"), reviewRecommended: events.some((e) => e.severity === "high"), monitoringStatus,
+    totalEvents: events.length,
+    faceMissingEvents: n("FACE_NOT_DETECTED"),
+    multipleFaceEvents: n("MULTIPLE_FACES"),
+    gazeDeviationEvents: n("GAZE_DEVIATION", "REPEATED_GAZE_DEVIATION"),
+    extendedOffscreenEvents: n("EXTENDED_OFFSCREEN_ATTENTION"),
+    deviceEvents: n("DEVICE_DETECTION"),
+    personEvents: n("PERSON_DETECTION"),
+    reviewRecommended: events.some((e) => e.severity === "high"),
+    monitoringStatus,
   };
 }
 
 /** Scores that follow from the answers alone: coverage of the questions and how much was said. */
-export function scoreAnswers(items: AiItem[]): Pick<Evaluation, "technicalScore" | "communicationScore" | "problemSolvingScore" | "cultureFitScore" | "overallScore" | "recommendation" | "comments"> & { followUps: string[] } {
+export function scoreAnswers(items: AiItem[]): Pick<
+  Evaluation,
+  "technicalScore" | "communicationScore" | "problemSolvingScore" | "cultureFitScore" | "overallScore" | "recommendation" | "comments"
+> & {
+  followUps: string[];
+} {
   const answered = items.filter(isAnswered);
   const coverage = items.length ? answered.length / items.length : 0;
   const words = answered.reduce((n, i) => n + i.answer!.trim().split(/\s+/).length, 0);
@@ -76,10 +107,17 @@ export function scoreAnswers(items: AiItem[]): Pick<Evaluation, "technicalScore"
   const cultureFitScore = cap(60 + Math.min(30, answered.length * 5));
   const overallScore = cap((technicalScore + communicationScore + problemSolvingScore + cultureFitScore) / 4);
   return {
-    technicalScore, communicationScore, problemSolvingScore, cultureFitScore, overallScore,
+    technicalScore,
+    communicationScore,
+    problemSolvingScore,
+    cultureFitScore,
+    overallScore,
     recommendation: overallScore >= 75 ? "Strong hire" : overallScore >= 60 ? "Hire" : "No hire",
     comments: `The candidate answered ${answered.length} of ${items.length} questions in ${words} words.`,
-    followUps: items.filter((i) => !isAnswered(i)).map((i) => i.question).concat(answered.length ? ["Ask for a concrete example from the first answer."] : []),
+    followUps: items
+      .filter((i) => !isAnswered(i))
+      .map((i) => i.question)
+      .concat(answered.length ? ["Ask for a concrete example from the first answer."] : []),
   };
 }
 
@@ -146,7 +184,16 @@ export function register(ctx: Ctx): void {
     const sc = scoreAnswers(a.transcript);
     const { followUps, ...scores } = sc;
     const old = D().evaluations.find((e) => e.sessionId === s.id && e.source === "ai");
-    const e: Evaluation = { id: old?.id ?? newId(), sessionId: s.id, evaluatorId: null, source: "ai", status: "ai_generated", ...scores, aiMetadata: { suggestedFollowUps: followUps }, createdAt: now() };
+    const e: Evaluation = {
+      id: old?.id ?? newId(),
+      sessionId: s.id,
+      evaluatorId: null,
+      source: "ai",
+      status: "ai_generated",
+      ...scores,
+      aiMetadata: { suggestedFollowUps: followUps },
+      createdAt: now(),
+    };
     D().evaluations = D().evaluations.filter((x) => x !== old);
     D().evaluations.push(e);
     return e;
@@ -159,7 +206,11 @@ export function register(ctx: Ctx): void {
     if (a?.transcript.length && f.s.status === "in_progress") return res.json(stateView(a));
     const template = D().templates.find((t) => t.id === (f.s as Session & { templateId?: string }).templateId && t.organisationId === f.c.orgId);
     const questions = template?.questions.length ? template.questions.map((q) => q.question) : DEFAULT_QUESTIONS;
-    const fresh: AiSession = { state: "in_progress", transcript: questions.map((question, sortOrder) => ({ question, answer: null, sortOrder })), integrity: a?.integrity ?? null };
+    const fresh: AiSession = {
+      state: "in_progress",
+      transcript: questions.map((question, sortOrder) => ({ question, answer: null, sortOrder })),
+      integrity: a?.integrity ?? null,
+    };
     A().set(f.s.id, fresh);
     f.s.status = "in_progress";
     res.json(stateView(fresh));
@@ -168,7 +219,11 @@ export function register(ctx: Ctx): void {
     const f = sessionFor(req, res, "interview.interview.conduct", "interview.interview.view");
     if (!f) return;
     const name = `${f.c.user.firstName} ${f.c.user.lastName}`.trim();
-    res.json({ roomId: f.s.id, userId: f.c.user.id, token: signMediaToken({ room: f.s.id, user: f.c.user.id, name, iat: Date.now(), exp: Date.now() + 3_600_000 }) });
+    res.json({
+      roomId: f.s.id,
+      userId: f.c.user.id,
+      token: signMediaToken({ room: f.s.id, user: f.c.user.id, name, iat: Date.now(), exp: Date.now() + 3_600_000 }),
+    });
   });
   r.get("/interview/sessions/:id/ai/transcript", (req, res) => {
     const f = sessionFor(req, res, "interview.interview.view", "interview.interview.conduct");
@@ -225,7 +280,9 @@ export function register(ctx: Ctx): void {
     res.json(e);
   });
   const integrityView = (a: AiSession | undefined) =>
-    a?.integrity ? { summary: integritySummary(a.integrity.events, a.integrity.monitoringStatus), events: [...a.integrity.events].sort((x, y) => x.offsetMs - y.offsetMs) } : { summary: null, events: [] };
+    a?.integrity
+      ? { summary: integritySummary(a.integrity.events, a.integrity.monitoringStatus), events: [...a.integrity.events].sort((x, y) => x.offsetMs - y.offsetMs) }
+      : { summary: null, events: [] };
   r.get("/interview/sessions/:id/integrity", (req, res) => {
     const f = sessionFor(req, res, "interview.interview.view", "interview.candidate.view");
     if (f) res.json(integrityView(A().get(f.s.id)));
@@ -278,9 +335,25 @@ export function register(ctx: Ctx): void {
     const bytes = Buffer.from(String(b.contentBase64 ?? ""), "base64");
     const id = newId();
     tables(ctx).files.set(id, {
-      id, originalName: String(b.name ?? "meeting-recording.webm"), mimeType: typeof b.mimeType === "string" ? b.mimeType : "video/webm", size: bytes.length, sha256: "",
-      category: "recording", resourceType: "meeting", resourceId: f[0].id, folderId: null, driveId: null, organisationId: f[0].organisationId,
-      uploadedBy: "", key: "obj-" + id, status: "ready", createdAt: now(), updatedAt: now(), version: 1, metadata: {}, trashedAt: null,
+      id,
+      originalName: String(b.name ?? "meeting-recording.webm"),
+      mimeType: typeof b.mimeType === "string" ? b.mimeType : "video/webm",
+      size: bytes.length,
+      sha256: "",
+      category: "recording",
+      resourceType: "meeting",
+      resourceId: f[0].id,
+      folderId: null,
+      driveId: null,
+      organisationId: f[0].organisationId,
+      uploadedBy: "",
+      key: "obj-" + id,
+      status: "ready",
+      createdAt: now(),
+      updatedAt: now(),
+      version: 1,
+      metadata: {},
+      trashedAt: null,
     });
     storageOf(ctx).objects.set("obj-" + id, bytes);
     res.json({ id }, 201);
@@ -301,8 +374,12 @@ export function register(ctx: Ctx): void {
     if (typeof req.body?.monitoringStatus === "string") a.integrity.monitoringStatus = req.body.monitoringStatus;
     for (const e of Array.isArray(req.body?.events) ? req.body.events : []) {
       a.integrity.events.push({
-        id: newId(), type: String(e?.type ?? "GAZE_DEVIATION"), offsetMs: Number(e?.offsetMs ?? 0), durationMs: typeof e?.durationMs === "number" ? e.durationMs : null,
-        severity: SEVERITIES.includes(e?.severity) ? e.severity : "low", confidence: typeof e?.confidence === "number" ? e.confidence : null,
+        id: newId(),
+        type: String(e?.type ?? "GAZE_DEVIATION"),
+        offsetMs: Number(e?.offsetMs ?? 0),
+        durationMs: typeof e?.durationMs === "number" ? e.durationMs : null,
+        severity: SEVERITIES.includes(e?.severity) ? e.severity : "low",
+        confidence: typeof e?.confidence === "number" ? e.confidence : null,
         metadata: { direction: typeof e?.direction === "string" ? e.direction : null, faceCount: typeof e?.faceCount === "number" ? e.faceCount : null },
       });
     }
@@ -314,6 +391,10 @@ export function register(ctx: Ctx): void {
     if (!f) return;
     const [s] = f;
     const cand = D().candidates.find((x) => x.id === s.candidateId);
-    res.json({ roomId: s.id, userId: s.candidateId, token: signMediaToken({ room: s.id, user: s.candidateId, name: cand?.name ?? "Candidate", iat: Date.now(), exp: Date.now() + 3_600_000 }) });
+    res.json({
+      roomId: s.id,
+      userId: s.candidateId,
+      token: signMediaToken({ room: s.id, user: s.candidateId, name: cand?.name ?? "Candidate", iat: Date.now(), exp: Date.now() + 3_600_000 }),
+    });
   });
 }

@@ -7,7 +7,14 @@ import { realtimeOf } from "../realtime/hub.ts";
 import { projectTables } from "./projects.ts";
 
 type DigestShape = "sections" | "raw" | "fenced" | "non-object" | "failure";
-interface Action { id: string; organisationId: string; userId: string; actionType: string; createdAt: string; payload: Record<string, unknown> }
+interface Action {
+  id: string;
+  organisationId: string;
+  userId: string;
+  actionType: string;
+  createdAt: string;
+  payload: Record<string, unknown>;
+}
 interface AiState {
   digest: DigestShape;
   ask: { longAnswer: boolean; delayMs: number; fail: boolean };
@@ -28,8 +35,31 @@ function state(ctx: Ctx): AiState {
       digest: "sections",
       ask: { longAnswer: false, delayMs: 0, fail: false },
       actions: [U.admin, U.member].flatMap((userId) => [
-        { id: `act-task-${userId.slice(-2)}`, organisationId: IDS.orgMain, userId, actionType: "create_task", createdAt: new Date().toISOString(), payload: { title: "Follow up on the roadmap", description: "Raised in the weekly sync" } },
-        { id: `act-mom-${userId.slice(-2)}`, organisationId: IDS.orgMain, userId, actionType: "send_meeting_summary_email", createdAt: new Date().toISOString(), payload: { title: "Weekly sync", subject: "", summary: "We agreed to ship Apollo on Friday.", participantIds: [U.admin, U.member, U.mfa], guests: [{ name: "Lee", email: "lee@example.com" }, { name: "", email: "" }] } },
+        {
+          id: `act-task-${userId.slice(-2)}`,
+          organisationId: IDS.orgMain,
+          userId,
+          actionType: "create_task",
+          createdAt: new Date().toISOString(),
+          payload: { title: "Follow up on the roadmap", description: "Raised in the weekly sync" },
+        },
+        {
+          id: `act-mom-${userId.slice(-2)}`,
+          organisationId: IDS.orgMain,
+          userId,
+          actionType: "send_meeting_summary_email",
+          createdAt: new Date().toISOString(),
+          payload: {
+            title: "Weekly sync",
+            subject: "",
+            summary: "We agreed to ship Apollo on Friday.",
+            participantIds: [U.admin, U.member, U.mfa],
+            guests: [
+              { name: "Lee", email: "lee@example.com" },
+              { name: "", email: "" },
+            ],
+          },
+        },
       ]),
       decisions: [],
     };
@@ -72,7 +102,15 @@ export function register(ctx: Ctx): void {
     const answer = s.ask.longAnswer
       ? "A".repeat(8000)
       : `About "${q}": the Apollo project has 1 task in progress and the launch plan is done. See <b>Apollo</b> at https://example.com/apollo.`;
-    res.json({ answer, sources: project ? [{ resourceType: "project", resourceId: project.id, title: String(project.name) }, { resourceType: "channel", resourceId: IDS.channelGeneral, title: "general" }] : [] });
+    res.json({
+      answer,
+      sources: project
+        ? [
+            { resourceType: "project", resourceId: project.id, title: String(project.name) },
+            { resourceType: "channel", resourceId: IDS.channelGeneral, title: "general" },
+          ]
+        : [],
+    });
   });
 
   r.post("/ai/summarize", (req, res) => {

@@ -134,7 +134,15 @@ export function register(ctx: Ctx): void {
     res.json(
       [...sessions.sessions.values()]
         .filter((s) => s.userId === u.id)
-        .map((s) => ({ id: s.id, deviceName: s.deviceName, userAgent: s.userAgent, ipAddress: s.ipAddress, createdAt: s.createdAt, lastUsedAt: s.lastUsedAt, expiresAt: s.expiresAt })),
+        .map((s) => ({
+          id: s.id,
+          deviceName: s.deviceName,
+          userAgent: s.userAgent,
+          ipAddress: s.ipAddress,
+          createdAt: s.createdAt,
+          lastUsedAt: s.lastUsedAt,
+          expiresAt: s.expiresAt,
+        })),
     );
   });
 

@@ -66,9 +66,10 @@ export function register(ctx: Ctx): void {
     if (!Array.isArray(ids) || !ids.every((x) => typeof x === "string")) return res.error(400, ["memberIds must be a list of user ids"], "VALIDATION_ERROR");
     const members = [...new Set([user.id, ...(ids as string[])])];
     if (!members.every((uid) => isMember(orgId, uid))) return res.error(404, "User not found", "NOT_FOUND");
-    const workspaceId = typeof b.workspaceId === "string" && ctx.store.workspaces.get(b.workspaceId)?.organisationId === orgId
-      ? b.workspaceId
-      : [...ctx.store.workspaces.values()].find((w) => w.organisationId === orgId)?.id ?? "";
+    const workspaceId =
+      typeof b.workspaceId === "string" && ctx.store.workspaces.get(b.workspaceId)?.organisationId === orgId
+        ? b.workspaceId
+        : ([...ctx.store.workspaces.values()].find((w) => w.organisationId === orgId)?.id ?? "");
     const at = now();
     const ch: Channel = { id: newId(), organisationId: orgId, workspaceId, name, type, memberIds: members, createdAt: at, updatedAt: at, createdBy: user.id };
     ctx.store.channels.set(ch.id, ch);
@@ -83,7 +84,8 @@ export function register(ctx: Ctx): void {
     const orgId = ctx.auth.org(req, user);
     if (!orgId) return res.error(403, "You are not a member of this organisation", "FORBIDDEN");
     const ids: unknown = req.body?.memberIds;
-    if (!Array.isArray(ids) || !ids.length || !ids.every((x) => typeof x === "string")) return res.error(400, ["memberIds must be a non-empty list of user ids"], "VALIDATION_ERROR");
+    if (!Array.isArray(ids) || !ids.length || !ids.every((x) => typeof x === "string"))
+      return res.error(400, ["memberIds must be a non-empty list of user ids"], "VALIDATION_ERROR");
     const members = [...new Set([user.id, ...(ids as string[])])].sort();
     if (!members.every((uid) => isMember(orgId, uid))) return res.error(404, "User not found", "NOT_FOUND");
     const same = (c: Channel) => c.type === "direct" && c.organisationId === orgId && [...c.memberIds].sort().join(",") === members.join(",");
@@ -92,7 +94,17 @@ export function register(ctx: Ctx): void {
     const names = members.map((id) => ctx.store.users.get(id)?.firstName ?? "").filter(Boolean);
     const workspaceId = [...ctx.store.workspaces.values()].find((w) => w.organisationId === orgId)?.id ?? "";
     const at = now();
-    const ch: Channel = { id: newId(), organisationId: orgId, workspaceId, name: names.join(", "), type: "direct", memberIds: members, createdAt: at, updatedAt: at, createdBy: user.id };
+    const ch: Channel = {
+      id: newId(),
+      organisationId: orgId,
+      workspaceId,
+      name: names.join(", "),
+      type: "direct",
+      memberIds: members,
+      createdAt: at,
+      updatedAt: at,
+      createdBy: user.id,
+    };
     ctx.store.channels.set(ch.id, ch);
     realtimeOf(ctx).emit("channel.created", channelView(ch), channelRooms(ch).slice(1));
     res.json(channelView(ch), 201);
@@ -101,7 +113,11 @@ export function register(ctx: Ctx): void {
   // ---- managing a channel -------------------------------------------------------------------
 
   type Found = { user: { id: string }; ch: Channel };
-  const managed = (req: Parameters<typeof ctx.auth.require>[0], res: Parameters<typeof ctx.auth.require>[1], need: "manage" | "delete" | "moderate" | "add"): Found | undefined => {
+  const managed = (
+    req: Parameters<typeof ctx.auth.require>[0],
+    res: Parameters<typeof ctx.auth.require>[1],
+    need: "manage" | "delete" | "moderate" | "add",
+  ): Found | undefined => {
     const user = ctx.auth.require(req, res);
     if (!user) return undefined;
     const ch = ctx.store.channels.get(req.params.id ?? "");
@@ -128,7 +144,8 @@ export function register(ctx: Ctx): void {
     const b = req.body ?? {};
     const name = b.name === undefined ? f.ch.name : typeof b.name === "string" ? b.name.trim() : "";
     if (!name) return res.error(400, ["name should not be empty"], "VALIDATION_ERROR");
-    if (b.type !== undefined && b.type !== "public" && b.type !== "private") return res.error(400, ["type must be one of: public, private"], "VALIDATION_ERROR");
+    if (b.type !== undefined && b.type !== "public" && b.type !== "private")
+      return res.error(400, ["type must be one of: public, private"], "VALIDATION_ERROR");
     f.ch.name = name;
     if (b.type) f.ch.type = b.type;
     changed(f.ch, "channel.updated");

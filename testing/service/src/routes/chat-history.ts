@@ -21,7 +21,7 @@ const LINES = [
   "Reminder: timesheets are due on Friday.",
 ];
 
-const SNIPPET = "Here is the config we talked about\n```json|settings\n{\n  \"retries\": 3,\n  \"timeoutMs\": 5000\n}\n```";
+const SNIPPET = 'Here is the config we talked about\n```json|settings\n{\n  "retries": 3,\n  "timeoutMs": 5000\n}\n```';
 
 export function seedHistory(ctx: Ctx, at = Date.now()): void {
   const senders = [IDS.users.admin, IDS.users.member, IDS.users.hr, IDS.users.recruiter];

@@ -15,7 +15,7 @@ const PAGES: Record<string, (origin: string) => string> = {
 <meta property="og:description" content="What changed in this release.">
 <meta property="og:site_name" content="Corvanta Docs">
 <meta property="og:image" content="${o}${FIXTURE_PREFIX}release-notes.png"></head><body>notes</body></html>`,
-  "bare": () => `<!doctype html><html><head></head><body>No title here</body></html>`,
+  bare: () => `<!doctype html><html><head></head><body>No title here</body></html>`,
 };
 
 export interface Preview {
@@ -27,7 +27,14 @@ export interface Preview {
   domain: string;
 }
 
-const decode = (s: string) => s.replace(/&quot;/g, '"').replace(/&#39;/g, "'").replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&").trim();
+const decode = (s: string) =>
+  s
+    .replace(/&quot;/g, '"')
+    .replace(/&#39;/g, "'")
+    .replace(/&lt;/g, "<")
+    .replace(/&gt;/g, ">")
+    .replace(/&amp;/g, "&")
+    .trim();
 
 /** The title, description, image and site name of a page, og: tags first. */
 export function parsePreview(url: string, html: string): Preview {

@@ -59,7 +59,8 @@ export function register(ctx: Ctx): void {
     if (!msg) return;
     if (msg.deletedAt) return res.error(400, "Message was deleted", "BAD_REQUEST");
     const d = req.body?.durationMinutes;
-    if (d !== undefined && (typeof d !== "number" || !Number.isInteger(d) || d <= 0)) return res.error(400, ["durationMinutes must be a positive whole number"], "VALIDATION");
+    if (d !== undefined && (typeof d !== "number" || !Number.isInteger(d) || d <= 0))
+      return res.error(400, ["durationMinutes must be a positive whole number"], "VALIDATION");
     msg.pinnedAt = new Date(chatNow(ctx)).toISOString();
     if (d) pinEnds(ctx).set(msg.id, chatNow(ctx) + d * 60_000);
     else pinEnds(ctx).delete(msg.id);

@@ -32,7 +32,8 @@ export function register(ctx: Ctx): void {
     const b = req.body ?? {};
     const tables = projectTables();
     const project = tables.projects.get(String(b.projectId ?? ""));
-    const inProject = project && project.organisationId === who.orgId && (project.ownerId === who.user.id || project.members.some((m) => m.userId === who.user.id));
+    const inProject =
+      project && project.organisationId === who.orgId && (project.ownerId === who.user.id || project.members.some((m) => m.userId === who.user.id));
     if (!project || !inProject) return res.error(404, "Project not found", "NOT_FOUND");
     const msg = messagesOf(ctx).get(String(b.messageId ?? ""));
     const ch = msg ? ctx.store.channels.get(msg.channelId) : undefined;
@@ -40,7 +41,8 @@ export function register(ctx: Ctx): void {
     // A meeting chat message has no channel.
     const meetingMsg = !msg && b.channelId === undefined ? readableMeetingMessage(ctx, String(b.messageId ?? ""), who.user, who.orgId) : undefined;
     const source = meetingMsg ?? msg;
-    if (!source || (!meetingMsg && (!msg || !ch || !readable || msg.deletedAt || (b.channelId !== undefined && b.channelId !== ch.id)))) return res.error(404, "Message not found", "NOT_FOUND");
+    if (!source || (!meetingMsg && (!msg || !ch || !readable || msg.deletedAt || (b.channelId !== undefined && b.channelId !== ch.id))))
+      return res.error(404, "Message not found", "NOT_FOUND");
     const title = text(b.title);
     if (!title) return res.error(400, ["title should not be empty"], "VALIDATION_ERROR");
     if (title.length > 140) return res.error(400, ["title must be shorter than or equal to 140 characters"], "VALIDATION_ERROR");
@@ -52,14 +54,33 @@ export function register(ctx: Ctx): void {
     const at = new Date().toISOString();
     const siblings = [...tables.tasks.values()].filter((t) => t.projectId === project.id);
     const task: Task = {
-      id: newId(), projectId: project.id, title: title.trim(), description: text(b.description), status: b.status ?? "todo",
-      priority: b.priority ?? "medium", assigneeId: text(b.assigneeId), startDate: text(b.startDate), dueDate: text(b.dueDate),
-      milestoneId: null, sprintId: null, completedAt: b.status === "done" ? at : null, createdAt: at, updatedAt: at,
+      id: newId(),
+      projectId: project.id,
+      title: title.trim(),
+      description: text(b.description),
+      status: b.status ?? "todo",
+      priority: b.priority ?? "medium",
+      assigneeId: text(b.assigneeId),
+      startDate: text(b.startDate),
+      dueDate: text(b.dueDate),
+      milestoneId: null,
+      sprintId: null,
+      completedAt: b.status === "done" ? at : null,
+      createdAt: at,
+      updatedAt: at,
       position: Math.max(0, ...siblings.map((t) => t.position)) + 1,
     };
     tables.tasks.set(task.id, task);
     taskSources(ctx).set(task.id, source.id);
-    tables.activity.push({ id: newId(), projectId: project.id, action: "task.created.from_message", actorId: who.user.id, resourceId: task.id, metadata: { title: task.title, messageId: source.id }, createdAt: at });
+    tables.activity.push({
+      id: newId(),
+      projectId: project.id,
+      action: "task.created.from_message",
+      actorId: who.user.id,
+      resourceId: task.id,
+      metadata: { title: task.title, messageId: source.id },
+      createdAt: at,
+    });
     realtimeOf(ctx).emit("task.created", { taskId: task.id, projectId: project.id }, "project:" + project.id);
     res.json({ ...task, sourceMessageId: source.id }, 201);
   });

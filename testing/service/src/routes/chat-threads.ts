@@ -55,7 +55,14 @@ function seedThread(ctx: Ctx, at = Date.now()): void {
   const base = Date.parse(parent.createdAt);
   for (let i = 0; i < THREAD_REPLIES; i++) {
     const createdAt = new Date(Math.min(at, base + (i + 1) * 60_000)).toISOString();
-    const reply = messageRecord({ id: threadReplyId(i + 1), channelId: parent.channelId, senderId: senders[i]!, parentMessageId: parent.id, content: `Thread reply ${i + 1}`, createdAt });
+    const reply = messageRecord({
+      id: threadReplyId(i + 1),
+      channelId: parent.channelId,
+      senderId: senders[i]!,
+      parentMessageId: parent.id,
+      content: `Thread reply ${i + 1}`,
+      createdAt,
+    });
     messages.set(reply.id, reply);
     noteReply(ctx, parent, reply);
   }

@@ -13,13 +13,33 @@ import { treeSha } from "../code-git-seed.ts";
 import { ACTIVE_STATUSES, branchName, headline, noteLine, phasesOf, targetFile, type AgentStatus } from "../code-agent-sim.ts";
 
 type StepStatus = "running" | "done" | "failed" | "skipped";
-interface Step { id: string; title: string; detail: string; status: StepStatus; metadata: { path: string | null } }
+interface Step {
+  id: string;
+  title: string;
+  detail: string;
+  status: StepStatus;
+  metadata: { path: string | null };
+}
 interface AgentRun {
-  id: string; workspaceId: string; prompt: string; taskId: string | null; createPr: boolean; status: AgentStatus;
-  branch: string | null; filesChanged: number; pullRequestId: string | null; error: string | null; summary: string | null;
-  steps: Step[]; startedBy: string; createdAt: string; updatedAt: string;
+  id: string;
+  workspaceId: string;
+  prompt: string;
+  taskId: string | null;
+  createPr: boolean;
+  status: AgentStatus;
+  branch: string | null;
+  filesChanged: number;
+  pullRequestId: string | null;
+  error: string | null;
+  summary: string | null;
+  steps: Step[];
+  startedBy: string;
+  createdAt: string;
+  updatedAt: string;
   /** The file it changes, the failure it was told to meet, and the timer of its next phase. */
-  path: string | null; failWith: string | null; timer: NodeJS.Timeout | null;
+  path: string | null;
+  failWith: string | null;
+  timer: NodeJS.Timeout | null;
 }
 
 const DEFAULT_STEP_MS = 1200;
@@ -41,9 +61,20 @@ export function register(ctx: Ctx): void {
     w.updatedAt = now();
   };
   const view = (x: AgentRun) => ({
-    id: x.id, prompt: x.prompt, status: x.status, branch: x.branch, filesChanged: x.filesChanged, pullRequestId: x.pullRequestId,
-    error: x.error, summary: x.summary, steps: x.steps, taskId: x.taskId, createPr: x.createPr, startedBy: x.startedBy,
-    createdAt: x.createdAt, updatedAt: x.updatedAt,
+    id: x.id,
+    prompt: x.prompt,
+    status: x.status,
+    branch: x.branch,
+    filesChanged: x.filesChanged,
+    pullRequestId: x.pullRequestId,
+    error: x.error,
+    summary: x.summary,
+    steps: x.steps,
+    taskId: x.taskId,
+    createPr: x.createPr,
+    startedBy: x.startedBy,
+    createdAt: x.createdAt,
+    updatedAt: x.updatedAt,
   });
   const active = (x: AgentRun) => ACTIVE_STATUSES.includes(x.status);
   const running = (x: AgentRun) => x.steps.find((s) => s.status === "running");
@@ -86,12 +117,16 @@ export function register(ctx: Ctx): void {
     if (to === "completed") return finish(x, w, "completed", { summary: summaryOf(x) });
     x.status = to;
     x.updatedAt = now();
-    ({ planning: plan, editing: edit, verifying: verify, opening_pr: openPr } as Partial<Record<AgentStatus, (x: AgentRun, w: CodeWorkspace) => void>>)[to]?.(x, w);
+    (({ planning: plan, editing: edit, verifying: verify, opening_pr: openPr }) as Partial<Record<AgentStatus, (x: AgentRun, w: CodeWorkspace) => void>>)[to]?.(
+      x,
+      w,
+    );
   };
   const summaryOf = (x: AgentRun) => {
     const pr = x.steps.find((s) => s.title === "Open pull request");
     return [`Changed ${x.path} for “${headline(x.prompt, 60)}”.`, "Checks passed.", pr?.status === "done" ? `Opened ${pr.detail} from ${x.branch}.` : ""]
-      .filter(Boolean).join(" ");
+      .filter(Boolean)
+      .join(" ");
   };
 
   const plan = (x: AgentRun) => {
@@ -166,7 +201,13 @@ export function register(ctx: Ctx): void {
     const s = spaceAccess(ctx, req, res);
     if (!s) return;
     const take = Math.min(100, Math.max(1, Number(req.query.get("take")) || 20));
-    res.json([...runs.values()].filter((x) => x.workspaceId === s.w.id).reverse().slice(0, take).map(view));
+    res.json(
+      [...runs.values()]
+        .filter((x) => x.workspaceId === s.w.id)
+        .reverse()
+        .slice(0, take)
+        .map(view),
+    );
   });
   r.get(W + "/:runId", (req, res) => {
     const s = runOf(req, res, "member");
@@ -188,9 +229,24 @@ export function register(ctx: Ctx): void {
     const createPr = b.createPr !== false;
     const id = newId();
     const x: AgentRun = {
-      id, workspaceId: s.w.id, prompt, taskId, createPr, status: "queued", branch: createPr ? branchName(prompt, id) : null, filesChanged: 0,
-      pullRequestId: null, error: null, summary: null, steps: [], startedBy: s.user.id, createdAt: now(), updatedAt: now(),
-      path: null, failWith: failNext, timer: null,
+      id,
+      workspaceId: s.w.id,
+      prompt,
+      taskId,
+      createPr,
+      status: "queued",
+      branch: createPr ? branchName(prompt, id) : null,
+      filesChanged: 0,
+      pullRequestId: null,
+      error: null,
+      summary: null,
+      steps: [],
+      startedBy: s.user.id,
+      createdAt: now(),
+      updatedAt: now(),
+      path: null,
+      failWith: failNext,
+      timer: null,
     };
     failNext = null;
     runs.set(id, x);

@@ -10,7 +10,9 @@ let indexed = new Map<string, { fileCount: number; symbolCount: number; indexedA
 
 export function register(ctx: Ctx): void {
   const r = ctx.router;
-  ctx.onReset(() => { indexed = new Map(); });
+  ctx.onReset(() => {
+    indexed = new Map();
+  });
   const W = "/code/workspaces/:id";
   r.post(W + "/ai", (req, res) => {
     const s = spaceAccess(ctx, req, res);
@@ -34,7 +36,8 @@ export function register(ctx: Ctx): void {
   r.get(W + "/impact", (req, res) => {
     const s = spaceAccess(ctx, req, res);
     if (!s) return;
-    const path = req.query.get("path"), symbol = req.query.get("symbol");
+    const path = req.query.get("path"),
+      symbol = req.query.get("symbol");
     if (!path && !symbol) return res.error(400, ["path or symbol is required"]);
     res.json(impactOf(s.w.files, path ? { path } : { symbol: symbol! }));
   });

@@ -11,10 +11,22 @@ import { scriptOf, type Step } from "../code-sandbox.ts";
 type Status = "queued" | "running" | "succeeded" | "failed" | "cancelled" | "timed_out";
 const KINDS = ["terminal", "test", "lint", "build"] as const;
 interface Execution {
-  id: string; workspaceId: string; kind: (typeof KINDS)[number]; command: string; sessionId: string | null; status: Status;
-  exitCode: number | null; startedBy: string; createdAt: string; logs: Array<{ seq: number; chunk: string }>;
+  id: string;
+  workspaceId: string;
+  kind: (typeof KINDS)[number];
+  command: string;
+  sessionId: string | null;
+  status: Status;
+  exitCode: number | null;
+  startedBy: string;
+  createdAt: string;
+  logs: Array<{ seq: number; chunk: string }>;
   /** What the script does next, the timer that will do it and the stdin it waits for. */
-  steps: Step[]; exit: number; timer: NodeJS.Timeout | null; deadline: NodeJS.Timeout | null; waitingInput: boolean;
+  steps: Step[];
+  exit: number;
+  timer: NodeJS.Timeout | null;
+  deadline: NodeJS.Timeout | null;
+  waitingInput: boolean;
   /** Input sent before the script reads it, kept in order like a pipe's buffer. */
   stdin: string[];
   onDone?(x: Execution): void;
@@ -22,8 +34,15 @@ interface Execution {
 
 let runs = new Map<string, Execution>();
 /** Starts a run in a workspace (set once the routes are registered); pull requests start their CI with it. */
-export let startExecution: (w: CodeWorkspace, userId: string, kind: Execution["kind"], command: string, o?: { files?: Map<string, CodeFile>; onDone?(x: { status: string }): void }) => { id: string; status: string } =
-  () => { throw new Error("the sandbox is not registered"); };
+export let startExecution: (
+  w: CodeWorkspace,
+  userId: string,
+  kind: Execution["kind"],
+  command: string,
+  o?: { files?: Map<string, CodeFile>; onDone?(x: { status: string }): void },
+) => { id: string; status: string } = () => {
+  throw new Error("the sandbox is not registered");
+};
 let timeoutMs = 60_000;
 const ACTIVE: Status[] = ["queued", "running"];
 
@@ -42,7 +61,14 @@ export function register(ctx: Ctx): void {
   const room = (id: string) => "code-workspace:" + id;
   const emit = (wid: string, event: string, payload: Record<string, unknown>) => realtimeOf(ctx).emit(event, { workspaceId: wid, ...payload }, room(wid));
   const view = (x: Execution) => ({
-    id: x.id, kind: x.kind, command: x.command, sessionId: x.sessionId, status: x.status, exitCode: x.exitCode, startedBy: x.startedBy, createdAt: x.createdAt,
+    id: x.id,
+    kind: x.kind,
+    command: x.command,
+    sessionId: x.sessionId,
+    status: x.status,
+    exitCode: x.exitCode,
+    startedBy: x.startedBy,
+    createdAt: x.createdAt,
   });
   const write = (x: Execution, chunk: string) => {
     if (!chunk) return;
@@ -89,12 +115,33 @@ export function register(ctx: Ctx): void {
   };
 
   /** Starts a run; other modules (CI of pull requests) use it too. */
-  const start = (w: CodeWorkspace, userId: string, kind: Execution["kind"], command: string, sessionId: string | null,
-    o: { files?: Map<string, CodeFile>; onDone?(x: Execution): void } = {}) => {
+  const start = (
+    w: CodeWorkspace,
+    userId: string,
+    kind: Execution["kind"],
+    command: string,
+    sessionId: string | null,
+    o: { files?: Map<string, CodeFile>; onDone?(x: Execution): void } = {},
+  ) => {
     const script = scriptOf(command, o.files ?? w.files);
     const x: Execution = {
-      id: newId(), workspaceId: w.id, kind, command, sessionId, status: "running", exitCode: null, startedBy: userId, createdAt: now(),
-      logs: [], steps: script.steps, exit: script.exitCode, timer: null, deadline: null, waitingInput: false, stdin: [], onDone: o.onDone,
+      id: newId(),
+      workspaceId: w.id,
+      kind,
+      command,
+      sessionId,
+      status: "running",
+      exitCode: null,
+      startedBy: userId,
+      createdAt: now(),
+      logs: [],
+      steps: script.steps,
+      exit: script.exitCode,
+      timer: null,
+      deadline: null,
+      waitingInput: false,
+      stdin: [],
+      onDone: o.onDone,
     };
     runs.set(x.id, x);
     x.deadline = setTimeout(() => {
@@ -188,11 +235,14 @@ export function register(ctx: Ctx): void {
     if (!x || !ACTIVE.includes(x.status)) return res.error(404, "Execution not found");
     const bytes = Math.min(50_000_000, Math.max(1, Number(req.body?.bytes) || 5_000_000));
     const rate = Math.max(1, Number(req.body?.linesPerSecond) || 10_000);
-    const raw: string[] = [], plain: string[] = [];
+    const raw: string[] = [],
+      plain: string[] = [];
     for (let i = 0, size = 0; size < bytes; i++) {
       const ms = (i * 37) % 900;
       if (i % 10 === 9) {
-        raw.push(`\x1b[2K\x1b[36mfetch\x1b[39m pkg-${i}   0%\r\x1b[2K\x1b[36mfetch\x1b[39m pkg-${i}  50%\r\x1b[2K\x1b[36mfetch\x1b[39m pkg-${i} \x1b[32m100%\x1b[39m`);
+        raw.push(
+          `\x1b[2K\x1b[36mfetch\x1b[39m pkg-${i}   0%\r\x1b[2K\x1b[36mfetch\x1b[39m pkg-${i}  50%\r\x1b[2K\x1b[36mfetch\x1b[39m pkg-${i} \x1b[32m100%\x1b[39m`,
+        );
         plain.push(`fetch pkg-${i} 100%`);
       } else if (i % 500 === 0) {
         raw.push(`\x1b]0;build ${i}\x07\x1b[1m\x1b[33mwarn\x1b[39m\x1b[22m src/module-${i}.ts: unused import\ttype Foo`);

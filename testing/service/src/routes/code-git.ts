@@ -9,8 +9,18 @@ import { closeLiveRoom, setRepositoryOf, spaceAccess, type Need } from "./code.t
 import type { CodeWorkspace } from "../code-seed.ts";
 import { diffTrees, GIT_TEST_TOKEN, seedGitRepos, treeSha, type GitRepo } from "../code-git-seed.ts";
 
-interface Connection { id: string; organisationId: string; name: string; provider: "github"; token: string }
-interface Link { id: string; connectionId: string; fullName: string }
+interface Connection {
+  id: string;
+  organisationId: string;
+  name: string;
+  provider: "github";
+  token: string;
+}
+interface Link {
+  id: string;
+  connectionId: string;
+  fullName: string;
+}
 
 let repos = seedGitRepos();
 let connections = new Map<string, Connection>();
@@ -25,12 +35,22 @@ export function repoOfWorkspace(workspaceId: string): GitRepo | null {
 /** Told when a branch gets a new head commit; the pull-request module re-runs CI with it. */
 export type HeadMoved = (repo: GitRepo, branch: string, userId: string) => void;
 let headMoved: HeadMoved = () => {};
-export function setHeadMoved(fn: HeadMoved): void { headMoved = fn; }
+export function setHeadMoved(fn: HeadMoved): void {
+  headMoved = fn;
+}
 
 /** A branch name git would take: plain segments of letters, digits and ._-/ with no "..". */
 export function validBranch(name: unknown): name is string {
-  return typeof name === "string" && /^[A-Za-z0-9._/-]+$/.test(name) && !name.includes("..") && !name.includes("//")
-    && !name.startsWith("/") && !name.endsWith("/") && !name.startsWith("-") && !name.endsWith(".lock");
+  return (
+    typeof name === "string" &&
+    /^[A-Za-z0-9._/-]+$/.test(name) &&
+    !name.includes("..") &&
+    !name.includes("//") &&
+    !name.startsWith("/") &&
+    !name.endsWith("/") &&
+    !name.startsWith("-") &&
+    !name.endsWith(".lock")
+  );
 }
 
 export function register(ctx: Ctx): void {
@@ -44,7 +64,10 @@ export function register(ctx: Ctx): void {
     const l = links.get(w.id);
     const repo = l && repos.get(l.fullName);
     if (!l || !repo) return null;
-    return { repositoryId: l.id, repository: { name: repo.fullName, provider: "github", url: `https://github.com/${repo.fullName}`, defaultBranch: repo.defaultBranch } };
+    return {
+      repositoryId: l.id,
+      repository: { name: repo.fullName, provider: "github", url: `https://github.com/${repo.fullName}`, defaultBranch: repo.defaultBranch },
+    };
   });
 
   const emit = (w: CodeWorkspace, event: string, payload: Record<string, unknown> = {}) =>
@@ -163,7 +186,7 @@ export function register(ctx: Ctx): void {
   r.post(W + "/pull", (req, res) => {
     const s = repoFor(req, res, "edit");
     if (!s) return;
-    const ref = typeof req.body?.ref === "string" && req.body.ref ? req.body.ref : s.w.defaultBranch ?? s.repo.defaultBranch;
+    const ref = typeof req.body?.ref === "string" && req.body.ref ? req.body.ref : (s.w.defaultBranch ?? s.repo.defaultBranch);
     const b = branchOf(s.repo, ref, res);
     if (!b) return;
     const w = s.w;
@@ -198,7 +221,7 @@ export function register(ctx: Ctx): void {
     if (!s) return;
     const { message, branch } = req.body ?? {};
     if (typeof message !== "string" || !message.trim()) return res.error(400, ["message should not be empty"]);
-    const name = typeof branch === "string" && branch ? branch : s.w.defaultBranch ?? s.repo.defaultBranch;
+    const name = typeof branch === "string" && branch ? branch : (s.w.defaultBranch ?? s.repo.defaultBranch);
     const b = branchOf(s.repo, name, res);
     if (!b) return;
     const files = new Map([...s.w.files].filter(([, f]) => f.kind === "file").map(([p, f]) => [p, f.content]));

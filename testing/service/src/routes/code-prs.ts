@@ -15,23 +15,59 @@ import { treeSha, type GitRepo } from "../code-git-seed.ts";
 import { findingsOf, type Finding } from "../code-review.ts";
 
 type PrState = "draft" | "open" | "review_required" | "changes_requested" | "approved" | "merged" | "closed";
-interface Reviewer { id: string; userId: string; state: "pending" | "approved" | "changes_requested" }
-/** A CI run: the sandbox execution a command of the workspace started for the request's latest head. */
-interface CiRun { label: string; command: string; run: { status: string } }
-interface PullRequest {
-  id: string; number: number; title: string; state: PrState; sourceBranch: string; targetBranch: string; authorId: string;
-  reviewers: Reviewer[]; taskIds: string[]; aiReviewedAt: string | null; externalId: string; createdAt: string;
-  /** The target's tree when the request opened: a file changed on both sides since then conflicts. */
-  baseFiles: Map<string, string>; ci: CiRun[]; findings: Finding[];
+interface Reviewer {
+  id: string;
+  userId: string;
+  state: "pending" | "approved" | "changes_requested";
 }
-interface Check { id: string; label: string; required: boolean; status: "pass" | "fail" | "pending" | "na"; detail: string }
+/** A CI run: the sandbox execution a command of the workspace started for the request's latest head. */
+interface CiRun {
+  label: string;
+  command: string;
+  run: { status: string };
+}
+interface PullRequest {
+  id: string;
+  number: number;
+  title: string;
+  state: PrState;
+  sourceBranch: string;
+  targetBranch: string;
+  authorId: string;
+  reviewers: Reviewer[];
+  taskIds: string[];
+  aiReviewedAt: string | null;
+  externalId: string;
+  createdAt: string;
+  /** The target's tree when the request opened: a file changed on both sides since then conflicts. */
+  baseFiles: Map<string, string>;
+  ci: CiRun[];
+  findings: Finding[];
+}
+interface Check {
+  id: string;
+  label: string;
+  required: boolean;
+  status: "pass" | "fail" | "pending" | "na";
+  detail: string;
+}
 
 let prs = new Map<string, PullRequest[]>();
 type Opened = { pr: { id: string; number: number; title: string } } | { status: number; message: string | string[]; code?: string };
 /** Opens a pull request as its route does (set once the routes are registered); agent runs open theirs with it. */
-export let openPullRequest: (w: CodeWorkspace, userId: string, b: {
-  title?: unknown; sourceBranch?: string; targetBranch?: string; reviewerIds?: unknown; taskIds?: unknown;
-}) => Opened = () => { throw new Error("pull requests are not registered"); };
+export let openPullRequest: (
+  w: CodeWorkspace,
+  userId: string,
+  b: {
+    title?: unknown;
+    sourceBranch?: string;
+    targetBranch?: string;
+    reviewerIds?: unknown;
+    taskIds?: unknown;
+  },
+) => Opened = () => {
+  throw new Error("pull requests are not registered");
+};
 const FINISHED: PrState[] = ["merged", "closed"];
 
 /** Merge readiness of a request on its repository at this moment. */
@@ -41,7 +77,9 @@ export function readinessOf(pr: PullRequest, repo: GitRepo) {
   const decided = pr.reviewers.filter((r) => r.state !== "pending");
   const asked = pr.reviewers.some((r) => r.state === "changes_requested");
   checks.push({
-    id: "approval", label: "Approval", required: true,
+    id: "approval",
+    label: "Approval",
+    required: true,
     status: asked ? "fail" : decided.some((r) => r.state === "approved") ? "pass" : "pending",
     detail: asked ? "Changes requested" : decided.length ? "Approved" : "At least one approval is required",
   });
@@ -52,12 +90,23 @@ export function readinessOf(pr: PullRequest, repo: GitRepo) {
   }
   const conflicts = conflictsOf(pr, repo);
   checks.push({
-    id: "conflicts", label: "No conflicts", required: true, status: conflicts ? (conflicts.length ? "fail" : "pass") : "na",
+    id: "conflicts",
+    label: "No conflicts",
+    required: true,
+    status: conflicts ? (conflicts.length ? "fail" : "pass") : "na",
     detail: conflicts?.length ? conflicts.join(", ") : "",
   });
-  const blockers = checks.filter((c) => c.required && (c.status === "fail" || c.status === "pending")).map((c) =>
-    c.id === "approval" ? (c.status === "fail" ? "Changes requested" : "Approval required")
-      : c.id === "conflicts" ? `Conflicts in ${c.detail}` : `${c.label} ${c.status === "fail" ? "failed" : "running"}`);
+  const blockers = checks
+    .filter((c) => c.required && (c.status === "fail" || c.status === "pending"))
+    .map((c) =>
+      c.id === "approval"
+        ? c.status === "fail"
+          ? "Changes requested"
+          : "Approval required"
+        : c.id === "conflicts"
+          ? `Conflicts in ${c.detail}`
+          : `${c.label} ${c.status === "fail" ? "failed" : "running"}`,
+    );
   const failing = checks.some((c) => c.required && c.status === "fail");
   const status = pr.state === "draft" ? "draft" : failing ? "blocked" : blockers.length ? "pending" : "ready";
   return { status, mergeable: status === "ready", checks, blockers };
@@ -65,11 +114,13 @@ export function readinessOf(pr: PullRequest, repo: GitRepo) {
 
 /** Files changed on the target since the request opened that the source changed too; null when a branch is gone. */
 function conflictsOf(pr: PullRequest, repo: GitRepo): string[] | null {
-  const src = repo.branches.get(pr.sourceBranch), tgt = repo.branches.get(pr.targetBranch);
+  const src = repo.branches.get(pr.sourceBranch),
+    tgt = repo.branches.get(pr.targetBranch);
   if (!src || !tgt) return null;
   const paths = new Set([...pr.baseFiles.keys(), ...tgt.files.keys()]);
-  return [...paths].filter((p) => tgt.files.get(p) !== pr.baseFiles.get(p) && src.files.get(p) !== pr.baseFiles.get(p)
-    && src.files.get(p) !== tgt.files.get(p)).sort();
+  return [...paths]
+    .filter((p) => tgt.files.get(p) !== pr.baseFiles.get(p) && src.files.get(p) !== pr.baseFiles.get(p) && src.files.get(p) !== tgt.files.get(p))
+    .sort();
 }
 
 /** The state a request's reviews give it (finished and draft requests keep theirs). */
@@ -97,9 +148,19 @@ export function register(ctx: Ctx): void {
     return l;
   };
   const view = (pr: PullRequest, repo: GitRepo) => ({
-    id: pr.id, number: pr.number, title: pr.title, state: pr.state, sourceBranch: pr.sourceBranch, targetBranch: pr.targetBranch,
-    authorId: pr.authorId, reviewers: pr.reviewers, taskIds: pr.taskIds, readiness: { mergeable: readinessOf(pr, repo).mergeable },
-    aiReviewedAt: pr.aiReviewedAt, externalId: pr.externalId, createdAt: pr.createdAt,
+    id: pr.id,
+    number: pr.number,
+    title: pr.title,
+    state: pr.state,
+    sourceBranch: pr.sourceBranch,
+    targetBranch: pr.targetBranch,
+    authorId: pr.authorId,
+    reviewers: pr.reviewers,
+    taskIds: pr.taskIds,
+    readiness: { mergeable: readinessOf(pr, repo).mergeable },
+    aiReviewedAt: pr.aiReviewedAt,
+    externalId: pr.externalId,
+    createdAt: pr.createdAt,
   });
   /** The workspace, its repository and (for `:pid` routes) the request, or answers itself. */
   const access = (req: Request, res: Reply, need: Need = "member") => {
@@ -130,10 +191,13 @@ export function register(ctx: Ctx): void {
   const startCi = (w: CodeWorkspace, userId: string, repo: GitRepo, pr: PullRequest) => {
     const src = repo.branches.get(pr.sourceBranch);
     const files = new Map([...(src?.files ?? [])].map(([p, content]): [string, CodeFile] => [p, { kind: "file", content, version: 1 }]));
-    pr.ci = (["test", "lint", "build"] as const).filter((k) => w.ciCommands[k]).map((k) => ({
-      label: k, command: w.ciCommands[k]!,
-      run: startExecution(w, userId, k, w.ciCommands[k]!, { files, onDone: () => emit(w, "code.pr.updated", { pullRequestId: pr.id }) }),
-    }));
+    pr.ci = (["test", "lint", "build"] as const)
+      .filter((k) => w.ciCommands[k])
+      .map((k) => ({
+        label: k,
+        command: w.ciCommands[k]!,
+        run: startExecution(w, userId, k, w.ciCommands[k]!, { files, onDone: () => emit(w, "code.pr.updated", { pullRequestId: pr.id }) }),
+      }));
   };
   /** A branch got a new head: every open request from it, in any workspace on this repository, runs
    * its CI again; readiness reads only these newest runs (older ones finish unread). */
@@ -172,14 +236,26 @@ export function register(ctx: Ctx): void {
     if (list.some((p) => !FINISHED.includes(p.state) && p.sourceBranch === b.sourceBranch && p.targetBranch === b.targetBranch)) {
       return { status: 409, message: "A pull request for these branches is already open", code: "CONFLICT" };
     }
-    const ids = (v: unknown) => Array.isArray(v) ? [...new Set(v.filter((x): x is string => typeof x === "string"))] : [];
+    const ids = (v: unknown) => (Array.isArray(v) ? [...new Set(v.filter((x): x is string => typeof x === "string"))] : []);
     const reviewerIds = ids(b.reviewerIds).filter((u) => u !== userId && w.members.some((m) => m.userId === u));
     const taskIds = ids(b.taskIds).filter((t) => w.taskLinks.some((l) => l.taskId === t));
     const number = list.reduce((n, p) => Math.max(n, p.number), 0) + 1;
     const pr: PullRequest = {
-      id: newId(), number, title, state: "open", sourceBranch: b.sourceBranch!, targetBranch: b.targetBranch!, authorId: userId,
-      reviewers: reviewerIds.map((u) => ({ id: newId(), userId: u, state: "pending" })), taskIds, aiReviewedAt: null,
-      externalId: `https://github.com/${repo.fullName}/pull/${number}`, createdAt: now(), baseFiles: new Map(tgt.files), ci: [], findings: [],
+      id: newId(),
+      number,
+      title,
+      state: "open",
+      sourceBranch: b.sourceBranch!,
+      targetBranch: b.targetBranch!,
+      authorId: userId,
+      reviewers: reviewerIds.map((u) => ({ id: newId(), userId: u, state: "pending" })),
+      taskIds,
+      aiReviewedAt: null,
+      externalId: `https://github.com/${repo.fullName}/pull/${number}`,
+      createdAt: now(),
+      baseFiles: new Map(tgt.files),
+      ci: [],
+      findings: [],
     };
     pr.state = reviewedState(pr);
     list.push(pr);
@@ -247,12 +323,15 @@ export function register(ctx: Ctx): void {
     if (FINISHED.includes(s.pr.state) || s.pr.state === "draft") return res.error(409, "This pull request can't be merged", "CONFLICT");
     const ready = readinessOf(s.pr, s.repo);
     if (!ready.mergeable) return res.error(409, `Not ready to merge: ${ready.blockers.join(" · ")}`, "CONFLICT");
-    const src = s.repo.branches.get(s.pr.sourceBranch)!, tgt = s.repo.branches.get(s.pr.targetBranch)!;
+    const src = s.repo.branches.get(s.pr.sourceBranch)!,
+      tgt = s.repo.branches.get(s.pr.targetBranch)!;
     tgt.files = new Map(src.files);
     const author = ctx.store.users.get(s.user.id);
     tgt.commits.unshift({
-      sha: treeSha(tgt.files), message: `Merge pull request #${s.pr.number} from ${s.pr.sourceBranch}`,
-      author: author ? `${author.firstName} ${author.lastName}`.trim() : s.user.id, date: now(),
+      sha: treeSha(tgt.files),
+      message: `Merge pull request #${s.pr.number} from ${s.pr.sourceBranch}`,
+      author: author ? `${author.firstName} ${author.lastName}`.trim() : s.user.id,
+      date: now(),
     });
     s.pr.state = "merged";
     setTasks(s.pr.taskIds, "done");
@@ -277,7 +356,8 @@ export function register(ctx: Ctx): void {
   r.post(W + "/:pid/ai-review", (req, res) => {
     const s = prAccess(req, res);
     if (!s) return;
-    const src = s.repo.branches.get(s.pr.sourceBranch), tgt = s.repo.branches.get(s.pr.targetBranch);
+    const src = s.repo.branches.get(s.pr.sourceBranch),
+      tgt = s.repo.branches.get(s.pr.targetBranch);
     if (!src || !tgt) return res.error(404, "Branch not found", "NOT_FOUND");
     // A re-review keeps the decisions of findings it finds again.
     const before = new Map(s.pr.findings.map((f) => [`${f.path}:${f.startLine}:${f.title}`, f]));
@@ -309,7 +389,8 @@ export function register(ctx: Ctx): void {
     const s = findingAccess(req, res, "member");
     if (!s) return;
     const d = req.body?.decision;
-    if (!["open", "resolved", "dismissed", "false_positive"].includes(d)) return res.error(400, ["decision must be open, resolved, dismissed or false_positive"]);
+    if (!["open", "resolved", "dismissed", "false_positive"].includes(d))
+      return res.error(400, ["decision must be open, resolved, dismissed or false_positive"]);
     if (!mayEdit(s.w, s.role) && s.role !== "reviewer") return res.error(403, "You can't decide findings here", "FORBIDDEN");
     s.f.status = d;
     emit(s.w, "code.pr.updated", { pullRequestId: s.pr.id });
@@ -323,9 +404,15 @@ export function register(ctx: Ctx): void {
     if (!file || file.kind !== "file") return res.error(404, "The file is not in the workspace", "NOT_FOUND");
     const lines = file.content.split("\n");
     const x = {
-      id: newId(), path: s.f.path, startLine: s.f.startLine, endLine: s.f.endLine,
-      originalText: lines.slice(s.f.startLine - 1, s.f.endLine).join("\n"), proposedText: s.f.suggestedFix,
-      status: "open" as const, createdBy: s.user.id, createdAt: now(),
+      id: newId(),
+      path: s.f.path,
+      startLine: s.f.startLine,
+      endLine: s.f.endLine,
+      originalText: lines.slice(s.f.startLine - 1, s.f.endLine).join("\n"),
+      proposedText: s.f.suggestedFix,
+      status: "open" as const,
+      createdBy: s.user.id,
+      createdAt: now(),
     };
     s.w.suggestions.push(x);
     log(s.w, s.user.id, `suggested a change to ${x.path}`);

@@ -39,17 +39,25 @@ export interface LiveRooms {
   close(workspaceId: string, path: string): void;
 }
 let live: LiveRooms | null = null;
-export function setLiveRooms(l: LiveRooms | null): void { live = l; }
+export function setLiveRooms(l: LiveRooms | null): void {
+  live = l;
+}
 /** Closes a file's collaboration room, if one is open (the git module replaces files on pull). */
 export const closeLiveRoom = (workspaceId: string, path: string) => live?.close(workspaceId, path);
 
 /** The repository a workspace is connected to; the git module sets this. */
 export type RepositoryLink = { repositoryId: string; repository: { name: string; provider: string; url: string; defaultBranch: string } };
 let repositoryOf: (w: CodeWorkspace) => RepositoryLink | null = () => null;
-export function setRepositoryOf(fn: (w: CodeWorkspace) => RepositoryLink | null): void { repositoryOf = fn; }
+export function setRepositoryOf(fn: (w: CodeWorkspace) => RepositoryLink | null): void {
+  repositoryOf = fn;
+}
 
 /** Collaboration tickets: per user and workspace, short-lived. */
-interface Ticket { userId: string; workspaceId: string; expires: number }
+interface Ticket {
+  userId: string;
+  workspaceId: string;
+  expires: number;
+}
 const TICKET_MS = 5 * 60_000;
 const tickets = new Map<string, Ticket>();
 let refuseTickets = false;
@@ -95,8 +103,7 @@ export function register(ctx: Ctx): void {
   });
 
   const room = (id: string) => "code-workspace:" + id;
-  const emit = (w: CodeWorkspace, event: string, payload: Record<string, unknown> = {}) =>
-    rt().emit(event, { workspaceId: w.id, ...payload }, room(w.id));
+  const emit = (w: CodeWorkspace, event: string, payload: Record<string, unknown> = {}) => rt().emit(event, { workspaceId: w.id, ...payload }, room(w.id));
   const log = (w: CodeWorkspace, actorId: string, summary: string) => {
     w.activity.unshift({ id: newId(), actorId, summary, createdAt: now() });
     w.updatedAt = now();
@@ -114,9 +121,23 @@ export function register(ctx: Ctx): void {
   const caller = (req: Request, res: Reply) => orgCaller(ctx, req, res, "collaboration.code.view");
   const spaceFor = (req: Request, res: Reply, need: Need = "member") => spaceAccess(ctx, req, res, need);
   const view = (w: CodeWorkspace, userId: string) => ({
-    id: w.id, name: w.name, description: w.description, mode: w.mode, status: w.status, createdBy: w.createdBy,
-    members: w.members, repositoryId: null, repository: null, ...repositoryOf(w), defaultBranch: w.defaultBranch, projectId: w.projectId,
-    channelId: w.channelId, ciCommands: w.ciCommands, updatedAt: w.updatedAt, createdAt: w.createdAt, role: roleIn(w, userId),
+    id: w.id,
+    name: w.name,
+    description: w.description,
+    mode: w.mode,
+    status: w.status,
+    createdBy: w.createdBy,
+    members: w.members,
+    repositoryId: null,
+    repository: null,
+    ...repositoryOf(w),
+    defaultBranch: w.defaultBranch,
+    projectId: w.projectId,
+    channelId: w.channelId,
+    ciCommands: w.ciCommands,
+    updatedAt: w.updatedAt,
+    createdAt: w.createdAt,
+    role: roleIn(w, userId),
   });
 
   // ---- workspaces --------------------------------------------------------------------------
@@ -127,9 +148,14 @@ export function register(ctx: Ctx): void {
     const search = (req.query.get("search") ?? "").trim().toLowerCase();
     const status = req.query.get("status");
     const projectId = req.query.get("projectId");
-    const out = [...spaces.values()].filter((w) => w.organisationId === who.orgId && roleIn(w, who.user.id)
-      && (!status || w.status === status) && (!projectId || w.projectId === projectId)
-      && (!search || w.name.toLowerCase().includes(search) || w.description.toLowerCase().includes(search)));
+    const out = [...spaces.values()].filter(
+      (w) =>
+        w.organisationId === who.orgId &&
+        roleIn(w, who.user.id) &&
+        (!status || w.status === status) &&
+        (!projectId || w.projectId === projectId) &&
+        (!search || w.name.toLowerCase().includes(search) || w.description.toLowerCase().includes(search)),
+    );
     out.sort((a, b) => b.updatedAt.localeCompare(a.updatedAt));
     res.json(out.map((w) => view(w, who.user.id)));
   });
@@ -141,11 +167,26 @@ export function register(ctx: Ctx): void {
     if (!name) return res.error(400, ["name should not be empty"]);
     const at = now();
     const w: CodeWorkspace = {
-      id: newId(), organisationId: who.orgId, name, description: typeof b.description === "string" ? b.description : "",
-      mode: b.mode === "review" ? "review" : "live", status: "active", createdBy: who.user.id,
-      members: [{ id: newId(), userId: who.user.id, role: "owner" }], projectId: typeof b.projectId === "string" ? b.projectId : null,
-      channelId: null, defaultBranch: null, ciCommands: {}, updatedAt: at, createdAt: at,
-      files: new Map(), comments: [], suggestions: [], activity: [], taskLinks: [], openedAt: new Map(),
+      id: newId(),
+      organisationId: who.orgId,
+      name,
+      description: typeof b.description === "string" ? b.description : "",
+      mode: b.mode === "review" ? "review" : "live",
+      status: "active",
+      createdBy: who.user.id,
+      members: [{ id: newId(), userId: who.user.id, role: "owner" }],
+      projectId: typeof b.projectId === "string" ? b.projectId : null,
+      channelId: null,
+      defaultBranch: null,
+      ciCommands: {},
+      updatedAt: at,
+      createdAt: at,
+      files: new Map(),
+      comments: [],
+      suggestions: [],
+      activity: [],
+      taskLinks: [],
+      openedAt: new Map(),
     };
     spaces.set(w.id, w);
     log(w, who.user.id, `created the workspace ${name}`);
@@ -344,7 +385,11 @@ export function register(ctx: Ctx): void {
     if (!validPath(path)) return res.error(400, ["path is not a valid relative path"]);
     const w = s.w;
     if (!w.files.has(path)) return res.error(404, "File not found", "NOT_FOUND");
-    for (const p of [...w.files.keys()]) if (under(p, path)) { w.files.delete(p); live?.close(w.id, p); }
+    for (const p of [...w.files.keys()])
+      if (under(p, path)) {
+        w.files.delete(p);
+        live?.close(w.id, p);
+      }
     log(w, s.user.id, `deleted ${path}`);
     emit(w, "code.document.deleted", { path });
     res.empty(204);
@@ -361,13 +406,15 @@ export function register(ctx: Ctx): void {
   // ---- comments and suggestions ------------------------------------------------------------
 
   const lineRange = (b: any) => {
-    const start = Number(b.startLine), end = Number(b.endLine ?? b.startLine);
+    const start = Number(b.startLine),
+      end = Number(b.endLine ?? b.startLine);
     return Number.isInteger(start) && Number.isInteger(end) && start >= 1 && end >= start ? { start, end } : null;
   };
   r.get("/code/workspaces/:id/comments", (req, res) => {
     const s = spaceFor(req, res);
     if (!s) return;
-    const path = req.query.get("path"), status = req.query.get("status");
+    const path = req.query.get("path"),
+      status = req.query.get("status");
     res.json(s.w.comments.filter((c) => (!path || c.path === path) && (!status || status === "all" || c.status === status)));
   });
   r.post("/code/workspaces/:id/comments", (req, res) => {
@@ -381,9 +428,18 @@ export function register(ctx: Ctx): void {
     if (b.parentId && !parent) return res.error(404, "Comment not found", "NOT_FOUND");
     const id = newId();
     const c = {
-      id, path: b.path, startLine: range.start, endLine: range.end, body, status: "open" as const, parentId: parent?.id ?? null,
-      threadId: parent?.threadId ?? id, createdBy: s.user.id, createdAt: now(),
-      anchorStart: typeof b.anchorStart === "string" ? b.anchorStart : null, anchorEnd: typeof b.anchorEnd === "string" ? b.anchorEnd : null,
+      id,
+      path: b.path,
+      startLine: range.start,
+      endLine: range.end,
+      body,
+      status: "open" as const,
+      parentId: parent?.id ?? null,
+      threadId: parent?.threadId ?? id,
+      createdBy: s.user.id,
+      createdAt: now(),
+      anchorStart: typeof b.anchorStart === "string" ? b.anchorStart : null,
+      anchorEnd: typeof b.anchorEnd === "string" ? b.anchorEnd : null,
     };
     s.w.comments.push(c);
     log(s.w, s.user.id, `commented on ${c.path}`);
@@ -425,7 +481,8 @@ export function register(ctx: Ctx): void {
   r.get("/code/workspaces/:id/suggestions", (req, res) => {
     const s = spaceFor(req, res);
     if (!s) return;
-    const path = req.query.get("path"), status = req.query.get("status");
+    const path = req.query.get("path"),
+      status = req.query.get("status");
     res.json(s.w.suggestions.filter((x) => (!path || x.path === path) && (!status || status === "all" || x.status === status)));
   });
   r.post("/code/workspaces/:id/suggestions", (req, res) => {
@@ -435,8 +492,15 @@ export function register(ctx: Ctx): void {
     const range = lineRange(b);
     if (!validPath(b.path) || !range || typeof b.proposedText !== "string") return res.error(400, ["path, startLine, endLine and proposedText are required"]);
     const x = {
-      id: newId(), path: b.path, startLine: range.start, endLine: range.end, originalText: typeof b.originalText === "string" ? b.originalText : "",
-      proposedText: b.proposedText, status: "open" as const, createdBy: s.user.id, createdAt: now(),
+      id: newId(),
+      path: b.path,
+      startLine: range.start,
+      endLine: range.end,
+      originalText: typeof b.originalText === "string" ? b.originalText : "",
+      proposedText: b.proposedText,
+      status: "open" as const,
+      createdBy: s.user.id,
+      createdAt: now(),
     };
     s.w.suggestions.push(x);
     log(s.w, s.user.id, `suggested a change to ${x.path}`);

@@ -38,10 +38,20 @@ export function register(ctx: Ctx): void {
       totalBytes: live.reduce((a, f) => a + f.size, 0),
       byMimeType: sum(live, (f) => f.mimeType || "application/octet-stream").map(([mimeType, s]) => ({ mimeType, ...s })),
       byMember: sum(live, (f) => f.uploadedBy).map(([userId, s]) => ({ userId, name: userName(userId), ...s })),
-      largestFiles: [...live].sort((a, b) => b.size - a.size).slice(0, 20).map(row),
-      recentUploads: [...live].sort((a, b) => b.createdAt.localeCompare(a.createdAt)).slice(0, 20).map(row),
+      largestFiles: [...live]
+        .sort((a, b) => b.size - a.size)
+        .slice(0, 20)
+        .map(row),
+      recentUploads: [...live]
+        .sort((a, b) => b.createdAt.localeCompare(a.createdAt))
+        .slice(0, 20)
+        .map(row),
       trash: { bytes: trashed.reduce((a, f) => a + f.size, 0), items: trashed.length },
-      byDrive: sum(live, (f) => f.driveId ?? null).map(([driveId, s]) => ({ driveId, name: driveId ? (driveTables(ctx).drives.get(driveId)?.name ?? driveId) : "", ...s })),
+      byDrive: sum(live, (f) => f.driveId ?? null).map(([driveId, s]) => ({
+        driveId,
+        name: driveId ? (driveTables(ctx).drives.get(driveId)?.name ?? driveId) : "",
+        ...s,
+      })),
     });
   });
 
@@ -52,7 +62,12 @@ export function register(ctx: Ctx): void {
     const orgId = String(req.body?.organisationId ?? "");
     const m = membershipOf(ctx.store, orgId, userId);
     if (!m) return res.error(404, "Member not found", "NOT_FOUND");
-    const role: Role = { ...ctx.store.roles.get(m.roleId)!, id: newId(), name: "Office reader", permissions: ["dashboard.view", "office.*", "collaboration.access", "collaboration.file.view"] };
+    const role: Role = {
+      ...ctx.store.roles.get(m.roleId)!,
+      id: newId(),
+      name: "Office reader",
+      permissions: ["dashboard.view", "office.*", "collaboration.access", "collaboration.file.view"],
+    };
     ctx.store.roles.set(role.id, role);
     m.roleId = role.id;
     res.json({ roleId: role.id });

@@ -207,7 +207,15 @@ export function register(ctx: Ctx): void {
     if (!w) return;
     const name = String(req.body?.name ?? "").trim();
     if (!name) return res.error(400, ["name should not be empty"], "VALIDATION");
-    const d: Drive = { id: newId(), organisationId: w.org, name, description: String(req.body?.description ?? ""), quotaBytes: null, roles: new Map([[w.user.id, "manager"]]), createdAt: now() };
+    const d: Drive = {
+      id: newId(),
+      organisationId: w.org,
+      name,
+      description: String(req.body?.description ?? ""),
+      quotaBytes: null,
+      roles: new Map([[w.user.id, "manager"]]),
+      createdAt: now(),
+    };
     T().drives.set(d.id, d);
     res.json({ id: d.id, name: d.name, description: d.description, role: "manager", quotaBytes: d.quotaBytes }, 201);
   });
@@ -222,7 +230,9 @@ export function register(ctx: Ctx): void {
     if (req.query.get("sharedWithMe") === "true") {
       const mine = (type: NodeType, id: string, owner: string) => owner !== uid && !!grantedRole(type, id, uid, w.org);
       return res.json({
-        folders: [...T().folders.values()].filter((f) => f.organisationId === w.org && !f.trashedAt && mine("folder", f.id, f.ownerId)).map((f) => folderOut(f, uid)),
+        folders: [...T().folders.values()]
+          .filter((f) => f.organisationId === w.org && !f.trashedAt && mine("folder", f.id, f.ownerId))
+          .map((f) => folderOut(f, uid)),
         files: [...files().values()].filter((f) => liveFile(f, w.org) && mine("file", f.id, f.uploadedBy)).map((f) => fileOut(f, uid)),
       });
     }
@@ -232,7 +242,13 @@ export function register(ctx: Ctx): void {
     }
     if (folderId) {
       const f = T().folders.get(folderId);
-      if (!f || f.trashedAt || f.organisationId !== w.org || !roleOn("folder", f.id, uid, w.org) || !folderChain(folderId).every((x) => seesFolder(x, uid, w.org))) {
+      if (
+        !f ||
+        f.trashedAt ||
+        f.organisationId !== w.org ||
+        !roleOn("folder", f.id, uid, w.org) ||
+        !folderChain(folderId).every((x) => seesFolder(x, uid, w.org))
+      ) {
         return res.error(404, "Folder not found", "NOT_FOUND");
       }
     }
@@ -263,7 +279,18 @@ export function register(ctx: Ctx): void {
     } else if (driveId && !WRITERS.has(driveRole(T().drives.get(driveId), w.user.id) ?? "")) {
       return res.error(403, "You cannot add to this drive", "FORBIDDEN");
     }
-    const f: Folder = { id: newId(), organisationId: w.org, name, parentId, driveId, ownerId: w.user.id, visibility: "shared", createdAt: now(), updatedAt: now(), trashedAt: null };
+    const f: Folder = {
+      id: newId(),
+      organisationId: w.org,
+      name,
+      parentId,
+      driveId,
+      ownerId: w.user.id,
+      visibility: "shared",
+      createdAt: now(),
+      updatedAt: now(),
+      trashedAt: null,
+    };
     T().folders.set(f.id, f);
     res.json(folderOut(f, w.user.id), 201);
   });
@@ -314,7 +341,8 @@ export function register(ctx: Ctx): void {
     const target = folderId ? T().folders.get(folderId) : undefined;
     if (folderId && (!target || target.organisationId !== n.org)) return res.error(404, "Folder not found", "NOT_FOUND");
     const driveId = target ? target.driveId : req.body?.driveId || null;
-    if (n.type === "folder" && folderId && folderChain(folderId).some((f) => f.id === n.id)) return res.error(400, "A folder cannot move into itself", "VALIDATION");
+    if (n.type === "folder" && folderId && folderChain(folderId).some((f) => f.id === n.id))
+      return res.error(400, "A folder cannot move into itself", "VALIDATION");
     if (n.type === "file") Object.assign(files().get(n.id)!, { folderId, driveId });
     else Object.assign(T().folders.get(n.id)!, { parentId: folderId, driveId });
     touch(n.type, n.id);
@@ -323,7 +351,20 @@ export function register(ctx: Ctx): void {
 
   const copyFile = (f: StoredFile, userId: string, folderId: string | null, driveId: string | null, name: string): StoredFile => {
     const id = newId();
-    const c: StoredFile = { ...f, id, key: "obj-" + id, originalName: name, uploadedBy: userId, folderId, driveId, createdAt: now(), updatedAt: now(), version: 1, metadata: { ...f.metadata }, trashedAt: null };
+    const c: StoredFile = {
+      ...f,
+      id,
+      key: "obj-" + id,
+      originalName: name,
+      uploadedBy: userId,
+      folderId,
+      driveId,
+      createdAt: now(),
+      updatedAt: now(),
+      version: 1,
+      metadata: { ...f.metadata },
+      trashedAt: null,
+    };
     st().objects.set(c.key, st().objects.get(f.key) ?? Buffer.alloc(0));
     files().set(id, c);
     return c;
@@ -353,7 +394,10 @@ export function register(ctx: Ctx): void {
     res.json({ ok: true });
   });
 
-  for (const [action, on] of [["star", true], ["unstar", false]] as const) {
+  for (const [action, on] of [
+    ["star", true],
+    ["unstar", false],
+  ] as const) {
     r.post(`/drive/nodes/:type/:id/${action}`, (req, res) => {
       const n = nodeFor(req, res, "read");
       if (!n) return;
@@ -371,8 +415,12 @@ export function register(ctx: Ctx): void {
     const w = who(req, res);
     if (!w) return;
     res.json({
-      folders: [...T().folders.values()].filter((f) => f.organisationId === w.org && f.trashedAt && mayManage("folder", f.id, w.user.id, w.org)).map((f) => folderOut(f, w.user.id)),
-      files: [...files().values()].filter((f) => f.organisationId === w.org && f.status === "ready" && f.trashedAt && mayManage("file", f.id, w.user.id, w.org)).map((f) => fileOut(f, w.user.id)),
+      folders: [...T().folders.values()]
+        .filter((f) => f.organisationId === w.org && f.trashedAt && mayManage("folder", f.id, w.user.id, w.org))
+        .map((f) => folderOut(f, w.user.id)),
+      files: [...files().values()]
+        .filter((f) => f.organisationId === w.org && f.status === "ready" && f.trashedAt && mayManage("file", f.id, w.user.id, w.org))
+        .map((f) => fileOut(f, w.user.id)),
     });
   });
 
@@ -421,19 +469,28 @@ export function register(ctx: Ctx): void {
     if (!w) return;
     const starred = (type: NodeType, id: string) => T().stars.has(`${w.user.id}:${type}:${id}`) && !!roleOn(type, id, w.user.id, w.org);
     res.json({
-      folders: [...T().folders.values()].filter((f) => f.organisationId === w.org && !f.trashedAt && starred("folder", f.id)).map((f) => folderOut(f, w.user.id)),
+      folders: [...T().folders.values()]
+        .filter((f) => f.organisationId === w.org && !f.trashedAt && starred("folder", f.id))
+        .map((f) => folderOut(f, w.user.id)),
       files: [...files().values()].filter((f) => liveFile(f, w.org) && starred("file", f.id)).map((f) => fileOut(f, w.user.id)),
     });
   });
 
   const visibleFiles = (userId: string, org: string) =>
-    [...files().values()].filter((f) => liveFile(f, org) && !!roleOn("file", f.id, userId, org) && folderChain(f.folderId).every((x) => !x.trashedAt && seesFolder(x, userId, org)));
+    [...files().values()].filter(
+      (f) => liveFile(f, org) && !!roleOn("file", f.id, userId, org) && folderChain(f.folderId).every((x) => !x.trashedAt && seesFolder(x, userId, org)),
+    );
 
   r.get("/drive/recent", (req, res) => {
     const w = who(req, res);
     if (!w) return;
     const take = Math.min(500, Number(req.query.get("take") ?? 100) || 100);
-    res.json(visibleFiles(w.user.id, w.org).sort((a, b) => b.updatedAt.localeCompare(a.updatedAt)).slice(0, take).map((f) => fileOut(f, w.user.id)));
+    res.json(
+      visibleFiles(w.user.id, w.org)
+        .sort((a, b) => b.updatedAt.localeCompare(a.updatedAt))
+        .slice(0, take)
+        .map((f) => fileOut(f, w.user.id)),
+    );
   });
 
   r.get("/drive/search", (req, res) => {
@@ -467,8 +524,10 @@ export function register(ctx: Ctx): void {
     if (!["user", "department", "role", "group", "organisation"].includes(principalType)) return res.error(400, ["principalType is not valid"], "VALIDATION");
     if (!principalId) return res.error(400, ["principalId should not be empty"], "VALIDATION");
     if (!(DRIVE_ROLES as readonly string[]).includes(b.role)) return res.error(400, ["role is not valid"], "VALIDATION");
-    if (principalType === "user" && !membershipOf(ctx.store, n.org, principalId)) return res.error(400, "That user is not a member of this organisation", "NOT_MEMBER");
-    if (principalType === "group" && !/^(channel|project):.+/.test(principalId)) return res.error(400, "Group principals are written channel:<id> or project:<id>", "VALIDATION");
+    if (principalType === "user" && !membershipOf(ctx.store, n.org, principalId))
+      return res.error(400, "That user is not a member of this organisation", "NOT_MEMBER");
+    if (principalType === "group" && !/^(channel|project):.+/.test(principalId))
+      return res.error(400, "Group principals are written channel:<id> or project:<id>", "VALIDATION");
     const g: Grant = {
       id: newId(),
       scopeType: n.type,
@@ -534,7 +593,14 @@ export function register(ctx: Ctx): void {
   /** Adds the bytes as the file's newest version. */
   const addVersion = (f: StoredFile, bytes: Buffer, note: string | null) => {
     const list = versionsOf(f);
-    const v: Version = { id: newId(), version: list.length + 1, createdAt: now(), size: bytes.length, versionNote: note, key: `obj-${f.id}-v${list.length + 1}` };
+    const v: Version = {
+      id: newId(),
+      version: list.length + 1,
+      createdAt: now(),
+      size: bytes.length,
+      versionNote: note,
+      key: `obj-${f.id}-v${list.length + 1}`,
+    };
     st().objects.set(v.key, bytes);
     list.push(v);
     Object.assign(f, { key: v.key, size: bytes.length, version: v.version, updatedAt: v.createdAt });
@@ -544,7 +610,11 @@ export function register(ctx: Ctx): void {
   r.get("/files/:id/versions", (req, res) => {
     const n = fileNode(req, res, "read");
     if (!n) return;
-    res.json(versionsOf(files().get(n.id)!).map(({ key: _k, ...v }) => v).reverse());
+    res.json(
+      versionsOf(files().get(n.id)!)
+        .map(({ key: _k, ...v }) => v)
+        .reverse(),
+    );
   });
   r.post("/drive/files/:id/versions/:versionId/restore", (req, res) => {
     const n = fileNode(req, res, "write");
@@ -617,7 +687,11 @@ export function register(ctx: Ctx): void {
       const readable = (f: StoredFile) => !f.trashedAt && f.organisationId === w.org && (!f.driveId || !!driveRole(T().drives.get(f.driveId), w.user.id));
       return res.json([...files().values()].filter(readable).map((f) => fileOut(f, w.user.id)));
     }
-    res.json([...files().values()].filter((f) => liveFile(f, w.org) && f.resourceType === type && (id === null ? type === "meeting" : f.resourceId === id)).map((f) => fileOut(f, w.user.id)));
+    res.json(
+      [...files().values()]
+        .filter((f) => liveFile(f, w.org) && f.resourceType === type && (id === null ? type === "meeting" : f.resourceId === id))
+        .map((f) => fileOut(f, w.user.id)),
+    );
   });
 
   r.get("/files/:id/preview", (req, res) => {
@@ -698,7 +772,10 @@ export function seedDrive(ctx: Ctx): void {
   const at = now();
   const drive = (id: string, name: string, description: string, roles: Array<[string, string]>) =>
     t.drives.set(id, { id, organisationId: IDS.orgMain, name, description, quotaBytes: null, roles: new Map(roles), createdAt: at });
-  drive(DRIVE_IDS.engineering, "Engineering", "Specs, designs and runbooks.", [[U.admin, "manager"], [U.member, "contributor"]]);
+  drive(DRIVE_IDS.engineering, "Engineering", "Specs, designs and runbooks.", [
+    [U.admin, "manager"],
+    [U.member, "contributor"],
+  ]);
   drive(DRIVE_IDS.product, "Product Team", "", [[U.admin, "manager"]]);
   const folder = (id: string, name: string, ownerId: string, driveId: string | null, visibility: Visibility) =>
     t.folders.set(id, { id, organisationId: IDS.orgMain, name, parentId: null, driveId, ownerId, visibility, createdAt: at, updatedAt: at, trashedAt: null });
@@ -708,9 +785,25 @@ export function seedDrive(ctx: Ctx): void {
   const file = (id: string, name: string, text: string, owner: string) => {
     const bytes = Buffer.from(text, "utf8");
     const f: StoredFile = {
-      id, originalName: name, mimeType: "text/plain", size: bytes.length, sha256: "", category: "attachment", resourceType: null, resourceId: null,
-      folderId: null, driveId: null, organisationId: IDS.orgMain, uploadedBy: owner, key: "obj-" + id, status: "ready", createdAt: at, updatedAt: at,
-      version: 1, metadata: { textPreview: text }, trashedAt: null,
+      id,
+      originalName: name,
+      mimeType: "text/plain",
+      size: bytes.length,
+      sha256: "",
+      category: "attachment",
+      resourceType: null,
+      resourceId: null,
+      folderId: null,
+      driveId: null,
+      organisationId: IDS.orgMain,
+      uploadedBy: owner,
+      key: "obj-" + id,
+      status: "ready",
+      createdAt: at,
+      updatedAt: at,
+      version: 1,
+      metadata: { textPreview: text },
+      trashedAt: null,
     };
     fileTables(ctx).files.set(id, f);
     storageOf(ctx).objects.set(f.key, bytes);
@@ -718,7 +811,14 @@ export function seedDrive(ctx: Ctx): void {
   file(DRIVE_IDS.welcome, "welcome.txt", "Welcome to the drive.\n", U.admin);
   file(DRIVE_IDS.miloNotes, "milo-notes.txt", "Notes Milo shared.\n", U.member);
   t.grants.set("9a11-seed-grant", {
-    id: "9a11-seed-grant", scopeType: "file", scopeId: DRIVE_IDS.miloNotes, principalType: "user", principalId: U.admin, role: "viewer",
-    expiresAt: null, revokedAt: null, createdAt: at,
+    id: "9a11-seed-grant",
+    scopeType: "file",
+    scopeId: DRIVE_IDS.miloNotes,
+    principalType: "user",
+    principalId: U.admin,
+    role: "viewer",
+    expiresAt: null,
+    revokedAt: null,
+    createdAt: at,
   });
 }

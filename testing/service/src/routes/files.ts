@@ -315,7 +315,8 @@ export function register(ctx: Ctx): void {
   // a stored file made by a test.
   r.post("/__control/files", (req, res) => {
     const b = req.body ?? {};
-    const once = typeof b.contentBase64 === "string" ? Buffer.from(b.contentBase64, "base64") : Buffer.from(typeof b.content === "string" ? b.content : "", "utf8");
+    const once =
+      typeof b.contentBase64 === "string" ? Buffer.from(b.contentBase64, "base64") : Buffer.from(typeof b.content === "string" ? b.content : "", "utf8");
     // `repeat` makes large files without sending them whole.
     const bytes = typeof b.repeat === "number" && b.repeat > 1 ? Buffer.concat(Array(b.repeat).fill(once)) : once;
     const id = newId();

@@ -10,7 +10,11 @@ import { tables as fileTables } from "./files.ts";
 const PRIORITIES = ["low", "medium", "high", "urgent"];
 // Roles a ticket may go to, by their name in snake case ("HR Manager" is hr_manager).
 const SUPPORT_ROLES = ["owner", "org_admin", "hr_admin", "hr_manager"];
-export const roleKey = (name: string) => name.trim().toLowerCase().replace(/[\s-]+/g, "_");
+export const roleKey = (name: string) =>
+  name
+    .trim()
+    .toLowerCase()
+    .replace(/[\s-]+/g, "_");
 
 export function register(ctx: Ctx): void {
   const r = ctx.router;
@@ -19,7 +23,11 @@ export function register(ctx: Ctx): void {
     const m = member(ctx, req, res);
     if (!m) return;
     if (m.orgId !== req.params.id) return res.error(403, "You are not a member of this organisation", "FORBIDDEN");
-    res.json([...ctx.store.roles.values()].filter((x) => x.organisationId === m.orgId).map(({ id, name, description, roleCategory, isSuperAdmin }) => ({ id, name, description, roleCategory, isSuperAdmin })));
+    res.json(
+      [...ctx.store.roles.values()]
+        .filter((x) => x.organisationId === m.orgId)
+        .map(({ id, name, description, roleCategory, isSuperAdmin }) => ({ id, name, description, roleCategory, isSuperAdmin })),
+    );
   });
 
   r.post("/organisations/:id/tickets", (req, res) => {
@@ -34,14 +42,20 @@ export function register(ctx: Ctx): void {
     const priority = b.priority ?? "medium";
     if (!PRIORITIES.includes(priority)) problems.push("priority must be one of " + PRIORITIES.join(", "));
     const role = ctx.store.roles.get(text(b.assigneeRoleId));
-    if (!role || role.organisationId !== m.orgId || !SUPPORT_ROLES.includes(roleKey(role.name))) problems.push("assigneeRoleId must name a support role of this organisation");
+    if (!role || role.organisationId !== m.orgId || !SUPPORT_ROLES.includes(roleKey(role.name)))
+      problems.push("assigneeRoleId must name a support role of this organisation");
     const files = fileTables(ctx).files;
     const attachments = Array.isArray(b.attachments) ? b.attachments : b.attachments === undefined ? [] : null;
     if (!attachments) problems.push("attachments must be a list");
     const listed = (attachments ?? []).map((a: any) => {
       const f = files.get(String(a?.fileId ?? ""));
       if (!f || f.uploadedBy !== m.user.id) problems.push(`attachment ${String(a?.fileId)} is not a file you uploaded`);
-      return { fileId: String(a?.fileId ?? ""), name: String(a?.name ?? f?.originalName ?? ""), size: Number(a?.size ?? f?.size ?? 0), mimeType: String(a?.mimeType ?? f?.mimeType ?? "") };
+      return {
+        fileId: String(a?.fileId ?? ""),
+        name: String(a?.name ?? f?.originalName ?? ""),
+        size: Number(a?.size ?? f?.size ?? 0),
+        mimeType: String(a?.mimeType ?? f?.mimeType ?? ""),
+      };
     });
     if (problems.length) return res.error(400, problems, "VALIDATION_FAILED");
     const ticket = {

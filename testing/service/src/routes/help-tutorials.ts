@@ -111,7 +111,8 @@ export function register(ctx: Ctx): void {
     const steps = f.tutorial.content.steps.length;
     const p = { ...progressOf(f.user, f.tutorial) };
     if (b.currentStep !== undefined) {
-      if (!Number.isInteger(b.currentStep) || b.currentStep < 0 || b.currentStep >= Math.max(steps, 1)) return res.error(400, "currentStep is out of range", "VALIDATION_FAILED");
+      if (!Number.isInteger(b.currentStep) || b.currentStep < 0 || b.currentStep >= Math.max(steps, 1))
+        return res.error(400, "currentStep is out of range", "VALIDATION_FAILED");
       p.currentStep = b.currentStep;
     }
     if (b.completedSteps !== undefined) {
@@ -163,8 +164,13 @@ export function register(ctx: Ctx): void {
     const question = typeof req.body?.question === "string" ? req.body.question.trim() : "";
     if (question.length < 3) return res.error(400, "Ask a longer question", "VALIDATION_FAILED");
     const moduleId = typeof req.body?.moduleId === "string" ? req.body.moduleId : null;
-    const words: string[] = question.toLowerCase().split(/\W+/).filter((w: string) => w.length > 3);
-    const cited = all().filter((t) => (!moduleId || t.moduleId === moduleId) && words.some((w) => `${t.title} ${t.description}`.toLowerCase().includes(w))).slice(0, 3);
+    const words: string[] = question
+      .toLowerCase()
+      .split(/\W+/)
+      .filter((w: string) => w.length > 3);
+    const cited = all()
+      .filter((t) => (!moduleId || t.moduleId === moduleId) && words.some((w) => `${t.title} ${t.description}`.toLowerCase().includes(w)))
+      .slice(0, 3);
     res.json({
       answer: cited.length ? `Here is how: follow "${cited[0]!.title}". <b>Step by step</b> it shows where to go.` : "I couldn't find a guide for that yet.",
       citations: cited.map((t) => ({ slug: t.slug, title: t.title })),

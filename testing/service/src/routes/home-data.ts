@@ -31,7 +31,15 @@ export function register(ctx: Ctx): void {
     if (!m) return;
     const title = typeof req.body?.title === "string" ? req.body.title.trim() : "";
     if (!title) return res.error(400, "title is required", "VALIDATION");
-    const t: Todo = { id: newId(), userId: m.user.id, organisationId: m.orgId, title, completed: false, dueDate: typeof req.body?.dueDate === "string" ? req.body.dueDate : null, createdAt: new Date().toISOString() };
+    const t: Todo = {
+      id: newId(),
+      userId: m.user.id,
+      organisationId: m.orgId,
+      title,
+      completed: false,
+      dueDate: typeof req.body?.dueDate === "string" ? req.body.dueDate : null,
+      createdAt: new Date().toISOString(),
+    };
     homeData(ctx).todos.set(t.id, t);
     res.json(t, 201);
   });
@@ -64,10 +72,17 @@ export function register(ctx: Ctx): void {
     if (!m) return;
     const from = req.query.get("from") ?? "0000";
     const to = req.query.get("to") ?? "9999";
-    res.json(homeData(ctx).timeEntries.filter((e) => e.userId === m.user.id && e.organisationId === m.orgId && (() => {
-      const day = orgDay(ctx, m.orgId, new Date(String(e.startedAt)));
-      return day >= from.slice(0, 10) && day <= to.slice(0, 10);
-    })()));
+    res.json(
+      homeData(ctx).timeEntries.filter(
+        (e) =>
+          e.userId === m.user.id &&
+          e.organisationId === m.orgId &&
+          (() => {
+            const day = orgDay(ctx, m.orgId, new Date(String(e.startedAt)));
+            return day >= from.slice(0, 10) && day <= to.slice(0, 10);
+          })(),
+      ),
+    );
   });
 
   // Projects and tasks are served by the projects module.

@@ -73,7 +73,15 @@ export function register(ctx: Ctx): void {
     const t = todayOf(req, res);
     if (!t) return;
     if (t.rec?.checkIn) return res.error(409, "Already checked in today", "CONFLICT");
-    const rec = { id: crypto.randomUUID(), employeeId: t.employeeId, date: t.date, checkIn: new Date().toISOString(), checkOut: null, status: "present", presenceStatus: null };
+    const rec = {
+      id: crypto.randomUUID(),
+      employeeId: t.employeeId,
+      date: t.date,
+      checkIn: new Date().toISOString(),
+      checkOut: null,
+      status: "present",
+      presenceStatus: null,
+    };
     homeData(ctx).attendance.push(rec);
     res.json(rec, 201);
   });

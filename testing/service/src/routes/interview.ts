@@ -16,13 +16,21 @@ export function interviewData(ctx: Ctx): InterviewData {
   return d;
 }
 
-export interface Caller { user: User; orgId: string; own: boolean }
+export interface Caller {
+  user: User;
+  orgId: string;
+  own: boolean;
+}
 
 const STAGES = ["applied", "screening", "shortlisted", "interview", "evaluation", "offer", "hired", "rejected"];
 const text = (v: unknown): string | null => (typeof v === "string" && v.trim() ? v.trim() : null);
 const int = (v: unknown): number | null => (typeof v === "number" && Number.isFinite(v) ? Math.trunc(v) : null);
 const list = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is string => typeof x === "string") : []);
-const slugOf = (s: string) => s.toLowerCase().replace(/[^a-z0-9]+/g, "-").replace(/^-|-$/g, "");
+const slugOf = (s: string) =>
+  s
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, "-")
+    .replace(/^-|-$/g, "");
 
 /** The AI's job content: headings, bullets, numbered lines, emphasis and characters that need escaping. */
 export function jobContent(action: string, job: Record<string, unknown>): string {
@@ -83,7 +91,10 @@ export function interviewCaller(ctx: Ctx, req: Request, res: Reply, ...wanted: s
 
 // What an "own" scope leaves of the sessions: those the caller sits in or is the candidate of.
 export function sessionOfCaller(ctx: Ctx, c: Caller, s: Session): boolean {
-  return s.participants.some((p) => p.userId === c.user.id) || interviewData(ctx).candidates.find((x) => x.id === s.candidateId)?.email === c.user.email.toLowerCase();
+  return (
+    s.participants.some((p) => p.userId === c.user.id) ||
+    interviewData(ctx).candidates.find((x) => x.id === s.candidateId)?.email === c.user.email.toLowerCase()
+  );
 }
 
 export function register(ctx: Ctx): void {
@@ -93,32 +104,53 @@ export function register(ctx: Ctx): void {
   const caller = (req: Request, res: Reply, ...wanted: string[]) => interviewCaller(ctx, req, res, ...wanted);
   const sessionMine = (c: Caller, s: Session) => sessionOfCaller(ctx, c, s);
   const visibleSessions = (c: Caller) => D().sessions.filter((s) => s.organisationId === c.orgId && (!c.own || sessionMine(c, s)));
-  const visibleJobs = (c: Caller) => D().jobs.filter((j) => j.organisationId === c.orgId && (!c.own || j.recruiterId === c.user.id || j.hiringManagerId === c.user.id || j.createdBy === c.user.id));
+  const visibleJobs = (c: Caller) =>
+    D().jobs.filter(
+      (j) => j.organisationId === c.orgId && (!c.own || j.recruiterId === c.user.id || j.hiringManagerId === c.user.id || j.createdBy === c.user.id),
+    );
   const visibleCandidates = (c: Caller) => {
     const mine = new Set(visibleSessions(c).map((s) => s.candidateId));
-    return D().candidates.filter((x) => x.organisationId === c.orgId && (!c.own || mine.has(x.id) || x.createdBy === c.user.id || x.email === c.user.email.toLowerCase()));
+    return D().candidates.filter(
+      (x) => x.organisationId === c.orgId && (!c.own || mine.has(x.id) || x.createdBy === c.user.id || x.email === c.user.email.toLowerCase()),
+    );
   };
 
-  const jobView = (j: Job) => ({ ...j, applicantCount: D().applications.filter((a) => a.jobOpeningId === j.id).length, applicants: D().applications.filter((a) => a.jobOpeningId === j.id).map((a) => ({ name: D().candidates.find((c) => c.id === a.candidateId)?.name ?? "" })) });
+  const jobView = (j: Job) => ({
+    ...j,
+    applicantCount: D().applications.filter((a) => a.jobOpeningId === j.id).length,
+    applicants: D()
+      .applications.filter((a) => a.jobOpeningId === j.id)
+      .map((a) => ({ name: D().candidates.find((c) => c.id === a.candidateId)?.name ?? "" })),
+  });
   const decisionOf = (applicationId: string) => [...D().decisions].reverse().find((d) => d.applicationId === applicationId);
   const applicationView = (a: InterviewData["applications"][number]) => {
     const job = D().jobs.find((j) => j.id === a.jobOpeningId);
     const s = D().screenings.get(a.id);
     const d = decisionOf(a.id);
     return {
-      ...a, jobOpening: job ? { id: job.id, title: job.title } : null,
+      ...a,
+      jobOpening: job ? { id: job.id, title: job.title } : null,
       screeningResult: s ? { skillsFound: s.skillsFound, matchScore: s.matchScore } : null,
       hiringDecision: d ? { decision: d.decision, rationale: d.rationale, createdAt: d.createdAt } : null,
     };
   };
-  const candidateView = (c: Candidate) => ({ ...c, applications: D().applications.filter((a) => a.candidateId === c.id).map(applicationView) });
+  const candidateView = (c: Candidate) => ({
+    ...c,
+    applications: D()
+      .applications.filter((a) => a.candidateId === c.id)
+      .map(applicationView),
+  });
   const sessionView = (s: Session) => {
     const c = D().candidates.find((x) => x.id === s.candidateId);
     const j = s.jobOpeningId ? D().jobs.find((x) => x.id === s.jobOpeningId) : undefined;
     return {
-      ...s, candidate: c ? { id: c.id, name: c.name, email: c.email } : null, jobOpening: j ? { id: j.id, title: j.title } : null,
+      ...s,
+      candidate: c ? { id: c.id, name: c.name, email: c.email } : null,
+      jobOpening: j ? { id: j.id, title: j.title } : null,
       // Flat copies read by the home pages.
-      candidateName: c?.name ?? null, jobTitle: j?.title ?? null, participantIds: s.participants.map((p) => p.userId),
+      candidateName: c?.name ?? null,
+      jobTitle: j?.title ?? null,
+      participantIds: s.participants.map((p) => p.userId),
     };
   };
   const evaluationView = (e: InterviewData["evaluations"][number]) => {
@@ -163,9 +195,27 @@ export function register(ctx: Ctx): void {
     const c = caller(req, res, "interview.job.view");
     if (!c) return;
     const status = req.query.get("status");
-    res.json(visibleJobs(c).filter((j) => !status || j.status === status).map(jobView));
+    res.json(
+      visibleJobs(c)
+        .filter((j) => !status || j.status === status)
+        .map(jobView),
+    );
   });
-  const JOB_TEXT = ["location", "workplaceType", "employmentType", "description", "requirements", "departmentId", "departmentName", "closingDate", "hiringManagerId", "recruiterId", "salaryCurrency", "salaryPeriod", "priority"] as const;
+  const JOB_TEXT = [
+    "location",
+    "workplaceType",
+    "employmentType",
+    "description",
+    "requirements",
+    "departmentId",
+    "departmentName",
+    "closingDate",
+    "hiringManagerId",
+    "recruiterId",
+    "salaryCurrency",
+    "salaryPeriod",
+    "priority",
+  ] as const;
   const JOB_INT = ["minExperienceYears", "maxExperienceYears", "salaryMin", "salaryMax", "vacancies"] as const;
   const JOB_LISTS = ["requiredSkills", "preferredSkills", "qualifications", "certifications", "benefits"] as const;
   const applyJob = (j: Job, b: Record<string, unknown>) => {
@@ -205,7 +255,8 @@ export function register(ctx: Ctx): void {
     const c = caller(req, res, "interview.job.create", "interview.job.edit");
     if (!c) return;
     const policy = ctx.store.organisations.get(c.orgId)?.aiPolicy;
-    if (policy && (policy.aiEnabled === false || policy.externalProcessingAllowed === false || policy.recruitmentAi === false)) return res.error(403, "AI processing is disabled for this organisation", "FORBIDDEN");
+    if (policy && (policy.aiEnabled === false || policy.externalProcessingAllowed === false || policy.recruitmentAi === false))
+      return res.error(403, "AI processing is disabled for this organisation", "FORBIDDEN");
     const b = req.body ?? {};
     if (typeof b.action !== "string") return bad(res, "action should not be empty");
     res.json({ result: jobContent(b.action, (b.job ?? {}) as Record<string, unknown>) });
@@ -216,7 +267,11 @@ export function register(ctx: Ctx): void {
     const c = caller(req, res, "interview.candidate.view");
     if (!c) return;
     const status = req.query.get("status");
-    res.json(visibleCandidates(c).filter((x) => !status || x.status === status).map(candidateView));
+    res.json(
+      visibleCandidates(c)
+        .filter((x) => !status || x.status === status)
+        .map(candidateView),
+    );
   });
   r.post("/interview/candidates", (req, res) => {
     const c = caller(req, res, "interview.candidate.create");
@@ -231,7 +286,21 @@ export function register(ctx: Ctx): void {
     // The same e-mail applies the existing candidate to another job.
     let cand = D().candidates.find((x) => x.organisationId === c.orgId && x.email === email);
     if (!cand) {
-      cand = { id: newId(), organisationId: c.orgId, name, email, phone: text(b.phone), location: text(b.location), source: text(b.source), status: "active", resumeFileId: null, resumeFileName: null, resumeText: text(b.resumeText), createdBy: c.user.id, createdAt: now() };
+      cand = {
+        id: newId(),
+        organisationId: c.orgId,
+        name,
+        email,
+        phone: text(b.phone),
+        location: text(b.location),
+        source: text(b.source),
+        status: "active",
+        resumeFileId: null,
+        resumeFileName: null,
+        resumeText: text(b.resumeText),
+        createdBy: c.user.id,
+        createdAt: now(),
+      };
       D().candidates.push(cand);
     }
     if (jobId && !D().applications.some((a) => a.candidateId === cand!.id && a.jobOpeningId === jobId)) {
@@ -284,8 +353,14 @@ export function register(ctx: Ctx): void {
     const missing = skills.filter((s) => !found.includes(s));
     const score = skills.length ? (found.length / skills.length) * 100 : 0;
     const s = {
-      applicationId: a.id, status: "ai_generated", matchScore: score, skillsFound: found, missingRequirements: missing,
-      summary: `${found.length} of ${skills.length} required skills found in the resume.`, confidence: score >= 66 ? "high" : score >= 33 ? "medium" : "low", createdAt: now(),
+      applicationId: a.id,
+      status: "ai_generated",
+      matchScore: score,
+      skillsFound: found,
+      missingRequirements: missing,
+      summary: `${found.length} of ${skills.length} required skills found in the resume.`,
+      confidence: score >= 66 ? "high" : score >= 33 ? "medium" : "low",
+      createdAt: now(),
     };
     D().screenings.set(a.id, s);
     if (a.stage === "applied") a.stage = "screening";
@@ -329,23 +404,46 @@ export function register(ctx: Ctx): void {
     const a = D().applications.find((x) => x.id === d.applicationId)!;
     const cand = D().candidates.find((x) => x.id === a.candidateId);
     const job = D().jobs.find((x) => x.id === a.jobOpeningId);
-    return { ...d, application: { id: a.id, candidate: cand ? { id: cand.id, name: cand.name, email: cand.email } : null, jobOpening: job ? { id: job.id, title: job.title } : null } };
+    return {
+      ...d,
+      application: {
+        id: a.id,
+        candidate: cand ? { id: cand.id, name: cand.name, email: cand.email } : null,
+        jobOpening: job ? { id: job.id, title: job.title } : null,
+      },
+    };
   };
   const visibleApplications = (c: Caller) => {
     const mine = new Set(visibleCandidates(c).map((x) => x.id));
-    return new Set(D().applications.filter((a) => mine.has(a.candidateId)).map((a) => a.id));
+    return new Set(
+      D()
+        .applications.filter((a) => mine.has(a.candidateId))
+        .map((a) => a.id),
+    );
   };
   r.get("/interview/decisions", (req, res) => {
     const c = caller(req, res, "interview.decision.view");
     if (!c) return;
     const apps = visibleApplications(c);
-    res.json(D().decisions.filter((d) => apps.has(d.applicationId)).map(decisionView).reverse());
+    res.json(
+      D()
+        .decisions.filter((d) => apps.has(d.applicationId))
+        .map(decisionView)
+        .reverse(),
+    );
   });
   r.get("/interview/offers", (req, res) => {
     const c = caller(req, res, "interview.decision.view");
     if (!c) return;
     const apps = visibleApplications(c);
-    res.json(D().offers.filter((o) => apps.has(o.applicationId)).map((o) => ({ ...o, application: decisionView({ id: "", applicationId: o.applicationId, decision: "", rationale: "", decidedBy: "", createdAt: "" }).application })));
+    res.json(
+      D()
+        .offers.filter((o) => apps.has(o.applicationId))
+        .map((o) => ({
+          ...o,
+          application: decisionView({ id: "", applicationId: o.applicationId, decision: "", rationale: "", decidedBy: "", createdAt: "" }).application,
+        })),
+    );
   });
   r.post("/interview/offers", (req, res) => {
     const c = caller(req, res, "interview.decision.make");
@@ -356,7 +454,10 @@ export function register(ctx: Ctx): void {
     const amount = typeof b.compensation?.amount === "number" ? b.compensation.amount : NaN;
     if (!(amount > 0)) return bad(res, "compensation.amount must be a positive number");
     const fields = {
-      title: text(b.title) ?? "Employment Offer", joiningDate: text(b.joiningDate), expiresAt: text(b.expiresAt), content: text(b.content),
+      title: text(b.title) ?? "Employment Offer",
+      joiningDate: text(b.joiningDate),
+      expiresAt: text(b.expiresAt),
+      content: text(b.content),
       compensation: { amount, currency: (text(b.compensation?.currency) ?? "INR").toUpperCase(), period: text(b.compensation?.period) ?? "annual" },
     };
     const existing = D().offers.find((o) => o.applicationId === a.id);
@@ -390,7 +491,11 @@ export function register(ctx: Ctx): void {
     const c = caller(req, res, "interview.interview.view");
     if (!c) return;
     const upcoming = req.query.get("upcoming") === "true";
-    res.json(visibleSessions(c).filter((s) => !upcoming || (s.status === "scheduled" && Date.parse(s.scheduledAt ?? "") > Date.now())).map(sessionView));
+    res.json(
+      visibleSessions(c)
+        .filter((s) => !upcoming || (s.status === "scheduled" && Date.parse(s.scheduledAt ?? "") > Date.now()))
+        .map(sessionView),
+    );
   });
   r.post("/interview/sessions", (req, res) => {
     const c = caller(req, res, "interview.interview.schedule");
@@ -403,9 +508,18 @@ export function register(ctx: Ctx): void {
     const scheduledAt = text(b.scheduledAt);
     if (scheduledAt && Number.isNaN(Date.parse(scheduledAt))) return bad(res, "scheduledAt must be a date");
     const s: Session = {
-      id: newId(), organisationId: c.orgId, candidateId: cand.id, jobOpeningId: jobId, interviewType: text(b.interviewType) ?? "video",
-      scheduledAt: scheduledAt ? new Date(scheduledAt).toISOString() : null, durationMin: int(b.durationMin) ?? 60, status: "scheduled", result: null, resultNotes: null,
-      participants: [{ userId: c.user.id }], createdAt: now(),
+      id: newId(),
+      organisationId: c.orgId,
+      candidateId: cand.id,
+      jobOpeningId: jobId,
+      interviewType: text(b.interviewType) ?? "video",
+      scheduledAt: scheduledAt ? new Date(scheduledAt).toISOString() : null,
+      durationMin: int(b.durationMin) ?? 60,
+      status: "scheduled",
+      result: null,
+      resultNotes: null,
+      participants: [{ userId: c.user.id }],
+      createdAt: now(),
     };
     D().sessions.push(s);
     res.json(sessionView(s), 201);
@@ -430,29 +544,53 @@ export function register(ctx: Ctx): void {
   };
   r.get("/interview/evaluations/pending", (req, res) => {
     const c = caller(req, res, "interview.interview.view", "interview.interview.evaluate");
-    if (c) res.json(sessionEvaluations(c).filter((e) => e.status === "ai_generated" || e.status === "pending").map(evaluationView));
+    if (c)
+      res.json(
+        sessionEvaluations(c)
+          .filter((e) => e.status === "ai_generated" || e.status === "pending")
+          .map(evaluationView),
+      );
   });
   r.get("/interview/evaluations/mine", (req, res) => {
     const c = caller(req, res);
-    if (c) res.json(D().evaluations.filter((e) => e.evaluatorId === c.user.id).map(evaluationView));
+    if (c)
+      res.json(
+        D()
+          .evaluations.filter((e) => e.evaluatorId === c.user.id)
+          .map(evaluationView),
+      );
   });
   r.get("/interview/sessions/:id/evaluations", (req, res) => {
     const c = caller(req, res, "interview.interview.view", "interview.interview.evaluate");
     if (!c) return;
     if (!visibleSessions(c).some((s) => s.id === req.params.id)) return notFound(res, "Interview session");
-    res.json(D().evaluations.filter((e) => e.sessionId === req.params.id).map(evaluationView));
+    res.json(
+      D()
+        .evaluations.filter((e) => e.sessionId === req.params.id)
+        .map(evaluationView),
+    );
   });
 
   // Templates.
   const templateFields = (b: Record<string, any>) => {
     const questions = (Array.isArray(b.questions) ? b.questions : [])
       .filter((q: any) => typeof q?.question === "string" && q.question.trim())
-      .map((q: any, i: number) => ({ question: q.question.trim(), category: text(q.category) ?? "general", sortOrder: typeof q.sortOrder === "number" ? q.sortOrder : i }))
+      .map((q: any, i: number) => ({
+        question: q.question.trim(),
+        category: text(q.category) ?? "general",
+        sortOrder: typeof q.sortOrder === "number" ? q.sortOrder : i,
+      }))
       .sort((a: { sortOrder: number }, b: { sortOrder: number }) => a.sortOrder - b.sortOrder);
     const cfg = b.config ?? {};
     return {
-      name: text(b.name), description: text(b.description), questions,
-      config: { difficulty: ["easy", "medium", "hard"].includes(cfg.difficulty) ? cfg.difficulty : "medium", duration: Math.max(5, int(cfg.duration) ?? 60), categories: list(cfg.categories) },
+      name: text(b.name),
+      description: text(b.description),
+      questions,
+      config: {
+        difficulty: ["easy", "medium", "hard"].includes(cfg.difficulty) ? cfg.difficulty : "medium",
+        duration: Math.max(5, int(cfg.duration) ?? 60),
+        categories: list(cfg.categories),
+      },
     };
   };
   r.get("/interview/templates", (req, res) => {
@@ -506,12 +644,29 @@ export function register(ctx: Ctx): void {
     const b = req.body ?? {};
     const orgId = String(b.organisationId ?? "") || interviewData(ctx).jobs[0]!.organisationId;
     const cand: Candidate = {
-      id: String(b.id ?? newId()), organisationId: orgId, name: String(b.name ?? "Candidate"), email: String(b.email ?? `${newId()}@example.com`).toLowerCase(),
-      phone: text(b.phone), location: text(b.location), source: text(b.source), status: String(b.status ?? "active"), resumeFileId: null, resumeFileName: null,
-      resumeText: text(b.resumeText), createdBy: String(b.createdBy ?? ""), createdAt: text(b.createdAt) ?? now(),
+      id: String(b.id ?? newId()),
+      organisationId: orgId,
+      name: String(b.name ?? "Candidate"),
+      email: String(b.email ?? `${newId()}@example.com`).toLowerCase(),
+      phone: text(b.phone),
+      location: text(b.location),
+      source: text(b.source),
+      status: String(b.status ?? "active"),
+      resumeFileId: null,
+      resumeFileName: null,
+      resumeText: text(b.resumeText),
+      createdBy: String(b.createdBy ?? ""),
+      createdAt: text(b.createdAt) ?? now(),
     };
     D().candidates.push(cand);
-    if (typeof b.jobOpeningId === "string") D().applications.push({ id: newId(), candidateId: cand.id, jobOpeningId: b.jobOpeningId, stage: String(b.stage ?? "applied"), createdAt: cand.createdAt });
+    if (typeof b.jobOpeningId === "string")
+      D().applications.push({
+        id: newId(),
+        candidateId: cand.id,
+        jobOpeningId: b.jobOpeningId,
+        stage: String(b.stage ?? "applied"),
+        createdAt: cand.createdAt,
+      });
     res.json(candidateView(cand), 201);
   });
   // The main organisation's AI policy ({aiEnabled?, externalProcessingAllowed?, recruitmentAi?}, or null).
@@ -528,10 +683,27 @@ export function register(ctx: Ctx): void {
     for (let i = 0; i < count; i++) {
       const id = `c-bench-${i}`;
       d.candidates.push({
-        id, organisationId: d.jobs[0]!.organisationId, name: `Bench Person ${i}`, email: `bench${i}@example.com`, phone: null, location: ["Berlin, Germany", "Pune, India", "Austin, TX"][i % 3]!,
-        source: "bench", status: "active", resumeFileId: null, resumeFileName: null, resumeText: null, createdBy: "", createdAt: new Date(Date.now() - (i % 900) * 86_400_000).toISOString(),
+        id,
+        organisationId: d.jobs[0]!.organisationId,
+        name: `Bench Person ${i}`,
+        email: `bench${i}@example.com`,
+        phone: null,
+        location: ["Berlin, Germany", "Pune, India", "Austin, TX"][i % 3]!,
+        source: "bench",
+        status: "active",
+        resumeFileId: null,
+        resumeFileName: null,
+        resumeText: null,
+        createdBy: "",
+        createdAt: new Date(Date.now() - (i % 900) * 86_400_000).toISOString(),
       });
-      d.applications.push({ id: `a-bench-${i}`, candidateId: id, jobOpeningId: i % 2 ? "j-backend" : "j-support", stage: stages[i % stages.length]!, createdAt: now() });
+      d.applications.push({
+        id: `a-bench-${i}`,
+        candidateId: id,
+        jobOpeningId: i % 2 ? "j-backend" : "j-support",
+        stage: stages[i % stages.length]!,
+        createdAt: now(),
+      });
     }
     res.json({ candidates: d.candidates.length });
   });
@@ -540,9 +712,18 @@ export function register(ctx: Ctx): void {
     const cand = D().candidates.find((x) => x.id === b.candidateId);
     if (!cand) return notFound(res, "Candidate");
     const s: Session = {
-      id: String(b.id ?? newId()), organisationId: cand.organisationId, candidateId: cand.id, jobOpeningId: text(b.jobOpeningId), interviewType: String(b.interviewType ?? "video"),
-      scheduledAt: text(b.scheduledAt), durationMin: int(b.durationMin) ?? 60, status: String(b.status ?? "scheduled"), result: null, resultNotes: null,
-      participants: list(b.participantIds).map((userId) => ({ userId })), createdAt: now(),
+      id: String(b.id ?? newId()),
+      organisationId: cand.organisationId,
+      candidateId: cand.id,
+      jobOpeningId: text(b.jobOpeningId),
+      interviewType: String(b.interviewType ?? "video"),
+      scheduledAt: text(b.scheduledAt),
+      durationMin: int(b.durationMin) ?? 60,
+      status: String(b.status ?? "scheduled"),
+      result: null,
+      resultNotes: null,
+      participants: list(b.participantIds).map((userId) => ({ userId })),
+      createdAt: now(),
     };
     D().sessions.push(s);
     res.json(sessionView(s), 201);

@@ -106,6 +106,12 @@ export function register(ctx: Ctx): void {
   // {room, from, display_name, user_id, data}
   r.post("/__control/media/room-event", (req, res) => {
     const b = req.body ?? {};
-    res.json({ delivered: media.roomEvent(String(b.room ?? ""), { from: String(b.from ?? ""), display_name: String(b.display_name ?? ""), user_id: String(b.user_id ?? "") }, b.data) });
+    res.json({
+      delivered: media.roomEvent(
+        String(b.room ?? ""),
+        { from: String(b.from ?? ""), display_name: String(b.display_name ?? ""), user_id: String(b.user_id ?? "") },
+        b.data,
+      ),
+    });
   });
 }

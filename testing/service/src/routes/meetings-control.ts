@@ -28,14 +28,16 @@ export function register(ctx: Ctx): void {
       type: typeof b.type === "string" ? b.type : "meeting",
       status: typeof b.status === "string" ? b.status : "scheduled",
       createdBy: typeof b.createdBy === "string" ? b.createdBy : IDS.users.admin,
-      scheduledAt: typeof b.scheduledAt === "string" ? b.scheduledAt : minutesFromNow(b.scheduledInMinutes) ?? null,
+      scheduledAt: typeof b.scheduledAt === "string" ? b.scheduledAt : (minutesFromNow(b.scheduledInMinutes) ?? null),
       startedAt: minutesFromNow(b.startedInMinutes) ?? null,
       endedAt: minutesFromNow(b.endedInMinutes) ?? null,
       durationMinutes: typeof b.durationMinutes === "number" ? b.durationMinutes : null,
       recurrence: typeof b.recurrence === "string" ? b.recurrence : null,
       joinCode: typeof b.joinCode === "string" ? b.joinCode : b.joinCode === null ? null : newJoinCode(),
       invitees: (Array.isArray(b.inviteeIds) ? b.inviteeIds : []).map((userId: string) => ({ userId })),
-      participants: Array.isArray(b.participants) ? b.participants.map((p: any) => ({ userId: String(p.userId), guestName: p.guestName, leftAt: p.leftAt ?? null })) : [],
+      participants: Array.isArray(b.participants)
+        ? b.participants.map((p: any) => ({ userId: String(p.userId), guestName: p.guestName, leftAt: p.leftAt ?? null }))
+        : [],
       ...(typeof b.id === "string" ? { id: b.id } : {}),
     } as Partial<Meeting> & { organisationId: string; createdBy: string; title: string });
     allMeetings(ctx).push(m);
@@ -47,7 +49,11 @@ export function register(ctx: Ctx): void {
   r.post("/__control/meetings/:id/participants", (req, res) => {
     const m = findMeeting(ctx, req.params.id!);
     if (!m) return res.error(404, "Meeting not found");
-    m.participants = (Array.isArray(req.body?.participants) ? req.body.participants : []).map((p: any) => ({ userId: String(p.userId), guestName: p.guestName, leftAt: p.leftAt ?? null }));
+    m.participants = (Array.isArray(req.body?.participants) ? req.body.participants : []).map((p: any) => ({
+      userId: String(p.userId),
+      guestName: p.guestName,
+      leftAt: p.leftAt ?? null,
+    }));
     syncIds(m);
     res.json(m);
   });
@@ -60,10 +66,25 @@ export function register(ctx: Ctx): void {
     const bytes = Buffer.from(String(b.contentBase64 ?? ""), "base64");
     const id = newId();
     const f: StoredFile = {
-      id, originalName: b.name, mimeType: typeof b.mimeType === "string" ? b.mimeType : "video/webm", size: bytes.length, sha256: "", category: "recording",
-      resourceType: "meeting", resourceId: m.id, folderId: null, driveId: null, organisationId: m.organisationId,
-      uploadedBy: typeof b.uploadedBy === "string" ? b.uploadedBy : m.createdBy, key: "obj-" + id, status: "ready", createdAt: now(), updatedAt: now(),
-      version: 1, metadata: {}, trashedAt: null,
+      id,
+      originalName: b.name,
+      mimeType: typeof b.mimeType === "string" ? b.mimeType : "video/webm",
+      size: bytes.length,
+      sha256: "",
+      category: "recording",
+      resourceType: "meeting",
+      resourceId: m.id,
+      folderId: null,
+      driveId: null,
+      organisationId: m.organisationId,
+      uploadedBy: typeof b.uploadedBy === "string" ? b.uploadedBy : m.createdBy,
+      key: "obj-" + id,
+      status: "ready",
+      createdAt: now(),
+      updatedAt: now(),
+      version: 1,
+      metadata: {},
+      trashedAt: null,
     };
     fileTables(ctx).files.set(id, f);
     storageOf(ctx).objects.set(f.key, bytes);
@@ -73,7 +94,10 @@ export function register(ctx: Ctx): void {
   // {items: [{userId, speaker?, text}]}
   r.post("/__control/meetings/:id/transcript", (req, res) => {
     const items = Array.isArray(req.body?.items) ? req.body.items : [];
-    meetingsExtra(ctx).transcripts.set(req.params.id!, items.map((i: any) => ({ userId: String(i.userId ?? ""), speaker: i.speaker ?? null, text: String(i.text ?? "") })));
+    meetingsExtra(ctx).transcripts.set(
+      req.params.id!,
+      items.map((i: any) => ({ userId: String(i.userId ?? ""), speaker: i.speaker ?? null, text: String(i.text ?? "") })),
+    );
     res.json({ ok: true });
   });
 

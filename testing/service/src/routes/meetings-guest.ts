@@ -73,8 +73,18 @@ export function register(ctx: Ctx): void {
     const quoted = typeof replyToId === "string" ? live(m).find((x) => x.id === replyToId) : undefined;
     const t = new Date().toISOString();
     const msg: MeetingMessage = {
-      id: newId(), meetingId: m.id, userId: g.userId, senderName: g.name, content, attachments,
-      replyToId: quoted?.id ?? null, replyTo: quoted ? { userId: quoted.userId, content: quoted.content } : null, reactions: [], createdAt: t, updatedAt: t, deletedAt: null,
+      id: newId(),
+      meetingId: m.id,
+      userId: g.userId,
+      senderName: g.name,
+      content,
+      attachments,
+      replyToId: quoted?.id ?? null,
+      replyTo: quoted ? { userId: quoted.userId, content: quoted.content } : null,
+      reactions: [],
+      createdAt: t,
+      updatedAt: t,
+      deletedAt: null,
     };
     roomData(ctx).messages.push(msg);
     emit(m, "meeting.chat.created", { message: out(msg) });
@@ -122,8 +132,25 @@ export function register(ctx: Ctx): void {
     const t = new Date().toISOString();
     const mimeType = file.type || "application/octet-stream";
     tables(ctx).files.set(id, {
-      id, originalName: file.filename, mimeType, size: file.value.length, sha256: "", category: "attachment", resourceType: "meeting", resourceId: v.m.id,
-      folderId: null, driveId: null, organisationId: v.m.organisationId, uploadedBy: v.g.userId, key: "obj-" + id, status: "ready", createdAt: t, updatedAt: t, version: 1, metadata: {}, trashedAt: null,
+      id,
+      originalName: file.filename,
+      mimeType,
+      size: file.value.length,
+      sha256: "",
+      category: "attachment",
+      resourceType: "meeting",
+      resourceId: v.m.id,
+      folderId: null,
+      driveId: null,
+      organisationId: v.m.organisationId,
+      uploadedBy: v.g.userId,
+      key: "obj-" + id,
+      status: "ready",
+      createdAt: t,
+      updatedAt: t,
+      version: 1,
+      metadata: {},
+      trashedAt: null,
     });
     storageOf(ctx).objects.set("obj-" + id, Buffer.from(file.value));
     const content = form.get("content")?.value.toString("utf8").trim() ?? "";

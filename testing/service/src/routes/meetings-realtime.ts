@@ -45,7 +45,14 @@ export function register(ctx: Ctx): void {
       const ring = rings.get(m.id);
       if (ring && ring.callerId === userId) targets.forEach((id) => ring.rung.add(id));
       else rings.set(m.id, { callerId: userId, rung: new Set(targets) });
-      const incoming = { meetingId: m.id, kind: p?.kind === "audio" ? "audio" : "video", title: text(p?.title) || m.title, channelId: text(p?.channelId) || null, callerId: userId, callerName: text(p?.callerName) };
+      const incoming = {
+        meetingId: m.id,
+        kind: p?.kind === "audio" ? "audio" : "video",
+        title: text(p?.title) || m.title,
+        channelId: text(p?.channelId) || null,
+        callerId: userId,
+        callerName: text(p?.callerName),
+      };
       const unavailable: string[] = [];
       for (const id of targets) {
         if ((await nsp.in("user:" + id).fetchSockets()).length) nsp.to("user:" + id).emit("call.incoming", incoming);
@@ -70,7 +77,12 @@ export function register(ctx: Ctx): void {
       ring.rung.delete(userId);
       const response = p?.response === "accepted" ? "accepted" : "declined";
       nsp.to("user:" + ring.callerId).emit("call.response", {
-        meetingId, callerId: ring.callerId, channelId: p?.channelId ?? null, response, userName: text(p?.userName), userId,
+        meetingId,
+        callerId: ring.callerId,
+        channelId: p?.channelId ?? null,
+        response,
+        userName: text(p?.userName),
+        userId,
       });
     });
   });

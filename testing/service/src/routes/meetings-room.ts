@@ -89,8 +89,9 @@ export function register(ctx: Ctx): void {
     const v = visible(req, res);
     if (!v) return;
     if (!involved(v.m, v.user.id)) return res.error(403, "Only people in the meeting can invite others", "FORBIDDEN");
-    const ids: string[] = Array.isArray(req.body?.userIds) ? [...new Set(req.body.userIds.map(String))] as string[] : [];
-    if (!ids.length || !ids.every((id) => membershipOf(ctx.store, v.m.organisationId, id))) return res.error(400, ["userIds must name members of the organisation"], "VALIDATION");
+    const ids: string[] = Array.isArray(req.body?.userIds) ? ([...new Set(req.body.userIds.map(String))] as string[]) : [];
+    if (!ids.length || !ids.every((id) => membershipOf(ctx.store, v.m.organisationId, id)))
+      return res.error(400, ["userIds must name members of the organisation"], "VALIDATION");
     for (const id of ids) if (!involved(v.m, id)) v.m.invitees.push({ userId: id });
     syncIds(v.m);
     emit(v.m, "meeting.updated", { id: v.m.id });
@@ -117,13 +118,28 @@ export function register(ctx: Ctx): void {
     if (!v) return;
     const b = req.body ?? {};
     const content = typeof b.content === "string" ? b.content.trim() : "";
-    const attachments = (Array.isArray(b.attachments) ? b.attachments : []).map((a: any) => ({ fileId: String(a?.fileId ?? ""), name: String(a?.name ?? ""), mimeType: String(a?.mimeType ?? ""), size: Number(a?.size ?? 0) }));
+    const attachments = (Array.isArray(b.attachments) ? b.attachments : []).map((a: any) => ({
+      fileId: String(a?.fileId ?? ""),
+      name: String(a?.name ?? ""),
+      mimeType: String(a?.mimeType ?? ""),
+      size: Number(a?.size ?? 0),
+    }));
     if (!content && !attachments.length) return res.error(400, ["content should not be empty"], "VALIDATION");
     const quoted = typeof b.replyToId === "string" ? findMessage(v.m, b.replyToId) : undefined;
     const t = new Date().toISOString();
     const msg: MeetingMessage = {
-      id: newId(), meetingId: v.m.id, userId: v.user.id, senderName: nameOf(v.user), content, attachments,
-      replyToId: quoted?.id ?? null, replyTo: quoted ? { userId: quoted.userId, content: quoted.content } : null, reactions: [], createdAt: t, updatedAt: t, deletedAt: null,
+      id: newId(),
+      meetingId: v.m.id,
+      userId: v.user.id,
+      senderName: nameOf(v.user),
+      content,
+      attachments,
+      replyToId: quoted?.id ?? null,
+      replyTo: quoted ? { userId: quoted.userId, content: quoted.content } : null,
+      reactions: [],
+      createdAt: t,
+      updatedAt: t,
+      deletedAt: null,
     };
     roomData(ctx).messages.push(msg);
     emit(v.m, "meeting.chat.created", { message: out(msg) });

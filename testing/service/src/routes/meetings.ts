@@ -7,9 +7,7 @@ import { membershipOf, type User } from "../store.ts";
 import { grants } from "../permissions.ts";
 import { member } from "./home-data.ts";
 import { realtimeOf } from "../realtime/hub.ts";
-import {
-  allMeetings, findMeeting, involved, mayView, meetingsExtra, newJoinCode, signGuestToken, verifyGuestToken,
-} from "../meetings-store.ts";
+import { allMeetings, findMeeting, involved, mayView, meetingsExtra, newJoinCode, signGuestToken, verifyGuestToken } from "../meetings-store.ts";
 import { makeMeeting, syncIds, type Meeting } from "../meetings-seed.ts";
 
 const RECURRENCES = new Set(["daily", "weekly", "monthly"]);

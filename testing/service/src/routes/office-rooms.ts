@@ -30,23 +30,33 @@ export function writeParagraphs(doc: Y.Doc, paragraphs: string[]): void {
   const frag = doc.getXmlFragment(TEXT);
   doc.transact(() => {
     frag.delete(0, frag.length);
-    frag.insert(0, paragraphs.map((p) => {
-      const el = new Y.XmlElement("paragraph");
-      el.insert(0, [new Y.XmlText(p)]);
-      return el;
-    }));
+    frag.insert(
+      0,
+      paragraphs.map((p) => {
+        const el = new Y.XmlElement("paragraph");
+        el.insert(0, [new Y.XmlText(p)]);
+        return el;
+      }),
+    );
   });
 }
 
 function textOf(node: Y.XmlElement | Y.XmlText | Y.XmlHook): string {
   if (node instanceof Y.XmlText) return (node.toDelta() as Array<{ insert: unknown }>).map((d) => (typeof d.insert === "string" ? d.insert : "")).join("");
-  if (node instanceof Y.XmlElement) return node.toArray().map((c) => textOf(c as Y.XmlElement | Y.XmlText)).join("");
+  if (node instanceof Y.XmlElement)
+    return node
+      .toArray()
+      .map((c) => textOf(c as Y.XmlElement | Y.XmlText))
+      .join("");
   return "";
 }
 
 /** The room's text blocks (top-level elements of the text fragment) as plain strings. */
 export function paragraphsOf(doc: Y.Doc): string[] {
-  return doc.getXmlFragment(TEXT).toArray().map((n) => textOf(n as Y.XmlElement));
+  return doc
+    .getXmlFragment(TEXT)
+    .toArray()
+    .map((n) => textOf(n as Y.XmlElement));
 }
 export const roomText = (doc: Y.Doc) => paragraphsOf(doc).join("\n");
 
@@ -73,11 +83,23 @@ export function restoreRoom(doc: Y.Doc, state: Uint8Array): void {
       if (name === TEXT) {
         const frag = doc.getXmlFragment(TEXT);
         frag.delete(0, frag.length);
-        frag.insert(0, snap.getXmlFragment(TEXT).toArray().map((n) => (n as Y.XmlElement).clone()));
+        frag.insert(
+          0,
+          snap
+            .getXmlFragment(TEXT)
+            .toArray()
+            .map((n) => (n as Y.XmlElement).clone()),
+        );
       } else if (LISTS.has(name)) {
         const to = doc.getArray(name);
         to.delete(0, to.length);
-        to.insert(0, snap.getArray(name).toArray().map((v) => (v instanceof Y.AbstractType ? v.clone() : v)));
+        to.insert(
+          0,
+          snap
+            .getArray(name)
+            .toArray()
+            .map((v) => (v instanceof Y.AbstractType ? v.clone() : v)),
+        );
       } else if (name.startsWith("sheet.")) {
         const to = doc.getMap(name);
         const from = snap.getMap(name);

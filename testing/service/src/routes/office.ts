@@ -5,8 +5,16 @@ import type { Ctx, Reply, Request } from "../context.ts";
 import { membershipOf, newId } from "../store.ts";
 import { orgCaller, permits } from "./projects.ts";
 import {
-  KINDS, OFFICE_IDS, ROLE_RANK, SEED_TEXT, SEED_WORKBOOKS,
-  type DocRole, type Folder, type Kind, type OfficeDoc, type OfficeTemplate,
+  KINDS,
+  OFFICE_IDS,
+  ROLE_RANK,
+  SEED_TEXT,
+  SEED_WORKBOOKS,
+  type DocRole,
+  type Folder,
+  type Kind,
+  type OfficeDoc,
+  type OfficeTemplate,
 } from "../office-seed.ts";
 import { writeWorkbook } from "../office-sheet-seed.ts";
 import { DECK_IMAGE_ID, DECK_IMAGE_PNG, writeDeck } from "../office-slides-seed.ts";
@@ -31,8 +39,10 @@ export function roleOn(ctx: Ctx, d: OfficeDoc, userId: string, orgId: string): D
   let best: DocRole | null = null;
   for (const g of d.grants) {
     if (g.revokedAt || (g.expiresAt && Date.parse(g.expiresAt) <= now)) continue;
-    const hit = (g.principalType === "user" && g.principalId === userId) || (g.principalType === "role" && g.principalId === roleId)
-      || (g.principalType === "organisation" && g.principalId === orgId);
+    const hit =
+      (g.principalType === "user" && g.principalId === userId) ||
+      (g.principalType === "role" && g.principalId === roleId) ||
+      (g.principalType === "organisation" && g.principalId === orgId);
     if (hit && g.role !== "owner" && (!best || ROLE_RANK[g.role] > ROLE_RANK[best])) best = g.role;
   }
   return best;
@@ -40,7 +50,10 @@ export function roleOn(ctx: Ctx, d: OfficeDoc, userId: string, orgId: string): D
 
 export function register(ctx: Ctx): void {
   const r = ctx.router;
-  ctx.onReset(() => { resetOfficeState(); seedRooms(); });
+  ctx.onReset(() => {
+    resetOfficeState();
+    seedRooms();
+  });
   const seedRooms = () => {
     for (const [id, paras] of Object.entries(SEED_TEXT)) writeParagraphs(officeRooms().doc(id), paras);
     for (const id of SEED_WORKBOOKS) writeWorkbook(officeRooms().doc(id));
@@ -63,15 +76,38 @@ export function register(ctx: Ctx): void {
   const log = (d: OfficeDoc, actorId: string, action: string) => d.activity.unshift({ id: newId(), action, actorId, createdAt: new Date().toISOString() });
   const touch = (d: OfficeDoc) => (d.updatedAt = new Date().toISOString());
   const view = (d: OfficeDoc, who: Who) => ({
-    id: d.id, kind: d.kind, title: d.title, ownerId: d.ownerId, role: roleOn(ctx, d, who.user.id, who.orgId),
-    starred: d.starredBy.has(who.user.id), folderId: d.folderId, deletedAt: d.deletedAt, lastEditedAt: d.lastEditedAt,
-    createdAt: d.createdAt, updatedAt: d.updatedAt, _count: { comments: d.comments.length }, meta: d.meta,
+    id: d.id,
+    kind: d.kind,
+    title: d.title,
+    ownerId: d.ownerId,
+    role: roleOn(ctx, d, who.user.id, who.orgId),
+    starred: d.starredBy.has(who.user.id),
+    folderId: d.folderId,
+    deletedAt: d.deletedAt,
+    lastEditedAt: d.lastEditedAt,
+    createdAt: d.createdAt,
+    updatedAt: d.updatedAt,
+    _count: { comments: d.comments.length },
+    meta: d.meta,
   });
   const create = (who: Who, kind: Kind, title: string, paragraphs: string[] = [], folderId: string | null = null) => {
     const at = new Date().toISOString();
     const d: OfficeDoc = {
-      id: newId(), organisationId: who.orgId, kind, title, ownerId: who.user.id, folderId, deletedAt: null, lastEditedAt: at, createdAt: at,
-      updatedAt: at, starredBy: new Set(), meta: { sizeBytes: 0 }, comments: [], versions: [], activity: [],
+      id: newId(),
+      organisationId: who.orgId,
+      kind,
+      title,
+      ownerId: who.user.id,
+      folderId,
+      deletedAt: null,
+      lastEditedAt: at,
+      createdAt: at,
+      updatedAt: at,
+      starredBy: new Set(),
+      meta: { sizeBytes: 0 },
+      comments: [],
+      versions: [],
+      activity: [],
       grants: [{ id: newId(), principalType: "user", principalId: who.user.id, role: "owner", expiresAt: null, revokedAt: null, createdAt: at }],
     };
     officeState().docs.set(d.id, d);
@@ -97,23 +133,27 @@ export function register(ctx: Ctx): void {
     const folderId = q.has("folderId") ? q.get("folderId") || null : undefined;
     const limit = Math.min(200, Math.max(1, Number(q.get("limit")) || PAGE));
     const offset = Math.max(0, Number(q.get("offset")) || 0);
-    const rows = [...officeState().docs.values()].filter((d) => {
-      const role = roleOn(ctx, d, uid, who.orgId);
-      if (!role) return false;
-      if (tab === "trash") { if (!d.deletedAt || !MANAGE.includes(role)) return false; } else if (d.deletedAt) return false;
-      const shared = d.grants.some((g) => g.role !== "owner" && !g.revokedAt);
-      if (tab === "mine" && d.ownerId !== uid) return false;
-      if (tab === "shared" && d.ownerId === uid) return false;
-      if (tab === "sharedByMe" && !(d.ownerId === uid && shared)) return false;
-      if (tab === "team" && !d.grants.some((g) => !g.revokedAt && (g.principalType === "organisation" || g.principalType === "role"))) return false;
-      if (tab === "starred" && !d.starredBy.has(uid)) return false;
-      if (kind && d.kind !== kind) return false;
-      if (ownerId && d.ownerId !== ownerId) return false;
-      if (!Number.isNaN(after) && Date.parse(d.lastEditedAt ?? d.updatedAt) < after) return false;
-      if (folderId !== undefined && !text && tab !== "trash" && d.folderId !== folderId) return false;
-      if (text && !d.title.toLowerCase().includes(text) && !roomText(officeRooms().doc(d.id)).toLowerCase().includes(text)) return false;
-      return true;
-    }).sort((a, b) => (b.lastEditedAt ?? b.updatedAt).localeCompare(a.lastEditedAt ?? a.updatedAt) || a.id.localeCompare(b.id));
+    const rows = [...officeState().docs.values()]
+      .filter((d) => {
+        const role = roleOn(ctx, d, uid, who.orgId);
+        if (!role) return false;
+        if (tab === "trash") {
+          if (!d.deletedAt || !MANAGE.includes(role)) return false;
+        } else if (d.deletedAt) return false;
+        const shared = d.grants.some((g) => g.role !== "owner" && !g.revokedAt);
+        if (tab === "mine" && d.ownerId !== uid) return false;
+        if (tab === "shared" && d.ownerId === uid) return false;
+        if (tab === "sharedByMe" && !(d.ownerId === uid && shared)) return false;
+        if (tab === "team" && !d.grants.some((g) => !g.revokedAt && (g.principalType === "organisation" || g.principalType === "role"))) return false;
+        if (tab === "starred" && !d.starredBy.has(uid)) return false;
+        if (kind && d.kind !== kind) return false;
+        if (ownerId && d.ownerId !== ownerId) return false;
+        if (!Number.isNaN(after) && Date.parse(d.lastEditedAt ?? d.updatedAt) < after) return false;
+        if (folderId !== undefined && !text && tab !== "trash" && d.folderId !== folderId) return false;
+        if (text && !d.title.toLowerCase().includes(text) && !roomText(officeRooms().doc(d.id)).toLowerCase().includes(text)) return false;
+        return true;
+      })
+      .sort((a, b) => (b.lastEditedAt ?? b.updatedAt).localeCompare(a.lastEditedAt ?? a.updatedAt) || a.id.localeCompare(b.id));
     res.json(rows.slice(offset, offset + limit).map((d) => view(d, who)));
   });
 
@@ -121,7 +161,9 @@ export function register(ctx: Ctx): void {
     const kind = kindOf(req.body?.kind);
     const who = member(req, res, CREATE_RIGHT[kind]);
     if (!who) return;
-    const tpl = req.body?.templateId ? officeState().templates.find((t) => t.id === req.body.templateId && (t.isSystem || t.organisationId === who.orgId)) : undefined;
+    const tpl = req.body?.templateId
+      ? officeState().templates.find((t) => t.id === req.body.templateId && (t.isSystem || t.organisationId === who.orgId))
+      : undefined;
     if (req.body?.templateId && !tpl) return res.error(404, "Template not found", "NOT_FOUND");
     const title = String(req.body?.title ?? "").trim() || tpl?.title || "Untitled";
     const d = create(who, tpl?.kind ?? kind, title.slice(0, 300), tpl?.paragraphs ?? [], typeof req.body?.folderId === "string" ? req.body.folderId : null);
@@ -218,7 +260,15 @@ export function register(ctx: Ctx): void {
     let g = f.d.grants.find((x) => !x.revokedAt && x.principalType === b.principalType && x.principalId === b.principalId);
     if (g) Object.assign(g, { role: b.role, expiresAt: expiresAt?.toISOString() ?? null });
     else {
-      g = { id: newId(), principalType: b.principalType, principalId: b.principalId, role: b.role, expiresAt: expiresAt?.toISOString() ?? null, revokedAt: null, createdAt: new Date().toISOString() };
+      g = {
+        id: newId(),
+        principalType: b.principalType,
+        principalId: b.principalId,
+        role: b.role,
+        expiresAt: expiresAt?.toISOString() ?? null,
+        revokedAt: null,
+        createdAt: new Date().toISOString(),
+      };
       f.d.grants.push(g);
     }
     log(f.d, f.who.user.id, "shared");
@@ -249,8 +299,17 @@ export function register(ctx: Ctx): void {
     if (!body) return res.error(400, ["body must not be empty"], "VALIDATION_ERROR");
     if (b.parentId && !f.d.comments.some((c) => c.id === b.parentId)) return res.error(404, "Comment not found", "NOT_FOUND");
     const a = b.anchor;
-    const anchor = a && typeof a === "object" && Number.isInteger(a.from) && Number.isInteger(a.to)
-      ? { kind: "doc" as const, quote: String(a.quote ?? "").replace(/\s+/g, " ").slice(0, 500), from: a.from, to: a.to } : null;
+    const anchor =
+      a && typeof a === "object" && Number.isInteger(a.from) && Number.isInteger(a.to)
+        ? {
+            kind: "doc" as const,
+            quote: String(a.quote ?? "")
+              .replace(/\s+/g, " ")
+              .slice(0, 500),
+            from: a.from,
+            to: a.to,
+          }
+        : null;
     const c = { id: newId(), authorId: f.who.user.id, body, parentId: b.parentId ?? null, anchor, resolvedAt: null, createdAt: new Date().toISOString() };
     f.d.comments.push(c);
     log(f.d, f.who.user.id, "commented");
@@ -285,7 +344,15 @@ export function register(ctx: Ctx): void {
     const f = docFor(req, res, WRITE);
     if (!f) return;
     const name = typeof req.body?.name === "string" && req.body.name.trim() ? req.body.name.trim().slice(0, 200) : null;
-    const v = { id: newId(), name, trigger: "manual", note: null, createdAt: new Date().toISOString(), createdBy: f.who.user.id, state: snapshotRoom(officeRooms().doc(f.d.id)) };
+    const v = {
+      id: newId(),
+      name,
+      trigger: "manual",
+      note: null,
+      createdAt: new Date().toISOString(),
+      createdBy: f.who.user.id,
+      state: snapshotRoom(officeRooms().doc(f.d.id)),
+    };
     f.d.versions.push(v);
     log(f.d, f.who.user.id, "version saved");
     res.json(versionView(v), 201);
@@ -296,7 +363,15 @@ export function register(ctx: Ctx): void {
     const v = f.d.versions.find((x) => x.id === req.params.versionId);
     if (!v) return res.error(404, "Version not found", "NOT_FOUND");
     // The current state is kept first, so a restore can itself be undone.
-    f.d.versions.push({ id: newId(), name: null, trigger: "before-restore", note: null, createdAt: new Date().toISOString(), createdBy: f.who.user.id, state: snapshotRoom(officeRooms().doc(f.d.id)) });
+    f.d.versions.push({
+      id: newId(),
+      name: null,
+      trigger: "before-restore",
+      note: null,
+      createdAt: new Date().toISOString(),
+      createdBy: f.who.user.id,
+      state: snapshotRoom(officeRooms().doc(f.d.id)),
+    });
     restoreRoom(officeRooms().doc(f.d.id), v.state);
     f.d.lastEditedAt = new Date().toISOString();
     log(f.d, f.who.user.id, "version restored");
@@ -342,7 +417,11 @@ export function register(ctx: Ctx): void {
     const who = member(req, res);
     if (!who) return;
     const kind = req.query.get("kind");
-    res.json(officeState().templates.filter((t) => (t.isSystem || t.organisationId === who.orgId) && (!kind || t.kind === kind)).map(templateView));
+    res.json(
+      officeState()
+        .templates.filter((t) => (t.isSystem || t.organisationId === who.orgId) && (!kind || t.kind === kind))
+        .map(templateView),
+    );
   });
   r.post("/office/templates", (req, res) => {
     const who = member(req, res);
@@ -354,8 +433,14 @@ export function register(ctx: Ctx): void {
     if (!WRITE.includes(role)) return res.error(403, "You don't have permission to do that on this document", "FORBIDDEN");
     const title = typeof b.title === "string" && b.title.trim() ? b.title.trim().slice(0, 200) : `${d.title} template`;
     const t: OfficeTemplate = {
-      id: newId(), organisationId: who.orgId, kind: d.kind, title, description: "", category: typeof b.category === "string" && b.category.trim() ? b.category.trim() : null,
-      isSystem: false, paragraphs: d.kind === "doc" ? readRoom(officeRooms().doc(d.id)).paragraphs : [],
+      id: newId(),
+      organisationId: who.orgId,
+      kind: d.kind,
+      title,
+      description: "",
+      category: typeof b.category === "string" && b.category.trim() ? b.category.trim() : null,
+      isSystem: false,
+      paragraphs: d.kind === "doc" ? readRoom(officeRooms().doc(d.id)).paragraphs : [],
     };
     officeState().templates.push(t);
     res.json(templateView(t), 201);
@@ -387,7 +472,8 @@ export function register(ctx: Ctx): void {
     if (typeof b.ticketTtlMs === "number") officeState().ticketTtlMs = b.ticketTtlMs;
     if (typeof b.refuse === "boolean") officeRooms().refuse(b.refuse);
     if (typeof b.drop === "string") officeRooms().drop(b.drop);
-    if (b.seed && typeof b.seed.documentId === "string" && Array.isArray(b.seed.paragraphs)) writeParagraphs(officeRooms().doc(b.seed.documentId), b.seed.paragraphs.map(String));
+    if (b.seed && typeof b.seed.documentId === "string" && Array.isArray(b.seed.paragraphs))
+      writeParagraphs(officeRooms().doc(b.seed.documentId), b.seed.paragraphs.map(String));
     if (typeof b.nextAi === "string") officeState().nextAi = b.nextAi;
     if (typeof b.workbook === "string") writeWorkbook(officeRooms().doc(b.workbook));
     if (typeof b.deck === "string") writeDeck(officeRooms().doc(b.deck));
@@ -403,9 +489,25 @@ export function register(ctx: Ctx): void {
 function storeDeckImage(ctx: Ctx): void {
   const at = "2026-01-05T09:00:00.000Z";
   fileTables(ctx).files.set(DECK_IMAGE_ID, {
-    id: DECK_IMAGE_ID, originalName: "team.png", mimeType: "image/png", size: DECK_IMAGE_PNG.length, sha256: "", category: "image",
-    resourceType: "office_doc", resourceId: OFFICE_IDS.deck, folderId: null, driveId: null, organisationId: IDS.orgMain,
-    uploadedBy: IDS.users.admin, key: "obj-" + DECK_IMAGE_ID, status: "ready", createdAt: at, updatedAt: at, version: 1, metadata: {}, trashedAt: null,
+    id: DECK_IMAGE_ID,
+    originalName: "team.png",
+    mimeType: "image/png",
+    size: DECK_IMAGE_PNG.length,
+    sha256: "",
+    category: "image",
+    resourceType: "office_doc",
+    resourceId: OFFICE_IDS.deck,
+    folderId: null,
+    driveId: null,
+    organisationId: IDS.orgMain,
+    uploadedBy: IDS.users.admin,
+    key: "obj-" + DECK_IMAGE_ID,
+    status: "ready",
+    createdAt: at,
+    updatedAt: at,
+    version: 1,
+    metadata: {},
+    trashedAt: null,
   });
   storageOf(ctx).objects.set("obj-" + DECK_IMAGE_ID, DECK_IMAGE_PNG);
 }

@@ -145,7 +145,15 @@ export function register(ctx: Ctx): void {
     if (typeof b.port !== "number" || b.port < 1 || b.port > 65535) problems.push("port must be a number");
     if (typeof b.from !== "string" || !b.from.trim()) problems.push("from should not be empty");
     if (problems.length) return res.error(400, problems, "VALIDATION_FAILED");
-    ok.org.emailProvider = { host: b.host, port: b.port, secure: !!b.secure, from: b.from, enabled: b.enabled !== false, user: b.user ?? "", pass: b.pass ?? "" };
+    ok.org.emailProvider = {
+      host: b.host,
+      port: b.port,
+      secure: !!b.secure,
+      from: b.from,
+      enabled: b.enabled !== false,
+      user: b.user ?? "",
+      pass: b.pass ?? "",
+    };
     res.json({ ok: true });
   });
 
@@ -154,7 +162,8 @@ export function register(ctx: Ctx): void {
     if (!user) return;
     const inv = store.invitations.get(typeof req.body?.token === "string" ? req.body.token.trim() : "");
     if (!inv || inv.accepted) return res.error(404, "Invitation not found or already used", "INVITATION_NOT_FOUND");
-    if (inv.email && inv.email.toLowerCase() !== user.email.toLowerCase()) return res.error(403, "This invitation was sent to another email address", "FORBIDDEN");
+    if (inv.email && inv.email.toLowerCase() !== user.email.toLowerCase())
+      return res.error(403, "This invitation was sent to another email address", "FORBIDDEN");
     if (!membershipOf(store, inv.organisationId, user.id)) {
       const m = { id: newId(), organisationId: inv.organisationId, userId: user.id, roleId: inv.roleId, createdAt: now() };
       store.memberships.set(m.id, m);

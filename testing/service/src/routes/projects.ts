@@ -79,10 +79,20 @@ export function register(ctx: Ctx): void {
     const ids = [...new Set([who.user.id, ...(Array.isArray(b.memberIds) ? b.memberIds.filter((x: unknown) => typeof x === "string") : [])])];
     const at = new Date().toISOString();
     const p: Project = {
-      id: newId(), organisationId: who.orgId, name: b.name.trim(), description: typeof b.description === "string" ? b.description : "",
-      status: "active", ownerId: who.user.id, workspaceId: b.workspaceId ?? null, clientId: b.clientId ?? null,
-      startDate: b.startDate ?? null, targetDate: b.targetDate ?? null, members: ids.map((userId) => ({ id: newId(), userId })),
-      isTemplate: false, createdAt: at, updatedAt: at,
+      id: newId(),
+      organisationId: who.orgId,
+      name: b.name.trim(),
+      description: typeof b.description === "string" ? b.description : "",
+      status: "active",
+      ownerId: who.user.id,
+      workspaceId: b.workspaceId ?? null,
+      clientId: b.clientId ?? null,
+      startDate: b.startDate ?? null,
+      targetDate: b.targetDate ?? null,
+      members: ids.map((userId) => ({ id: newId(), userId })),
+      isTemplate: false,
+      createdAt: at,
+      updatedAt: at,
     };
     tables.projects.set(p.id, p);
     log(p.id, "project.created", who.user.id, p.id, { name: p.name });
@@ -142,7 +152,8 @@ export function register(ctx: Ctx): void {
     const p = who && projectFor(res, req.params.id!, who);
     if (!p || !need(res, who!, "collaboration.project.manage")) return;
     const b = req.body ?? {};
-    if (typeof b.name !== "string" || !b.name.trim() || !b.startDate || !b.endDate) return res.error(400, ["name, startDate and endDate are required"], "VALIDATION_ERROR");
+    if (typeof b.name !== "string" || !b.name.trim() || !b.startDate || !b.endDate)
+      return res.error(400, ["name, startDate and endDate are required"], "VALIDATION_ERROR");
     const s = { id: newId(), projectId: p.id, name: b.name.trim(), goal: b.goal ?? null, startDate: String(b.startDate), endDate: String(b.endDate) };
     tables.sprints.set(s.id, s);
     res.json(s, 201);
@@ -161,7 +172,8 @@ export function register(ctx: Ctx): void {
   const validTask = (b: any, res: Reply) => {
     if (b.status !== undefined && !STATUSES.includes(b.status)) return void res.error(400, ["status must be a valid task status"], "VALIDATION_ERROR");
     if (b.priority !== undefined && !PRIORITIES.includes(b.priority)) return void res.error(400, ["priority must be a valid priority"], "VALIDATION_ERROR");
-    if (b.title !== undefined && (typeof b.title !== "string" || !b.title.trim())) return void res.error(400, ["title should not be empty"], "VALIDATION_ERROR");
+    if (b.title !== undefined && (typeof b.title !== "string" || !b.title.trim()))
+      return void res.error(400, ["title should not be empty"], "VALIDATION_ERROR");
     return true;
   };
 
@@ -174,10 +186,21 @@ export function register(ctx: Ctx): void {
     if (!validTask({ title: b.title ?? "", ...b }, res)) return;
     const at = new Date().toISOString();
     const t: Task = {
-      id: newId(), projectId: p.id, title: b.title.trim(), description: b.description ?? null, status: b.status ?? "todo",
-      priority: b.priority ?? "medium", assigneeId: b.assigneeId ?? null, startDate: b.startDate ?? null, dueDate: b.dueDate ?? null,
-      milestoneId: b.milestoneId ?? null, sprintId: b.sprintId ?? null, completedAt: b.status === "done" ? at : null,
-      createdAt: at, updatedAt: at, position: Math.max(0, ...ordered(p.id).map((x) => x.position)) + 1,
+      id: newId(),
+      projectId: p.id,
+      title: b.title.trim(),
+      description: b.description ?? null,
+      status: b.status ?? "todo",
+      priority: b.priority ?? "medium",
+      assigneeId: b.assigneeId ?? null,
+      startDate: b.startDate ?? null,
+      dueDate: b.dueDate ?? null,
+      milestoneId: b.milestoneId ?? null,
+      sprintId: b.sprintId ?? null,
+      completedAt: b.status === "done" ? at : null,
+      createdAt: at,
+      updatedAt: at,
+      position: Math.max(0, ...ordered(p.id).map((x) => x.position)) + 1,
     };
     tables.tasks.set(t.id, t);
     log(p.id, "task.created", who.user.id, t.id, { title: t.title });
@@ -235,7 +258,9 @@ export function register(ctx: Ctx): void {
     const brief = (id: string) => ({ title: tables.tasks.get(id)?.title ?? "", status: tables.tasks.get(id)?.status ?? "todo" });
     const deps = [...tables.dependencies.values()];
     res.json({
-      dependencies: deps.filter((d) => d.taskId === found.t.id).map((d) => ({ id: d.id, dependsOnTaskId: d.dependsOnTaskId, dependsOnTask: brief(d.dependsOnTaskId) })),
+      dependencies: deps
+        .filter((d) => d.taskId === found.t.id)
+        .map((d) => ({ id: d.id, dependsOnTaskId: d.dependsOnTaskId, dependsOnTask: brief(d.dependsOnTaskId) })),
       blockedBy: deps.filter((d) => d.dependsOnTaskId === found.t.id).map((d) => ({ id: d.id, taskId: d.taskId, task: brief(d.taskId) })),
     });
   });
@@ -312,7 +337,15 @@ export function register(ctx: Ctx): void {
     const content = typeof req.body?.content === "string" ? req.body.content.trim() : "";
     const attachments = Array.isArray(req.body?.attachments) ? req.body.attachments : [];
     if (!content && !attachments.length) return res.error(400, ["content should not be empty"], "VALIDATION_ERROR");
-    const c = { id: newId(), projectId: p.id, authorId: who!.user.id, content, attachments, createdAt: new Date().toISOString(), deletedAt: null as string | null };
+    const c = {
+      id: newId(),
+      projectId: p.id,
+      authorId: who!.user.id,
+      content,
+      attachments,
+      createdAt: new Date().toISOString(),
+      deletedAt: null as string | null,
+    };
     tables.comments.push(c);
     log(p.id, "comment.created", who!.user.id, c.id);
     emit("project.comment.created", p.id, { commentId: c.id });
@@ -357,7 +390,16 @@ export function register(ctx: Ctx): void {
     if (!p) return;
     const b = req.body;
     if (b.resourceType !== "task" || !tables.tasks.has(b.resourceId)) return res.error(400, ["resourceId must name a task"], "VALIDATION_ERROR");
-    const a = { id: newId(), projectId: p.id, resourceType: "task", resourceId: b.resourceId, requestedBy: who!.user.id, message: b.message ?? null, status: "pending", createdAt: new Date().toISOString() };
+    const a = {
+      id: newId(),
+      projectId: p.id,
+      resourceType: "task",
+      resourceId: b.resourceId,
+      requestedBy: who!.user.id,
+      message: b.message ?? null,
+      status: "pending",
+      createdAt: new Date().toISOString(),
+    };
     tables.approvals.push(a);
     log(p.id, "approval.created", who!.user.id, a.id);
     emit("approval.created", p.id, { approvalId: a.id });
@@ -370,7 +412,8 @@ export function register(ctx: Ctx): void {
     const p = a && projectFor(res, a.projectId, who);
     if (!a || !p) return a ? undefined : res.error(404, "Approval not found", "NOT_FOUND");
     if (!need(res, who, "collaboration.project.manage")) return;
-    if (!["approved", "rejected"].includes(req.body?.status) || a.status !== "pending") return res.error(400, ["status must be approved or rejected"], "VALIDATION_ERROR");
+    if (!["approved", "rejected"].includes(req.body?.status) || a.status !== "pending")
+      return res.error(400, ["status must be approved or rejected"], "VALIDATION_ERROR");
     a.status = req.body.status;
     if (typeof req.body.message === "string") a.message = req.body.message;
     emit(`approval.${a.status}`, p.id, { approvalId: a.id });
@@ -388,7 +431,8 @@ export function register(ctx: Ctx): void {
     if ("billable" in b) out.billable = b.billable === true;
     if ("label" in b) out.label = typeof b.label === "string" && b.label.trim() ? b.label.trim() : null;
     if ("startedAt" in b) {
-      if (typeof b.startedAt !== "string" || Number.isNaN(Date.parse(b.startedAt))) return void res.error(400, ["startedAt must be a date"], "VALIDATION_ERROR");
+      if (typeof b.startedAt !== "string" || Number.isNaN(Date.parse(b.startedAt)))
+        return void res.error(400, ["startedAt must be a date"], "VALIDATION_ERROR");
       out.startedAt = new Date(b.startedAt).toISOString();
     }
     if ("taskId" in b) {
@@ -408,7 +452,18 @@ export function register(ctx: Ctx): void {
     if (!("minutes" in b)) return res.error(400, ["minutes must be a positive whole number"], "VALIDATION_ERROR");
     const fields = entryFields(b, res, who);
     if (!fields) return;
-    const e = { id: newId(), userId: who.user.id, organisationId: who.orgId, startedAt: new Date().toISOString(), billable: false, label: null, taskId: null, taskTitle: null, task: null, ...fields };
+    const e = {
+      id: newId(),
+      userId: who.user.id,
+      organisationId: who.orgId,
+      startedAt: new Date().toISOString(),
+      billable: false,
+      label: null,
+      taskId: null,
+      taskTitle: null,
+      task: null,
+      ...fields,
+    };
     homeData(ctx).timeEntries.push(e);
     res.json(e, 201);
   });
@@ -437,14 +492,33 @@ export function register(ctx: Ctx): void {
     const owner = [...tables.projects.values()][0]!;
     const at = new Date().toISOString();
     const id = newId();
-    tables.projects.set(id, { ...owner, id, name: String(req.body?.name ?? `Bench ${count}`), members: owner.members.map((m) => ({ ...m, id: newId() })), createdAt: at, updatedAt: at });
+    tables.projects.set(id, {
+      ...owner,
+      id,
+      name: String(req.body?.name ?? `Bench ${count}`),
+      members: owner.members.map((m) => ({ ...m, id: newId() })),
+      createdAt: at,
+      updatedAt: at,
+    });
     const day = (n: number) => new Date(Date.now() + n * 86_400_000).toISOString().slice(0, 10);
     let prev: string | null = null;
     for (let i = 0; i < count; i++) {
       const t: Task = {
-        id: newId(), projectId: id, title: `Bench task ${i + 1}`, description: null, status: STATUSES[i % 6]!, priority: PRIORITIES[i % 4]!,
-        assigneeId: owner.ownerId, startDate: day((i % 90) - 30), dueDate: day((i % 90) - 30 + 3 + (i % 7)), milestoneId: null, sprintId: null,
-        completedAt: null, createdAt: at, updatedAt: at, position: i,
+        id: newId(),
+        projectId: id,
+        title: `Bench task ${i + 1}`,
+        description: null,
+        status: STATUSES[i % 6]!,
+        priority: PRIORITIES[i % 4]!,
+        assigneeId: owner.ownerId,
+        startDate: day((i % 90) - 30),
+        dueDate: day((i % 90) - 30 + 3 + (i % 7)),
+        milestoneId: null,
+        sprintId: null,
+        completedAt: null,
+        createdAt: at,
+        updatedAt: at,
+        position: i,
       };
       tables.tasks.set(t.id, t);
       if (req.body?.chain && prev) {

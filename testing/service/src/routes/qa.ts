@@ -15,9 +15,32 @@ const failBulk = new Set<string>();
 export const qaTables = () => q;
 
 const EDITABLE = [
-  "title", "description", "severity", "priority", "type", "category", "classification", "environment", "platform", "browser", "os",
-  "appVersion", "stepsToReproduce", "expectedResult", "actualResult", "reproductionRate", "labels", "components", "qaOwnerId",
-  "assigneeId", "taskId", "sprintId", "milestoneId", "releaseName", "dueDate", "parentBugId",
+  "title",
+  "description",
+  "severity",
+  "priority",
+  "type",
+  "category",
+  "classification",
+  "environment",
+  "platform",
+  "browser",
+  "os",
+  "appVersion",
+  "stepsToReproduce",
+  "expectedResult",
+  "actualResult",
+  "reproductionRate",
+  "labels",
+  "components",
+  "qaOwnerId",
+  "assigneeId",
+  "taskId",
+  "sprintId",
+  "milestoneId",
+  "releaseName",
+  "dueDate",
+  "parentBugId",
 ] as const;
 const AI_TEXT: Record<string, string> = {
   summarize: "The bug blocks a core flow; it appears under slow or flaky connections.",
@@ -27,7 +50,13 @@ const AI_TEXT: Record<string, string> = {
   test_checklist: "- Happy path\n- Slow network\n- Retry after failure",
 };
 
-const words = (s: string) => new Set(s.toLowerCase().split(/[^a-z0-9]+/).filter((w) => w.length > 2));
+const words = (s: string) =>
+  new Set(
+    s
+      .toLowerCase()
+      .split(/[^a-z0-9]+/)
+      .filter((w) => w.length > 2),
+  );
 /** Word overlap of two titles: shared words over all words of both. */
 function overlap(a: string, b: string): number {
   const A = words(a);
@@ -37,8 +66,17 @@ function overlap(a: string, b: string): number {
   return all ? both / all : 0;
 }
 
-interface Caller { user: User; orgId: string; perms: string[] }
-interface Access { enabled: boolean; capability: string | null; external: boolean; permissions: string[] }
+interface Caller {
+  user: User;
+  orgId: string;
+  perms: string[];
+}
+interface Access {
+  enabled: boolean;
+  capability: string | null;
+  external: boolean;
+  permissions: string[];
+}
 
 export function register(ctx: Ctx): void {
   const r = ctx.router;
@@ -53,7 +91,7 @@ export function register(ctx: Ctx): void {
     const capability = q.capability.get(p.id)?.get(userId) ?? "DEVELOPER";
     const external = capability.startsWith("EXTERNAL_");
     const enabled = q.enabled.has(p.id);
-    return { enabled, capability, external, permissions: enabled ? PERMISSIONS[capability] ?? [] : [] };
+    return { enabled, capability, external, permissions: enabled ? (PERMISSIONS[capability] ?? []) : [] };
   };
   /** The project and the caller's access, or answers itself (404 unless a member, 403 when QA is off). */
   const scope = (req: Request, res: Reply, needEnabled = true) => {
@@ -85,7 +123,16 @@ export function register(ctx: Ctx): void {
     return { ...s, b };
   };
   const log = (b: Bug, actorId: string, action: string, field: string | null = null, oldValue: unknown = null, newValue: unknown = null) =>
-    q.activity.push({ id: newId(), bugId: b.id, action, field, oldValue: oldValue == null ? null : String(oldValue), newValue: newValue == null ? null : String(newValue), actorId, createdAt: new Date().toISOString() });
+    q.activity.push({
+      id: newId(),
+      bugId: b.id,
+      action,
+      field,
+      oldValue: oldValue == null ? null : String(oldValue),
+      newValue: newValue == null ? null : String(newValue),
+      actorId,
+      createdAt: new Date().toISOString(),
+    });
   const emit = (event: string, b: Bug) => realtimeOf(ctx).emit(event, { projectId: b.projectId, bugId: b.id }, "project:" + b.projectId);
   const page = <T>(req: Request, all: T[]) => {
     const from = Number(req.query.get("cursor") ?? 0) || 0;
@@ -171,19 +218,56 @@ export function register(ctx: Ctx): void {
     if (typeof b.title !== "string" || !b.title.trim()) return res.error(400, ["title should not be empty"], "VALIDATION_ERROR");
     let visibility: Bug["visibility"] = b.visibility === "client_visible" ? "client_visible" : "internal";
     if (s.access.external) visibility = "client_visible";
-    else if (visibility === "client_visible" && !s.access.permissions.includes("qa.manage_visibility")) return res.error(403, "You may not share bugs with the client", "FORBIDDEN");
+    else if (visibility === "client_visible" && !s.access.permissions.includes("qa.manage_visibility"))
+      return res.error(403, "You may not share bugs with the client", "FORBIDDEN");
     const security = b.type === "security" || b.classification === "security";
-    if (security && visibility === "client_visible" && b.confirmSecurityShare !== true) return res.error(400, "Sharing a security bug requires confirmation", "SECURITY_SHARE_UNCONFIRMED");
+    if (security && visibility === "client_visible" && b.confirmSecurityShare !== true)
+      return res.error(400, "Sharing a security bug requires confirmation", "SECURITY_SHARE_UNCONFIRMED");
     const k = (q.nextKey.get(s.p.id) ?? 0) + 1;
     q.nextKey.set(s.p.id, k);
     const at = new Date().toISOString();
     const bug: Bug = {
-      id: newId(), bugKey: `${KEY_PREFIX[s.p.id] ?? "QA"}-${k}`, projectId: s.p.id, title: b.title.trim(), description: null, severity: "major",
-      priority: "medium", type: "bug", category: null, classification: security ? "security" : null, status: "new", externalStatus: "new",
-      environment: null, platform: null, browser: null, os: null, appVersion: null, stepsToReproduce: null, expectedResult: null, actualResult: null,
-      reproductionRate: null, labels: [], components: [], reporterId: s.who.user.id, reporterExternalName: null, assigneeId: null, qaOwnerId: null,
-      taskId: null, sprintId: null, milestoneId: null, releaseName: null, dueDate: null, visibility, parentBugId: null, slaResponseBreached: false,
-      slaResolutionBreached: false, createdAt: at, updatedAt: at, resolvedAt: null, closedAt: null, deletedAt: null,
+      id: newId(),
+      bugKey: `${KEY_PREFIX[s.p.id] ?? "QA"}-${k}`,
+      projectId: s.p.id,
+      title: b.title.trim(),
+      description: null,
+      severity: "major",
+      priority: "medium",
+      type: "bug",
+      category: null,
+      classification: security ? "security" : null,
+      status: "new",
+      externalStatus: "new",
+      environment: null,
+      platform: null,
+      browser: null,
+      os: null,
+      appVersion: null,
+      stepsToReproduce: null,
+      expectedResult: null,
+      actualResult: null,
+      reproductionRate: null,
+      labels: [],
+      components: [],
+      reporterId: s.who.user.id,
+      reporterExternalName: null,
+      assigneeId: null,
+      qaOwnerId: null,
+      taskId: null,
+      sprintId: null,
+      milestoneId: null,
+      releaseName: null,
+      dueDate: null,
+      visibility,
+      parentBugId: null,
+      slaResponseBreached: false,
+      slaResolutionBreached: false,
+      createdAt: at,
+      updatedAt: at,
+      resolvedAt: null,
+      closedAt: null,
+      deletedAt: null,
     };
     for (const f of EDITABLE) if (f in b && f !== "title") (bug as any)[f] = b[f];
     q.bugs.set(bug.id, bug);
@@ -205,7 +289,8 @@ export function register(ctx: Ctx): void {
     if (Object.keys(body).some((k) => EDITABLE.includes(k as any)) && !need(res, f, "qa.edit")) return;
     if (visibilityChange) {
       if (!need(res, f, "qa.manage_visibility")) return;
-      if (body.visibility !== "internal" && body.visibility !== "client_visible") return res.error(400, ["visibility must be internal or client_visible"], "VALIDATION_ERROR");
+      if (body.visibility !== "internal" && body.visibility !== "client_visible")
+        return res.error(400, ["visibility must be internal or client_visible"], "VALIDATION_ERROR");
       if (f.b.classification === "security" && body.visibility === "client_visible" && body.confirmSecurityShare !== true)
         return res.error(400, "Sharing a security bug requires confirmation", "SECURITY_SHARE_UNCONFIRMED");
     }
@@ -235,17 +320,31 @@ export function register(ctx: Ctx): void {
     const to = String(req.body?.status ?? "");
     const cap = f.access.capability ?? "";
     const me = f.who.user.id;
-    const allowed = !f.access.external && TRANSITIONS.some((t) => t.from === f.b.status && t.to === to && (
-      (t.roles.includes(cap) && f.access.permissions.includes("qa.change_status"))
-      || (t.actors.includes("reporter") && f.b.reporterId === me)
-      || (t.actors.includes("assignee") && f.b.assigneeId === me)));
+    const allowed =
+      !f.access.external &&
+      TRANSITIONS.some(
+        (t) =>
+          t.from === f.b.status &&
+          t.to === to &&
+          ((t.roles.includes(cap) && f.access.permissions.includes("qa.change_status")) ||
+            (t.actors.includes("reporter") && f.b.reporterId === me) ||
+            (t.actors.includes("assignee") && f.b.assigneeId === me)),
+      );
     if (!allowed) return res.error(403, `The workflow does not allow ${f.b.status} → ${to}`, "TRANSITION_NOT_ALLOWED");
     const old = f.b.status;
     setStatus(f.b, to);
     f.b.updatedAt = new Date().toISOString();
     log(f.b, me, "status_changed", "status", old, to);
     if (typeof req.body?.comment === "string" && req.body.comment.trim())
-      q.comments.push({ id: newId(), bugId: f.b.id, authorId: me, authorName: `${f.who.user.firstName} ${f.who.user.lastName}`, content: req.body.comment.trim(), visibility: "internal", createdAt: f.b.updatedAt });
+      q.comments.push({
+        id: newId(),
+        bugId: f.b.id,
+        authorId: me,
+        authorName: `${f.who.user.firstName} ${f.who.user.lastName}`,
+        content: req.body.comment.trim(),
+        visibility: "internal",
+        createdAt: f.b.updatedAt,
+      });
     emit("qa.bug.updated", f.b);
     res.json(bugView(f.b, false));
   });
@@ -278,7 +377,8 @@ export function register(ctx: Ctx): void {
     const s = scope(req, res);
     if (!s) return;
     const { bugIds, action, value } = req.body ?? {};
-    if (!Array.isArray(bugIds) || !["priority", "severity", "assign"].includes(action)) return res.error(400, ["bugIds and a known action are required"], "VALIDATION_ERROR");
+    if (!Array.isArray(bugIds) || !["priority", "severity", "assign"].includes(action))
+      return res.error(400, ["bugIds and a known action are required"], "VALIDATION_ERROR");
     if (!need(res, s, action === "assign" ? "qa.assign" : "qa.edit")) return;
     const results = bugIds.map((id: unknown) => {
       const b = q.bugs.get(String(id));
@@ -295,17 +395,32 @@ export function register(ctx: Ctx): void {
 
   r.get("/projects/:projectId/qa/bugs/:bugId/comments", (req, res) => {
     const f = bugFor(req, res);
-    if (f) res.json(page(req, q.comments.filter((c) => c.bugId === f.b.id && (!f.access.external || c.visibility === "client_visible"))));
+    if (f)
+      res.json(
+        page(
+          req,
+          q.comments.filter((c) => c.bugId === f.b.id && (!f.access.external || c.visibility === "client_visible")),
+        ),
+      );
   });
 
   r.post("/projects/:projectId/qa/bugs/:bugId/comments", (req, res) => {
     const f = bugFor(req, res);
     if (!f) return;
-    if (!f.access.permissions.includes("qa.create") && !f.access.permissions.includes("qa.edit")) return res.error(403, "You do not have permission for this QA action", "FORBIDDEN");
+    if (!f.access.permissions.includes("qa.create") && !f.access.permissions.includes("qa.edit"))
+      return res.error(403, "You do not have permission for this QA action", "FORBIDDEN");
     const content = typeof req.body?.content === "string" ? req.body.content.trim() : "";
     if (!content) return res.error(400, ["content should not be empty"], "VALIDATION_ERROR");
     const visibility = f.access.external || req.body?.visibility === "client_visible" ? "client_visible" : "internal";
-    const c = { id: newId(), bugId: f.b.id, authorId: f.who.user.id, authorName: `${f.who.user.firstName} ${f.who.user.lastName}`, content, visibility, createdAt: new Date().toISOString() };
+    const c = {
+      id: newId(),
+      bugId: f.b.id,
+      authorId: f.who.user.id,
+      authorName: `${f.who.user.firstName} ${f.who.user.lastName}`,
+      content,
+      visibility,
+      createdAt: new Date().toISOString(),
+    };
     q.comments.push(c);
     log(f.b, f.who.user.id, "commented");
     emit("qa.bug.updated", f.b);
@@ -316,21 +431,32 @@ export function register(ctx: Ctx): void {
     const f = bugFor(req, res);
     if (!f) return;
     const files = fileTables(ctx).files;
-    res.json(q.attachments.filter((a) => a.bugId === f.b.id && (!f.access.external || a.visibility === "client_visible")).map((a) => {
-      const file = files.get(a.fileId);
-      return { ...a, name: file?.originalName ?? "", mimeType: file?.mimeType ?? "", size: file?.size ?? 0 };
-    }));
+    res.json(
+      q.attachments
+        .filter((a) => a.bugId === f.b.id && (!f.access.external || a.visibility === "client_visible"))
+        .map((a) => {
+          const file = files.get(a.fileId);
+          return { ...a, name: file?.originalName ?? "", mimeType: file?.mimeType ?? "", size: file?.size ?? 0 };
+        }),
+    );
   });
 
   r.post("/projects/:projectId/qa/bugs/:bugId/attachments", (req, res) => {
     const f = bugFor(req, res);
     if (!f) return;
-    if (!f.access.permissions.includes("qa.create") && !f.access.permissions.includes("qa.edit")) return res.error(403, "You do not have permission for this QA action", "FORBIDDEN");
+    if (!f.access.permissions.includes("qa.create") && !f.access.permissions.includes("qa.edit"))
+      return res.error(403, "You do not have permission for this QA action", "FORBIDDEN");
     const file = fileTables(ctx).files.get(String(req.body?.fileId ?? ""));
     if (!file || file.organisationId !== f.who.orgId) return res.error(404, "File not found", "NOT_FOUND");
     // Executables are never accepted as evidence.
     if (/\.(exe|bat|cmd|sh|msi)$/i.test(file.originalName)) return res.error(422, "This file type cannot be attached", "FILE_TYPE_REFUSED");
-    const a = { id: newId(), bugId: f.b.id, fileId: file.id, visibility: f.access.external || req.body?.visibility === "client_visible" ? "client_visible" : "internal", createdAt: new Date().toISOString() };
+    const a = {
+      id: newId(),
+      bugId: f.b.id,
+      fileId: file.id,
+      visibility: f.access.external || req.body?.visibility === "client_visible" ? "client_visible" : "internal",
+      createdAt: new Date().toISOString(),
+    };
     q.attachments.push(a);
     log(f.b, f.who.user.id, "attachment_added", null, null, file.originalName);
     emit("qa.bug.updated", f.b);
@@ -339,7 +465,13 @@ export function register(ctx: Ctx): void {
 
   r.get("/projects/:projectId/qa/bugs/:bugId/activity", (req, res) => {
     const f = bugFor(req, res);
-    if (f) res.json(page(req, q.activity.filter((a) => a.bugId === f.b.id).sort((a, b) => b.createdAt.localeCompare(a.createdAt))));
+    if (f)
+      res.json(
+        page(
+          req,
+          q.activity.filter((a) => a.bugId === f.b.id).sort((a, b) => b.createdAt.localeCompare(a.createdAt)),
+        ),
+      );
   });
 
   const ai = (req: Request, res: Reply, s: Scope | undefined) => {
@@ -363,9 +495,21 @@ export function register(ctx: Ctx): void {
       const at = new Date(Date.now() - (i % 400) * 3_600_000).toISOString();
       const status = STATUSES[i % STATUSES.length]![0];
       const b: Bug = {
-        ...seeded, id: newId(), bugKey: `${KEY_PREFIX[projectId]}-${k}`, projectId, title: `Bench bug ${i} ${["login", "checkout", "search", "upload"][i % 4]}`,
-        status, externalStatus: externalStatusOf(status), priority: ["urgent", "high", "medium", "low"][i % 4]!, severity: ["blocker", "critical", "major", "minor", "trivial"][i % 5]!,
-        visibility: "internal", parentBugId: null, createdAt: at, updatedAt: at, labels: [], components: [],
+        ...seeded,
+        id: newId(),
+        bugKey: `${KEY_PREFIX[projectId]}-${k}`,
+        projectId,
+        title: `Bench bug ${i} ${["login", "checkout", "search", "upload"][i % 4]}`,
+        status,
+        externalStatus: externalStatusOf(status),
+        priority: ["urgent", "high", "medium", "low"][i % 4]!,
+        severity: ["blocker", "critical", "major", "minor", "trivial"][i % 5]!,
+        visibility: "internal",
+        parentBugId: null,
+        createdAt: at,
+        updatedAt: at,
+        labels: [],
+        components: [],
       };
       q.bugs.set(b.id, b);
     }

@@ -21,7 +21,8 @@ export function register(ctx: Ctx): void {
     if (!u) return;
     const body = req.body && typeof req.body === "object" && !Array.isArray(req.body) ? req.body : {};
     const changed = FLAGS.filter((f) => f in body);
-    if (!changed.length || changed.some((f) => typeof body[f] !== "boolean")) return res.error(400, "Give at least one of inApp, desktop, email, push as a boolean", "VALIDATION_FAILED");
+    if (!changed.length || changed.some((f) => typeof body[f] !== "boolean"))
+      return res.error(400, "Give at least one of inApp, desktop, email, push as a boolean", "VALIDATION_FAILED");
     const key = keyOf(u.id, ctx.auth.org(req, u), req.params.eventType!);
     const next = { ...(prefs.get(key) ?? {}) };
     for (const f of changed) next[f] = body[f];

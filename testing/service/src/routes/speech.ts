@@ -115,10 +115,11 @@ export function register(ctx: Ctx): void {
   });
   r.post("/__control/speech/commit", (_req, res) => {
     let sent = 0;
-    for (const s of sessions) for (const out of s.listener.commit()) {
-      s.ws.send(JSON.stringify(out));
-      sent++;
-    }
+    for (const s of sessions)
+      for (const out of s.listener.commit()) {
+        s.ws.send(JSON.stringify(out));
+        sent++;
+      }
     res.json({ committed: sent });
   });
   r.get("/__control/speech", (_req, res) =>

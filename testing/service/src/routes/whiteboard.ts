@@ -6,10 +6,7 @@ import type { Ctx, Reply, Request } from "../context.ts";
 import { membershipOf, newId, type User } from "../store.ts";
 import { orgCaller, projectTables } from "./projects.ts";
 import { onRealtimeSocket, realtimeOf } from "../realtime/hub.ts";
-import {
-  makeObject, seedBoards, SENT_FIELDS, TEMPLATES,
-  type Board, type BoardComment, type BoardObject, type BoardRole,
-} from "../whiteboard-seed.ts";
+import { makeObject, seedBoards, SENT_FIELDS, TEMPLATES, type Board, type BoardComment, type BoardObject, type BoardRole } from "../whiteboard-seed.ts";
 
 const EDIT: BoardRole[] = ["owner", "editor"];
 const COMMENT: BoardRole[] = ["owner", "editor", "commenter"];
@@ -60,19 +57,39 @@ export function register(ctx: Ctx): void {
     return { b, role, who };
   };
   const summary = (b: Board, userId: string, orgId: string | null) => ({
-    id: b.id, name: b.name, description: b.description, visibility: b.visibility, status: b.status,
-    isFavorite: b.favoriteBy.has(userId), coverColor: b.coverColor, objectCount: b.objects.size,
-    collaboratorIds: b.collaborators.map((c) => c.userId), updatedAt: b.updatedAt, createdAt: b.createdAt,
-    projectId: b.projectId, meetingId: b.meetingId, role: roleOn(b, userId, orgId),
+    id: b.id,
+    name: b.name,
+    description: b.description,
+    visibility: b.visibility,
+    status: b.status,
+    isFavorite: b.favoriteBy.has(userId),
+    coverColor: b.coverColor,
+    objectCount: b.objects.size,
+    collaboratorIds: b.collaborators.map((c) => c.userId),
+    updatedAt: b.updatedAt,
+    createdAt: b.createdAt,
+    projectId: b.projectId,
+    meetingId: b.meetingId,
+    role: roleOn(b, userId, orgId),
   });
   const whole = (b: Board, userId: string, orgId: string | null) => ({
-    ...summary(b, userId, orgId), objects: [...b.objects.values()], comments: b.comments,
-    collaborators: b.collaborators, objectVersion: b.objectVersion,
+    ...summary(b, userId, orgId),
+    objects: [...b.objects.values()],
+    comments: b.comments,
+    collaborators: b.collaborators,
+    objectVersion: b.objectVersion,
   });
   const room = (id: string) => "canvas:" + id;
   const touch = (b: Board) => (b.updatedAt = new Date().toISOString());
   const snapshot = (b: Board, trigger: string, label: string | null) => {
-    const v = { id: newId(), version: (b.versions.at(-1)?.version ?? 0) + 1, label, trigger, createdAt: new Date().toISOString(), objects: [...b.objects.values()].map((o) => structuredClone(o)) };
+    const v = {
+      id: newId(),
+      version: (b.versions.at(-1)?.version ?? 0) + 1,
+      label,
+      trigger,
+      createdAt: new Date().toISOString(),
+      objects: [...b.objects.values()].map((o) => structuredClone(o)),
+    };
     b.versions.push(v);
     b.batchesSinceSnapshot = 0;
     return v;
@@ -125,27 +142,42 @@ export function register(ctx: Ctx): void {
       if (scope === "archived") return b.status === "archived";
       if (b.status === "archived") return false;
       switch (scope) {
-        case "mine": return b.ownerId === uid;
-        case "team": return b.visibility === "team";
-        case "project": return !!b.projectId;
-        case "meeting": return !!b.meetingId;
-        case "shared": return b.ownerId !== uid && b.collaborators.some((c) => c.userId === uid) && role !== "owner";
-        default: return true;
+        case "mine":
+          return b.ownerId === uid;
+        case "team":
+          return b.visibility === "team";
+        case "project":
+          return !!b.projectId;
+        case "meeting":
+          return !!b.meetingId;
+        case "shared":
+          return b.ownerId !== uid && b.collaborators.some((c) => c.userId === uid) && role !== "owner";
+        default:
+          return true;
       }
     };
     let list = [...boards.values()].filter((b) => {
       const role = roleOn(b, uid, who.orgId);
-      return b.organisationId === who.orgId && role && inScope(b, role)
-        && (!q || b.name.toLowerCase().includes(q) || b.description.toLowerCase().includes(q))
-        && (!projectId || b.projectId === projectId) && (!meetingId || b.meetingId === meetingId);
+      return (
+        b.organisationId === who.orgId &&
+        role &&
+        inScope(b, role) &&
+        (!q || b.name.toLowerCase().includes(q) || b.description.toLowerCase().includes(q)) &&
+        (!projectId || b.projectId === projectId) &&
+        (!meetingId || b.meetingId === meetingId)
+      );
     });
     const sort = req.query.get("sort") ?? "recent";
     const recent = (b: Board) => b.openedAt.get(uid) ?? b.updatedAt;
     list = list.sort((a, c) =>
-      sort === "name" ? a.name.localeCompare(c.name)
-        : sort === "created" ? c.createdAt.localeCompare(a.createdAt)
-          : sort === "favorites" ? Number(c.favoriteBy.has(uid)) - Number(a.favoriteBy.has(uid)) || recent(c).localeCompare(recent(a))
-            : recent(c).localeCompare(recent(a)));
+      sort === "name"
+        ? a.name.localeCompare(c.name)
+        : sort === "created"
+          ? c.createdAt.localeCompare(a.createdAt)
+          : sort === "favorites"
+            ? Number(c.favoriteBy.has(uid)) - Number(a.favoriteBy.has(uid)) || recent(c).localeCompare(recent(a))
+            : recent(c).localeCompare(recent(a)),
+    );
     res.json(list.map((b) => summary(b, uid, who.orgId)));
   });
 
@@ -153,10 +185,26 @@ export function register(ctx: Ctx): void {
     const at = new Date().toISOString();
     const vis = visibility === "private" || visibility === "organisation" ? visibility : "team";
     const b: Board = {
-      id: newId(), organisationId: who.orgId, name: typeof name === "string" && name.trim() ? name.trim() : "Untitled Whiteboard", description: "",
-      visibility: vis, status: "active", ownerId: who.user.id, favoriteBy: new Set(), coverColor: "#eef4ff", collaborators: [],
-      objects: new Map(), comments: [], versions: [], objectVersion: 1, batchesSinceSnapshot: 0, projectId: null, meetingId: null,
-      openedAt: new Map(), createdAt: at, updatedAt: at,
+      id: newId(),
+      organisationId: who.orgId,
+      name: typeof name === "string" && name.trim() ? name.trim() : "Untitled Whiteboard",
+      description: "",
+      visibility: vis,
+      status: "active",
+      ownerId: who.user.id,
+      favoriteBy: new Set(),
+      coverColor: "#eef4ff",
+      collaborators: [],
+      objects: new Map(),
+      comments: [],
+      versions: [],
+      objectVersion: 1,
+      batchesSinceSnapshot: 0,
+      projectId: null,
+      meetingId: null,
+      openedAt: new Map(),
+      createdAt: at,
+      updatedAt: at,
     };
     // Template objects get fresh ids; line ends follow them.
     const ids = new Map(objects.map((o) => [o.id!, newId()]));
@@ -201,9 +249,12 @@ export function register(ctx: Ctx): void {
     if (!got) return;
     const { b } = got;
     const body = req.body ?? {};
-    if (body.name !== undefined && (typeof body.name !== "string" || !body.name.trim())) return res.error(400, ["name should not be empty"], "VALIDATION_ERROR");
-    if (body.visibility !== undefined && !["private", "team", "organisation"].includes(body.visibility)) return res.error(400, ["visibility must be private, team or organisation"], "VALIDATION_ERROR");
-    if (body.status !== undefined && !["active", "archived"].includes(body.status)) return res.error(400, ["status must be active or archived"], "VALIDATION_ERROR");
+    if (body.name !== undefined && (typeof body.name !== "string" || !body.name.trim()))
+      return res.error(400, ["name should not be empty"], "VALIDATION_ERROR");
+    if (body.visibility !== undefined && !["private", "team", "organisation"].includes(body.visibility))
+      return res.error(400, ["visibility must be private, team or organisation"], "VALIDATION_ERROR");
+    if (body.status !== undefined && !["active", "archived"].includes(body.status))
+      return res.error(400, ["status must be active or archived"], "VALIDATION_ERROR");
     if (typeof body.name === "string") b.name = body.name.trim();
     if (typeof body.description === "string") b.description = body.description;
     if (body.visibility) b.visibility = body.visibility;
@@ -228,7 +279,10 @@ export function register(ctx: Ctx): void {
     res.json(whole(b, got.who.user.id, got.who.orgId), 201);
   });
 
-  for (const [method, on] of [["post", true], ["delete", false]] as const) {
+  for (const [method, on] of [
+    ["post", true],
+    ["delete", false],
+  ] as const) {
     r[method]("/canvases/:id/favorite", (req, res) => {
       const got = boardFor(req, res);
       if (!got) return;
@@ -262,15 +316,25 @@ export function register(ctx: Ctx): void {
     const parent = typeof body.parentId === "string" ? got.b.comments.find((c) => c.id === body.parentId) : undefined;
     if (body.parentId && !parent) return res.error(404, "Comment not found", "NOT_FOUND");
     const c: BoardComment = {
-      id: newId(), authorId: got.who.user.id, body: body.body, status: "open", parentId: parent ? (parent.parentId ?? parent.id) : null,
-      objectId: typeof body.objectId === "string" ? body.objectId : null, x: typeof body.x === "number" ? body.x : null,
+      id: newId(),
+      authorId: got.who.user.id,
+      body: body.body,
+      status: "open",
+      parentId: parent ? (parent.parentId ?? parent.id) : null,
+      objectId: typeof body.objectId === "string" ? body.objectId : null,
+      x: typeof body.x === "number" ? body.x : null,
       y: typeof body.y === "number" ? body.y : null,
       mentions: Array.isArray(body.mentions) ? body.mentions.filter((m: unknown) => typeof m === "string") : [],
-      createdAt: new Date().toISOString(), metadata: { followers: [got.who.user.id], unreadBy: [] },
+      createdAt: new Date().toISOString(),
+      metadata: { followers: [got.who.user.id], unreadBy: [] },
     };
     got.b.comments.push(c);
     for (const uid of c.mentions) {
-      rt().emit("notification.created", { type: "mention", title: "You were mentioned on a whiteboard", body: c.body, link: `/canvases/${got.b.id}` }, "user:" + uid);
+      rt().emit(
+        "notification.created",
+        { type: "mention", title: "You were mentioned on a whiteboard", body: c.body, link: `/canvases/${got.b.id}` },
+        "user:" + uid,
+      );
     }
     rt().emit("canvas.comment.created", { canvasId: got.b.id, comment: c }, room(got.b.id));
     res.json(c, 201);
@@ -297,7 +361,8 @@ export function register(ctx: Ctx): void {
     if (!got) return;
     const c = got.b.comments.find((x) => x.id === req.params.commentId);
     if (!c) return res.error(404, "Comment not found", "NOT_FOUND");
-    if (c.authorId !== got.who.user.id && got.role !== "owner") return res.error(403, "Only the author or the board owner can delete this comment", "FORBIDDEN");
+    if (c.authorId !== got.who.user.id && got.role !== "owner")
+      return res.error(403, "Only the author or the board owner can delete this comment", "FORBIDDEN");
     const gone = got.b.comments.filter((x) => x.id === c.id || x.parentId === c.id).map((x) => x.id);
     got.b.comments = got.b.comments.filter((x) => !gone.includes(x.id));
     rt().emit("canvas.comment.deleted", { canvasId: got.b.id, commentIds: gone }, room(got.b.id));
@@ -310,7 +375,8 @@ export function register(ctx: Ctx): void {
     const got = boardFor(req, res, EDIT);
     if (!got) return;
     const { userId, role } = req.body ?? {};
-    if (typeof userId !== "string" || !membershipOf(ctx.store, got.b.organisationId, userId)) return res.error(400, ["userId must be a member of the organisation"], "VALIDATION_ERROR");
+    if (typeof userId !== "string" || !membershipOf(ctx.store, got.b.organisationId, userId))
+      return res.error(400, ["userId must be a member of the organisation"], "VALIDATION_ERROR");
     if (!["editor", "commenter", "viewer"].includes(role)) return res.error(400, ["role must be editor, commenter or viewer"], "VALIDATION_ERROR");
     if (userId === got.b.ownerId) return res.error(400, ["The owner is already on this whiteboard"], "VALIDATION_ERROR");
     const had = got.b.collaborators.find((c) => c.userId === userId);
@@ -374,15 +440,31 @@ export function register(ctx: Ctx): void {
     if (!got) return;
     const prompt: string = typeof req.body?.prompt === "string" ? req.body.prompt : "";
     const anchor = req.body?.anchor && typeof req.body.anchor.x === "number" ? req.body.anchor : { x: 0, y: 0 };
-    const list = (prompt.includes(":") ? prompt.slice(prompt.indexOf(":") + 1) : prompt).split(",").map((s) => s.trim()).filter(Boolean);
+    const list = (prompt.includes(":") ? prompt.slice(prompt.indexOf(":") + 1) : prompt)
+      .split(",")
+      .map((s) => s.trim())
+      .filter(Boolean);
     if (!list.length) return res.error(400, ["prompt should name at least one part"], "VALIDATION_ERROR");
     const top = Math.max(0, ...[...got.b.objects.values()].map((o) => o.zIndex));
     const shapes = list.map((text, i) => ({
-      id: newId(), type: "SHAPE", x: anchor.x + i * 240, y: anchor.y, width: 160, height: 80, zIndex: top + 1 + i,
-      style: { shape: "rounded", fill: "#eef4ff", stroke: "#1769e8", text, fontSize: 13 }, metadata: { text },
+      id: newId(),
+      type: "SHAPE",
+      x: anchor.x + i * 240,
+      y: anchor.y,
+      width: 160,
+      height: 80,
+      zIndex: top + 1 + i,
+      style: { shape: "rounded", fill: "#eef4ff", stroke: "#1769e8", text, fontSize: 13 },
+      metadata: { text },
     }));
     const lines = shapes.slice(1).map((s, i) => ({
-      id: newId(), type: "CONNECTOR", x: shapes[i]!.x + 160, y: anchor.y + 40, width: 80, height: 1, zIndex: top + 1 + shapes.length + i,
+      id: newId(),
+      type: "CONNECTOR",
+      x: shapes[i]!.x + 160,
+      y: anchor.y + 40,
+      width: 80,
+      height: 1,
+      zIndex: top + 1 + shapes.length + i,
       style: { routing: "elbow", endArrow: true, stroke: "#68758a" },
       metadata: { startObjectId: shapes[i]!.id, endObjectId: s.id, startAnchor: "e", endAnchor: "w" },
     }));
@@ -407,14 +489,30 @@ export function register(ctx: Ctx): void {
     const project = typeof projectId === "string" ? projectTables().projects.get(projectId) : undefined;
     if (!project || project.organisationId !== got.who.orgId) return res.error(400, ["Choose a project for the tasks"], "VALIDATION_ERROR");
     const at = new Date().toISOString();
-    const tasks = ids.map((id) => got.b.objects.get(id)).filter((o): o is BoardObject => !!o).map((o, i) => {
-      const taskId = newId();
-      projectTables().tasks.set(taskId, {
-        id: taskId, projectId: project.id, title: textOf(o) || "Untitled task", description: null, status: "todo", priority: "medium",
-        assigneeId: null, startDate: null, dueDate: null, milestoneId: null, sprintId: null, completedAt: null, createdAt: at, updatedAt: at, position: 1000 + i,
+    const tasks = ids
+      .map((id) => got.b.objects.get(id))
+      .filter((o): o is BoardObject => !!o)
+      .map((o, i) => {
+        const taskId = newId();
+        projectTables().tasks.set(taskId, {
+          id: taskId,
+          projectId: project.id,
+          title: textOf(o) || "Untitled task",
+          description: null,
+          status: "todo",
+          priority: "medium",
+          assigneeId: null,
+          startDate: null,
+          dueDate: null,
+          milestoneId: null,
+          sprintId: null,
+          completedAt: null,
+          createdAt: at,
+          updatedAt: at,
+          position: 1000 + i,
+        });
+        return { objectId: o.id, taskId };
       });
-      return { objectId: o.id, taskId };
-    });
     res.json({ tasks });
   });
 
@@ -469,17 +567,47 @@ export function register(ctx: Ctx): void {
     for (let i = 0; i < n; i++) {
       const id = `bulk-${i}`;
       ids.push(id);
-      b.objects.set(id, makeObject(b.id, b.ownerId, {
-        id, type: "SHAPE", x: (i % cols) * 200, y: Math.floor(i / cols) * 160, width: 120, height: 80, zIndex: i + 1,
-        style: { shape: i % 3 ? "rectangle" : "diamond", fill: "#eef4ff", stroke: "#1769e8" }, metadata: { text: `Shape ${i}` },
-      }, at));
+      b.objects.set(
+        id,
+        makeObject(
+          b.id,
+          b.ownerId,
+          {
+            id,
+            type: "SHAPE",
+            x: (i % cols) * 200,
+            y: Math.floor(i / cols) * 160,
+            width: 120,
+            height: 80,
+            zIndex: i + 1,
+            style: { shape: i % 3 ? "rectangle" : "diamond", fill: "#eef4ff", stroke: "#1769e8" },
+            metadata: { text: `Shape ${i}` },
+          },
+          at,
+        ),
+      );
     }
     for (let i = 0; i < lines && i + 1 < n; i++) {
       const id = `bulk-line-${i}`;
-      b.objects.set(id, makeObject(b.id, b.ownerId, {
-        id, type: "CONNECTOR", x: 0, y: 0, width: 1, height: 1, zIndex: n + i + 1, style: { routing: "elbow", endArrow: true },
-        metadata: { startObjectId: ids[i], endObjectId: ids[i + 1], startAnchor: "e", endAnchor: "w" },
-      }, at));
+      b.objects.set(
+        id,
+        makeObject(
+          b.id,
+          b.ownerId,
+          {
+            id,
+            type: "CONNECTOR",
+            x: 0,
+            y: 0,
+            width: 1,
+            height: 1,
+            zIndex: n + i + 1,
+            style: { routing: "elbow", endArrow: true },
+            metadata: { startObjectId: ids[i], endObjectId: ids[i + 1], startAnchor: "e", endAnchor: "w" },
+          },
+          at,
+        ),
+      );
     }
     b.objectVersion += 1;
     res.json({ objects: b.objects.size });

@@ -2,7 +2,8 @@
 export const SHEET_AI_SYSTEM =
   "You are a spreadsheet assistant. The formula engine supports arithmetic and comparison operators, absolute or relative cell references, ranges, and SUM, SUMIF, SUMPRODUCT, AVERAGE, AVG, MIN, MAX, COUNT, COUNTA, COUNTIF, PRODUCT, INT, RAND, RANDBETWEEN, ABS, SQRT, POWER, MOD, ROUND, ROUNDUP, ROUNDDOWN, IF, AND, OR and NOT. When asked for a formula, output only the formula starting with = and nothing else.";
 export const EXPLAIN_PROMPT = "Explain what the selected spreadsheet range contains. Answer concisely in plain text — patterns, totals, anything notable.";
-export const suggestPrompt = (cell: string) => `Suggest a formula for the active cell ${cell} based on the selected data. Return only the formula starting with =.`;
+export const suggestPrompt = (cell: string) =>
+  `Suggest a formula for the active cell ${cell} based on the selected data. Return only the formula starting with =.`;
 
 /** "Active cell: {cell}. Selected range {range} as TSV:" and up to 30 rows × 15 columns. */
 export function sourceText(cell: string, range: string, rows: string[][]): string {

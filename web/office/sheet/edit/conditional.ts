@@ -48,7 +48,16 @@ function hex(c: string): [number, number, number] {
 export function mixColors(low: string, high: string, t: number): string {
   const a = hex(low);
   const b = hex(high);
-  return "#" + a.map((x, i) => Math.round(x + (b[i] - x) * t).toString(16).padStart(2, "0")).join("");
+  return (
+    "#" +
+    a
+      .map((x, i) =>
+        Math.round(x + (b[i] - x) * t)
+          .toString(16)
+          .padStart(2, "0"),
+      )
+      .join("")
+  );
 }
 
 function matches(rule: CfRule, v: CellValue): boolean {
@@ -64,7 +73,9 @@ function matches(rule: CfRule, v: CellValue): boolean {
     case "between":
       return num !== null && num >= Math.min(a, b) && num <= Math.max(a, b);
     case "eq":
-      return num !== null && rule.v1 !== undefined && rule.v1.trim() !== "" && !Number.isNaN(a) ? num === a : String(v).toLowerCase() === (rule.v1 ?? "").toLowerCase();
+      return num !== null && rule.v1 !== undefined && rule.v1.trim() !== "" && !Number.isNaN(a)
+        ? num === a
+        : String(v).toLowerCase() === (rule.v1 ?? "").toLowerCase();
     default:
       return false;
   }

@@ -36,7 +36,13 @@ describe("name box", () => {
   it.each([
     [[{ r1: 0, c1: 0, r2: 0, c2: 0 }], "A1"],
     [[{ r1: 4, c1: 2, r2: 0, c2: 0 }], "A1:C5"],
-    [[{ r1: 0, c1: 0, r2: 1, c2: 1 }, { r1: 5, c1: 3, r2: 5, c2: 3 }], "2 areas (A1:D6)"],
+    [
+      [
+        { r1: 0, c1: 0, r2: 1, c2: 1 },
+        { r1: 5, c1: 3, r2: 5, c2: 3 },
+      ],
+      "2 areas (A1:D6)",
+    ],
   ])("label of %j is %s", (areas, want) => {
     expect(rangeLabel(areas)).toBe(want);
   });
@@ -51,7 +57,11 @@ describe("merging", () => {
     [
       "areas are added in order",
       m,
-      [{ r1: 5, c1: 0, r2: 6, c2: 0 }, { r1: 2, c1: 4, r2: 2, c2: 5 }, { r1: 9, c1: 9, r2: 9, c2: 9 }],
+      [
+        { r1: 5, c1: 0, r2: 6, c2: 0 },
+        { r1: 2, c1: 4, r2: 2, c2: 5 },
+        { r1: 9, c1: 9, r2: 9, c2: 9 },
+      ],
       { r: 5, c: 0 },
       [m[0], { r1: 2, c1: 4, r2: 2, c2: 5 }, { r1: 5, c1: 0, r2: 6, c2: 0 }],
     ],
@@ -71,14 +81,17 @@ describe("sort", () => {
       { r: 1, c: 1, v: "=B$1+C2" },
       { r: 2, c: 0, v: "item 9" },
       { r: 2, c: 1, v: "=C3*2" },
-      { r: 3, c: 0, v: "" , s: { b: true } },
+      { r: 3, c: 0, v: "", s: { b: true } },
       { r: 4, c: 0, v: "apple" },
       { r: 2, c: 2, v: "4" },
       { r: 1, c: 2, v: "1" },
     ]);
     const ev = new Evaluation(w.source());
     const shown = (r: number, c: number) => String(ev.value("main", r, c) ?? "");
-    w.setCells("main", sortRows(4, 0, (r, c) => w.cell("main", r, c), shown));
+    w.setCells(
+      "main",
+      sortRows(4, 0, (r, c) => w.cell("main", r, c), shown),
+    );
     const col = (c: number) => [1, 2, 3, 4].map((r) => w.cell("main", r, c));
     expect(col(0)).toEqual([{ v: "apple" }, { v: "item 9" }, { v: "item 10", s: red }, { v: "", s: { b: true } }]);
     // Formulas keep pointing at their own row; "$" rows stay.
@@ -100,21 +113,65 @@ describe("copy and paste", () => {
 
   it("copies areas side by side, missing rows empty", () => {
     expect(copy.text).toBe("1\t2\nx\tx");
-    expect(copyAreas([{ r1: 0, c1: 0, r2: 1, c2: 0 }, { r1: 0, c1: 1, r2: 0, c2: 1 }], reader).text).toBe("1\t2\nx\t");
+    expect(
+      copyAreas(
+        [
+          { r1: 0, c1: 0, r2: 1, c2: 0 },
+          { r1: 0, c1: 1, r2: 0, c2: 1 },
+        ],
+        reader,
+      ).text,
+    ).toBe("1\t2\nx\t");
   });
 
   it.each([
-    ["all", [{ r: 5, c: 5, v: "1", s: { b: true } }, { r: 5, c: 6, v: "=F6*2", s: null }, { r: 6, c: 5, v: "x", s: null }, { r: 6, c: 6, v: "=F7", s: null }]],
-    ["values", [{ r: 5, c: 5, v: "1" }, { r: 5, c: 6, v: "2" }, { r: 6, c: 5, v: "x" }, { r: 6, c: 6, v: "x" }]],
-    ["formats", [{ r: 5, c: 5, s: { b: true } }, { r: 5, c: 6, s: null }, { r: 6, c: 5, s: null }, { r: 6, c: 6, s: null }]],
-    ["transpose", [{ r: 5, c: 5, v: "1", s: { b: true } }, { r: 6, c: 5, v: "=E7*2", s: null }, { r: 5, c: 6, v: "x", s: null }, { r: 6, c: 6, v: "=F7", s: null }]],
+    [
+      "all",
+      [
+        { r: 5, c: 5, v: "1", s: { b: true } },
+        { r: 5, c: 6, v: "=F6*2", s: null },
+        { r: 6, c: 5, v: "x", s: null },
+        { r: 6, c: 6, v: "=F7", s: null },
+      ],
+    ],
+    [
+      "values",
+      [
+        { r: 5, c: 5, v: "1" },
+        { r: 5, c: 6, v: "2" },
+        { r: 6, c: 5, v: "x" },
+        { r: 6, c: 6, v: "x" },
+      ],
+    ],
+    [
+      "formats",
+      [
+        { r: 5, c: 5, s: { b: true } },
+        { r: 5, c: 6, s: null },
+        { r: 6, c: 5, s: null },
+        { r: 6, c: 6, s: null },
+      ],
+    ],
+    [
+      "transpose",
+      [
+        { r: 5, c: 5, v: "1", s: { b: true } },
+        { r: 6, c: 5, v: "=E7*2", s: null },
+        { r: 5, c: 6, v: "x", s: null },
+        { r: 6, c: 6, v: "=F7", s: null },
+      ],
+    ],
   ] as const)("pastes the internal copy: %s", (mode, want) => {
     expect(pasteEdits(copy.text, copy, mode, 5, 5)).toEqual(want);
   });
 
   it("splits other text into lines and tabs, skipping cells beyond the grid", () => {
     expect(pasteEdits("a\tb\r\nc\n", copy, "all", 9999, 255)).toEqual([{ r: 9999, c: 255, v: "a" }]);
-    expect(pasteEdits("a\tb\nc\n", null, "transpose", 0, 0)).toEqual([{ r: 0, c: 0, v: "a" }, { r: 1, c: 0, v: "b" }, { r: 0, c: 1, v: "c" }]);
+    expect(pasteEdits("a\tb\nc\n", null, "transpose", 0, 0)).toEqual([
+      { r: 0, c: 0, v: "a" },
+      { r: 1, c: 0, v: "b" },
+      { r: 0, c: 1, v: "c" },
+    ]);
   });
 });
 
@@ -123,7 +180,10 @@ describe("conditional formatting", () => {
   const value = (r: number, c: number) => vals[`${r},${c}`] ?? null;
   const bar = { id: "b", r1: 0, c1: 0, r2: 3, c2: 0, kind: "dataBar" as const };
   const scale = { id: "s", r1: 0, c1: 0, r2: 3, c2: 0, kind: "colorScale" as const };
-  const limits = new Map([["b", ruleLimits(bar, value)], ["s", ruleLimits(scale, value)]]);
+  const limits = new Map([
+    ["b", ruleLimits(bar, value)],
+    ["s", ruleLimits(scale, value)],
+  ]);
 
   it("bars and scales follow the range's minimum and maximum", () => {
     expect(limits.get("b")).toEqual({ min: 10, max: 30 });
@@ -204,7 +264,16 @@ describe("validation", () => {
 
 describe("find", () => {
   it("orders matches by row and column, any case", () => {
-    const cells: [number, number, string][] = [[2, 0, "Apple"], [0, 3, "pineapple"], [0, 1, "APP"], [1, 1, "pear"]];
-    expect(findMatches("app", cells)).toEqual([{ r: 0, c: 1 }, { r: 0, c: 3 }, { r: 2, c: 0 }]);
+    const cells: [number, number, string][] = [
+      [2, 0, "Apple"],
+      [0, 3, "pineapple"],
+      [0, 1, "APP"],
+      [1, 1, "pear"],
+    ];
+    expect(findMatches("app", cells)).toEqual([
+      { r: 0, c: 1 },
+      { r: 0, c: 3 },
+      { r: 2, c: 0 },
+    ]);
   });
 });

@@ -42,13 +42,25 @@ describe("fill handle", () => {
 
   it("fills upward and along rows", () => {
     const read = book({ "5,0": { v: "=B10" }, "5,1": { v: "2" }, "5,2": { v: "4" } });
-    expect(fillCells({ r1: 5, c1: 0, r2: 5, c2: 0 }, 3, 0, read).map((x) => [x.r, x.v])).toEqual([[4, "=B9"], [3, "=B8"]]);
-    expect(fillCells({ r1: 5, c1: 1, r2: 5, c2: 2 }, 5, 4, read).map((x) => [x.c, x.v])).toEqual([[3, "6"], [4, "8"]]);
+    expect(fillCells({ r1: 5, c1: 0, r2: 5, c2: 0 }, 3, 0, read).map((x) => [x.r, x.v])).toEqual([
+      [4, "=B9"],
+      [3, "=B8"],
+    ]);
+    expect(fillCells({ r1: 5, c1: 1, r2: 5, c2: 2 }, 5, 4, read).map((x) => [x.c, x.v])).toEqual([
+      [3, "6"],
+      [4, "8"],
+    ]);
   });
 
   it("goes along the axis of the larger distance", () => {
     const read = book({ "0,0": { v: "1" } });
-    expect(fillCells({ r1: 0, c1: 0, r2: 0, c2: 0 }, 5, 1, read).map((x) => [x.r, x.c])).toEqual([[1, 0], [2, 0], [3, 0], [4, 0], [5, 0]]);
+    expect(fillCells({ r1: 0, c1: 0, r2: 0, c2: 0 }, 5, 1, read).map((x) => [x.r, x.c])).toEqual([
+      [1, 0],
+      [2, 0],
+      [3, 0],
+      [4, 0],
+      [5, 0],
+    ]);
   });
 
   it("tiles a diagonal drag", () => {

@@ -33,12 +33,18 @@ export function continueLine(values: string[], count: number, backward: boolean)
     return out;
   };
   if (filled.length && filled.every((v) => !v.startsWith("=") && isNumericText(v))) {
-    return series(filled.map((v) => Number(v.trim())), String);
+    return series(
+      filled.map((v) => Number(v.trim())),
+      String,
+    );
   }
   const parts = filled.map((v) => (v.startsWith("=") ? null : NUMBERED.exec(v)));
   if (filled.length && parts.every((m) => m && m[1] === parts[0]![1] && m[3] === parts[0]![3])) {
     const [, prefix, , suffix] = parts[0]!;
-    return series(parts.map((m) => Number(m![2])), (n) => `${prefix}${n}${suffix}`);
+    return series(
+      parts.map((m) => Number(m![2])),
+      (n) => `${prefix}${n}${suffix}`,
+    );
   }
   return Array.from({ length: count }, () => null); // repeat: the caller copies the source cells
 }
@@ -69,7 +75,11 @@ export function fillCells(src: Area, toR: number, toC: number, read: Reader): Fi
   for (let line = 0; line < across; line++) {
     const at = (i: number) => (vertical ? { r: src.r1 + i, c: src.c1 + line } : { r: src.r1 + line, c: src.c1 + i });
     const sources = Array.from({ length: along }, (_, i) => read(at(i).r, at(i).c));
-    const series = continueLine(sources.map((s) => s?.v ?? ""), length, backward);
+    const series = continueLine(
+      sources.map((s) => s?.v ?? ""),
+      length,
+      backward,
+    );
     for (let k = 1; k <= length; k++) {
       // The source cell that this target repeats, cycling away from the selection.
       const i = backward ? along - 1 - ((k - 1) % along) : (k - 1) % along;

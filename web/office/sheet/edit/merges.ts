@@ -11,7 +11,14 @@ const byPosition = (a: MergeRange, b: MergeRange) => a.r1 - b.r1 || a.c1 - b.c1;
 export function toggleMerge(merges: MergeRange[], areas: Area[], active: { r: number; c: number }): MergeRange[] | null {
   const single = areas.length === 1 && areas[0].r1 === areas[0].r2 && areas[0].c1 === areas[0].c2;
   const hit = merges.find((m) => inArea(m, active.r, active.c));
-  if (hit && (single || areas.every((a) => { const n = normArea(a); return n.r1 === hit.r1 && n.c1 === hit.c1 && n.r2 === hit.r2 && n.c2 === hit.c2; }))) {
+  if (
+    hit &&
+    (single ||
+      areas.every((a) => {
+        const n = normArea(a);
+        return n.r1 === hit.r1 && n.c1 === hit.c1 && n.r2 === hit.r2 && n.c2 === hit.c2;
+      }))
+  ) {
     return merges.filter((m) => m !== hit);
   }
   const adds = areas.map(normArea).filter((a) => a.r1 !== a.r2 || a.c1 !== a.c2);

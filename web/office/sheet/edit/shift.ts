@@ -20,7 +20,7 @@ export function shiftFormula(text: string, dr: number, dc: number): string {
   // Double-quoted texts and single-quoted sheet names are copied untouched.
   let out = "";
   let plain = "";
-  for (let i = 0; i < text.length; ) {
+  for (let i = 0; i < text.length;) {
     const q = text[i];
     if (q === '"' || q === "'") {
       out += shiftPart(plain, dr, dc);

@@ -1,7 +1,12 @@
 // Parsed formulas. Each distinct formula text is parsed once and kept.
 import { tokenize, TokenError, type Token } from "./tokens";
 
-export interface RefNode { t: "ref"; sheet: string | null; r: number; c: number }
+export interface RefNode {
+  t: "ref";
+  sheet: string | null;
+  r: number;
+  c: number;
+}
 export type Node =
   | { t: "num"; v: number }
   | { t: "str"; v: string }

@@ -4,7 +4,21 @@
 import { cachedFormula, type Node } from "./ast";
 import { FUNCTIONS, LAZY_FUNCTIONS } from "./functions";
 import { cellKey, GRID_COLS, GRID_ROWS } from "./refs";
-import { cellScalar, ERR, FErr, inputValue, isNumericText, RangeVal, resultValue, single, toNum, toText, type CellValue, type Scalar, type Val } from "./values";
+import {
+  cellScalar,
+  ERR,
+  FErr,
+  inputValue,
+  isNumericText,
+  RangeVal,
+  resultValue,
+  single,
+  toNum,
+  toText,
+  type CellValue,
+  type Scalar,
+  type Val,
+} from "./values";
 
 export interface CellSource {
   /** A sheet's id from a formula's sheet name: by id, then by name in any case; null when unknown. */
@@ -27,7 +41,11 @@ const MAX_DEPTH = 400;
 const BUSY = {} as unknown as CellValue;
 
 class TooDeep {
-  constructor(readonly sheet: string, readonly r: number, readonly c: number) {}
+  constructor(
+    readonly sheet: string,
+    readonly r: number,
+    readonly c: number,
+  ) {}
 }
 
 export class Evaluation {

@@ -47,94 +47,120 @@ describe("aggregates", () => {
 });
 
 describe("criteria", () => {
-  run([
-    ['=COUNTIF(A1:A4,">3")', 2],
-    ['=COUNTIF(A1:A4,"<=3")', 2],
-    ['=COUNTIF(A1:A4,"<>7")', 3],
-    ["=COUNTIF(A1:A4,7)", 1],
-    ['=COUNTIF(A1:A4,"=7")', 1],
-    ['=COUNTIF(B1:B4,"a")', 2], // any case
-    ['=COUNTIF(B1:B4,"<>a")', 2],
-    ['=COUNTIF(B1:C4,"?")', 6],
-    ['=COUNTIF(B1:B4,"*")', 4],
-    ['=COUNTIF(C1:C4,"")', 2], // an empty criterion matches empty cells
-    ['=COUNTIF(B1:B4,"A*")', 2],
-    ['=COUNTIF(B1:B4,">a")', 2],
-    ['=SUMIF(A1:A4,">2")', 19],
-    ['=SUMIF(B1:B4,"a",A1:A4)', 4],
-    ['=AVERAGEIF(B1:B4,"a",A1:A4)', 2],
-    ['=AVERAGEIF(B1:B4,"zz",A1:A4)', 0],
-    ['=SUMIFS(A1:A4,B1:B4,"a",A1:A4,">1")', 3],
-    ['=AVERAGEIFS(A1:A4,A1:A4,">2",A1:A4,"<9")', 5],
-    ['=COUNTIFS(A1:A4,">2",B1:B4,"<>c")', 2],
-    ["=COUNTIFS()", 0],
-    ['=COUNTIF(D1:D2,">1")', "#N/A"], // an error in a tested cell raises it
-    ["=COUNTIF(A1:A4,1/0)", "#DIV/0!"],
-  ], { ...T, D1: "#N/A", D2: "4" });
+  run(
+    [
+      ['=COUNTIF(A1:A4,">3")', 2],
+      ['=COUNTIF(A1:A4,"<=3")', 2],
+      ['=COUNTIF(A1:A4,"<>7")', 3],
+      ["=COUNTIF(A1:A4,7)", 1],
+      ['=COUNTIF(A1:A4,"=7")', 1],
+      ['=COUNTIF(B1:B4,"a")', 2], // any case
+      ['=COUNTIF(B1:B4,"<>a")', 2],
+      ['=COUNTIF(B1:C4,"?")', 6],
+      ['=COUNTIF(B1:B4,"*")', 4],
+      ['=COUNTIF(C1:C4,"")', 2], // an empty criterion matches empty cells
+      ['=COUNTIF(B1:B4,"A*")', 2],
+      ['=COUNTIF(B1:B4,">a")', 2],
+      ['=SUMIF(A1:A4,">2")', 19],
+      ['=SUMIF(B1:B4,"a",A1:A4)', 4],
+      ['=AVERAGEIF(B1:B4,"a",A1:A4)', 2],
+      ['=AVERAGEIF(B1:B4,"zz",A1:A4)', 0],
+      ['=SUMIFS(A1:A4,B1:B4,"a",A1:A4,">1")', 3],
+      ['=AVERAGEIFS(A1:A4,A1:A4,">2",A1:A4,"<9")', 5],
+      ['=COUNTIFS(A1:A4,">2",B1:B4,"<>c")', 2],
+      ["=COUNTIFS()", 0],
+      ['=COUNTIF(D1:D2,">1")', "#N/A"], // an error in a tested cell raises it
+      ["=COUNTIF(A1:A4,1/0)", "#DIV/0!"],
+    ],
+    { ...T, D1: "#N/A", D2: "4" },
+  );
 });
 
 describe("logic", () => {
-  run([
-    ['=IF(A1>0,"pos","neg")', "pos"],
-    ["=IF(0,1)", 0], // a missing branch is empty, shown as 0
-    ['=IF("x",1,2)', "#VALUE!"],
-    ["=IFS(0,1,A2>5,2)", 2],
-    ["=IFS(0,1)", "#N/A"],
-    ['=SWITCH(A2,7,"seven","other")', "seven"],
-    ['=SWITCH("7",7,"num","text")', "text"], // identity of value and type
-    ['=SWITCH(8,7,"seven")', "#N/A"],
-    ["=AND(1,A1:A4)", 1],
-    ["=AND(1,0)", 0],
-    ["=OR(0,0,3)", 1],
-    ["=XOR(1,1,1)", 1],
-    ["=XOR(1,1)", 0],
-    ["=NOT(0)", 1],
-    ['=AND("x")', "#VALUE!"],
-    ["=IFERROR(1/0,9)", 9],
-    ["=IFERROR(D1,9)", 9], // text beginning with "#"
-    ['=IFERROR("#x",9)', 9],
-    ["=IFERROR(4,9)", 4],
-    ["=ISERROR(D1)", 1],
-    ["=ISNUMBER(A1)", 1],
-    ["=ISNUMBER(B1)", 0],
-    ["=ISTEXT(B1)", 1],
-    ["=ISBLANK(C1)", 1],
-    ["=ISBLANK(C2)", 0],
-  ], { ...T, D1: "#N/A" });
+  run(
+    [
+      ['=IF(A1>0,"pos","neg")', "pos"],
+      ["=IF(0,1)", 0], // a missing branch is empty, shown as 0
+      ['=IF("x",1,2)', "#VALUE!"],
+      ["=IFS(0,1,A2>5,2)", 2],
+      ["=IFS(0,1)", "#N/A"],
+      ['=SWITCH(A2,7,"seven","other")', "seven"],
+      ['=SWITCH("7",7,"num","text")', "text"], // identity of value and type
+      ['=SWITCH(8,7,"seven")', "#N/A"],
+      ["=AND(1,A1:A4)", 1],
+      ["=AND(1,0)", 0],
+      ["=OR(0,0,3)", 1],
+      ["=XOR(1,1,1)", 1],
+      ["=XOR(1,1)", 0],
+      ["=NOT(0)", 1],
+      ['=AND("x")', "#VALUE!"],
+      ["=IFERROR(1/0,9)", 9],
+      ["=IFERROR(D1,9)", 9], // text beginning with "#"
+      ['=IFERROR("#x",9)', 9],
+      ["=IFERROR(4,9)", 4],
+      ["=ISERROR(D1)", 1],
+      ["=ISNUMBER(A1)", 1],
+      ["=ISNUMBER(B1)", 0],
+      ["=ISTEXT(B1)", 1],
+      ["=ISBLANK(C1)", 1],
+      ["=ISBLANK(C2)", 0],
+    ],
+    { ...T, D1: "#N/A" },
+  );
 });
 
 describe("lookups", () => {
   // E1:F5 numbers ascending with one out of order; G1:H3 texts.
-  const L = { E1: "10", F1: "a", E2: "20", F2: "b", E3: "30", F3: "c", E4: "5", F4: "d", E5: "40", F5: "e", G1: "apple", H1: "1", G2: "Banana", H2: "2", G3: "cherry", H3: "3" };
-  run([
-    ["=VLOOKUP(25,E1:F5,2)", "b"],
-    ["=VLOOKUP(15,E1:F5,2)", "a"], // stops at the first greater entry: the 5 further down is never reached
-    ["=VLOOKUP(35,E1:F5,2)", "d"],
-    ["=VLOOKUP(45,E1:F5,2,1)", "e"],
-    ["=VLOOKUP(5,E1:F5,2,0)", "d"],
-    ["=VLOOKUP(6,E1:F5,2,0)", "#N/A"],
-    ["=VLOOKUP(1,E1:F5,2)", "#N/A"],
-    ["=VLOOKUP(10,E1:F5,3)", "#REF!"],
-    ["=VLOOKUP(10,E1,1)", "#VALUE!"],
-    ['=VLOOKUP("BANANA",G1:H3,2,0)', 2],
-    ['=VLOOKUP("c",G1:H3,2)', 2],
-    ["=HLOOKUP(20,E1:E2,2)", 20],
-    ['=HLOOKUP("b",F1:F5,1,0)', "#N/A"],
-    ["=INDEX(E1:F5,2,2)", "b"],
-    ["=INDEX(E1:E5,3)", 30],
-    ["=INDEX(E1:F1,2)", "a"],
-    ["=INDEX(E1:F5,6,1)", "#REF!"],
-    ["=INDEX(E1:F5,1,3)", "#REF!"],
-    ["=MATCH(5,A1:A4)", 3], // type 1 scans the whole range: 1, 7, 3, 9 → the last not greater is 3
-    ["=MATCH(7,A1:A4,0)", 2],
-    ["=MATCH(0,A1:A4)", "#N/A"],
-    ["=MATCH(5,A1:A4,-1)", 2],
-    ["=MATCH(10,A1:A4,-1)", "#N/A"],
-    ['=MATCH("b",B1:B4,0)', 2],
-    ["=XMATCH(9,A1:A4)", 4],
-    ["=XMATCH(5,A1:A4)", "#N/A"],
-    ["=XMATCH(5,A1:A4,1)", 3],
-  ], { ...T, ...L });
+  const L = {
+    E1: "10",
+    F1: "a",
+    E2: "20",
+    F2: "b",
+    E3: "30",
+    F3: "c",
+    E4: "5",
+    F4: "d",
+    E5: "40",
+    F5: "e",
+    G1: "apple",
+    H1: "1",
+    G2: "Banana",
+    H2: "2",
+    G3: "cherry",
+    H3: "3",
+  };
+  run(
+    [
+      ["=VLOOKUP(25,E1:F5,2)", "b"],
+      ["=VLOOKUP(15,E1:F5,2)", "a"], // stops at the first greater entry: the 5 further down is never reached
+      ["=VLOOKUP(35,E1:F5,2)", "d"],
+      ["=VLOOKUP(45,E1:F5,2,1)", "e"],
+      ["=VLOOKUP(5,E1:F5,2,0)", "d"],
+      ["=VLOOKUP(6,E1:F5,2,0)", "#N/A"],
+      ["=VLOOKUP(1,E1:F5,2)", "#N/A"],
+      ["=VLOOKUP(10,E1:F5,3)", "#REF!"],
+      ["=VLOOKUP(10,E1,1)", "#VALUE!"],
+      ['=VLOOKUP("BANANA",G1:H3,2,0)', 2],
+      ['=VLOOKUP("c",G1:H3,2)', 2],
+      ["=HLOOKUP(20,E1:E2,2)", 20],
+      ['=HLOOKUP("b",F1:F5,1,0)', "#N/A"],
+      ["=INDEX(E1:F5,2,2)", "b"],
+      ["=INDEX(E1:E5,3)", 30],
+      ["=INDEX(E1:F1,2)", "a"],
+      ["=INDEX(E1:F5,6,1)", "#REF!"],
+      ["=INDEX(E1:F5,1,3)", "#REF!"],
+      ["=MATCH(5,A1:A4)", 3], // type 1 scans the whole range: 1, 7, 3, 9 → the last not greater is 3
+      ["=MATCH(7,A1:A4,0)", 2],
+      ["=MATCH(0,A1:A4)", "#N/A"],
+      ["=MATCH(5,A1:A4,-1)", 2],
+      ["=MATCH(10,A1:A4,-1)", "#N/A"],
+      ['=MATCH("b",B1:B4,0)', 2],
+      ["=XMATCH(9,A1:A4)", 4],
+      ["=XMATCH(5,A1:A4)", "#N/A"],
+      ["=XMATCH(5,A1:A4,1)", 3],
+    ],
+    { ...T, ...L },
+  );
 });
 
 describe("text", () => {
@@ -216,19 +242,22 @@ describe("maths", () => {
 });
 
 describe("finance", () => {
-  run([
-    ["=PMT(12,12,1000)", -88.84878868], // 12 a year is 1 % a month
-    ["=PMT(0,10,1000)", -100],
-    ["=PMT(0,10,1000,200)", -120],
-    ["=FV(0,10,-100)", 1000],
-    ["=FV(12,12,-100)", 1268.250301319698],
-    ["=PV(0,10,-100)", 1000],
-    ["=PV(12,12,-100)", 1125.5077473484],
-    ["=NPV(0.1,A1:A2)", 1 / 1.1 + 7 / 1.21],
-    ["=NPV(0.1,A1,A2)", 1 / 1.1], // further arguments are ignored
-    ["=IRR(B1:B2)", 0.1],
-    ["=IRR(B3:B4)", "#NUM!"], // no sign change
-    ["=IRR(B1)", "#NUM!"],
-    ["=IRR(C1:C3)", 0.1], // millions: an absolute threshold would never be met
-  ], { A1: "1", A2: "7", B1: "-100", B2: "110", B3: "5", B4: "6", C1: "-1000000000", C2: "0", C3: "1210000000" });
+  run(
+    [
+      ["=PMT(12,12,1000)", -88.84878868], // 12 a year is 1 % a month
+      ["=PMT(0,10,1000)", -100],
+      ["=PMT(0,10,1000,200)", -120],
+      ["=FV(0,10,-100)", 1000],
+      ["=FV(12,12,-100)", 1268.250301319698],
+      ["=PV(0,10,-100)", 1000],
+      ["=PV(12,12,-100)", 1125.5077473484],
+      ["=NPV(0.1,A1:A2)", 1 / 1.1 + 7 / 1.21],
+      ["=NPV(0.1,A1,A2)", 1 / 1.1], // further arguments are ignored
+      ["=IRR(B1:B2)", 0.1],
+      ["=IRR(B3:B4)", "#NUM!"], // no sign change
+      ["=IRR(B1)", "#NUM!"],
+      ["=IRR(C1:C3)", 0.1], // millions: an absolute threshold would never be met
+    ],
+    { A1: "1", A2: "7", B1: "-100", B2: "110", B3: "5", B4: "6", C1: "-1000000000", C2: "0", C3: "1210000000" },
+  );
 });

@@ -61,7 +61,7 @@ describe("tokens, precedence and values", () => {
     ["=SUM(A1,2)", { A1: "#N/A" }, 2],
     ["=A1+1", { A1: " 41 " }, 42],
     ["=A1", { A1: "text" }, "text"],
-    ["=SUM(A1:A3)", { A1: "1", A2: "x", A3: "=\"5\"" }, 6], // numeric text inside a range is a number
+    ["=SUM(A1:A3)", { A1: "1", A2: "x", A3: '="5"' }, 6], // numeric text inside a range is a number
     ["=ABS(A1:A3)", { A1: "-4", A2: "9" }, 4], // a range as a single value is its first
     ["=A1*2", { A1: "=1/0" }, "#DIV/0!"],
   ])("%s over %j → %s", (f, cells, want) => {

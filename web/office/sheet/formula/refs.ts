@@ -27,8 +27,16 @@ export function cellName(r: number, c: number): string {
   return colName(c) + (r + 1);
 }
 
-export interface CellAddr { r: number; c: number }
-export interface Area { r1: number; c1: number; r2: number; c2: number }
+export interface CellAddr {
+  r: number;
+  c: number;
+}
+export interface Area {
+  r1: number;
+  c1: number;
+  r2: number;
+  c2: number;
+}
 
 /** "B3" → {r: 2, c: 1}; "$B$3" is accepted too. Null when it is not a cell name of the formula language. */
 export function parseCellName(text: string): CellAddr | null {

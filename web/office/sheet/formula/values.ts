@@ -14,7 +14,11 @@ export const ERR = {
 
 /** A range argument: its cells read row by row. */
 export class RangeVal {
-  constructor(readonly rows: number, readonly cols: number, readonly cells: Scalar[]) {}
+  constructor(
+    readonly rows: number,
+    readonly cols: number,
+    readonly cells: Scalar[],
+  ) {}
   at(i: number, j: number): Scalar {
     return this.cells[i * this.cols + j];
   }

@@ -17,7 +17,10 @@ export function AiPanel({ ctrl, sel, canWrite }: { ctrl: SheetController; sel: S
     const { range, rows } = selectionRows(ctrl, sel);
     setBusy(true);
     try {
-      const res = await apiRequest<{ result: string }>("/ai/office", { method: "POST", body: { prompt, sourceText: sourceText(cell, range, rows), system: SHEET_AI_SYSTEM } });
+      const res = await apiRequest<{ result: string }>("/ai/office", {
+        method: "POST",
+        body: { prompt, sourceText: sourceText(cell, range, rows), system: SHEET_AI_SYSTEM },
+      });
       setAnswer(res.result ?? "");
     } catch (e) {
       toast.error(errorMessage(e));

@@ -42,9 +42,19 @@ export const CellView = memo(function CellView(p: CellViewProps) {
         textAlign: p.align,
       }}
     >
-      {p.barFraction !== undefined ? <div aria-hidden className="absolute bottom-0 left-0 top-0" style={{ width: `${p.barFraction * 100}%`, background: p.barColor, opacity: 0.28 }} /> : null}
+      {p.barFraction !== undefined ? (
+        <div aria-hidden className="absolute bottom-0 left-0 top-0" style={{ width: `${p.barFraction * 100}%`, background: p.barColor, opacity: 0.28 }} />
+      ) : null}
       {p.checked !== undefined ? (
-        <input type="checkbox" aria-label={p.name} checked={p.checked} readOnly disabled={!p.canWrite} onPointerDown={(e) => e.stopPropagation()} onClick={() => p.onToggle(p.r, p.c)} />
+        <input
+          type="checkbox"
+          aria-label={p.name}
+          checked={p.checked}
+          readOnly
+          disabled={!p.canWrite}
+          onPointerDown={(e) => e.stopPropagation()}
+          onClick={() => p.onToggle(p.r, p.c)}
+        />
       ) : (
         <span className="relative">{p.text}</span>
       )}

@@ -4,7 +4,19 @@ import { findMatches, replacedText, type Match } from "../edit/find";
 import { toast } from "@/store/toasts";
 import type { SheetController } from "./controller";
 
-export function FindPanel({ ctrl, version, canWrite, onGo, onClose }: { ctrl: SheetController; version: number; canWrite: boolean; onGo(m: Match): void; onClose(): void }) {
+export function FindPanel({
+  ctrl,
+  version,
+  canWrite,
+  onGo,
+  onClose,
+}: {
+  ctrl: SheetController;
+  version: number;
+  canWrite: boolean;
+  onGo(m: Match): void;
+  onClose(): void;
+}) {
   const [text, setText] = useState("");
   const [replace, setReplace] = useState("");
   const [pos, setPos] = useState(-1);
@@ -24,7 +36,7 @@ export function FindPanel({ ctrl, version, canWrite, onGo, onClose }: { ctrl: Sh
 
   const go = (step: number) => {
     if (!matches.length) return;
-    const next = (((pos < 0 ? (step > 0 ? -1 : 0) : pos) + step) % matches.length + matches.length) % matches.length;
+    const next = ((((pos < 0 ? (step > 0 ? -1 : 0) : pos) + step) % matches.length) + matches.length) % matches.length;
     setPos(next);
     onGo(matches[next]);
   };
@@ -32,7 +44,10 @@ export function FindPanel({ ctrl, version, canWrite, onGo, onClose }: { ctrl: Sh
   const writable = (m: Match) => !(ctrl.book.cell(ctrl.active, m.r, m.c)?.v ?? "").startsWith("=");
   const replaceCells = (list: Match[]) => {
     const targets = list.filter(writable);
-    ctrl.book.setCells(ctrl.active, targets.map((m) => ({ r: m.r, c: m.c, v: replace })));
+    ctrl.book.setCells(
+      ctrl.active,
+      targets.map((m) => ({ r: m.r, c: m.c, v: replace })),
+    );
     toast.success(replacedText(targets.length));
   };
 
@@ -60,11 +75,21 @@ export function FindPanel({ ctrl, version, canWrite, onGo, onClose }: { ctrl: Sh
       </span>
       {canWrite ? (
         <>
-          <input className="h-7 w-40 rounded border border-border bg-background px-2" placeholder="Replace with…" aria-label="Replace with…" value={replace} onChange={(e) => setReplace(e.target.value)} />
-          <button type="button" className="rounded border border-border px-2" onClick={() => {
+          <input
+            className="h-7 w-40 rounded border border-border bg-background px-2"
+            placeholder="Replace with…"
+            aria-label="Replace with…"
+            value={replace}
+            onChange={(e) => setReplace(e.target.value)}
+          />
+          <button
+            type="button"
+            className="rounded border border-border px-2"
+            onClick={() => {
               const m = pos >= 0 ? matches[pos] : undefined;
               if (m) replaceCells(currentMatches().filter((x) => x.r === m.r && x.c === m.c));
-            }}>
+            }}
+          >
             Replace
           </button>
           <button type="button" className="rounded border border-border px-2" onClick={() => replaceCells(currentMatches())}>

@@ -152,7 +152,12 @@ export function Grid(p: Props) {
   const rules = useByContent(ctrl.cfRules());
   const limits = useMemo(() => {
     const m = new Map<string, RuleLimits | null>();
-    for (const rule of rules) if (rule.kind === "dataBar" || rule.kind === "colorScale") m.set(rule.id, ruleLimits(rule, (r, c) => ctrl.value(r, c)));
+    for (const rule of rules)
+      if (rule.kind === "dataBar" || rule.kind === "colorScale")
+        m.set(
+          rule.id,
+          ruleLimits(rule, (r, c) => ctrl.value(r, c)),
+        );
     return m;
     // eslint-disable-next-line react-hooks/exhaustive-deps -- the controller changes in place; the version says when
   }, [ctrl, rules, p.version]);
@@ -300,7 +305,12 @@ export function Grid(p: Props) {
   let preview: Area | null = null;
   if (fillTo) {
     const d = fillDirection(last, fillTo.r, fillTo.c);
-    preview = normArea({ r1: d.dr < 0 ? last.r1 + d.dr : last.r1, c1: d.dc < 0 ? last.c1 + d.dc : last.c1, r2: d.dr > 0 ? last.r2 + d.dr : last.r2, c2: d.dc > 0 ? last.c2 + d.dc : last.c2 });
+    preview = normArea({
+      r1: d.dr < 0 ? last.r1 + d.dr : last.r1,
+      c1: d.dc < 0 ? last.c1 + d.dc : last.c1,
+      r2: d.dr > 0 ? last.r2 + d.dr : last.r2,
+      c2: d.dc > 0 ? last.c2 + d.dc : last.c2,
+    });
   }
   const activeMerge = merges.find((m) => m.r1 === sel.active.r && m.c1 === sel.active.c);
   const activeRect = areaRect(layout, activeMerge ?? { r1: sel.active.r, c1: sel.active.c, r2: sel.active.r, c2: sel.active.c });
@@ -401,7 +411,11 @@ export function Grid(p: Props) {
               ))}
             </select>
           ) : (
-            <input {...editorProps} type={p.editDate ? "date" : "text"} className="absolute z-20 border-2 border-primary bg-background px-1 text-sm outline-none" />
+            <input
+              {...editorProps}
+              type={p.editDate ? "date" : "text"}
+              className="absolute z-20 border-2 border-primary bg-background px-1 text-sm outline-none"
+            />
           )
         ) : null}
         <Headers layout={layout} cols={cols} rows={rows} sel={sel} width={size.w} height={size.h} />
@@ -411,13 +425,27 @@ export function Grid(p: Props) {
   );
 }
 
-function Headers({ layout, cols, rows, sel, width, height }: { layout: Layout; cols: number[]; rows: number[]; sel: Selection; width: number; height: number }) {
+function Headers({
+  layout,
+  cols,
+  rows,
+  sel,
+  width,
+  height,
+}: {
+  layout: Layout;
+  cols: number[];
+  rows: number[];
+  sel: Selection;
+  width: number;
+  height: number;
+}) {
   const a = normArea(lastArea(sel));
   const fw = frozenW(layout);
   const fh = frozenH(layout);
   const colHeads = (frozen: boolean, left: number) =>
     cols
-      .filter((c) => (c < layout.fc) === frozen)
+      .filter((c) => c < layout.fc === frozen)
       .map((c) => (
         <div
           key={c}
@@ -430,7 +458,7 @@ function Headers({ layout, cols, rows, sel, width, height }: { layout: Layout; c
       ));
   const rowHeads = (frozen: boolean, top: number) =>
     rows
-      .filter((r) => (r < layout.fr) === frozen)
+      .filter((r) => r < layout.fr === frozen)
       .map((r) => (
         <div
           key={r}
@@ -447,13 +475,19 @@ function Headers({ layout, cols, rows, sel, width, height }: { layout: Layout; c
       <div className={`${bar} border-b border-border`} style={{ left: ROW_HEADER_W, top: 0, width: fw, height: COL_HEADER_H }}>
         {colHeads(true, ROW_HEADER_W)}
       </div>
-      <div className={`${bar} border-b border-border`} style={{ left: ROW_HEADER_W + fw, top: 0, width: Math.max(0, width - ROW_HEADER_W - fw), height: COL_HEADER_H }}>
+      <div
+        className={`${bar} border-b border-border`}
+        style={{ left: ROW_HEADER_W + fw, top: 0, width: Math.max(0, width - ROW_HEADER_W - fw), height: COL_HEADER_H }}
+      >
         {colHeads(false, ROW_HEADER_W + fw)}
       </div>
       <div className={`${bar} border-r border-border`} style={{ left: 0, top: COL_HEADER_H, width: ROW_HEADER_W, height: fh }}>
         {rowHeads(true, COL_HEADER_H)}
       </div>
-      <div className={`${bar} border-r border-border`} style={{ left: 0, top: COL_HEADER_H + fh, width: ROW_HEADER_W, height: Math.max(0, height - COL_HEADER_H - fh) }}>
+      <div
+        className={`${bar} border-r border-border`}
+        style={{ left: 0, top: COL_HEADER_H + fh, width: ROW_HEADER_W, height: Math.max(0, height - COL_HEADER_H - fh) }}
+      >
         {rowHeads(false, COL_HEADER_H + fh)}
       </div>
       <div className="absolute left-0 top-0 border-b border-r border-border bg-surface-elevated" style={{ width: ROW_HEADER_W, height: COL_HEADER_H }} />

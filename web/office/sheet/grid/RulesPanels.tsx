@@ -42,7 +42,15 @@ export function ValidationPanel({ ctrl, sel }: { ctrl: SheetController; sel: Sel
         <option value="date">Date</option>
         <option value="number">Number range</option>
       </select>
-      {kind === "list" ? <input className={field} placeholder="Options: A,B,C or range A1:A5" aria-label="Options" value={options} onChange={(e) => setOptions(e.target.value)} /> : null}
+      {kind === "list" ? (
+        <input
+          className={field}
+          placeholder="Options: A,B,C or range A1:A5"
+          aria-label="Options"
+          value={options}
+          onChange={(e) => setOptions(e.target.value)}
+        />
+      ) : null}
       {kind === "number" ? (
         <>
           <input className={`${field} w-20`} placeholder="Min" aria-label="Min" value={min} onChange={(e) => setMin(e.target.value)} />
@@ -52,7 +60,17 @@ export function ValidationPanel({ ctrl, sel }: { ctrl: SheetController; sel: Sel
       <button type="button" className={button} onClick={add}>
         Add
       </button>
-      <RuleChips rules={rules} label={(r) => `${r.kind} ${areaName(r)}`} onRemove={(id) => ctrl.book.setList("validations", ctrl.active, rules.filter((r) => r.id !== id))} />
+      <RuleChips
+        rules={rules}
+        label={(r) => `${r.kind} ${areaName(r)}`}
+        onRemove={(id) =>
+          ctrl.book.setList(
+            "validations",
+            ctrl.active,
+            rules.filter((r) => r.id !== id),
+          )
+        }
+      />
     </div>
   );
 }
@@ -106,7 +124,9 @@ export function CfPanel({ ctrl, sel }: { ctrl: SheetController; sel: Selection }
           </option>
         ))}
       </select>
-      {kind !== "dataBar" && kind !== "colorScale" ? <input className={`${field} w-24`} placeholder="Value" aria-label="Value" value={v1} onChange={(e) => setV1(e.target.value)} /> : null}
+      {kind !== "dataBar" && kind !== "colorScale" ? (
+        <input className={`${field} w-24`} placeholder="Value" aria-label="Value" value={v1} onChange={(e) => setV1(e.target.value)} />
+      ) : null}
       {kind === "between" ? <input className={`${field} w-24`} placeholder="And" aria-label="And" value={v2} onChange={(e) => setV2(e.target.value)} /> : null}
       <label className="flex items-center gap-1">
         {colorLabel}
@@ -121,7 +141,17 @@ export function CfPanel({ ctrl, sel }: { ctrl: SheetController; sel: Selection }
       <button type="button" className={button} onClick={add}>
         Add
       </button>
-      <RuleChips rules={rules} label={(r) => `${r.kind} ${areaName(r)}`} onRemove={(id) => ctrl.book.setList("cf", ctrl.active, rules.filter((r) => r.id !== id))} />
+      <RuleChips
+        rules={rules}
+        label={(r) => `${r.kind} ${areaName(r)}`}
+        onRemove={(id) =>
+          ctrl.book.setList(
+            "cf",
+            ctrl.active,
+            rules.filter((r) => r.id !== id),
+          )
+        }
+      />
     </div>
   );
 }

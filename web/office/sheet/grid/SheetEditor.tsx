@@ -69,7 +69,26 @@ export interface SheetEditorProps {
   conversions?: SheetConversions;
 }
 
-const SUGGESTED = ["SUM", "AVERAGE", "MIN", "MAX", "COUNT", "COUNTA", "COUNTIF", "SUMIF", "IF", "AND", "OR", "NOT", "ROUND", "ABS", "SQRT", "POWER", "MOD", "MEDIAN"];
+const SUGGESTED = [
+  "SUM",
+  "AVERAGE",
+  "MIN",
+  "MAX",
+  "COUNT",
+  "COUNTA",
+  "COUNTIF",
+  "SUMIF",
+  "IF",
+  "AND",
+  "OR",
+  "NOT",
+  "ROUND",
+  "ABS",
+  "SQRT",
+  "POWER",
+  "MOD",
+  "MEDIAN",
+];
 
 // The office editors' policy switch (the feature list grows with the office documents).
 const WORKSPACE_AI = "workspaceAi" as AiFeature;
@@ -336,7 +355,13 @@ function EditorBody({ session, readOnly = false, ai = false, conversions, ctrl }
               <Redo2 size={16} />
             </button>
             <div className="relative">
-              <button type="button" className={tool} title="Paste special" aria-label="Paste special" onClick={() => setPanel(panel === "paste" ? null : "paste")}>
+              <button
+                type="button"
+                className={tool}
+                title="Paste special"
+                aria-label="Paste special"
+                onClick={() => setPanel(panel === "paste" ? null : "paste")}
+              >
                 <ClipboardPaste size={16} />
               </button>
               {panel === "paste" ? (
@@ -349,14 +374,27 @@ function EditorBody({ session, readOnly = false, ai = false, conversions, ctrl }
                       ["transpose", "Transpose"],
                     ] as const
                   ).map(([mode, label]) => (
-                    <button key={mode} type="button" role="menuitem" className="px-3 py-1 text-left text-sm hover:bg-surface-elevated" onClick={() => void pasteSpecial(mode)}>
+                    <button
+                      key={mode}
+                      type="button"
+                      role="menuitem"
+                      className="px-3 py-1 text-left text-sm hover:bg-surface-elevated"
+                      onClick={() => void pasteSpecial(mode)}
+                    >
                       {label}
                     </button>
                   ))}
                 </div>
               ) : null}
             </div>
-            <button type="button" className={tool} title="Freeze rows and columns before selected cell" aria-label="Freeze rows and columns before selected cell" aria-pressed={!!view.freezeAt} onClick={() => toggleFreeze(ctrl, sel)}>
+            <button
+              type="button"
+              className={tool}
+              title="Freeze rows and columns before selected cell"
+              aria-label="Freeze rows and columns before selected cell"
+              aria-pressed={!!view.freezeAt}
+              onClick={() => toggleFreeze(ctrl, sel)}
+            >
               <Snowflake size={16} />
             </button>
             <button
@@ -368,32 +406,83 @@ function EditorBody({ session, readOnly = false, ai = false, conversions, ctrl }
             >
               <ChartColumn size={16} />
             </button>
-            <button type="button" className={tool} title={merged ? "Unmerge cells" : "Merge cells"} aria-label={merged ? "Unmerge cells" : "Merge cells"} onClick={() => mergeSelected(ctrl, sel)}>
+            <button
+              type="button"
+              className={tool}
+              title={merged ? "Unmerge cells" : "Merge cells"}
+              aria-label={merged ? "Unmerge cells" : "Merge cells"}
+              onClick={() => mergeSelected(ctrl, sel)}
+            >
               <TableCellsMerge size={16} />
             </button>
-            <button type="button" className={tool} title="Data validation" aria-label="Data validation" onClick={() => setPanel(panel === "validation" ? null : "validation")}>
+            <button
+              type="button"
+              className={tool}
+              title="Data validation"
+              aria-label="Data validation"
+              onClick={() => setPanel(panel === "validation" ? null : "validation")}
+            >
               <ShieldCheck size={16} />
             </button>
-            <button type="button" className={tool} title="Conditional formatting" aria-label="Conditional formatting" onClick={() => setPanel(panel === "cf" ? null : "cf")}>
+            <button
+              type="button"
+              className={tool}
+              title="Conditional formatting"
+              aria-label="Conditional formatting"
+              onClick={() => setPanel(panel === "cf" ? null : "cf")}
+            >
               <Palette size={16} />
             </button>
-            <button type="button" className={tool} title="Sort selected column A→Z" aria-label="Sort selected column A→Z" onClick={() => sortByActiveColumn(ctrl, sel)}>
+            <button
+              type="button"
+              className={tool}
+              title="Sort selected column A→Z"
+              aria-label="Sort selected column A→Z"
+              onClick={() => sortByActiveColumn(ctrl, sel)}
+            >
               <ArrowDownAZ size={16} />
             </button>
-            <button type="button" className={tool} title="Filter rows" aria-label="Filter rows" aria-pressed={!!view.filterText} onClick={() => setPanel(panel === "filter" ? null : "filter")}>
+            <button
+              type="button"
+              className={tool}
+              title="Filter rows"
+              aria-label="Filter rows"
+              aria-pressed={!!view.filterText}
+              onClick={() => setPanel(panel === "filter" ? null : "filter")}
+            >
               <Filter size={16} />
             </button>
           </>
         ) : null}
-        <button type="button" className={tool} title="Find and replace (Ctrl+F)" aria-label="Find and replace (Ctrl+F)" onClick={() => setPanel(panel === "find" ? null : "find")}>
+        <button
+          type="button"
+          className={tool}
+          title="Find and replace (Ctrl+F)"
+          aria-label="Find and replace (Ctrl+F)"
+          onClick={() => setPanel(panel === "find" ? null : "find")}
+        >
           <Search size={16} />
         </button>
         {canWrite ? (
           <>
-            <button type="button" className={tool} title="Bold" aria-label="Bold" aria-pressed={!!activeStyle.b} onClick={() => styleSelected(ctrl, sel, { b: !activeStyle.b })}>
+            <button
+              type="button"
+              className={tool}
+              title="Bold"
+              aria-label="Bold"
+              aria-pressed={!!activeStyle.b}
+              onClick={() => styleSelected(ctrl, sel, { b: !activeStyle.b })}
+            >
               <Bold size={16} />
             </button>
-            <button type="button" className={tool} title="Italic" aria-label="Italic" aria-pressed={!!activeStyle.i} onClick={() => styleSelected(ctrl, sel, { i: !activeStyle.i })}>
+            <button
+              type="button"
+              className={tool}
+              title="Italic"
+              aria-label="Italic"
+              aria-pressed={!!activeStyle.i}
+              onClick={() => styleSelected(ctrl, sel, { i: !activeStyle.i })}
+            >
               <Italic size={16} />
             </button>
             {(
@@ -403,17 +492,37 @@ function EditorBody({ session, readOnly = false, ai = false, conversions, ctrl }
                 ["right", "Align right", AlignRight],
               ] as const
             ).map(([align, label, Icon]) => (
-              <button key={align} type="button" className={tool} title={label} aria-label={label} aria-pressed={activeStyle.align === align} onClick={() => styleSelected(ctrl, sel, { align })}>
+              <button
+                key={align}
+                type="button"
+                className={tool}
+                title={label}
+                aria-label={label}
+                aria-pressed={activeStyle.align === align}
+                onClick={() => styleSelected(ctrl, sel, { align })}
+              >
                 <Icon size={16} />
               </button>
             ))}
             <label className={tool} title="Text color">
               <span className="sr-only">Text color</span>
-              <input type="color" aria-label="Text color" className="h-6 w-6" value={activeStyle.color ?? "#111827"} onChange={(e) => styleSelected(ctrl, sel, { color: e.target.value })} />
+              <input
+                type="color"
+                aria-label="Text color"
+                className="h-6 w-6"
+                value={activeStyle.color ?? "#111827"}
+                onChange={(e) => styleSelected(ctrl, sel, { color: e.target.value })}
+              />
             </label>
             <label className={tool} title="Fill color">
               <span className="sr-only">Fill color</span>
-              <input type="color" aria-label="Fill color" className="h-6 w-6" value={activeStyle.bg ?? "#ffffff"} onChange={(e) => styleSelected(ctrl, sel, { bg: e.target.value })} />
+              <input
+                type="color"
+                aria-label="Fill color"
+                className="h-6 w-6"
+                value={activeStyle.bg ?? "#ffffff"}
+                onChange={(e) => styleSelected(ctrl, sel, { bg: e.target.value })}
+              />
             </label>
             <button type="button" className={tool} title="Clear formatting" aria-label="Clear formatting" onClick={() => styleSelected(ctrl, sel, null)}>
               <Eraser size={16} />
@@ -460,41 +569,48 @@ function EditorBody({ session, readOnly = false, ai = false, conversions, ctrl }
         ) : null}
         {canWrite ? (
           <>
-        <div className="relative">
-          <button type="button" className={tool} title="Export" aria-label="Export" disabled={!conversions} onClick={() => setPanel(panel === "export" ? null : "export")}>
-            <Download size={16} />
-          </button>
-          {panel === "export" && conversions ? (
-            <div role="menu" className="absolute z-30 mt-1 flex w-32 flex-col rounded border border-border bg-background py-1 shadow-md">
-              {(
-                [
-                  ["xlsx", "Export XLSX"],
-                  ["ods", "Export ODS"],
-                  ["csv", "Export CSV"],
-                ] as const
-              ).map(([fmt, label]) => (
-                <button
-                  key={fmt}
-                  type="button"
-                  role="menuitem"
-                  className="px-3 py-1 text-left text-sm hover:bg-surface-elevated"
-                  onClick={() => {
-                    setPanel(null);
-                    void conversions.exportAs(fmt, ctrl.book).catch((err: unknown) => toast.error(err instanceof Error ? err.message : String(err)));
-                  }}
-                >
-                  {label}
-                </button>
-              ))}
+            <div className="relative">
+              <button
+                type="button"
+                className={tool}
+                title="Export"
+                aria-label="Export"
+                disabled={!conversions}
+                onClick={() => setPanel(panel === "export" ? null : "export")}
+              >
+                <Download size={16} />
+              </button>
+              {panel === "export" && conversions ? (
+                <div role="menu" className="absolute z-30 mt-1 flex w-32 flex-col rounded border border-border bg-background py-1 shadow-md">
+                  {(
+                    [
+                      ["xlsx", "Export XLSX"],
+                      ["ods", "Export ODS"],
+                      ["csv", "Export CSV"],
+                    ] as const
+                  ).map(([fmt, label]) => (
+                    <button
+                      key={fmt}
+                      type="button"
+                      role="menuitem"
+                      className="px-3 py-1 text-left text-sm hover:bg-surface-elevated"
+                      onClick={() => {
+                        setPanel(null);
+                        void conversions.exportAs(fmt, ctrl.book).catch((err: unknown) => toast.error(err instanceof Error ? err.message : String(err)));
+                      }}
+                    >
+                      {label}
+                    </button>
+                  ))}
+                </div>
+              ) : null}
             </div>
-          ) : null}
-        </div>
-        {ai ? (
-          <button type="button" className={tool} title="AI" aria-label="AI" onClick={() => setPanel(panel === "ai" ? null : "ai")}>
-            <Sparkles size={16} />
-            <span>AI</span>
-          </button>
-        ) : null}
+            {ai ? (
+              <button type="button" className={tool} title="AI" aria-label="AI" onClick={() => setPanel(panel === "ai" ? null : "ai")}>
+                <Sparkles size={16} />
+                <span>AI</span>
+              </button>
+            ) : null}
           </>
         ) : null}
         {status === "offline" ? <span className="ml-auto text-xs text-amber-600">Offline — edits saved on this device</span> : null}
@@ -545,7 +661,18 @@ function EditorBody({ session, readOnly = false, ai = false, conversions, ctrl }
           ))}
         </datalist>
       </div>
-      {panel === "find" ? <FindPanel ctrl={ctrl} version={version} canWrite={canWrite} onClose={() => setPanel(null)} onGo={(m) => { setSel(selectCell(m.r, m.c)); gridApi.current?.scrollToCell(m.r, m.c, true); }} /> : null}
+      {panel === "find" ? (
+        <FindPanel
+          ctrl={ctrl}
+          version={version}
+          canWrite={canWrite}
+          onClose={() => setPanel(null)}
+          onGo={(m) => {
+            setSel(selectCell(m.r, m.c));
+            gridApi.current?.scrollToCell(m.r, m.c, true);
+          }}
+        />
+      ) : null}
       {panel === "validation" && canWrite ? <ValidationPanel ctrl={ctrl} sel={sel} /> : null}
       {panel === "cf" && canWrite ? <CfPanel ctrl={ctrl} sel={sel} /> : null}
       {panel === "ai" && ai && canWrite ? <AiPanel ctrl={ctrl} sel={sel} canWrite={canWrite} /> : null}

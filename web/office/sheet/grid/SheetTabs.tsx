@@ -2,7 +2,15 @@
 import { useState } from "react";
 import type { SheetRecord } from "../model/structures";
 
-export function SheetTabs(p: { sheets: SheetRecord[]; active: string; canWrite: boolean; onPick(id: string): void; onRename(id: string, name: string): void; onAdd(): void; onDelete(id: string): void }) {
+export function SheetTabs(p: {
+  sheets: SheetRecord[];
+  active: string;
+  canWrite: boolean;
+  onPick(id: string): void;
+  onRename(id: string, name: string): void;
+  onAdd(): void;
+  onDelete(id: string): void;
+}) {
   const [renaming, setRenaming] = useState<{ id: string; text: string } | null>(null);
   return (
     <div role="tablist" aria-label="Sheets" className="flex items-center gap-1 border-t border-border bg-surface-elevated px-2 py-1 text-sm">

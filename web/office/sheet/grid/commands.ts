@@ -23,7 +23,10 @@ export function commitText(ctrl: SheetController, r: number, c: number, text: st
 }
 
 export function clearSelected(ctrl: SheetController, sel: Selection) {
-  ctrl.book.setCells(ctrl.active, [...selectedCells(sel)].map(({ r, c }) => ({ r, c, v: "" })));
+  ctrl.book.setCells(
+    ctrl.active,
+    [...selectedCells(sel)].map(({ r, c }) => ({ r, c, v: "" })),
+  );
 }
 
 /** Sets style fields on every selected cell; null clears the formatting. */
@@ -53,7 +56,12 @@ export function toggleFreeze(ctrl: SheetController, sel: Selection) {
 export function sortByActiveColumn(ctrl: SheetController, sel: Selection) {
   ctrl.fresh();
   const { rows } = ctrl.book.index.extent(ctrl.active);
-  const edits = sortRows(rows, sel.active.c, (r, c) => ctrl.book.cell(ctrl.active, r, c), (r, c) => ctrl.shown(r, c));
+  const edits = sortRows(
+    rows,
+    sel.active.c,
+    (r, c) => ctrl.book.cell(ctrl.active, r, c),
+    (r, c) => ctrl.shown(r, c),
+  );
   ctrl.book.setCells(ctrl.active, edits);
 }
 

@@ -28,8 +28,7 @@ export interface SheetEditorSession {
   onChange?: (fn: () => void) => () => void;
 }
 
-const frame: (fn: () => void) => unknown =
-  typeof requestAnimationFrame === "function" ? (fn) => requestAnimationFrame(() => fn()) : (fn) => setTimeout(fn, 16);
+const frame: (fn: () => void) => unknown = typeof requestAnimationFrame === "function" ? (fn) => requestAnimationFrame(() => fn()) : (fn) => setTimeout(fn, 16);
 
 function firstSyncOf(s: SheetEditorSession): Promise<void> {
   if (s.firstSync) return s.firstSync;

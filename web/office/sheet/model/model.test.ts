@@ -70,7 +70,10 @@ describe("workbook", () => {
     const wa = new Workbook(a);
     const wb = new Workbook(b);
     wa.ensureSheets();
-    wa.setCells("main", [{ r: 0, c: 0, v: "1" }, { r: 2, c: 3, v: "=A1", s: { b: true } }]);
+    wa.setCells("main", [
+      { r: 0, c: 0, v: "1" },
+      { r: 2, c: 3, v: "=A1", s: { b: true } },
+    ]);
     sync(a, b);
     const seen = vi.fn();
     wb.index.onChange(seen);
@@ -87,7 +90,10 @@ describe("workbook", () => {
 
   it("skips writes outside the grid", () => {
     const w = new Workbook(new Y.Doc());
-    w.setCells("main", [{ r: 10000, c: 0, v: "x" }, { r: 0, c: 256, v: "x" }]);
+    w.setCells("main", [
+      { r: 10000, c: 0, v: "x" },
+      { r: 0, c: 256, v: "x" },
+    ]);
     expect(w.s.cells.size).toBe(0);
   });
 

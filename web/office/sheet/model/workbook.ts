@@ -119,7 +119,13 @@ export class Workbook {
 
   addSheet(): SheetRecord {
     const list = this.sheets();
-    const rec = { id: newId("s"), name: uniqueSheetName(`Sheet${list.length + 1}`, list.map((r) => r.name)) };
+    const rec = {
+      id: newId("s"),
+      name: uniqueSheetName(
+        `Sheet${list.length + 1}`,
+        list.map((r) => r.name),
+      ),
+    };
     this.transact(() => this.s.sheets.push([rec]));
     return rec;
   }

@@ -1,7 +1,13 @@
 // Plain geometry of the deck: alignment, distribution, boxes, the drawn scale and presentation steps.
 import { SLIDE_H, SLIDE_W } from "./model";
 
-export interface Box { id: string; x: number; y: number; w: number; h: number }
+export interface Box {
+  id: string;
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
 export type AlignKind = "left" | "centerX" | "right" | "top" | "middleY" | "bottom";
 export const ALIGNS: AlignKind[] = ["left", "centerX", "right", "top", "middleY", "bottom"];
 
@@ -16,12 +22,17 @@ export function alignBoxes(boxes: Box[], kind: AlignKind): Map<string, { x?: num
   const bottom = one ? SLIDE_H : Math.max(...boxes.map((b) => b.y + b.h));
   for (const b of boxes) {
     const at =
-      kind === "left" ? { x: left }
-      : kind === "centerX" ? { x: Math.round((left + right - b.w) / 2) }
-      : kind === "right" ? { x: right - b.w }
-      : kind === "top" ? { y: top }
-      : kind === "middleY" ? { y: Math.round((top + bottom - b.h) / 2) }
-      : { y: bottom - b.h };
+      kind === "left"
+        ? { x: left }
+        : kind === "centerX"
+          ? { x: Math.round((left + right - b.w) / 2) }
+          : kind === "right"
+            ? { x: right - b.w }
+            : kind === "top"
+              ? { y: top }
+              : kind === "middleY"
+                ? { y: Math.round((top + bottom - b.h) / 2) }
+                : { y: bottom - b.h };
     out.set(b.id, at);
   }
   return out;

@@ -101,7 +101,8 @@ export function readElementFields(f: Record<string, unknown>, id: string): Slide
     color,
     align: f.align === "center" || f.align === "right" ? f.align : "left",
     fill: str(f.fill, "#e5e7eb"),
-    stroke: typeof f.stroke === "string" ? f.stroke : type === "line" ? (typeof f.color === "string" ? color : "#374151") : type === "table" ? "#d1d5db" : undefined,
+    stroke:
+      typeof f.stroke === "string" ? f.stroke : type === "line" ? (typeof f.color === "string" ? color : "#374151") : type === "table" ? "#d1d5db" : undefined,
     radius: num(f.radius, 0),
     fileId: typeof f.fileId === "string" ? f.fileId : undefined,
     rot: rot ? rot : undefined,
@@ -135,7 +136,10 @@ export function readSlide(m: Y.Map<unknown>): Slide {
 }
 
 export function readDeck(doc: Y.Doc): Slide[] {
-  return slideList(doc).toArray().filter((m) => m instanceof Y.Map).map(readSlide);
+  return slideList(doc)
+    .toArray()
+    .filter((m) => m instanceof Y.Map)
+    .map(readSlide);
 }
 
 /**
@@ -155,11 +159,14 @@ export class DeckReader {
     }
   }
   read(): Slide[] {
-    return slideList(this.doc).toArray().filter((m) => m instanceof Y.Map).map((m) => {
-      let s = this.cache.get(m);
-      if (!s) this.cache.set(m, (s = readSlide(m)));
-      return s;
-    });
+    return slideList(this.doc)
+      .toArray()
+      .filter((m) => m instanceof Y.Map)
+      .map((m) => {
+        let s = this.cache.get(m);
+        if (!s) this.cache.set(m, (s = readSlide(m)));
+        return s;
+      });
   }
 }
 

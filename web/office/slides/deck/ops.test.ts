@@ -6,7 +6,10 @@ import * as ops from "./ops";
 
 /** A deck with the given slides, each a list of elements. */
 function deck(slides: ElementFields[][], doc = new Y.Doc()) {
-  ops.replaceAll(doc, slides.map((elements) => ({ elements })));
+  ops.replaceAll(
+    doc,
+    slides.map((elements) => ({ elements })),
+  );
   return doc;
 }
 const els = (doc: Y.Doc, i = 0) => readDeck(doc)[i]!.elements;
@@ -14,18 +17,21 @@ const box = (id: string, x: number, y: number, w: number, h: number, more: Eleme
 
 /** Two documents exchanging every update, or holding them back while `apart` is set. */
 function peers() {
-  const a = new Y.Doc(), b = new Y.Doc();
+  const a = new Y.Doc(),
+    b = new Y.Doc();
   let apart = false;
   const held: [Y.Doc, Uint8Array][] = [];
-  const wire = (from: Y.Doc, to: Y.Doc) => from.on("update", (u: Uint8Array, origin: unknown) => {
-    if (origin === "remote") return;
-    if (apart) held.push([to, u]);
-    else Y.applyUpdate(to, u, "remote");
-  });
+  const wire = (from: Y.Doc, to: Y.Doc) =>
+    from.on("update", (u: Uint8Array, origin: unknown) => {
+      if (origin === "remote") return;
+      if (apart) held.push([to, u]);
+      else Y.applyUpdate(to, u, "remote");
+    });
   wire(a, b);
   wire(b, a);
   return {
-    a, b,
+    a,
+    b,
     split: () => void (apart = true),
     join: () => {
       apart = false;
@@ -85,7 +91,10 @@ describe("slides", () => {
     ops.applyTheme(doc, "midnight");
     const [s1, s2] = readDeck(doc);
     expect([s1!.bg, s2!.bg]).toEqual(["#111827", "#111827"]);
-    expect(s1!.elements.map((e) => [e.color, e.fill])).toEqual([["#f9fafb", "#e5e7eb"], ["#111827", "#374151"]]);
+    expect(s1!.elements.map((e) => [e.color, e.fill])).toEqual([
+      ["#f9fafb", "#e5e7eb"],
+      ["#111827", "#374151"],
+    ]);
     expect(s2!.elements[0]!.color).toBe("#000000");
   });
 
@@ -165,7 +174,12 @@ describe("moving a slide", () => {
   it("ignores stale or equal indexes", () => {
     const doc = deck([[], []]);
     const ids = readDeck(doc).map((s) => s.id);
-    for (const [from, to] of [[0, 0], [0, 5], [-1, 0]]) expect(ops.moveSlide(doc, from!, to!)).toBe(from);
+    for (const [from, to] of [
+      [0, 0],
+      [0, 5],
+      [-1, 0],
+    ])
+      expect(ops.moveSlide(doc, from!, to!)).toBe(from);
     expect(readDeck(doc).map((s) => s.id)).toEqual(ids);
   });
 });
@@ -212,7 +226,9 @@ describe("elements", () => {
   });
 
   it("groups: an existing group stays, two groups merge into a new one, ungroup clears every touched group", () => {
-    const doc = deck([[box("a", 0, 0, 1, 1, { groupId: "g1" }), box("b", 0, 0, 1, 1, { groupId: "g1" }), box("c", 0, 0, 1, 1, { groupId: "g2" }), box("d", 0, 0, 1, 1)]]);
+    const doc = deck([
+      [box("a", 0, 0, 1, 1, { groupId: "g1" }), box("b", 0, 0, 1, 1, { groupId: "g1" }), box("c", 0, 0, 1, 1, { groupId: "g2" }), box("d", 0, 0, 1, 1)],
+    ]);
     expect(ops.group(doc, 0, ["a", "b"])).toBeNull();
     expect(ops.group(doc, 0, ["a"])).toBeNull();
     const merged = ops.group(doc, 0, ["a", "b", "c"])!;
@@ -227,7 +243,11 @@ describe("elements", () => {
     const copied = slideList(doc).get(0).toJSON().elements as ElementFields[];
     const ids = ops.pasteElements(doc, 0, copied, 20);
     const pasted = els(doc).filter((e) => ids.includes(e.id));
-    expect(pasted.map((e) => [e.x, e.y])).toEqual([[30, 30], [40, 40], [20, 20]]);
+    expect(pasted.map((e) => [e.x, e.y])).toEqual([
+      [30, 30],
+      [40, 40],
+      [20, 20],
+    ]);
     expect(pasted[0]!.groupId).toBe(pasted[1]!.groupId);
     expect(pasted[0]!.groupId).not.toBe("g");
     expect(pasted[2]!.groupId).not.toBe(pasted[0]!.groupId);
@@ -274,7 +294,12 @@ describe("geometry", () => {
   it.each<[string, Box[], "horizontal" | "vertical", Record<string, { x?: number; y?: number }>]>([
     ["two elements do nothing", [b("a", 0, 0, 10, 10), b("b", 100, 0, 10, 10)], "horizontal", {}],
     ["even gaps, sorted by position", [b("c", 200, 0, 10, 10), b("a", 0, 0, 10, 10), b("b", 30, 0, 20, 10)], "horizontal", { b: { x: 95 } }],
-    ["overlap gives gap 0", [b("a", 0, 0, 50, 10), b("b", 10, 0, 40, 10), b("c", 20, 0, 40, 10), b("d", 60, 0, 10, 10)], "horizontal", { b: { x: 50 }, c: { x: 90 } }],
+    [
+      "overlap gives gap 0",
+      [b("a", 0, 0, 50, 10), b("b", 10, 0, 40, 10), b("c", 20, 0, 40, 10), b("d", 60, 0, 10, 10)],
+      "horizontal",
+      { b: { x: 50 }, c: { x: 90 } },
+    ],
     ["vertical", [b("a", 0, 0, 10, 10), b("b", 0, 5, 10, 20), b("c", 0, 100, 10, 10)], "vertical", { b: { y: 45 } }],
   ])("distributes: %s", (_, boxes, dir, want) => {
     expect(Object.fromEntries(distributeBoxes(boxes, dir))).toEqual(want);

@@ -31,7 +31,15 @@ function elementMap(f: ElementFields, id = newId()): YMap {
 }
 
 /** A slide as plain data, with or without its ids. */
-export interface SlideData { id?: string; bg?: string; notes?: string; transition?: string; hidden?: boolean; master?: string; elements?: ElementFields[] }
+export interface SlideData {
+  id?: string;
+  bg?: string;
+  notes?: string;
+  transition?: string;
+  hidden?: boolean;
+  master?: string;
+  elements?: ElementFields[];
+}
 
 function slideMap(s: SlideData, id = newId()): YMap {
   const m = new Y.Map<unknown>();
@@ -48,7 +56,15 @@ function slideMap(s: SlideData, id = newId()): YMap {
 export function slideData(m: YMap): SlideData {
   const json = m.toJSON() as SlideData;
   const s = readSlide(m);
-  return { ...json, id: s.id, elements: s.elements.length ? (elementsOf(m).toArray().map((e) => ({ ...(e.toJSON() as ElementFields), id: readElement(e).id }))) : [] };
+  return {
+    ...json,
+    id: s.id,
+    elements: s.elements.length
+      ? elementsOf(m)
+          .toArray()
+          .map((e) => ({ ...(e.toJSON() as ElementFields), id: readElement(e).id }))
+      : [],
+  };
 }
 
 /** Copies with new ids; each old group gets one new group id, so copied groups stay groups of their own. */
@@ -304,7 +320,10 @@ export function duplicateElements(doc: Y.Doc, i: number, ids: string[]): string[
   const s = slideAt(doc, i);
   if (!s) return [];
   const want = new Set(ids);
-  const els = elementsOf(s).toArray().filter((m) => want.has(readElement(m).id)).map((m) => m.toJSON() as ElementFields);
+  const els = elementsOf(s)
+    .toArray()
+    .filter((m) => want.has(readElement(m).id))
+    .map((m) => m.toJSON() as ElementFields);
   return pasteElements(doc, i, els, 16);
 }
 /** One element's copy 16 px right and down in the same group. */
@@ -312,7 +331,9 @@ export function duplicateElement(doc: Y.Doc, i: number, id: string): string | nu
   const el = boxesOf(doc, i, [id])[0] as Slide["elements"][number] | undefined;
   const s = slideAt(doc, i);
   if (!el || !s) return null;
-  const raw = elementsOf(s).get(findIndex(elementsOf(s), id)).toJSON() as ElementFields;
+  const raw = elementsOf(s)
+    .get(findIndex(elementsOf(s), id))
+    .toJSON() as ElementFields;
   return addElements(doc, i, [{ ...raw, id: undefined, x: el.x + 16, y: el.y + 16 }])[0] ?? null;
 }
 
@@ -334,7 +355,8 @@ export function setTableSize(doc: Y.Doc, i: number, id: string, rows: number, co
   if (r === el.rows && c === el.cols) return;
   const old = cellsOf(el);
   const cells = Array.from({ length: r * c }, (_, k) => {
-    const row = Math.floor(k / c), col = k % c;
+    const row = Math.floor(k / c),
+      col = k % c;
     return row < el.rows && col < el.cols ? old[row * el.cols + col]! : "";
   });
   patchElement(doc, i, id, { rows: r, cols: c, cells });

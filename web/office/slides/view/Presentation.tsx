@@ -7,7 +7,19 @@ import { SLIDE_H, SLIDE_W, type Slide } from "../deck/model";
 import type { ImageCache } from "./images";
 import { StaticSlide } from "./SlideView";
 
-export function Presentation({ slides, index, go, onExit, images }: { slides: Slide[]; index: number; go(i: number): void; onExit(): void; images: ImageCache }) {
+export function Presentation({
+  slides,
+  index,
+  go,
+  onExit,
+  images,
+}: {
+  slides: Slide[];
+  index: number;
+  go(i: number): void;
+  onExit(): void;
+  images: ImageCache;
+}) {
   const [size, setSize] = useState({ w: window.innerWidth, h: window.innerHeight });
   const exit = useRef(onExit);
   exit.current = onExit;
@@ -37,8 +49,19 @@ export function Presentation({ slides, index, go, onExit, images }: { slides: Sl
   const slide = slides[index];
   const scale = Math.min(size.w / SLIDE_W, size.h / SLIDE_H);
   return (
-    <div role="dialog" aria-label="Presentation" data-testid="presentation" className="fixed inset-0 z-[100] flex items-center justify-center" style={{ background: "#0b0f19" }}>
-      <button type="button" onClick={onExit} className="absolute right-3 top-3 z-10 rounded-md px-2 py-1 text-xs text-white opacity-30 hover:opacity-100 focus:opacity-100" style={{ background: "rgba(255,255,255,0.12)" }}>
+    <div
+      role="dialog"
+      aria-label="Presentation"
+      data-testid="presentation"
+      className="fixed inset-0 z-[100] flex items-center justify-center"
+      style={{ background: "#0b0f19" }}
+    >
+      <button
+        type="button"
+        onClick={onExit}
+        className="absolute right-3 top-3 z-10 rounded-md px-2 py-1 text-xs text-white opacity-30 hover:opacity-100 focus:opacity-100"
+        style={{ background: "rgba(255,255,255,0.12)" }}
+      >
         Exit presentation
       </button>
       {slide && (

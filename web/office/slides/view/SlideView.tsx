@@ -21,7 +21,12 @@ export function boxStyle(e: SlideElement, selected: boolean, scale: number): CSS
 }
 
 export const fontStyle = (e: SlideElement): CSSProperties => ({
-  fontFamily: e.fontFamily, fontSize: e.fontSize, fontWeight: e.bold ? 700 : 400, fontStyle: e.italic ? "italic" : "normal", color: e.color, lineHeight: 1.25,
+  fontFamily: e.fontFamily,
+  fontSize: e.fontSize,
+  fontWeight: e.bold ? 700 : 400,
+  fontStyle: e.italic ? "italic" : "normal",
+  color: e.color,
+  lineHeight: 1.25,
 });
 
 function Arrowhead({ from, to, size, colour }: { from: [number, number]; to: [number, number]; size: number; colour: string }) {
@@ -32,7 +37,8 @@ function Arrowhead({ from, to, size, colour }: { from: [number, number]; to: [nu
 
 function LineBody({ e, scale }: { e: SlideElement; scale: number }) {
   const width = Math.max(2, 2.5 / scale);
-  const ox = Math.min(0, e.w), oy = Math.min(0, e.h);
+  const ox = Math.min(0, e.w),
+    oy = Math.min(0, e.h);
   const start: [number, number] = [-ox, -oy];
   const end: [number, number] = [e.w - ox, e.h - oy];
   const colour = e.stroke ?? "#374151";
@@ -50,8 +56,11 @@ function ImageBody({ e, images }: { e: SlideElement; images: ImageCache }) {
   const url = useImageUrl(images, e.fileId);
   return (
     <div style={{ width: "100%", height: "100%", background: "#f3f4f6", display: "flex", alignItems: "center", justifyContent: "center" }}>
-      {url ? <img src={url} alt="" draggable={false} style={{ width: "100%", height: "100%", objectFit: "contain" }} />
-        : <ImageIcon aria-label="Image" size={Math.max(16, Math.min(e.w, e.h) / 3)} color="#9ca3af" />}
+      {url ? (
+        <img src={url} alt="" draggable={false} style={{ width: "100%", height: "100%", objectFit: "contain" }} />
+      ) : (
+        <ImageIcon aria-label="Image" size={Math.max(16, Math.min(e.w, e.h) / 3)} color="#9ca3af" />
+      )}
     </div>
   );
 }
@@ -80,12 +89,36 @@ export function ElementBody({ e, scale, images }: { e: SlideElement; scale: numb
   switch (e.type) {
     case "text":
       return (
-        <div style={{ ...fontStyle(e), width: "100%", height: "100%", display: "flex", flexDirection: "column", justifyContent: "center", textAlign: e.align, whiteSpace: "pre-wrap", overflow: "hidden", overflowWrap: "break-word" }}>
+        <div
+          style={{
+            ...fontStyle(e),
+            width: "100%",
+            height: "100%",
+            display: "flex",
+            flexDirection: "column",
+            justifyContent: "center",
+            textAlign: e.align,
+            whiteSpace: "pre-wrap",
+            overflow: "hidden",
+            overflowWrap: "break-word",
+          }}
+        >
           {e.text}
         </div>
       );
     case "rect":
-      return <div style={{ width: "100%", height: "100%", background: e.fill, borderRadius: e.radius, border: e.stroke ? `${Math.max(1, 2 / scale)}px solid ${e.stroke}` : undefined, boxSizing: "border-box" }} />;
+      return (
+        <div
+          style={{
+            width: "100%",
+            height: "100%",
+            background: e.fill,
+            borderRadius: e.radius,
+            border: e.stroke ? `${Math.max(1, 2 / scale)}px solid ${e.stroke}` : undefined,
+            boxSizing: "border-box",
+          }}
+        />
+      );
     case "line":
       return <LineBody e={e} scale={scale} />;
     case "image":
@@ -96,12 +129,39 @@ export function ElementBody({ e, scale, images }: { e: SlideElement; scale: numb
 }
 
 /** The slide frame: its size on screen is the slide's times the scale. */
-export function SlideFrame({ slide, scale, className, children, frameRef, ...rest }: {
-  slide: Slide; scale: number; className?: string; children: ReactNode; frameRef?: React.Ref<HTMLDivElement>;
+export function SlideFrame({
+  slide,
+  scale,
+  className,
+  children,
+  frameRef,
+  ...rest
+}: {
+  slide: Slide;
+  scale: number;
+  className?: string;
+  children: ReactNode;
+  frameRef?: React.Ref<HTMLDivElement>;
 } & Omit<React.HTMLAttributes<HTMLDivElement>, "children">) {
   return (
-    <div ref={frameRef} className={className} style={{ width: SLIDE_W * scale, height: SLIDE_H * scale, position: "relative", overflow: "hidden", flexShrink: 0 }} {...rest}>
-      <div style={{ width: SLIDE_W, height: SLIDE_H, transform: `scale(${scale})`, transformOrigin: "0 0", background: slide.bg, position: "absolute", left: 0, top: 0 }}>
+    <div
+      ref={frameRef}
+      className={className}
+      style={{ width: SLIDE_W * scale, height: SLIDE_H * scale, position: "relative", overflow: "hidden", flexShrink: 0 }}
+      {...rest}
+    >
+      <div
+        style={{
+          width: SLIDE_W,
+          height: SLIDE_H,
+          transform: `scale(${scale})`,
+          transformOrigin: "0 0",
+          background: slide.bg,
+          position: "absolute",
+          left: 0,
+          top: 0,
+        }}
+      >
         {children}
       </div>
     </div>
@@ -109,7 +169,19 @@ export function SlideFrame({ slide, scale, className, children, frameRef, ...res
 }
 
 /** A slide drawn without interaction (thumbnails, presentation). */
-export function StaticSlide({ slide, scale, images, animate = false, className }: { slide: Slide; scale: number; images: ImageCache; animate?: boolean; className?: string }) {
+export function StaticSlide({
+  slide,
+  scale,
+  images,
+  animate = false,
+  className,
+}: {
+  slide: Slide;
+  scale: number;
+  images: ImageCache;
+  animate?: boolean;
+  className?: string;
+}) {
   return (
     <SlideFrame slide={slide} scale={scale} className={className}>
       {slide.elements.map((e) => (

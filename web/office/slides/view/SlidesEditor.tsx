@@ -2,8 +2,27 @@
 // presenting, all on the collaboration session's shared document.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import {
-  ArrowDown, ArrowUp, ChevronLeft, ChevronRight, Copy, Download, FileDown, Image as ImageIcon, Minus, Play, Plus, Redo2, Slash, Sparkles,
-  Square, Table, Trash2, Type, Undo2, Upload, X,
+  ArrowDown,
+  ArrowUp,
+  ChevronLeft,
+  ChevronRight,
+  Copy,
+  Download,
+  FileDown,
+  Image as ImageIcon,
+  Minus,
+  Play,
+  Plus,
+  Redo2,
+  Slash,
+  Sparkles,
+  Square,
+  Table,
+  Trash2,
+  Type,
+  Undo2,
+  Upload,
+  X,
 } from "lucide-react";
 import { aiAllowed, type AiFeature } from "@/api/permissions";
 import { uploadFile } from "@/desktop/upload";
@@ -162,7 +181,8 @@ export function SlidesEditor({ session, readOnly = false, title = "presentation"
     } else if (e.key === "Escape") setSelected([]);
     else if (mod && k === "z") {
       handled();
-      if (e.shiftKey) undo?.redo(); else undo?.undo();
+      if (e.shiftKey) undo?.redo();
+      else undo?.undo();
     } else if (mod && k === "m") {
       handled();
       if (canWrite) go(ops.addSlide(doc, index));
@@ -207,71 +227,218 @@ export function SlidesEditor({ session, readOnly = false, title = "presentation"
   return (
     <div className="flex min-h-0 min-w-0 flex-1 flex-col" data-testid="slides-editor">
       <div role="toolbar" aria-label="Slides" className="flex flex-wrap items-center gap-1 border-b border-border px-2 py-1 text-xs">
-        <Tool label="Previous slide" disabled={index === 0} onClick={() => go(index - 1)}><ChevronLeft size={15} /></Tool>
-        {W && <Tool label="Move slide up" disabled={index === 0} onClick={() => go(ops.moveSlide(doc, index, index - 1))}><ArrowUp size={15} /></Tool>}
-        {W && <Tool label="Move slide down" disabled={index >= slides.length - 1} onClick={() => go(ops.moveSlide(doc, index, index + 1))}><ArrowDown size={15} /></Tool>}
-        <span data-testid="slide-position" className="px-1 tabular-nums">{index + 1} / {slides.length}</span>
-        <Tool label="Next slide" disabled={index >= slides.length - 1} onClick={() => go(index + 1)}><ChevronRight size={15} /></Tool>
+        <Tool label="Previous slide" disabled={index === 0} onClick={() => go(index - 1)}>
+          <ChevronLeft size={15} />
+        </Tool>
+        {W && (
+          <Tool label="Move slide up" disabled={index === 0} onClick={() => go(ops.moveSlide(doc, index, index - 1))}>
+            <ArrowUp size={15} />
+          </Tool>
+        )}
+        {W && (
+          <Tool label="Move slide down" disabled={index >= slides.length - 1} onClick={() => go(ops.moveSlide(doc, index, index + 1))}>
+            <ArrowDown size={15} />
+          </Tool>
+        )}
+        <span data-testid="slide-position" className="px-1 tabular-nums">
+          {index + 1} / {slides.length}
+        </span>
+        <Tool label="Next slide" disabled={index >= slides.length - 1} onClick={() => go(index + 1)}>
+          <ChevronRight size={15} />
+        </Tool>
         {W && (
           <>
-            <Tool label="Add text box" onClick={() => addElement(NEW_ELEMENT.text)}><Type size={15} /></Tool>
-            <Tool label="Add shape" onClick={() => addElement(NEW_ELEMENT.rect)}><Square size={15} /></Tool>
-            <Tool label="Add line / arrow" onClick={() => addElement(NEW_ELEMENT.line)}><Slash size={15} /></Tool>
-            <Tool label="Add table" onClick={() => addElement(NEW_ELEMENT.table)}><Table size={15} /></Tool>
+            <Tool label="Add text box" onClick={() => addElement(NEW_ELEMENT.text)}>
+              <Type size={15} />
+            </Tool>
+            <Tool label="Add shape" onClick={() => addElement(NEW_ELEMENT.rect)}>
+              <Square size={15} />
+            </Tool>
+            <Tool label="Add line / arrow" onClick={() => addElement(NEW_ELEMENT.line)}>
+              <Slash size={15} />
+            </Tool>
+            <Tool label="Add table" onClick={() => addElement(NEW_ELEMENT.table)}>
+              <Table size={15} />
+            </Tool>
             <label title="Slide background" className="flex items-center gap-1 px-1">
               <span className="text-text-muted">Background</span>
-              <input type="color" aria-label="Background" value={/^#[0-9a-f]{6}$/i.test(slide.bg) ? slide.bg : "#ffffff"} onChange={(e) => ops.setBackground(doc, index, e.target.value)} className="h-7 w-8 rounded border border-border" />
+              <input
+                type="color"
+                aria-label="Background"
+                value={/^#[0-9a-f]{6}$/i.test(slide.bg) ? slide.bg : "#ffffff"}
+                onChange={(e) => ops.setBackground(doc, index, e.target.value)}
+                className="h-7 w-8 rounded border border-border"
+              />
             </label>
-            <Tool label="Add image" onClick={() => imageInput.current?.click()}><ImageIcon size={15} /></Tool>
-            <input ref={imageInput} type="file" accept="image/*" hidden aria-label="Image file" onChange={(e) => { const f = e.target.files?.[0]; e.target.value = ""; if (f) void addImage(f); }} />
-            <Tool label="Delete element (Del)" disabled={!sel.length} onClick={removeSelected}><X size={15} /></Tool>
-            <Tool label="Duplicate slide" onClick={() => go(ops.duplicateSlide(doc, index))}><Copy size={15} /></Tool>
-            {slides.length > 1 && <Tool label="Delete slide" onClick={() => go(ops.deleteSlide(doc, index))}><Trash2 size={15} /></Tool>}
+            <Tool label="Add image" onClick={() => imageInput.current?.click()}>
+              <ImageIcon size={15} />
+            </Tool>
+            <input
+              ref={imageInput}
+              type="file"
+              accept="image/*"
+              hidden
+              aria-label="Image file"
+              onChange={(e) => {
+                const f = e.target.files?.[0];
+                e.target.value = "";
+                if (f) void addImage(f);
+              }}
+            />
+            <Tool label="Delete element (Del)" disabled={!sel.length} onClick={removeSelected}>
+              <X size={15} />
+            </Tool>
+            <Tool label="Duplicate slide" onClick={() => go(ops.duplicateSlide(doc, index))}>
+              <Copy size={15} />
+            </Tool>
+            {slides.length > 1 && (
+              <Tool label="Delete slide" onClick={() => go(ops.deleteSlide(doc, index))}>
+                <Trash2 size={15} />
+              </Tool>
+            )}
           </>
         )}
-        <Tool label={conversions ? "Export as .pptx" : "Export as .pptx (not available in this version)"} disabled={!conversions} onClick={() => void conversions?.exportAs(deckData())}><Download size={15} /></Tool>
-        <Tool label="Export deck as PDF" onClick={() => void exportPdf()}><FileDown size={15} /></Tool>
-        <Tool label={presenting ? "Exit presentation" : "Present full screen"} onClick={() => setPresenting(!presenting)}><Play size={15} /></Tool>
-        {W && <Tool label="Undo (Ctrl/Cmd+Z)" disabled={!undoState.undo} onClick={() => undo?.undo()}><Undo2 size={15} /></Tool>}
-        {W && <Tool label="Redo (Ctrl/Cmd+Shift+Z)" disabled={!undoState.redo} onClick={() => undo?.redo()}><Redo2 size={15} /></Tool>}
-        <span role="status" data-testid="save-status" className="px-1 text-text-muted">{saveText}</span>
-        <Tool label="Zoom out" disabled={zoom <= 25} onClick={() => setZoom(stepZoom(zoom, -1))}><Minus size={15} /></Tool>
-        <Tool label="Reset zoom" onClick={() => setZoom(100)}><span data-testid="zoom">{zoom}%</span></Tool>
-        <Tool label="Zoom in" disabled={zoom >= 400} onClick={() => setZoom(stepZoom(zoom, 1))}><Plus size={15} /></Tool>
+        <Tool
+          label={conversions ? "Export as .pptx" : "Export as .pptx (not available in this version)"}
+          disabled={!conversions}
+          onClick={() => void conversions?.exportAs(deckData())}
+        >
+          <Download size={15} />
+        </Tool>
+        <Tool label="Export deck as PDF" onClick={() => void exportPdf()}>
+          <FileDown size={15} />
+        </Tool>
+        <Tool label={presenting ? "Exit presentation" : "Present full screen"} onClick={() => setPresenting(!presenting)}>
+          <Play size={15} />
+        </Tool>
+        {W && (
+          <Tool label="Undo (Ctrl/Cmd+Z)" disabled={!undoState.undo} onClick={() => undo?.undo()}>
+            <Undo2 size={15} />
+          </Tool>
+        )}
+        {W && (
+          <Tool label="Redo (Ctrl/Cmd+Shift+Z)" disabled={!undoState.redo} onClick={() => undo?.redo()}>
+            <Redo2 size={15} />
+          </Tool>
+        )}
+        <span role="status" data-testid="save-status" className="px-1 text-text-muted">
+          {saveText}
+        </span>
+        <Tool label="Zoom out" disabled={zoom <= 25} onClick={() => setZoom(stepZoom(zoom, -1))}>
+          <Minus size={15} />
+        </Tool>
+        <Tool label="Reset zoom" onClick={() => setZoom(100)}>
+          <span data-testid="zoom">{zoom}%</span>
+        </Tool>
+        <Tool label="Zoom in" disabled={zoom >= 400} onClick={() => setZoom(stepZoom(zoom, 1))}>
+          <Plus size={15} />
+        </Tool>
         {W && (
           <>
-            <select aria-label="Presentation theme" value={theme} onChange={(e) => { const t = e.target.value as ThemeKey; setTheme(t); ops.applyTheme(doc, t); }} className="h-7 rounded border border-border bg-background px-1">
-              {THEMES.map((t) => <option key={t.key} value={t.key}>{t.label}</option>)}
+            <select
+              aria-label="Presentation theme"
+              value={theme}
+              onChange={(e) => {
+                const t = e.target.value as ThemeKey;
+                setTheme(t);
+                ops.applyTheme(doc, t);
+              }}
+              className="h-7 rounded border border-border bg-background px-1"
+            >
+              {THEMES.map((t) => (
+                <option key={t.key} value={t.key}>
+                  {t.label}
+                </option>
+              ))}
             </select>
-            <select aria-label="Slide master" value={slide.master} onChange={(e) => ops.setMaster(doc, index, e.target.value)} className="h-7 rounded border border-border bg-background px-1">
+            <select
+              aria-label="Slide master"
+              value={slide.master}
+              onChange={(e) => ops.setMaster(doc, index, e.target.value)}
+              className="h-7 rounded border border-border bg-background px-1"
+            >
               <option value="blank">Blank master</option>
               <option value="title">Title master</option>
               <option value="section">Section master</option>
             </select>
-            <select aria-label="Slide transition" title="Transition into this slide" value={slide.transition ?? "none"} onChange={(e) => ops.setTransition(doc, index, e.target.value)} className="h-7 rounded border border-border bg-background px-1">
+            <select
+              aria-label="Slide transition"
+              title="Transition into this slide"
+              value={slide.transition ?? "none"}
+              onChange={(e) => ops.setTransition(doc, index, e.target.value)}
+              className="h-7 rounded border border-border bg-background px-1"
+            >
               <option value="none">No transition</option>
               <option value="fade">Fade</option>
               <option value="slide">Slide</option>
               <option value="zoom">Zoom</option>
             </select>
-            <Tool label={slide.hidden ? "Unhide slide" : "Hide slide (skipped in presentation)"} pressed={slide.hidden} onClick={() => ops.toggleHidden(doc, index)}>{slide.hidden ? "Unhide" : "Hide"}</Tool>
-            <select aria-label="Add layout…" value="" onChange={(e) => e.target.value && go(ops.addLayout(doc, index, e.target.value as LayoutKey))} className="h-7 rounded border border-border bg-background px-1">
+            <Tool
+              label={slide.hidden ? "Unhide slide" : "Hide slide (skipped in presentation)"}
+              pressed={slide.hidden}
+              onClick={() => ops.toggleHidden(doc, index)}
+            >
+              {slide.hidden ? "Unhide" : "Hide"}
+            </Tool>
+            <select
+              aria-label="Add layout…"
+              value=""
+              onChange={(e) => e.target.value && go(ops.addLayout(doc, index, e.target.value as LayoutKey))}
+              className="h-7 rounded border border-border bg-background px-1"
+            >
               <option value="">Add layout…</option>
-              {LAYOUTS.map((l) => <option key={l.key} value={l.key}>{l.label}</option>)}
+              {LAYOUTS.map((l) => (
+                <option key={l.key} value={l.key}>
+                  {l.label}
+                </option>
+              ))}
             </select>
-            <Tool label={conversions ? "Import .pptx (replaces deck)" : "Import .pptx (not available in this version)"} disabled={!conversions} onClick={() => importInput.current?.click()}><Upload size={15} /></Tool>
-            <input ref={importInput} type="file" accept={PPTX} hidden aria-label="Presentation file" onChange={(e) => { const f = e.target.files?.[0]; e.target.value = ""; if (f) void conversions?.importFile(f, replaceAll); }} />
+            <Tool
+              label={conversions ? "Import .pptx (replaces deck)" : "Import .pptx (not available in this version)"}
+              disabled={!conversions}
+              onClick={() => importInput.current?.click()}
+            >
+              <Upload size={15} />
+            </Tool>
+            <input
+              ref={importInput}
+              type="file"
+              accept={PPTX}
+              hidden
+              aria-label="Presentation file"
+              onChange={(e) => {
+                const f = e.target.files?.[0];
+                e.target.value = "";
+                if (f) void conversions?.importFile(f, replaceAll);
+              }}
+            />
           </>
         )}
-        {showAi && <Tool label="AI assist" pressed={aiOpen} onClick={() => setAiOpen(!aiOpen)}><Sparkles size={15} /></Tool>}
+        {showAi && (
+          <Tool label="AI assist" pressed={aiOpen} onClick={() => setAiOpen(!aiOpen)}>
+            <Sparkles size={15} />
+          </Tool>
+        )}
         <span className="ml-auto flex items-center gap-1">
           {!connected && <span className="rounded-full bg-surface-elevated px-2 py-0.5">Offline</span>}
-          {here.map((p) => <span key={p.clientId} data-testid="presence-chip" className="rounded-full px-2 py-0.5 text-white" style={{ background: p.color }}>{p.name}</span>)}
+          {here.map((p) => (
+            <span key={p.clientId} data-testid="presence-chip" className="rounded-full px-2 py-0.5 text-white" style={{ background: p.color }}>
+              {p.name}
+            </span>
+          ))}
         </span>
       </div>
       <div className="flex min-h-0 flex-1">
-        <Thumbnails slides={slides} current={index} peers={peers} canWrite={W} images={images} onPick={go}
-          onMove={(from, to) => go(ops.moveSlide(doc, from, to))} onAdd={() => go(ops.addSlide(doc, null))} />
+        <Thumbnails
+          slides={slides}
+          current={index}
+          peers={peers}
+          canWrite={W}
+          images={images}
+          onPick={go}
+          onMove={(from, to) => go(ops.moveSlide(doc, from, to))}
+          onAdd={() => go(ops.addSlide(doc, null))}
+        />
         <div className="flex min-h-0 min-w-0 flex-1 flex-col">
           {/* A fixed-height row, so selecting never moves the slide under the pointer. */}
           {W && (
@@ -281,18 +448,40 @@ export function SlidesEditor({ session, readOnly = false, title = "presentation"
             </div>
           )}
           <div ref={area} className="flex min-h-0 flex-1 bg-surface-elevated">
-            <Stage doc={doc} slide={slide} index={index} scale={scale} canWrite={W} images={images} selected={sel} setSelected={setSelected}
-              editing={editing} setEditing={setEditing} cellEditing={cellEditing} setCellEditing={setCellEditing} />
+            <Stage
+              doc={doc}
+              slide={slide}
+              index={index}
+              scale={scale}
+              canWrite={W}
+              images={images}
+              selected={sel}
+              setSelected={setSelected}
+              editing={editing}
+              setEditing={setEditing}
+              cellEditing={cellEditing}
+              setCellEditing={setCellEditing}
+            />
           </div>
           <label className="flex flex-col gap-1 border-t border-border p-2 text-xs">
             <span className="font-medium">Speaker notes</span>
-            <textarea aria-label="Speaker notes" placeholder="Add notes for this slide…" readOnly={!W} value={slide.notes} rows={3}
-              onChange={(e) => ops.setNotes(doc, index, e.target.value)} className="resize-none rounded-md border border-border bg-background p-2 text-sm" />
+            <textarea
+              aria-label="Speaker notes"
+              placeholder="Add notes for this slide…"
+              readOnly={!W}
+              value={slide.notes}
+              rows={3}
+              onChange={(e) => ops.setNotes(doc, index, e.target.value)}
+              className="resize-none rounded-md border border-border bg-background p-2 text-sm"
+            />
           </label>
         </div>
         {showAi && aiOpen && (
-          <AiPanel source={() => aiSource(slide, index, slides.length, sel)} enabled={W && !!one && one.type === "text"}
-            apply={(text) => one && ops.patchElement(doc, index, one.id, { text })} />
+          <AiPanel
+            source={() => aiSource(slide, index, slides.length, sel)}
+            enabled={W && !!one && one.type === "text"}
+            apply={(text) => one && ops.patchElement(doc, index, one.id, { text })}
+          />
         )}
       </div>
       {presenting && <Presentation slides={slides} index={index} go={go} onExit={() => setPresenting(false)} images={images} />}

@@ -4,8 +4,16 @@ import type { Slide } from "../deck/model";
 export const AI_SYSTEM =
   "You are a presentation writing assistant. Keep slide copy concise and punchy — short phrases, not paragraphs. Return only the requested text with no commentary or quotes.";
 export const AI_ACTIONS = [
-  { label: "Improve", title: "Rewrite the selected text element", prompt: "Rewrite the selected element's text to be clearer and more engaging for a presentation slide. Return only the new text." },
-  { label: "Shorten", title: "Make the selected text element more concise", prompt: "Shorten the selected element's text to its essence for a presentation slide. Return only the new text." },
+  {
+    label: "Improve",
+    title: "Rewrite the selected text element",
+    prompt: "Rewrite the selected element's text to be clearer and more engaging for a presentation slide. Return only the new text.",
+  },
+  {
+    label: "Shorten",
+    title: "Make the selected text element more concise",
+    prompt: "Shorten the selected element's text to its essence for a presentation slide. Return only the new text.",
+  },
 ];
 const LIMIT = 8000;
 

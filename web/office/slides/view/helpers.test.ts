@@ -10,7 +10,10 @@ describe("save status", () => {
     vi.useFakeTimers();
     let connected = true;
     const seen: string[] = [];
-    const s = new SaveStatus(() => connected, (t) => seen.push(t));
+    const s = new SaveStatus(
+      () => connected,
+      (t) => seen.push(t),
+    );
     s.changed();
     vi.advanceTimersByTime(600);
     s.changed();
@@ -49,7 +52,10 @@ describe("stored pictures", () => {
   it("fetches each file once, reuses its blob: URL, retries a failure and releases all on close", async () => {
     let made = 0;
     const revoked: string[] = [];
-    vi.stubGlobal("URL", Object.assign(class extends URL {}, { createObjectURL: () => `blob:${++made}`, revokeObjectURL: (u: string) => void revoked.push(u) }));
+    vi.stubGlobal(
+      "URL",
+      Object.assign(class extends URL {}, { createObjectURL: () => `blob:${++made}`, revokeObjectURL: (u: string) => void revoked.push(u) }),
+    );
     const fails = new Set(["bad"]);
     const load = vi.fn(async (id: string) => {
       if (fails.has(id)) throw new Error("unreadable");

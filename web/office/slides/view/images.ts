@@ -38,7 +38,10 @@ export function useImageUrl(cache: ImageCache, fileId: string | undefined): stri
   useEffect(() => {
     if (!fileId) return;
     let live = true;
-    cache.get(fileId).then((u) => live && setUrl({ id: fileId, url: u }), () => live && setUrl(null));
+    cache.get(fileId).then(
+      (u) => live && setUrl({ id: fileId, url: u }),
+      () => live && setUrl(null),
+    );
     return () => void (live = false);
   }, [cache, fileId]);
   return url && url.id === fileId ? url.url : null;

@@ -10,12 +10,24 @@ const HEX6 = /^#[0-9a-f]{6}$/i;
 
 function place(node: HTMLElement, e: SlideElement) {
   Object.assign(node.style, {
-    position: "absolute", left: pct(e.x, SLIDE_W), top: pct(e.y, SLIDE_H), width: pct(e.w, SLIDE_W), height: pct(e.h, SLIDE_H), overflow: "hidden", boxSizing: "border-box",
+    position: "absolute",
+    left: pct(e.x, SLIDE_W),
+    top: pct(e.y, SLIDE_H),
+    width: pct(e.w, SLIDE_W),
+    height: pct(e.h, SLIDE_H),
+    overflow: "hidden",
+    boxSizing: "border-box",
   });
 }
 function font(node: HTMLElement, e: SlideElement) {
   // Sizes in slide pixels as a share of the page width, so they scale with the page.
-  Object.assign(node.style, { fontFamily: e.fontFamily, fontSize: `${(e.fontSize / SLIDE_W) * 100}vw`, fontWeight: e.bold ? "700" : "400", fontStyle: e.italic ? "italic" : "normal", color: e.color });
+  Object.assign(node.style, {
+    fontFamily: e.fontFamily,
+    fontSize: `${(e.fontSize / SLIDE_W) * 100}vw`,
+    fontWeight: e.bold ? "700" : "400",
+    fontStyle: e.italic ? "italic" : "normal",
+    color: e.color,
+  });
 }
 
 function pageOf(slide: Slide, images: Map<string, string>): HTMLElement {
@@ -28,7 +40,14 @@ function pageOf(slide: Slide, images: Map<string, string>): HTMLElement {
     place(node, e);
     if (e.type === "text") {
       font(node, e);
-      Object.assign(node.style, { whiteSpace: "pre-wrap", lineHeight: "1.25", textAlign: e.align, display: "flex", flexDirection: "column", justifyContent: "center" });
+      Object.assign(node.style, {
+        whiteSpace: "pre-wrap",
+        lineHeight: "1.25",
+        textAlign: e.align,
+        display: "flex",
+        flexDirection: "column",
+        justifyContent: "center",
+      });
       // Text nodes only: slide texts are never read as markup.
       node.append(Object.assign(document.createElement("div"), { textContent: e.text }));
     } else if (e.type === "rect") {
@@ -65,7 +84,14 @@ function pageOf(slide: Slide, images: Map<string, string>): HTMLElement {
 export async function printDeck(slides: Slide[], title: string, image: (fileId: string) => Promise<string>): Promise<void> {
   const ids = [...new Set(slides.flatMap((s) => s.elements.filter((e) => e.type === "image" && e.fileId).map((e) => e.fileId!)))];
   const images = new Map<string, string>();
-  await Promise.all(ids.map((id) => image(id).then((u) => void images.set(id, u), () => {})));
+  await Promise.all(
+    ids.map((id) =>
+      image(id).then(
+        (u) => void images.set(id, u),
+        () => {},
+      ),
+    ),
+  );
   document.getElementById(LAYER)?.remove();
   const layer = document.createElement("div");
   layer.id = LAYER;

@@ -4,7 +4,10 @@ export type SaveText = "Saving..." | "Saved" | "Offline";
 export class SaveStatus {
   text: SaveText;
   private timer: ReturnType<typeof setTimeout> | undefined;
-  constructor(private connected: () => boolean, private onText: (t: SaveText) => void) {
+  constructor(
+    private connected: () => boolean,
+    private onText: (t: SaveText) => void,
+  ) {
     this.text = connected() ? "Saved" : "Offline";
   }
   private set(t: SaveText) {

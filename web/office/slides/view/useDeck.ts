@@ -8,7 +8,12 @@ import { DeckReader, LOCAL, slideList, type Slide } from "../deck/model";
 import { seedWhenSynced, watchDuplicates } from "../deck/ops";
 import { SaveStatus, type SaveText } from "./save-status";
 
-export interface Peer { clientId: number; name: string; color: string; slide: string }
+export interface Peer {
+  clientId: number;
+  name: string;
+  color: string;
+  slide: string;
+}
 
 export function useDeck(session: CollabSession) {
   const doc = session.doc;

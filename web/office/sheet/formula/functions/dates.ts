@@ -21,7 +21,10 @@ function holidays(v: Val | undefined): Set<number> | FErr {
   return out;
 }
 
-const field = (get: (d: Date) => number): Fn => (a) => get(dateOfSerial(Math.floor(num(a[0]))));
+const field =
+  (get: (d: Date) => number): Fn =>
+  (a) =>
+    get(dateOfSerial(Math.floor(num(a[0]))));
 
 export const DATES: Record<string, Fn> = {
   TODAY: () => todaySerial(),
@@ -52,7 +55,7 @@ export const DATES: Record<string, Fn> = {
     const off = holidays(a[2]);
     if (off instanceof FErr) return off;
     const step = days < 0 ? -1 : 1;
-    for (let left = Math.abs(days); left > 0; ) {
+    for (let left = Math.abs(days); left > 0;) {
       d += step;
       const w = weekday(d);
       if (w !== 0 && w !== 6 && !off.has(d)) left--;

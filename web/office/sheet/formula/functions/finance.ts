@@ -63,4 +63,3 @@ export const FINANCE: Record<string, Fn> = {
   NPV: (a) => finite(npv(num(a[0]), numbers([a[1] ?? null]), 1)),
   IRR: (a) => irr(numbers(a.slice(0, 1))) ?? ERR.num,
 };
-

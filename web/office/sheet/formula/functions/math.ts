@@ -25,7 +25,10 @@ function toMultiple(x: number, sig: number, how: (q: number) => number): number 
   return roundHalfAway(whole * s, 10);
 }
 
-const one = (f: (x: number) => number | Val): Fn => (a) => f(num(a[0]));
+const one =
+  (f: (x: number) => number | Val): Fn =>
+  (a) =>
+    f(num(a[0]));
 
 export const MATH: Record<string, Fn> = {
   SUM: (a) => {

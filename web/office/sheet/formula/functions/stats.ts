@@ -47,7 +47,10 @@ function ifSelection(a: Val[]): number[] {
   const test = criterion(scalar(a[1]));
   const range = cellsOf(a[0]);
   const target = a.length > 2 && a[2] !== null ? cellsOf(a[2]) : range;
-  return pickNumbers(target, range.map((v) => test(v)));
+  return pickNumbers(
+    target,
+    range.map((v) => test(v)),
+  );
 }
 
 function ifsSelection(a: Val[]): number[] {
@@ -113,4 +116,3 @@ export const STATS: Record<string, Fn> = {
 STATS.AVG = STATS.AVERAGE;
 STATS["STDEV.S"] = STATS.STDEV;
 STATS["VAR.S"] = STATS.VAR;
-

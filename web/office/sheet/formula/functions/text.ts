@@ -57,7 +57,10 @@ export const TEXT_FNS: Record<string, Fn> = {
   TRIM: (a) => text(a[0]).replace(/ +/g, " ").replace(/^ | $/g, ""),
   UPPER: (a) => text(a[0]).toUpperCase(),
   LOWER: (a) => text(a[0]).toLowerCase(),
-  PROPER: (a) => text(a[0]).toLowerCase().replace(/(^|\s)(\S)/g, (_m, sp: string, ch: string) => sp + ch.toUpperCase()),
+  PROPER: (a) =>
+    text(a[0])
+      .toLowerCase()
+      .replace(/(^|\s)(\S)/g, (_m, sp: string, ch: string) => sp + ch.toUpperCase()),
   CONCAT: (a) => texts(a).join(""),
   TEXTJOIN: (a) => {
     const sep = text(a[0]);
@@ -98,4 +101,3 @@ export const TEXT_FNS: Record<string, Fn> = {
   },
 };
 TEXT_FNS.CONCATENATE = TEXT_FNS.CONCAT;
-
