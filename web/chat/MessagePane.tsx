@@ -77,7 +77,16 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
   const nameOf = useCallback((id: string) => (dir.known(id) ? dir.name(id) : undefined), [dir]);
   const myName = me ? displayName(me) : "";
   const others = otherMembers(channel, myId);
-  const candidates = useMemo(() => others.filter((id) => dir.known(id)).map((id) => ({ id, name: dir.name(id) })).filter((c) => c.name.trim()), [others.join(","), dir]); // eslint-disable-line react-hooks/exhaustive-deps
+  const candidates = useMemo(
+    () =>
+      others
+        .filter((id) => dir.known(id))
+        .map((id) => ({ id, name: dir.name(id) }))
+        .filter((c) => c.name.trim()),
+    // Keyed on the members' ids, not the array, which is new on every render.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [others.join(","), dir],
+  );
 
   // Typing: other members of this room, each dropped again after 4 s.
   useEffect(() => {
@@ -90,7 +99,10 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
       clearTimeout(timers.get(uid));
       if (p.isTyping) {
         setTyping((t) => (t.includes(uid) ? t : [...t, uid]));
-        timers.set(uid, setTimeout(() => setTyping((t) => t.filter((x) => x !== uid)), TYPING_EXPIRY_MS));
+        timers.set(
+          uid,
+          setTimeout(() => setTyping((t) => t.filter((x) => x !== uid)), TYPING_EXPIRY_MS),
+        );
       } else setTyping((t) => t.filter((x) => x !== uid));
     });
     const offRead = rt.onRealtimeEvent("read-receipt", (raw) => {
@@ -161,7 +173,9 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
     return out;
   };
 
-  const quote: Quote | null = quoted ? { author: quoted.senderId === myId ? "You" : dir.name(quoted.senderId), content: decodeMentions(quoted.content, nameOf) } : null;
+  const quote: Quote | null = quoted
+    ? { author: quoted.senderId === myId ? "You" : dir.name(quoted.senderId), content: decodeMentions(quoted.content, nameOf) }
+    : null;
   const seen = direct && isSeen(loaded, myId, others, readAt);
 
   return (
@@ -174,7 +188,16 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
           <div className="truncate text-xs text-text-muted">
             {direct ? (
               <>
-                {typing.length ? "typing…" : partnerStatus ? <span className="inline-flex items-center gap-1"><span className={`h-2 w-2 rounded-full ${DOT[partnerStatus]}`} />{partnerStatus}</span> : `${channel.members.length} members`}
+                {typing.length ? (
+                  "typing…"
+                ) : partnerStatus ? (
+                  <span className="inline-flex items-center gap-1">
+                    <span className={`h-2 w-2 rounded-full ${DOT[partnerStatus]}`} />
+                    {partnerStatus}
+                  </span>
+                ) : (
+                  `${channel.members.length} members`
+                )}
                 {partner && partnerStatus !== "online" && presence[partner] ? " · last seen " + timeOfDay(new Date(presence[partner]!.at).toISOString()) : ""}
               </>
             ) : (
@@ -184,7 +207,13 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
         </div>
         {/* The avatars overlap; a ring in the header's colour keeps their letters apart. */}
         {!direct && (
-          <button type="button" className="flex items-center -space-x-1" title="View channel members" aria-label="View channel members" onClick={() => setDialog("members")}>
+          <button
+            type="button"
+            className="flex items-center -space-x-1"
+            title="View channel members"
+            aria-label="View channel members"
+            onClick={() => setDialog("members")}
+          >
             {channel.members.slice(0, 3).map((m) => (
               <Avatar key={m.userId} name={dir.name(m.userId)} size={24} className="ring-2 ring-surface" />
             ))}
@@ -192,33 +221,69 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
           </button>
         )}
         {!direct && (
-          <button type="button" aria-label="View and add channel participants" title="View and add channel participants" className="rounded p-1 hover:bg-surface-elevated" onClick={() => setDialog("members")}>
+          <button
+            type="button"
+            aria-label="View and add channel participants"
+            title="View and add channel participants"
+            className="rounded p-1 hover:bg-surface-elevated"
+            onClick={() => setDialog("members")}
+          >
             <Users size={16} />
           </button>
         )}
         {!direct && (powers.manage || powers.delete) && (
-          <button type="button" aria-label="Add people" title="Add people" className="rounded p-1 hover:bg-surface-elevated" onClick={() => setDialog("settings")}>
+          <button
+            type="button"
+            aria-label="Add people"
+            title="Add people"
+            className="rounded p-1 hover:bg-surface-elevated"
+            onClick={() => setDialog("settings")}
+          >
             <UserPlus size={16} />
           </button>
         )}
         {mayCall && (
           <>
-            <button type="button" aria-label="Start voice call" title="Start voice call" className="rounded p-1 hover:bg-surface-elevated" onClick={() => void call("audio")}>
+            <button
+              type="button"
+              aria-label="Start voice call"
+              title="Start voice call"
+              className="rounded p-1 hover:bg-surface-elevated"
+              onClick={() => void call("audio")}
+            >
               <Phone size={16} />
             </button>
-            <button type="button" aria-label="Start video call" title="Start video call" className="rounded p-1 hover:bg-surface-elevated" onClick={() => void call("video")}>
+            <button
+              type="button"
+              aria-label="Start video call"
+              title="Start video call"
+              className="rounded p-1 hover:bg-surface-elevated"
+              onClick={() => void call("video")}
+            >
               <Video size={16} />
             </button>
           </>
         )}
-        <button type="button" aria-label={direct ? "Conversation details" : "Channel details"} title={direct ? "Conversation details" : "Channel details"} className="rounded p-1 hover:bg-surface-elevated" onClick={toggleRightPanel}>
+        <button
+          type="button"
+          aria-label={direct ? "Conversation details" : "Channel details"}
+          title={direct ? "Conversation details" : "Channel details"}
+          className="rounded p-1 hover:bg-surface-elevated"
+          onClick={toggleRightPanel}
+        >
           <Info size={16} />
         </button>
       </header>
       {!direct && (
         <>
           <ChannelSettingsDialog channel={channel} open={dialog === "settings"} onClose={() => setDialog(null)} mayDelete={powers.delete} />
-          <ChannelMembersDialog channel={channel} open={dialog === "members"} onClose={() => setDialog(null)} myId={myId} canAdd={can("collaboration.channel.view")} />
+          <ChannelMembersDialog
+            channel={channel}
+            open={dialog === "members"}
+            onClose={() => setDialog(null)}
+            myId={myId}
+            canAdd={can("collaboration.channel.view")}
+          />
         </>
       )}
       <div className="flex min-h-0 flex-1">
@@ -237,7 +302,13 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
             onThread={direct ? undefined : (m) => setThreadId(m.id)}
             onCallBack={mayCall ? (kind) => void call(kind) : undefined}
             onReady={onReady}
-            footer={seen ? <div className="px-4 text-right text-xs text-text-muted" data-testid="seen">Seen</div> : null}
+            footer={
+              seen ? (
+                <div className="px-4 text-right text-xs text-text-muted" data-testid="seen">
+                  Seen
+                </div>
+              ) : null
+            }
           />
           <div className="h-5 px-4 text-xs text-text-muted" data-testid="typing-line" aria-live="polite">
             {typingLine(typingNames)}
@@ -247,7 +318,9 @@ export function MessagePane({ channel, me }: { channel: Channel; me: User | null
               {attached.map((f) => (
                 <span key={f.id} className="inline-flex items-center gap-1 rounded border border-border px-2 py-0.5">
                   {f.originalName}
-                  <button type="button" aria-label={"Remove " + f.originalName} onClick={() => setAttached((a) => a.filter((x) => x.id !== f.id))}>×</button>
+                  <button type="button" aria-label={"Remove " + f.originalName} onClick={() => setAttached((a) => a.filter((x) => x.id !== f.id))}>
+                    ×
+                  </button>
                 </span>
               ))}
               {uploading > 0 && <span className="text-text-muted">Uploading…</span>}
