@@ -15,10 +15,7 @@ export default tseslint.config(
     linterOptions: { reportUnusedDisableDirectives: "error" },
     rules: {
       // A leading underscore marks a name kept on purpose (a required parameter, a skipped element).
-      "@typescript-eslint/no-unused-vars": [
-        "error",
-        { argsIgnorePattern: "^_", varsIgnorePattern: "^_", caughtErrors: "none", ignoreRestSiblings: true },
-      ],
+      "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_", caughtErrors: "none", ignoreRestSiblings: true }],
       // An empty catch marks a clean-up whose failure changes nothing (a process already gone).
       "no-empty": ["error", { allowEmptyCatch: true }],
       // The terminal, the help index and the file checks match control characters on purpose.
