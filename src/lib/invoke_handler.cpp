@@ -46,12 +46,15 @@ std::shared_ptr<T> state_or_reject(App& app, const Invoke& invoke, const Respond
   return s;
 }
 
+// var names the variable it declares, so it cannot be put in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ARG_OR_REJECT(var, expr)    \
   auto var = (expr);                \
   if (!var) {                       \
     reply.reject_text(var.error()); \
     return;                         \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 
 using Handler = std::function<void(App&, Invoke&, const Responder&)>;
 

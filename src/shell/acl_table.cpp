@@ -15,7 +15,8 @@ std::string hyphenated(std::string s) {
 }
 
 // A service manifest with one allow and one deny permission per command and a default set.
-Manifest service(std::string key, std::vector<std::string> commands, std::vector<std::string> default_commands) {
+Manifest service(std::string key, const std::vector<std::string>& commands,
+                 const std::vector<std::string>& default_commands) {
   Manifest m;
   m.key = std::move(key);
   for (const auto& c : commands) {

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -129,7 +130,7 @@ class SimpleClient {
         std::string line;
         std::getline(head, line);
         if (line.size() < 12) break;
-        r.status = std::atoi(line.c_str() + 9);
+        r.status = static_cast<int>(std::strtol(line.c_str() + 9, nullptr, 10));
         while (std::getline(head, line)) {
           if (!line.empty() && line.back() == '\r') line.pop_back();
           auto colon = line.find(':');
@@ -364,7 +365,7 @@ std::string status_line(std::uint16_t port, const std::string& head) {
 // Raw-body requests are judged from their head: the body of a refused one is never read.
 TEST_F(AssetServerTest, RawRequestsAreJudgedFromTheirHead) {
   int calls = 0;
-  asset_hooks().ipc = [&](RawRequest) {
+  asset_hooks().ipc = [&](const RawRequest&) {
     ++calls;
     return RawResponse{200, "application/json", "{}"};
   };
@@ -506,7 +507,7 @@ class CommandSocketTest : public AssetServerTest, public ::testing::WithParamInt
       log.add("opened");
       if (GetParam()) readers.emplace_back([this, l] { read_until_closed(*l); });
     };
-    h.message = [this](bool binary, std::string p) { log.add((binary ? "bytes:" : "text:") + p); };
+    h.message = [this](bool binary, const std::string& p) { log.add((binary ? "bytes:" : "text:") + p); };
     h.closed = [this] { log.add("closed"); };
   }
   void TearDown() override {
@@ -517,7 +518,8 @@ class CommandSocketTest : public AssetServerTest, public ::testing::WithParamInt
     for (;;) {
       pollfd p{link.descriptor(), POLLIN, 0};
       ::poll(&p, 1, 100);
-      if (!link.read([this](bool binary, std::string payload) { log.add((binary ? "bytes:" : "text:") + payload); })) return;
+      if (!link.read([this](bool binary, const std::string& payload) { log.add((binary ? "bytes:" : "text:") + payload); }))
+        return;
     }
   }
   std::string origin;

@@ -202,7 +202,7 @@ TEST_F(GtkDialogTest, PickFileAnswersThePickedPath) {
 class DialogOutcomeTest : public ::testing::Test {
  protected:
   void TearDown() override { set_dialog_hook(nullptr); }
-  void answer(platform::DialogChoice::Kind kind, std::string path = "") {
+  void answer(platform::DialogChoice::Kind kind, const std::string& path = "") {
     set_dialog_hook([this, kind, path](bool, const std::string& name) {
       ++shown_;
       suggested_ = name;
@@ -302,7 +302,7 @@ TEST_F(DialogOutcomeTest, SaveBlobOnAFullDiskKeepsTheOldFile) {
 
 TEST_F(DialogOutcomeTest, JsonBodyIsRefusedBeforeAnyDialog) {
   answer(platform::DialogChoice::Kind::Cancelled);
-  for (shell::Json body : {shell::Json::object(), shell::Json::array({1, 2, 3})}) {
+  for (const shell::Json& body : {shell::Json::object(), shell::Json::array({1, 2, 3})}) {
     shell::Invoke inv;
     inv.body.json = body;
     inv.headers["x-file-name"] = "a.txt";

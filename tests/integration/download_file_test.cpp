@@ -235,7 +235,8 @@ TEST_F(DownloadTest, AConnectionThatNeverCompletesFailsAfterTheConnectTimeout) {
   std::vector<int> fillers;
   for (int i = 0; i < 4; ++i) {
     int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    ::connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    // Non-blocking: the connection stays pending in the full backlog, which is the point.
+    (void)::connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     fillers.push_back(c);
   }
   std::string u = "http://127.0.0.1:" + std::to_string(port) + "/slow?token=abc";

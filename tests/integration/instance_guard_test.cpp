@@ -122,7 +122,7 @@ TEST_P(InstanceGuard, ChannelIsFreeAgainAfterTheFirstCloses) {
   const std::string name = unique_name();
   auto first = claim_instance(name, {{"a"}, "/"});
   ASSERT_TRUE(first.ok() && first->listener);
-  first->listener->start([](LaunchRequest) {});
+  first->listener->start([](const LaunchRequest&) {});
   first->listener->close();
   auto again = claim_instance(name, {{"b"}, "/"});
   ASSERT_TRUE(again.ok());

@@ -59,7 +59,7 @@ struct Options {
   std::uint32_t index = 0;
 };
 
-Run run_thread(std::deque<ScriptedRead> script, Options o = {}) {
+Run run_thread(std::deque<ScriptedRead> script, const Options& o = {}) {
   auto clock = std::make_shared<ManualClock>();
   auto backend = std::make_shared<ScriptedBackend>();
   backend->clock = clock;

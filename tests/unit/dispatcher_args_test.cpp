@@ -137,7 +137,7 @@ TEST(Dispatcher, UnknownNamesAreLeftToTheShell) {
 
 TEST(Dispatcher, ListMicrophonesIgnoresUnknownKeys) {
   testing::FakeApp app;
-  for (Json body : {Json::object(), Json{{"unexpected", true}, {"index", -1}}}) {
+  for (const Json& body : {Json::object(), Json{{"unexpected", true}, {"index", -1}}}) {
     auto d = dispatch(app, json_invoke("list-microphones", body));
     ASSERT_TRUE(d.handled);
     EXPECT_TRUE(d.answer.ok);

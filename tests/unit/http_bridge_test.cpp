@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "shell/services/factories.h"
@@ -36,8 +38,9 @@ class Tripwire {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 16);
+    // Without the socket the test would watch a port nobody listens on and prove nothing.
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0)
+      ADD_FAILURE() << "the tripwire socket could not listen: " << std::strerror(errno);
     socklen_t len = sizeof a;
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
@@ -161,7 +164,7 @@ class HttpBridge : public ::testing::Test {
   }
   RecordingSink::Answer call(const std::string& cmd, Json args) { return await(start(cmd, std::move(args))); }
 
-  Json client(const std::string& url, Json extra = Json::object()) {
+  Json client(const std::string& url, const Json& extra = Json::object()) {
     Json c = {{"method", "GET"},
               {"url", url},
               {"headers", Json::array()},
@@ -174,8 +177,8 @@ class HttpBridge : public ::testing::Test {
     return {{"clientConfig", c}};
   }
   // fetch + fetch_send; the response JSON or the rejection text.
-  RecordingSink::Answer send(const std::string& url, Json extra = Json::object()) {
-    auto rid = call("fetch", client(url, std::move(extra)));
+  RecordingSink::Answer send(const std::string& url, const Json& extra = Json::object()) {
+    auto rid = call("fetch", client(url, extra));
     if (!rid.ok) return rid;
     return call("fetch_send", {{"rid", rid.value}});
   }

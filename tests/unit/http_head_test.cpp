@@ -54,7 +54,7 @@ TEST(HttpHead, FindsTheEndAcrossReads) {
 }
 
 TEST(HttpHead, BodyLengthAndKeepAlive) {
-  auto head = [](std::string lines, const char* version = "HTTP/1.1") {
+  auto head = [](const std::string& lines, const char* version = "HTTP/1.1") {
     return *parse_request_head(std::string("POST / ") + version + "\r\n" + lines + "\r\n").head;
   };
   struct Case {

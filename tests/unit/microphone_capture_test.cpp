@@ -143,7 +143,7 @@ struct Microphone : ::testing::Test {
     return start_microphone_with(state, index, host, wait);
   }
   // Stops and returns what the thread printed.
-  std::string stop_and_capture_lines(std::function<void()> body) {
+  std::string stop_and_capture_lines(const std::function<void()>& body) {
     ::testing::internal::CaptureStderr();
     body();
     EXPECT_TRUE(stop_microphone_checked(state));

@@ -197,7 +197,7 @@ TEST(BridgeScript, NamesAreFreshAndEveryPlaceholderIsFilled) {
   for (const std::string& part : {a.binding, a.reply, a.secret, std::string("\"http://localhost:15001\""),
                                   std::string("__CORVANTA_HOST__"), std::string("window.__svc = 1;")})
     EXPECT_NE(s.find(part), std::string::npos) << part;
-  EXPECT_EQ(s.find("@"), std::string::npos);
+  EXPECT_EQ(s.find('@'), std::string::npos);
 }
 
 // Byte-payload calls on the command socket: a 4-byte head length, the JSON head, the bytes.

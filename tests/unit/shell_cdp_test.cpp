@@ -150,7 +150,7 @@ TEST(CdpPipe, CallbacksAndEventsArriveInOrderWithTheirSession) {
   CdpPipe pipe(b.host_to_browser[1], b.browser_to_host[0], h);
   pipe.start();
   pipe.send("Runtime.enable", Json::object(), "S1",
-            [&](corvanta::Result<Json> a) { seen.push_back(a ? "answer" : a.error()); });
+            [&](const corvanta::Result<Json>& a) { seen.push_back(a ? "answer" : a.error()); });
   Json sent = b.next();
   EXPECT_EQ(sent["sessionId"], "S1");
   EXPECT_EQ(sent["method"], "Runtime.enable");
@@ -170,7 +170,8 @@ TEST(CdpPipe, BrowserGoingAwayFailsWhatIsWaitingAndIsReportedOnce) {
   CdpPipe pipe(b.host_to_browser[1], b.browser_to_host[0],
                {[&](auto f) { main.post(std::move(f)); }, nullptr, [&] { ++closed; }});
   pipe.start();
-  pipe.send("Page.enable", Json::object(), "S", [&](corvanta::Result<Json> a) { callback_error = a ? "" : a.error(); });
+  pipe.send("Page.enable", Json::object(), "S",
+            [&](const corvanta::Result<Json>& a) { callback_error = a ? "" : a.error(); });
   std::thread browser([&] {
     b.next();
     b.next();  // the blocking call below
@@ -208,7 +209,7 @@ TEST(CdpPipe, RawSendsAreWellFormedAndTheirAnswersAreDroppedWithoutDisturbingOth
   EXPECT_EQ(raw["params"]["expression"], std::string("f(\"\0\")", 6));
   EXPECT_EQ(raw["params"]["allowUnsafeEvalBlockedByCSP"], false);
   pipe.send("Page.enable", Json::object(), "S1",
-            [&](corvanta::Result<Json> a) { seen.push_back(a ? "answer" : a.error()); });
+            [&](const corvanta::Result<Json>& a) { seen.push_back(a ? "answer" : a.error()); });
   Json wanted = b.next();
   auto frame = [](const Json& j) { return j.dump() + std::string(1, '\0'); };
   // The raw send's answer (nobody waits for it), an event, then the awaited answer, in one write.

@@ -162,7 +162,7 @@ TEST(RawEndpoint, NeedsTheSecretAndAnswersAsJson) {
 }
 
 TEST(RawEndpoint, ClosingReleasesAWaitingRequest) {
-  bridge::RawEndpoint ep("s", "http://localhost:1", [](Invoke, Responder) {});  // never answers
+  bridge::RawEndpoint ep("s", "http://localhost:1", [](const Invoke&, Responder) {});  // never answers
   corvanta::shell::RawResponse got;
   std::thread t([&] { got = ep.handle({"POST", "/__ipc/x", {{bridge::kSecretHeader, "s"}}, ""}); });
   ep.close();

@@ -20,7 +20,7 @@ std::shared_ptr<std::atomic<bool>> park_thread(State& state, const media::StopFl
                                                std::shared_ptr<void> running = nullptr) {
   auto ended = std::make_shared<std::atomic<bool>>(false);
   flag->store(false);
-  *state.capture_thread.lock() = std::thread([flag, ended, running] {
+  *state.capture_thread.lock() = std::thread([flag, ended, running = std::move(running)] {
     while (!flag->load()) std::this_thread::yield();
     ended->store(true);
   });

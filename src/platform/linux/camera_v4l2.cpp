@@ -313,6 +313,8 @@ class V4l2Backend : public CameraBackend {
       v4l2_streamparm parm{};
       parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
       parm.parm.capture.timeperframe.numerator = 1000;
+      // The rate is positive here, so adding a half rounds it to the nearest.
+      // NOLINTNEXTLINE(bugprone-incorrect-roundings)
       parm.parm.capture.timeperframe.denominator = static_cast<std::uint32_t>(*chosen->fps * 1000 + 0.5);
       xioctl(fd.get(), VIDIOC_S_PARM, &parm);  // a camera that keeps its own rate still works
     }

@@ -61,7 +61,8 @@ class Builder {
       members.reserve(o.members.size());
       for (auto& [k, v] : o.members) {
         auto [at, added] = members.emplace(k, std::move(v));
-        if (!added) at->second = std::move(v);
+        // The ordered object's emplace leaves v alone when the key is already there.
+        if (!added) at->second = std::move(v);  // NOLINT(bugprone-use-after-move)
       }
       o.members.clear();
     } else {

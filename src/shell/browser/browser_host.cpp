@@ -242,7 +242,7 @@ void BrowserHost::attach_main(const std::string& target_id) {
     pipe_->send("Page.addScriptToEvaluateOnNewDocument", Json{{"source", cfg_.document_script}}, s);
     // Every document the window is asked to load passes on_request_paused first.
     pipe_->send("Fetch.enable", document_requests(), s);
-    pipe_->send("Runtime.enable", Json::object(), s, [this](CdpAnswer) {
+    pipe_->send("Runtime.enable", Json::object(), s, [this](const CdpAnswer&) {
       installed_->open();
       // A document that committed before the script was registered has no bridge: load it again.
       pipe_->send("Runtime.evaluate",

@@ -95,7 +95,7 @@ int CdpPipe::read_available() {
     if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return got;
     if (r <= 0) return -1;
     got = 1;
-    for (auto& m : dec_.feed(std::string_view(buf, static_cast<size_t>(r)))) handle(std::move(m));
+    for (auto& m : dec_.feed(std::string_view(buf, static_cast<size_t>(r)))) handle(m);
   }
 }
 
@@ -244,7 +244,7 @@ bool CdpPipe::wanted_answer(std::string_view text) {
   return waiters_.count(id) || callbacks_.count(id);
 }
 
-void CdpPipe::handle(std::string text) {
+void CdpPipe::handle(const std::string& text) {
   if (!wanted_answer(text)) return;
   Json msg = Json::parse(text, nullptr, false);
   if (msg.is_discarded() || !msg.is_object()) return;

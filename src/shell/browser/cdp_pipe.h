@@ -65,7 +65,7 @@ class CdpPipe {
   bool write_frame(const std::string& frame);
   bool wanted_answer(std::string_view text);
   void reader();
-  void handle(std::string text);
+  void handle(const std::string& text);
   void fail_all(const std::string& why);
 
   struct Fifo;

@@ -36,14 +36,14 @@ std::string& PageDelivery::hold_locked(const std::string& session, int context) 
   return items;
 }
 
-void PageDelivery::post(const std::string& session, int context, std::string item) {
+void PageDelivery::post(const std::string& session, int context, const std::string& item) {
   std::lock_guard l(m_);
   if (g_main_context_is_owner(g_main_context_default())) {
     hold_locked(session, context) += item;
     return;
   }
   flush_locked();
-  send_locked(session, context, std::move(item));
+  send_locked(session, context, item);
 }
 
 void PageDelivery::post_reply(const std::string& session, int context, std::int64_t id, int kind, const Json& value) {
@@ -79,7 +79,7 @@ void PageDelivery::flush_locked() {
   if (held_.empty()) return;
   std::vector<Held> now;
   now.swap(held_);
-  for (auto& h : now) send_locked(h.session, h.context, std::move(h.items));
+  for (auto& h : now) send_locked(h.session, h.context, h.items);
 }
 
 void PageDelivery::use_socket(const std::string& session, int context, SocketSend send, SocketBacklog backlog) {
@@ -99,7 +99,7 @@ void PageDelivery::use_socket(const std::string& session, int context, SocketSen
   // The page runs evaluations in order: the answer to this one means every earlier one has run.
   std::weak_ptr<PageDelivery> weak = weak_from_this();
   pipe->send("Runtime.evaluate", Json{{"expression", "0"}, {"contextId", context}}, session,
-             [weak, generation](CdpAnswer answer) {
+             [weak, generation](const CdpAnswer& answer) {
                auto self = weak.lock();
                if (!self) return;
                if (answer) return self->go_live(generation);
@@ -122,7 +122,7 @@ void PageDelivery::go_live(std::uint64_t generation) {
   if (!route_ || route_->generation != generation || route_->closing) return;
   route_->live = true;
   std::string waiting = std::exchange(route_->waiting, {});
-  if (!waiting.empty()) send_locked(route_->session, route_->context, std::move(waiting));
+  if (!waiting.empty()) send_locked(route_->session, route_->context, waiting);
 }
 
 namespace {
@@ -183,7 +183,7 @@ void PageDelivery::end_route_locked(std::uint64_t resend_after) {
   if (!items.empty()) evaluate_locked(route->session, route->context, items);
 }
 
-void PageDelivery::send_locked(const std::string& session, int context, std::string items) {
+void PageDelivery::send_locked(const std::string& session, int context, const std::string& items) {
   if (route_ && route_->context == context && route_->session == session) {
     if (!route_->live) {
       join_items(route_->waiting, items);

@@ -27,7 +27,7 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
   PageDelivery(std::weak_ptr<CdpPipe> pipe, std::string reply_fn) : pipe_(std::move(pipe)), fn_(std::move(reply_fn)) {}
 
   // `item` is a bridge::reply_item or bridge::event_item. Thread-safe.
-  void post(const std::string& session, int context, std::string item);
+  void post(const std::string& session, int context, const std::string& item);
   // A reply, written straight into what is held when on the main thread. Thread-safe.
   void post_reply(const std::string& session, int context, std::int64_t id, int kind, const Json& value);
   // Main thread: sends everything held now.
@@ -63,7 +63,7 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
   // The held items of this document, ready for one more to be appended.
   std::string& hold_locked(const std::string& session, int context);
   void flush_locked();
-  void send_locked(const std::string& session, int context, std::string items);
+  void send_locked(const std::string& session, int context, const std::string& items);
 
   // A frame as sent; its items are the text between `items_at` and the frame's closing "]}".
   struct Frame {

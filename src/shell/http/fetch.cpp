@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "common/ascii.h"
 #include "common/url.h"
@@ -88,7 +89,7 @@ std::size_t Fetch::on_header(char* data, std::size_t size, std::size_t n, void* 
     hop.headers.clear();
     hop.reason.clear();
     auto sp = line.find(' ');
-    hop.status = sp == std::string::npos ? 0 : std::atoi(line.c_str() + sp + 1);
+    hop.status = sp == std::string::npos ? 0 : static_cast<int>(std::strtol(line.c_str() + sp + 1, nullptr, 10));
     auto sp2 = sp == std::string::npos ? std::string::npos : line.find(' ', sp + 1);
     if (sp2 != std::string::npos) hop.reason = trim(std::string_view(line).substr(sp2 + 1), " \t\r\n");
     return len;

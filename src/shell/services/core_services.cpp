@@ -68,7 +68,7 @@ std::string base_directory(const App& app, const std::string& name) {
     const char* v = g_get_user_special_dir(d);
     return std::string(v ? v : "");
   };
-  const std::string home = g_get_home_dir();
+  std::string home = g_get_home_dir();
   if (name == "AppConfig") return p.config_dir;
   if (name == "AppData") return p.config_dir;
   if (name == "AppLocalData") return p.data_dir;

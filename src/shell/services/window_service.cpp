@@ -40,7 +40,7 @@ void answer(Responder& reply, Result<T> r, std::function<Json(const T&)> shape) 
   else reply.reject_text(r.error());
 }
 
-void answer_status(Responder& reply, Status st) {
+void answer_status(Responder& reply, const Status& st) {
   if (st) reply.resolve(nullptr);
   else reply.reject_text(st.error());
 }
