@@ -65,15 +65,31 @@ beforeEach(() => {
 afterEach(() => vi.useRealTimers());
 
 describe("writes", () => {
-  it("coalesces a burst into one write of the newest value, after the delay", async () => {
+  it("writes a change after a quiet spell at once, and coalesces the burst that follows into one write after the delay", async () => {
     vi.useFakeTimers();
-    for (const t of ["a", "ab", "abc"]) persistedSet("corvanta:draft", t);
-    expect(await persistedGet("corvanta:draft")).toBe("abc");
-    await vi.advanceTimersByTimeAsync(FLUSH_DELAY_MS - 1);
-    expect(host.state.writes).toEqual([]);
+    // The changes of one turn go out together, at once: a quit right after them keeps them.
+    for (const t of ["a", "ab"]) persistedSet("corvanta:draft", t);
+    await vi.advanceTimersByTimeAsync(0);
+    await flushPersisted();
+    expect(host.state.writes.map((w) => w.value)).toEqual(['"ab"']);
+    // What follows within the delay waits for it, and only the newest value is written.
+    for (const t of ["abc", "abcd"]) {
+      await vi.advanceTimersByTimeAsync(10);
+      persistedSet("corvanta:draft", t);
+    }
+    expect(await persistedGet("corvanta:draft")).toBe("abcd");
+    // The first of them came 10 ms after the write: it waits the whole delay from its own change.
+    await vi.advanceTimersByTimeAsync(FLUSH_DELAY_MS - 11);
+    expect(host.state.writes).toHaveLength(1);
     await vi.advanceTimersByTimeAsync(1);
     await flushPersisted();
-    expect(host.state.writes).toEqual([{ key: "corvanta:draft", org: "none", value: '"abc"' }]);
+    expect(host.state.writes.map((w) => w.value)).toEqual(['"ab"', '"abcd"']);
+    // After a quiet spell the next change is written at once again.
+    await vi.advanceTimersByTimeAsync(FLUSH_DELAY_MS);
+    persistedSet("corvanta:draft", "x");
+    await vi.advanceTimersByTimeAsync(0);
+    await flushPersisted();
+    expect(host.state.writes.map((w) => w.value)).toEqual(['"ab"', '"abcd"', '"x"']);
   });
 
   it("a delete after a set writes only the delete", async () => {

@@ -3,8 +3,9 @@
 // changes whenever the host serves on another port, so it cannot be relied on. In a plain browser
 // (no host), or when the database fails, local storage stands in.
 //
-// Writes are coalesced: the newest value of each key waits a short moment and is then written once;
-// leaving the page (hide, unload, close) writes whatever is still waiting. Reads see the newest
+// Writes are coalesced: a change after a quiet spell is written at once, and the changes that follow
+// it within a short moment wait and are then written once, each key's newest value; leaving the page
+// (hide, unload, close) writes whatever is still waiting. Reads see the newest
 // value at once, written or not.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { isNativeHost } from "../ipc";
@@ -35,6 +36,8 @@ const known = new Map<string, unknown>();
 let pending = new Map<string, Slot & Write>();
 let timer: ReturnType<typeof setTimeout> | undefined;
 let writing: Promise<void> = Promise.resolve();
+// When the last batch went out: the delay runs from there.
+let lastFlush = -Infinity;
 const listeners = new Map<string, Set<(value: unknown) => void>>();
 
 /** The row (and local-storage) key: the key, then the user and the organisation it belongs to. */
@@ -110,7 +113,11 @@ function notify(k: string, value: unknown): void {
 
 function queue(s: Slot, w: Write): void {
   pending.set(s.key, { ...s, ...w });
-  timer ??= setTimeout(() => void flushPersisted(), FLUSH_DELAY_MS);
+  if (timer !== undefined) return;
+  // A change after a quiet spell is written at once (the changes of the same turn with it), so a
+  // quit right after it keeps it; changes that follow within the delay wait and go out together.
+  const quiet = performance.now() - lastFlush >= FLUSH_DELAY_MS;
+  timer = setTimeout(() => void flushPersisted(), quiet ? 0 : FLUSH_DELAY_MS);
 }
 
 async function writeOne(w: Slot & Write): Promise<void> {
@@ -160,6 +167,7 @@ export function flushPersisted(): Promise<void> {
   timer = undefined;
   const batch = [...pending.values()];
   pending = new Map();
+  if (batch.length) lastFlush = performance.now();
   if (batch.length) writing = writing.then(() => Promise.all(batch.map(writeOne))).then(() => undefined);
   return writing;
 }
@@ -207,6 +215,7 @@ export function resetPersistedForTests(): void {
   known.clear();
   listeners.clear();
   writing = Promise.resolve();
+  lastFlush = -Infinity;
 }
 
 if (typeof window !== "undefined") {
