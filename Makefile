@@ -71,4 +71,4 @@ fuzz: deps
 	JOBS=$(JOBS) bash tools/fuzz.sh --runs $(FUZZ_RUNS)
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz dist
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-lint dist

@@ -9,19 +9,26 @@
 #
 # clang-tidy costs seconds per file, nearly all of it parsing the toolkit and library headers, so
 # a file is checked again only when its inputs change: its text, the project headers it reaches,
-# its compile command, .clang-tidy and the clang-tidy version (build-lint/tidy-passed/ keeps a
-# mark per clean result). LINT_FRESH=1 ignores the marks.
+# its compile command, .clang-tidy and the clang-tidy version. A clean result leaves a mark in the
+# user's cache (like ccache's, it serves every clone on the machine: the key holds no clone's
+# path), so a fresh clone checks only what differs from one already checked. LINT_FRESH=1 ignores
+# the marks; `--fix-format` rewrites the files clang-format owns and does nothing else.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 lint="${LINT_BUILD:-$root/build-lint}"
 jobs="${JOBS:-$(nproc)}"
 clang_format="${CLANG_FORMAT:-clang-format}"
 clang_tidy="${CLANG_TIDY:-clang-tidy}"
+marks="${CORVANTA_TIDY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/corvanta/clang-tidy-passed}"
 cd "$root"
 
 status=0
 
 mapfile -d '' files < <(find src tests -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.c' \) -print0 | sort -z)
+if [ "${1:-}" = "--fix-format" ]; then
+  printf '%s\0' "${files[@]}" | xargs -0 -P "$jobs" -n 16 "$clang_format" -i
+  exit 0
+fi
 if ! printf '%s\0' "${files[@]}" | xargs -0 -P "$jobs" -n 16 "$clang_format" --dry-run --Werror; then
   echo "lint-cpp: formatting differs from .clang-format (fix with: clang-format -i <file>)" >&2
   status=1
@@ -40,11 +47,10 @@ configure() {
 configure -S . -B "$lint/host" -DCORVANTA_PROFILE="${PROFILE:-local}" -DCORVANTA_DIST="$lint/dist-stub" -DCORVANTA_BENCH=OFF
 configure -S tests/fuzz -B "$lint/fuzz" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}"
 
-python3 - "$root" "$lint" "$jobs" "$clang_tidy" <<'EOF' || status=1
-import concurrent.futures, hashlib, json, os, re, shlex, subprocess, sys
+python3 - "$root" "$lint" "$jobs" "$clang_tidy" "$marks" <<'EOF' || status=1
+import concurrent.futures, hashlib, json, os, re, shlex, subprocess, sys, time
 
-root, lint, jobs, tidy = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
-marks = os.path.join(lint, "tidy-passed")
+root, lint, jobs, tidy, marks = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
 os.makedirs(marks, exist_ok=True)
 fresh = os.environ.get("LINT_FRESH") == "1"
 ours = re.compile(re.escape(root) + r"/(src|tests)/")
@@ -99,11 +105,13 @@ for path, e in sorted(entries.items()):
     dirs = [a[2:] for a in args if a.startswith("-I")]
     dirs += [args[i + 1] for i, a in enumerate(args[:-1]) if a == "-isystem"]
     dirs = [d for d in dirs if d.startswith((root, lint))]
+    # The clone's own paths are left out of the key, so every clone shares the marks.
+    local = lambda text: text.replace(lint, "<lint>").replace(root, "<root>")
     h = hashlib.sha256()
-    for part in (version.encode(), config, json.dumps(args).encode()):
+    for part in (version.encode(), config, local(json.dumps(args)).encode()):
         h.update(sha(part).encode())
     for p in project_inputs(path, dirs):
-        h.update(p.encode() + b"\0" + sha(read(p)).encode())
+        h.update(local(p).encode() + b"\0" + sha(read(p)).encode())
     units.append((path, merged, h.hexdigest()))
 
 noise = re.compile(r"^\d+ warnings?( and \d+ errors?)? generated\.$|^Suppressed \d+ warnings|^Use -header-filter|^Use -system-headers")
@@ -112,6 +120,7 @@ def check(unit):
     path, db, key = unit
     mark = os.path.join(marks, key)
     if not fresh and os.path.exists(mark):
+        os.utime(mark)
         return True, ""
     r = subprocess.run([tidy, "-p", db, "--quiet", "--header-filter=^" + re.escape(root) + "/(src|tests)/", path],
                        capture_output=True, text=True)
@@ -122,11 +131,14 @@ def check(unit):
         open(mark, "w").close()
     return ok, out
 
-# Marks of files that changed or went away are of no further use.
-current = {key for _, _, key in units}
+# Marks no clone has used for a month are of no further use.
+month_ago = time.time() - 30 * 86400
 for name in os.listdir(marks):
-    if name not in current:
-        os.remove(os.path.join(marks, name))
+    try:
+        if os.path.getmtime(os.path.join(marks, name)) < month_ago:
+            os.remove(os.path.join(marks, name))
+    except OSError:
+        pass
 
 failed = 0
 with concurrent.futures.ThreadPoolExecutor(jobs) as pool:

@@ -67,7 +67,8 @@ test("ls and a coloured npm test with a progress line; the Tests and Output tabs
   assert.equal(await input.inputValue(), "");
 
   await bottom(page).getByRole("tab", { name: "Tests" }).click();
-  await bottom(page).getByText("1 passed", { exact: true }).waitFor();
+  // The terminal stays mounted (hidden) under the other tabs, and its output can hold the same words.
+  await bottom(page).getByText("1 passed", { exact: true }).filter({ visible: true }).waitFor();
   await bottom(page).getByRole("tab", { name: "Output" }).click();
   const rows = bottom(page).getByRole("list", { name: "Runs" });
   await rows.getByRole("button", { name: /ls/ }).click();
