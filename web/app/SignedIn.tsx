@@ -17,6 +17,11 @@ import { OrgSetup } from "@/shell/OrgSetup";
 import { PasswordChange } from "@/shell/PasswordChange";
 import { preloadPage } from "@/shell/pages";
 import { signOutAndReload } from "@/shell/sign-out";
+import { registerAreas } from "./registrations";
+
+// The areas reach the shell when the signed-in screens load, before their first render: the
+// sign-in screen's own start carries none of the page map and registries.
+registerAreas();
 
 export default function OrgGate() {
   const orgId = useMainStore((s) => s.organisationId);

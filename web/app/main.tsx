@@ -6,14 +6,12 @@ import { createQueryClient } from "@/desktop/query-client";
 import { useMainStore } from "@/store/main";
 import { Root } from "./Root";
 import { installTestHooks } from "./test-hooks";
-import { registerAreas } from "./registrations";
 import { installStyleNonce } from "@/native/style-nonce";
 
 // Before anything renders: libraries that inject <style> read the nonce once they need it.
 installStyleNonce();
 const queryClient = createQueryClient();
 installTestHooks();
-registerAreas();
 
 // Dark palette for `dark`, or `system` while the system prefers dark.
 function applyTheme(): void {

@@ -1,5 +1,6 @@
-// What the areas lend the shell, registered at start before the first render: the page map, the
-// dialogs one area offers others and the areas' details panels. The modules themselves load on use.
+// What the areas lend the shell, registered as the signed-in screens load, before their first
+// render: the page map, the dialogs one area offers others and the areas' details panels. The
+// modules themselves load on use.
 import { registerDialog } from "@/shell/dialog-registry";
 import { registerDetailsPanel } from "@/shell/details-panels";
 import { lazyModule } from "@/shell/lazy-module";
