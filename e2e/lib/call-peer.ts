@@ -213,7 +213,7 @@ export async function startCallPeer(
           if (check(last)) return last;
           await new Promise((r) => setTimeout(r, 100));
         }
-        throw new Error(`call peer: no ${what} within ${ms} ms; last report ${JSON.stringify(last)}`);
+        throw new Error(`call peer: timed out after ${ms} ms waiting for ${what}; last report ${JSON.stringify(last)}`);
       },
       async close() {
         await page.evaluate("window.peer.close()").catch(() => {});

@@ -16,6 +16,8 @@ export interface MediaClient {
   video: Map<string, { ssrc: number; firstKey: boolean }>;
   /** Picture-loss requests that reached this client's video sender. */
   pli: number;
+  /** While set, the server's offers are only recorded (in messages): the test answers them itself. */
+  holdOffers: boolean;
   /** Sends n VP8 packets (a key frame first when one is due) and n Opus packets. */
   sendMedia(n: number): void;
   send(msg: unknown): void;
@@ -64,7 +66,7 @@ export function mediaClient(url: string, join: Record<string, unknown>, opts: { 
         w.resolve(m);
       }
     if (m.type === "connected") resolveId(m.participant_id);
-    if (m.type === "offer") {
+    if (m.type === "offer" && !client.holdOffers) {
       chain = chain
         .then(async () => {
           await pc.setRemoteDescription({ type: "offer", sdp: m.sdp });
@@ -101,6 +103,7 @@ export function mediaClient(url: string, join: Record<string, unknown>, opts: { 
     received,
     video,
     pli: 0,
+    holdOffers: false,
     send,
     sendMedia(n) {
       for (let i = 0; i < n; i++) {

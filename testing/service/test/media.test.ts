@@ -4,7 +4,7 @@ import { withDouble, type Call } from "./helpers.ts";
 import type { Double } from "../src/server.ts";
 import { IDS } from "../src/seed.ts";
 import { mediaClient, type MediaClient } from "./media-client.ts";
-import { PictureLossIndication, RtcpPayloadSpecificFeedback } from "werift";
+import { MediaStreamTrack, PictureLossIndication, RtcpPayloadSpecificFeedback } from "werift";
 
 let d: Double;
 let call: Call;
@@ -210,6 +210,50 @@ describe("media-server rooms", () => {
     await b.next("participant_left", (m) => m.participant_id === aId);
     await call("POST", "/__control/media/disconnect", { body: { room: ROOM } });
     await b.next("disconnect");
+  });
+
+  it("answers a client's new section itself while a forward waits for the server's next offer", async () => {
+    const b = join(await peerToken("user-b", "Bea"));
+    const bId = await b.participantId;
+    const fed = setInterval(() => b.sendMedia(2), 40);
+    try {
+      const a = join(await peerToken("user-a", "Ada"), {}, { publish: false });
+      await until("a receiving b", () => (a.received.get(`${bId}::camera`) ?? 0) > 0);
+      // A copy of b for a, whose offer a holds; a second copy's forwards then wait for the next one.
+      a.holdOffers = true;
+      const synthetic = async () => (await call("POST", "/__control/media/synthetic", { body: { room: ROOM, of: bId, count: 1 } })).json[0].id as string;
+      const first = await synthetic();
+      const held = await a.next("offer", (m) => m.sdp.includes(`${first}::camera`));
+      const second = await synthetic();
+      await until("the second copy waiting", async () => {
+        const st = (await call("GET", `/__control/media/rooms/${ROOM}`)).json;
+        return st.participants.find((p: any) => p.userId === "user-a").subscriptions.some((x: any) => x.trackId === `${second}::camera`);
+      });
+      // a answers and, in the same breath, offers a screen of its own (as a browser sharing does).
+      await a.pc.setRemoteDescription({ type: "offer", sdp: held.sdp });
+      await a.pc.setLocalDescription(await a.pc.createAnswer());
+      const answer = a.pc.localDescription!.sdp;
+      const screen = a.pc.addTransceiver(new MediaStreamTrack({ kind: "video" }), { direction: "sendonly" });
+      await a.pc.setLocalDescription(await a.pc.createOffer());
+      a.send({ type: "answer", target: "sfu", sdp: answer });
+      a.send({ type: "offer", target: "sfu", sdp: a.pc.localDescription!.sdp });
+      const reply = await a.next("answer");
+      const section = String(reply.sdp)
+        .split(/\r?\nm=/)
+        .find((sec) => sec.includes(`a=mid:${screen.mid}\r`));
+      assert.ok(section, `a section for the screen (mid ${screen.mid})`);
+      assert.match(section, /^video [1-9]/, "the screen's section is not rejected");
+      assert.match(section, /a=recvonly/);
+      // The waiting forward still gets its own section.
+      a.holdOffers = false;
+      const next = await a.next("offer", (m) => m.sdp.includes(`${second}::camera`));
+      const again = String(next.sdp)
+        .split(/\r?\nm=/)
+        .find((sec) => sec.includes(`a=mid:${screen.mid}\r`));
+      assert.match(again ?? "", /a=recvonly/, "the screen's section stays the client's");
+    } finally {
+      clearInterval(fed);
+    }
   });
 
   it("withholds answers to client offers on the fault", async () => {

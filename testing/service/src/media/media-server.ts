@@ -92,6 +92,8 @@ const VP8 = () => new RTCRtpCodecParameters({ mimeType: "video/VP8", clockRate: 
 const OPUS = () => new RTCRtpCodecParameters({ mimeType: "audio/opus", clockRate: 48000, channels: 2 });
 
 let seq = 0;
+/** Stands in for a forward's mid while a client's offer is applied (no section can be named so). */
+const NOT_OFFERED = " not offered";
 
 export class MediaServer {
   rooms = new Map<string, Room>();
@@ -278,6 +280,23 @@ export class MediaServer {
           t.forceStop();
         }
       }
+    }
+  }
+
+  /**
+   * werift gives a new section of the client's offer to any transceiver of its kind that has no mid
+   * yet, and a forward added since the last server offer has none: it would take, say, the
+   * client's new screen section, answer it inactive, and the screen would never arrive. Such
+   * forwards sit the offer out under a placeholder mid and get sections of their own in the next
+   * server offer (already queued behind this one, or due once the connection is stable).
+   */
+  private async applyClientOffer(pc: RTCPeerConnection, sdp: string): Promise<void> {
+    const waiting = pc.getTransceivers().filter((t) => t.mid === null);
+    for (const t of waiting) t.mid = NOT_OFFERED;
+    try {
+      await pc.setRemoteDescription({ type: "offer", sdp });
+    } finally {
+      for (const t of waiting) if (t.mid === NOT_OFFERED) t.mid = null;
     }
   }
 
@@ -488,7 +507,7 @@ export class MediaServer {
           // side an answer to an offer the other already withdrew.
           if (pc.signalingState === "have-local-offer") return;
           this.followClientSections(c, pc, String(msg.sdp));
-          await pc.setRemoteDescription({ type: "offer", sdp: String(msg.sdp) });
+          await this.applyClientOffer(pc, String(msg.sdp));
           await this.flushIce(c);
           const answer = await pc.createAnswer();
           await pc.setLocalDescription(answer);
