@@ -16,24 +16,30 @@ type Host = {
   invoke: (cmd: string, args?: unknown, options?: { headers?: Record<string, string> }) => Promise<unknown>;
   listen: (event: string, handler: (payload: unknown) => void) => Promise<() => void>;
 };
-type OrderWindow = Window & { __CORVANTA_HOST__: Host; __order: { log: string[]; done: boolean } };
+type Order = { log: string[]; done: boolean; moved: boolean; calls: number; failed?: string };
+type OrderWindow = Window & { __CORVANTA_HOST__: Host; __order: Order };
 
 // From the first moment of the document, while the bridge is still on the binding: calls one at a
-// time and several in flight, each emitting an event before it answers.
-const ORDER_SCRIPT = `window.__order = { log: [], done: false };
+// time and several in flight, each emitting an event before it answers. At least 300, and on until
+// the test has seen them go over the socket: on a loaded machine the socket can open only after
+// 300 calls have gone by the binding. A failure is kept, so the test reports it instead of waiting
+// for calls that were never made.
+const ORDER_SCRIPT = `window.__order = { log: [], done: false, moved: false, calls: 0 };
 (async () => {
   const host = window.__CORVANTA_HOST__;
-  const log = window.__order.log;
+  const order = window.__order;
+  const log = order.log;
   await host.listen("order-check", (p) => log.push("e" + p));
   const all = [];
-  for (let i = 0; i < 300; i++) {
+  for (let i = 0; i < 300 || !order.moved; i++) {
     const p = host.invoke("plugin:event|emit", { event: "order-check", payload: i }).then(() => log.push("r" + i));
     all.push(p);
     if (i % 4 === 0) await p;
   }
   await Promise.all(all);
-  window.__order.done = true;
-})();`;
+  order.calls = all.length;
+  order.done = true;
+})().catch((err) => { window.__order.failed = String(err); });`;
 
 // Events come in call order, replies too, and each call's event before its reply.
 function checkOrder(log: string[], n: number) {
@@ -44,15 +50,33 @@ function checkOrder(log: string[], n: number) {
   for (const i of all) assert.ok(log.indexOf("e" + i) < log.indexOf("r" + i), `event ${i} before its reply`);
 }
 
-// Reloads the page under `script` and hands back the command socket the new document opens.
-async function reloadWatchingSocket(app: RunningApp, script?: string): Promise<{ socket: PageSocket; sent: Array<string | Buffer> }> {
-  if (script) await app.page.addInitScript(script);
+type Watched = { sent: Array<string | Buffer>; carrier: () => PageSocket | undefined };
+
+// Reloads the page under `script` and watches the command sockets the new document opens: the
+// first may be refused while the previous document's socket is still on its way out, and the
+// bridge then tries again with a new one. `sent` holds what went over any of them; `carrier` is
+// the one that sent last.
+async function reloadWatchingSocket(app: RunningApp, script?: string): Promise<Watched> {
+  // The browser runs the debugger clients' new-document scripts in the order the clients attached
+  // to the page, and Playwright may attach before the host does: its own init scripts can then run
+  // before the bridge exists. A session opened now attaches after the host's, so its script runs
+  // right after the bridge.
+  if (script) {
+    const cdp = await app.page.context().newCDPSession(app.page);
+    await cdp.send("Page.enable");
+    await cdp.send("Page.addScriptToEvaluateOnNewDocument", { source: script });
+  }
   const sent: Array<string | Buffer> = [];
-  const opened = app.page.waitForEvent("websocket", { predicate: (ws) => ws.url().endsWith("/__ipc/socket") });
+  let carrier: PageSocket | undefined;
+  app.page.on("websocket", (ws) => {
+    if (!ws.url().endsWith("/__ipc/socket")) return;
+    ws.on("framesent", (f) => {
+      carrier = ws;
+      sent.push(f.payload);
+    });
+  });
   await app.page.reload();
-  const socket = await opened;
-  socket.on("framesent", (f) => sent.push(f.payload));
-  return { socket, sent };
+  return { sent, carrier: () => carrier };
 }
 
 // Reloads the page and waits until its calls go over the command socket it opened.
@@ -63,7 +87,7 @@ async function socketInUse(app: RunningApp): Promise<{ socket: PageSocket; sent:
     await app.page.evaluate(() => (window as unknown as OrderWindow).__CORVANTA_HOST__.invoke("greet", { name: "warm" }));
     return watched.sent.some((p) => typeof p === "string" && p.includes("greet"));
   });
-  return watched;
+  return { socket: watched.carrier()!, sent: watched.sent };
 }
 
 function upgradeStatus(port: number, origin: string): Promise<number> {
@@ -99,13 +123,24 @@ test("calls keep their order across the move to the socket; bytes go as binary f
   const app = await launchApp({ env: { CORVANTA_TEST_SAVE_PATH: folder } });
   try {
     const { sent } = await reloadWatchingSocket(app, ORDER_SCRIPT);
-    await app.page.waitForFunction(() => (window as unknown as OrderWindow).__order?.done === true, undefined, { timeout: 60_000 });
-    const log = await app.page.evaluate(() => (window as unknown as OrderWindow).__order.log);
-    checkOrder(log, 300);
-    assert.ok(
-      sent.some((p) => typeof p === "string" && p.includes("plugin:event|emit")),
-      "calls went over the socket",
+    const failure = () => app.page.evaluate(() => (window as unknown as OrderWindow).__order.failed);
+    await until(
+      "calls going over the socket",
+      async () => sent.some((p) => typeof p === "string" && p.includes("plugin:event|emit")) || (await failure()) !== undefined,
+      60_000,
     );
+    await app.page.evaluate(() => void ((window as unknown as OrderWindow).__order.moved = true));
+    await app.page.waitForFunction(
+      () => {
+        const order = (window as unknown as OrderWindow).__order;
+        return order.done || order.failed !== undefined;
+      },
+      undefined,
+      { timeout: 60_000 },
+    );
+    const { log, calls, failed } = await app.page.evaluate(() => (window as unknown as OrderWindow).__order);
+    assert.equal(failed, undefined, "the page's calls");
+    checkOrder(log, calls);
 
     const saved = await app.page.evaluate(async () => {
       const bytes = new Uint8Array(300_000);
