@@ -121,7 +121,9 @@ test("without a pull request, or without a repository to open one in", async () 
     assert.equal(x.branch === null, !createPr, what);
     const { run, seen } = await walk(x.id);
     assert.equal(run.status, "completed", what);
-    assert.equal(seen.includes("opening_pr"), createPr, what);
+    // Phases last 10 ms and polling can step over one on a busy machine: that the run reached its
+    // pull-request phase is told by its step below; that it never did is told by the polls.
+    if (!createPr) assert.ok(!seen.includes("opening_pr"), what);
     assert.deepEqual(
       run.steps.map((s: any) => s.title),
       titles,
