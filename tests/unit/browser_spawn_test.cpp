@@ -30,9 +30,11 @@ TEST(BrowserSpawn, TheChildGetsThePipeAndNothingElse) {
   pthread_sigmask(SIG_BLOCK, &block, &old_mask);
   int stray = dup(0);  // a descriptor without close-on-exec must stay behind too
 
+  // The masks are read by the shell's last command in its place (exec keeps both): read from
+  // outside, the shell's own mask is all-blocked while it waits for a child.
   const std::string script =
       "read line <&3; printf '%s\\n' \"$line\" >&4; ls /proc/$$/fd | tr '\\n' ' ' >&4; echo >&4; "
-      "cut -d' ' -f5 /proc/$$/stat >&4; echo $$ >&4; grep -E '^Sig(Blk|Ign)' /proc/$$/status >&4";
+      "cut -d' ' -f5 /proc/$$/stat >&4; echo $$ >&4; exec grep -E '^Sig(Blk|Ign)' /proc/self/status >&4";
   auto child = spawn_with_pipe({"/bin/sh", "-c", script});
   pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
   signal(SIGPIPE, old_pipe);
