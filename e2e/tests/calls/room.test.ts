@@ -52,7 +52,8 @@ test("an instant meeting: pre-join, join, and the app and a call peer decode eac
   await pre.getByText("Reduce background noise for a clearer call.").waitFor();
   // "Background" opens the virtual backgrounds; Blur blurs the preview only.
   await pre.getByRole("button", { name: "Background" }).click();
-  assert.equal(await pre.getByRole("tab", { name: "Video" }).getAttribute("aria-selected"), "true");
+  // The panel turns to its video tab on the render after the click.
+  await pre.getByRole("tab", { name: "Video", selected: true }).waitFor();
   await pre.getByRole("group", { name: "Virtual background" }).getByRole("button", { name: "Blur" }).click();
   await until("the blurred preview", async () => (await pre.getByLabel("Camera preview").evaluate((v) => getComputedStyle(v).filter)) === "blur(8px)");
   await pre.getByRole("group", { name: "Virtual background" }).getByRole("button", { name: "None" }).click();
