@@ -115,7 +115,12 @@ class RunningThreads {
 // stop request of its own; the state points at the current thread's, so a restart can never take
 // back the stop of an earlier thread that is still finishing a frame.
 struct ScreenShareState {
-  ~ScreenShareState() { end_capture_thread(stop_flag(), capture_thread); }
+  // Threads a stop handed to joiners are waited for as well: none may outlive the state, or it could
+  // still be grabbing through Xlib while the process exits and its libraries tear down.
+  ~ScreenShareState() {
+    end_capture_thread(stop_flag(), capture_thread);
+    running->wait_none();
+  }
   StopFlag stop_flag() const {
     std::lock_guard l(flag_mutex_);
     return stop_flag_;
