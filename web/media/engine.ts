@@ -135,6 +135,13 @@ export class CallEngine {
   private ice: IceBatcher = new IceBatcher((m) => this.send(m));
   private chain: Promise<void> = Promise.resolve();
   private renegotiate = false;
+  /**
+   * The server's first offer is answered: the local tracks sit on its sections and the app may
+   * offer. The server always opens the negotiation; an offer of the app's before that would cross
+   * it, and once rolled back Chromium refuses the same sections offered again (a BUNDLE header
+   * extension collision), so the share or track that asked for it would never go out.
+   */
+  private negotiated = false;
   private sendableMids = new Set<string>();
   private latestOffer: string | null = null;
   private watch: WatchdogState = { offerSentAt: null, rollbacks: 0 };
@@ -391,7 +398,7 @@ export class CallEngine {
     };
     pc.onnegotiationneeded = () => {
       if (this.pc !== pc) return;
-      if (pc.signalingState === "stable") this.queue(() => this.sendOffer(pc));
+      if (pc.signalingState === "stable" && this.negotiated) this.queue(() => this.sendOffer(pc));
       else this.renegotiate = true;
     };
     pc.onicecandidate = (ev) => {
@@ -480,7 +487,7 @@ export class CallEngine {
 
   private async sendOffer(pc: RTCPeerConnection): Promise<void> {
     if (this.pc !== pc) return;
-    if (pc.signalingState !== "stable") {
+    if (pc.signalingState !== "stable" || !this.negotiated) {
       this.renegotiate = true;
       return;
     }
@@ -529,12 +536,13 @@ export class CallEngine {
         await this.addRemoteCandidates(pc);
         this.sendableMids = recvonlyMids(sdp);
         this.preferH264(pc);
-        if (!pc.getSenders().some((s) => s.track)) await this.attachFirst(pc, (k) => (stage = `replace ${k} track`));
+        if (!this.negotiated) await this.attachFirst(pc, (k) => (stage = `replace ${k} track`));
         stage = "create answer";
         const answer = await pc.createAnswer();
         stage = "set local answer";
         await pc.setLocalDescription(answer);
         this.send({ type: "answer", target: "sfu", sdp: pc.localDescription?.sdp ?? answer.sdp });
+        this.negotiated = true;
         if (this.latestOffer === sdp) this.latestOffer = null;
         await this.reattachScreen(pc);
         this.sendMediaState();
@@ -561,6 +569,8 @@ export class CallEngine {
     for (const track of stream.getTracks()) {
       const kind = track.kind as "audio" | "video";
       if (this.held || (kind === "video" && !track.enabled)) continue;
+      // Turned on before this answer: it already has a sender of its own.
+      if (pc.getSenders().some((s) => s.track === track)) continue;
       const t = this.reusable(pc, kind);
       if (!t) continue;
       stage(kind);
@@ -1111,6 +1121,7 @@ export class CallEngine {
     this.remoteIce = [];
     this.chain = Promise.resolve();
     this.renegotiate = false;
+    this.negotiated = false;
     this.sendableMids.clear();
     this.latestOffer = null;
     this.watch = { offerSentAt: null, rollbacks: 0 };
