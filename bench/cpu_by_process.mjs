@@ -5,6 +5,8 @@
 // the window manager, the session services). The CPU time of the processes the command itself
 // reaped (the shell's `times`) is printed beside it; browsers whose host was killed are handed to
 // init and are missing there, and what a process used after its last sample is missing here.
+// A second table gives each end-to-end file's CPU: every process under the runner's child for that
+// file (its apps, their browsers, its double), so a test author sees what a file costs.
 // Usage: node bench/cpu_by_process.mjs -- <command> [args…]
 //   e.g. node bench/cpu_by_process.mjs -- bash tools/with-test-env.sh bash -c 'cd e2e && CORVANTA_EXE=$PWD/../build/corvanta npm test --silent'
 import { spawn } from "node:child_process";
@@ -61,25 +63,47 @@ function children() {
       // ended while being read
     }
   }
+  // The end-to-end file a process works for: the nearest ancestor whose command line names a test file.
+  const fileOf = (pid) => {
+    for (let p = pid, n = 0; p > 1 && n < 64; p = parent.get(p)?.ppid ?? 0, n++) {
+      const known = procs.get(p)?.file;
+      if (known !== undefined) return known;
+      const file = testFileOf(p);
+      if (file) return file;
+    }
+    return null;
+  };
   const under = (pid) => {
     for (let p = pid, n = 0; p > 1 && n < 64; p = parent.get(p)?.ppid ?? 0, n++) if (p === root.pid) return true;
     return false;
   };
   // A process seen under the command stays counted after its parent ends and it is handed to init.
-  return [...parent].filter(([pid]) => procs.has(pid) || under(pid));
+  return [...parent].filter(([pid]) => procs.has(pid) || under(pid)).map(([pid, s]) => [pid, s, procs.has(pid) ? undefined : fileOf(pid)]);
+}
+
+function cmdlineOf(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0");
+  } catch {
+    return [];
+  }
+}
+
+// Node's test runner starts one process per file, with that file as its only test file and without --test.
+function testFileOf(pid) {
+  const args = cmdlineOf(pid);
+  if (!/(^|\/)node$/.test(args[0] ?? "") || args.includes("--test")) return null;
+  const files = args.filter((a) => a.endsWith(".test.ts") && !a.includes(" "));
+  const file = files.length === 1 ? files[0] : null;
+  return file ? file.replace(/^.*?\btests\//, "") : null;
 }
 
 function sample() {
-  for (const [pid, s] of children()) {
+  for (const [pid, s, file] of children()) {
     let entry = procs.get(pid);
     if (!entry) {
-      let cmdline = "";
-      try {
-        cmdline = readFileSync(`/proc/${pid}/cmdline`, "utf8").replace(/\0/g, " ");
-      } catch {
-        // ended
-      }
-      entry = { kind: kindOf(s.comm, cmdline), utime: 0, stime: 0 };
+      const cmdline = cmdlineOf(pid).join(" ");
+      entry = { kind: kindOf(s.comm, cmdline), file, utime: 0, stime: 0 };
       procs.set(pid, entry);
     }
     entry.utime = s.utime;
@@ -107,6 +131,13 @@ root.on("exit", (code) => {
     console.log(
       `| ${kind} | ${k.count} | ${k.user.toFixed(1)} | ${k.sys.toFixed(1)} | ${(k.user + k.sys).toFixed(1)} | ${((100 * (k.user + k.sys)) / sum).toFixed(1)}% |`,
     );
+  }
+  const byFile = new Map();
+  for (const p of procs.values()) if (p.file) byFile.set(p.file, (byFile.get(p.file) ?? 0) + (p.utime + p.stime) / TICK);
+  if (byFile.size > 0) {
+    console.log(`\nCPU by end-to-end file (${byFile.size} files):`);
+    console.log("| file | CPU s |\n|---|---|");
+    for (const [file, cpu] of [...byFile].sort((a, b) => b[1] - a[1])) console.log(`| ${file} | ${cpu.toFixed(1)} |`);
   }
   // `times` prints the shell's own line, then its children's: "0m1.5s 0m0.3s".
   const secs = (t) => t.split(/\s+/).map((x) => Number(/(\d+)m([\d.]+)s/.exec(x)?.[1] ?? 0) * 60 + Number(/(\d+)m([\d.]+)s/.exec(x)?.[2] ?? 0));

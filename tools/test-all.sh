@@ -4,12 +4,14 @@ set -uo pipefail
 BUILD=${1:-build}
 failed=()
 # Each suite has a ceiling, so a hung test fails the run instead of eating the CI budget.
+# Each prints its wall time and the CPU time of the processes it ran, so a change's cost shows per stage.
 step() {
   local name=$1 limit=$2; shift 2
   echo "=== $name"
-  local start=$SECONDS
-  if ! timeout --kill-after=30 "$limit" "$@"; then failed+=("$name"); fi
-  echo "=== $name: $((SECONDS - start)) s"
+  local TIMEFORMAT="=== $name: %0R s wall, %0U s user, %0S s system"
+  time timeout --kill-after=30 "$limit" "$@"
+  local status=$?
+  if [ $status -ne 0 ]; then failed+=("$name"); fi
 }
 step "host tests (ctest)" 900 ctest --test-dir "$BUILD" --output-on-failure --timeout 600
 step "media capture under ThreadSanitizer" 900 bash .ci/tsan.sh
