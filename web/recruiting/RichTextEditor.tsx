@@ -62,6 +62,9 @@ function Toolbar({ editor, onLink }: { editor: Editor; onLink(): void }) {
       title={label}
       aria-pressed={active}
       disabled={disabled}
+      // The text keeps the focus: a button that took it handed it back only at the next frame, so a
+      // key typed at once (Enter after Bold) went to the button instead and was lost.
+      onMouseDown={(e) => e.preventDefault()}
       onClick={run}
       className="h-8 w-8"
     >

@@ -1,5 +1,5 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import type { MemberContext } from "@/api/permissions";
 import { useMainStore } from "@/store/main";
@@ -39,6 +39,9 @@ function show(permissions: string[], provider: unknown) {
 }
 
 afterEach(cleanup);
+// jsdom parses its built-in style sheet at the first computed style, which the dialog's scroll lock
+// asks for: 1.5–3 s of one-off work (6 s under heavy load) that is no part of any case here.
+beforeAll(() => void getComputedStyle(document.body));
 
 describe("e-mail service prompt", () => {
   it.each<[string, string[], unknown, boolean]>([
@@ -51,9 +54,14 @@ describe("e-mail service prompt", () => {
     if (shown) {
       await screen.findByRole("dialog", { name: "Set up email service" });
     } else {
-      await new Promise((r) => setTimeout(r, 20));
-      expect(screen.queryByRole("dialog")).toBeNull();
       expect(orgs.get).toHaveBeenCalledTimes(permissions.includes("dashboard.view") ? 0 : 1);
+      // Once the answer is in (or was never asked for) and the query has passed it on (its batched
+      // notification, a zero-delay timer queued before this one), nothing more can open the dialog.
+      await act(async () => {
+        await Promise.all(orgs.get.mock.results.map((r) => r.value));
+        await new Promise((r) => setTimeout(r, 0));
+      });
+      expect(screen.queryByRole("dialog")).toBeNull();
     }
   });
 

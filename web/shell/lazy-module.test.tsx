@@ -1,5 +1,5 @@
 import { afterEach, expect, it, vi } from "vitest";
-import { cleanup, render, screen } from "@testing-library/react";
+import { act, cleanup, render, screen } from "@testing-library/react";
 import { Suspense } from "react";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { lazyModule, useLoaded, type LazyModule } from "./lazy-module";
@@ -20,8 +20,9 @@ it("shows its own placeholder until the chunk is in, then the page, loading the 
   const mod = lazyModule(importer);
   render(<Area mod={mod} />);
   expect(screen.getByText("loading")).toBeTruthy();
-  expect(await screen.findByText("the page")).toBeTruthy();
-  await mod.load();
+  // The chunk's arrival is what the page waits for; once it is in, the page is there.
+  await act(() => mod.load());
+  expect(screen.getByText("the page")).toBeTruthy();
   expect(importer).toHaveBeenCalledTimes(1);
   cleanup();
   // Once loaded, a new mount renders the page at once.
@@ -31,9 +32,14 @@ it("shows its own placeholder until the chunk is in, then the page, loading the 
 
 it("a chunk that fails to load reaches the error boundary", async () => {
   const errors = vi.spyOn(console, "error").mockImplementation(() => {});
-  const mod = lazyModule(() => Promise.reject(new Error("Failed to fetch dynamically imported module")));
+  const importer = vi.fn(() => Promise.reject(new Error("Failed to fetch dynamically imported module")));
+  const mod = lazyModule(importer);
   render(<Area mod={mod} />);
-  expect(await screen.findByText(/restart the app|Failed to fetch/)).toBeTruthy();
+  await act(() => mod.load().catch(() => undefined));
+  // At once, without a suspense fallback between, and without fetching the chunk again.
+  expect(screen.getByText(/restart the app|Failed to fetch/)).toBeTruthy();
+  expect(screen.queryByText("suspended")).toBeNull();
   expect(mod.failed).toBe(true);
+  expect(importer).toHaveBeenCalledTimes(1);
   errors.mockRestore();
 });

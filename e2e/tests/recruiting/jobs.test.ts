@@ -30,12 +30,20 @@ test("a job with bold, a bullet list and a link is published, found and its appl
   await page.getByText("Please fix the highlighted fields").waitFor();
 
   const description = form.getByTestId("editor-Job Description");
+  // A toolbar button leaves the focus in the text, so keys typed right after it go there.
+  const tool = async (name: string) => {
+    const box = (await description.getByRole("button", { name }).boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    assert.ok(await description.getByRole("textbox").evaluate((el) => el === document.activeElement), `the text keeps the focus on ${name}`);
+    await page.mouse.up();
+  };
   await description.getByRole("textbox").click();
-  await description.getByRole("button", { name: "Bold" }).click();
+  await tool("Bold");
   await page.keyboard.type("Own the platform");
-  await description.getByRole("button", { name: "Bold" }).click();
+  await tool("Bold");
   await page.keyboard.press("Enter");
-  await description.getByRole("button", { name: "Bullet list" }).click();
+  await tool("Bullet list");
   await page.keyboard.type("Kubernetes");
   await page.keyboard.press("Enter");
   await page.keyboard.type("Read the docs");

@@ -62,10 +62,16 @@ describe("sheet editor", { timeout: 30_000 }, () => {
     await opened();
     grid().focus();
     type("a");
+    // The next entry at once is still an undo step of its own.
+    type("b");
+    fireEvent.keyDown(grid(), { key: "z", ctrlKey: true });
+    expect(doc.getMap("sheet.cells").has("main:1,0")).toBe(false);
+    expect(doc.getMap("sheet.cells").get("main:0,0")).toBe('{"v":"a"}');
     fireEvent.keyDown(grid(), { key: "z", ctrlKey: true });
     expect(doc.getMap("sheet.cells").has("main:0,0")).toBe(false);
     fireEvent.keyDown(grid(), { key: "y", ctrlKey: true });
     expect(doc.getMap("sheet.cells").get("main:0,0")).toBe('{"v":"a"}');
+    fireEvent.keyDown(grid(), { key: "ArrowUp" });
     fireEvent.keyDown(grid(), { key: "ArrowUp" });
     fireEvent.keyDown(grid(), { key: "Delete" });
     expect(doc.getMap("sheet.cells").has("main:0,0")).toBe(false);

@@ -155,16 +155,15 @@ describe("workbook", () => {
     expect(w.sheets().length).toBe(1);
   });
 
-  it("undoes only local changes, steps less than 300 ms apart together", async () => {
+  it("undoes only local changes, each cell write and the view change after it a step of its own", () => {
     const a = new Y.Doc();
     const b = new Y.Doc();
     const w = new Workbook(a);
     const other = new Workbook(b);
     w.ensureSheets();
+    // All within the undo manager's 300 ms of gathering.
     w.setCells("main", [{ r: 0, c: 0, v: "1" }]);
     w.setCells("main", [{ r: 0, c: 1, v: "2" }]);
-    // The undo manager reads the real clock.
-    await new Promise((r) => setTimeout(r, 350));
     w.setView("main", { freezeAt: { r: 1, c: 1 } });
     sync(a, b);
     other.setCells("main", [{ r: 5, c: 5, v: "theirs" }]);
@@ -173,11 +172,24 @@ describe("workbook", () => {
     expect(w.view("main").freezeAt).toBeNull();
     expect(w.cell("main", 0, 1)?.v).toBe("2");
     w.undo.undo();
-    expect(w.cell("main", 0, 0)).toBeUndefined();
     expect(w.cell("main", 0, 1)).toBeUndefined();
+    expect(w.cell("main", 0, 0)?.v).toBe("1");
+    w.undo.undo();
+    expect(w.cell("main", 0, 0)).toBeUndefined();
     expect(w.cell("main", 5, 5)?.v).toBe("theirs");
     expect(w.sheets().length).toBe(1); // setting up the first sheet is not an undo step
     w.undo.redo();
-    expect(w.cell("main", 0, 1)?.v).toBe("2");
+    expect(w.cell("main", 0, 0)?.v).toBe("1");
+    expect(w.cell("main", 0, 1)).toBeUndefined();
+  });
+
+  it("gathers view changes less than 300 ms apart into one step", () => {
+    const w = new Workbook(new Y.Doc());
+    w.ensureSheets();
+    w.setCells("main", [{ r: 0, c: 0, v: "1" }]);
+    for (const filterText of ["a", "ab", "abc"]) w.setView("main", { filterText });
+    w.undo.undo();
+    expect(w.view("main").filterText).toBe("");
+    expect(w.cell("main", 0, 0)?.v).toBe("1");
   });
 });

@@ -1,5 +1,6 @@
 // The workbook over a collaboration document: reads through the local cell index, writes in local
-// transactions, and one undo manager over every sheet structure.
+// transactions, and one undo manager over every sheet structure (changes of the view and lists less than
+// 300 ms apart, such as a filter typed letter by letter, undo together; cell writes one by one).
 import * as Y from "yjs";
 import type { CellSource } from "../formula/evaluate";
 import { GRID_COLS, GRID_ROWS } from "../formula/refs";
@@ -77,9 +78,14 @@ export class Workbook {
     return this.index.get(sheet, r, c);
   }
 
-  /** Writes cells of one sheet in one step; cells outside the grid are skipped. */
+  /**
+   * Writes cells of one sheet in one step, an undo step of its own however soon it follows or is
+   * followed by another (a value typed and the next one a moment later are two entries, not one);
+   * cells outside the grid are skipped.
+   */
   setCells(sheet: string, edits: CellEdit[]) {
     if (!edits.length) return;
+    this.undo.stopCapturing();
     this.transact(() => {
       for (const e of edits) {
         if (e.r < 0 || e.c < 0 || e.r >= GRID_ROWS || e.c >= GRID_COLS) continue;
@@ -95,6 +101,7 @@ export class Workbook {
         if (sheet === MAIN_SHEET && this.index.hasLegacy(e.r, e.c)) this.s.cells.delete(`${e.r},${e.c}`);
       }
     });
+    this.undo.stopCapturing();
   }
 
   /**
