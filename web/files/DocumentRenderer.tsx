@@ -77,7 +77,7 @@ export function DocumentRenderer({ file }: { file: StoredFile }) {
   const skip = renderKind(file) === "text" || file.size > RENDER_LIMIT_BYTES;
   const result = useLoaded<Rendered>(skip ? null : `${file.id}:${file.version ?? ""}`, async (signal) => {
     const [{ renderDocument }, blob] = await Promise.all([import("./render"), fetchFileBlob(file.id, signal)]);
-    return renderDocument(file, blob);
+    return renderDocument(file, blob, signal);
   });
   if (skip) return <TextPreview text={textPreview} />;
   if (result.loading) return <Spinner label="Rendering document" />;

@@ -4,22 +4,27 @@ import { isReadableSheet, renderKind, TABLE_MAX_ROWS, type FileLike } from "./ki
 import { loadExcelJs, loadMammoth, loadPapa } from "./format-libs";
 import { sanitizeToFragment } from "./sanitize";
 import { cutTable, sheetNote, type PreviewTable } from "./table";
-import { zipWithinLimit } from "./zip-guard";
+import { checkZip, ZipRefused } from "./zip-guard";
 
 export type Rendered = { kind: "html"; fragment: DocumentFragment } | { kind: "table"; table: PreviewTable; note: string } | { kind: "empty" };
 
 export class RenderRefused extends Error {}
 
-async function zipBytes(blob: Blob): Promise<ArrayBuffer> {
+/** The archive's bytes once the guard has counted what they inflate to (it throws otherwise). */
+async function zipBytes(blob: Blob, signal?: AbortSignal): Promise<ArrayBuffer> {
   const buf = await blob.arrayBuffer();
-  if (!zipWithinLimit(new Uint8Array(buf))) throw new RenderRefused("archive too large or unreadable");
+  try {
+    await checkZip(new Uint8Array(buf), { signal });
+  } catch (err) {
+    throw err instanceof ZipRefused ? new RenderRefused(`archive refused: ${err.reason}`) : err;
+  }
   return buf;
 }
 
 const hasContent = (f: DocumentFragment) => (f.textContent ?? "").trim() !== "" || !!f.querySelector("img,table");
 
-async function renderDocx(blob: Blob): Promise<Rendered> {
-  const buf = await zipBytes(blob);
+async function renderDocx(blob: Blob, signal?: AbortSignal): Promise<Rendered> {
+  const buf = await zipBytes(blob, signal);
   const mammoth = await loadMammoth();
   const { value } = await mammoth.convertToHtml({ arrayBuffer: buf });
   const fragment = sanitizeToFragment(value);
@@ -55,9 +60,9 @@ async function renderCsv(blob: Blob): Promise<Rendered> {
   return table.header.length ? { kind: "table", table, note: "" } : { kind: "empty" };
 }
 
-async function renderSheet(file: FileLike, blob: Blob): Promise<Rendered> {
+async function renderSheet(file: FileLike, blob: Blob, signal?: AbortSignal): Promise<Rendered> {
   if (!isReadableSheet(file)) throw new RenderRefused("sheet format not readable");
-  const buf = await zipBytes(blob);
+  const buf = await zipBytes(blob, signal);
   const ExcelJS = await loadExcelJs();
   const wb = new ExcelJS.Workbook();
   await wb.xlsx.load(buf);
@@ -77,16 +82,16 @@ async function renderSheet(file: FileLike, blob: Blob): Promise<Rendered> {
   return { kind: "table", table, note: sheetNote(ws.name, wb.worksheets.length, table.rowsCut) };
 }
 
-export async function renderDocument(file: FileLike, blob: Blob): Promise<Rendered> {
+export async function renderDocument(file: FileLike, blob: Blob, signal?: AbortSignal): Promise<Rendered> {
   switch (renderKind(file)) {
     case "docx":
-      return renderDocx(blob);
+      return renderDocx(blob, signal);
     case "html":
       return renderHtml(blob);
     case "csv":
       return renderCsv(blob);
     case "sheet":
-      return renderSheet(file, blob);
+      return renderSheet(file, blob, signal);
     default:
       return { kind: "empty" };
   }

@@ -3,6 +3,7 @@
 import { Document, ImageRun, Packer, Paragraph, Table, TableCell, TableRow, TextRun, HeadingLevel } from "docx";
 import ExcelJS from "exceljs";
 import { PDFDocument, StandardFonts, rgb } from "pdf-lib";
+import { createDeflateRaw, crc32, deflateRawSync } from "node:zlib";
 import type { Page } from "playwright-core";
 import { launchApp, type AppHome, type RunningApp } from "../../lib/app.js";
 import { double, DOUBLE_URL } from "../../lib/double.js";
@@ -166,4 +167,89 @@ export function canvasInk(page: Page, selector: string): Promise<number> {
       for (let i = 0; i < data.length; i += 4) if (data[i + 3]! > 0 && (data[i]! < 200 || data[i + 1]! < 200 || data[i + 2]! < 200)) ink++;
       return ink;
     });
+}
+
+/**
+ * A workbook whose zip directory declares 8 KB in all while its sheet inflates to `inflatedMb`
+ * megabytes of blanks (about 650 KB on disk for 640 MB).
+ */
+export async function makeBombXlsx(inflatedMb = 640): Promise<Buffer> {
+  const head = '<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>';
+  const tail = "</sheetData></worksheet>";
+  const blanks = Buffer.alloc(1 << 20, 0x20);
+  const deflater = createDeflateRaw({ level: 9 });
+  const out: Buffer[] = [];
+  deflater.on("data", (c: Buffer) => out.push(c));
+  const ended = new Promise((r) => deflater.on("end", r));
+  let crc = 0;
+  const write = async (b: Buffer) => {
+    crc = crc32(b, crc);
+    if (!deflater.write(b)) await new Promise((r) => deflater.once("drain", r));
+  };
+  await write(Buffer.from(head));
+  for (let i = 0; i < inflatedMb; i++) await write(blanks);
+  await write(Buffer.from(tail));
+  deflater.end();
+  await ended;
+  const xml = (s: string) => Buffer.from('<?xml version="1.0" encoding="UTF-8"?>' + s);
+  const small = [
+    [
+      "[Content_Types].xml",
+      xml(
+        '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/></Types>',
+      ),
+    ],
+    [
+      "_rels/.rels",
+      xml(
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>',
+      ),
+    ],
+    [
+      "xl/workbook.xml",
+      xml(
+        '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>',
+      ),
+    ],
+    [
+      "xl/_rels/workbook.xml.rels",
+      xml(
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>',
+      ),
+    ],
+  ] as const;
+  const entries = small.map(([name, data]) => ({ name, data: deflateRawSync(data), crc: crc32(data), size: data.length }));
+  const declaredRest = entries.reduce((n, e) => n + e.size, 0);
+  entries.push({ name: "xl/worksheets/sheet1.xml", data: Buffer.concat(out), crc, size: 8 * 1024 - declaredRest });
+  const locals: Buffer[] = [];
+  const centrals: Buffer[] = [];
+  let offset = 0;
+  for (const e of entries) {
+    const name = Buffer.from(e.name);
+    const header = (central: boolean) => {
+      const b = Buffer.alloc(central ? 46 : 30);
+      b.writeUInt32LE(central ? 0x02014b50 : 0x04034b50, 0);
+      const at = central ? 2 : 0;
+      b.writeUInt16LE(20, 4 + at);
+      b.writeUInt16LE(8, 8 + at);
+      b.writeUInt32LE(e.crc, 14 + at);
+      b.writeUInt32LE(e.data.length, 18 + at);
+      b.writeUInt32LE(e.size, 22 + at);
+      b.writeUInt16LE(name.length, 26 + at);
+      if (central) b.writeUInt32LE(offset, 42);
+      return Buffer.concat([b, name]);
+    };
+    const local = header(false);
+    centrals.push(header(true));
+    locals.push(local, e.data);
+    offset += local.length + e.data.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
 }

@@ -1,11 +1,25 @@
 // Previews in the real app under the served policy: PDF pages drawn by the renderer's worker,
-// images, sound and video from blob URLs, Word documents, hostile HTML, sheets and large CSVs.
+// images, sound and video from blob URLs, Word documents, hostile HTML, sheets and large CSVs, and
+// a zip bomb that must neither be read nor hold the page while it is measured.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { double, useServiceDouble } from "../../lib/double.js";
 import { existsSync, readFileSync } from "node:fs";
 import { setTimeout as sleep } from "node:timers/promises";
-import { canvasInk, homeRecordingLinks, item, makeDocx, makePdf, makeWav, makeXlsx, openDrive, recordWebm, RED_PNG, storeFile } from "./helpers.js";
+import {
+  canvasInk,
+  homeRecordingLinks,
+  item,
+  makeDocx,
+  makeBombXlsx,
+  makePdf,
+  makeWav,
+  makeXlsx,
+  openDrive,
+  recordWebm,
+  RED_PNG,
+  storeFile,
+} from "./helpers.js";
 
 useServiceDouble();
 
@@ -151,4 +165,39 @@ test("a sheet of 2,001 rows shows 2,000 and the note; a 60 MB CSV is not downloa
   await page.getByTestId("preview-dialog").getByText("a,b").first().waitFor({ timeout: 15_000 });
   const downloads = (await double.requests(`/files/${csvId}/download`)).length;
   assert.equal(downloads, 0, "a CSV above 50 MB is never downloaded for preview");
+});
+
+test("a workbook that declares 8 KB and inflates to 640 MB: the page answers input throughout, then the error shows", async () => {
+  const id = await storeFile("bomb.xlsx", await makeBombXlsx(640), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  const { page } = await openDrive();
+  const workers: string[] = [];
+  page.on("worker", (w) => workers.push(w.url()));
+  // How long each key press waited in the page before its handler ran.
+  await page.evaluate(() => {
+    const w = window as unknown as { __inputWaits: number[] };
+    w.__inputWaits = [];
+    window.addEventListener("keydown", (e) => w.__inputWaits.push(performance.now() - e.timeStamp), true);
+  });
+  await item(page, "bomb.xlsx").dblclick();
+  const failed = page.getByTestId("preview-dialog").getByText("Couldn't render this document — download it to view.");
+  // Presses go on, one after the other, from the moment the preview opens until the error shows.
+  let shown = false;
+  const trips: number[] = [];
+  const presses = (async () => {
+    while (!shown) {
+      const t = performance.now();
+      await page.keyboard.press("Shift");
+      trips.push(Math.round(performance.now() - t));
+    }
+  })();
+  await failed.waitFor({ timeout: 60_000 }).finally(() => (shown = true));
+  await presses;
+  const waits = await page.evaluate(() => (window as unknown as { __inputWaits: number[] }).__inputWaits.map(Math.round));
+  assert.equal(waits.length, trips.length, "every press reached the page");
+  assert.ok(Math.max(...waits) < 200, `each input answered within 200 ms; waits ${waits.join(",")}; round trips ${trips.join(",")}`);
+  assert.ok((await double.requests(`/files/${id}/download`)).length > 0, "the workbook was downloaded and measured");
+  assert.ok(
+    workers.some((u) => /zip-guard\.worker.*\.js$/.test(u)),
+    `the bytes were counted in the guard's worker: ${workers.join(", ")}`,
+  );
 });

@@ -4,6 +4,7 @@
 // stopped after a bounded amount of work and memory, whatever its headers claim.
 import { UPLOAD_LIMIT } from "../rules";
 import { loadFflate } from "@/files/format-libs";
+import { centralDirectory } from "@/files/zip-guard";
 
 type Fflate = Awaited<ReturnType<typeof loadFflate>>;
 
@@ -46,21 +47,7 @@ export async function scanPackage(name: string, bytes: Uint8Array, limits: ScanL
   return scanWith(await loadFflate(), name, bytes, limits);
 }
 
-const EOCD = 0x06054b50;
-const EOCD64 = 0x06064b50;
-const EOCD64_LOCATOR = 0x07064b50;
-const CENTRAL = 0x02014b50;
 const LOCAL = 0x04034b50;
-const U32 = 0xffffffff;
-
-interface Entry {
-  name: string;
-  flags: number;
-  method: number;
-  compressed: number;
-  size: number;
-  offset: number;
-}
 
 export function scanWith(fflate: Fflate, name: string, bytes: Uint8Array, limits: ScanLimits): ScannedEntry[] {
   const refuse = (text: string): never => {
@@ -119,75 +106,4 @@ export function scanWith(fflate: Fflate, name: string, bytes: Uint8Array, limits
     if (!e.name.endsWith("/")) out.push({ name: e.name, size: e.size });
   }
   return out;
-}
-
-/** The central directory's entries; the end record may sit before a comment of up to 64 KiB. */
-function centralDirectory(bytes: Uint8Array, maxEntries: number, unreadable: () => never, damaged: () => never, tooMany: () => never): Entry[] {
-  const len = bytes.byteLength;
-  if (len < 22) unreadable();
-  const view = new DataView(bytes.buffer, bytes.byteOffset, len);
-  let eocd = -1;
-  for (let i = len - 22; i >= Math.max(0, len - 22 - 0xffff); i--) {
-    if (view.getUint32(i, true) === EOCD) {
-      eocd = i;
-      break;
-    }
-  }
-  if (eocd < 0) unreadable();
-  let count = view.getUint16(eocd + 10, true);
-  let offset = view.getUint32(eocd + 16, true);
-  if ((count === 0xffff || offset === U32) && eocd >= 20 && view.getUint32(eocd - 20, true) === EOCD64_LOCATOR) {
-    const at = Number(view.getBigUint64(eocd - 12, true));
-    if (at + 56 > len || view.getUint32(at, true) !== EOCD64) damaged();
-    count = Number(view.getBigUint64(at + 32, true));
-    offset = Number(view.getBigUint64(at + 48, true));
-  }
-  if (count > maxEntries) tooMany();
-  const entries: Entry[] = [];
-  const decoder = new TextDecoder();
-  // Walked until the signatures end rather than trusting the count alone.
-  while (offset + 46 <= len && view.getUint32(offset, true) === CENTRAL) {
-    if (entries.length >= maxEntries) tooMany();
-    const nameLen = view.getUint16(offset + 28, true);
-    const extraLen = view.getUint16(offset + 30, true);
-    const commentLen = view.getUint16(offset + 32, true);
-    if (offset + 46 + nameLen + extraLen > len) damaged();
-    const e: Entry = {
-      name: decoder.decode(bytes.subarray(offset + 46, offset + 46 + nameLen)),
-      flags: view.getUint16(offset + 8, true),
-      method: view.getUint16(offset + 10, true),
-      compressed: view.getUint32(offset + 20, true),
-      size: view.getUint32(offset + 24, true),
-      offset: view.getUint32(offset + 42, true),
-    };
-    if (e.size === U32 || e.compressed === U32 || e.offset === U32) readZip64(view, offset + 46 + nameLen, extraLen, e, damaged);
-    entries.push(e);
-    offset += 46 + nameLen + extraLen + commentLen;
-  }
-  if (entries.length !== count) damaged();
-  return entries;
-}
-
-/** Sizes and offset too large for the classic fields live in the zip64 extra field, in this order. */
-function readZip64(view: DataView, at: number, extraLen: number, e: Entry, damaged: () => never): void {
-  const end = at + extraLen;
-  while (at + 4 <= end) {
-    const id = view.getUint16(at, true);
-    const size = view.getUint16(at + 2, true);
-    if (id === 1) {
-      let p = at + 4;
-      const next = () => {
-        if (p + 8 > at + 4 + size) damaged();
-        const v = Number(view.getBigUint64(p, true));
-        p += 8;
-        return v;
-      };
-      if (e.size === U32) e.size = next();
-      if (e.compressed === U32) e.compressed = next();
-      if (e.offset === U32) e.offset = next();
-      return;
-    }
-    at += 4 + size;
-  }
-  damaged();
 }
