@@ -224,7 +224,7 @@ const MessageRow = memo(function MessageRow({
       data-testid={`ai-${m.role}`}
       className={
         m.role === "user"
-          ? "ml-auto max-w-[80%] rounded-lg bg-primary px-3 py-2 text-sm text-white"
+          ? "ml-auto max-w-[80%] rounded-lg bg-primary px-3 py-2 text-sm text-on-primary"
           : "max-w-[85%] rounded-lg border border-border bg-surface px-3 py-2 text-sm"
       }
     >

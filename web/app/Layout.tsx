@@ -119,7 +119,7 @@ export function Layout({ organisation, isPlatformOrganisation }: { organisation?
         </div>
       ) : null}
       {connection === "syncing" ? (
-        <div role="status" className="bg-primary px-3 py-1 text-center text-xs text-white">
+        <div role="status" className="bg-primary px-3 py-1 text-center text-xs text-on-primary">
           Syncing pending changes…
         </div>
       ) : null}

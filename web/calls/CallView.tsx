@@ -286,7 +286,7 @@ export function CallView({ meetingId, kind, mode }: { meetingId: string; kind: C
       className="fixed left-1/2 top-6 z-[60] flex -translate-x-1/2 items-center gap-3 rounded-lg bg-neutral-800 px-4 py-3 text-sm text-white shadow-lg"
     >
       <span>{moderationPrompt(room.prompt).text}</span>
-      <button className="rounded-md bg-primary px-3 py-1" onClick={() => void room.acceptPrompt()}>
+      <button className="rounded-md bg-primary text-on-primary px-3 py-1" onClick={() => void room.acceptPrompt()}>
         {moderationPrompt(room.prompt).accept}
       </button>
       <button className="rounded-md bg-white/10 px-3 py-1" onClick={() => room.setPrompt(null)}>

@@ -141,7 +141,7 @@ export function PreJoin(p: PreJoinProps) {
           <button className="rounded-md bg-white/10 px-4 py-2 text-sm" onClick={p.onBack}>
             Back to Meetings
           </button>
-          <button className="rounded-md bg-primary px-4 py-2 text-sm font-semibold" disabled={joining} onClick={() => void join()}>
+          <button className="rounded-md bg-primary text-on-primary px-4 py-2 text-sm font-semibold" disabled={joining} onClick={() => void join()}>
             {joining ? "Joining…" : "Join Now"}
           </button>
         </div>

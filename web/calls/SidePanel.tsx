@@ -165,7 +165,7 @@ function Participants(p: Parameters<typeof SidePanel>[0]) {
 
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-2 overflow-y-auto p-3 text-sm">
-      <button className="rounded-md bg-primary px-3 py-1.5" onClick={() => setAdding((x) => !x)}>
+      <button className="rounded-md bg-primary text-on-primary px-3 py-1.5" onClick={() => setAdding((x) => !x)}>
         Add Participant
       </button>
       {adding ? (

@@ -14,7 +14,7 @@ import type { Channel } from "./types";
 function Badge({ n }: { n: number | undefined }) {
   if (!n) return null;
   return (
-    <span data-testid="unread-badge" className="ml-auto rounded-full bg-unread px-1.5 text-[11px] font-semibold text-white">
+    <span data-testid="unread-badge" className="ml-auto rounded-full bg-unread px-1.5 text-[11px] font-semibold text-on-primary">
       {n > 99 ? "99+" : n}
     </span>
   );

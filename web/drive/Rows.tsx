@@ -27,7 +27,7 @@ function Mark({ v }: { v: Visibility }) {
   const m = VISIBILITY_MARK[v];
   if (!m) return null;
   return (
-    <span title={m[1]} aria-label={m[1]} className="rounded bg-surface-elevated px-1.5 py-0.5 text-[10px] font-medium uppercase text-text-muted">
+    <span title={m[1]} aria-label={m[1]} className="rounded bg-surface-elevated px-1.5 py-0.5 text-[10px] font-medium uppercase text-text-secondary">
       {m[0]}
     </span>
   );

@@ -80,7 +80,7 @@ function Row({
             onChange={(e) => setDraft(e.target.value)}
             autoFocus
           />
-          <button type="submit" className="rounded bg-primary px-2 text-xs">
+          <button type="submit" className="rounded bg-primary text-on-primary px-2 text-xs">
             Save
           </button>
           <button

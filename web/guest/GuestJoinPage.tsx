@@ -47,7 +47,7 @@ function LinkForm({ onToken, onBack }: { onToken(t: string): void; onBack(): voi
           <button type="button" className="rounded-md border border-border px-4 py-2 text-sm" onClick={onBack}>
             Back
           </button>
-          <button type="submit" className="rounded-md bg-primary px-4 py-2 text-sm font-semibold text-white">
+          <button type="submit" className="rounded-md bg-primary px-4 py-2 text-sm font-semibold text-on-primary">
             Continue
           </button>
         </div>
@@ -158,7 +158,7 @@ function GuestMeeting({ token, onLeave }: { token: string; onLeave(): void }) {
       <div role="alert" className="flex min-h-screen flex-col items-center justify-center gap-3 bg-background p-6 text-center text-text">
         <h1 className="text-xl font-semibold">Cannot join meeting</h1>
         <p className="text-sm text-text-muted">{phase.text}</p>
-        <button className="rounded-md bg-primary px-4 py-2 text-sm font-semibold text-white" onClick={leave}>
+        <button className="rounded-md bg-primary px-4 py-2 text-sm font-semibold text-on-primary" onClick={leave}>
           Go back
         </button>
       </div>

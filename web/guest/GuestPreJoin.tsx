@@ -146,7 +146,11 @@ export function GuestPreJoin(p: GuestPreJoinProps) {
                 Continue as member
               </button>
             ) : null}
-            <button type="submit" className="rounded-md bg-primary px-4 py-2 text-sm font-semibold" disabled={busy || !name.trim() || !email.trim()}>
+            <button
+              type="submit"
+              className="rounded-md bg-primary text-on-primary px-4 py-2 text-sm font-semibold"
+              disabled={busy || !name.trim() || !email.trim()}
+            >
               {busy ? "Joined Meeting" : "Join Now"}
             </button>
           </div>

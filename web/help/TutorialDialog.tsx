@@ -96,7 +96,7 @@ function Body({ detail, onClose }: { detail: TutorialDetail; onClose: () => void
           <ol className="space-y-3">
             {steps.map((s, i) => (
               <li key={s.id ?? i} className="flex gap-3">
-                <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-full bg-primary-subtle text-xs font-semibold text-primary">
+                <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-full bg-primary-subtle text-xs font-semibold text-on-primary-subtle">
                   {i + 1}
                 </span>
                 <div>

@@ -69,7 +69,7 @@ const Card = memo(function Card({ t, onOpen }: { t: Tutorial; onOpen: (slug: str
     <li data-testid="tutorial-card" data-slug={t.slug} className="flex flex-col gap-2 rounded-lg border border-border bg-surface p-3">
       <div className="flex items-center justify-between gap-2">
         <Icon size={16} className="text-primary" aria-hidden />
-        {badge ? <span className="rounded-full bg-primary-subtle px-2 py-0.5 text-[11px] font-medium text-primary">{badge}</span> : null}
+        {badge ? <span className="rounded-full bg-primary-subtle px-2 py-0.5 text-[11px] font-medium text-on-primary-subtle">{badge}</span> : null}
       </div>
       <h3 className="text-sm font-semibold">{t.title}</h3>
       <p className="line-clamp-2 text-xs text-text-secondary">{t.description}</p>

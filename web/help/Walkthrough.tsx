@@ -174,7 +174,7 @@ export default function Walkthrough() {
           </div>
           <h2 className="mt-1 text-sm font-semibold">{step.title}</h2>
           {body ? <p className="mt-1 whitespace-pre-line text-sm text-text-secondary">{body}</p> : null}
-          {missing ? <p className="mt-2 rounded-md bg-surface-elevated p-2 text-xs text-text-muted">{missingNote(step.view)}</p> : null}
+          {missing ? <p className="mt-2 rounded-md bg-surface-elevated p-2 text-xs text-text-secondary">{missingNote(step.view)}</p> : null}
           <p className="sr-only" aria-live="polite">{`Step ${n} of ${total}: ${step.title}`}</p>
           <div className="mt-3 flex items-center justify-between gap-2">
             <div className="flex gap-1" aria-hidden>

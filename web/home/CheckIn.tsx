@@ -82,7 +82,7 @@ export function CheckInCard() {
                     aria-pressed={rec.presenceStatus === k}
                     disabled={presence.isPending}
                     onClick={() => presence.mutate(rec.presenceStatus === k ? null : k)}
-                    className={`rounded-full border px-2 py-0.5 text-xs ${rec.presenceStatus === k ? "border-primary bg-primary text-white" : "border-border"}`}
+                    className={`rounded-full border px-2 py-0.5 text-xs ${rec.presenceStatus === k ? "border-primary bg-primary text-on-primary" : "border-border"}`}
                   >
                     {text}
                   </button>

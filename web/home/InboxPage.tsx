@@ -55,7 +55,7 @@ export default function InboxPage() {
       <header className="flex flex-wrap items-center justify-between gap-2">
         <h1 className="text-xl font-semibold">
           Inbox{" "}
-          <span data-testid="inbox-unread" className="ml-1 rounded-full bg-primary px-2 text-sm text-white">
+          <span data-testid="inbox-unread" className="ml-1 rounded-full bg-primary px-2 text-sm text-on-primary">
             {counts.data?.total ?? 0}
           </span>
         </h1>
@@ -65,7 +65,7 @@ export default function InboxPage() {
               type="button"
               aria-pressed={!unreadOnly}
               onClick={() => setUnreadOnly(false)}
-              className={`px-3 py-1 ${!unreadOnly ? "bg-primary text-white" : ""}`}
+              className={`px-3 py-1 ${!unreadOnly ? "bg-primary text-on-primary" : ""}`}
             >
               All states
             </button>
@@ -73,7 +73,7 @@ export default function InboxPage() {
               type="button"
               aria-pressed={unreadOnly}
               onClick={() => setUnreadOnly(true)}
-              className={`px-3 py-1 ${unreadOnly ? "bg-primary text-white" : ""}`}
+              className={`px-3 py-1 ${unreadOnly ? "bg-primary text-on-primary" : ""}`}
             >
               Unread
             </button>

@@ -83,7 +83,7 @@ export function MonthCalendar({
                       aria-pressed={selected === day}
                       data-marked={list.length ? "true" : undefined}
                       onClick={() => onSelect(selected === day ? null : day)}
-                      className={`h-7 w-7 rounded-full ${selected === day ? "bg-primary text-white" : day === today ? "ring-1 ring-primary" : "hover:bg-surface-elevated"}`}
+                      className={`h-7 w-7 rounded-full ${selected === day ? "bg-primary text-on-primary" : day === today ? "ring-1 ring-primary" : "hover:bg-surface-elevated"}`}
                     >
                       {Number(day.slice(8))}
                       {list.length ? <span className="mx-auto block h-1 w-1 rounded-full bg-primary" /> : null}

@@ -157,7 +157,7 @@ export default function MyTasksPage() {
               role="tab"
               aria-selected={tab === k}
               onClick={() => setTab(k)}
-              className={`rounded-md px-3 py-1 text-sm ${tab === k ? "bg-primary text-white" : "text-text-muted"}`}
+              className={`rounded-md px-3 py-1 text-sm ${tab === k ? "bg-primary text-on-primary" : "text-text-muted"}`}
             >
               {k === "Due Soon" ? `Due Soon (${soon.length})` : k === "Completed" ? `Completed (${done.length})` : k}
             </button>

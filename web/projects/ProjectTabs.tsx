@@ -64,7 +64,7 @@ export function FilesTab({ project }: { project: Project }) {
   const list = files.data ?? [];
   return (
     <section className="flex flex-col gap-3">
-      <label className="inline-flex w-fit cursor-pointer items-center rounded-md bg-primary px-3 py-1.5 text-sm text-white">
+      <label className="inline-flex w-fit cursor-pointer items-center rounded-md bg-primary px-3 py-1.5 text-sm text-on-primary">
         {busy ? "Uploading…" : "Upload file"}
         <input
           type="file"

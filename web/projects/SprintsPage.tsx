@@ -179,7 +179,7 @@ export default function SprintsPage() {
                   <span
                     key={id}
                     title={displayName(users.find((u) => u.id === id))}
-                    className="flex h-7 w-7 items-center justify-center rounded-full bg-primary text-xs text-white"
+                    className="flex h-7 w-7 items-center justify-center rounded-full bg-primary text-xs text-on-primary"
                   >
                     {initials(displayName(users.find((u) => u.id === id)))}
                   </span>

@@ -59,7 +59,7 @@ export function TaskCalendar({ tasks, onOpen }: { tasks: Task[]; onOpen: (t: Tas
               aria-label={d.toDateString()}
               className={`min-h-20 bg-surface p-1 text-xs ${d.getMonth() !== month.getMonth() ? "opacity-50" : ""}`}
             >
-              <span className={sameDay(d, today) ? "rounded bg-primary px-1 text-white" : ""}>{d.getDate()}</span>
+              <span className={sameDay(d, today) ? "rounded bg-primary px-1 text-on-primary" : ""}>{d.getDate()}</span>
               {due.slice(0, 3).map((t) => (
                 <button key={t.id} className="block w-full truncate text-left hover:underline" onClick={() => onOpen(t)}>
                   {t.title}

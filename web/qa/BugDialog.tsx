@@ -517,7 +517,7 @@ function AiAssist({ bug }: { bug: Bug }) {
   return (
     <section className="mt-4 rounded-md border border-border p-3" aria-label="AI Assist">
       <h3 className="text-sm font-semibold">
-        AI Assist <span className="ml-1 rounded bg-primary px-1 text-xs text-white">BETA</span>
+        AI Assist <span className="ml-1 rounded bg-primary px-1 text-xs text-on-primary">BETA</span>
       </h3>
       <p className="text-xs text-text-muted">Get AI-powered help to analyze and resolve this bug faster.</p>
       <div className="mt-2 flex flex-wrap gap-1">

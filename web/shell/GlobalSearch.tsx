@@ -166,7 +166,7 @@ export function GlobalSearch() {
                 type="button"
                 aria-pressed={chip === c}
                 onClick={() => setChip(c)}
-                className={`rounded-full px-2 py-0.5 text-xs ${chip === c ? "bg-primary text-white" : "bg-surface-elevated"}`}
+                className={`rounded-full px-2 py-0.5 text-xs ${chip === c ? "bg-primary text-on-primary" : "bg-surface-elevated"}`}
               >
                 {c}
               </button>

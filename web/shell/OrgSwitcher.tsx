@@ -22,7 +22,7 @@ export function OrgSwitcher({ collapsed }: { collapsed: boolean }) {
         title={collapsed ? name : undefined}
         className={`flex h-9 w-full items-center gap-2.5 rounded-lg text-left text-sm outline-none hover:bg-surface-elevated data-[state=open]:bg-surface-elevated ${collapsed ? "justify-center" : "border border-border px-2.5"}`}
       >
-        <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-md bg-primary-subtle text-primary">
+        <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-md bg-primary-subtle text-on-primary-subtle">
           <Users size={14} />
         </span>
         {collapsed ? null : (

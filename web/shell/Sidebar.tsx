@@ -55,7 +55,7 @@ function Row({
       aria-label={label}
       onClick={onClick}
       className={`flex h-[30px] w-full shrink-0 scroll-my-7 items-center gap-2.5 rounded-md text-left text-[13px] leading-none transition-colors ${collapsed ? "justify-center" : "px-2.5"} ${
-        active ? "bg-primary-subtle font-medium text-primary" : "text-text-secondary hover:bg-surface-elevated hover:text-text"
+        active ? "bg-primary-subtle font-medium text-on-primary-subtle" : "text-text-secondary hover:bg-surface-elevated hover:text-text"
       }`}
     >
       <Icon size={16} strokeWidth={active ? 2.25 : 1.75} className="shrink-0" />

@@ -58,7 +58,7 @@ export function TopBar({ help }: { help?: ReactNode }) {
       <button
         type="button"
         onClick={() => setSearchOpen(true)}
-        className="flex h-[32px] w-[min(20rem,40%)] items-center gap-2 rounded-md border border-border bg-surface-elevated px-2.5 text-[13px] text-text-muted hover:border-text-muted"
+        className="flex h-[32px] w-[min(20rem,40%)] items-center gap-2 rounded-md border border-border bg-surface-elevated px-2.5 text-[13px] text-text-secondary hover:border-text-muted"
       >
         <Search size={14} className="shrink-0" />
         <span className="flex-1 truncate text-left">Search</span>

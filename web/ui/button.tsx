@@ -4,7 +4,7 @@ type Variant = "default" | "secondary" | "ghost";
 type Size = "default" | "sm" | "icon" | "bar";
 
 const VARIANTS: Record<Variant, string> = {
-  default: "bg-primary text-white hover:opacity-90",
+  default: "bg-primary text-on-primary hover:opacity-90",
   secondary: "bg-surface-elevated text-text hover:opacity-90",
   ghost: "bg-transparent hover:bg-surface-elevated",
 };

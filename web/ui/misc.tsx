@@ -8,7 +8,7 @@ export { ErrorPanel, Spinner } from "./status";
 
 type BadgeVariant = "default" | "secondary" | "success" | "warning" | "error" | "mention";
 const BADGE: Record<BadgeVariant, string> = {
-  default: "bg-primary text-white",
+  default: "bg-primary text-on-primary",
   secondary: "bg-surface-elevated text-text",
   success: "bg-green-600 text-white",
   warning: "bg-amber-500 text-black",
@@ -47,7 +47,7 @@ export function SkeletonRows({ rows = 3 }: { rows?: number }) {
 export function Avatar({ name, src, size = 32, className = "" }: { name: string; src?: string | null; size?: number; className?: string }) {
   return (
     <Av.Root
-      className={`inline-flex shrink-0 items-center justify-center overflow-hidden rounded-full bg-primary-subtle text-primary ${className}`}
+      className={`inline-flex shrink-0 items-center justify-center overflow-hidden rounded-full bg-primary-subtle text-on-primary-subtle ${className}`}
       style={{ width: size, height: size }}
     >
       {src ? <Av.Image src={src} alt={name} className="h-full w-full object-cover" /> : null}

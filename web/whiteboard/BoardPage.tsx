@@ -486,7 +486,7 @@ function ToolRail({ tool }: { tool: string }) {
             title={label}
             aria-pressed={tool === key}
             onClick={() => set(key)}
-            className={`grid h-9 w-9 place-items-center rounded-md ${tool === key ? "bg-primary text-white" : "hover:bg-surface-elevated"}`}
+            className={`grid h-9 w-9 place-items-center rounded-md ${tool === key ? "bg-primary text-on-primary" : "hover:bg-surface-elevated"}`}
           >
             {icon}
           </button>

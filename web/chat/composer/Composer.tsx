@@ -91,7 +91,7 @@ function overlayInline(tokens: Inline[], key = ""): ReactNode[] {
       case "mention":
       case "atName":
         return (
-          <span key={k} className="bg-primary-subtle text-primary">
+          <span key={k} className="bg-primary-subtle text-on-primary-subtle">
             {t.raw}
           </span>
         );

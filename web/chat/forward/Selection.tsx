@@ -65,7 +65,7 @@ export function useForwarding(channelId: string, nameOf: (id: string) => string 
           <span className="flex-1" />
           <button
             type="button"
-            className="rounded bg-primary px-2 py-0.5 text-white disabled:opacity-50"
+            className="rounded bg-primary px-2 py-0.5 text-on-primary disabled:opacity-50"
             disabled={count === 0}
             onClick={() => setChoosing(true)}
           >

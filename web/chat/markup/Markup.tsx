@@ -61,7 +61,7 @@ function inline(tokens: Inline[], p: MarkupProps, keyBase = ""): ReactNode[] {
           <span
             key={key}
             data-mention={t.id}
-            className={mine ? "rounded bg-mention/20 px-0.5 font-semibold text-mention" : "rounded bg-primary-subtle px-0.5 font-medium text-primary"}
+            className={mine ? "rounded bg-mention/20 px-0.5 font-semibold text-mention" : "rounded bg-primary-subtle px-0.5 font-medium text-on-primary-subtle"}
           >
             @{p.nameOf(t.id) ?? t.id}
           </span>

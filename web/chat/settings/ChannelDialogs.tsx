@@ -88,7 +88,7 @@ export function ChannelSettingsDialog({ channel, open, onClose, mayDelete }: { c
                     onChange={() => setTicked((t) => toggleTicked(t, m.userId, creator))}
                   />
                   {displayName(m.user)}
-                  {isExternalRole(m.role?.name) && <span className="rounded bg-surface-elevated px-1 text-[11px] text-text-muted">External</span>}
+                  {isExternalRole(m.role?.name) && <span className="rounded bg-surface-elevated px-1 text-[11px] text-text-secondary">External</span>}
                 </label>
               </li>
             ))}

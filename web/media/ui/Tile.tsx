@@ -48,7 +48,7 @@ export function TileView(p: {
       )}
       <div className="absolute bottom-2 left-2 flex items-center gap-1 rounded bg-black/60 px-2 py-0.5 text-xs text-white">
         <span>{label}</span>
-        {p.host ? <span className="rounded bg-primary px-1">Host</span> : null}
+        {p.host ? <span className="rounded bg-primary text-on-primary px-1">Host</span> : null}
         {p.hand ? <Hand size={12} aria-label="Hand raised" /> : null}
         {tile.screen ? null : tile.you && p.onToggleMute ? (
           <button aria-label={tile.audioOn ? "Mute" : "Unmute"} onClick={p.onToggleMute}>

@@ -75,7 +75,7 @@ export function StorageDialog({ onClose }: { onClose(): void }) {
           </section>
         ) : null}
         {!admin ? (
-          <p className="rounded-md bg-surface-elevated p-3 text-text-muted">
+          <p className="rounded-md bg-surface-elevated p-3 text-text-secondary">
             Detailed breakdowns require the storage admin permission. Ask an organisation admin for access.
           </p>
         ) : detail.isError ? (

@@ -187,7 +187,11 @@ export function CommentCard({ c }: { c: Comment }) {
       {can && (
         <div>
           <MentionBox label="Reply to thread" placeholder="Leave a reply. Use @ to mention." value={reply} onChange={setReply} />
-          <button className="mt-1 rounded bg-primary px-2 py-1 text-xs text-white disabled:opacity-50" disabled={!reply.trim()} onClick={() => void send()}>
+          <button
+            className="mt-1 rounded bg-primary px-2 py-1 text-xs text-on-primary disabled:opacity-50"
+            disabled={!reply.trim()}
+            onClick={() => void send()}
+          >
             Reply
           </button>
         </div>
