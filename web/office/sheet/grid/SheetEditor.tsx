@@ -622,7 +622,13 @@ function EditorBody({ session, readOnly = false, ai = false, conversions, ctrl }
           value={nameText ?? rangeLabel(sel.areas)}
           onFocus={(e) => {
             setNameText(cellName(sel.active.r, sel.active.c));
-            requestAnimationFrame(() => e.target.select());
+            // At the next frame, so the click's mouseup does not undo it; and only while the box still
+            // has the focus: select() takes it back, and a frame late on a busy machine came after
+            // Enter had handed it to the grid, so the first key typed into the cell went to the box.
+            const box = e.currentTarget;
+            requestAnimationFrame(() => {
+              if (document.activeElement === box) box.select();
+            });
           }}
           onChange={(e) => setNameText(e.target.value)}
           onKeyDown={(e) => {

@@ -1,5 +1,5 @@
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import * as Y from "yjs";
 import { useToastStore } from "@/store/toasts";
 import SheetEditor from "../index";
@@ -93,6 +93,34 @@ describe("sheet editor", { timeout: 30_000 }, () => {
     fireEvent.change(box, { target: { value: "C7" } });
     fireEvent.keyDown(box, { key: "Enter" });
     expect(box.value).toBe("C7");
+  });
+
+  it("leaves the focus in the grid after the name box, even when the next frame comes late", async () => {
+    const doc = new Y.Doc();
+    render(<SheetEditor session={{ doc, synced: Promise.resolve() }} />);
+    await opened();
+    // Frames held back as on a busy machine; select() takes the focus, as it does in Chromium.
+    const frames: FrameRequestCallback[] = [];
+    const raf = vi.spyOn(window, "requestAnimationFrame").mockImplementation((fn) => frames.push(fn));
+    const select = HTMLInputElement.prototype.select;
+    const focusing = vi.spyOn(HTMLInputElement.prototype, "select").mockImplementation(function (this: HTMLInputElement) {
+      this.focus();
+      select.call(this);
+    });
+    try {
+      const box = screen.getByLabelText("Name box") as HTMLInputElement;
+      box.focus();
+      fireEvent.change(box, { target: { value: "B2" } });
+      fireEvent.keyDown(box, { key: "Enter" });
+      expect(document.activeElement).toBe(grid());
+      for (const fn of frames.splice(0)) fn(0);
+      expect(document.activeElement).toBe(grid());
+      type("9");
+      expect(doc.getMap("sheet.cells").get("main:1,1")).toBe('{"v":"9"}');
+    } finally {
+      raf.mockRestore();
+      focusing.mockRestore();
+    }
   });
 
   it("gives read-only users the grid and find only", async () => {
