@@ -242,6 +242,8 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   std::filesystem::create_directories(cfg.launch.profile_dir, ec);
   // A port file left by an earlier run would point test tools at a dead port.
   std::filesystem::remove(cfg.launch.profile_dir + "/DevToolsActivePort", ec);
+  if (auto written = browser::write_profile_preferences(cfg.launch.profile_dir); !written)
+    std::fprintf(stderr, "%s\n", written.error().c_str());
 
   browser::HostHooks hooks;
   hooks.post = [this](std::function<void()> fn) { post(std::move(fn)); };

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "shell/browser/cdp_frame.h"
@@ -421,6 +422,34 @@ TEST(ChromiumArgs, TestOnlyAndRootOnlyFlagsAppearOnlyThere) {
           "--use-fake-device-for-media-stream", "--auto-select-desktop-capture-source=Entire screen",
           "--enable-unsafe-swiftshader", "--disable-gpu", "--allow-loopback-in-peer-connection"})
       EXPECT_EQ(has(a, f), c.test) << f;
+  }
+}
+
+// The profile's preferences turn password saving and form autofill off whatever the browser last
+// wrote, and keep the rest of what it wrote.
+TEST(ChromiumProfile, PreferencesTurnPasswordSavingAndAutofillOffAndKeepTheRest) {
+  using corvanta::shell::browser::profile_preferences;
+  struct Case {
+    const char* current;
+    const char* kept;  // a key of the current text that must survive, or ""
+  };
+  for (auto c : {Case{"", ""}, Case{"not json {", ""}, Case{"[1,2]", ""},
+                 Case{R"({"credentials_enable_service":true,"profile":{"password_manager_enabled":true,"name":"Me"},)"
+                      R"("autofill":{"profile_enabled":true,"last_version_deduped":156}})",
+                      "name"},
+                 Case{R"({"profile":7,"autofill":"x","intl":{"selected_languages":"en-US"}})", "intl"}}) {
+    auto p = nlohmann::json::parse(profile_preferences(c.current));
+    ASSERT_TRUE(p.is_object()) << c.current;
+    EXPECT_EQ(p["credentials_enable_service"], false) << c.current;
+    EXPECT_EQ(p["credentials_enable_autosignin"], false) << c.current;
+    EXPECT_EQ(p["profile"]["password_manager_enabled"], false) << c.current;
+    for (const char* k : {"enabled", "profile_enabled", "credit_card_enabled"}) EXPECT_EQ(p["autofill"][k], false) << k;
+    if (std::string(c.kept) == "name") {
+      EXPECT_EQ(p["profile"]["name"], "Me");
+      EXPECT_EQ(p["autofill"]["last_version_deduped"], 156);
+    } else if (std::string(c.kept) == "intl") {
+      EXPECT_EQ(p["intl"]["selected_languages"], "en-US");
+    }
   }
 }
 

@@ -10,6 +10,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "common/os_error.h"
 
 namespace corvanta::shell::browser {
@@ -50,6 +55,58 @@ std::vector<std::string> chromium_args(const LaunchOptions& o) {
     a.push_back("--disable-gpu");
   }
   return a;
+}
+
+std::string profile_preferences(const std::string& current) {
+  nlohmann::json prefs = nlohmann::json::parse(current, nullptr, false);
+  if (!prefs.is_object()) prefs = nlohmann::json::object();
+  auto object_at = [](nlohmann::json& parent, const char* key) -> nlohmann::json& {
+    if (!parent[key].is_object()) parent[key] = nlohmann::json::object();
+    return parent[key];
+  };
+  prefs["credentials_enable_service"] = false;
+  prefs["credentials_enable_autosignin"] = false;
+  object_at(prefs, "profile")["password_manager_enabled"] = false;
+  auto& autofill = object_at(prefs, "autofill");
+  autofill["enabled"] = false;
+  autofill["profile_enabled"] = false;
+  autofill["credit_card_enabled"] = false;
+  return prefs.dump();
+}
+
+Status write_profile_preferences(const std::string& profile_dir) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(profile_dir) / "Default";
+  const fs::path file = dir / "Preferences";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return err("cannot create " + dir.string() + ": " + ec.message());
+  std::string current;
+  if (std::ifstream in(file, std::ios::binary); in) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    current = text.str();
+  }
+  const std::string wanted = profile_preferences(current);
+  if (wanted == current) return {};
+  // Replaced in one step: a half-written file would make the browser start from defaults.
+  const fs::path tmp = dir / ("Preferences.tmp-" + std::to_string(::getpid()));
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << wanted;
+    out.flush();
+    if (!out) {
+      fs::remove(tmp, ec);
+      return err("cannot write " + file.string());
+    }
+  }
+  fs::rename(tmp, file, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return err("cannot write " + file.string() + ": " + ec.message());
+  }
+  return {};
 }
 
 Result<ChildProcess> spawn_with_pipe(const std::vector<std::string>& args) {

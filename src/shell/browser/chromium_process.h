@@ -23,6 +23,15 @@ struct LaunchOptions {
 // The full argument vector (argv[0] first).
 std::vector<std::string> chromium_args(const LaunchOptions& options);
 
+// The window's profile must never offer to keep the service password or fill forms: the browser's
+// "Save password?" bubble would cover the app and store the password in the profile. Returns the
+// profile's preference text (`current`, as the browser last wrote it, or empty) with password saving
+// and autofill off and everything else kept; a text that is not a JSON object is replaced.
+std::string profile_preferences(const std::string& current);
+
+// Writes those preferences into the profile's default folder before the browser starts.
+Status write_profile_preferences(const std::string& profile_dir);
+
 struct ChildProcess {
   pid_t pid = -1;
   int to_child = -1;    // our end of the host→browser pipe
