@@ -6,7 +6,7 @@ PKGS=(
   libgtk-3-dev libayatana-appindicator3-dev libsecret-1-dev libcurl4-openssl-dev libsqlite3-dev
   libssl-dev libbrotli-dev libjpeg62-turbo-dev libpulse-dev libx11-dev libxext-dev libxfixes-dev
   libxrandr-dev nlohmann-json3-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  chromium xvfb xauth x11-utils x11-xserver-utils dbus dbus-x11 gnome-keyring libsecret-tools pulseaudio pulseaudio-utils
+  chromium fonts-noto-color-emoji xvfb xauth x11-utils x11-xserver-utils dbus dbus-x11 gnome-keyring libsecret-tools pulseaudio pulseaudio-utils
   openbox xclip xdotool minisign brotli imagemagick libjpeg-turbo-progs sqlite3
   clang libclang-rt-dev ccache ninja-build clang-format clang-tidy
 )
