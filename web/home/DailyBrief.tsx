@@ -55,7 +55,10 @@ export function DailyBriefCard({
         <Badge variant="secondary">Beta</Badge>
       </header>
       <p className="mb-2 text-xs text-text-muted">{subtitle}</p>
-      {points.length ? (
+      {/* The details hold the same items grouped by section: shown instead of the points, not beneath them. */}
+      {open ? (
+        <BriefDetails brief={brief.data} recommendation={recommendation} />
+      ) : points.length ? (
         <ul className="list-disc space-y-1 pl-5 text-sm" data-testid="brief-points">
           {points.map((p, i) => (
             <li key={i}>{p}</li>
@@ -76,14 +79,13 @@ export function DailyBriefCard({
         </Button>
         {footer}
       </div>
-      {open ? <BriefDetails brief={brief.data} recommendation={recommendation} /> : null}
     </section>
   );
 }
 
 function BriefDetails({ brief, recommendation }: { brief?: Brief; recommendation?: string }) {
   return (
-    <div className="mt-2 space-y-2 text-sm" data-testid="brief-details">
+    <div className="space-y-2 text-sm" data-testid="brief-details">
       {recommendation ? (
         <p>
           <span className="font-medium">AI recommendation:</span> {recommendation}

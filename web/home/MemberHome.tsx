@@ -10,8 +10,8 @@ import { FocusToday } from "./Todos";
 import { Figure, PageHeader, longDate, useGreeting } from "./Header";
 import { Empty, LinkButton, QueryBody, Section } from "./Section";
 import { RecentConversations } from "./Conversations";
-import { today, useMeetings, useMembers, useNotifications, useOrg, useProjects, useTodos, type Meeting } from "./queries";
-import { dayIn, plural, QUOTES, quoteIndex, shortAge } from "./rules";
+import { today, useMeetings, useMembers, useNotifications, useOrg, useProjects, useTodos, type Meeting, type Project } from "./queries";
+import { dayIn, plural, projectLine, QUOTES, quoteIndex, shortAge } from "./rules";
 import { getDisplayTimeZone } from "@/api/timezone";
 
 const go = (view: string, params?: Record<string, string>) => useMainStore.getState().setActiveView(view, params);
@@ -176,7 +176,7 @@ function MyProjects() {
           return (
             <ul className="grid gap-2 sm:grid-cols-2">
               {shown.map((p) => (
-                <ProjectRow key={p.id} id={p.id} name={p.name} members={(p.memberIds ?? []).length} completed={p.status === "completed"} />
+                <ProjectRow key={p.id} project={p} />
               ))}
             </ul>
           );
@@ -186,7 +186,8 @@ function MyProjects() {
   );
 }
 
-function ProjectRow({ id, name, members, completed }: { id: string; name: string; members: number; completed: boolean }) {
+function ProjectRow({ project }: { project: Project }) {
+  const id = project.id;
   const tasks = useQuery({
     queryKey: ["tasks", id],
     queryFn: () => apiRequest<Array<{ status: string }>>(`/projects/${encodeURIComponent(id)}/tasks`),
@@ -196,10 +197,8 @@ function ProjectRow({ id, name, members, completed }: { id: string; name: string
   const share = list.length ? Math.round((100 * list.filter((t) => t.status === "done").length) / list.length) : 0;
   return (
     <li className="rounded-lg border border-border p-3 text-sm">
-      <p className="font-medium">{name}</p>
-      <p className="text-xs text-text-muted">
-        {members} {plural(members, "member")} · {completed ? "Completed" : "In Progress"} · {share}%
-      </p>
+      <p className="font-medium">{project.name}</p>
+      <p className="text-xs text-text-muted">{projectLine(project, share)}</p>
     </li>
   );
 }

@@ -36,7 +36,7 @@ export interface Project {
   status: string;
   isTemplate?: boolean;
   archived?: boolean;
-  memberIds?: string[];
+  members?: Array<{ id: string; userId: string }>;
   createdAt?: string;
 }
 export interface Employee {

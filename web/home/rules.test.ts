@@ -9,6 +9,7 @@ import {
   greeting,
   hourIn,
   needsAttention,
+  projectLine,
   quoteIndex,
   ringSegments,
   shortAge,
@@ -208,4 +209,14 @@ describe("delete ended confirmation", () => {
     [1, "Delete 1 ended meeting? This cannot be undone."],
     [3, "Delete 3 ended meetings? This cannot be undone."],
   ])("%i", (n, text) => expect(deleteEndedQuestion(n)).toBe(text));
+});
+
+describe("projectLine", () => {
+  // The service's project record lists its members as {id, userId}.
+  const members = (n: number) => Array.from({ length: n }, (_, i) => ({ id: `m${i}`, userId: `u${i}` }));
+  it.each([
+    [{ status: "active", members: members(3) }, 40, "3 members · In Progress · 40%"],
+    [{ status: "completed", members: members(1) }, 100, "1 member · Completed · 100%"],
+    [{ status: "active" }, 0, "0 members · In Progress · 0%"],
+  ])("%j, %i%% → %s", (p, share, line) => expect(projectLine(p, share)).toBe(line));
 });

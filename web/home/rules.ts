@@ -5,6 +5,12 @@ import { dateTimeFormat } from "@/api/timezone";
 
 export const plural = (n: number, word: string) => `${word}${n === 1 ? "" : "s"}`;
 
+/** A project row's line on the member's home: its members (the service lists them), state and share done. */
+export function projectLine(p: { members?: unknown[] | null; status: string }, share: number): string {
+  const n = p.members?.length ?? 0;
+  return `${n} ${plural(n, "member")} · ${p.status === "completed" ? "Completed" : "In Progress"} · ${share}%`;
+}
+
 export function greeting(hour: number): string {
   if (hour < 12) return "Good morning";
   if (hour < 18) return "Good afternoon";

@@ -30,8 +30,16 @@ test("the administration home shows its seeded figures, attention list and activ
     await attention.getByText(line).waitFor({ timeout: 10_000 });
   }
   await page.getByTestId("recent-activity").getByText("Ada Lindqvist created a user account for Milo Fischer").waitFor({ timeout: 10_000 });
-  await page.getByTestId("brief-points").getByText("Apollo launch plan was completed").waitFor({ timeout: 10_000 });
+  const brief = page.getByTestId("daily-brief");
+  await brief.getByTestId("brief-points").getByText("Apollo launch plan was completed").waitFor({ timeout: 10_000 });
   await shots(page, "home-admin");
+  // The details group the same items by section, in place of the points: each bullet once.
+  await brief.getByRole("button", { name: "View Details" }).click();
+  await brief.getByTestId("brief-details").getByText("Highlights").waitFor();
+  assert.equal(await brief.getByText("Apollo launch plan was completed").count(), 1);
+  await shots(page, "home-admin-brief-details");
+  await brief.getByRole("button", { name: "Hide Details" }).click();
+  await brief.getByTestId("brief-points").waitFor();
 });
 
 test("a failing todos request shows that card's error while the others render", async () => {

@@ -30,7 +30,8 @@ const cases: Array<[string, string, Array<[string, string]>, string[], ((page: P
       ["fig-active-projects-value", "2"],
       ["fig-team-members-value", "9"],
     ],
-    ["Apollo launch plan was completed", "Review the roadmap"],
+    // Apollo Launch has Ada, Mira and Milo: the project row counts the members the service lists.
+    ["Apollo launch plan was completed", "Review the roadmap", "3 members · In Progress"],
     messageBirthday,
   ],
   [

@@ -17,7 +17,8 @@ test("inbox chips, unread switch, routed and unrouted clicks, mark all read", as
   const count = (chip: string) => page.getByTestId(`chip-${chip}-count`);
   await count("all").filter({ hasText: "6" }).waitFor({ timeout: 10_000 });
   const want: Array<[string, string]> = [
-    ["messages", "2"],
+    // The mention, the channel message and the direct message.
+    ["messages", "3"],
     ["tasks", "1"],
     ["meetings", "1"],
     ["approvals", "1"],
@@ -25,6 +26,10 @@ test("inbox chips, unread switch, routed and unrouted clicks, mark all read", as
   for (const [chip, n] of want) assert.equal(await count(chip).textContent(), n, chip);
   await page.getByText("Message from Ada Lindqvist").waitFor();
   await page.getByText("Ada wrote in #general").waitFor();
+  await page.getByTestId("chip-messages").click();
+  await page.getByTestId("inbox-row").filter({ hasText: "Ada mentioned you" }).waitFor();
+  assert.equal(await page.getByTestId("inbox-row").count(), 3);
+  await page.getByTestId("chip-all").click();
   await shots(page, "inbox");
 
   await page.getByTestId("inbox-row").filter({ hasText: "Task assigned" }).click();

@@ -189,13 +189,14 @@ export function seed(s: Store): SeedInfo {
   channel(IDS.channelDm, "", "direct", [U.admin, U.member]);
 
   let noteN = 0;
-  const note = (userId: string, title: string, body: string) => {
-    const n = { id: id(0x9a, ++noteN), userId, organisationId: IDS.orgMain, type: "mention", title, body, link: null, read: false, createdAt: created };
+  // A mention is made in a message, and the service files it as one: the inbox's "Messages" chip counts it.
+  const note = (userId: string, type: string, title: string, body: string, actorId: string | null) => {
+    const n = { id: id(0x9a, ++noteN), userId, organisationId: IDS.orgMain, type, title, body, link: null, actorId, read: false, createdAt: created };
     s.notifications.set(n.id, n);
   };
-  note(U.admin, "Milo mentioned you", "Can you look at the roadmap?");
-  note(U.admin, "New member", "Rhea joined Headquarters");
-  note(U.member, "Ada mentioned you", "Welcome aboard!");
+  note(U.admin, "message", "Milo mentioned you", "Can you look at the roadmap?", U.member);
+  note(U.admin, "member", "New member", "Rhea joined Headquarters", null);
+  note(U.member, "message", "Ada mentioned you", "Welcome aboard!", U.admin);
   // The member's inbox has one of every chip's kind (from Ada, linking to their places).
   const typed = (type: string, title: string, body: string, link: string | null, minutesAgo: number) => {
     const n = {
