@@ -5,7 +5,8 @@ import type { User } from "./store.ts";
 export interface SearchResult {
   id: string;
   resourceType: string;
-  title: string;
+  /** Absent for records named by their text (messages): the app shows the start of `content`. */
+  title?: string;
   content?: string;
   createdAt?: string;
   metadata?: Record<string, unknown>;

@@ -10,6 +10,7 @@ import { storageOf } from "./storage.ts";
 import { realtimeOf } from "../realtime/hub.ts";
 import { tables as fileTables, uploadLimit, view as fileView, type StoredFile } from "./files.ts";
 import { IDS } from "../seed.ts";
+import { addSearchProvider } from "../search-index.ts";
 
 export type Visibility = "shared" | "restricted" | "private";
 export type NodeType = "file" | "folder";
@@ -480,6 +481,21 @@ export function register(ctx: Ctx): void {
     [...files().values()].filter(
       (f) => liveFile(f, org) && !!roleOn("file", f.id, userId, org) && folderChain(f.folderId).every((x) => !x.trashedAt && seesFolder(x, userId, org)),
     );
+
+  // The global search finds the files this user may see by name and by their text preview.
+  addSearchProvider(ctx, (_c, q) => {
+    const text = q.q.toLowerCase();
+    return visibleFiles(q.user.id, q.orgId)
+      .filter((f) => !text || f.originalName.toLowerCase().includes(text) || (f.metadata.textPreview ?? "").toLowerCase().includes(text))
+      .map((f) => ({
+        id: f.id,
+        resourceType: "file",
+        title: f.originalName,
+        content: f.metadata.textPreview?.slice(0, 500),
+        createdAt: f.updatedAt,
+        metadata: { authorId: f.uploadedBy, mimeType: f.mimeType, folderId: f.folderId, driveId: f.driveId },
+      }));
+  });
 
   r.get("/drive/recent", (req, res) => {
     const w = who(req, res);

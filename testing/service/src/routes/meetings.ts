@@ -9,6 +9,7 @@ import { member } from "./home-data.ts";
 import { realtimeOf } from "../realtime/hub.ts";
 import { allMeetings, findMeeting, involved, mayView, meetingsExtra, newJoinCode, signGuestToken, verifyGuestToken } from "../meetings-store.ts";
 import { makeMeeting, syncIds, type Meeting } from "../meetings-seed.ts";
+import { addSearchProvider } from "../search-index.ts";
 
 const RECURRENCES = new Set(["daily", "weekly", "monthly"]);
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
@@ -33,6 +34,24 @@ export function visibleMeeting(ctx: Ctx, req: Request, res: Reply): { m: Meeting
 export function register(ctx: Ctx): void {
   const r = ctx.router;
   const rt = () => realtimeOf(ctx);
+
+  // Meetings and voice rooms the user may see, by title and description (calls and interviews
+  // have their own places).
+  addSearchProvider(ctx, (_c, q) => {
+    const text = q.q.toLowerCase();
+    return allMeetings(ctx)
+      .filter((m) => m.organisationId === q.orgId && (m.type === "meeting" || m.type === "voice_room") && mayView(ctx, m, q.user))
+      .filter((m) => !q.workspaceId || m.workspaceId === q.workspaceId)
+      .filter((m) => !text || m.title.toLowerCase().includes(text) || (m.description ?? "").toLowerCase().includes(text))
+      .map((m) => ({
+        id: m.id,
+        resourceType: m.type === "voice_room" ? "voice-room" : "meeting",
+        title: m.title,
+        content: m.description ?? undefined,
+        createdAt: m.scheduledAt ?? m.createdAt,
+        metadata: { authorId: m.createdBy, status: m.status, workspaceId: m.workspaceId },
+      }));
+  });
 
   const visible = (req: Request, res: Reply) => visibleMeeting(ctx, req, res);
   const may = (orgId: string, userId: string, perm: string, res: Reply) => {

@@ -8,6 +8,7 @@ import { grants } from "../permissions.ts";
 import { expirePins } from "./chat-pins.ts";
 import { noteReply, withThreads } from "./chat-threads.ts";
 import { messagesOf, pageOf, type Message } from "../messages-store.ts";
+import { addSearchProvider } from "../search-index.ts";
 
 export { channelRooms };
 
@@ -76,8 +77,36 @@ export function postMessage(ctx: Ctx, ch: Channel, sender: User, b: NewMessage, 
   return msg;
 }
 
+/** The newest messages a search answers with; older hits stay reachable by a narrower text. */
+export const MESSAGE_HITS = 50;
+
 export function register(ctx: Ctx): void {
   const r = ctx.router;
+
+  // Messages of the channels the user may read (conversations are left out: the app opens a hit
+  // as a channel), newest first, named by their text.
+  addSearchProvider(ctx, (_c, q) => {
+    const text = q.q.toLowerCase();
+    const hits: Message[] = [];
+    for (const m of messagesOf(ctx).values()) {
+      if (m.deletedAt || !m.content || (text && !m.content.toLowerCase().includes(text))) continue;
+      const ch = ctx.store.channels.get(m.channelId);
+      if (!ch || ch.organisationId !== q.orgId || ch.type === "direct" || !canUse(ctx, ch, q.user)) continue;
+      if (q.workspaceId && ch.workspaceId !== q.workspaceId) continue;
+      if (q.authorId && m.senderId !== q.authorId) continue;
+      hits.push(m);
+    }
+    return hits
+      .sort((a, b) => b.createdAt.localeCompare(a.createdAt))
+      .slice(0, MESSAGE_HITS)
+      .map((m) => ({
+        id: m.id,
+        resourceType: "message",
+        content: m.content,
+        createdAt: m.createdAt,
+        metadata: { channelId: m.channelId, channelName: ctx.store.channels.get(m.channelId)?.name, authorId: m.senderId, parentMessageId: m.parentMessageId },
+      }));
+  });
 
   const channelFor = (req: Request, res: Reply, id: unknown): { user: User; ch: Channel } | undefined => {
     const user = ctx.auth.require(req, res);

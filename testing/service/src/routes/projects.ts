@@ -7,6 +7,7 @@ import { seedProjects, type Project, type ProjectTables, type Task } from "../pr
 import { realtimeOf } from "../realtime/hub.ts";
 import { tables as fileTables } from "./files.ts";
 import { homeData } from "../home-store.ts";
+import { addSearchProvider, type SearchResult } from "../search-index.ts";
 
 const STATUSES = ["backlog", "todo", "in_progress", "in_review", "blocked", "done"];
 const PRIORITIES = ["low", "medium", "high", "urgent"];
@@ -58,6 +59,53 @@ export function register(ctx: Ctx): void {
   const emit = (event: string, projectId: string, payload: Record<string, unknown>) => rt().emit(event, { ...payload, projectId }, "project:" + projectId);
   const view = (p: Project) => p;
   const taskView = (t: Task) => t;
+
+  // The projects the user belongs to, their tasks and their discussion, for the global search.
+  addSearchProvider(ctx, (_c, q) => {
+    const text = q.q.toLowerCase();
+    const hit = (...fields: Array<string | null | undefined>) => !text || fields.some((f) => f?.toLowerCase().includes(text));
+    const mine = new Map(
+      [...tables.projects.values()]
+        .filter((p) => p.organisationId === q.orgId && isIn(p, q.user.id) && (!q.workspaceId || p.workspaceId === q.workspaceId))
+        .map((p) => [p.id, p]),
+    );
+    const out: SearchResult[] = [];
+    for (const p of mine.values()) {
+      if (hit(p.name, p.description))
+        out.push({
+          id: p.id,
+          resourceType: "project",
+          title: p.name,
+          content: p.description || undefined,
+          createdAt: p.createdAt,
+          metadata: { authorId: p.ownerId, status: p.status },
+        });
+    }
+    for (const t of tables.tasks.values()) {
+      const p = mine.get(t.projectId);
+      if (p && hit(t.title, t.description))
+        out.push({
+          id: t.id,
+          resourceType: "task",
+          title: t.title,
+          content: t.description ?? undefined,
+          createdAt: t.createdAt,
+          metadata: { projectId: p.id, projectName: p.name, status: t.status, assigneeId: t.assigneeId },
+        });
+    }
+    for (const c of tables.comments) {
+      const p = mine.get(c.projectId);
+      if (p && !c.deletedAt && c.content && hit(c.content))
+        out.push({
+          id: c.id,
+          resourceType: "project-comment",
+          content: c.content,
+          createdAt: c.createdAt,
+          metadata: { projectId: p.id, projectName: p.name, authorId: c.authorId },
+        });
+    }
+    return out;
+  });
 
   r.get("/projects", (req, res) => {
     const who = member(req, res);
