@@ -12,7 +12,7 @@ import { ErrorPanel, SkeletonRows } from "@/ui/misc";
 import { AddTaskDialog } from "./AddTaskDialog";
 import { HubHeader } from "./ProjectsHub";
 import { useMe, useProjects, useTasksOf } from "./api";
-import { COLUMNS, byDueDate, columnOf, columnPreset, completed, dropBody, dropIndex, dueSoon, isBug, type ColumnKey } from "./board";
+import { COLUMNS, columnOf, myTasks, columnPreset, completed, dropBody, dropIndex, dueSoon, isBug, type ColumnKey } from "./board";
 import { TaskCalendar, TaskRows } from "./TaskLists";
 import { TaskSheet } from "./TaskSheet";
 import { PRIORITY_FILTER_ORDER, PRIORITY_LABELS, STATUSES, statusLabel, taskLink, type Task, type TaskPriority, type TaskStatus } from "./tasks";
@@ -36,9 +36,17 @@ export default function MyTasksPage() {
   const canEdit = !!mc?.can("collaboration.task.edit");
   const [drag, setDrag] = useState<Drag | null>(null);
   const dragRef = useRef<Drag | null>(null);
-  const all = useMemo(() => results.flatMap((r) => r.data ?? []).sort(byDueDate), [results]);
-  const nameOf = (pid: string) => list.find((p) => p.id === pid)?.name ?? "";
   const me = useMe();
+  const meId = me?.id ?? null;
+  const all = useMemo(
+    () =>
+      myTasks(
+        results.flatMap((r) => r.data ?? []),
+        meId,
+      ),
+    [results, meId],
+  );
+  const nameOf = (pid: string) => list.find((p) => p.id === pid)?.name ?? "";
   const [tab, setTab] = useState<"Kanban" | "List" | "Calendar" | "Due Soon" | "Completed">("Kanban");
   const [search, setSearch] = useState("");
   const [filter, setFilter] = useState({ projectId: "", priority: "", status: "" });

@@ -10,6 +10,7 @@ import { EmptyState } from "@/ui/misc";
 import { useMe, useProjects, useTasksOf, type Activity, type Milestone, type Project } from "./api";
 import { startOfWeek, addDays } from "./dates";
 import { projectProgress } from "./health";
+import { myTasks } from "./board";
 import type { Task } from "./tasks";
 import { activityText, ageText, durationText, sizeText } from "./wording";
 
@@ -42,7 +43,7 @@ export function StatCards({ projects, tasks, me }: { projects: Project[]; tasks:
   const all = tasks.flat();
   const cards: Array<[string, string | number]> = [
     ["Active Projects", projects.filter((p) => p.status === "active").length],
-    ["My Open Tasks", all.filter((t) => t.assigneeId === me && t.status !== "done").length],
+    ["My Open Tasks", myTasks(all, me).filter((t) => t.status !== "done").length],
     ["Open Bugs", bugs.filter((b) => OPEN_BUGS.has(b.status)).length],
     ["Average Progress", `${tasks.length ? Math.round(tasks.reduce((n, t) => n + projectProgress(t), 0) / tasks.length) : 0}%`],
     ["Logged This Week", durationText(time.reduce((n, e) => n + (e.minutes ?? e.durationMinutes ?? 0), 0))],

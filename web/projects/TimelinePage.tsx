@@ -20,6 +20,8 @@ import { timelineCsv, timelineFileName } from "./csv";
 import {
   LABEL_WIDTH,
   PRESETS,
+  barLabel,
+  ellipsize,
   ROW_HEIGHT,
   dependencyPaths,
   dependencyTaskIds,
@@ -144,6 +146,8 @@ function Gantt({ project }: { project: Project }) {
   const hh = layout.headerHeight;
   const titles = new Map(all.map((t) => [t.id, t.title]));
   const titleOf = (id: string) => titles.get(id) ?? "";
+  const measure11 = textMeasure(11);
+  const measure12 = textMeasure(12);
   const pick = (id: string) => {
     setSelected(id);
     setCard(id);
@@ -293,7 +297,8 @@ function Gantt({ project }: { project: Project }) {
                   </g>
                 ) : (
                   <text key={"t" + l.row.task.id} x={16} y={hh + l.y + 24} className="fill-current text-[12px]">
-                    {l.row.task.title.slice(0, 32)}
+                    <title>{l.row.task.title}</title>
+                    {ellipsize(l.row.task.title, LABEL_WIDTH - 24, measure12)}
                   </text>
                 ),
               )}
@@ -372,13 +377,25 @@ function Gantt({ project }: { project: Project }) {
                 }
                 return (
                   <g key={b.taskId} data-kind="bar" data-task={b.taskId} aria-label={titleOf(b.taskId)} className="cursor-pointer">
+                    <title>{titleOf(b.taskId)}</title>
                     <rect x={b.x} y={y + 9} width={b.width} height={21} rx={4} fill={fill} opacity={0.35} />
                     <rect x={b.x} y={y + 9} width={(b.width * b.progress) / 100} height={21} rx={4} fill={fill} />
-                    {b.showTitle && (
-                      <text x={b.x + 6} y={y + 24} className="fill-white text-[11px]">
-                        {titleOf(b.taskId).slice(0, Math.max(0, Math.floor(b.width / 7)))}
-                      </text>
-                    )}
+                    {b.showTitle &&
+                      (() => {
+                        const label = barLabel(titleOf(b.taskId), b, layout.chartWidth, measure11);
+                        return (
+                          <text
+                            data-kind="bar-label"
+                            data-inside={label.inside}
+                            x={label.x}
+                            y={y + 24}
+                            textAnchor={label.anchor}
+                            className={`${label.inside ? "fill-white" : "fill-current"} text-[11px]`}
+                          >
+                            {label.text}
+                          </text>
+                        );
+                      })()}
                     <text x={b.x + b.width + 4} y={y + 24} className="fill-current text-[10px] opacity-70">
                       {b.progress}%
                     </text>
@@ -433,4 +450,19 @@ function Gantt({ project }: { project: Project }) {
       </div>
     </div>
   );
+}
+
+const measures = new Map<number, (s: string) => number>();
+/** Width in pixels of a text in the app's font at `size` px (an estimate where no canvas exists). */
+function textMeasure(size: number): (s: string) => number {
+  let m = measures.get(size);
+  if (!m) {
+    const ctx = typeof document !== "undefined" ? document.createElement("canvas").getContext("2d") : null;
+    if (ctx) {
+      ctx.font = `${size}px ${getComputedStyle(document.body).fontFamily}`;
+      m = (s) => ctx.measureText(s).width;
+    } else m = (s) => s.length * size * 0.6;
+    measures.set(size, m);
+  }
+  return m;
 }

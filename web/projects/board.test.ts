@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { toDateText } from "./dates";
-import { calendarCells, columnOf, columnPreset, completed, dropBody, dropIndex, dueSoon, isBug } from "./board";
+import { calendarCells, columnOf, columnPreset, completed, dropBody, dropIndex, dueSoon, isBug, myTasks } from "./board";
 import type { Task } from "./tasks";
 
 const t = (o: Partial<Task>): Task => ({ id: "t", projectId: "p", title: "Task", status: "todo", priority: "medium", ...o });
@@ -87,4 +87,21 @@ it("completed: newest completion first, falling back to the update time", () => 
     t({ id: "c", status: "todo", completedAt: "2026-12-09T00:00:00Z" }),
   ];
   expect(completed(tasks).map((x) => x.id)).toEqual(["b", "a"]);
+});
+
+describe("myTasks", () => {
+  const list = [
+    t({ id: "a", assigneeId: "me", dueDate: "2026-03-02" }),
+    t({ id: "b", assigneeId: "other", dueDate: "2026-03-01" }),
+    t({ id: "c", assigneeId: null }),
+    t({ id: "d", assigneeId: "me" }),
+    t({ id: "e", assigneeId: "me", dueDate: "2026-03-01", status: "done" }),
+  ];
+  it.each([
+    ["me", ["e", "a", "d"]],
+    ["other", ["b"]],
+    [null, []],
+  ] as const)("for %s: only the tasks assigned to that user, by due date", (me, ids) => {
+    expect(myTasks(list, me).map((x) => x.id)).toEqual(ids);
+  });
 });

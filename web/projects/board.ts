@@ -30,6 +30,11 @@ export function byDueDate(a: Pick<Task, "dueDate">, b: Pick<Task, "dueDate">): n
   return da === db ? 0 : da < db ? -1 : 1;
 }
 
+/** The personal board's tasks: those assigned to the user, by due date (none without a user). */
+export function myTasks<T extends Pick<Task, "assigneeId" | "dueDate">>(tasks: readonly T[], me: string | null): T[] {
+  return me ? tasks.filter((t) => t.assigneeId === me).sort(byDueDate) : [];
+}
+
 /** Index of the drop: the card under the pointer, one further when the pointer is below its middle. */
 export function dropIndex(pointerY: number, cards: ReadonlyArray<{ top: number; height: number }>, hitIndex: number | null): number | null {
   if (hitIndex == null || !cards[hitIndex]) return null;

@@ -2,6 +2,8 @@ import { describe, expect, it } from "vitest";
 import { toDateText } from "./dates";
 import { timelineCsv, timelineFileName } from "./csv";
 import {
+  barLabel,
+  ellipsize,
   dueText,
   dependencyPaths,
   dependencyTaskIds,
@@ -228,4 +230,34 @@ describe("due wording of the detail panel", () => {
     [{ status: "todo", dueDate: "2026-12-20T10:00:00" }, "6d left"],
     [{ status: "todo", dueDate: null }, null],
   ] as const)("%o → %s", (t, out) => expect(dueText(t as never, today)).toBe(out));
+});
+
+describe("bar labels", () => {
+  // 6 px per character: "Billing hook" is 72 px wide, "40%" 18 px.
+  const measure = (s: string) => s.length * 6;
+  it.each([
+    ["fits inside", { x: 100, width: 200 }, 1000, { text: "Billing hook", x: 106, anchor: "start", inside: true }],
+    ["beside, right of the percentage", { x: 100, width: 48 }, 1000, { text: "Billing hook", x: 100 + 48 + 4 + 18 + 6, anchor: "start", inside: false }],
+    ["left of the bar at the chart's right end", { x: 900, width: 48 }, 1000, { text: "Billing hook", x: 894, anchor: "end", inside: false }],
+    ["no room on either side: cut with an ellipsis", { x: 20, width: 60 }, 120, { text: "Billing…", x: 26, anchor: "start", inside: true }],
+  ] as const)("%s", (_name, bar, chartWidth, want) => {
+    expect(barLabel("Billing hook", { ...bar, progress: 40 }, chartWidth, measure)).toEqual(want);
+  });
+
+  it("never draws a cut title without its ellipsis", () => {
+    for (let width = 0; width < 100; width += 7) {
+      const l = barLabel("Billing hook", { x: 10, width, progress: 40 }, width + 20, measure);
+      expect(l.text === "Billing hook" || l.text === "" || l.text.endsWith("…")).toBe(true);
+    }
+  });
+
+  it.each([
+    ["Billing hook", 100, "Billing hook"],
+    ["Billing hook", 72, "Billing hook"],
+    ["Billing hook", 48, "Billing…"],
+    ["Billing hook", 12, "B…"],
+    ["Billing hook", 11, ""],
+  ])("ellipsize(%s, %i)", (text, room, want) => {
+    expect(ellipsize(text, room, measure)).toBe(want);
+  });
 });

@@ -304,3 +304,37 @@ export function dueText(task: Pick<Task, "status" | "dueDate">, today: Date): st
   const n = dayDiff(startOfDay(today), localDay(task.dueDate)!);
   return n < 0 && task.status !== "done" ? `${-n}d overdue` : `${Math.max(0, n)}d left`;
 }
+
+/** Padding between a bar's edge (or its percentage) and a label. */
+export const LABEL_PAD = 6;
+
+export interface BarLabel {
+  /** The text drawn: the whole title, or its start and "…" when no side has room. */
+  text: string;
+  x: number;
+  anchor: "start" | "end";
+  /** Drawn over the bar (light text) or beside it on the chart's background. */
+  inside: boolean;
+}
+
+/** `text` cut to fit `room` pixels with a final "…" (the empty text when not even that fits). */
+export function ellipsize(text: string, room: number, measure: (s: string) => number): string {
+  if (measure(text) <= room) return text;
+  let n = text.length;
+  while (n > 0 && measure(text.slice(0, n).trimEnd() + "…") > room) n--;
+  return n > 0 ? text.slice(0, n).trimEnd() + "…" : "";
+}
+
+/**
+ * Where a bar's title goes: inside the bar when it fits whole; else beside it, right of the
+ * percentage when the chart has room there, else left of the bar; else inside, cut with "…".
+ * Every bar also carries its whole title as a tooltip.
+ */
+export function barLabel(title: string, bar: Pick<BarGeom, "x" | "width" | "progress">, chartWidth: number, measure: (s: string) => number): BarLabel {
+  const w = measure(title);
+  if (w <= bar.width - 2 * LABEL_PAD) return { text: title, x: bar.x + LABEL_PAD, anchor: "start", inside: true };
+  const right = bar.x + bar.width + 4 + measure(`${bar.progress}%`) + LABEL_PAD;
+  if (right + w <= chartWidth) return { text: title, x: right, anchor: "start", inside: false };
+  if (bar.x - LABEL_PAD - w >= 0) return { text: title, x: bar.x - LABEL_PAD, anchor: "end", inside: false };
+  return { text: ellipsize(title, bar.width - 2 * LABEL_PAD, measure), x: bar.x + LABEL_PAD, anchor: "start", inside: true };
+}

@@ -38,7 +38,7 @@ test("list, calendar, due soon and completed tabs; search narrows every tab", as
   await page.getByRole("button", { name: "Today" }).click();
   await until("back to this month", async () => (await page.getByTestId("calendar-month").textContent()) === month);
   await tab(/^List$/).click();
-  await page.locator("[data-row]", { hasText: "Move service 1" }).first().waitFor();
+  await page.locator("[data-row]", { hasText: "Hero banner" }).first().waitFor();
 });
 
 test("card menu moves a task; Add Task counts a failed file and assigns the task to me", async () => {

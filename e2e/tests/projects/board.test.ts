@@ -31,10 +31,20 @@ test("drag and drop on the personal board", async () => {
   await card("Pricing table").waitFor();
   await page.screenshot({ path: `${SHOTS}/board-light.png` });
 
+  // The board holds Ada's own tasks: as many open cards as the figure above it, and not Mira's.
+  const openCards = page.locator('[data-column]:not([data-column="done"]) [data-card]');
+  assert.equal(await openCards.count(), Number(await page.getByTestId("stat-My Open Tasks").textContent()));
+  assert.equal(await card("Email verification").count(), 0, "assigned to Mira");
+  assert.equal(await card("Move service 1").count(), 0, "assigned to nobody");
+
   // In Review → Bug: urgent and todo; the card shows "Critical".
   await dragTo(page, card("Pricing table"), col("Bug"));
   await col("Bug").locator("[data-card]", { hasText: "Pricing table" }).getByText("Critical").waitFor();
-  let held = (await tasksOf(BEACON)).find((t) => t.title === "Pricing table")!;
+  // The card moves before the service answers: the service's record is read once the move reached it.
+  let held = await until("the move to Bug reaches the service", async () => {
+    const t = (await tasksOf(BEACON)).find((x) => x.title === "Pricing table")!;
+    return t.priority === "urgent" && t;
+  });
   assert.deepEqual([held.status, held.priority], ["todo", "urgent"]);
 
   // A drop on the lower half of the first To Do card sends position 1.
@@ -51,16 +61,16 @@ test("drag and drop on the personal board", async () => {
   assert.equal(todo[1], "Sign-up screen", todo.join(", "));
 
   // A refused move: the card comes back with the message.
-  held = (await tasksOf(APOLLO)).find((t) => t.title === "Email verification")!;
+  held = (await tasksOf(APOLLO)).find((t) => t.title === "Design sign-off")!;
   await fetch(`${DOUBLE_URL}/__control/projects/fail-task-patch`, {
     method: "POST",
     headers: { "content-type": "application/json" },
     body: JSON.stringify({ taskIds: [held.id] }),
   });
-  await dragTo(page, card("Email verification"), col("Hold"));
+  await dragTo(page, card("Design sign-off"), col("Hold"));
   await page.getByText("Couldn't move task").waitFor();
-  await col("Review").locator("[data-card]", { hasText: "Email verification" }).waitFor();
-  assert.equal((await tasksOf(APOLLO)).find((t) => t.title === "Email verification")!.status, "in_review");
+  await col("To Do").locator("[data-card]", { hasText: "Design sign-off" }).waitFor();
+  assert.equal((await tasksOf(APOLLO)).find((t) => t.title === "Design sign-off")!.status, "todo");
 
   await page.evaluate(() => document.documentElement.classList.add("dark"));
   await page.screenshot({ path: `${SHOTS}/board-dark.png` });
