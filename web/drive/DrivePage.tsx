@@ -679,7 +679,7 @@ export default function DrivePage() {
       ) : null}
 
       {menu ? <ItemMenu anchor={menu.anchor} entries={menu.entries} label={menu.label} onClose={() => setMenu(null)} /> : null}
-      {previewId ? <PreviewDialog fileId={previewId} open onOpenChange={(o) => !o && setPreviewId(null)} /> : null}
+      {previewId ? <PreviewDialog fileId={previewId} open onOpenChange={(o) => !o && setPreviewId(null)} sizeText={driveSize} /> : null}
 
       {dialog?.kind === "rename" ? (
         <NameDialog

@@ -5,7 +5,7 @@ import { X } from "lucide-react";
 import { Button } from "@/ui/button";
 import { Spinner } from "@/ui/misc";
 import { downloadFile, useStoredFile, type StoredFile } from "./api";
-import { previewKind } from "./kinds";
+import { driveKindLabel, previewKind } from "./kinds";
 import { cardSize } from "./sizes";
 import { ImagePreview, MediaPlayer } from "./MediaPreview";
 import { PdfPages } from "./PdfView";
@@ -41,10 +41,12 @@ export interface PreviewDialogProps {
   file?: StoredFile | null;
   open: boolean;
   onOpenChange(open: boolean): void;
+  /** The size text of the place that opened the dialog (the drive page's own); cards' whole kilobytes otherwise. */
+  sizeText?(bytes: number): string;
 }
 
 /** Closing the dialog unmounts its body, which aborts downloads and releases object URLs. */
-export function PreviewDialog({ fileId, file: given, open, onOpenChange }: PreviewDialogProps) {
+export function PreviewDialog({ fileId, file: given, open, onOpenChange, sizeText = cardSize }: PreviewDialogProps) {
   const query = useStoredFile(open && !given ? fileId : null);
   const file = given ?? query.data ?? null;
   const [downloading, setDownloading] = useState(false);
@@ -68,7 +70,7 @@ export function PreviewDialog({ fileId, file: given, open, onOpenChange }: Previ
           <div className="flex items-start gap-3 border-b border-border p-4">
             <div className="min-w-0 flex-1">
               <D.Title className="truncate text-base font-semibold">{file?.originalName || "Attachment"}</D.Title>
-              <D.Description className="text-xs text-text-muted">{file ? `${cardSize(file.size)} · ${file.mimeType || "unknown"}` : "Loading…"}</D.Description>
+              <D.Description className="text-xs text-text-muted">{file ? `${sizeText(file.size)} · ${driveKindLabel(file)}` : "Loading…"}</D.Description>
             </div>
             <Button size="sm" variant="secondary" onClick={download} disabled={!file || downloading}>
               {downloading ? "Downloading…" : "Download"}

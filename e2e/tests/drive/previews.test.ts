@@ -108,9 +108,20 @@ test("a Word document with a table and an image, and a hostile HTML file that ru
   const links = homeRecordingLinks();
   const { page } = await openDrive({ home: links.home });
 
+  // The details panel previews what the dialog previews, and both name the kind and the size as the list does.
+  await item(page, "plan.docx").click();
+  const panel = page.getByTestId("details-panel");
+  await panel.getByTestId("details-document").getByRole("heading", { name: "Quarterly plan" }).waitFor({ timeout: 20_000 });
+  const size = await item(page, "plan.docx")
+    .getByText(/^\d+(\.\d)? (B|KB|MB)$/)
+    .textContent();
+  assert.ok(size?.includes("."), `the list's size: ${size}`);
+  await panel.getByText(`Word · ${size}`, { exact: true }).waitFor();
+
   await item(page, "plan.docx").dblclick();
-  const doc = page.getByTestId("document-html");
+  const doc = page.getByTestId("preview-dialog").getByTestId("document-html");
   await doc.getByRole("heading", { name: "Quarterly plan" }).waitFor({ timeout: 20_000 });
+  await page.getByTestId("preview-dialog").getByText(`${size} · Word`, { exact: true }).waitFor();
   assert.equal(await doc.locator("table td").first().textContent(), "Region");
   assert.match((await doc.locator("img").getAttribute("src")) ?? "", /^data:image\/png/);
   await page.keyboard.press("Escape");
@@ -120,10 +131,12 @@ test("a Word document with a table and an image, and a hostile HTML file that ru
   await doc.getByRole("heading", { name: "Hello report" }).waitFor({ timeout: 15_000 });
   const state = await page.evaluate(() => ({
     pwned: (window as unknown as { __pwned?: number }).__pwned ?? null,
-    scripts: document.querySelectorAll('[data-testid="document-html"] script, [data-testid="document-html"] form, [data-testid="document-html"] style').length,
-    styled: document.querySelectorAll('[data-testid="document-html"] [style]').length,
-    imgs: [...document.querySelectorAll('[data-testid="document-html"] img')].map((i) => i.getAttribute("src")),
-    hrefs: [...document.querySelectorAll('[data-testid="document-html"] a')].map((a) => a.getAttribute("href")),
+    scripts: document.querySelectorAll(
+      '[data-testid="preview-dialog"] [data-testid="document-html"] script, [data-testid="document-html"] form, [data-testid="document-html"] style',
+    ).length,
+    styled: document.querySelectorAll('[data-testid="preview-dialog"] [data-testid="document-html"] [style]').length,
+    imgs: [...document.querySelectorAll('[data-testid="preview-dialog"] [data-testid="document-html"] img')].map((i) => i.getAttribute("src")),
+    hrefs: [...document.querySelectorAll('[data-testid="preview-dialog"] [data-testid="document-html"] a')].map((a) => a.getAttribute("href")),
   }));
   assert.deepEqual(state, { pwned: null, scripts: 0, styled: 0, imgs: [], hrefs: ["https://example.com/docs", null, null] });
   await doc.getByText("Tracker").waitFor();
@@ -142,7 +155,7 @@ test("a sheet of 2,001 rows shows 2,000 and the note; a 60 MB CSV is not downloa
   const { page } = await openDrive();
 
   await item(page, "big.xlsx").dblclick();
-  const table = page.getByTestId("document-table");
+  const table = page.getByTestId("preview-dialog").getByTestId("document-table");
   await table.waitFor({ timeout: 30_000 });
   assert.equal(await table.locator("tbody tr").count(), 2000);
   assert.equal(
