@@ -7,6 +7,7 @@
  *   {"registered":"<bus name>","path":"<object path>","title":"<title>"}
  *   {"ignored":<pid>}                (an item of another program, with a mark given)
  *   {"lookupFailed":"<bus name>","why":"<message>"}   (the sender's process could not be asked for)
+ *   {"waiting":"menu"}               (the item's menu is not on the bus yet: read when it announces itself)
  *   {"labels":["Quit"]}
  *   {"clicked":"Quit"}
  * Build: cc fake_sni_watcher.c $(pkg-config --cflags --libs gio-2.0) -o fake_sni_watcher */
@@ -86,30 +87,12 @@ static void collect(GVariant *node, GPtrArray *labels, GArray *ids) {
   g_variant_unref(children);
 }
 
-static gboolean inspect(gpointer data) {
-  char **who = data;
-  const char *dest = who[0], *path = who[1];
-  GVariant *title = get_prop(dest, path, "Title");
-  GVariant *menu = get_prop(dest, path, "Menu");
-  gchar *t = title ? g_strescape(g_variant_get_string(title, NULL), NULL) : g_strdup("");
-  printf("{\"registered\":\"%s\",\"path\":\"%s\",\"title\":\"%s\"}\n", dest, path, t);
-  fflush(stdout);
-  g_free(t);
-  if (title) g_variant_unref(title);
-  if (!menu) {
-    printf("{\"error\":\"no menu\"}\n");
-    fflush(stdout);
-    return G_SOURCE_REMOVE;
-  }
-  const char *menu_path = g_variant_get_string(menu, NULL);
+/* Reads the menu's layout; FALSE while the item's menu is not on the bus yet. */
+static gboolean read_layout(const char *dest, const char *menu_path) {
   GVariant *reply = g_dbus_connection_call_sync(bus, dest, menu_path, "com.canonical.dbusmenu", "GetLayout",
                                                 g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(NULL, 0)), NULL,
                                                 G_DBUS_CALL_FLAGS_NONE, 5000, NULL, NULL);
-  if (!reply) {
-    printf("{\"error\":\"no layout\"}\n");
-    fflush(stdout);
-    return G_SOURCE_REMOVE;
-  }
+  if (!reply) return FALSE;
   guint32 rev;
   GVariant *layout;
   g_variant_get(reply, "(u@(ia{sv}av))", &rev, &layout);
@@ -136,6 +119,51 @@ static gboolean inspect(gpointer data) {
   g_array_unref(ids);
   g_variant_unref(layout);
   g_variant_unref(reply);
+  return TRUE;
+}
+
+static guint layout_watch;
+static char *layout_dest, *layout_path;
+
+/* The item's menu announced its layout (as it does once it is on the bus): read it now. */
+static void on_layout_updated(GDBusConnection *c, const gchar *sender, const gchar *path, const gchar *iface,
+                              const gchar *signal, GVariant *params, gpointer d) {
+  (void)c, (void)sender, (void)path, (void)iface, (void)signal, (void)params, (void)d;
+  if (layout_watch && read_layout(layout_dest, layout_path)) {
+    g_dbus_connection_signal_unsubscribe(bus, layout_watch);
+    layout_watch = 0;
+  }
+}
+
+static gboolean inspect(gpointer data) {
+  char **who = data;
+  const char *dest = who[0], *path = who[1];
+  GVariant *title = get_prop(dest, path, "Title");
+  GVariant *menu = get_prop(dest, path, "Menu");
+  gchar *t = title ? g_strescape(g_variant_get_string(title, NULL), NULL) : g_strdup("");
+  printf("{\"registered\":\"%s\",\"path\":\"%s\",\"title\":\"%s\"}\n", dest, path, t);
+  fflush(stdout);
+  g_free(t);
+  if (title) g_variant_unref(title);
+  if (!menu) {
+    printf("{\"error\":\"no menu\"}\n");
+    fflush(stdout);
+    return G_SOURCE_REMOVE;
+  }
+  /* An item may register before its menu is exported (the menu goes on the bus on its own): a
+   * panel then reads the menu when it announces its layout. Listening starts before the first read,
+   * so an announcement in between is not missed. */
+  layout_dest = g_strdup(dest);
+  layout_path = g_strdup(g_variant_get_string(menu, NULL));
+  layout_watch = g_dbus_connection_signal_subscribe(bus, dest, "com.canonical.dbusmenu", "LayoutUpdated", layout_path,
+                                                    NULL, G_DBUS_SIGNAL_FLAGS_NONE, on_layout_updated, NULL, NULL);
+  if (read_layout(layout_dest, layout_path)) {
+    g_dbus_connection_signal_unsubscribe(bus, layout_watch);
+    layout_watch = 0;
+  } else {
+    printf("{\"waiting\":\"menu\"}\n");
+    fflush(stdout);
+  }
   g_variant_unref(menu);
   return G_SOURCE_REMOVE;
 }
