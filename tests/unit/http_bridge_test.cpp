@@ -11,8 +11,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <thread>
 
+#include "common/body_file.h"
 #include "shell/services/factories.h"
 #include "support/fake_app.h"
 
@@ -92,6 +95,33 @@ class HttpBridge : public ::testing::Test {
       std::unique_lock l(m_);
       held_cv_.wait(l, [&] { return release_; });
       r.set_content("late", "text/plain");
+    });
+    server_.Get("/drip", [this](const httplib::Request&, httplib::Response& r) {
+      r.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
+        if (offset >= drip_.size()) {
+          sink.done();
+          return true;
+        }
+        // 1 to 13 bytes at a time, each its own HTTP chunk.
+        const size_t n = std::min<size_t>(1 + offset % 13, drip_.size() - offset);
+        return sink.write(drip_.data() + offset, n);
+      });
+    });
+    server_.Get("/head-then-hold", [this](const httplib::Request&, httplib::Response& r) {
+      r.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+        std::unique_lock l(m_);
+        held_cv_.wait(l, [&] { return release_; });
+        l.unlock();
+        // The page gave up before this chunk: once the client has dropped the connection a write
+        // fails (the first ones may still be taken while it goes).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!held_write_failed_ && std::chrono::steady_clock::now() < until) {
+          held_write_failed_ = !sink.write("late", 4);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        held_done_ = true;
+        return false;
+      });
     });
     for (int code : {204, 205, 304})
       server_.Get("/status/" + std::to_string(code),
@@ -176,27 +206,59 @@ class HttpBridge : public ::testing::Test {
     c.update(extra);
     return {{"clientConfig", c}};
   }
-  // fetch + fetch_send; the response JSON or the rejection text.
-  RecordingSink::Answer send(const std::string& url, const Json& extra = Json::object()) {
+  // The page's road: fetch under an id of the page's; the answer's head as JSON (the bytes that
+  // came with it are kept for read_all), or the rejection text. With `body`, it goes as bytes.
+  RecordingSink::Answer send(const std::string& url, const Json& extra = Json::object(),
+                             std::optional<std::string> body = std::nullopt) {
+    Json config = client(url, extra)["clientConfig"];
+    config["rid"] = next_rid_++;
+    std::shared_ptr<RecordingSink> sink;
+    if (body) {
+      Invoke inv;
+      inv.command = "plugin:http|fetch";
+      inv.body.raw = true;
+      inv.body.bytes = std::move(*body);
+      inv.headers["x-client-config"] = config.dump();
+      inv.scope = scope_;
+      sink = std::make_shared<RecordingSink>();
+      EXPECT_TRUE(svc_->handle(app_, "fetch", inv, Responder(sink)));
+    } else {
+      sink = start("fetch", {{"clientConfig", config}});
+    }
+    auto a = await(sink);
+    if (!a.ok) return a;
+    EXPECT_TRUE(a.bytes);
+    EXPECT_GE(a.raw.size(), 4u);
+    if (!a.bytes || a.raw.size() < 4) return a;
+    const auto* b = reinterpret_cast<const unsigned char*>(a.raw.data());
+    const std::size_t n = (std::size_t(b[0]) << 24) | (std::size_t(b[1]) << 16) | (std::size_t(b[2]) << 8) | b[3];
+    EXPECT_LE(4 + n, a.raw.size());
+    RecordingSink::Answer head{true, false, Json::parse(a.raw.substr(4, n)), {}};
+    first_[config["rid"].get<std::int64_t>()] = {a.raw.substr(4 + n), head.value["end"].get<bool>()};
+    return head;
+  }
+  // fetch + fetch_send, the road of a caller that wants an id before the head.
+  RecordingSink::Answer send_in_two_steps(const std::string& url, const Json& extra = Json::object()) {
     auto rid = call("fetch", client(url, extra));
     if (!rid.ok) return rid;
     return call("fetch_send", {{"rid", rid.value}});
   }
-  // Reads the whole body; records each chunk's size.
+  // The whole body: what came with the head, then every read; records each read's size.
   std::string read_all(const Json& response_rid, std::vector<size_t>* chunks = nullptr) {
     std::string body;
+    if (auto it = first_.find(response_rid.get<std::int64_t>()); it != first_.end()) {
+      body = it->second.first;
+      if (it->second.second) return body;
+    }
     for (;;) {
       auto a = call("fetch_read_body", {{"rid", response_rid}});
       EXPECT_TRUE(a.ok && a.bytes) << a.value;
       if (!a.ok || a.raw.empty()) return body;
       char flag = a.raw.back();
-      if (flag == 1) {
-        EXPECT_EQ(a.raw.size(), 1u);
-        return body;
-      }
-      EXPECT_EQ(flag, 0);
+      EXPECT_TRUE(flag == 0 || flag == 1);
       body.append(a.raw, 0, a.raw.size() - 1);
-      if (chunks) chunks->push_back(a.raw.size() - 1);
+      if (chunks && a.raw.size() > 1) chunks->push_back(a.raw.size() - 1);
+      if (flag != 0) return body;
     }
   }
   static Json header(const Json& response, const std::string& name) {
@@ -216,6 +278,11 @@ class HttpBridge : public ::testing::Test {
   std::mutex m_;
   std::condition_variable held_cv_;
   bool release_ = false;
+  std::string drip_ = pattern_bytes(20'000);
+  std::atomic<bool> held_write_failed_{false};
+  std::atomic<bool> held_done_{false};
+  std::int64_t next_rid_ = 0x80000000LL;
+  std::map<std::int64_t, std::pair<std::string, bool>> first_;  // page id -> bytes with the head, ended
 };
 
 TEST_F(HttpBridge, StreamsTheBodyInChunksEndingWithTheEndFlag) {
@@ -275,6 +342,95 @@ TEST_F(HttpBridge, CancellingStopsTheTransfer) {
   auto cancelled = await(pending);
   EXPECT_FALSE(cancelled.ok);
   EXPECT_EQ(cancelled.value, "Request cancelled");
+}
+
+// The page's one-message request: the body goes as bytes, the answer carries the head and the
+// first bytes (a small body whole, with its end), the rest comes by reads under the page's id.
+TEST_F(HttpBridge, OneMessageRequestCarriesBinaryBodiesBothWays) {
+  std::string every_byte;
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 256; ++i) every_byte.push_back(static_cast<char>(round == 1 ? 255 - i : i));
+  auto res = send(base() + "/echo", {{"method", "POST"}}, every_byte);
+  ASSERT_TRUE(res.ok) << res.value;
+  EXPECT_EQ(res.value["status"], 200);
+  EXPECT_EQ(header(res.value, "x-method"), "POST");
+  EXPECT_TRUE(res.value["end"].get<bool>()) << "a small body comes whole with its head";
+  EXPECT_TRUE(read_all(res.value["rid"]) == every_byte);
+  EXPECT_FALSE(call("fetch_read_body", {{"rid", res.value["rid"]}}).ok) << "an ended body is forgotten";
+
+  // A large body kept on disk is read from its file as it goes out.
+  auto file = corvanta::BodyFile::create();
+  ASSERT_TRUE(file);
+  const std::string large = pattern_bytes(5 * 1024 * 1024 + 3);
+  ASSERT_TRUE((*file)->append(large));
+  Json config = client(
+      base() + "/echo",
+      {{"method", "POST"},
+       {"headers", Json::array({Json::array({"content-type", "application/octet-stream"})})}})["clientConfig"];
+  config["rid"] = next_rid_++;
+  Invoke inv;
+  inv.command = "plugin:http|fetch";
+  inv.body.raw = true;
+  inv.body.file = *file;
+  inv.headers["x-client-config"] = config.dump();
+  inv.scope = scope_;
+  auto sink = std::make_shared<RecordingSink>();
+  ASSERT_TRUE(svc_->handle(app_, "fetch", inv, Responder(sink)));
+  auto answer = await(sink);
+  ASSERT_TRUE(answer.ok && answer.bytes) << answer.value;
+  const auto* b = reinterpret_cast<const unsigned char*>(answer.raw.data());
+  const std::size_t n = (std::size_t(b[0]) << 24) | (std::size_t(b[1]) << 16) | (std::size_t(b[2]) << 8) | b[3];
+  Json head = Json::parse(answer.raw.substr(4, n));
+  first_[config["rid"].get<std::int64_t>()] = {answer.raw.substr(4 + n), head["end"].get<bool>()};
+  EXPECT_EQ(head["status"], 200);
+  EXPECT_FALSE(head["end"].get<bool>()) << "5 MB do not fit one answer";
+  const std::string echoed = read_all(config["rid"]);
+  EXPECT_EQ(echoed.size(), large.size());
+  EXPECT_TRUE(echoed == large);
+
+  // The page's id is its own: taken twice, or below the page's range, it is refused.
+  const Json taken = client(base() + "/held", {{"rid", next_rid_}});
+  auto pending = start("fetch", taken);
+  auto twice = call("fetch", taken);
+  EXPECT_FALSE(twice.ok);
+  EXPECT_EQ(twice.value, "resource id " + std::to_string(next_rid_) + " is in use");
+  EXPECT_TRUE(call("fetch_cancel", {{"rid", next_rid_}}).ok);
+  EXPECT_EQ(await(pending).value, "Request cancelled");
+  auto low = call("fetch", client(base() + "/ok", {{"rid", 7}}));
+  EXPECT_EQ(low.value, "invalid args for command fetch: rid must be a page resource id");
+}
+
+TEST_F(HttpBridge, BodyInManySmallChunksArrivesWhole) {
+  for (const bool one_message : {true, false}) {
+    SCOPED_TRACE(one_message ? "one message" : "two steps");
+    auto res = one_message ? send(base() + "/drip") : send_in_two_steps(base() + "/drip");
+    ASSERT_TRUE(res.ok) << res.value;
+    EXPECT_EQ(header(res.value, "transfer-encoding"), "chunked");
+    EXPECT_TRUE(read_all(res.value["rid"]) == drip_);
+  }
+}
+
+TEST_F(HttpBridge, CancellingBetweenTheHeadAndTheFirstChunkStopsTheTransfer) {
+  auto res = send(base() + "/head-then-hold");
+  ASSERT_TRUE(res.ok) << res.value;
+  EXPECT_EQ(res.value["status"], 200);
+  EXPECT_FALSE(res.value["end"].get<bool>());
+  EXPECT_EQ(first_[res.value["rid"].get<std::int64_t>()].first, "");
+  // A read waits for the first chunk; the page gives up meanwhile.
+  auto read = start("fetch_read_body", {{"rid", res.value["rid"]}});
+  EXPECT_FALSE(read->has_answer());
+  EXPECT_TRUE(call("fetch_cancel_body", {{"rid", res.value["rid"]}}).ok);
+  auto r = await(read);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.value, "Request cancelled");
+  EXPECT_FALSE(call("fetch_read_body", {{"rid", res.value["rid"]}}).ok);
+  {
+    std::lock_guard l(m_);
+    release_ = true;
+  }
+  held_cv_.notify_all();
+  for (int i = 0; i < 2000 && !held_done_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(held_write_failed_) << "the transfer went on after the cancel";
 }
 
 TEST_F(HttpBridge, RefusedTargetsNeverConnect) {

@@ -391,6 +391,47 @@ TEST(PageDelivery, SocketFramesWaitForEarlierEvaluationsAndAreSentAgainWhenLost)
   EXPECT_EQ(on_socket.size(), 3u);
 }
 
+// A byte answer leaves as a binary frame of its own once the socket is live (Base64 before); a
+// lost socket brings small ones again and answers large ones, which are not kept, with an error.
+TEST(PageDelivery, ByteAnswersTravelAsBinaryFramesAndOnlySmallOnesAreKept) {
+  using corvanta::shell::bridge::reply_item;
+  FakeBrowser b;
+  MainQueue main;
+  auto pipe = std::make_shared<CdpPipe>(b.host_to_browser[1], b.browser_to_host[0],
+                                        CdpPipe::Handlers{[&](auto f) { main.post(std::move(f)); }, nullptr, nullptr});
+  pipe->start();
+  auto delivery = std::make_shared<corvanta::shell::browser::PageDelivery>(pipe, "f");
+  std::vector<std::pair<bool, std::string>> on_socket;
+  auto text = [&](std::string_view t) { return on_socket.emplace_back(false, t), true; };
+  auto binary = [&](std::string_view t) { return on_socket.emplace_back(true, t), true; };
+  auto expression = [&] { return b.next()["params"]["expression"].get<std::string>(); };
+  auto frame = [](const std::string& head, const std::string& bytes) {
+    std::string f(4, '\0');
+    f[3] = static_cast<char>(head.size());
+    return f + head + bytes;
+  };
+
+  delivery->post_bytes("S", 3, 1, std::string("\x00\xff", 2));
+  EXPECT_EQ(expression(), R"(window["f"]([1,2,"AP8="]))");
+  delivery->use_socket("S", 3, text, {}, binary);
+  Json marker = b.next();
+  b.send(Json{{"id", marker["id"]}, {"result", Json::object()}});
+  while (main.drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  const std::string large(100 * 1024, 'z');
+  delivery->post("S", 3, reply_item(2, 1, Json("text")));
+  delivery->post_bytes("S", 3, 3, std::string("\x01\x02", 2));
+  delivery->post_bytes("S", 3, 4, large);
+  ASSERT_EQ(on_socket.size(), 3u);
+  EXPECT_EQ(on_socket[0], std::make_pair(false, std::string(R"({"s":1,"i":[2,1,"text"]})")));
+  EXPECT_EQ(on_socket[1], std::make_pair(true, frame(R"({"s":2,"i":3})", "\x01\x02")));
+  EXPECT_TRUE(on_socket[2] == std::make_pair(true, frame(R"({"s":3,"i":4})", large)));
+
+  delivery->drop_socket(true);
+  delivery->socket_lost("S", 3, 1);
+  EXPECT_EQ(expression(), R"(window["f"]([3,2,"AQI=",4,0,"the answer was lost with the command socket"]))");
+}
+
 TEST(ChromiumArgs, TestOnlyAndRootOnlyFlagsAppearOnlyThere) {
   using corvanta::shell::browser::chromium_args;
   using corvanta::shell::browser::LaunchOptions;

@@ -44,6 +44,8 @@ export interface TestHooks {
   aiAvatarState(): Promise<AvatarState | null>;
   /** Turns the avatar's morph updates off or on (for measuring their cost). */
   setAvatarMorphUpdates(on: boolean): Promise<void>;
+  /** The REST client's transport, the host's HTTP bridge (measured against the page's own fetch). */
+  hostFetch(input: string, init?: RequestInit): Promise<Response>;
 }
 
 export const TEST_HOOKS_KEY = "__corvantaTest";
@@ -67,6 +69,7 @@ export const testHooks: TestHooks = {
     (await import("@/api/active-org")).setActiveOrganisation(id);
     (await import("@/store/main")).useMainStore.getState().setOrganisation(id);
   },
+  hostFetch: async (input, init) => (await import("@/native/http")).hostFetch(input, init),
   sendCallRing: async (ring) => (await import("@/desktop/realtime-provider")).currentRealtime()?.sendCallRing(ring),
 };
 

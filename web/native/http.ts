@@ -1,6 +1,9 @@
 // HTTP transport of the REST client inside the host: every request goes through the host's HTTP
 // client bridge and comes back as a fetch-like Response whose body is read on demand.
-import { invoke } from "./ipc";
+// One command per request: its description (and its body, as bytes) go in one message; the answer
+// holds the response head and the body bytes already there, often the whole body. What is left
+// comes by fetch_read_body, chunk after chunk, under the id the page chose for the request.
+import { invoke, invokeRaw } from "./ipc";
 
 export interface HostFetchInit extends RequestInit {
   maxRedirections?: number;
@@ -9,15 +12,21 @@ export interface HostFetchInit extends RequestInit {
   danger?: unknown;
 }
 
-interface FetchSendAnswer {
+interface Head {
   status: number;
   statusText: string;
   url: string;
   headers: Array<[string, string]>;
-  rid: number;
+  end: boolean;
 }
 
 const NO_BODY = new Set([101, 103, 204, 205, 304]);
+// The host takes ids from here up as the page's own; a random start keeps a reloaded page clear of
+// ids an earlier document may still hold.
+const PAGE_IDS = 0x80000000;
+const ID_SPAN = 0x7fffffff;
+let nextId = Math.floor(Math.random() * ID_SPAN);
+const decoder = new TextDecoder();
 
 function cancelled(): Error {
   return new Error("Request cancelled");
@@ -26,8 +35,17 @@ function cancelled(): Error {
 function toBytes(answer: unknown): Uint8Array {
   if (answer instanceof Uint8Array) return answer;
   if (answer instanceof ArrayBuffer) return new Uint8Array(answer);
-  if (Array.isArray(answer)) return Uint8Array.from(answer as number[]);
   throw new Error("unexpected body chunk from the host");
+}
+
+// The answer of fetch: a 4-byte big-endian length, that much JSON (the head), then body bytes.
+function readAnswer(answer: unknown): { head: Head; first: Uint8Array } {
+  const bytes = toBytes(answer);
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const n = bytes.byteLength >= 4 ? view.getUint32(0) : -1;
+  if (n < 0 || 4 + n > bytes.byteLength) throw new Error("unexpected answer from the host");
+  const head = JSON.parse(decoder.decode(bytes.subarray(4, 4 + n))) as Head;
+  return { head, first: bytes.subarray(4 + n) };
 }
 
 export async function hostFetch(input: string | URL, init: HostFetchInit = {}): Promise<Response> {
@@ -36,8 +54,7 @@ export async function hostFetch(input: string | URL, init: HostFetchInit = {}): 
   if (signal?.aborted) throw cancelled();
 
   const request = new Request(input, rest);
-  const buffer = await request.arrayBuffer();
-  const data = buffer.byteLength ? Array.from(new Uint8Array(buffer)) : null;
+  const body = request.body ? new Uint8Array(await request.arrayBuffer()) : null;
   // Caller headers first, completed by the request's own (e.g. a multipart boundary).
   const headers: Array<[string, string]> = [];
   const seen = new Set<string>();
@@ -49,37 +66,56 @@ export async function hostFetch(input: string | URL, init: HostFetchInit = {}): 
     if (!seen.has(name)) headers.push([name, value]);
   });
 
-  const rid = await invoke<number>("plugin:http|fetch", {
-    clientConfig: { method: request.method, url: request.url, headers, data, maxRedirections, connectTimeout, proxy, danger },
-  });
-
+  nextId = (nextId + 1) % ID_SPAN;
+  const rid = PAGE_IDS + nextId;
+  const clientConfig = { method: request.method, url: request.url, headers, maxRedirections, connectTimeout, proxy, danger, rid };
   const onAbort = () => void invoke("plugin:http|fetch_cancel", { rid }).catch(() => {});
   signal?.addEventListener("abort", onAbort, { once: true });
-  let sent: FetchSendAnswer;
+  let head: Head;
+  let first: Uint8Array;
   try {
-    sent = await invoke<FetchSendAnswer>("plugin:http|fetch_send", { rid });
+    const answer =
+      body && body.byteLength
+        ? await invokeRaw("plugin:http|fetch", body, { "x-client-config": JSON.stringify(clientConfig) })
+        : await invoke("plugin:http|fetch", { clientConfig });
+    ({ head, first } = readAnswer(answer));
   } catch (e) {
     if (signal?.aborted) throw cancelled();
     throw e;
   } finally {
     signal?.removeEventListener("abort", onAbort);
   }
-  if (signal?.aborted) throw cancelled();
+  if (signal?.aborted) {
+    if (!head.end) onAbort();
+    throw cancelled();
+  }
 
-  const bodyRid = sent.rid;
-  const cancelBody = () => void invoke("plugin:http|fetch_cancel_body", { rid: bodyRid }).catch(() => {});
-  let body: ReadableStream<Uint8Array> | null = null;
-  if (!NO_BODY.has(sent.status)) {
-    body = new ReadableStream<Uint8Array>({
+  let body$: ReadableStream<Uint8Array> | null = null;
+  if (!NO_BODY.has(head.status)) {
+    let done = head.end;
+    const cancelBody = () => {
+      if (done) return;
+      done = true;
+      void invoke("plugin:http|fetch_cancel_body", { rid }).catch(() => {});
+    };
+    body$ = new ReadableStream<Uint8Array>({
+      start(controller) {
+        if (first.byteLength) controller.enqueue(first);
+        if (head.end) controller.close();
+      },
       async pull(controller) {
         try {
-          const chunk = toBytes(await invoke("plugin:http|fetch_read_body", { rid: bodyRid }));
-          if (chunk.length === 0 || chunk[chunk.length - 1] === 1) {
-            if (chunk.length > 1) controller.enqueue(chunk.slice(0, -1));
-            controller.close();
-            return;
+          // Until something is handed on: a pull that enqueues nothing is not called again.
+          for (;;) {
+            const chunk = toBytes(await invoke("plugin:http|fetch_read_body", { rid }));
+            const last = chunk.length === 0 || chunk[chunk.length - 1] === 1;
+            if (chunk.length > 1) controller.enqueue(chunk.subarray(0, -1));
+            if (last) {
+              done = true;
+              controller.close();
+            }
+            if (last || chunk.length > 1) return;
           }
-          controller.enqueue(chunk.slice(0, -1));
         } catch (e) {
           controller.error(e);
           cancelBody();
@@ -87,13 +123,13 @@ export async function hostFetch(input: string | URL, init: HostFetchInit = {}): 
       },
       cancel: cancelBody,
     });
-    signal?.addEventListener("abort", cancelBody, { once: true });
+    if (!head.end) signal?.addEventListener("abort", cancelBody, { once: true });
   }
 
   // Response accepts statuses 200-599 only; informational ones never carry a body.
-  const status = sent.status >= 200 && sent.status <= 599 ? sent.status : 200;
-  const response = new Response(body, { status, statusText: sent.statusText, headers: sent.headers });
-  Object.defineProperty(response, "url", { value: sent.url });
-  if (status !== sent.status) Object.defineProperty(response, "status", { value: sent.status });
+  const status = head.status >= 200 && head.status <= 599 ? head.status : 200;
+  const response = new Response(body$, { status, statusText: head.statusText, headers: head.headers });
+  Object.defineProperty(response, "url", { value: head.url });
+  if (status !== head.status) Object.defineProperty(response, "status", { value: head.status });
   return response;
 }

@@ -50,6 +50,7 @@ constexpr const char* kBridge = R"js((() => {
   const socketSend = SocketRef.prototype.send;
   const Uint8Ref = window.Uint8Array;
   const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
   // The command socket: the page's calls go over it once `sock` is set; the binding stays for
   // everything before and whenever the socket is gone.
   const socketState = Object.getOwnPropertyDescriptor(SocketRef.prototype, "readyState").get;
@@ -124,6 +125,7 @@ constexpr const char* kBridge = R"js((() => {
     pending.delete(id);
     if (kind === 0) p.reject(value);
     else if (kind === 2) p.resolve(fromBase64(value));
+    else if (kind === 3) p.resolve(value);  // bytes of a binary frame, as they came
     else p.resolve(value);
   };
 
@@ -156,7 +158,18 @@ constexpr const char* kBridge = R"js((() => {
     // and sends the rest again by the binding's way back.
     let lastFrame = 0;
     ws.onmessage = (e) => {
-      if (typeof e.data !== "string") return;
+      if (typeof e.data !== "string") {
+        // A byte answer: a 4-byte length, the JSON head {s, i}, the bytes.
+        const data = e.data;
+        if (!(data instanceof ArrayBuffer) || data.byteLength < 4) return;
+        const n = new DataView(data).getUint32(0);
+        let head;
+        try { head = parse(decoder.decode(new Uint8Ref(data, 4, n))); } catch (_) { return; }
+        if (!head || typeof head.s !== "number") return;
+        lastFrame = head.s;
+        receive([head.i, 3, new Uint8Ref(data, 4 + n)]);
+        return;
+      }
       let frame;
       try { frame = parse(e.data); } catch (_) { return; }
       if (!frame || typeof frame.s !== "number") return;

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <iterator>
 
-#include "common/base64.h"
-
 namespace corvanta::shell::browser {
 
 void Latch::open() {
@@ -29,7 +27,7 @@ class PageReplySink : public ReplySink {
   PageReplySink(std::shared_ptr<PageDelivery> delivery, std::string session, int context, std::int64_t id)
       : delivery_(std::move(delivery)), session_(std::move(session)), context_(context), id_(id) {}
   void resolve(Json value) override { send(1, value); }
-  void resolve_bytes(std::string bytes) override { send(2, Json(base64_encode(bytes))); }
+  void resolve_bytes(std::string bytes) override { delivery_->post_bytes(session_, context_, id_, std::move(bytes)); }
   void reject(Json error) override { send(0, error); }
 
  private:
@@ -360,7 +358,7 @@ void BrowserHost::try_socket() {
   socket_live_ = true;
   delivery_->use_socket(
       main_session_, socket_context_, [send = socket_->send](std::string_view text) { return send(false, text); },
-      socket_->backlog);
+      socket_->backlog, [send = socket_->send](std::string_view bytes) { return send(true, bytes); });
   auto early = std::move(socket_early_);
   socket_early_.clear();
   for (auto& [binary, payload] : early) on_socket_payload(binary, std::move(payload));

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "common/base64.h"
 #include "shell/bridge/bridge_message.h"
 
 namespace corvanta::shell::browser {
@@ -56,6 +57,33 @@ void PageDelivery::post_reply(const std::string& session, int context, std::int6
   send_locked(session, context, bridge::reply_item(id, kind, value));
 }
 
+void PageDelivery::post_bytes(const std::string& session, int context, std::int64_t id, std::string bytes) {
+  std::lock_guard l(m_);
+  if (route_ && route_->live && route_->send_binary && route_->context == context && route_->session == session) {
+    flush_locked();  // what was held goes first
+    std::string head = "{\"s\":" + std::to_string(route_->frames + 1) + ",\"i\":" + std::to_string(id) + "}";
+    std::string frame;
+    frame.reserve(4 + head.size() + bytes.size());
+    const auto n = static_cast<std::uint32_t>(head.size());
+    for (int shift = 24; shift >= 0; shift -= 8) frame.push_back(static_cast<char>((n >> shift) & 0xff));
+    frame += head;
+    const std::size_t at = frame.size();
+    frame += bytes;
+    bytes.clear();
+    bytes.shrink_to_fit();
+    ++route_->frames;
+    keep_and_send_locked(Frame{route_->frames, std::move(frame), at, 0, true, id});
+    return;
+  }
+  const std::string item = bridge::reply_item(id, 2, Json(base64_encode(bytes)));
+  if (g_main_context_is_owner(g_main_context_default())) {
+    hold_locked(session, context) += item;
+    return;
+  }
+  flush_locked();
+  send_locked(session, context, item);
+}
+
 void PageDelivery::flush_from_idle() {
   {
     std::lock_guard l(m_);
@@ -82,7 +110,8 @@ void PageDelivery::flush_locked() {
   for (auto& h : now) send_locked(h.session, h.context, h.items);
 }
 
-void PageDelivery::use_socket(const std::string& session, int context, SocketSend send, SocketBacklog backlog) {
+void PageDelivery::use_socket(const std::string& session, int context, SocketSend send, SocketBacklog backlog,
+                              SocketSend send_binary) {
   auto pipe = pipe_.lock();
   if (!pipe) return;
   std::uint64_t generation;
@@ -94,6 +123,7 @@ void PageDelivery::use_socket(const std::string& session, int context, SocketSen
     route_->session = session;
     route_->context = context;
     route_->send = std::move(send);
+    route_->send_binary = std::move(send_binary);
     route_->backlog = std::move(backlog);
   }
   // The page runs evaluations in order: the answer to this one means every earlier one has run.
@@ -130,6 +160,9 @@ namespace {
 constexpr std::int64_t kKeepFramesUs = 30'000'000;
 constexpr std::size_t kKeepFramesBytes = 64u << 20;
 constexpr guint kAwaitPageMs = 5000;
+// Byte answers up to this size are kept whole for a resend.
+constexpr std::size_t kKeepBytesFrame = 64u << 10;
+constexpr const char* kLostAnswer = "the answer was lost with the command socket";
 
 struct Await {
   std::weak_ptr<PageDelivery> delivery;
@@ -176,9 +209,16 @@ void PageDelivery::socket_lost(const std::string& session, int context, std::uin
 void PageDelivery::end_route_locked(std::uint64_t resend_after) {
   auto route = std::move(route_);
   std::string items;
-  for (auto& f : route->kept)
-    if (f.number > resend_after)
+  for (auto& f : route->kept) {
+    if (f.number <= resend_after) continue;
+    if (f.lost) {
+      join_items(items, bridge::reply_item(f.id, 0, Json(kLostAnswer)));
+    } else if (f.binary) {
+      join_items(items, bridge::reply_item(f.id, 2, Json(base64_encode(std::string_view(f.text).substr(f.items_at)))));
+    } else {
       join_items(items, std::string_view(f.text).substr(f.items_at, f.text.size() - f.items_at - 2));
+    }
+  }
   join_items(items, route->waiting);
   if (!items.empty()) evaluate_locked(route->session, route->context, items);
 }
@@ -198,19 +238,36 @@ void PageDelivery::send_locked(const std::string& session, int context, const st
     const std::size_t items_at = text.size();
     text += items;
     text += "]}";
-    const std::int64_t now = g_get_monotonic_time();
-    auto& kept = route_->kept;
-    while (!kept.empty() && (kept.front().sent_us < now - kKeepFramesUs || route_->kept_bytes > kKeepFramesBytes)) {
-      route_->kept_bytes -= kept.front().text.size();
-      kept.pop_front();
-    }
-    route_->kept_bytes += text.size();
-    kept.push_back(Frame{number, std::move(text), items_at, now});
-    // Gone under us: the page's report says what it missed (this frame is kept with the rest).
-    if (!route_->send(kept.back().text)) await_page_locked();
+    keep_and_send_locked(Frame{number, std::move(text), items_at, 0});
     return;
   }
   evaluate_locked(session, context, items);
+}
+
+void PageDelivery::keep_and_send_locked(Frame frame) {
+  const std::int64_t now = g_get_monotonic_time();
+  frame.sent_us = now;
+  auto& kept = route_->kept;
+  while (!kept.empty() && (kept.front().sent_us < now - kKeepFramesUs || route_->kept_bytes > kKeepFramesBytes)) {
+    route_->kept_bytes -= kept.front().text.size();
+    kept.pop_front();
+  }
+  bool sent;
+  if (frame.binary && frame.text.size() > kKeepBytesFrame) {
+    // A large byte answer (a body chunk) is not kept, so the host holds no copy of a body; one
+    // the page missed is answered with an error instead.
+    sent = route_->send_binary(frame.text);
+    frame.text.clear();
+    frame.text.shrink_to_fit();
+    frame.items_at = 0;
+    frame.lost = true;
+  } else {
+    sent = (frame.binary ? route_->send_binary : route_->send)(frame.text);
+  }
+  route_->kept_bytes += frame.text.size();
+  kept.push_back(std::move(frame));
+  // Gone under us: the page's report says what it missed (this frame is kept with the rest).
+  if (!sent) await_page_locked();
 }
 
 void PageDelivery::evaluate_locked(const std::string& session, int context, std::string_view items) {

@@ -8,6 +8,8 @@
 // message {"s": frame number, "i": [items]} that the bridge hands to the same receiver, without a
 // round through DevTools. A socket that closes drops what is still arriving, so frames are kept a
 // while: when the page reports the last frame it got, the rest is sent again by evaluation.
+// A byte answer goes over the socket as a binary message of its own (4-byte big-endian length, a
+// JSON head {"s": frame number, "i": reply id}, the bytes), without Base64 on either side.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -30,6 +32,8 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
   void post(const std::string& session, int context, const std::string& item);
   // A reply, written straight into what is held when on the main thread. Thread-safe.
   void post_reply(const std::string& session, int context, std::int64_t id, int kind, const Json& value);
+  // A byte answer: a binary frame once the socket is live, otherwise a Base64 reply. Thread-safe.
+  void post_bytes(const std::string& session, int context, std::int64_t id, std::string bytes);
   // Main thread: sends everything held now.
   void flush();
   // The held items' own turn of the loop.
@@ -39,7 +43,9 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
   // evaluation sent after them, so nothing overtakes what went before.
   using SocketSend = std::function<bool(std::string_view text)>;
   using SocketBacklog = std::function<std::size_t()>;
-  void use_socket(const std::string& session, int context, SocketSend send, SocketBacklog backlog = {});
+  // Without `send_binary`, byte answers travel as Base64 items in text frames.
+  void use_socket(const std::string& session, int context, SocketSend send, SocketBacklog backlog = {},
+                  SocketSend send_binary = {});
   // True while more than kCongestedBytes sent over the socket wait for the page to take them: an
   // event stream that only needs its newest item (camera and screen frames) skips items then, so
   // a page that reads slower than frames come never sees replies wait behind a heap of frames.
@@ -65,18 +71,23 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
   void flush_locked();
   void send_locked(const std::string& session, int context, const std::string& items);
 
-  // A frame as sent; its items are the text between `items_at` and the frame's closing "]}".
+  // A frame as sent; its items are the text between `items_at` and the frame's closing "]}". A
+  // binary frame answers `id` with the bytes from `items_at` on.
   struct Frame {
     std::uint64_t number;
     std::string text;
     std::size_t items_at;
     std::int64_t sent_us;
+    bool binary = false;
+    std::int64_t id = 0;
+    bool lost = false;  // a large byte answer, not kept: a resend answers `id` with an error
   };
   struct SocketRoute {
     std::uint64_t generation = 0;
     std::string session;
     int context = 0;
     SocketSend send;
+    SocketSend send_binary;
     SocketBacklog backlog;
     bool live = false;     // the browser has confirmed the earlier evaluations
     bool closing = false;  // the socket went; waiting for the page's report
@@ -85,6 +96,8 @@ class PageDelivery : public std::enable_shared_from_this<PageDelivery> {
     std::deque<Frame> kept;
     std::size_t kept_bytes = 0;
   };
+  // Keeps `frame` for a resend and sends it over the live route.
+  void keep_and_send_locked(Frame frame);
   void go_live(std::uint64_t generation);
   void give_up_waiting(std::uint64_t generation);
   void await_page_locked();

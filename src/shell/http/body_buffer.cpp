@@ -101,6 +101,19 @@ void BodyBuffer::read(Reader reader) {
   reader(std::move(*now));
 }
 
+BodyRead BodyBuffer::take_now() {
+  std::lock_guard l(m_);
+  BodyRead r;
+  if (buf_.size() > off_ && !cancelled_) r = std::move(*take_locked());
+  r.end = finished_ && !error_ && buf_.size() == off_;
+  return r;
+}
+
+bool BodyBuffer::drained() const {
+  std::lock_guard l(m_);
+  return finished_ && !error_ && buf_.size() == off_;
+}
+
 bool BodyBuffer::cancelled() const {
   std::lock_guard l(m_);
   return cancelled_;

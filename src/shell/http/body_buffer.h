@@ -36,6 +36,12 @@ class BodyBuffer {
   // time; a second read while one waits is answered with an error.
   void read(Reader reader);
 
+  // What a read would get at once, without waiting: up to one chunk, and `end` when the body
+  // has ended cleanly with nothing left. A failure is left for the next read. Not with a waiting read.
+  BodyRead take_now();
+  // The body ended cleanly and every byte was handed out.
+  bool drained() const;
+
   bool cancelled() const;
   std::size_t buffered() const;
 

@@ -2,8 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "common/ascii.h"
@@ -38,6 +42,27 @@ void drop_headers(std::vector<std::pair<std::string, std::string>>& h, std::init
                          }),
           h.end());
 }
+
+// A request body read from its file by offset (each hop starts again at 0).
+struct FileReader {
+  int fd;
+  std::uint64_t off;
+  static std::size_t read(char* out, std::size_t size, std::size_t n, void* p) {
+    auto* r = static_cast<FileReader*>(p);
+    for (;;) {
+      const ssize_t got = ::pread(r->fd, out, size * n, static_cast<off_t>(r->off));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return CURL_READFUNC_ABORT;
+      r->off += static_cast<std::uint64_t>(got);
+      return static_cast<std::size_t>(got);
+    }
+  }
+  static int seek(void* p, curl_off_t offset, int origin) {
+    if (origin != SEEK_SET || offset < 0) return CURL_SEEKFUNC_CANTSEEK;
+    static_cast<FileReader*>(p)->off = static_cast<std::uint64_t>(offset);
+    return CURL_SEEKFUNC_OK;
+  }
+};
 
 }  // namespace
 
@@ -107,6 +132,16 @@ std::size_t Fetch::on_header(char* data, std::size_t size, std::size_t n, void* 
     head.status_text = reason_phrase(hop.status, hop.reason);
     head.url = self->current_url_;
     head.headers = hop.headers;
+    if (self->hold_head_) {
+      for (const auto& [k, v] : head.headers) {
+        if (k != "content-length") continue;
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+        if (end != v.c_str() && *end == '\0') self->content_length_ = n;
+      }
+      self->held_head_ = std::move(head);
+      return len;
+    }
     self->publish(std::move(head));
     return len;
   }
@@ -123,17 +158,35 @@ std::size_t Fetch::on_write(char* data, std::size_t size, std::size_t n, void* p
   auto* self = static_cast<Fetch*>(p);
   const std::size_t len = size * n;
   if (!self->hop_->published) return len;  // body of a redirect
-  return self->body_.push(data, len) ? len : 0;
+  if (!self->body_.push(data, len)) return 0;
+  self->received_ += len;
+  if (self->held_head_) {
+    // The whole body is here: it ends now, so the answer that carries it can say so.
+    if (self->content_length_ && self->received_ >= *self->content_length_) self->body_.finish();
+    self->release_head();
+  }
+  return len;
 }
 
 int Fetch::on_progress(void* p, long long, long long, long long, long long) {
-  return static_cast<Fetch*>(p)->cancelled_.load() ? 1 : 0;
+  auto* self = static_cast<Fetch*>(p);
+  // The head came without body bytes behind it: a body of unknown length (a stream) may be long
+  // in coming, so the head goes alone; one of a known length follows at once and comes with it.
+  if (self->held_head_ && !self->content_length_ && !self->cancelled_.load()) self->release_head();
+  return self->cancelled_.load() ? 1 : 0;
+}
+
+void Fetch::release_head() {
+  auto head = std::move(*held_head_);
+  held_head_.reset();
+  publish(std::move(head));
 }
 
 void Fetch::run() {
   ensure_curl();
   std::string method = cfg_.method;
-  std::optional<std::string> body = cfg_.body;
+  std::optional<std::string> body = std::move(cfg_.body);
+  std::shared_ptr<const BodyFile> body_file = cfg_.body_file;
   auto headers = cfg_.headers;
   current_url_ = cfg_.url;
   const auto limit = cfg_.max_redirections.value_or(kDefaultMaxRedirections);
@@ -170,10 +223,19 @@ void Fetch::run() {
     if (cfg_.connect_timeout_ms) curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(*cfg_.connect_timeout_ms));
     if (method == "HEAD") {
       curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-    } else if (method != "GET" || body) {
+    } else if (method != "GET" || body || body_file) {
       curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
-    if (body || method == "POST" || method == "PUT" || method == "PATCH") {
+    FileReader file_reader{body_file ? body_file->fd() : -1, 0};
+    if (body_file) {
+      // Read from the file as the request goes out: a large body is never held in memory.
+      curl_easy_setopt(h, CURLOPT_POST, 1L);
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_file->size()));
+      curl_easy_setopt(h, CURLOPT_READFUNCTION, &FileReader::read);
+      curl_easy_setopt(h, CURLOPT_READDATA, &file_reader);
+      curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, &FileReader::seek);
+      curl_easy_setopt(h, CURLOPT_SEEKDATA, &file_reader);
+    } else if (body || method == "POST" || method == "PUT" || method == "PATCH") {
       const std::string& b = body ? *body : std::string();
       curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(b.size()));
       curl_easy_setopt(h, CURLOPT_POSTFIELDS, body ? body->data() : "");
@@ -193,6 +255,7 @@ void Fetch::run() {
     if (hop.published || failure) {
       if (!hop.published) publish(err(*failure));
       body_.finish(failure);
+      if (held_head_) release_head();  // after the end, so its answer carries the end too
       finished_ = true;
       return;
     }
@@ -216,6 +279,7 @@ void Fetch::run() {
     if (hop.status == 303 ? method != "HEAD" : ((hop.status == 301 || hop.status == 302) && method == "POST")) {
       method = "GET";
       body.reset();
+      body_file.reset();
       drop_headers(headers, {"content-type", "content-encoding", "content-language", "content-location"});
     }
     if (url_origin(*next) != url_origin(current_url_))

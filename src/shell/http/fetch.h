@@ -32,6 +32,9 @@ class Fetch {
 
   Fetch(FetchConfig config, CommandScope scope) : cfg_(std::move(config)), scope_(std::move(scope)) {}
 
+  // The head is handed over once the first body bytes are buffered (or the body has ended, or
+  // the transfer waits for more), so one answer can carry both. Call before run().
+  void hold_head_for_body() { hold_head_ = true; }
   // Performs the request; returns when the body has ended, failed or was cancelled.
   void run();
   // Calls `handler` once with the response head or the failure, now or when known.
@@ -59,6 +62,11 @@ class Fetch {
   HeadHandler waiting_;
   Hop* hop_ = nullptr;       // current hop, touched by the transfer thread only
   std::string current_url_;  // likewise
+  bool hold_head_ = false;
+  std::optional<ResponseHead> held_head_;  // the final hop's head, not yet handed over (transfer thread)
+  std::optional<std::uint64_t> content_length_;
+  std::uint64_t received_ = 0;
+  void release_head();
 };
 
 // Checks a URL the page (or a redirect) wants to reach: http/https only, allowed by the scope.

@@ -1,6 +1,7 @@
 #pragma once
 // The page's request description ("clientConfig" of "plugin:http|fetch").
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/body_file.h"
 #include "common/result.h"
 
 namespace corvanta::shell::http {
@@ -17,6 +19,7 @@ struct FetchConfig {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<std::string> body;                // bytes; none when `data` was null or empty
+  std::shared_ptr<const BodyFile> body_file;      // instead of `body`: a large body kept on disk
   std::optional<std::uint32_t> max_redirections;  // none: the default limit
   std::optional<std::uint64_t> connect_timeout_ms;
 };

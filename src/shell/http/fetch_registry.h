@@ -17,8 +17,17 @@ class FetchRegistry {
   std::uint32_t add(std::shared_ptr<Fetch> f) {
     std::lock_guard l(m_);
     auto rid = next_++;
+    if (next_ >= kPageIds) next_ = 1;
     entries_[rid] = std::move(f);
     return rid;
+  }
+  // Ids from here up are chosen by the page (so it can cancel before any answer); below, by add().
+  static constexpr std::int64_t kPageIds = 0x80000000LL;
+  // Registers `f` under the page's id; false when the id is in use or not a page id.
+  bool add_as(std::uint32_t rid, std::shared_ptr<Fetch> f) {
+    std::lock_guard l(m_);
+    if (rid < kPageIds) return false;
+    return entries_.emplace(rid, std::move(f)).second;
   }
   std::shared_ptr<Fetch> find(std::uint32_t rid) {
     std::lock_guard l(m_);
