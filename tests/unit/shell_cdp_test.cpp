@@ -458,6 +458,7 @@ TEST(ChromiumArgs, TestOnlyAndRootOnlyFlagsAppearOnlyThere) {
     EXPECT_TRUE(has(a, "--disable-features=SpareRendererForSitePerProcess"));
     EXPECT_EQ(has(a, "--no-sandbox"), c.root);
     EXPECT_EQ(has(a, "--test-type"), c.root);
+    EXPECT_EQ(has(a, "--log-level=3"), !c.test);
     for (const char* f :
          {"--remote-debugging-port=0", "--remote-debugging-address=127.0.0.1", "--use-fake-ui-for-media-stream",
           "--use-fake-device-for-media-stream", "--auto-select-desktop-capture-source=Entire screen",

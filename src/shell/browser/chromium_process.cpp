@@ -40,6 +40,10 @@ std::vector<std::string> chromium_args(const LaunchOptions& o) {
     a.push_back("--no-sandbox");
     a.push_back("--test-type");
   }
+  // A user's terminal shows the app's own messages: the browser's error log is mostly about desktop
+  // services a machine may lack (the D-Bus system bus, UPower) and says nothing they can act on.
+  // Tests keep it, for diagnosing failures.
+  if (!o.test_mode) a.push_back("--log-level=3");
   if (o.test_mode) {
     a.push_back("--remote-debugging-address=127.0.0.1");
     a.push_back("--remote-debugging-port=0");
