@@ -13,28 +13,43 @@ export CMAKE_C_COMPILER_LAUNCHER ?= $(CCACHE)
 export CMAKE_CXX_COMPILER_LAUNCHER ?= $(CCACHE)
 endif
 
-.PHONY: all deps npm web build run lint format test test-unit test-web test-e2e bench fuzz clean
+.PHONY: all deps npm web build app cpp run lint format test test-unit test-web test-e2e bench fuzz clean
 
 all: build
 
 deps:
-	bash tools/install-deps.sh
+	@bash tools/install-deps.sh
 
 # Each package folder is installed again only when its lock file changed since the last install.
 NPM_DIRS := web testing/service e2e
 npm: $(addsuffix /node_modules/.installed,$(NPM_DIRS)) node_modules/.installed
 
+# Packages' engine notices are warnings about versions this build does not need; errors still show.
 %/node_modules/.installed: %/package-lock.json
-	cd $* && npm ci --no-audit --no-fund
+	cd $* && npm ci --no-audit --no-fund --loglevel=error
 	touch $@
 
 # The linters and formatters of the whole tree (package.json at the root).
 node_modules/.installed: package-lock.json
-	npm ci --no-audit --no-fund
+	npm ci --no-audit --no-fund --loglevel=error
 	touch $@
 
-web:
-	cd web && CORVANTA_PROFILE=$(PROFILE) npm run build
+# The interface is built again only when something under web/ (its installed packages aside: their
+# lock file counts) or the profile changed, so a `make run` with nothing changed starts at once.
+# Folders are listed too: a file removed or renamed changes its folder. The mark holds the profile's
+# name and is rewritten only when it changes, so switching profiles rebuilds. (A name make cannot
+# list, with a blank, colon, $, % or #, counts through its folder only.)
+WEB_INPUTS := web/. $(shell find web -mindepth 1 \( -path web/node_modules -o -name '*[[:space:]:$$%\#]*' \) -prune -o -print) \
+  config/profiles/$(PROFILE).json
+WEB_PROFILE_MARK := $(BUILD)/web-profile
+$(shell mkdir -p $(BUILD); [ "$$(cat $(WEB_PROFILE_MARK) 2>/dev/null)" = "$(PROFILE)" ] || echo "$(PROFILE)" >$(WEB_PROFILE_MARK))
+
+# Vite's list of every file it wrote (hundreds of PDF character maps) is left out; warnings show.
+dist/index.html: $(WEB_INPUTS) $(WEB_PROFILE_MARK) web/node_modules/.installed
+	@echo "building the interface (web/ → dist/)"
+	cd web && CORVANTA_PROFILE=$(PROFILE) npm run --silent build -- --logLevel warn
+
+web: dist/index.html
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCORVANTA_PROFILE=$(PROFILE) $(CMAKE_FLAGS)
@@ -44,8 +59,13 @@ cpp: $(BUILD)/CMakeCache.txt
 
 build: deps npm web cpp
 
-run: build
-	bash tools/run-local.sh $(BUILD)/corvanta
+# The executable alone (no tests, no benchmarks), for `make run`; CMake's "Built target" lines
+# are left out.
+app: deps npm web $(BUILD)/CMakeCache.txt
+	@set -o pipefail; cmake --build $(BUILD) -j $(JOBS) --target corvanta | { grep -v -E '^\[ *[0-9]+%\] Built target |^Consolidate compiler generated|^g?make\[[0-9]+\]: (Entering|Leaving) directory' || true; }
+
+run: app
+	@bash tools/run-local.sh $(BUILD)/corvanta
 
 # The formatters' check, ESLint, the layers of web/ and testing/service/, clang-format and clang-tidy: seconds.
 lint: deps node_modules/.installed

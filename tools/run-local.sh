@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the service double on loopback and the app against it; stops the double when the app ends.
+# usage: run-local.sh [EXECUTABLE [ARGUMENTS FOR THE APP…]]
 set -euo pipefail
-EXE=${1:-build/corvanta}
+EXE=$(realpath "${1:-build/corvanta}")
+if [ $# -gt 0 ]; then shift; fi
 cd "$(dirname "$0")/.."
 if [ -f testing/service/src/main.ts ]; then
   (cd testing/service && PORT=3000 node --import tsx src/main.ts) &
