@@ -11,6 +11,7 @@ import { useServiceDouble } from "../lib/double.js";
 import { signIn } from "../lib/signin.js";
 import { sqliteRead } from "../lib/sqlite.js";
 import { connected, messageRow, openChat, reportOnline, send } from "./chat/helpers.js";
+import { shots } from "./home/helpers.js";
 
 useServiceDouble();
 
@@ -89,10 +90,12 @@ test("emoji in the member home's greeting and in a sent message draw as colour g
   await signIn(app.page, "milo@corvanta.test");
   await app.page.getByTestId("home-greeting").filter({ hasText: "👋" }).waitFor();
   assert.ok((await colouredPixels(app.page, '[data-testid="home-greeting"]', "👋")) > 20, "the greeting's waving hand has colour");
+  await shots(app.page, "emoji-greeting");
 
   await openChat(app.page, "Channels", "general");
   await connected(app.page);
   await send(app.page, "Shipped 🚀 thanks 🎉");
   await messageRow(app.page, "Shipped").waitFor();
   assert.ok((await colouredPixels(app.page, '[data-testid="message-pane"]', "🚀")) > 20, "the message's rocket has colour");
+  await shots(app.page, "emoji-message");
 });
