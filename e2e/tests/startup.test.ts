@@ -1,6 +1,6 @@
-// A start-up that fails shows no window, even though the browser is started before the last
-// fallible steps. Each case runs on a private X display whose every mapped window is recorded, so
-// a window that flashed up and was closed again is caught too; a healthy start is the control.
+// A start-up that fails shows no window, whether it fails as the services start or in the setup
+// hook. Each case runs on a private X display whose every mapped window is recorded, so a window
+// that flashed up and was closed again is caught too; a healthy start is the control.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
@@ -88,7 +88,8 @@ const failures: { name: string; prepare: (home: AppHome) => void; error: RegExp 
     error: /could not be run: failed to initialise service .*migration 1 was previously applied but has been modified/,
   },
   {
-    // The scheme registration fails in the setup hook: after the browser has been launched.
+    // The scheme registration fails in the setup hook (once after the browser had been launched:
+    // on a loaded machine its window mapped first).
     name: "a scheme registration that cannot write its desktop entry",
     prepare: (home) => writeFileSync(join(home.env.XDG_DATA_HOME!, "applications"), "not a folder"),
     error: /^Failed to setup app: error encountered during setup hook: failed to /m,

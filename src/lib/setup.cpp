@@ -45,21 +45,10 @@ Status setup_app(shell::App& app, std::uint16_t port) {
   // its usual origin.
   (void)write_previous_port(port_file_path(app.paths().config_dir), port);
 
-  // The browser is started first: it needs a few hundred milliseconds before it shows its window,
-  // and nothing before the first page needs the tray or the scheme. Both take a few milliseconds,
-  // so a failure of either still ends start-up (and closes the browser) before any window maps.
-  shell::WindowSpec spec;
-  spec.label = "main";
-  spec.url = "http://localhost:" + std::to_string(port);
-  spec.title = name;
-  spec.maximized = true;
-  spec.inner = {1200, 800};
-  spec.min_inner = {800, 600};
-  spec.devtools = false;
-  spec.native_drag_drop = false;
-  auto window = app.create_window(spec);
-  if (!window) return std::move(window).take_error();
-
+  // The tray and the scheme go first, the browser last: a failure of either ends start-up before
+  // the browser exists, so no window can map. Started first, the browser mapped its window while a
+  // loaded machine still initialised the toolkit for the tray, and a failed registration then
+  // flashed a window that was closed at once.
   platform::TraySpec tray;
   tray.id = "corvanta";
   tray.icon_path = tray_icon_path(app);
@@ -78,6 +67,18 @@ Status setup_app(shell::App& app, std::uint16_t port) {
   reg.app_name = name;
   reg.executable = app.paths().executable;
   if (auto s = platform::register_url_scheme(reg); !s) return s;
+
+  shell::WindowSpec spec;
+  spec.label = "main";
+  spec.url = "http://localhost:" + std::to_string(port);
+  spec.title = name;
+  spec.maximized = true;
+  spec.inner = {1200, 800};
+  spec.min_inner = {800, 600};
+  spec.devtools = false;
+  spec.native_drag_drop = false;
+  auto window = app.create_window(spec);
+  if (!window) return std::move(window).take_error();
 
   return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The setup hook: the main window on the local asset server (its browser starts first), then the
-// tray icon with its Quit item and the registration of the "corvanta" scheme for the current user.
+// The setup hook: the tray icon with its Quit item and the registration of the "corvanta" scheme for
+// the current user, then the main window on the local asset server (its browser starts last).
 #include <cstdint>
 #include <string>
 
