@@ -8,7 +8,8 @@ import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
 import { createMeeting, useAvailability, usePeople, useRefreshMeetings } from "./api";
-import { roundToQuarter, startTooEarly } from "./times";
+import { getDisplayTimeZone } from "@/api/timezone";
+import { fromWallClock, roundToQuarter, startTooEarly, wallClock } from "./times";
 import { busyText, personLabel, personName, searchPeople } from "./wording";
 
 const DURATIONS = [15, 30, 45, 60, 90, 120];
@@ -20,13 +21,6 @@ const REPEATS: Array<[string, string]> = [
 ];
 const FIELD = "w-full rounded-md border border-border bg-background px-3 py-2 text-sm";
 
-/** The local "YYYY-MM-DDTHH:MM" a datetime-local input shows. */
-function localInput(t: number): string {
-  const d = new Date(t);
-  const p = (n: number) => String(n).padStart(2, "0");
-  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())}T${p(d.getHours())}:${p(d.getMinutes())}`;
-}
-
 export function ScheduleDialog({ open, onClose, me }: { open: boolean; onClose(): void; me: string | null }) {
   const [title, setTitle] = useState("");
   const [description, setDescription] = useState("");
@@ -35,6 +29,8 @@ export function ScheduleDialog({ open, onClose, me }: { open: boolean; onClose()
   const [repeat, setRepeat] = useState("");
   const [invitees, setInvitees] = useState<string[]>([]);
   const [search, setSearch] = useState("");
+  // The field reads and writes the clock every other time of the app is shown on (the organisation's).
+  const zone = getDisplayTimeZone();
   const people = usePeople();
   const workspaceId = useMainStore((s) => s.activeWorkspaceId);
   const refresh = useRefreshMeetings();
@@ -88,10 +84,10 @@ export function ScheduleDialog({ open, onClose, me }: { open: boolean; onClose()
           <input
             type="datetime-local"
             className={FIELD}
-            min={localInput(Date.now())}
-            value={localInput(start)}
+            min={wallClock(Date.now(), zone)}
+            value={wallClock(start, zone)}
             onChange={(e) => {
-              const t = new Date(e.target.value).getTime();
+              const t = fromWallClock(e.target.value, zone);
               if (!Number.isNaN(t)) setStart(roundToQuarter(t));
             }}
           />

@@ -9,6 +9,8 @@ import {
   nextSevenDays,
   pastGroups,
   roundToQuarter,
+  wallClock,
+  fromWallClock,
   startTooEarly,
   upcomingGroups,
 } from "./times";
@@ -133,5 +135,23 @@ describe("meeting times", () => {
     expect(new Date(roundToQuarter(Date.parse("2026-03-10T12:07:29Z"))).toISOString()).toBe("2026-03-10T12:00:00.000Z");
     expect(new Date(roundToQuarter(Date.parse("2026-03-10T12:07:31Z"))).toISOString()).toBe("2026-03-10T12:15:00.000Z");
     expect([startTooEarly(T - 60_000, T), startTooEarly(T - 61_000, T)]).toEqual([false, true]);
+  });
+
+  it("shows and reads the date-time field on the organisation's clock, across a clock change", () => {
+    const cases: Array<[string, string | null, string]> = [
+      ["2026-12-17T10:45:00.000Z", "Europe/Berlin", "2026-12-17T11:45"],
+      ["2026-12-17T10:45:00.000Z", "America/New_York", "2026-12-17T05:45"],
+      ["2026-12-17T10:45:00.000Z", "Asia/Kathmandu", "2026-12-17T16:30"],
+      ["2026-12-17T23:30:00.000Z", "Asia/Tokyo", "2026-12-18T08:30"],
+      ["2026-03-29T01:00:00.000Z", "Europe/Berlin", "2026-03-29T03:00"],
+      ["2026-10-25T02:30:00.000Z", "Europe/Berlin", "2026-10-25T03:30"],
+    ];
+    for (const [iso, zone, field] of cases) {
+      expect(wallClock(Date.parse(iso), zone)).toBe(field);
+      expect(new Date(fromWallClock(field, zone)).toISOString()).toBe(iso);
+    }
+    // 02:30 does not exist in Berlin on the spring change: it lands after the gap.
+    expect(new Date(fromWallClock("2026-03-29T02:30", "Europe/Berlin")).toISOString()).toBe("2026-03-29T01:30:00.000Z");
+    expect(fromWallClock("17/12/2026 10:45", "UTC")).toBeNaN();
   });
 });

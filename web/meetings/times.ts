@@ -164,5 +164,27 @@ export function roundToQuarter(t: number): number {
   return Math.round(t / q) * q;
 }
 
+/** The "YYYY-MM-DDTHH:MM" a date-time field shows for a moment, on the clock of the zone (the machine's when none). */
+export function wallClock(t: number, timeZone?: string | null): string {
+  const parts = formatter(timeZone, { year: "numeric", month: "2-digit", day: "2-digit", hour: "2-digit", minute: "2-digit", hourCycle: "h23" }, "en-CA")
+    .formatToParts(new Date(t))
+    .reduce<Record<string, string>>((o, p) => ((o[p.type] = p.value), o), {});
+  return `${parts.year}-${parts.month}-${parts.day}T${parts.hour}:${parts.minute}`;
+}
+
+/**
+ * The moment a date-time field's "YYYY-MM-DDTHH:MM" names on the zone's clock (the machine's when
+ * none); NaN when it is not such a text. A time skipped by a clock change lands after the gap.
+ */
+export function fromWallClock(text: string, timeZone?: string | null): number {
+  const m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})$/.exec(text);
+  if (!m) return NaN;
+  const asUtc = Date.UTC(+m[1]!, +m[2]! - 1, +m[3]!, +m[4]!, +m[5]!);
+  // The zone's offset at a moment: its clock read as if it were UTC, less the moment.
+  const offset = (t: number) => Date.parse(wallClock(t, timeZone) + ":00Z") - t;
+  const first = asUtc - offset(asUtc);
+  return asUtc - offset(first);
+}
+
 /** Schedule check: a start more than 60 s in the past is refused. */
 export const startTooEarly = (start: number, now: number) => start < now - 60_000;

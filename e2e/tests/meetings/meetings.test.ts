@@ -24,6 +24,12 @@ test("a scheduled meeting shows in Upcoming and the calendar, and its .ics is sa
   await openMeetings(page);
   await page.getByRole("button", { name: /Schedule Meeting/ }).click();
   const dialog = page.getByRole("dialog", { name: "Schedule meeting" });
+  // The proposed start, about an hour ahead, is read on the organisation's clock (Europe/Berlin, not
+  // this machine's UTC), which every other time of the app is shown on.
+  const proposed = await dialog.getByLabel("Date & time").inputValue();
+  const berlin = (t: number) =>
+    new Intl.DateTimeFormat("sv-SE", { timeZone: "Europe/Berlin", dateStyle: "short", timeStyle: "short" }).format(t).replace(" ", "T");
+  assert.ok(proposed >= berlin(Date.now() + 45 * 60_000), `proposed ${proposed}, now ${berlin(Date.now())} in Berlin`);
   await dialog.getByPlaceholder("e.g. Product standup").fill("Design review; Q3, final");
   await dialog.getByPlaceholder("What's this meeting about?").fill("Walk through the mock-ups");
   await dialog.getByLabel("Duration").selectOption("45");
