@@ -3,6 +3,7 @@ import { galleryLayout, galleryPage } from "./layout";
 import { elapsedText, headerStamp, ordinal, unreadBadge } from "./stamp";
 import { eventSender, moderationOrder } from "@/media/ui/moderation";
 import { keepInside } from "./drag";
+import { partyTitle } from "./party";
 import { mergeHistory } from "./use-chat";
 import type { ChatMessage } from "./api";
 
@@ -122,5 +123,20 @@ describe("chat history arriving late", () => {
     const out = mergeHistory(history, live);
     expect(out.map((m) => m.id)).toEqual(ids);
     expect(out.find((m) => m.id === "a")?.content).not.toBe("old");
+  });
+});
+
+describe("call title of a conversation's call", () => {
+  it.each([
+    // title, me, other, shown
+    ["Milo Fischer video call", "Milo Fischer", "Ada Lindqvist", "Ada Lindqvist video call"],
+    ["Milo Fischer voice call", "Milo Fischer", "Ada Lindqvist", "Ada Lindqvist voice call"],
+    ["Milo Fischer video call", "Ada Lindqvist", "Milo Fischer", "Milo Fischer video call"],
+    ["general video call", "Milo Fischer", "Ada Lindqvist", "general video call"],
+    ["Milo Fischer voice", "Milo Fischer", "Ada Lindqvist", "Milo Fischer voice"],
+    ["Milo Fischer video call", "Milo Fischer", "", "Milo Fischer video call"],
+    ["Milo Fischer video call notes", "Milo Fischer", "Ada Lindqvist", "Milo Fischer video call notes"],
+  ])("%s shown to %s (other: %s) → %s", (title, me, other, shown) => {
+    expect(partyTitle(title, me, other)).toBe(shown);
   });
 });

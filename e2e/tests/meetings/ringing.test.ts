@@ -1,6 +1,7 @@
 // Ringing between two real apps with their own homes, signed in as two members: the outgoing
 // screen with a live camera preview, the incoming screen and its desktop notification, "Answer
-// call" opening the meeting on both sides, a decline ending the call at once with the caller told
+// call" opening the meeting on both sides, the callee seeing the caller named where a conversation's
+// call title names the callee, a decline ending the call at once with the caller told
 // by the member's name, the caller hanging up, an unanswered ring ending after 30 s with a
 // "Missed video call" record in the channel, and answering a call that has already ended.
 import { after, test } from "node:test";
@@ -40,6 +41,8 @@ test("the callee answers: the outgoing screen shows a live preview, the incoming
   await outgoing.getByText("Calling Milo Fischer…").waitFor({ timeout: 20_000 });
   await outgoing.getByText("1:1 Call").waitFor();
   assert.equal(await outgoing.getByText("End-to-end encrypted").count(), 0);
+  // One control hangs up.
+  assert.deepEqual(await outgoing.getByRole("button", { name: /^(Cancel|End Call)$/ }).allTextContents(), ["End Call"]);
   const preview = outgoing.getByLabel("Your preview");
   await until("decoded preview frames", async () => (await preview.evaluate((v: HTMLVideoElement) => v.videoWidth)) > 0);
 
@@ -65,6 +68,33 @@ test("the callee answers: the outgoing screen shows a live preview, the incoming
   );
   assert.ok((await double.requests("/meetings/call-answer")).some((r) => r.method === "GET" && r.status === 200));
   assert.equal((await double.requests("/meetings/call-answer/end")).length, 0);
+});
+
+test("a conversation's call names the other party on each side: the callee's ring and room show the caller", async () => {
+  ada = await adaApp();
+  milo = await miloApp();
+  // Titled as Ada's conversation with Milo titles it, and already started by her, as a chat call is.
+  const meetingId = "call-party";
+  const title = "Milo Fischer video call";
+  await control("POST", "/__control/meetings", { id: meetingId, title, type: "call", status: "started", createdBy: USERS.ada, inviteeIds: [USERS.milo] });
+  await listening([USERS.ada, USERS.milo]);
+  await ada.page.evaluate((r) => (window as unknown as { __corvantaTest: { sendCallRing(x: unknown): Promise<void> } }).__corvantaTest.sendCallRing(r), {
+    meetingId,
+    kind: "video",
+    title,
+    channelId: GENERAL,
+    callerName: "Ada Lindqvist",
+    userIds: [USERS.milo],
+  });
+  await ada.page.getByRole("dialog", { name: "Outgoing call" }).getByText("Calling Milo Fischer…").waitFor({ timeout: 20_000 });
+  const incoming = milo.page.getByRole("dialog", { name: "Incoming call" });
+  await incoming.getByText("Ada Lindqvist video call").waitFor({ timeout: 20_000 });
+  assert.equal(await incoming.getByText(title).count(), 0);
+  await incoming.getByRole("button", { name: "Answer call" }).click();
+  const room = milo.page.getByRole("dialog", { name: "Call" });
+  await room.getByRole("heading", { name: "Ada Lindqvist video call" }).waitFor({ timeout: 30_000 });
+  await room.getByRole("button", { name: "Leave" }).click();
+  await room.waitFor({ state: "detached" });
 });
 
 async function callRecord(meetingId: string): Promise<[string?, string?]> {

@@ -14,6 +14,7 @@ import { getUsers, displayName } from "@/api/users";
 import { useMainStore } from "@/store/main";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
+import { partyTitle } from "../party";
 import { calleeLabel, openPreview, previewFilter, stopStream, type PreviewBackground, type PreviewFilter } from "./preview";
 
 const ITEM = "cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-white/10";
@@ -58,12 +59,13 @@ function IncomingScreen({ call, onClose }: { call: IncomingCall; onClose(): void
     st.setActiveView(call.kind === "audio" ? "voice" : "meeting", { meetingId: call.meetingId });
   };
   const name = call.callerName || "Someone";
+  const title = call.title ? partyTitle(call.title, me.data ? displayName(me.data, "") : "", call.callerName ?? "") : "";
   return (
     <div role="dialog" aria-label="Incoming call" className="fixed inset-0 z-50 flex flex-col items-center justify-center gap-4 bg-black/80 text-white">
       <span className="grid h-20 w-20 place-items-center rounded-full bg-white/15 text-2xl font-semibold">{initials(name)}</span>
       <p className="text-xl font-semibold">{name}</p>
       <p className="text-sm text-white/70">is calling you</p>
-      {call.title ? <p className="text-sm">{call.title}</p> : null}
+      {title ? <p className="text-sm">{title}</p> : null}
       <div className="mt-4 flex gap-4">
         <Button
           className="bg-red-600"
@@ -241,9 +243,6 @@ function OutgoingScreen({ call }: { call: OutgoingCall }) {
               Chat
             </Button>
           ) : null}
-          <Button variant="secondary" onClick={end}>
-            Cancel
-          </Button>
           <Button className="bg-red-600" onClick={end}>
             <PhoneOff size={16} />
             End Call
