@@ -67,6 +67,9 @@ function useSize<T extends HTMLElement>(): [React.RefObject<T | null>, { w: numb
   return [ref, size];
 }
 
+// A tile wider than this shows the half layer (a 640-pixel camera's 320) enlarged.
+const LARGE_TILE_WIDTH = 480;
+
 const CONTROL = "flex flex-col items-center gap-0.5 rounded-lg px-3 py-1.5 text-xs text-white hover:bg-white/10";
 
 export function Room(p: RoomProps) {
@@ -158,6 +161,19 @@ export function Room(p: RoomProps) {
   const screenTile = tiles.find((t) => t.screen);
   const sharing = ownScreen || screenTile;
   const sharer = screenTile ? tiles.find((t) => !t.screen && t.participantId === screenTile.key.slice(7)) : tiles.find((t) => t.you);
+
+  // What the stage shows large receives the full layer: the featured tile, and gallery tiles wider than a half layer.
+  const large = (() => {
+    if (sharing || alone) return [];
+    if (view === "gallery") {
+      const pg = galleryPage(tiles, page);
+      return galleryLayout(pg.tiles.length, grid.w, grid.h).tileWidth >= LARGE_TILE_WIDTH ? pg.tiles.filter((t) => !t.you).map((t) => t.key) : [];
+    }
+    const featured = featuredTile(tiles, pinned, state.activeSpeakerId);
+    return featured && !featured.you ? [featured.key] : [];
+  })();
+  const largeKey = large.join(" ");
+  useEffect(() => engine.setShownLarge(largeKey ? largeKey.split(" ") : []), [engine, largeKey, state.connected]);
 
   const toggleVideo = () => toggleCamera(engine);
   const toggleShare = async () => {

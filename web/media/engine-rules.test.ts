@@ -98,6 +98,22 @@ describe("layer choice", () => {
     expect(layerChanges(tracks, null, 2, last)).toEqual([]);
     expect(layerChanges(tracks, "a", 2, last)).toEqual([{ track_id: "a::camera", rid: "f" }]);
   });
+
+  it("gives the full layer to what is shown large, in a crowded room too, and takes it back when it shrinks", () => {
+    const last = new Map<string, Rid>();
+    const tracks = [
+      { trackId: "a::camera", owner: "a", isScreen: false, entry: "a" },
+      { trackId: "c::camera", owner: "c", isScreen: false, entry: "c" },
+    ];
+    expect(layerChanges(tracks, null, 7, last, new Set(["a"]))).toEqual([
+      { track_id: "a::camera", rid: "f" },
+      { track_id: "c::camera", rid: "q" },
+    ]);
+    expect(layerChanges(tracks, null, 2, last, new Set(["c"]))).toEqual([
+      { track_id: "a::camera", rid: "h" },
+      { track_id: "c::camera", rid: "f" },
+    ]);
+  });
 });
 
 describe("reconnect", () => {

@@ -131,6 +131,7 @@ export class CallEngine {
   private received = new Map<string, { track: MediaStreamTrack; receiver: RTCRtpReceiver }>();
   private remote = new Map<string, MediaStream>();
   private layersSent = new Map<string, Rid>();
+  private shownLarge: ReadonlySet<string> = new Set();
   private remoteIce: RTCIceCandidateInit[] = [];
   private ice: IceBatcher = new IceBatcher((m) => this.send(m));
   private chain: Promise<void> = Promise.resolve();
@@ -740,15 +741,24 @@ export class CallEngine {
 
   private chooseLayers(): void {
     const known = this.state.participants.map((p) => p.id);
-    const tracks: Array<{ trackId: string; owner: string; isScreen: boolean }> = [];
+    const tracks: Array<{ trackId: string; owner: string; isScreen: boolean; entry: string }> = [];
     for (const [entry, stream] of this.remote) {
       if (!entryIsKnown(entry, known)) continue;
       for (const t of stream.getVideoTracks()) {
         const isScreen = entry.startsWith("screen-");
-        tracks.push({ trackId: t.id, owner: isScreen ? entry.slice(7) : entry, isScreen });
+        tracks.push({ trackId: t.id, owner: isScreen ? entry.slice(7) : entry, isScreen, entry });
       }
     }
-    for (const m of layerChanges(tracks, this.state.activeSpeakerId, this.state.participants.length, this.layersSent)) this.send({ type: "layer", ...m });
+    const changes = layerChanges(tracks, this.state.activeSpeakerId, this.state.participants.length, this.layersSent, this.shownLarge);
+    for (const m of changes) this.send({ type: "layer", ...m });
+  }
+
+  /** The remote entries (participant ids, "screen-" ids) the screen shows large: they receive the full layer. */
+  setShownLarge(entries: string[]): void {
+    const next = new Set(entries);
+    if (next.size === this.shownLarge.size && [...next].every((e) => this.shownLarge.has(e))) return;
+    this.shownLarge = next;
+    if (this.state.connected) this.chooseLayers();
   }
 
   // ---- media state and toggles ----
