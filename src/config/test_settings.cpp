@@ -75,6 +75,7 @@ const TestSettings& test_settings() {
     s.service_origin = env("CORVANTA_TEST_SERVICE_ORIGIN");
     s.updater_pubkey = env("CORVANTA_TEST_UPDATER_PUBKEY");
     s.system_media = env("CORVANTA_TEST_MEDIA") == "system";
+    s.no_camera = env("CORVANTA_TEST_CAMERA") == "none";
     std::string splash = env("CORVANTA_TEST_SPLASH_MS");
     char* end = nullptr;
     long ms = splash.empty() ? -1 : std::strtol(splash.c_str(), &end, 10);

@@ -16,6 +16,7 @@ struct TestSettings {
   std::string updater_pubkey;  // Base64 of a minisign public-key file; empty keeps the profile's
   std::optional<int> splash_ms;
   bool system_media = false;  // CORVANTA_TEST_MEDIA=system: the page captures the real devices
+  bool no_camera = false;     // CORVANTA_TEST_CAMERA=none: a machine without a camera, for the host and the page
 };
 
 // True when the process was started with --test-mode.

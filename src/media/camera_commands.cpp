@@ -7,10 +7,19 @@
 #include "media/frame_payload.h"
 #include "media/oneshot.h"
 #include "common/utf8.h"
+#include "config/test_settings.h"
 
 namespace corvanta::media {
 
-CameraDeps system_camera_deps() { return CameraDeps{platform::system_camera_backend(), system_capture_clock()}; }
+namespace {
+// A test run that asks for a machine without a camera sees no video node at all.
+std::shared_ptr<platform::CameraBackend> camera_backend() {
+  if (config::test_mode() && config::test_settings().no_camera) return platform::v4l2_camera_backend("/nonexistent");
+  return platform::system_camera_backend();
+}
+}  // namespace
+
+CameraDeps system_camera_deps() { return CameraDeps{camera_backend(), system_capture_clock()}; }
 
 platform::CameraModeRequest camera_mode_request() {
   return platform::CameraModeRequest{640, 480, platform::FrameFormat::kMjpeg, 15};
@@ -88,8 +97,6 @@ Result<std::vector<CaptureDeviceInfo>> list_cameras_with(shell::App& app, platfo
   return out;
 }
 
-Result<std::vector<CaptureDeviceInfo>> list_cameras(shell::App& app) {
-  return list_cameras_with(app, *platform::system_camera_backend());
-}
+Result<std::vector<CaptureDeviceInfo>> list_cameras(shell::App& app) { return list_cameras_with(app, *camera_backend()); }
 
 }  // namespace corvanta::media

@@ -238,6 +238,7 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   cfg.launch.as_root = geteuid() == 0;
   cfg.launch.test_mode = test_mode();
   cfg.launch.system_media = test_mode() && config::test_settings().system_media;
+  cfg.launch.no_camera = test_mode() && config::test_settings().no_camera;
   std::error_code ec;
   std::filesystem::create_directories(cfg.launch.profile_dir, ec);
   // A port file left by an earlier run would point test tools at a dead port.

@@ -507,3 +507,15 @@ TEST(ChromiumArgs, SystemMediaLeavesOutOnlyTheFakeDevices) {
   EXPECT_TRUE(has("--use-fake-ui-for-media-stream"));
   EXPECT_TRUE(has("--allow-loopback-in-peer-connection"));
 }
+
+TEST(ChromiumArgs, NoCameraKeepsTheFakeDevicesWithoutACamera) {
+  using corvanta::shell::browser::chromium_args;
+  using corvanta::shell::browser::LaunchOptions;
+  LaunchOptions o;
+  o.test_mode = true;
+  o.no_camera = true;
+  auto a = chromium_args(o);
+  auto has = [&](const std::string& f) { return std::find(a.begin(), a.end(), f) != a.end(); };
+  EXPECT_TRUE(has("--use-fake-device-for-media-stream=device-count=0"));
+  EXPECT_FALSE(has("--use-fake-device-for-media-stream"));
+}

@@ -1,6 +1,6 @@
 // One call (meeting or voice room): loading, pre-join or joining at once, the room, the minimised
 // window, and held (hidden, engine on hold). The component stays mounted while the call is held.
-import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { getMe } from "@/api/auth";
 import { queryKeys } from "@/api/query";
@@ -14,6 +14,7 @@ import { toast } from "@/store/toasts";
 import { BrandSpinner } from "@/ui/brand-spinner";
 import { endMeeting, getMeeting, joinMeeting, leaveMeeting, setScreenShare, startMeeting, type CallMeeting } from "./api";
 import { markJoined } from "./joined";
+import { partyTitle } from "./party";
 import { PreJoin } from "./PreJoin";
 import { Room } from "./Room";
 import { MiniWindow } from "./MiniWindow";
@@ -57,6 +58,8 @@ export function CallView({ meetingId, kind, mode }: { meetingId: string; kind: C
   const closed = useRef(false);
   // While leaving, our own end's "meeting.ended" must not tear the call down before the share is reported ended.
   const leaving = useRef(false);
+  // An instant meeting this page started on opening: left from the pre-join with nobody in it, it is ended.
+  const startedHere = useRef(false);
 
   const inRoom = phase === "room";
   const room = useRoom({ meetingId, meeting, engine, myUserId, userName, inRoom, voice });
@@ -69,6 +72,11 @@ export function CallView({ meetingId, kind, mode }: { meetingId: string; kind: C
     meta: { suppressErrorToast: true },
   });
   const hostName = host.data?.[0] ? displayName(host.data[0]) : "Unknown";
+  // The call's host is the other party of a conversation's call the user was rung into.
+  const shown = useMemo(
+    () => (meeting && host.data?.[0] ? { ...meeting, title: partyTitle(meeting.title, userName, hostName) } : meeting),
+    [meeting, host.data, userName, hostName],
+  );
 
   const reset = useCallback(() => {
     if (closed.current) return;
@@ -135,6 +143,7 @@ export function CallView({ meetingId, kind, mode }: { meetingId: string; kind: C
         if (!voice && m.status === "scheduled") {
           try {
             m = await startMeeting(meetingId);
+            startedHere.current = !m.scheduledAt;
           } catch {
             m = await getMeeting(meetingId);
           }
@@ -223,6 +232,19 @@ export function CallView({ meetingId, kind, mode }: { meetingId: string; kind: C
     }
   };
 
+  const backFromPreJoin = () => {
+    closeCall(meetingId, voice);
+    if (!startedHere.current) return;
+    void (async () => {
+      const m = await getMeeting(meetingId).catch(() => null);
+      if (!m || m.status !== "started" || (m.participants ?? []).some((x) => !x.leftAt)) return;
+      await endMeeting(meetingId).catch((e) => console.warn("Failed to end the meeting", e));
+      void qc.invalidateQueries({ queryKey: ["meetings"] });
+      void qc.invalidateQueries({ queryKey: ["meeting", meetingId] });
+      void qc.invalidateQueries({ queryKey: ["calendar-events"] });
+    })();
+  };
+
   const goBack = () => {
     const s = useMainStore.getState();
     s.clearActiveCall();
@@ -248,14 +270,14 @@ export function CallView({ meetingId, kind, mode }: { meetingId: string; kind: C
     if (phase === "prejoin" || phase === "joining")
       return (
         <PreJoin
-          meeting={meeting}
+          meeting={shown ?? meeting}
           callType={voice ? "audio" : "video"}
           hostName={hostName}
           userName={userName}
           speakerId={speakerId}
           onSpeaker={setSpeakerId}
           onJoin={(o) => join(o, false)}
-          onBack={() => closeCall(meetingId, voice)}
+          onBack={backFromPreJoin}
         />
       );
     if (phase === "autojoining")
@@ -300,7 +322,7 @@ export function CallView({ meetingId, kind, mode }: { meetingId: string; kind: C
       <>
         {audio}
         {promptView}
-        <MiniWindow meeting={meeting} state={state} engine={engine} room={room} voice={voice} onEnd={() => void (room.isHost ? end() : leave())} />
+        <MiniWindow meeting={shown ?? meeting} state={state} engine={engine} room={room} voice={voice} onEnd={() => void (room.isHost ? end() : leave())} />
       </>
     );
 
@@ -310,7 +332,7 @@ export function CallView({ meetingId, kind, mode }: { meetingId: string; kind: C
       {promptView}
       {inRoom && meeting ? (
         <Room
-          meeting={meeting}
+          meeting={shown ?? meeting}
           voice={voice}
           engine={engine}
           state={state}

@@ -6,7 +6,7 @@ import { cameraClient } from "@/desktop/camera";
 import { microphoneClient } from "@/desktop/microphone";
 import type { MediaOptions } from "@/media/engine";
 import { DevicePanel } from "@/media/ui/DevicePanel";
-import { useCamera, useMicrophone } from "@/media/ui/capture";
+import { useCamera, useMicrophone, useNoCamera } from "@/media/ui/capture";
 import { Avatar } from "@/ui/misc";
 import type { CallMeeting } from "./api";
 import { peopleCount } from "@/media/ui/tiles";
@@ -40,6 +40,12 @@ export function PreJoin(p: PreJoinProps) {
   const [backgrounds, setBackgrounds] = useState(0);
   const [joining, setJoining] = useState(false);
   const video = useRef<HTMLVideoElement>(null);
+  const noCamera = useNoCamera();
+
+  // Without a camera the preview would be an empty black picture: the camera stays off.
+  useEffect(() => {
+    if (noCamera) setCameraOn(false);
+  }, [noCamera]);
 
   // The camera class follows the camera switch; the microphone stays on for the meter.
   useEffect(() => {
@@ -111,6 +117,7 @@ export function PreJoin(p: PreJoinProps) {
             <div className="flex flex-col items-center gap-2">
               <Avatar name={p.userName} size={72} />
               <span>{p.userName}</span>
+              {noCamera ? <span className="text-sm text-white/70">No camera found</span> : null}
             </div>
           )}
           <span className="absolute left-2 top-2 rounded bg-black/60 px-2 py-0.5 text-xs">Camera is {cameraOn ? "on" : "off"}</span>
@@ -118,7 +125,12 @@ export function PreJoin(p: PreJoinProps) {
             <button className="flex items-center gap-1 rounded-full bg-white/15 px-3 py-1.5 text-sm" onClick={() => setMicOn((x) => !x)}>
               {micOn ? <Mic size={16} /> : <MicOff size={16} />} {micOn ? "Mic On" : "Mic Off"}
             </button>
-            <button className="flex items-center gap-1 rounded-full bg-white/15 px-3 py-1.5 text-sm" onClick={() => setCameraOn((x) => !x)}>
+            <button
+              className="flex items-center gap-1 rounded-full bg-white/15 px-3 py-1.5 text-sm disabled:opacity-50"
+              disabled={noCamera}
+              title={noCamera ? "No camera found" : undefined}
+              onClick={() => setCameraOn((x) => !x)}
+            >
               {cameraOn ? <Video size={16} /> : <VideoOff size={16} />} {cameraOn ? "Camera On" : "Camera Off"}
             </button>
             <button className="rounded-full bg-white/15 px-3 py-1.5 text-sm" onClick={() => setBackgrounds((n) => n + 1)}>
@@ -129,6 +141,7 @@ export function PreJoin(p: PreJoinProps) {
         <DevicePanel
           cameraOn={cameraOn}
           onCameraOn={setCameraOn}
+          noCamera={noCamera}
           speakerId={p.speakerId}
           onSpeaker={p.onSpeaker}
           noiseSuppression={noise}

@@ -76,6 +76,16 @@ test("an instant meeting: pre-join, join, and the app and a call peer decode eac
   );
   await room.getByRole("group", { name: "Call Peer" }).waitFor();
   assert.ok((await double.requests(`/meetings/${id}/join`)).some((r) => r.method === "POST" && r.status === 200));
+  // The silent peer is nobody's active speaker, yet its tile is the large one: it gets the full layer.
+  await explained(
+    id,
+    until("the full layer of the featured peer", async () => {
+      const app = (await roomParticipants(id)).find((x) => x.userId === USERS.ada) as unknown as {
+        subscriptions?: Array<{ streamId: string; kind: string; layer: string }>;
+      };
+      return app?.subscriptions?.some((x) => x.streamId === peerId && x.kind === "video" && x.layer === "f");
+    }),
+  );
 
   // Leaving as the host ends the meeting and closes the call page.
   await room.getByRole("button", { name: "End Call" }).click();

@@ -47,7 +47,8 @@ std::vector<std::string> chromium_args(const LaunchOptions& o) {
   if (o.test_mode) {
     a.push_back("--remote-debugging-address=127.0.0.1");
     a.push_back("--remote-debugging-port=0");
-    if (!o.system_media) a.push_back("--use-fake-device-for-media-stream");
+    if (!o.system_media)
+      a.push_back(o.no_camera ? "--use-fake-device-for-media-stream=device-count=0" : "--use-fake-device-for-media-stream");
     a.push_back("--use-fake-ui-for-media-stream");
     // Calls on machines whose only interface is loopback: Chromium gathers no loopback candidate
     // without it.

@@ -18,6 +18,7 @@ struct LaunchOptions {
   bool as_root = false;       // the sandbox cannot run as root
   bool test_mode = false;     // debugging port on 127.0.0.1 and fake capture devices
   bool system_media = false;  // test mode: capture the system's devices instead of the fake ones
+  bool no_camera = false;     // test mode: the fake devices hold no camera
 };
 
 // The full argument vector (argv[0] first).

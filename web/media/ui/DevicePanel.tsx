@@ -15,13 +15,16 @@ function DeviceSelect({
   options,
   value,
   onChange,
+  empty = "System default",
 }: {
   label: string;
   options: Array<{ value: string; label: string }>;
   value: string;
   onChange(v: string): void;
+  /** What an empty list shows. */
+  empty?: string;
 }) {
-  const list = options.length ? options : [{ value: "", label: "System default" }];
+  const list = options.length ? options : [{ value: "", label: empty }];
   return (
     <label className="flex flex-col gap-1 text-xs">
       <span>{label}</span>
@@ -47,6 +50,8 @@ export interface DevicePanelProps {
   onNoiseSuppression(on: boolean): void;
   /** Hides the video tab (voice calls, audio-only guests). */
   audioOnly?: boolean;
+  /** The machine has no camera: the list says so and the camera switch stays off. */
+  noCamera?: boolean;
   /** Each new value opens the video tab at the virtual backgrounds (a "Background" button elsewhere). */
   backgroundsRequest?: number;
 }
@@ -112,10 +117,18 @@ export function DevicePanel(p: DevicePanelProps) {
             options={camera.devices.map((d) => ({ value: d.id, label: d.name }))}
             value={camera.selectedIndex === null ? "" : String(camera.selectedIndex)}
             onChange={(v) => cameraClient.setSelectedIndex(Number(v))}
+            empty={p.noCamera ? "No cameras found" : undefined}
           />
           <label className="flex items-center justify-between text-sm">
             <span>Adjust for low light</span>
-            <input type="checkbox" role="switch" aria-label="Adjust for low light" checked={p.cameraOn} onChange={(e) => p.onCameraOn(e.target.checked)} />
+            <input
+              type="checkbox"
+              role="switch"
+              aria-label="Adjust for low light"
+              checked={p.cameraOn}
+              disabled={p.noCamera}
+              onChange={(e) => p.onCameraOn(e.target.checked)}
+            />
           </label>
           {camera.error ? <p className="text-xs text-red-300">{camera.error}</p> : null}
           <div ref={backgrounds} role="group" aria-label="Virtual background" className="flex flex-col gap-1 text-xs">

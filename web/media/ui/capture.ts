@@ -48,3 +48,26 @@ export function routeAudio(el: HTMLMediaElement | null, speakerId: string): void
   if (sink === speakerId) return;
   (el as HTMLMediaElement & { setSinkId(id: string): Promise<void> }).setSinkId(speakerId).catch(() => {});
 }
+
+/**
+ * True once it is known that the machine has no camera: the host lists none and the web view sees
+ * no video input either (inside the host the call captures the camera through the web view).
+ */
+export function useNoCamera(): boolean {
+  const [none, setNone] = useState(false);
+  useEffect(() => {
+    let alive = true;
+    void Promise.all([
+      cameraClient.listDevices(),
+      navigator.mediaDevices?.enumerateDevices
+        ? navigator.mediaDevices.enumerateDevices().catch(() => [] as MediaDeviceInfo[])
+        : Promise.resolve([] as MediaDeviceInfo[]),
+    ]).then(([host, page]) => {
+      if (alive) setNone(!host.length && !page.some((d) => d.kind === "videoinput"));
+    });
+    return () => {
+      alive = false;
+    };
+  }, []);
+  return none;
+}
