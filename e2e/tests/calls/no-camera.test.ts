@@ -8,6 +8,7 @@ import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { asUser } from "../meetings/helpers.js";
 import { startInstantMeeting } from "./helpers.js";
+import { shots } from "../home/helpers.js";
 
 useServiceDouble();
 const signedIn = useSignedInApp("ada@corvanta.test", { env: { CORVANTA_TEST_CAMERA: "none" } });
@@ -23,6 +24,7 @@ test("without a camera the pre-join shows the camera off; backing out of the ins
   const cameras = pre.getByRole("combobox", { name: "Camera" });
   assert.deepEqual(await cameras.locator("option").allTextContents(), ["No cameras found"]);
   assert.ok(await cameras.isDisabled());
+  await shots(page, "prejoin-no-camera");
 
   await pre.getByRole("button", { name: "Back to Meetings" }).click();
   await pre.waitFor({ state: "detached" });
