@@ -35,8 +35,12 @@ async function privateDisplay(): Promise<Display> {
   });
   const name = `:${number}`;
   const recorder = spawn("xev", ["-display", name, "-root", "-event", "substructure", "-event", "property"], {
-    stdio: ["ignore", "pipe", "ignore"],
+    stdio: ["ignore", "pipe", "pipe"],
   });
+  let recorderErr = "";
+  let recorderEnd: string | null = null;
+  recorder.stderr!.on("data", (d: Buffer) => (recorderErr += d.toString()));
+  recorder.once("exit", (code, signal) => (recorderEnd = `the recorder ended (${code ?? signal}): ${recorderErr.trim()}`));
   let maps = 0;
   let marks = 0;
   createInterface({ input: recorder.stdout! }).on("line", (l) => {
@@ -46,20 +50,22 @@ async function privateDisplay(): Promise<Display> {
   const sync = async () => {
     const before = marks;
     await until("the window recorder", () => {
+      if (recorderEnd) throw new Error(recorderEnd);
       execFileSync("xprop", ["-display", name, "-root", "-f", "_CORVANTA_MARK", "8s", "-set", "_CORVANTA_MARK", String(before)]);
       return marks > before;
     });
   };
-  await sync();
-  return {
-    name,
-    maps: () => maps,
-    sync,
-    close: () => {
-      recorder.kill();
-      server.kill();
-    },
+  const close = () => {
+    recorder.kill();
+    server.kill();
   };
+  // A display that never gets going is closed too: its server left running held the file past the
+  // runner's ten minutes (a run at load 97).
+  await sync().catch((e) => {
+    close();
+    throw e;
+  });
+  return { name, maps: () => maps, sync, close };
 }
 
 function start(home: AppHome, display: string): { proc: ChildProcess; exited: Promise<number | null>; stderr: () => string } {
