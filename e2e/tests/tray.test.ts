@@ -31,10 +31,8 @@ const cases = [
   { name: "the tray item reaches the panel when the indicator library gets its bus connection late", lateCaller: "appindicator" },
 ];
 
-// Held back from full runs until loaded runs show it steady. Run it with TRAY_E2E=1.
-const HELD_BACK = process.env.TRAY_E2E ? false : "run with TRAY_E2E=1";
 for (const c of cases) {
-  test(c.name, { skip: HELD_BACK }, async () => {
+  test(c.name, async () => {
     // Other files' apps share the session bus: the watcher takes only the item of this test's app.
     const mark = `CORVANTA_TRAY_TEST=${process.pid}-${Date.now()}`;
     const watcher = spawn(watcherExe, ["Quit", mark], { stdio: ["ignore", "pipe", "inherit"] });
