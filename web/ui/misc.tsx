@@ -57,13 +57,13 @@ export function Avatar({ name, src, size = 32, className = "" }: { name: string;
   );
 }
 
-export function Tooltip({ label, children }: { label: string; children: ReactNode }) {
+export function Tooltip({ label, children, side = "right" }: { label: string; children: ReactNode; side?: "top" | "right" | "bottom" | "left" }) {
   return (
     <Tip.Provider delayDuration={300}>
       <Tip.Root>
         <Tip.Trigger asChild>{children}</Tip.Trigger>
         <Tip.Portal>
-          <Tip.Content side="right" className="z-50 rounded bg-text px-2 py-1 text-xs text-background">
+          <Tip.Content side={side} sideOffset={4} className="z-50 rounded bg-text px-2 py-1 text-xs text-background">
             {label}
           </Tip.Content>
         </Tip.Portal>

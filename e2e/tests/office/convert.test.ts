@@ -126,6 +126,11 @@ async function openSheet(page: Page, title: string) {
   await page.getByRole("grid", { name: "Spreadsheet grid" }).waitFor();
 }
 const sheetInput = (page: Page) => page.locator('input[type=file][accept=".xlsx,.xls,.ods,.csv,.tsv"]');
+/** The document's export formats are under the toolbar's Export menu. */
+async function exportAs(page: Page, label: string) {
+  await page.getByRole("toolbar", { name: "Document toolbar" }).getByRole("button", { name: "Export", exact: true }).click();
+  await page.getByRole("menuitem", { name: label }).click();
+}
 const confirmDialog = (page: Page) => page.getByRole("dialog", { name: "Confirm" });
 async function cells(id: string): Promise<Record<string, string>> {
   const room = (await roomOf(id)) as unknown as { sheet: Record<string, Record<string, string>> };
@@ -164,15 +169,15 @@ test("HTML, text and Word exports land through the Save dialog under the title's
   await page.keyboard.type("Quarterly numbers");
   await until("the text in the room", async () => (await roomOf(id)).text === "Quarterly numbers", 10_000);
   const base = saveDir + "Board-notes-2026";
-  await page.getByRole("button", { name: "Export as HTML" }).click();
+  await exportAs(page, "Export as HTML");
   await page.getByText(`Saved to ${base}.html`).waitFor();
   const html = readFileSync(`${base}.html`, "utf8");
   assert.match(html, /<title>Board &lt;notes&gt; 2026<\/title>/);
   assert.match(html, /<p>Quarterly numbers<\/p>/);
-  await page.getByRole("button", { name: "Export as plain text" }).click();
+  await exportAs(page, "Export as plain text");
   await page.getByText(`Saved to ${base}.txt`).waitFor();
   assert.equal(readFileSync(`${base}.txt`, "utf8"), "Quarterly numbers");
-  await page.getByRole("button", { name: "Export as Word document" }).click();
+  await exportAs(page, "Export as Word document");
   await page.getByText("Exported .docx").waitFor();
   const docx = readFileSync(`${base}.docx`);
   assert.equal(docx.readUInt32LE(0), 0x04034b50, "a zip package");
@@ -192,7 +197,7 @@ test("an SVG picture is written into the Word package as PNG", async () => {
   const svg = Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="red"/></svg>');
   await page.getByTestId("office-image-input").setInputFiles({ name: "box.svg", mimeType: "image/svg+xml", buffer: svg });
   await page.getByText("Image inserted").waitFor();
-  await page.getByRole("button", { name: "Export as Word document" }).click();
+  await exportAs(page, "Export as Word document");
   await page.getByText("Exported .docx").waitFor();
   // Entry names stand in the package as plain text: the drawing is there as a PNG, not as SVG.
   const docx = readFileSync(saveDir + "Drawn.docx").toString("latin1");

@@ -29,7 +29,8 @@ test("typing over a word with tracked changes, then Reject all restores it exact
   await text.locator(".track-deletion", { hasText: "quick" }).waitFor();
   await text.locator(".track-insertion", { hasText: "slow" }).waitFor();
   assert.equal(await page.getByTestId("change-count").textContent(), "2 pending changes");
-  await page.getByRole("button", { name: "Reject all changes" }).click();
+  await page.getByRole("button", { name: "Accept or reject changes" }).click();
+  await page.getByRole("menuitem", { name: "Reject all changes" }).click();
   await until("the original text", async () => (await text.textContent()) === "The quick fox", 5000);
   assert.equal(await text.locator(".track-deletion, .track-insertion").count(), 0);
 });

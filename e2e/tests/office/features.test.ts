@@ -1,6 +1,7 @@
 // More of the word editor in the real app: heading numbers, the live contents, a page break, page
 // setup kept in the document, the outline and statistics, AI assistance; and bulk actions in the list.
 import { test } from "node:test";
+import type { Page } from "playwright-core";
 import assert from "node:assert/strict";
 import { control, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
@@ -9,6 +10,11 @@ import { apiAs, openDocument, openOffice, row } from "./support.js";
 
 useServiceDouble();
 const app = useSignedInApp("ada@corvanta.test");
+
+async function insert(page: Page, item: string) {
+  await page.getByRole("toolbar", { name: "Document toolbar" }).getByRole("button", { name: "Insert", exact: true }).click();
+  await page.getByRole("menuitem", { name: item, exact: true }).click();
+}
 
 test("heading numbers, contents, page break, page setup, outline and statistics", async () => {
   const { id } = await apiAs("ada@corvanta.test", "POST", "/office/documents", { kind: "doc", title: "Structured" });
@@ -26,15 +32,19 @@ test("heading numbers, contents, page break, page setup, outline and statistics"
   await page.getByRole("button", { name: "Heading numbers" }).click();
   assert.deepEqual(await text.locator("[data-heading-number]").evaluateAll((els) => els.map((e) => e.getAttribute("data-heading-number"))), ["0.1", "1"]);
 
-  await page.getByRole("button", { name: "Insert table of contents" }).click();
+  await insert(page, "Insert table of contents");
   const toc = text.locator(".office-toc");
   await toc.getByRole("button", { name: "Scope" }).waitFor();
   await toc.getByRole("button", { name: "Plan" }).waitFor();
-  await page.getByRole("button", { name: "Insert page break" }).click();
+  await insert(page, "Insert page break");
   await text.getByText("PAGE BREAK").waitFor();
 
-  await page.getByLabel("Paper").selectOption("Letter");
-  await page.getByLabel("Layout").selectOption("landscape");
+  await page.getByRole("button", { name: "Page setup" }).click();
+  const setup = page.getByRole("dialog", { name: "Page setup" });
+  await setup.getByLabel("Paper").selectOption("Letter");
+  await setup.getByLabel("Layout").selectOption("landscape");
+  await page.keyboard.press("Escape");
+  await setup.waitFor({ state: "detached" });
   await until(
     "the page setup saved",
     async () => {
@@ -55,6 +65,89 @@ test("heading numbers, contents, page break, page setup, outline and statistics"
   const blocks = await text.evaluate((el) => el.querySelectorAll(":scope > p, :scope > h1, :scope > h2").length);
   await stats.getByText(`${blocks} paragraphs`).waitFor();
   assert.equal(blocks, 4);
+});
+
+test("the toolbar holds every command in one row at 1920 px and two at most at 1280 px, light and dark", async () => {
+  await apiAs("ada@corvanta.test", "POST", "/office/documents", { kind: "doc", title: "Toolbar" });
+  const { page } = await app();
+  await openDocument(page, "Toolbar");
+  const bar = page.getByRole("toolbar", { name: "Document toolbar" });
+  for (const name of [
+    "Undo",
+    "Redo",
+    "Import .docx or .txt (replaces content)",
+    "Export",
+    "PDF",
+    "Page setup",
+    "Bold",
+    "Italic",
+    "Underline",
+    "More text formatting",
+    "Alignment",
+    "Line spacing",
+    "Bulleted list",
+    "Numbered list",
+    "Heading numbers",
+    "Insert",
+    "Comment",
+    "Track changes: off",
+    "Previous change",
+    "Next change",
+    "Accept or reject changes",
+    "Outline",
+    "AI",
+  ])
+    assert.equal(await bar.getByRole("button", { name, exact: true }).count(), 1, name);
+  for (const name of ["Text style", "Font", "Size", "Text colour", "Highlight", "Text background"])
+    assert.equal(await bar.getByLabel(name, { exact: true }).count(), 1, name);
+
+  // The rest are in menus: export formats under one, and a tooltip names each icon.
+  for (const [menu, items] of [
+    ["Export", ["Export as HTML", "Export as plain text", "Export as Word document"]],
+    ["More text formatting", ["Strikethrough", "Subscript", "Superscript", "Clear formatting"]],
+    ["Alignment", ["Align left", "Align centre", "Align right", "Justify"]],
+    ["Line spacing", ["1.0", "1.15", "1.5", "2.0", "2.5", "3.0"]],
+    ["Insert", ["Image", "Insert table", "Insert table of contents", "Insert page break"]],
+    ["Accept or reject changes", ["Accept change", "Reject change", "Accept all changes", "Reject all changes"]],
+  ] as const) {
+    await bar.getByRole("button", { name: menu, exact: true }).click();
+    await page.getByRole("menu").waitFor();
+    assert.deepEqual(await page.getByRole("menu").locator("[role^=menuitem]").allTextContents(), items, menu);
+    await page.keyboard.press("Escape");
+  }
+  await bar.getByRole("button", { name: "PDF", exact: true }).hover();
+  await page.getByRole("tooltip", { name: "Print or save as PDF" }).waitFor();
+  await page.keyboard.press("Escape");
+  await page.getByRole("tooltip").waitFor({ state: "detached" });
+
+  const rows = () =>
+    bar.evaluate((el) => ({
+      rows: new Set([...el.querySelectorAll(":scope > [role=group]")].map((g) => Math.round(g.getBoundingClientRect().top))).size,
+      overflow: el.scrollWidth - el.clientWidth,
+      width: Math.round(el.clientWidth),
+      groups: [...el.querySelectorAll(":scope > [role=group]")].map((g) => Math.round(g.getBoundingClientRect().width)),
+    }));
+  for (const [width, most] of [
+    [1920, 1],
+    [1280, 2],
+  ] as const) {
+    await page.setViewportSize({ width, height: 900 });
+    await page.waitForFunction((w) => innerWidth === w, width);
+    for (const scheme of ["light", "dark"]) {
+      await page.evaluate(`document.documentElement.classList.toggle("dark", ${scheme === "dark"})`);
+      const got = await rows();
+      if (process.env.CORVANTA_SHOTS) {
+        await page.screenshot({ path: `${process.env.CORVANTA_SHOTS}/word-toolbar-${width}-${scheme}.png` });
+        await page.getByRole("button", { name: "Page setup" }).click();
+        await page.getByRole("dialog", { name: "Page setup" }).waitFor();
+        await page.screenshot({ path: `${process.env.CORVANTA_SHOTS}/word-page-setup-${width}-${scheme}.png` });
+        await page.keyboard.press("Escape");
+        await page.keyboard.press("Escape");
+      }
+      assert.ok(got.rows <= most && got.overflow <= 0, `${width} px, ${scheme}: ${JSON.stringify(got)}`);
+    }
+  }
+  await page.evaluate(`document.documentElement.classList.remove("dark")`);
 });
 
 test("AI assistance improves the selection and replaces it", async () => {

@@ -1,6 +1,6 @@
 // The word-processing editor: toolbar, page bar, the page, footer statistics, outline and AI panel,
 // on the collaboration session's shared text.
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { EditorContent, useEditor, useEditorState, type Editor } from "@tiptap/react";
 import StarterKit from "@tiptap/starter-kit";
 import Collaboration from "@tiptap/extension-collaboration";
@@ -16,18 +16,40 @@ import {
   AlignJustify,
   AlignLeft,
   AlignRight,
+  Baseline,
   Bold,
+  Check,
+  CheckCheck,
   ChevronLeft,
   ChevronRight,
+  CircleX,
+  Download,
+  Eraser,
+  FileDiff,
+  Hash,
+  Highlighter,
+  ImagePlus,
   Italic,
   List,
+  ListCollapse,
   ListOrdered,
+  ListTree,
+  MessageSquarePlus,
+  PaintBucket,
+  Plus,
+  Printer,
   Redo2,
+  SeparatorHorizontal,
+  Sparkles,
   Strikethrough,
   Subscript as SubIcon,
   Superscript as SupIcon,
+  Table,
+  TableOfContents as TocIcon,
   Underline,
   Undo2,
+  Upload,
+  X,
 } from "lucide-react";
 import { useQueryClient } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
@@ -35,6 +57,7 @@ import { uploadFile } from "@/desktop/upload";
 import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
+import { Tooltip } from "@/ui/misc";
 import { isLive } from "@/ui/live-editor";
 import { docPath, keys, useComments } from "../api";
 import type { CollabSession } from "../collab/session";
@@ -43,8 +66,10 @@ import type { WordConversions } from "../convert";
 import { AiPanel } from "./AiPanel";
 import { CommentAnchor, dropAnchors, ExternalLinks, goToHeading, HeadingNumbers, headingsOf, OfficeImage, PageBreak, TableOfContents } from "./extensions";
 import { statistics } from "./headings";
-import { pageGeometry, pageSettings, PAGE_SIZES, ZOOMS, zoomOf, type PageSettings } from "./page";
+import { pageGeometry, pageSettings, ZOOMS, zoomOf, type PageSettings } from "./page";
+import { PageSetup } from "./PageSetup";
 import { printDocument } from "./print";
+import { ColourTool, Group, Tool, TOOL_SELECT, ToolMenu } from "./Toolbar";
 import { goToChange, listChanges, resolveInEditor, TrackChanges } from "./tracking";
 import "./editor.css";
 
@@ -64,6 +89,12 @@ const FONTS = [
 ];
 const SIZES = [8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32, 36, 48, 60, 72];
 const SPACING = ["1.0", "1.15", "1.5", "2.0", "2.5", "3.0"];
+const ALIGNS = [
+  { value: "left", label: "Align left", icon: <AlignLeft size={15} /> },
+  { value: "center", label: "Align centre", icon: <AlignCenter size={15} /> },
+  { value: "right", label: "Align right", icon: <AlignRight size={15} /> },
+  { value: "justify", label: "Justify", icon: <AlignJustify size={15} /> },
+];
 const SELECT = "h-8 rounded-md border border-border bg-background px-1 text-xs";
 const MM = 96 / 25.4;
 
@@ -84,6 +115,7 @@ export default function WordEditor({ session, readOnly, user, meta, onMeta, aiAl
   const [zoom, setZoom] = useState(100);
   const [panel, setPanel] = useState<"outline" | "ai" | null>(null);
   const [commenting, setCommenting] = useState(false);
+  const [colours, setColours] = useState({ text: "#1f2937", highlight: "#fde68a", background: "#ffffff" });
   const imageInput = useRef<HTMLInputElement>(null);
   const importInput = useRef<HTMLInputElement>(null);
   const qc = useQueryClient();
@@ -236,6 +268,8 @@ export default function WordEditor({ session, readOnly, user, meta, onMeta, aiAl
   const scale = zoomOf(zoom) / 100;
   if (!editor) return <p className="p-6 text-sm text-text-muted">Loading document…</p>;
   const c = () => editor.chain().focus();
+  const changes = st?.changes ?? 0;
+  const changeText = `${changes} pending change${changes === 1 ? "" : "s"}`;
   const toggleTracking = () => {
     editor.storage.trackChanges.enabled = !editor.storage.trackChanges.enabled;
     editor.view.dispatch(editor.state.tr.setMeta("office-ui", true));
@@ -248,26 +282,7 @@ export default function WordEditor({ session, readOnly, user, meta, onMeta, aiAl
   return (
     <div className="flex min-h-0 flex-1">
       <div className="flex min-w-0 flex-1 flex-col">
-        <div role="toolbar" aria-label="Document toolbar" className="flex flex-wrap items-center gap-1 border-b border-border p-2 text-xs">
-          {!readOnly && (
-            <Tool label="Import .docx or .txt (replaces content)" onClick={() => importInput.current?.click()}>
-              Import
-            </Tool>
-          )}
-          {!readOnly && (
-            <Tool label="Image" onClick={() => imageInput.current?.click()}>
-              Image
-            </Tool>
-          )}
-          <Tool label="Export as HTML" onClick={() => void conversions?.exportAs("html", editor)}>
-            HTML
-          </Tool>
-          <Tool label="Export as plain text" onClick={() => void conversions?.exportAs("txt", editor)}>
-            TXT
-          </Tool>
-          <Tool label="Export as Word document" onClick={() => void conversions?.exportAs("docx", editor)}>
-            DOCX
-          </Tool>
+        <div role="toolbar" aria-label="Document toolbar" className="flex flex-wrap items-center gap-[4px] border-b border-border px-[8px] py-[4px]">
           <input
             ref={importInput}
             type="file"
@@ -280,17 +295,6 @@ export default function WordEditor({ session, readOnly, user, meta, onMeta, aiAl
               if (f) void conversions?.importFile(f, editor);
             }}
           />
-          <Tool label="PDF" onClick={print}>
-            PDF
-          </Tool>
-          <Tool label="Outline" pressed={panel === "outline"} onClick={() => setPanel(panel === "outline" ? null : "outline")}>
-            Outline
-          </Tool>
-          {aiAllowed && !readOnly && (
-            <Tool label="AI" pressed={panel === "ai"} onClick={() => setPanel(panel === "ai" ? null : "ai")}>
-              AI
-            </Tool>
-          )}
           <input
             ref={imageInput}
             type="file"
@@ -304,235 +308,232 @@ export default function WordEditor({ session, readOnly, user, meta, onMeta, aiAl
             }}
           />
           {!readOnly && (
+            <Group label="History">
+              <Tool label="Undo" onClick={() => c().undo().run()}>
+                <Undo2 size={15} />
+              </Tool>
+              <Tool label="Redo" onClick={() => c().redo().run()}>
+                <Redo2 size={15} />
+              </Tool>
+            </Group>
+          )}
+          <Group label="File">
+            {!readOnly && (
+              <Tool label="Import .docx or .txt (replaces content)" onClick={() => importInput.current?.click()}>
+                <Upload size={15} />
+              </Tool>
+            )}
+            <ToolMenu
+              label="Export"
+              icon={<Download size={15} />}
+              entries={[
+                { label: "Export as HTML", onSelect: () => void conversions?.exportAs("html", editor) },
+                { label: "Export as plain text", onSelect: () => void conversions?.exportAs("txt", editor) },
+                { label: "Export as Word document", onSelect: () => void conversions?.exportAs("docx", editor) },
+              ]}
+            />
+            <Tool label="PDF" tip="Print or save as PDF" onClick={print}>
+              <Printer size={15} />
+            </Tool>
+            {!readOnly && <PageSetup page={page} onChange={changePage} />}
+          </Group>
+          {!readOnly && (
             <>
-              <span className="mx-1 h-5 w-px bg-border" />
-              <select
-                aria-label="Text style"
-                className={SELECT}
-                value={st?.heading ?? 0}
-                onChange={(e) => {
-                  const l = Number(e.target.value);
-                  if (l)
-                    c()
-                      .setHeading({ level: l as 1 })
-                      .run();
-                  else c().setParagraph().run();
-                }}
-              >
-                <option value={0}>Normal text</option>
-                {[1, 2, 3, 4, 5, 6].map((l) => (
-                  <option key={l} value={l}>
-                    Heading {l}
+              <Group label="Styles and fonts">
+                <select
+                  aria-label="Text style"
+                  title="Text style"
+                  className={TOOL_SELECT + " w-[104px]"}
+                  value={st?.heading ?? 0}
+                  onChange={(e) => {
+                    const l = Number(e.target.value);
+                    if (l)
+                      c()
+                        .setHeading({ level: l as 1 })
+                        .run();
+                    else c().setParagraph().run();
+                  }}
+                >
+                  <option value={0}>Normal text</option>
+                  {[1, 2, 3, 4, 5, 6].map((l) => (
+                    <option key={l} value={l}>
+                      Heading {l}
+                    </option>
+                  ))}
+                </select>
+                <select
+                  aria-label="Font"
+                  title="Font"
+                  className={TOOL_SELECT + " w-[92px]"}
+                  defaultValue=""
+                  onChange={(e) => c().setFontFamily(e.target.value).run()}
+                >
+                  <option value="" disabled>
+                    Font
                   </option>
-                ))}
-              </select>
-              <select aria-label="Font" className={SELECT} defaultValue="" onChange={(e) => c().setFontFamily(e.target.value).run()}>
-                <option value="" disabled>
-                  Font
-                </option>
-                {FONTS.map((f) => (
-                  <option key={f} value={f}>
-                    {f}
+                  {FONTS.map((f) => (
+                    <option key={f} value={f}>
+                      {f}
+                    </option>
+                  ))}
+                </select>
+                <select
+                  aria-label="Size"
+                  title="Size"
+                  className={TOOL_SELECT + " w-[58px]"}
+                  defaultValue=""
+                  onChange={(e) => c().setFontSize(`${e.target.value}px`).run()}
+                >
+                  <option value="" disabled>
+                    Size
                   </option>
-                ))}
-              </select>
-              <select aria-label="Size" className={SELECT} defaultValue="" onChange={(e) => c().setFontSize(`${e.target.value}px`).run()}>
-                <option value="" disabled>
-                  Size
-                </option>
-                {SIZES.map((s) => (
-                  <option key={s} value={s}>
-                    {s}
-                  </option>
-                ))}
-              </select>
-              <select aria-label="Line spacing" className={SELECT} defaultValue="" onChange={(e) => c().setLineHeight(e.target.value).run()}>
-                <option value="" disabled>
-                  Spacing
-                </option>
-                {SPACING.map((s) => (
-                  <option key={s} value={s}>
-                    {s}
-                  </option>
-                ))}
-              </select>
-              <label className="flex items-center gap-1">
-                Text background
-                <input type="color" aria-label="Text background" defaultValue="#ffffff" onChange={(e) => c().setBackgroundColor(e.target.value).run()} />
-              </label>
-              <Tool label="Clear formatting" onClick={() => c().unsetAllMarks().clearNodes().run()}>
-                Clear formatting
-              </Tool>
-              <Icon label="Bold" on={editor.isActive("bold")} onClick={() => c().toggleBold().run()}>
-                <Bold size={14} />
-              </Icon>
-              <Icon label="Italic" on={editor.isActive("italic")} onClick={() => c().toggleItalic().run()}>
-                <Italic size={14} />
-              </Icon>
-              <Icon label="Underline" on={editor.isActive("underline")} onClick={() => c().toggleUnderline().run()}>
-                <Underline size={14} />
-              </Icon>
-              <Icon label="Strikethrough" on={editor.isActive("strike")} onClick={() => c().toggleStrike().run()}>
-                <Strikethrough size={14} />
-              </Icon>
-              <Icon label="Subscript" on={editor.isActive("subscript")} onClick={() => c().toggleSubscript().run()}>
-                <SubIcon size={14} />
-              </Icon>
-              <Icon label="Superscript" on={editor.isActive("superscript")} onClick={() => c().toggleSuperscript().run()}>
-                <SupIcon size={14} />
-              </Icon>
-              <input type="color" aria-label="Text colour" defaultValue="#1f2937" onChange={(e) => c().setColor(e.target.value).run()} />
-              <input type="color" aria-label="Highlight" defaultValue="#fde68a" onChange={(e) => c().toggleHighlight({ color: e.target.value }).run()} />
-              <Icon label="Align left" onClick={() => c().setTextAlign("left").run()}>
-                <AlignLeft size={14} />
-              </Icon>
-              <Icon label="Align centre" onClick={() => c().setTextAlign("center").run()}>
-                <AlignCenter size={14} />
-              </Icon>
-              <Icon label="Align right" onClick={() => c().setTextAlign("right").run()}>
-                <AlignRight size={14} />
-              </Icon>
-              <Icon label="Justify" onClick={() => c().setTextAlign("justify").run()}>
-                <AlignJustify size={14} />
-              </Icon>
-              <Icon label="Bulleted list" on={editor.isActive("bulletList")} onClick={() => c().toggleBulletList().run()}>
-                <List size={14} />
-              </Icon>
-              <Icon label="Numbered list" on={editor.isActive("orderedList")} onClick={() => c().toggleOrderedList().run()}>
-                <ListOrdered size={14} />
-              </Icon>
-              <Tool label="Insert table" onClick={() => c().insertTable({ rows: 3, cols: 3, withHeaderRow: true }).run()}>
-                Insert table
-              </Tool>
-              <Tool label="Insert table of contents" onClick={() => c().insertContent({ type: "tableOfContents" }).run()}>
-                Insert table of contents
-              </Tool>
-              <Tool label="Insert page break" onClick={() => c().insertContent({ type: "pageBreak" }).run()}>
-                Insert page break
-              </Tool>
-              <Tool label="Heading numbers" pressed={st?.numbers} onClick={toggleNumbers}>
-                Heading numbers
-              </Tool>
+                  {SIZES.map((s) => (
+                    <option key={s} value={s}>
+                      {s}
+                    </option>
+                  ))}
+                </select>
+              </Group>
+              <Group label="Character">
+                <Tool label="Bold" pressed={editor.isActive("bold")} onClick={() => c().toggleBold().run()}>
+                  <Bold size={15} />
+                </Tool>
+                <Tool label="Italic" pressed={editor.isActive("italic")} onClick={() => c().toggleItalic().run()}>
+                  <Italic size={15} />
+                </Tool>
+                <Tool label="Underline" pressed={editor.isActive("underline")} onClick={() => c().toggleUnderline().run()}>
+                  <Underline size={15} />
+                </Tool>
+                <ToolMenu
+                  label="More text formatting"
+                  icon={<Strikethrough size={15} />}
+                  entries={[
+                    { label: "Strikethrough", icon: <Strikethrough size={14} />, checked: editor.isActive("strike"), onSelect: () => c().toggleStrike().run() },
+                    { label: "Subscript", icon: <SubIcon size={14} />, checked: editor.isActive("subscript"), onSelect: () => c().toggleSubscript().run() },
+                    {
+                      label: "Superscript",
+                      icon: <SupIcon size={14} />,
+                      checked: editor.isActive("superscript"),
+                      onSelect: () => c().toggleSuperscript().run(),
+                    },
+                    { label: "Clear formatting", icon: <Eraser size={14} />, onSelect: () => c().unsetAllMarks().clearNodes().run() },
+                  ]}
+                />
+                <ColourTool
+                  label="Text colour"
+                  icon={<Baseline size={14} />}
+                  value={colours.text}
+                  onChange={(v) => {
+                    setColours({ ...colours, text: v });
+                    c().setColor(v).run();
+                  }}
+                />
+                <ColourTool
+                  label="Highlight"
+                  icon={<Highlighter size={14} />}
+                  value={colours.highlight}
+                  onChange={(v) => {
+                    setColours({ ...colours, highlight: v });
+                    c().toggleHighlight({ color: v }).run();
+                  }}
+                />
+                <ColourTool
+                  label="Text background"
+                  icon={<PaintBucket size={14} />}
+                  value={colours.background}
+                  onChange={(v) => {
+                    setColours({ ...colours, background: v });
+                    c().setBackgroundColor(v).run();
+                  }}
+                />
+              </Group>
+              <Group label="Paragraph">
+                <ToolMenu
+                  label="Alignment"
+                  icon={ALIGNS.find((a) => editor.isActive({ textAlign: a.value }))?.icon ?? ALIGNS[0]!.icon}
+                  entries={ALIGNS.map((a) => ({ label: a.label, icon: a.icon, onSelect: () => c().setTextAlign(a.value).run() }))}
+                />
+                <ToolMenu
+                  label="Line spacing"
+                  icon={<ListCollapse size={15} />}
+                  entries={SPACING.map((v) => ({ label: v, onSelect: () => c().setLineHeight(v).run() }))}
+                />
+                <Tool label="Bulleted list" pressed={editor.isActive("bulletList")} onClick={() => c().toggleBulletList().run()}>
+                  <List size={15} />
+                </Tool>
+                <Tool label="Numbered list" pressed={editor.isActive("orderedList")} onClick={() => c().toggleOrderedList().run()}>
+                  <ListOrdered size={15} />
+                </Tool>
+                <Tool label="Heading numbers" pressed={!!st?.numbers} onClick={toggleNumbers}>
+                  <Hash size={15} />
+                </Tool>
+              </Group>
+              <Group label="Insert">
+                <ToolMenu
+                  label="Insert"
+                  icon={<Plus size={15} />}
+                  entries={[
+                    { label: "Image", icon: <ImagePlus size={14} />, onSelect: () => imageInput.current?.click() },
+                    { label: "Insert table", icon: <Table size={14} />, onSelect: () => c().insertTable({ rows: 3, cols: 3, withHeaderRow: true }).run() },
+                    { label: "Insert table of contents", icon: <TocIcon size={14} />, onSelect: () => c().insertContent({ type: "tableOfContents" }).run() },
+                    { label: "Insert page break", icon: <SeparatorHorizontal size={14} />, onSelect: () => c().insertContent({ type: "pageBreak" }).run() },
+                  ]}
+                />
+              </Group>
             </>
           )}
           {(!readOnly || session.role === "commenter") && (
-            <Tool
-              label="Comment"
-              onClick={() => (editor.state.selection.empty ? toast.error("Select some text first, then add a comment.") : setCommenting(true))}
-            >
-              Comment
-            </Tool>
-          )}
-          {!readOnly && (
-            <>
-              <Tool label={st?.tracking ? "Track changes: on" : "Track changes: off"} pressed={st?.tracking} onClick={toggleTracking}>
-                {st?.tracking ? "Track changes: on" : "Track changes: off"}
-              </Tool>
-              <Icon label="Previous change" onClick={() => goToChange(editor, -1)}>
-                <ChevronLeft size={14} />
-              </Icon>
-              <span data-testid="change-count">
-                {st?.changes ?? 0} pending change{st?.changes === 1 ? "" : "s"}
-              </span>
-              <Icon label="Next change" onClick={() => goToChange(editor, 1)}>
-                <ChevronRight size={14} />
-              </Icon>
-              <Tool label="Accept change" onClick={() => resolveInEditor(editor, "one", true)}>
-                Accept
-              </Tool>
-              <Tool label="Reject change" onClick={() => resolveInEditor(editor, "one", false)}>
-                Reject
-              </Tool>
-              <Tool label="Accept all changes" onClick={() => resolveInEditor(editor, "all", true)}>
-                Accept all
-              </Tool>
-              <Tool label="Reject all changes" onClick={() => resolveInEditor(editor, "all", false)}>
-                Reject all
-              </Tool>
-              <Icon label="Undo" onClick={() => c().undo().run()}>
-                <Undo2 size={14} />
-              </Icon>
-              <Icon label="Redo" onClick={() => c().redo().run()}>
-                <Redo2 size={14} />
-              </Icon>
-            </>
-          )}
-        </div>
-        {!readOnly && (
-          <div role="toolbar" aria-label="Page setup" className="flex flex-wrap items-center gap-2 border-b border-border px-2 py-1 text-xs">
-            <label>
-              Paper{" "}
-              <select aria-label="Paper" className={SELECT} value={page.size} onChange={(e) => changePage({ size: e.target.value as PageSettings["size"] })}>
-                {PAGE_SIZES.map((s) => (
-                  <option key={s}>{s}</option>
-                ))}
-              </select>
-            </label>
-            <label>
-              Layout{" "}
-              <select
-                aria-label="Layout"
-                className={SELECT}
-                value={page.orientation}
-                onChange={(e) => changePage({ orientation: e.target.value as "portrait" })}
+            <Group label="Review">
+              <Tool
+                label="Comment"
+                tip="Comment on the selection"
+                onClick={() => (editor.state.selection.empty ? toast.error("Select some text first, then add a comment.") : setCommenting(true))}
               >
-                <option value="portrait">Portrait</option>
-                <option value="landscape">Landscape</option>
-              </select>
-            </label>
-            {page.size === "Custom" && (
-              <>
-                <input
-                  aria-label="Custom width (mm)"
-                  type="number"
-                  className={SELECT + " w-16"}
-                  value={page.customWidthMm}
-                  onChange={(e) => changePage({ customWidthMm: Number(e.target.value) })}
-                />
-                <input
-                  aria-label="Custom height (mm)"
-                  type="number"
-                  className={SELECT + " w-16"}
-                  value={page.customHeightMm}
-                  onChange={(e) => changePage({ customHeightMm: Number(e.target.value) })}
-                />
-              </>
+                <MessageSquarePlus size={15} />
+              </Tool>
+              {!readOnly && (
+                <>
+                  <Tool label={st?.tracking ? "Track changes: on" : "Track changes: off"} pressed={!!st?.tracking} onClick={toggleTracking}>
+                    <FileDiff size={15} />
+                  </Tool>
+                  <Tool label="Previous change" onClick={() => goToChange(editor, -1)}>
+                    <ChevronLeft size={15} />
+                  </Tool>
+                  <Tooltip label={changeText} side="bottom">
+                    <span data-testid="change-count" className="min-w-[16px] shrink-0 text-center text-[12px] tabular-nums text-text-muted">
+                      {changes}
+                      <span className="sr-only">{changeText.slice(String(changes).length)}</span>
+                    </span>
+                  </Tooltip>
+                  <Tool label="Next change" onClick={() => goToChange(editor, 1)}>
+                    <ChevronRight size={15} />
+                  </Tool>
+                  <ToolMenu
+                    label="Accept or reject changes"
+                    icon={<Check size={15} />}
+                    entries={[
+                      { label: "Accept change", icon: <Check size={14} />, onSelect: () => resolveInEditor(editor, "one", true) },
+                      { label: "Reject change", icon: <X size={14} />, onSelect: () => resolveInEditor(editor, "one", false) },
+                      { label: "Accept all changes", icon: <CheckCheck size={14} />, onSelect: () => resolveInEditor(editor, "all", true) },
+                      { label: "Reject all changes", icon: <CircleX size={14} />, onSelect: () => resolveInEditor(editor, "all", false) },
+                    ]}
+                  />
+                </>
+              )}
+            </Group>
+          )}
+          <Group label="View">
+            <Tool label="Outline" tip="Document outline" pressed={panel === "outline"} onClick={() => setPanel(panel === "outline" ? null : "outline")}>
+              <ListTree size={15} />
+            </Tool>
+            {aiAllowed && !readOnly && (
+              <Tool label="AI" tip="AI Assist" pressed={panel === "ai"} onClick={() => setPanel(panel === "ai" ? null : "ai")}>
+                <Sparkles size={15} />
+                <span>AI</span>
+              </Tool>
             )}
-            <input
-              aria-label="Header"
-              placeholder="Header"
-              className={SELECT}
-              defaultValue={page.header ?? ""}
-              onBlur={(e) => changePage({ header: e.target.value })}
-            />
-            <input
-              aria-label="Footer"
-              placeholder="Footer"
-              className={SELECT}
-              defaultValue={page.footer ?? ""}
-              onBlur={(e) => changePage({ footer: e.target.value })}
-            />
-            <label>
-              Margins{" "}
-              <select aria-label="Margins" className={SELECT} value={page.margin} onChange={(e) => changePage({ margin: e.target.value as "normal" })}>
-                <option value="narrow">Narrow</option>
-                <option value="normal">Normal</option>
-                <option value="wide">Wide</option>
-              </select>
-            </label>
-            <input
-              aria-label="Gutter (mm)"
-              type="number"
-              min={0}
-              max={50}
-              className={SELECT + " w-14"}
-              value={page.gutterMm}
-              onChange={(e) => changePage({ gutterMm: Number(e.target.value) })}
-            />
-            <input type="color" aria-label="Page background" value={page.backgroundColor} onChange={(e) => changePage({ backgroundColor: e.target.value })} />
-            <input type="color" aria-label="Page border" value={page.borderColor} onChange={(e) => changePage({ borderColor: e.target.value })} />
-          </div>
-        )}
+          </Group>
+        </div>
         <div className="min-h-0 flex-1 overflow-auto bg-surface-elevated p-6">
           <div
             className="office-page mx-auto"
@@ -580,36 +581,6 @@ export default function WordEditor({ session, readOnly, user, meta, onMeta, aiAl
         />
       )}
     </div>
-  );
-}
-
-function Tool({ label, pressed, onClick, children }: { label: string; pressed?: boolean; onClick(): void; children: ReactNode }) {
-  return (
-    <Button
-      size="sm"
-      variant={pressed ? "secondary" : "ghost"}
-      aria-label={label}
-      aria-pressed={pressed}
-      onMouseDown={(e) => e.preventDefault()}
-      onClick={onClick}
-    >
-      {children}
-    </Button>
-  );
-}
-function Icon({ label, on, onClick, children }: { label: string; on?: boolean; onClick(): void; children: ReactNode }) {
-  return (
-    <Button
-      size="icon"
-      variant={on ? "secondary" : "ghost"}
-      className="h-8 w-8"
-      aria-label={label}
-      aria-pressed={on}
-      onMouseDown={(e) => e.preventDefault()}
-      onClick={onClick}
-    >
-      {children}
-    </Button>
   );
 }
 
