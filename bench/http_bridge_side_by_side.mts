@@ -6,6 +6,7 @@
 import { readFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { startDouble } from "../testing/service/src/server.ts";
+import { WebSocketServer } from "../e2e/node_modules/ws/wrapper.mjs";
 import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
 
 const ROUNDS = Number(process.env.ROUNDS ?? 7);
@@ -20,6 +21,15 @@ d.ctx.router.get("/__bench/small", (_req, res) => res.send(smallJson, "applicati
 d.ctx.router.post("/__bench/echo", (req, res) => res.send(req.raw, "application/json"));
 d.ctx.router.get("/__bench/big", (_req, res) => res.send(big, "application/octet-stream"));
 d.ctx.router.post("/__bench/upload", (req, res) => res.json({ size: req.raw.length }));
+// The floor of the bridge's road for a large body: 1 MB binary WebSocket messages, each asked for
+// as the bridge asks for a chunk, from the same page.
+const wss = new WebSocketServer({ noServer: true });
+const MB = big.subarray(0, 1 << 20);
+wss.on("connection", (ws) => ws.on("message", () => ws.send(MB, { binary: true })));
+d.ctx.onUpgrade(
+  (path) => path === "/__bench/ws",
+  (req, socket, head) => wss.handleUpgrade(req, socket, head, (ws) => wss.emit("connection", ws, req)),
+);
 const origin = `http://localhost:${d.port}`;
 setServiceOrigin(origin);
 
@@ -36,8 +46,13 @@ const ROUND = `async (f, origin, big) => {
     const r = await f(origin + "/__bench/echo", { method: "POST", headers: { "content-type": "text/plain" }, body: JSON.stringify({ text: "forwarded message " + i, to: "channel" }) });
     return r.json();
   };
-  await time("small GET", get);
-  await time("small POST", () => post(0));
+  // One request is a few milliseconds: each figure is the mean of 20, one after another.
+  const each = async (name, fn) => {
+    await time(name, async () => { for (let i = 0; i < 20; i++) await fn(i); });
+    out[name] /= 20;
+  };
+  await each("small GET", get);
+  await each("small POST", post);
   await time("50 sequential POSTs", async () => { for (let i = 0; i < 50; i++) await post(i); });
   await time("100 parallel GETs", () => Promise.all(Array.from({ length: 100 }, get)));
   await time("20 MB download", async () => { const b = await (await f(origin + "/__bench/big")).arrayBuffer(); if (b.byteLength !== big) throw new Error("short " + b.byteLength); });
@@ -85,10 +100,26 @@ try {
     const p = median(direct.map((s) => s[name]!));
     console.log(`${name.padEnd(22)} ${b.toFixed(2).padStart(8)} ms ${p.toFixed(2).padStart(8)} ms ${(b / p).toFixed(2).padStart(6)}×`);
   }
+  const wsFloor = (await page.evaluate(`(async () => {
+    const ws = new WebSocket(${JSON.stringify(origin.replace(/^http/, "ws") + "/__bench/ws")});
+    ws.binaryType = "arraybuffer";
+    await new Promise((ok, no) => { ws.onopen = ok; ws.onerror = no; });
+    const one = () => new Promise((ok) => { ws.onmessage = (e) => ok(e.data); ws.send("next"); });
+    const times = [];
+    for (let r = 0; r < ${ROUNDS}; r++) {
+      const t = performance.now();
+      for (let i = 0; i < ${BIG >> 20}; i++) await one();
+      times.push(performance.now() - t);
+    }
+    ws.close();
+    return times;
+  })()`)) as number[];
+  console.log(`floor of a large body on the command socket's road: ${BIG >> 20} × 1 MB WebSocket messages, asked one by one: ${median(wsFloor).toFixed(2)} ms`);
   console.log(
     `host memory: resident ${(rssBefore / 1024).toFixed(0)} MB after warming, ${(rssKb(app.proc.pid!) / 1024).toFixed(0)} MB at the end, peak ${(peakKb(app.proc.pid!) / 1024).toFixed(0)} MB`,
   );
 } finally {
   await app.close();
+  wss.close();
   await d.close();
 }
