@@ -107,6 +107,7 @@ export class RealtimeConnection {
       toast: c.toast ?? (() => {}),
       notify: c.notify ?? (() => {}),
       memberName: c.memberName ?? (() => Promise.resolve(undefined)),
+      myName: c.myName,
       store: () => d.store.getState() as unknown as RingStoreState,
       changed: () => this.notifyChange(),
     });

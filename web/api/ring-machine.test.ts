@@ -28,6 +28,7 @@ function setup(names: Record<string, string> = {}, store: Partial<RingStoreState
     toast: vi.fn(),
     notify: vi.fn(),
     memberName: vi.fn(async (id: string) => names[id]),
+    myName: () => "Milo Fischer",
     store: () => st,
     changed: vi.fn(),
   } satisfies RingDeps;
@@ -209,6 +210,8 @@ describe("incoming ring", () => {
   it.each([
     [{ kind: "video", callerName: "Ada", title: "Sync" }, "Incoming video call", "Ada is calling · Sync"],
     [{ kind: "audio" }, "Incoming audio call", "Someone is calling"],
+    // A conversation's call titled after the callee, as the caller sees them, names the caller to the callee.
+    [{ kind: "video", callerName: "Ada", title: "Milo Fischer video call" }, "Incoming video call", "Ada is calling · Ada video call"],
   ])("notifies %j", (p, title, body) => {
     const { m, d } = setup();
     m.incoming({ meetingId: "m1", callerId: "c", ...(p as object) });

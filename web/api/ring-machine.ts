@@ -56,6 +56,8 @@ export interface RingDeps {
   refreshMeetings(): void;
   toast(text: string): void;
   notify(title: string, body: string): void;
+  /** The user's own display name, when known. */
+  myName?(): string | undefined;
   /** A member's name from the directory, undefined when unknown. */
   memberName(userId: string): Promise<string | undefined>;
   store(): RingStoreState;
@@ -71,6 +73,17 @@ interface Outgoing {
   channelId: string | null;
   kind: "audio" | "video";
   title: string;
+}
+
+// A conversation's call is titled after the other person as its caller sees them ("Milo Fischer
+// video call"); shown to Milo that names Milo himself, so each side sees the other party instead.
+const PARTY_SUFFIXES = [" video call", " voice call"];
+
+/** The call's title as `me` should see it: one that names `me` names `other` instead; any other title stays. */
+export function partyTitle(title: string, me: string, other: string): string {
+  if (!me || !other || me === other) return title;
+  for (const suffix of PARTY_SUFFIXES) if (title === me + suffix) return other + suffix;
+  return title;
 }
 
 /** The chat text of a call record. */
@@ -287,7 +300,7 @@ export class RingMachine {
     const call: IncomingCall = {
       meetingId: p.meetingId,
       kind: p.kind === "audio" ? "audio" : "video",
-      title: p.title,
+      title: p.title ? partyTitle(p.title, this.d.myName?.() ?? "", p.callerName ?? "") : p.title,
       channelId: p.channelId ?? null,
       callerId: p.callerId,
       callerName: p.callerName,

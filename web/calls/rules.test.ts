@@ -3,7 +3,7 @@ import { galleryLayout, galleryPage } from "./layout";
 import { elapsedText, headerStamp, ordinal, unreadBadge } from "./stamp";
 import { eventSender, moderationOrder } from "@/media/ui/moderation";
 import { keepInside } from "./drag";
-import { partyTitle } from "./party";
+import { partyTitle } from "@/api/ring-machine";
 import { mergeHistory } from "./use-chat";
 import type { ChatMessage } from "./api";
 

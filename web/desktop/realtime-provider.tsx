@@ -8,6 +8,8 @@ import type { IncomingCall, OutgoingCall, RingDeps } from "@/api/ring-machine";
 import * as queue from "./offline-queue";
 import { apiRequest, getValidAccessToken, mainStore, refreshSession, showInfoToast, signOut, userDisplayName } from "./app-core";
 import { showDesktopNotification } from "@/native/notifications";
+import { queryKeys } from "@/api/query";
+import { displayName } from "@/api/users";
 
 const seg = encodeURIComponent;
 
@@ -22,6 +24,10 @@ function callDeps(queryClient: QueryClient): NonNullable<ConstructorParameters<t
     refreshMeetings: () => void queryClient.invalidateQueries({ queryKey: ["meetings"] }),
     toast: showInfoToast,
     notify: (title, body) => showDesktopNotification({ title, body }),
+    myName: () => {
+      const me = queryClient.getQueryData<Parameters<typeof displayName>[0]>(queryKeys.me);
+      return me ? displayName(me, "") : undefined;
+    },
     memberName: async (userId) => {
       const list = await apiRequest<Array<{ id: string; firstName?: string; lastName?: string; email?: string }>>(`/auth/users?ids=${seg(userId)}`);
       const u = (list ?? []).find((x) => x.id === userId);

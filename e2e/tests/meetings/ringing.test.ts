@@ -90,6 +90,9 @@ test("a conversation's call names the other party on each side: the callee's rin
   const incoming = milo.page.getByRole("dialog", { name: "Incoming call" });
   await incoming.getByText("Ada Lindqvist video call").waitFor({ timeout: 20_000 });
   assert.equal(await incoming.getByText(title).count(), 0);
+  await until("the incoming call notification naming the caller", () =>
+    notifications.seen().find((n) => n.title === "Incoming video call" && n.body === "Ada Lindqvist is calling · Ada Lindqvist video call"),
+  );
   await incoming.getByRole("button", { name: "Answer call" }).click();
   const room = milo.page.getByRole("dialog", { name: "Call" });
   await room.getByRole("heading", { name: "Ada Lindqvist video call" }).waitFor({ timeout: 30_000 });

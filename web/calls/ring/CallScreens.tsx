@@ -9,12 +9,11 @@ import { apiRequest } from "@/api/client";
 import { queryKeys } from "@/api/query";
 import { useRealtime } from "@/desktop/realtime-provider";
 import { loopSound } from "@/api/realtime-sounds";
-import { INCOMING_SOUND, type IncomingCall, type OutgoingCall } from "@/api/ring-machine";
+import { INCOMING_SOUND, partyTitle, type IncomingCall, type OutgoingCall } from "@/api/ring-machine";
 import { getUsers, displayName } from "@/api/users";
 import { useMainStore } from "@/store/main";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
-import { partyTitle } from "../party";
 import { calleeLabel, openPreview, previewFilter, stopStream, type PreviewBackground, type PreviewFilter } from "./preview";
 
 const ITEM = "cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-white/10";
