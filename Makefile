@@ -44,10 +44,11 @@ WEB_INPUTS := web/. $(shell find web -mindepth 1 \( -path web/node_modules -o -n
 WEB_PROFILE_MARK := $(BUILD)/web-profile
 $(shell mkdir -p $(BUILD); [ "$$(cat $(WEB_PROFILE_MARK) 2>/dev/null)" = "$(PROFILE)" ] || echo "$(PROFILE)" >$(WEB_PROFILE_MARK))
 
-# Vite's list of every file it wrote (hundreds of PDF character maps) is left out; warnings show.
+# Vite's list of every file it wrote (hundreds of PDF character maps) is left out, and its notice
+# about a config loader this build does not use; warnings show.
 dist/index.html: $(WEB_INPUTS) $(WEB_PROFILE_MARK) web/node_modules/.installed
 	@echo "building the interface (web/ → dist/)"
-	cd web && CORVANTA_PROFILE=$(PROFILE) npm run --silent build -- --logLevel warn
+	cd web && CORVANTA_PROFILE=$(PROFILE) VITE_CONFIG_NATIVE_IGNORE_WARNING=true npm run --silent build -- --logLevel warn
 
 web: dist/index.html
 

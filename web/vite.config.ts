@@ -42,6 +42,12 @@ export default defineConfig({
     // the boot document preloads them beside it, so they download in parallel. Libraries that
     // only lazily loaded pages use stay in those pages' chunks.
     rolldownOptions: {
+      // Libraries written for server rendering mark modules "use client"; this app renders only in
+      // the window, so the bundler's note that the mark is dropped is noise in every build.
+      onwarn(warning, warn) {
+        if (warning.code === "MODULE_LEVEL_DIRECTIVE") return;
+        warn(warning);
+      },
       output: {
         codeSplitting: {
           groups: [
