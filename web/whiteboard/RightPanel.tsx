@@ -6,9 +6,9 @@ import { downloadStoredFile } from "@/desktop/save-file";
 import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { useBoardMutations, useVersions, type BoardDetail } from "./api";
-import { frameMembers } from "./geometry/placement";
+import { diagramSize, frameMembers, freeSpot } from "./geometry/placement";
 import { isLine, type BoardObject } from "./geometry/types";
-import { focusView, toWorld } from "./geometry/viewport";
+import { centreOn, fitView, focusView, toWorld } from "./geometry/viewport";
 import { objectFor } from "./input/tools";
 import { patchComment, postComment, replyTo, useMentionable } from "./comments-api";
 import { hasUser } from "./comment-rules";
@@ -334,6 +334,24 @@ interface AiReply {
   risks: { text: string; objectId: string }[];
 }
 
+/** The view of the board in world units. */
+function viewBox() {
+  const st = boardStore.getState();
+  const el = document.querySelector<HTMLElement>("[data-testid=board-canvas]");
+  const size = { width: el?.clientWidth ?? 800, height: el?.clientHeight ?? 600 };
+  const a = toWorld(st.viewport, { x: 0, y: 0 });
+  return { x: a.x, y: a.y, width: size.width / st.viewport.zoom, height: size.height / st.viewport.zoom, size };
+}
+
+/** A diagram goes into free space in view (or below everything, and the view follows it). */
+function diagramAnchor(prompt: string) {
+  const st = boardStore.getState();
+  const view = viewBox();
+  const spot = freeSpot(st.objects.values(), view, diagramSize(prompt));
+  if (!spot.inView) st.setViewport(spot.width * st.viewport.zoom > view.size.width ? fitView([spot], view.size) : centreOn(spot, st.viewport.zoom, view.size));
+  return { x: Math.round(spot.x), y: Math.round(spot.y) };
+}
+
 function AiTab({ canvasId, board, onConvert }: { canvasId: string; board: BoardDetail | null; onConvert(ids: string[]): void }) {
   const role = useBoard((s) => s.role);
   const [ask, setAsk] = useState("");
@@ -383,7 +401,7 @@ function AiTab({ canvasId, board, onConvert }: { canvasId: string; board: BoardD
             className="rounded border border-border p-1"
             rows={3}
           />
-          <Button size="sm" onClick={() => void run("generate", { prompt, kind: "flowchart" })}>
+          <Button size="sm" onClick={() => void run("generate", { prompt, kind: "flowchart", anchor: diagramAnchor(prompt) })}>
             Generate diagram
           </Button>
           <Button
@@ -421,7 +439,7 @@ function AiTab({ canvasId, board, onConvert }: { canvasId: string; board: BoardD
               className="rounded border border-border px-2 py-1 text-left text-xs hover:bg-surface-elevated"
               onClick={() => {
                 setPrompt(p);
-                void run("generate", { prompt: p, kind: "flowchart" });
+                void run("generate", { prompt: p, kind: "flowchart", anchor: diagramAnchor(p) });
               }}
             >
               {p}
@@ -435,7 +453,7 @@ function AiTab({ canvasId, board, onConvert }: { canvasId: string; board: BoardD
             className="rounded border border-border px-2 py-1 text-xs"
             onKeyDown={(e) => {
               if (e.key === "Enter" && ask.trim()) {
-                void run("generate", { prompt: ask.trim(), kind: "flowchart" });
+                void run("generate", { prompt: ask.trim(), kind: "flowchart", anchor: diagramAnchor(ask.trim()) });
                 setAsk("");
               }
             }}

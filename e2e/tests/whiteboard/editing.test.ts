@@ -19,7 +19,13 @@ test("a sticky by click, a shape by drag with guides, undo and redo; a reload sh
   await tool(page, "Sticky").click();
   await page.getByRole("button", { name: "Sticky pink" }).click();
   await clickAt(page, 420, 140);
-  await savedUntil("the new sticky", (objs) => objs.some((o) => o.type === "STICKY" && o.style.stickyColor === "pink" && o.width === 200));
+  // The new sticky takes typing at once, without another click.
+  await page.getByRole("textbox", { name: "Edit text" }).waitFor();
+  await page.keyboard.type("Ship it");
+  await page.keyboard.press("Escape");
+  await savedUntil("the new sticky", (objs) =>
+    objs.some((o) => o.type === "STICKY" && o.style.stickyColor === "pink" && o.width === 200 && o.metadata.text === "Ship it"),
+  );
 
   await tool(page, "Shape").click();
   await page.getByRole("dialog", { name: "Diagramming shapes" }).getByRole("button", { name: "Diamond" }).first().click();

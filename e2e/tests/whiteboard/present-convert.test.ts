@@ -70,4 +70,42 @@ test("the AI panel converts the selection into tasks of the board's project, and
     .filter({ hasText: /^Created \d+ objects \(flowchart\)\.$/ })
     .waitFor();
   await until("the generated shapes on the board", async () => (await page.locator('[data-type="SHAPE"]').count()) >= 4, 10_000);
+  // The diagram lands in free space in view: clear of the seeded sticky, inside the canvas.
+  const objs = await objectsOf();
+  const sticky = objs.find((o) => o.type === "STICKY")!;
+  const canvas = (await page.getByTestId("board-canvas").boundingBox())!;
+  const shapes = objs.filter((o) => o.type === "SHAPE");
+  for (const s of shapes) {
+    const apart = s.x > sticky.x + sticky.width || s.x + s.width < sticky.x || s.y > sticky.y + sticky.height || s.y + s.height < sticky.y;
+    assert.ok(apart, `${s.metadata.text} at ${s.x},${s.y} clear of the sticky at ${sticky.x},${sticky.y}`);
+    const a = await screenOf(page, s.x, s.y);
+    const b = await screenOf(page, s.x + s.width, s.y + s.height);
+    assert.ok(a.x >= canvas.x && a.y >= canvas.y && b.x <= canvas.x + canvas.width && b.y <= canvas.y + canvas.height, `${s.metadata.text} in view`);
+  }
+
+  // Its connectors stand out from the board in both schemes: 4.5:1 at least, as thin lines need.
+  const line = objs.find((o) => o.type === "CONNECTOR")!;
+  for (const dark of [false, true]) {
+    await page.evaluate((d) => document.documentElement.classList.toggle("dark", d), dark);
+    const [stroke, bg] = await page.evaluate(
+      (id) => [
+        getComputedStyle(document.querySelector(`[data-line-id="${id}"] > path[stroke-width]`)!).stroke,
+        getComputedStyle(document.querySelector('[data-testid="board-canvas"]')!).backgroundColor,
+      ],
+      line.id,
+    );
+    const [hi, lo] = [luminance(stroke), luminance(bg)].sort((x, y) => y - x);
+    const ratio = (hi! + 0.05) / (lo! + 0.05);
+    assert.ok(ratio >= 4.5, `connector contrast ${ratio.toFixed(2)}:1 in the ${dark ? "dark" : "light"} scheme`);
+  }
+  await page.evaluate(() => document.documentElement.classList.remove("dark"));
 });
+
+/** Relative luminance of a computed "rgb(r, g, b)" colour. */
+function luminance(c: string): number {
+  const [r, g, b] = (c.match(/\d+(\.\d+)?/g) ?? []).slice(0, 3).map((v) => {
+    const x = Number(v) / 255;
+    return x <= 0.03928 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r! + 0.7152 * g! + 0.0722 * b!;
+}

@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import { chooseSide, elbowPath, labelPosition, nearestSide, rawEnds, routeLine, CURVE_SAMPLES } from "./connector";
 import { hitTest } from "./hit";
 import { lineJumps } from "./jumps";
-import { rescale, siblingPlace } from "./placement";
+import { diagramSize, freeSpot, rescale, siblingPlace } from "./placement";
+import { intersects } from "./types";
 import { snapBox } from "./snap";
 import { fitView, toWorld, zoomAbout } from "./viewport";
 import type { BoardObject, Point } from "./types";
@@ -193,5 +194,35 @@ describe("placement", () => {
         { x: 200, y: 200, width: 10, height: 10 },
       ]).y,
     ).toBe(-180);
+  });
+  describe("a generated diagram's place", () => {
+    const view = { x: 0, y: 0, width: 1200, height: 800 };
+    const size = diagramSize("authentication flow: client, gateway, auth service, database");
+    it("is sized for one shape per named part", () => {
+      expect(size).toEqual({ width: 880, height: 80 });
+      expect(diagramSize("one thing")).toEqual({ width: 160, height: 80 });
+    });
+    it.each([
+      ["an empty board: the view's centre", []],
+      // The seeded case: a sticky at the top edge of the view, where the diagram used to land.
+      ["a sticky at the top edge", [obj("s", 0, 0, 200, 200, { type: "STICKY" })]],
+      ["a sticky in the middle", [obj("s", 500, 300, 200, 200, { type: "STICKY" })]],
+      ["a frame across the middle", [obj("f", 0, 250, 1200, 300, { type: "FRAME" })]],
+    ])("%s: in view, clear of every object", (_n, objects) => {
+      const b = freeSpot(objects, view, size);
+      expect(b.inView).toBe(true);
+      expect(b.x >= view.x && b.y >= view.y && b.x + b.width <= view.width && b.y + b.height <= view.height).toBe(true);
+      for (const o of objects) expect(intersects(b, o)).toBe(false);
+    });
+    it("an empty view centres it", () => {
+      const b = freeSpot([], view, size);
+      expect(Math.abs(b.x + b.width / 2 - 600)).toBeLessThanOrEqual(60);
+      expect(Math.abs(b.y + b.height / 2 - 400)).toBeLessThanOrEqual(60);
+    });
+    it("a full view puts it below everything; hidden objects take no room", () => {
+      const wall = obj("w", -100, -100, 1400, 1000);
+      expect(freeSpot([wall], view, size)).toEqual({ x: 40, y: 940, ...size, inView: false });
+      expect(freeSpot([{ ...wall, hidden: true }], view, size).inView).toBe(true);
+    });
   });
 });

@@ -1,5 +1,5 @@
 // Where new things go: frame membership, sibling placement beside a source, and the S/M/L scale.
-import { center, contains, intersects, isLine, type Box, type BoardObject, type Side } from "./types";
+import { center, contains, grow, intersects, isLine, type Box, type BoardObject, type Side } from "./types";
 
 /** The topmost visible frame containing the point (the object itself excluded). */
 export function frameAt(objects: Iterable<BoardObject>, p: { x: number; y: number }, except?: string): BoardObject | null {
@@ -41,6 +41,42 @@ export function siblingPlace(src: Box, side: Side, size: { width: number; height
     if (!obstacles.some((o) => intersects(b, o))) return b;
   }
   return base;
+}
+
+export const FREE_GAP = 40;
+
+/**
+ * Where a new group of objects of `size` goes: the free place in the view nearest its centre,
+ * kept `gap` clear of every visible object; below everything when the view has no such place.
+ * `inView` tells which of the two it is.
+ */
+export function freeSpot(objects: Iterable<BoardObject>, view: Box, size: { width: number; height: number }, gap = FREE_GAP): Box & { inView: boolean } {
+  const boxes = [...objects].filter((o) => !o.hidden).map((o) => grow(o, gap));
+  const step = Math.max(10, Math.min(size.width, size.height) / 4);
+  const cx = view.x + view.width / 2;
+  const cy = view.y + view.height / 2;
+  let best: Box | null = null;
+  let bestD = Infinity;
+  for (let y = view.y + gap; y + size.height + gap <= view.y + view.height; y += step) {
+    for (let x = view.x + gap; x + size.width + gap <= view.x + view.width; x += step) {
+      const d = Math.hypot(x + size.width / 2 - cx, y + size.height / 2 - cy);
+      if (d >= bestD) continue;
+      const b = { x, y, ...size };
+      if (!boxes.some((o) => intersects(b, o))) {
+        best = b;
+        bestD = d;
+      }
+    }
+  }
+  if (best) return { ...best, inView: true };
+  const bottom = Math.max(view.y + gap, ...boxes.map((o) => o.y + o.height));
+  return { x: view.x + gap, y: bottom, ...size, inView: false };
+}
+
+/** The room a generated diagram takes: one 160 × 80 shape per named part in a row, 80 apart. */
+export function diagramSize(prompt: string): { width: number; height: number } {
+  const parts = (prompt.includes(":") ? prompt.slice(prompt.indexOf(":") + 1) : prompt).split(",").filter((s) => s.trim()).length;
+  return { width: Math.max(1, parts) * 240 - 80, height: 80 };
 }
 
 export const SCALES = { s: 0.7, m: 1, l: 1.5 } as const;

@@ -138,6 +138,18 @@ describe("pointer", () => {
     const o = batchOf(cs)!.batch.create![0]!;
     expect([o.x, o.y, o.width, o.height]).toEqual(box);
     expect(cs).toContainEqual({ kind: "setTool", tool: "select" });
+    // A new sticky takes typing at once.
+    expect(cs.at(-1)).toEqual({ kind: "edit", id: o.id });
+  });
+
+  it.each([
+    ["text", true],
+    ["shape", false],
+    ["frame", false],
+  ])("placing with the %s tool opens it for typing: %s", (tool, typed) => {
+    const cs = gesture(scene([], { tool }), [{ x: 500, y: 500 }]);
+    const o = batchOf(cs)!.batch.create!.at(-1)!;
+    expect(cs.some((c) => c.kind === "edit" && c.id === o.id)).toBe(typed);
   });
 
   it("a pen stroke with more than one point becomes a PEN object; a read-only board only pans", () => {

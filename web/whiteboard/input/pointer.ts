@@ -39,7 +39,11 @@ export type Command =
   | { kind: "setTool"; tool: string }
   | { kind: "contextMenu"; at: Point; screen: Point; targetId: string | null }
   | { kind: "newComment"; at: Point; objectId: string | null }
-  | { kind: "upload"; id: string; tool: string };
+  | { kind: "upload"; id: string; tool: string }
+  | { kind: "edit"; id: string };
+
+/** Placed objects that are made to be written on: they open for typing at once. */
+const TYPED_ON_PLACING = new Set(["STICKY", "TEXT"]);
 
 export type Mode =
   | { kind: "idle" }
@@ -334,6 +338,7 @@ export function release(st: PointerState, s: Scene, e: PointerEvent1): Step {
         { kind: "select", ids: [o.create![0]!.id] },
       ];
       if (s.tool === "file" || s.tool === "image") cmds.push({ kind: "upload", id: o.create![0]!.id, tool: s.tool });
+      if (TYPED_ON_PLACING.has(o.create![0]!.type)) cmds.push({ kind: "edit", id: o.create![0]!.id });
       return done(cmds);
     }
     case "move": {

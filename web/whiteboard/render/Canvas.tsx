@@ -31,6 +31,7 @@ import { ReactionChips } from "./ReactionChips";
 import { LinkButton, linkOf } from "./LinkButton";
 import { ContextMenu, type MenuState } from "./ContextMenu";
 import { InlineEditor } from "./InlineEditor";
+import { BOARD_THEME_VARS, DEFAULT_PEN, drawnColour } from "./palettes";
 import { CommentPins } from "./CommentPins";
 import { Toolbar } from "./Toolbar";
 
@@ -89,6 +90,9 @@ export function runCommands(cs: Command[], extra: { onComment: CanvasProps["onCo
         break;
       case "upload":
         extra.onUpload(c.id, c.tool);
+        break;
+      case "edit":
+        st.setEditing(c.id);
         break;
     }
   }
@@ -335,7 +339,7 @@ export function Canvas(props: CanvasProps) {
       role="application"
       aria-label="Whiteboard canvas"
       tabIndex={0}
-      className={`relative h-full w-full overflow-hidden bg-background outline-none ${cursorClass}`}
+      className={`relative h-full w-full overflow-hidden bg-background outline-none ${BOARD_THEME_VARS} ${cursorClass}`}
       style={{
         backgroundImage: "radial-gradient(circle, #c8d0dc 1px, transparent 1.2px)",
         backgroundSize: `${grid}px ${grid}px`,
@@ -475,7 +479,16 @@ export function Canvas(props: CanvasProps) {
                 />
               );
             })()}
-          {m.kind === "pen" && <path d={penPath(m.points)} fill="none" stroke="#465168" strokeWidth={2.5} strokeLinecap="round" strokeLinejoin="round" />}
+          {m.kind === "pen" && (
+            <path
+              d={penPath(m.points)}
+              fill="none"
+              style={{ stroke: drawnColour(undefined, DEFAULT_PEN) }}
+              strokeWidth={2.5}
+              strokeLinecap="round"
+              strokeLinejoin="round"
+            />
+          )}
           {(m.kind === "connect" || m.kind === "dot") &&
             (() => {
               const from = m.kind === "connect" ? m.from : m.start;

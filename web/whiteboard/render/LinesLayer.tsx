@@ -6,6 +6,7 @@ import { lineDrawable } from "../geometry/hit";
 import { lineJumps, type Hop } from "../geometry/jumps";
 import { penPath } from "../geometry/pen";
 import type { BoardObject, ObjectStyle, Point } from "../geometry/types";
+import { DEFAULT_LINE, DEFAULT_PEN, drawnColour } from "./palettes";
 
 export type Cap = "none" | "arrow" | "filled" | "stealth" | "diamond" | "circle" | "square";
 const CAPS = new Set<Cap>(["none", "arrow", "filled", "stealth", "diamond", "circle", "square"]);
@@ -23,17 +24,17 @@ export function capsOf(style: ObjectStyle): { start: Cap; end: Cap } {
 function CapShape({ cap, color }: { cap: Cap; color: string }) {
   switch (cap) {
     case "arrow":
-      return <path d="M1 1L9 4L1 7" fill="none" stroke={color} strokeWidth={1.2} />;
+      return <path d="M1 1L9 4L1 7" fill="none" style={{ stroke: color }} strokeWidth={1.2} />;
     case "filled":
-      return <path d="M0 0L10 4L0 8Z" fill={color} />;
+      return <path d="M0 0L10 4L0 8Z" style={{ fill: color }} />;
     case "stealth":
-      return <path d="M0 0L10 4L0 8L3 4Z" fill={color} />;
+      return <path d="M0 0L10 4L0 8L3 4Z" style={{ fill: color }} />;
     case "diamond":
-      return <path d="M0 4L5 0L10 4L5 8Z" fill={color} />;
+      return <path d="M0 4L5 0L10 4L5 8Z" style={{ fill: color }} />;
     case "circle":
-      return <circle cx={5} cy={4} r={3} fill="none" stroke={color} strokeWidth={1.2} />;
+      return <circle cx={5} cy={4} r={3} fill="none" style={{ stroke: color }} strokeWidth={1.2} />;
     case "square":
-      return <rect x={2} y={1} width={6} height={6} fill="none" stroke={color} strokeWidth={1.2} />;
+      return <rect x={2} y={1} width={6} height={6} fill="none" style={{ stroke: color }} strokeWidth={1.2} />;
     default:
       return null;
   }
@@ -65,7 +66,7 @@ function pathOf(r: Route, hops: Hop[]): string {
 
 const LineShape = memo(function LineShape({ line, route, hops, selected }: { line: BoardObject; route: Route; hops: Hop[]; selected: boolean }) {
   const st = line.style ?? {};
-  const color = st.stroke ?? "#68758a";
+  const color = drawnColour(st.stroke, DEFAULT_LINE);
   const width = st.strokeWidth ?? 1.8;
   const dash = st.dash ?? (st.dashed ? "dashed" : "solid");
   const caps = capsOf(st);
@@ -98,7 +99,7 @@ const LineShape = memo(function LineShape({ line, route, hops, selected }: { lin
       <path
         d={pathOf(route, hops)}
         fill="none"
-        stroke={color}
+        style={{ stroke: color }}
         strokeWidth={width}
         strokeDasharray={dash === "dashed" ? "6 4" : dash === "dotted" ? `0.01 ${Math.max(4.5, 3 * width)}` : undefined}
         strokeLinecap={dash === "dotted" ? "round" : undefined}
@@ -110,7 +111,7 @@ const LineShape = memo(function LineShape({ line, route, hops, selected }: { lin
           x={label.x}
           y={label.y}
           fontSize={size}
-          fill={st.color ?? color}
+          style={{ fill: st.color ?? color }}
           textAnchor="middle"
           dominantBaseline="middle"
           stroke="var(--background)"
@@ -132,7 +133,7 @@ const PenShape = memo(function PenShape({ o, selected }: { o: BoardObject; selec
       data-line-id={o.id}
       d={penPath(pts)}
       fill="none"
-      stroke={selected ? "#1769e8" : (o.style?.stroke ?? "#465168")}
+      style={{ stroke: selected ? "#1769e8" : drawnColour(o.style?.stroke, DEFAULT_PEN) }}
       strokeWidth={o.style?.strokeWidth ?? 2.5}
       strokeLinecap="round"
       strokeLinejoin="round"
