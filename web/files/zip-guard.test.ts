@@ -95,16 +95,14 @@ describe("zip guard", () => {
     ],
     "a comment",
   );
+  // The same parts declared honestly: only the limit stops them.
+  const honest = zip([
+    { name: "[Content_Types].xml", data: new Uint8Array(2 * KB), deflate: true },
+    { name: "xl/worksheets/sheet1.xml", data: new Uint8Array(8 * MB).fill(0x20), deflate: true },
+  ]);
 
-  it("counts the bytes inflated, not those the directory declares", () => {
-    expect(bomb.length).toBeLessThan(16 * KB);
-    expect(run(bomb, 64 * MB)).toBe(8 * MB + 2 * KB);
-    // The lie the other way round is no refusal either: what would be inflated is what counts.
-    expect(run(zip([{ name: "a.xml", data: new Uint8Array(10), claimed: 400 * MB, deflate: true }]), MB)).toBe(10);
-  });
-
-  it("refuses the declared-small bomb, stopping at the limit instead of inflating it all", () => {
-    const slice = 256;
+  /** Runs the count with a small slice, answering the refusal and how many compressed bytes were read. */
+  const measure = (bytes: Uint8Array, limit: number) => {
     let pushed = 0;
     class Counting extends Inflate {
       override push(chunk: Uint8Array, final?: boolean) {
@@ -112,14 +110,33 @@ describe("zip guard", () => {
         super.push(chunk, final);
       }
     }
-    const steps = inflateCounted(Counting, bomb, MB, slice);
-    expect(() => {
+    const steps = inflateCounted(Counting, bytes, limit, 256);
+    let reason: ZipRefusal | null = null;
+    try {
       for (let r = steps.next(); !r.done; r = steps.next());
-    }).toThrow(ZipRefused);
-    // 8 MB of blanks deflate to about 8 KB: a stop near 1 MB has read about an eighth of it.
-    const compressed = bomb.length;
-    expect(pushed).toBeGreaterThan(0);
-    expect(pushed).toBeLessThan(compressed / 4);
+    } catch (err) {
+      if (!(err instanceof ZipRefused)) throw err;
+      reason = err.reason;
+    }
+    return { reason, pushed };
+  };
+
+  it("counts the bytes inflated: an honest archive within the limit answers its real total", () => {
+    expect(bomb.length).toBeLessThan(16 * KB);
+    expect(run(honest, 64 * MB)).toBe(8 * MB + 2 * KB);
+    // A claim larger than the truth refuses nothing: what would be inflated is what counts.
+    expect(run(zip([{ name: "a.xml", data: new Uint8Array(10), claimed: 400 * MB, deflate: true }]), MB)).toBe(10);
+  });
+
+  it.each([
+    ["the declared-small bomb, as soon as its sheet passes its 6 KB", () => bomb, 64 * MB, "damaged", 16],
+    ["the honest one at the 1 MB limit", () => honest, MB, "expands", 4],
+  ] as const)("refuses %s, having read a fraction of it", (_name, bytes, limit, reason, fraction) => {
+    // 8 MB of blanks deflate to about 8 KB: stopping early means reading a small part of that.
+    const got = measure(bytes(), limit);
+    expect(got.reason).toBe(reason);
+    expect(got.pushed).toBeGreaterThan(0);
+    expect(got.pushed).toBeLessThan(bytes().length / fraction);
   });
 
   it.each([
@@ -156,7 +173,7 @@ describe("zip guard", () => {
     let ticks = 0;
     const timer = setInterval(() => ticks++, 0);
     try {
-      await expect(inflateCountedInSteps(bomb, MB, undefined, 0)).rejects.toBeInstanceOf(ZipRefused);
+      await expect(inflateCountedInSteps(honest, MB, undefined, 0)).rejects.toBeInstanceOf(ZipRefused);
     } finally {
       clearInterval(timer);
     }
@@ -165,7 +182,8 @@ describe("zip guard", () => {
 
   it("checkZip answers the real total, and refuses a bomb, without a worker too", async () => {
     expect(typeof Worker).toBe("undefined");
-    await expect(checkZip(bomb, { limit: 64 * MB })).resolves.toBe(8 * MB + 2 * KB);
-    await expect(checkZip(bomb, { limit: MB })).rejects.toMatchObject({ reason: "expands" });
+    await expect(checkZip(honest, { limit: 64 * MB })).resolves.toBe(8 * MB + 2 * KB);
+    await expect(checkZip(honest, { limit: MB })).rejects.toMatchObject({ reason: "expands" });
+    await expect(checkZip(bomb, { limit: 64 * MB })).rejects.toMatchObject({ reason: "damaged" });
   });
 });

@@ -1,7 +1,8 @@
 // Word and spreadsheet files are zip archives inflated in memory by their readers. Before handing
 // one over, every entry is inflated here and the bytes that actually come out are counted: the
 // sizes the directory declares are written by whoever made the file, so a small crafted file can
-// declare kilobytes and inflate to gigabytes. The count stops at the limit, and it runs in a worker
+// declare kilobytes and inflate to gigabytes. The count stops at the limit (or as soon as an entry
+// passes the size it declares), and it runs in a worker
 // (or, where there is none, in slices between which the page gets its turn), so a bomb neither
 // exhausts the renderer nor holds the page while it is being measured.
 import type { Inflate } from "fflate";
@@ -144,7 +145,14 @@ export function* inflateCounted(Inflater: InflateClass, bytes: Uint8Array, limit
     if (e.method === 0) {
       count(e.compressed);
     } else if (e.method === 8) {
-      const inflater = new Inflater((chunk) => count(chunk.length));
+      let produced = 0;
+      const inflater = new Inflater((chunk) => {
+        produced += chunk.length;
+        // Past its declared size an entry's headers lie, and the readers would fail on it after
+        // inflating all of it: refused here after one slice instead.
+        if (produced > e.size) refuse("damaged");
+        count(chunk.length);
+      });
       try {
         if (start === end) inflater.push(new Uint8Array(0), true);
         for (let at = start; at < end; at += slice) {
