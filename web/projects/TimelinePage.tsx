@@ -390,7 +390,7 @@ function Gantt({ project }: { project: Project }) {
                             x={label.x}
                             y={y + 24}
                             textAnchor={label.anchor}
-                            className={`${label.inside ? "fill-white" : "fill-current"} text-[11px]`}
+                            className={`${label.onFill ? "fill-white" : "fill-current"} text-[11px]`}
                           >
                             {label.text}
                           </text>

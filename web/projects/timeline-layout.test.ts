@@ -236,12 +236,27 @@ describe("bar labels", () => {
   // 6 px per character: "Billing hook" is 72 px wide, "40%" 18 px.
   const measure = (s: string) => s.length * 6;
   it.each([
-    ["fits inside", { x: 100, width: 200 }, 1000, { text: "Billing hook", x: 106, anchor: "start", inside: true }],
-    ["beside, right of the percentage", { x: 100, width: 48 }, 1000, { text: "Billing hook", x: 100 + 48 + 4 + 18 + 6, anchor: "start", inside: false }],
-    ["left of the bar at the chart's right end", { x: 900, width: 48 }, 1000, { text: "Billing hook", x: 894, anchor: "end", inside: false }],
-    ["no room on either side: cut with an ellipsis", { x: 20, width: 60 }, 120, { text: "Billing…", x: 26, anchor: "start", inside: true }],
+    ["fits inside", { x: 100, width: 200 }, 1000, { text: "Billing hook", x: 106, anchor: "start", inside: true, onFill: true }],
+    [
+      "beside, right of the percentage",
+      { x: 100, width: 48 },
+      1000,
+      { text: "Billing hook", x: 100 + 48 + 4 + 18 + 6, anchor: "start", inside: false, onFill: false },
+    ],
+    ["left of the bar at the chart's right end", { x: 900, width: 48 }, 1000, { text: "Billing hook", x: 894, anchor: "end", inside: false, onFill: false }],
+    ["no room on either side: cut with an ellipsis", { x: 20, width: 60 }, 120, { text: "Billing…", x: 26, anchor: "start", inside: true, onFill: false }],
   ] as const)("%s", (_name, bar, chartWidth, want) => {
     expect(barLabel("Billing hook", { ...bar, progress: 40 }, chartWidth, measure)).toEqual(want);
+  });
+
+  it.each([
+    [100, true],
+    [39, true],
+    [38, false],
+    [0, false],
+  ])("inside a 200 px bar with progress %i, the label lies wholly on the fill: %s", (progress, onFill) => {
+    // The label runs from 106 to 178; the fill ends at 100 + 2 × progress.
+    expect(barLabel("Billing hook", { x: 100, width: 200, progress }, 1000, measure).onFill).toBe(onFill);
   });
 
   it("never draws a cut title without its ellipsis", () => {

@@ -313,8 +313,10 @@ export interface BarLabel {
   text: string;
   x: number;
   anchor: "start" | "end";
-  /** Drawn over the bar (light text) or beside it on the chart's background. */
+  /** Drawn over the bar or beside it on the chart's background. */
   inside: boolean;
+  /** Wholly over the bar's progress fill (light text there); elsewhere the text takes the page's colour. */
+  onFill: boolean;
 }
 
 /** `text` cut to fit `room` pixels with a final "…" (the empty text when not even that fits). */
@@ -332,9 +334,17 @@ export function ellipsize(text: string, room: number, measure: (s: string) => nu
  */
 export function barLabel(title: string, bar: Pick<BarGeom, "x" | "width" | "progress">, chartWidth: number, measure: (s: string) => number): BarLabel {
   const w = measure(title);
-  if (w <= bar.width - 2 * LABEL_PAD) return { text: title, x: bar.x + LABEL_PAD, anchor: "start", inside: true };
+  const filledTo = bar.x + (bar.width * bar.progress) / 100;
+  const inside = (text: string): BarLabel => ({
+    text,
+    x: bar.x + LABEL_PAD,
+    anchor: "start",
+    inside: true,
+    onFill: bar.x + LABEL_PAD + measure(text) <= filledTo,
+  });
+  if (w <= bar.width - 2 * LABEL_PAD) return inside(title);
   const right = bar.x + bar.width + 4 + measure(`${bar.progress}%`) + LABEL_PAD;
-  if (right + w <= chartWidth) return { text: title, x: right, anchor: "start", inside: false };
-  if (bar.x - LABEL_PAD - w >= 0) return { text: title, x: bar.x - LABEL_PAD, anchor: "end", inside: false };
-  return { text: ellipsize(title, bar.width - 2 * LABEL_PAD, measure), x: bar.x + LABEL_PAD, anchor: "start", inside: true };
+  if (right + w <= chartWidth) return { text: title, x: right, anchor: "start", inside: false, onFill: false };
+  if (bar.x - LABEL_PAD - w >= 0) return { text: title, x: bar.x - LABEL_PAD, anchor: "end", inside: false, onFill: false };
+  return inside(ellipsize(title, bar.width - 2 * LABEL_PAD, measure));
 }

@@ -32,6 +32,17 @@ test("the seeded timeline draws and exports", async () => {
     .locator("text", { hasText: /^W\d+$/ })
     .first()
     .waitFor();
+  // Every bar shows its whole title, inside or beside it, or a start cut with "…"; its tooltip holds the whole.
+  const labels = await chart
+    .locator('[data-kind="bar"]')
+    .evaluateAll((bars) => bars.map((b) => [b.querySelector("title")?.textContent ?? "", b.querySelector('[data-kind="bar-label"]')?.textContent ?? ""]));
+  assert.ok(labels.length >= 4, JSON.stringify(labels));
+  for (const [whole, shown] of labels) assert.ok(shown === whole || (shown.endsWith("…") && whole.startsWith(shown.slice(0, -1))), `${whole}: ${shown}`);
+  assert.ok(
+    labels.some(([whole, shown]) => whole === "Billing hook" && shown === whole),
+    JSON.stringify(labels),
+  );
+  await page.screenshot({ path: `${SHOTS}/timeline-week-light.png` });
 
   await page.getByRole("button", { name: "Export" }).click();
   const file = join(dir, "apollo-launch-timeline.csv");
