@@ -19,12 +19,15 @@ try {
     await item(page, "plan.pdf").click();
     await page.getByText("Page 1 of 3 — download for the full document.").waitFor({ timeout: 20_000 });
     await page.screenshot({ path: `${dir}/details-pdf-${scheme}.png` });
+    await item(page, "brief.docx").click();
+    await page.getByTestId("details-document").getByTestId("document-html").waitFor({ timeout: 20_000 });
+    await page.screenshot({ path: `${dir}/details-docx-${scheme}.png` });
     await item(page, "brief.docx").dblclick();
-    await page.getByTestId("document-html").waitFor({ timeout: 20_000 });
+    await page.getByTestId("preview-dialog").getByTestId("document-html").waitFor({ timeout: 20_000 });
     await page.screenshot({ path: `${dir}/preview-docx-${scheme}.png` });
     await page.keyboard.press("Escape");
     await item(page, "numbers.xlsx").dblclick();
-    await page.getByTestId("document-table").waitFor({ timeout: 20_000 });
+    await page.getByTestId("preview-dialog").getByTestId("document-table").waitFor({ timeout: 20_000 });
     await page.screenshot({ path: `${dir}/preview-xlsx-${scheme}.png` });
     await page.keyboard.press("Escape");
     await page.getByRole("button", { name: "More actions for Projects" }).click();
