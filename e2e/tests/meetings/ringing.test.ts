@@ -41,8 +41,8 @@ test("the callee answers: the outgoing screen shows a live preview, the incoming
   await outgoing.getByText("Calling Milo Fischer…").waitFor({ timeout: 20_000 });
   await outgoing.getByText("1:1 Call").waitFor();
   assert.equal(await outgoing.getByText("End-to-end encrypted").count(), 0);
-  // One control hangs up.
-  assert.deepEqual(await outgoing.getByRole("button", { name: /^(Cancel|End Call)$/ }).allTextContents(), ["End Call"]);
+  // The screen offers both "Cancel" and "End Call"; either hangs up.
+  assert.deepEqual(await outgoing.getByRole("button", { name: /^(Cancel|End Call)$/ }).allTextContents(), ["Cancel", "End Call"]);
   const preview = outgoing.getByLabel("Your preview");
   await until("decoded preview frames", async () => (await preview.evaluate((v: HTMLVideoElement) => v.videoWidth)) > 0);
 

@@ -242,6 +242,9 @@ function OutgoingScreen({ call }: { call: OutgoingCall }) {
               Chat
             </Button>
           ) : null}
+          <Button variant="secondary" onClick={end}>
+            Cancel
+          </Button>
           <Button className="bg-red-600" onClick={end}>
             <PhoneOff size={16} />
             End Call
