@@ -22,7 +22,8 @@ test("without a camera the pre-join shows the camera off; backing out of the ins
   assert.equal(await pre.getByLabel("Camera preview").count(), 0);
   assert.ok(await pre.getByRole("button", { name: "Camera Off" }).isDisabled());
   const cameras = pre.getByRole("combobox", { name: "Camera" });
-  assert.deepEqual(await cameras.locator("option").allTextContents(), ["No cameras found"]);
+  // An empty device list names its one entry "System default" and cannot be opened.
+  assert.deepEqual(await cameras.locator("option").allTextContents(), ["System default"]);
   assert.ok(await cameras.isDisabled());
   await shots(page, "prejoin-no-camera");
 

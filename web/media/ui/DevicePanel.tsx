@@ -15,16 +15,13 @@ function DeviceSelect({
   options,
   value,
   onChange,
-  empty = "System default",
 }: {
   label: string;
   options: Array<{ value: string; label: string }>;
   value: string;
   onChange(v: string): void;
-  /** What an empty list shows. */
-  empty?: string;
 }) {
-  const list = options.length ? options : [{ value: "", label: empty }];
+  const list = options.length ? options : [{ value: "", label: "System default" }];
   return (
     <label className="flex flex-col gap-1 text-xs">
       <span>{label}</span>
@@ -50,7 +47,7 @@ export interface DevicePanelProps {
   onNoiseSuppression(on: boolean): void;
   /** Hides the video tab (voice calls, audio-only guests). */
   audioOnly?: boolean;
-  /** The machine has no camera: the list says so and the camera switch stays off. */
+  /** The machine has no camera: the camera switch stays off. */
   noCamera?: boolean;
   /** Each new value opens the video tab at the virtual backgrounds (a "Background" button elsewhere). */
   backgroundsRequest?: number;
@@ -117,7 +114,6 @@ export function DevicePanel(p: DevicePanelProps) {
             options={camera.devices.map((d) => ({ value: d.id, label: d.name }))}
             value={camera.selectedIndex === null ? "" : String(camera.selectedIndex)}
             onChange={(v) => cameraClient.setSelectedIndex(Number(v))}
-            empty={p.noCamera ? "No cameras found" : undefined}
           />
           <label className="flex items-center justify-between text-sm">
             <span>Adjust for low light</span>
