@@ -11,6 +11,7 @@ import { Dialog } from "@/ui/dialog";
 import { Button } from "@/ui/button";
 import { PENDING_KEY, usePendingActions, type PendingAction } from "@/desktop/ai-pending";
 import { confirmEdits, spaced } from "./rules";
+import { formatDateTime } from "@/ui/dates";
 
 interface Draft {
   to?: string;
@@ -99,7 +100,7 @@ export default function ActionDialog() {
           <>
             <div>
               <p className="text-xs uppercase text-text-muted">
-                {spaced(action.actionType)} · {new Date(action.createdAt).toLocaleString()}
+                {spaced(action.actionType)} · {formatDateTime(action.createdAt)}
               </p>
               <p className="font-medium" data-testid="ai-action-title">
                 {titleOf(action)}

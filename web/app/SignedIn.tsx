@@ -50,7 +50,9 @@ export default function OrgGate() {
   }, [orgs.data, orgId, setOrganisation]);
 
   const current = orgs.data?.find((o) => o.id === orgId);
-  useEffect(() => applyOrganisationTimeZone(current?.timezone), [current?.timezone]);
+  // Set while rendering, before the pages below format a date: applied in an effect, it came after
+  // their first render, and a page that did not render again kept the machine's zone.
+  applyOrganisationTimeZone(current?.timezone);
 
   if (orgs.isLoading) return <GateSpinner />;
   if (orgs.isError) {

@@ -10,7 +10,7 @@ import { useRowActions } from "./row-actions";
 import { CreateTaskDialog } from "@/ui/create-task/CreateTaskDialog";
 import { useWindowedList } from "./useWindowedList";
 import { MessageRow } from "./MessageRow";
-import { messageRights } from "./rules";
+import { dayDividers, messageRights } from "./rules";
 import { useSaved } from "./keep";
 import { usePinAction } from "./pins/Pins";
 import { useForwarding } from "./forward/Selection";
@@ -76,6 +76,8 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
     for (const r of records) if (!inCache.has(r.id)) shown.push(queuedMessage(r, p.myId, refused.get(r.id)));
     return shown;
   }, [q.data, records, refused, p.myId]);
+
+  const dividers = useMemo(() => dayDividers(messages), [messages]);
 
   const onMessages = p.onMessages;
   useEffect(() => onMessages?.(messages), [messages, onMessages]);
@@ -143,13 +145,15 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
             <div className="py-10 text-center text-sm text-text-muted">{p.channel.type === "direct" ? "No messages yet." : "No messages yet. Say hello."}</div>
           ) : (
             <>
-              <div className="my-2 text-center text-xs text-text-muted">
-                {new Date().toLocaleDateString([], { day: "numeric", month: "short", year: "numeric" })}
-              </div>
               <div ref={win.rows}>
                 <div style={{ height: win.before }} aria-hidden />
                 {messages.slice(win.start, win.end).map((m) => (
                   <div key={m.id} ref={win.measureRef(m.id)} data-row-id={m.id}>
+                    {dividers.has(m.id) ? (
+                      <div data-testid="date-divider" className="my-2 text-center text-xs text-text-muted">
+                        {dividers.get(m.id)}
+                      </div>
+                    ) : null}
                     <MessageRow
                       msg={m}
                       myId={p.myId}

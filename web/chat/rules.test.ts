@@ -13,6 +13,7 @@ import {
   readReceiptTarget,
   sendRoute,
   typingLine,
+  dayDividers,
 } from "./rules";
 import { readDrafts, draftTarget } from "./drafts";
 import type { Channel, Message } from "./types";
@@ -217,4 +218,33 @@ describe("the first URL of a message", () => {
     ["mailto:x@y.org and ftp://x.org", null],
     ["https://", null],
   ])("%j", (content, want) => expect(firstUrl(content)).toBe(want));
+});
+
+describe("dayDividers", () => {
+  const at = (id: string, createdAt: string) => ({ id, createdAt });
+  // Berlin is an hour ahead of UTC in December: 23:30 UTC is already the next day there.
+  it.each([
+    [
+      "one per day, before its first message",
+      [at("a", "2026-12-16T09:00:00Z"), at("b", "2026-12-16T15:00:00Z"), at("c", "2026-12-17T08:00:00Z")],
+      "UTC",
+      [
+        ["a", "Dec 16, 2026"],
+        ["c", "Dec 17, 2026"],
+      ],
+    ],
+    [
+      "a new day at the zone's midnight",
+      [at("a", "2026-12-16T22:30:00Z"), at("b", "2026-12-16T23:30:00Z")],
+      "Europe/Berlin",
+      [
+        ["a", "Dec 16, 2026"],
+        ["b", "Dec 17, 2026"],
+      ],
+    ],
+    ["the same messages in UTC", [at("a", "2026-12-16T22:30:00Z"), at("b", "2026-12-16T23:30:00Z")], "UTC", [["a", "Dec 16, 2026"]]],
+    ["none for no messages", [], "UTC", []],
+  ] as const)("%s", (_, list, zone, want) => {
+    expect([...dayDividers(list, zone)]).toEqual(want);
+  });
 });

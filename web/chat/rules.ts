@@ -3,6 +3,7 @@
 import type { Connection } from "@/store/main";
 import type { PresenceStatus } from "@/api/presence";
 import type { Channel, Message } from "./types";
+import { dayKey, formatDate } from "@/ui/dates";
 
 export type SendRoute = "send" | "queue";
 
@@ -48,6 +49,20 @@ export function listTime(iso: string, now = new Date()): string {
   const d = new Date(iso);
   if (sameDay(d, now)) return timeOfDay(iso);
   return d.toLocaleDateString([], { day: "numeric", month: "short" });
+}
+
+/** The date dividers of a list in time order: the first message of each day (in the organisation's
+ * zone) → that day's date. */
+export function dayDividers(messages: ReadonlyArray<{ id: string; createdAt: string }>, zone?: string | null): Map<string, string> {
+  const out = new Map<string, string>();
+  let last = "";
+  for (const m of messages) {
+    const day = zone === undefined ? dayKey(m.createdAt) : dayKey(m.createdAt, zone);
+    if (!day || day === last) continue;
+    last = day;
+    out.set(m.id, zone === undefined ? formatDate(m.createdAt) : formatDate(m.createdAt, zone));
+  }
+  return out;
 }
 
 /** Conversations, most recently updated first. */

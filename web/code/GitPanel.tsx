@@ -11,6 +11,7 @@ import type { OpenFiles } from "./open-files";
 import { PullRequests, type PrProps } from "./PullRequests";
 import type { DiffTarget } from "./DiffView";
 import { usePull } from "./RepoMenus";
+import { formatDateTime } from "@/ui/dates";
 
 const FIELD = "min-w-0 rounded border border-border bg-surface px-1.5 py-0.5 text-xs";
 const H = "text-xs font-semibold uppercase text-text-muted";
@@ -258,7 +259,7 @@ function Connected({ w, canEdit, manage, files, m, onDiff, prs }: Props) {
           <div key={c.sha + c.date} className="text-xs">
             <span className="font-mono text-text-muted">{c.sha.slice(0, 7)}</span> {c.message}
             <div className="text-text-muted">
-              {c.author} · {new Date(c.date).toLocaleString()}
+              {c.author} · {formatDateTime(c.date)}
             </div>
           </div>
         ))}

@@ -9,6 +9,7 @@ import { ErrorPanel, SkeletonRows } from "@/ui/misc";
 import { useListMutations, useWorkspaces, type Workspace } from "./api";
 import { initials, useMe, usePeople } from "./people";
 import { roleOf } from "./rights";
+import { formatDateTime } from "@/ui/dates";
 
 const TABS: Array<[string, string]> = [
   ["overview", "Overview"],
@@ -145,7 +146,7 @@ function Card({ w, onOpen }: { w: Workspace; onOpen: () => void }) {
           </span>
         ))}
         {w.members.length > 4 && <span className="text-xs text-text-muted">+{w.members.length - 4}</span>}
-        <span className="ml-auto text-xs text-text-muted">{new Date(w.updatedAt).toLocaleString()}</span>
+        <span className="ml-auto text-xs text-text-muted">{formatDateTime(w.updatedAt)}</span>
       </div>
       <Dialog open={confirm} onOpenChange={setConfirm} title={`Delete "${w.name}"? This cannot be undone.`}>
         <div className="flex justify-end gap-2">

@@ -10,6 +10,7 @@ import { STATUS_LETTER } from "./git";
 import { useBranches, useDiff } from "./git-api";
 import { usePrMutations, usePullRequests, useFindings, useReadiness } from "./pr-api";
 import { blockersText, prActions, readinessLabel, splitFindings, STATE_LABEL, type Finding, type PullRequest } from "./pr-rules";
+import { formatDateTime } from "@/ui/dates";
 
 const FIELD = "min-w-0 rounded border border-border bg-surface px-1.5 py-0.5 text-xs";
 const H = "text-xs font-semibold uppercase text-text-muted";
@@ -159,7 +160,7 @@ function Expanded({ w, pr, meId, manage, mayDecide, name, onDiff }: PrProps & { 
   return (
     <div aria-label={`Pull request #${pr.number}`} className="flex flex-col gap-2 border-t border-border p-2 text-xs">
       <div className="text-text-muted">
-        by {name(pr.authorId)} · {new Date(pr.createdAt).toLocaleString()}
+        by {name(pr.authorId)} · {formatDateTime(pr.createdAt)}
       </div>
       <div aria-label="Reviewers" className="flex flex-col gap-0.5">
         {pr.reviewers.length === 0 ? (

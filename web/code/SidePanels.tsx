@@ -9,6 +9,7 @@ import { Button } from "@/ui/button";
 import { ROOT, useActivity, useTaskLinks, type useCodeMutations, type Workspace } from "./api";
 import { ROLE_LABELS, type CodeRole } from "./rights";
 import { personName, usePeople } from "./people";
+import { formatDateTime } from "@/ui/dates";
 
 type M = ReturnType<typeof useCodeMutations>;
 
@@ -242,7 +243,7 @@ export function ActivityPanel({ workspaceId, name }: { workspaceId: string; name
       {rows.map((r, i) => (
         <li key={r.id ?? i}>
           <span className="font-medium">{name(r.actorId)}</span> {r.summary}
-          <div className="text-xs text-text-muted">{new Date(r.createdAt).toLocaleString()}</div>
+          <div className="text-xs text-text-muted">{formatDateTime(r.createdAt)}</div>
         </li>
       ))}
     </ul>

@@ -8,6 +8,7 @@ import { Dialog } from "@/ui/dialog";
 import { Button } from "@/ui/button";
 import { driveApi, type NodeType } from "./api";
 import type { Visibility } from "./rules";
+import { formatDate } from "@/ui/dates";
 
 const PRINCIPALS = ["user", "department", "role", "group", "organisation"] as const;
 const HINTS: Record<string, string> = { group: "channel:<id> / project:<id>", department: "Department id", role: "Role name", organisation: "organisation" };
@@ -181,7 +182,7 @@ export function ShareDialog({
               <span className="text-text-muted">{g.principalType}</span>
               <span className="min-w-0 flex-1 truncate">{g.principalType === "user" ? memberName(g.principalId) : g.principalId}</span>
               <span>{roleText(g.role)}</span>
-              {g.expiresAt ? <span className="text-xs text-text-muted">{"until " + new Date(g.expiresAt).toLocaleDateString()}</span> : null}
+              {g.expiresAt ? <span className="text-xs text-text-muted">{"until " + formatDate(g.expiresAt)}</span> : null}
               <Button size="sm" variant="ghost" onClick={() => revoke(g.id)}>
                 Revoke
               </Button>

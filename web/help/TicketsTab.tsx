@@ -13,6 +13,7 @@ import { Button } from "@/ui/button";
 import { Input } from "@/ui/input";
 import { createTicket, getRoles, getTickets, helpKeys, type NewTicket, type Ticket } from "./api";
 import { addAttachments, assignableRoles, formatSize, roleText } from "./rules";
+import { formatDate } from "@/ui/dates";
 
 const CATEGORIES = ["Account", "Billing", "Technical issue", "Feature request", "Other"];
 const PRIORITIES: Array<[string, string]> = [
@@ -184,7 +185,7 @@ function MyTickets({ orgId }: { orgId: string }) {
                 </div>
               </div>
               {t.description ? <p className="mt-1 whitespace-pre-line text-sm text-text-secondary">{t.description}</p> : null}
-              <p className="mt-1 text-xs text-text-muted">{`Assigned to ${roleText(t.assigneeRole) || "—"} · ${new Date(t.createdAt).toLocaleDateString()}`}</p>
+              <p className="mt-1 text-xs text-text-muted">{`Assigned to ${roleText(t.assigneeRole) || "—"} · ${formatDate(t.createdAt)}`}</p>
               {t.attachments?.length ? (
                 <div className="mt-2 flex flex-wrap gap-1.5">
                   {t.attachments.map((a) => (

@@ -28,9 +28,10 @@ import {
 } from "./queries";
 import { dayIn, deleteEndedQuestion, plural } from "./rules";
 import { sessionState, STAGES } from "./interview-rules";
+import { formatDateTime } from "@/ui/dates";
 
 const go = (view: string, params?: Record<string, string>) => useMainStore.getState().setActiveView(view, params);
-const when = (iso?: string | null) => (iso ? new Date(iso).toLocaleString([], { dateStyle: "medium", timeStyle: "short" }) : "");
+const when = (iso?: string | null) => formatDateTime(iso);
 
 export function TasksWidget({ title }: { title: string }) {
   const projects = useProjects();

@@ -13,6 +13,7 @@ import { LinkButton, QueryBody, Section } from "./Section";
 import { today, useMe, useMyEvaluations, usePendingEvaluations, useSessions } from "./queries";
 import { dayIn } from "./rules";
 import { averageRating, monthChange, ratingTrend, recruiterBrief, sessionAction, sessionState, skillAverages, timeOf } from "./interview-rules";
+import { formatDate, formatDateTime } from "@/ui/dates";
 
 const go = (view: string, params?: Record<string, string>) => useMainStore.getState().setActiveView(view, params);
 const monthLabel = (month: string) => new Date(`${month}-15T12:00:00Z`).toLocaleDateString([], { month: "short", timeZone: "UTC" });
@@ -164,7 +165,7 @@ export default function RecruiterHome() {
                   {upcoming.slice(0, 5).map((s) => (
                     <li key={s.id}>
                       {s.candidateName} · {/phone/i.test(s.interviewType ?? "") ? "Phone" : "Video"}
-                      <span className="block text-xs text-text-muted">{new Date(s.scheduledAt).toLocaleString()}</span>
+                      <span className="block text-xs text-text-muted">{formatDateTime(s.scheduledAt)}</span>
                     </li>
                   ))}
                 </ul>
@@ -185,7 +186,7 @@ export default function RecruiterHome() {
                     <li key={e.id} className="flex items-center justify-between gap-2">
                       <span>
                         {e.candidateName ?? "Candidate"}
-                        <span className="block text-xs text-text-muted">{new Date(e.createdAt).toLocaleDateString()}</span>
+                        <span className="block text-xs text-text-muted">{formatDate(e.createdAt)}</span>
                       </span>
                       <Stars rating={averageRating([e]) ?? 0} />
                     </li>

@@ -10,6 +10,7 @@ import { LinkButton, QueryBody, Section } from "./Section";
 import { today, useOrg, useTodos, type Todo } from "./queries";
 import { dayIn } from "./rules";
 import { getDisplayTimeZone } from "@/api/timezone";
+import { formatDate } from "@/ui/dates";
 
 const due = (t: Todo) => (t.dueDate ? dayIn(new Date(t.dueDate), getDisplayTimeZone()) : null);
 const byDue = (a: Todo, b: Todo) => (due(a) ?? "9999").localeCompare(due(b) ?? "9999");
@@ -55,7 +56,7 @@ export function FocusToday() {
               <ul className="space-y-1">
                 {shown.map((t) => {
                   const d = due(t);
-                  const tag = t.completed ? "Done" : !d ? "—" : d < day ? "Overdue" : d === day ? "Today" : new Date(t.dueDate!).toLocaleDateString();
+                  const tag = t.completed ? "Done" : !d ? "—" : d < day ? "Overdue" : d === day ? "Today" : formatDate(t.dueDate);
                   return (
                     <li key={t.id}>
                       <button type="button" onClick={() => toggle.mutate(t)} className="flex w-full justify-between gap-2 text-left">

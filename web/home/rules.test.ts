@@ -16,6 +16,7 @@ import {
   visibleWidgets,
 } from "./rules";
 import type { MemberContext } from "@/api/permissions";
+import { formatDate } from "@/ui/dates";
 
 const NOW = Date.parse("2026-06-15T12:00:00Z");
 const daysAgo = (n: number) => new Date(NOW - n * 86_400_000).toISOString();
@@ -95,7 +96,7 @@ describe("ages", () => {
   });
   it("older than a day", () => {
     expect(conversationAge(at(2 * 86_400_000), NOW)).toBe("2d ago");
-    expect(activityAge(at(2 * 86_400_000), NOW)).toBe(at(2 * 86_400_000).toLocaleDateString());
+    expect(activityAge(at(2 * 86_400_000), NOW)).toBe(formatDate(at(2 * 86_400_000)));
   });
 });
 

@@ -2,6 +2,7 @@
 // activity sentences and the widget grid's visibility.
 import { hasPermission, type MemberContext } from "@/api/permissions";
 import { dateTimeFormat } from "@/api/timezone";
+import { formatDate } from "@/ui/dates";
 
 export const plural = (n: number, word: string) => `${word}${n === 1 ? "" : "s"}`;
 
@@ -91,7 +92,7 @@ export function activityAge(at: string | Date, now = Date.now()): string {
   if (min < 60) return `${min} min ago`;
   const hr = Math.floor(min / 60);
   if (hr < 24) return `${hr} ${plural(hr, "hr")} ago`;
-  return new Date(at).toLocaleDateString();
+  return formatDate(at);
 }
 
 /** "now", "nm", "nh", else the date (inbox rows). */
@@ -101,7 +102,7 @@ export function shortAge(at: string | Date, now = Date.now()): string {
   if (min < 60) return `${min}m`;
   const hr = Math.floor(min / 60);
   if (hr < 24) return `${hr}h`;
-  return new Date(at).toLocaleDateString();
+  return formatDate(at);
 }
 
 /** "just now", "nm ago", "nh ago", "nd ago" (conversation previews). */

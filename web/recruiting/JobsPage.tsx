@@ -21,6 +21,7 @@ import { JobText } from "./JobText";
 import type { JobOpening } from "./types";
 import { INPUT, ListState, PageFrame, Pager, SelectField, StatCard } from "./ui";
 import { TABLE_GAPS } from "@/ui/table";
+import { formatDate } from "@/ui/dates";
 
 export const JOB_STATUS_LABEL: Record<string, string> = { draft: "Draft", open: "Open", on_hold: "On Hold", closed: "Closed" };
 const locationParts = (j: JobOpening) =>
@@ -249,7 +250,7 @@ export function JobsBody() {
                           {JOB_STATUS_LABEL[j.status] ?? j.status}
                         </td>
                         <td className="whitespace-nowrap">
-                          {new Date(j.createdAt).toLocaleDateString()}
+                          {formatDate(j.createdAt)}
                           <span className="block text-xs text-text-muted">{ageText(j.createdAt)}</span>
                         </td>
                         <td>

@@ -9,6 +9,7 @@ import { Field, Input } from "@/ui/input";
 import { beginMfaSetup, changePassword, disableMfa, enableMfa, getMfaStatus, regenerateMfaRecoveryCodes, settingsKeys, type MfaStatus } from "./api";
 import { canChangePassword } from "./rules";
 import { ErrorLine, SectionCard } from "./Switch";
+import { formatDate } from "@/ui/dates";
 
 const worded = (e: unknown, fallback: string) => errorMessage(e, fallback);
 
@@ -169,7 +170,7 @@ function TwoFactorCard({ status }: { status: MfaStatus | undefined }) {
       <div className="flex max-w-md flex-col gap-3">
         <p className="text-sm">
           <span className="font-medium text-green-700 dark:text-green-400">Enabled</span>
-          {status.enabledAt ? " on " + new Date(status.enabledAt).toLocaleDateString() : ""}
+          {status.enabledAt ? " on " + formatDate(status.enabledAt) : ""}
           {status.required ? " (required)" : ""}
         </p>
         <p className="text-sm text-text-muted">{n + (n === 1 ? " unused recovery code" : " unused recovery codes") + " remaining."}</p>

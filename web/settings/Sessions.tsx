@@ -3,9 +3,10 @@ import { sessionDeviceLabel } from "@/api/device-label";
 import { Button } from "@/ui/button";
 import { getSessions, revokeSession, settingsKeys, type AuthSession } from "./api";
 import { SectionCard } from "./Switch";
+import { formatDate, formatDateTime } from "@/ui/dates";
 
-const dateTime = (iso?: string | null) => (iso ? new Date(iso).toLocaleString() : "");
-const date = (iso?: string | null) => (iso ? new Date(iso).toLocaleDateString() : "");
+const dateTime = (iso?: string | null) => formatDateTime(iso);
+const date = (iso?: string | null) => formatDate(iso);
 
 function useSessionList() {
   const qc = useQueryClient();

@@ -1,3 +1,4 @@
+import { formatDate, formatDateTime } from "@/ui/dates";
 // What the details panel shows for a project or a meeting, from the records the service returns.
 export interface ProjectRecord {
   id: string;
@@ -47,5 +48,5 @@ export function dateText(iso: string | null | undefined, withTime = false): stri
   if (!iso) return "";
   const d = new Date(iso);
   if (Number.isNaN(d.getTime())) return "";
-  return withTime ? d.toLocaleString() : d.toLocaleDateString();
+  return withTime ? formatDateTime(d) : formatDate(d);
 }

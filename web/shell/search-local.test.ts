@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { MemberContext } from "@/api/permissions";
 import { adminEntries, localEntries, mergeAndFilter, searchQuery } from "./search-local";
 import type { SearchEntry } from "./search-results";
+import { formatDateTime } from "@/ui/dates";
 
 const member = (over: Partial<MemberContext>): MemberContext => ({
   id: "m1",
@@ -63,7 +64,7 @@ describe("local entries", () => {
 
   it("shows a scheduled time when the meeting has one", () => {
     const [e] = localEntries({ meetings: [{ id: "m", title: "Plan", status: "scheduled", scheduledAt: "2030-05-01T09:30:00Z" }] });
-    expect(e!.subtitle).toBe(new Date("2030-05-01T09:30:00Z").toLocaleString());
+    expect(e!.subtitle).toBe(formatDateTime("2030-05-01T09:30:00Z"));
   });
 });
 

@@ -5,6 +5,7 @@ import { hasPermission, type MemberContext } from "@/api/permissions";
 import type { SearchEntry, Chip } from "./search-results";
 import { chipType } from "./search-results";
 import { displayName } from "@/api/users";
+import { formatDateTime } from "@/ui/dates";
 
 export interface CachedChannel {
   id: string;
@@ -46,7 +47,7 @@ const isVoice = (type: string | null | undefined) => type === "voice_room" || ty
 function meetingSubtitle(m: CachedMeeting): string {
   if (m.status === "started") return "Live";
   if (m.status === "ended") return "Ended";
-  if (m.scheduledAt && !Number.isNaN(Date.parse(m.scheduledAt))) return new Date(m.scheduledAt).toLocaleString();
+  if (m.scheduledAt && !Number.isNaN(Date.parse(m.scheduledAt))) return formatDateTime(m.scheduledAt);
   return "Upcoming";
 }
 

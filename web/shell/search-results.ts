@@ -1,6 +1,7 @@
 // Mapping of server search results to entries that open a view, and the recent-search list.
 import type { ViewParams } from "@/store/main";
 import { persistedGet, persistedSet, type PersistedScope } from "@/native/db/persisted";
+import { formatDate } from "@/ui/dates";
 
 export interface SearchEntry {
   key: string;
@@ -92,7 +93,7 @@ export function mapServerResult(r: ServerResult): SearchEntry {
       view = "interview";
       break;
   }
-  const date = r.createdAt ? new Date(r.createdAt).toLocaleDateString() : "";
+  const date = r.createdAt ? formatDate(r.createdAt) : "";
   return {
     key: `${t}:${r.id}`,
     type: t,

@@ -12,6 +12,7 @@ import { FILLS, LINE_COLORS, TEXT_COLORS } from "./render/palettes";
 import type { Partial1 } from "./store/batch";
 import { canEdit } from "./store/board-store";
 import { boardStore, useBoard } from "./store/instance";
+import { formatDate } from "@/ui/dates";
 
 const apply = (u: Partial1) => boardStore.getState().applyBatch({ update: [u] }, "style");
 const field = "w-full rounded border border-border bg-surface px-1 py-0.5";
@@ -215,7 +216,7 @@ function BoardProperties({ canvasId, board, edit }: { canvasId: string; board: B
         <dt>Objects</dt>
         <dd>{count}</dd>
         <dt>Created</dt>
-        <dd>{board?.createdAt ? new Date(board.createdAt).toLocaleDateString() : ""}</dd>
+        <dd>{board?.createdAt ? formatDate(board.createdAt) : ""}</dd>
       </dl>
     </div>
   );

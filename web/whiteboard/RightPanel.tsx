@@ -20,6 +20,7 @@ import { boardStore, useBoard } from "./store/instance";
 import { plural } from "./wording";
 import { Properties } from "./Properties";
 import { convertToTasks } from "./ConvertDialog";
+import { formatTime } from "@/ui/dates";
 
 const TABS: Array<[string, string]> = [
   ["ai", "AI"],
@@ -289,7 +290,7 @@ function History({ canvasId }: { canvasId: string }) {
             {v.label ? ` · ${v.label}` : ""}
           </span>
           <span className="text-xs text-text-muted">
-            {v.trigger} · {new Date(v.createdAt).toLocaleTimeString()}
+            {v.trigger} · {formatTime(v.createdAt)}
           </span>
           {canEdit(role) && (
             <Button

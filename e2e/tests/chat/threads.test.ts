@@ -35,6 +35,10 @@ test("reply in a thread with its own draft, follow, add a person, the count grow
     // A draft typed in the thread stays with the thread, not with the channel.
     const reply = panel.getByTestId("composer").locator("textarea");
     assert.equal(await reply.getAttribute("placeholder"), "Reply in thread");
+    // The narrow panel's hint is read whole, not cut off.
+    const hint = panel.getByTestId("composer-hint");
+    assert.match(await hint.innerText(), /\/ for commands$/);
+    assert.ok(await hint.evaluate((el) => el.scrollWidth <= el.clientWidth && el.scrollHeight <= el.clientHeight), "the hint fits its box");
     await reply.fill("Count me in");
     await panel.getByRole("button", { name: "Close thread" }).click();
     assert.equal(await composer(page).inputValue(), "");

@@ -403,7 +403,8 @@ export function Composer(p: ComposerProps) {
             />
           </>
         )}
-        <span className="ml-2 flex-1 truncate text-[11px] text-text-muted">
+        {/* Wraps rather than cut: the thread panel's composer is too narrow for it on one line. */}
+        <span data-testid="composer-hint" className="ml-2 min-w-0 flex-1 text-[11px] leading-tight text-text-muted">
           {p.draftKey && text.trim() ? "Draft saved" : "Enter to send · Shift + Enter for new line · @ to mention · / for commands"}
         </span>
         <button

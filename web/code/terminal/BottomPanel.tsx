@@ -12,6 +12,7 @@ import { execKeys, isActive, readLogs, useExecMutations, useExecutions, type Exe
 import { OutputStore } from "./output-store";
 import { OutputView } from "./OutputView";
 import { KIND_FILLS, sessionTitle, statusText, walkHistory } from "./terminal-rules";
+import { formatTime } from "@/ui/dates";
 
 const TABS = ["Terminal", "Tests", "Problems", "Output", "Debug Console"] as const;
 const FIELD = "min-w-0 rounded border border-border bg-surface px-1.5 py-0.5 text-xs";
@@ -295,7 +296,7 @@ function Runs({ runs, store, name, empty }: { runs: Execution[]; store: OutputSt
             </span>
             <span className={x.status === "succeeded" ? "text-green-600" : isActive(x) ? "text-blue-500" : "text-red-500"}>{statusText(x)}</span>
             <span className="ml-auto text-text-muted">{name(x.startedBy)}</span>
-            <span className="text-text-muted">{new Date(x.createdAt).toLocaleTimeString()}</span>
+            <span className="text-text-muted">{formatTime(x.createdAt)}</span>
           </button>
         </li>
       ))}

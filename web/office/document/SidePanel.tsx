@@ -4,6 +4,7 @@ import { useHasPermission } from "@/shell/member-context";
 import { Button } from "@/ui/button";
 import { docPath, keys, useActivity, useComments, useOfficeCall, usePermissions, useVersions, type Comment, type OfficeDoc } from "../api";
 import { rightsOf, type DocRole } from "../rules";
+import { formatDateTime } from "@/ui/dates";
 
 type Tab = "comments" | "versions" | "share" | "activity";
 const INPUT = "h-8 min-w-0 flex-1 rounded-md border border-border bg-background px-2 text-xs";
@@ -39,7 +40,7 @@ export function SidePanel({ doc, role, meId }: { doc: OfficeDoc; role: DocRole; 
             <ul className="flex flex-col gap-1">
               {activity.data.map((a) => (
                 <li key={a.id}>
-                  {a.action} <span className="text-text-muted">· {new Date(a.createdAt).toLocaleString()}</span>
+                  {a.action} <span className="text-text-muted">· {formatDateTime(a.createdAt)}</span>
                 </li>
               ))}
             </ul>
@@ -129,7 +130,7 @@ function CommentBody({ c }: { c: Comment }) {
   return (
     <div>
       <div className="text-xs text-text-muted">
-        {c.authorId.slice(0, 8)} · {new Date(c.createdAt).toLocaleString()}
+        {c.authorId.slice(0, 8)} · {formatDateTime(c.createdAt)}
       </div>
       {c.anchor?.quote && <blockquote className="my-1 border-l-2 border-amber-400 pl-2 text-xs italic">{c.anchor.quote.slice(0, 200)}</blockquote>}
       <p className="whitespace-pre-wrap">{c.body}</p>
@@ -204,7 +205,7 @@ function Versions({
         <div key={v.id} data-testid="office-version" className="flex flex-col rounded-md border border-border p-2">
           <span>{v.name ?? "Snapshot"}</span>
           <span className="text-xs text-text-muted">
-            {v.trigger} · {new Date(v.createdAt).toLocaleString()}
+            {v.trigger} · {formatDateTime(v.createdAt)}
           </span>
           {canRestore && (
             <Button

@@ -16,6 +16,7 @@ import { Field } from "@/ui/input";
 import { docPath, keys, useFolders, usePermissions, useOfficeCall, useTemplates, useVersions, type OfficeDoc, type Template } from "../api";
 import { accessLink, KIND_LABEL, KIND_PLURAL, requestText, type Kind } from "../rules";
 import { CATEGORIES } from "./categories";
+import { formatDate, formatDateTime } from "@/ui/dates";
 
 const SELECT = "h-9 w-full rounded-md border border-border bg-background px-2 text-sm";
 
@@ -214,7 +215,7 @@ export function ShareDialog({ doc, onClose }: { doc: OfficeDoc; onClose(): void 
             <li key={g.id} data-testid="grant" className="flex items-center gap-2">
               <span className="flex-1">
                 {label(g)} · {g.role}
-                {g.expiresAt ? ` · Expires ${new Date(g.expiresAt).toLocaleDateString()}` : ""}
+                {g.expiresAt ? ` · Expires ${formatDate(g.expiresAt)}` : ""}
               </span>
               {g.role !== "owner" && (
                 <Button
@@ -291,7 +292,7 @@ export function VersionsDialog({ doc, onClose }: { doc: OfficeDoc; onClose(): vo
                 <span className="flex-1">
                   {v.name ?? "Snapshot"}{" "}
                   <span className="text-text-muted">
-                    · {v.trigger} · {new Date(v.createdAt).toLocaleString()}
+                    · {v.trigger} · {formatDateTime(v.createdAt)}
                   </span>
                 </span>
                 {canRestore && (

@@ -7,6 +7,7 @@ import { useHasPermission } from "@/shell/member-context";
 import { Dialog } from "@/ui/dialog";
 import { officeSize } from "../rules";
 import { groupsBySize, storageTone, trashSentence, usedPercent } from "./storage-rules";
+import { formatDate } from "@/ui/dates";
 
 export const STORAGE_ADMIN = "collaboration.storage.admin";
 
@@ -171,7 +172,7 @@ function Breakdown({ d }: { d: StorageBreakdown }) {
         rows={[...d.recentUploads]
           .sort((a, b) => (b.createdAt ?? "").localeCompare(a.createdAt ?? ""))
           .slice(0, 6)
-          .map((f) => [f.name, officeSize(f.size), f.createdAt ? new Date(f.createdAt).toLocaleDateString() : undefined])}
+          .map((f) => [f.name, officeSize(f.size), f.createdAt ? formatDate(f.createdAt) : undefined])}
       />
       <section data-testid="storage-trash">
         <h3 className="mb-1 font-semibold">Trash storage</h3>
