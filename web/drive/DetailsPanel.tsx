@@ -16,7 +16,6 @@ import { useBlobUrl, useLoaded } from "@/files/object-url";
 import { MediaPlayer } from "@/files/MediaPreview";
 import { PdfFirstPage } from "@/files/PdfView";
 import { ArchiveEntries } from "@/files/ArchiveEntries";
-import { DocumentRenderer } from "@/files/DocumentRenderer";
 import { driveApi, shareLink } from "./api";
 import { roleText } from "./ShareDialog";
 
@@ -50,18 +49,11 @@ function DetailsText({ file }: { file: StoredFile }) {
   );
 }
 
-// What can be previewed is the preview dialog's rule: a document it renders is rendered here too.
 function DetailsPreview({ file }: { file: StoredFile }) {
   const kind = previewKind(file);
   if (kind === "image") return <DetailsImage file={file} />;
   if (kind === "video" || kind === "audio") return <MediaPlayer file={file} kind={kind} failed={PREVIEW_NONE} />;
   if (kind === "pdf") return <PdfFirstPage file={file} />;
-  if (kind === "document")
-    return (
-      <div data-testid="details-document" className="max-h-72 overflow-auto rounded border border-border bg-surface-elevated/40">
-        <DocumentRenderer file={file} />
-      </div>
-    );
   if (kind === "archive" && file.metadata?.archiveEntries?.length) return <ArchiveEntries file={file} />;
   return <DetailsText file={file} />;
 }

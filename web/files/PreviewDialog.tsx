@@ -5,7 +5,7 @@ import { X } from "lucide-react";
 import { Button } from "@/ui/button";
 import { Spinner } from "@/ui/misc";
 import { downloadFile, useStoredFile, type StoredFile } from "./api";
-import { driveKindLabel, previewKind } from "./kinds";
+import { previewKind } from "./kinds";
 import { cardSize } from "./sizes";
 import { ImagePreview, MediaPlayer } from "./MediaPreview";
 import { PdfPages } from "./PdfView";
@@ -70,7 +70,7 @@ export function PreviewDialog({ fileId, file: given, open, onOpenChange, sizeTex
           <div className="flex items-start gap-3 border-b border-border p-4">
             <div className="min-w-0 flex-1">
               <D.Title className="truncate text-base font-semibold">{file?.originalName || "Attachment"}</D.Title>
-              <D.Description className="text-xs text-text-muted">{file ? `${sizeText(file.size)} · ${driveKindLabel(file)}` : "Loading…"}</D.Description>
+              <D.Description className="text-xs text-text-muted">{file ? `${sizeText(file.size)} · ${file.mimeType || "unknown"}` : "Loading…"}</D.Description>
             </div>
             <Button size="sm" variant="secondary" onClick={download} disabled={!file || downloading}>
               {downloading ? "Downloading…" : "Download"}
