@@ -4,7 +4,8 @@ import { Bookmark, FileText, Hash, Lock, Plus, MessageSquarePlus } from "lucide-
 import { useMainStore } from "@/store/main";
 import { useMemberContext } from "@/shell/member-context";
 import { useChannels, useMe, useUserDirectory } from "./queries";
-import { conversationLabel, conversationStatus, conversationSubtitle, listTime, otherMembers, sortConversations } from "./rules";
+import { conversationLabel, conversationStatus, conversationSubtitle, lastActivity, listTime, otherMembers, sortConversations } from "./rules";
+import { useRealtime } from "@/desktop/realtime-provider";
 import { useChatScope } from "./scope";
 import { MessagePane } from "./MessagePane";
 import { usePresenceOf, DOT } from "./presence";
@@ -34,10 +35,28 @@ export default function ChatPage() {
   const [showAll, setShowAll] = useState(false);
   const [creating, setCreating] = useState(false);
 
+  // Messages that arrive after the list was read move their conversation's time and place at once.
+  const rt = useRealtime();
+  const [seen, setSeen] = useState<ReadonlyMap<string, string>>(new Map());
+  useEffect(
+    () =>
+      rt.onRealtimeEvent("message.created", (raw) => {
+        const m = (raw ?? {}) as { channelId?: unknown; createdAt?: unknown };
+        if (typeof m.channelId !== "string" || typeof m.createdAt !== "string") return;
+        const [id, at] = [m.channelId, m.createdAt];
+        setSeen((prev) => (prev.get(id) && Date.parse(prev.get(id)!) >= Date.parse(at) ? prev : new Map(prev).set(id, at)));
+      }),
+    [rt],
+  );
   const list = useMemo(() => {
     const all = channels.data ?? [];
-    return direct ? sortConversations(all.filter((c) => c.type === "direct")) : all.filter((c) => c.type !== "direct");
-  }, [channels.data, direct]);
+    return direct
+      ? sortConversations(
+          all.filter((c) => c.type === "direct"),
+          seen,
+        )
+      : all.filter((c) => c.type !== "direct");
+  }, [channels.data, direct, seen]);
   const userIds = useMemo(() => (direct ? list.flatMap((c) => c.members.map((m) => m.userId)) : []), [list, direct]);
   const dir = useUserDirectory(userIds);
   const active = list.find((c) => c.id === activeId) ?? list[0] ?? null;
@@ -120,7 +139,7 @@ export default function ChatPage() {
                 <span className="min-w-0 flex-1">
                   <span className="flex items-baseline gap-2">
                     <span className="truncate font-medium">{conversationLabel(c, me?.id ?? null, (id) => dir.name(id))}</span>
-                    <span className="ml-auto shrink-0 text-[11px] text-text-muted">{listTime(c.updatedAt ?? c.createdAt)}</span>
+                    <span className="ml-auto shrink-0 text-[11px] text-text-muted">{listTime(lastActivity(c, seen))}</span>
                   </span>
                   <span className="block truncate text-xs text-text-muted">{conversationSubtitle(c, me?.id ?? null, (id) => dir.user(id)?.email)}</span>
                 </span>

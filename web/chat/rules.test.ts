@@ -14,6 +14,8 @@ import {
   sendRoute,
   typingLine,
   dayDividers,
+  lastActivity,
+  sortConversations,
 } from "./rules";
 import { readDrafts, draftTarget } from "./drafts";
 import type { Channel, Message } from "./types";
@@ -246,5 +248,19 @@ describe("dayDividers", () => {
     ["none for no messages", [], "UTC", []],
   ] as const)("%s", (_, list, zone, want) => {
     expect([...dayDividers(list, zone)]).toEqual(want);
+  });
+});
+
+describe("a conversation's last activity follows messages seen after the list was read", () => {
+  const c = (id: string, updatedAt: string) => ({ id, updatedAt, createdAt: "2026-12-01T00:00:00.000Z" });
+  const a = c("a", "2026-12-17T05:57:00.000Z");
+  const b = c("b", "2026-12-17T06:00:00.000Z");
+  it.each([
+    ["nothing seen", new Map<string, string>(), "2026-12-17T05:57:00.000Z", ["b", "a"]],
+    ["a newer message", new Map([["a", "2026-12-17T06:09:00.000Z"]]), "2026-12-17T06:09:00.000Z", ["a", "b"]],
+    ["an older message", new Map([["a", "2026-12-17T05:00:00.000Z"]]), "2026-12-17T05:57:00.000Z", ["b", "a"]],
+  ])("%s", (_, seen, at, order) => {
+    expect(lastActivity(a, seen)).toBe(at);
+    expect(sortConversations([a, b] as never, seen).map((x: { id: string }) => x.id)).toEqual(order);
   });
 });

@@ -65,9 +65,16 @@ export function dayDividers(messages: ReadonlyArray<{ id: string; createdAt: str
   return out;
 }
 
-/** Conversations, most recently updated first. */
-export function sortConversations(list: Channel[]): Channel[] {
-  return [...list].sort((a, b) => (b.updatedAt ?? b.createdAt).localeCompare(a.updatedAt ?? a.createdAt));
+/** A conversation's last activity: its last update, or a newer message seen since the list was read. */
+export function lastActivity(c: Pick<Channel, "id" | "updatedAt" | "createdAt">, seen: ReadonlyMap<string, string> = new Map()): string {
+  const listed = c.updatedAt ?? c.createdAt;
+  const newer = seen.get(c.id);
+  return newer && Date.parse(newer) > Date.parse(listed) ? newer : listed;
+}
+
+/** Conversations, most recently active first. */
+export function sortConversations(list: Channel[], seen?: ReadonlyMap<string, string>): Channel[] {
+  return [...list].sort((a, b) => Date.parse(lastActivity(b, seen)) - Date.parse(lastActivity(a, seen)));
 }
 
 export function typingLine(names: string[]): string {
