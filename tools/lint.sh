@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# `make lint`: the formatters' check, ESLint, the layers of the interface and of the service double, and
-# the host's clang-format and clang-tidy, side by side. Prints only findings; fails if any check has one.
+# `make lint`: the formatters' check, ESLint, the layers of the interface and of the service double, the types of
+# the end-to-end tests and the double, and the host's clang-format and clang-tidy, side by side. Prints only
+# findings; fails if any check has one.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bin=$PWD/node_modules/.bin
@@ -12,7 +13,7 @@ prettier_check() {
   git ls-files -z -co --exclude-standard -- '*.ts' '*.tsx' '*.mts' '*.mjs' '*.js' '*.cjs' |
     xargs -0 -P "$(nproc)" -n 100 "$bin/prettier" --check --log-level warn
 }
-names=("prettier" "eslint" "interface layers" "service double layers" "host C++")
+names=("prettier" "eslint" "interface layers" "service double layers" "host C++" "test and double types")
 run() {
   case $1 in
     0) prettier_check ;;
@@ -20,6 +21,8 @@ run() {
     2) cd web && "$bin/depcruise" --config .dependency-cruiser.cjs --output-type err . ;;
     3) cd testing/service && "$bin/depcruise" --config .dependency-cruiser.cjs --output-type err src test ;;
     4) bash tools/lint-cpp.sh ;;
+    # The interface's types are checked by its build; the tests and the double run through tsx, which checks none.
+    5) (cd e2e && "$bin/tsc" --noEmit -p .) && cd testing/service && "$bin/tsc" --noEmit -p . ;;
   esac
 }
 start=$SECONDS

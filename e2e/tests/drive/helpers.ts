@@ -218,7 +218,12 @@ export async function makeBombXlsx(inflatedMb = 640): Promise<Buffer> {
       ),
     ],
   ] as const;
-  const entries = small.map(([name, data]) => ({ name, data: deflateRawSync(data), crc: crc32(data), size: data.length }));
+  const entries: Array<{ name: string; data: Buffer; crc: number; size: number }> = small.map(([name, data]) => ({
+    name,
+    data: deflateRawSync(data),
+    crc: crc32(data),
+    size: data.length,
+  }));
   const declaredRest = entries.reduce((n, e) => n + e.size, 0);
   entries.push({ name: "xl/worksheets/sheet1.xml", data: Buffer.concat(out), crc, size: 8 * 1024 - declaredRest });
   const locals: Buffer[] = [];

@@ -20,10 +20,10 @@ let ada: RunningApp;
 let milo: RunningApp;
 after(() => notifications.stop());
 
-async function ring(meetingId: string, title: string): Promise<void> {
+async function ring(meetingId: string, title: string, meeting: { status?: string } = {}): Promise<void> {
   ada = await adaApp();
   milo = await miloApp();
-  await control("POST", "/__control/meetings", { id: meetingId, title, type: "call", createdBy: USERS.ada, inviteeIds: [USERS.milo] });
+  await control("POST", "/__control/meetings", { id: meetingId, title, type: "call", createdBy: USERS.ada, inviteeIds: [USERS.milo], ...meeting });
   await listening([USERS.ada, USERS.milo]);
   await ada.page.evaluate((r) => (window as unknown as { __corvantaTest: { sendCallRing(x: unknown): Promise<void> } }).__corvantaTest.sendCallRing(r), {
     meetingId,
@@ -71,21 +71,9 @@ test("the callee answers: the outgoing screen shows a live preview, the incoming
 });
 
 test("a conversation's call names the other party on each side: the callee's ring and room show the caller", async () => {
-  ada = await adaApp();
-  milo = await miloApp();
   // Titled as Ada's conversation with Milo titles it, and already started by her, as a chat call is.
-  const meetingId = "call-party";
   const title = "Milo Fischer video call";
-  await control("POST", "/__control/meetings", { id: meetingId, title, type: "call", status: "started", createdBy: USERS.ada, inviteeIds: [USERS.milo] });
-  await listening([USERS.ada, USERS.milo]);
-  await ada.page.evaluate((r) => (window as unknown as { __corvantaTest: { sendCallRing(x: unknown): Promise<void> } }).__corvantaTest.sendCallRing(r), {
-    meetingId,
-    kind: "video",
-    title,
-    channelId: GENERAL,
-    callerName: "Ada Lindqvist",
-    userIds: [USERS.milo],
-  });
+  await ring("call-party", title, { status: "started" });
   await ada.page.getByRole("dialog", { name: "Outgoing call" }).getByText("Calling Milo Fischer…").waitFor({ timeout: 20_000 });
   const incoming = milo.page.getByRole("dialog", { name: "Incoming call" });
   await incoming.getByText("Ada Lindqvist video call").waitFor({ timeout: 20_000 });
