@@ -61,7 +61,7 @@ test("Start video call in a channel invites and rings everyone else, then opens 
   );
   await page.locator('[data-testid="page"][data-view="meeting"]').waitFor({ timeout: 20_000 });
   await page.getByRole("dialog", { name: "Outgoing call" }).waitFor({ timeout: 20_000 });
-  await milo.page.getByRole("dialog", { name: "Incoming call" }).getByText("Ada Lindqvist").waitFor({ timeout: 20_000 });
+  await milo.page.getByRole("dialog", { name: "Incoming call" }).getByText("Ada Lindqvist", { exact: true }).waitFor({ timeout: 20_000 });
 });
 
 test("Call in a conversation's details starts a voice call with the partner", async () => {
@@ -81,7 +81,10 @@ test("Call in a conversation's details starts a voice call with the partner", as
   assert.equal(ring.payload.kind, "audio");
   assert.deepEqual(ring.payload.userIds, [U.member]);
   await page.locator('[data-testid="page"][data-view="voice"]').waitFor({ timeout: 20_000 });
-  await milo.page.getByRole("dialog", { name: "Incoming call" }).getByText("Ada Lindqvist").waitFor({ timeout: 20_000 });
+  // The callee sees the caller, and the call titled after the partner as the caller sees them.
+  const incoming = milo.page.getByRole("dialog", { name: "Incoming call" });
+  await incoming.getByText("Ada Lindqvist", { exact: true }).waitFor({ timeout: 20_000 });
+  await incoming.getByText("Ada Lindqvist voice call", { exact: true }).waitFor();
 });
 
 test("Call back on a missed video call record calls the conversation again", async () => {
