@@ -20,7 +20,7 @@ try {
     await page.getByText("Page 1 of 3 — download for the full document.").waitFor({ timeout: 20_000 });
     await page.screenshot({ path: `${dir}/details-pdf-${scheme}.png` });
     await item(page, "brief.docx").click();
-    await page.getByTestId("details-document").getByTestId("document-html").waitFor({ timeout: 20_000 });
+    await page.getByTestId("details-panel").getByText("brief.docx").waitFor({ timeout: 20_000 });
     await page.screenshot({ path: `${dir}/details-docx-${scheme}.png` });
     await item(page, "brief.docx").dblclick();
     await page.getByTestId("preview-dialog").getByTestId("document-html").waitFor({ timeout: 20_000 });
