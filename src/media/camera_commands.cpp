@@ -1,5 +1,7 @@
 #include "media/camera_commands.h"
 
+#include <mutex>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -7,17 +9,30 @@
 #include "media/frame_payload.h"
 #include "media/oneshot.h"
 #include "common/utf8.h"
-#include "config/test_settings.h"
 
 namespace corvanta::media {
 
 namespace {
-// A test run that asks for a machine without a camera sees no video node at all.
+std::mutex device_dir_mutex;
+std::string& device_dir() {
+  static std::string dir;
+  return dir;
+}
+
 std::shared_ptr<platform::CameraBackend> camera_backend() {
-  if (config::test_mode() && config::test_settings().no_camera) return platform::v4l2_camera_backend("/nonexistent");
-  return platform::system_camera_backend();
+  std::string dir;
+  {
+    std::lock_guard lock(device_dir_mutex);
+    dir = device_dir();
+  }
+  return dir.empty() ? platform::system_camera_backend() : platform::v4l2_camera_backend(dir);
 }
 }  // namespace
+
+void set_camera_device_dir(std::string dir) {
+  std::lock_guard lock(device_dir_mutex);
+  device_dir() = std::move(dir);
+}
 
 CameraDeps system_camera_deps() { return CameraDeps{camera_backend(), system_capture_clock()}; }
 

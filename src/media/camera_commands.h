@@ -3,6 +3,7 @@
 // system's camera backend and clock).
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "media/capture_clock.h"
 #include "media/media.h"
@@ -17,6 +18,10 @@ struct CameraDeps {
 };
 
 CameraDeps system_camera_deps();
+
+// Where the system's camera backend looks for video nodes instead of /dev: a test run without a camera
+// points it at an empty place. Set at start-up, before any camera command.
+void set_camera_device_dir(std::string dir);
 
 Status start_camera_with(shell::App& app, CameraState& state, std::uint32_t index, const CameraDeps& deps);
 Result<std::vector<CaptureDeviceInfo>> list_cameras_with(shell::App& app, platform::CameraBackend& backend);

@@ -14,6 +14,7 @@
 
 #include "common/os_error.h"
 #include "config/test_settings.h"
+#include "media/camera_commands.h"
 #include "shell/asset_hooks.h"
 #include "shell/authority.h"
 #include "shell/deep_links.h"
@@ -239,6 +240,7 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   cfg.launch.test_mode = test_mode();
   cfg.launch.system_media = test_mode() && config::test_settings().system_media;
   cfg.launch.no_camera = test_mode() && config::test_settings().no_camera;
+  if (cfg.launch.no_camera) media::set_camera_device_dir("/nonexistent");
   std::error_code ec;
   std::filesystem::create_directories(cfg.launch.profile_dir, ec);
   // A port file left by an earlier run would point test tools at a dead port.
