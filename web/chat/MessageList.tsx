@@ -77,7 +77,18 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
     return shown;
   }, [q.data, records, refused, p.myId]);
 
-  const dividers = useMemo(() => dayDividers(messages), [messages]);
+  // A day's divider is drawn at the end of the row before it (the first day's above the rows): a row
+  // that gained or lost one at its own top, as older messages of its day load, would move the
+  // message the reader is looking at.
+  const dividers = useMemo(() => {
+    const first = dayDividers(messages);
+    const after = new Map<string, string>();
+    for (let i = 1; i < messages.length; i++) {
+      const day = first.get(messages[i]!.id);
+      if (day) after.set(messages[i - 1]!.id, day);
+    }
+    return { top: messages.length ? first.get(messages[0]!.id) : undefined, after };
+  }, [messages]);
 
   const onMessages = p.onMessages;
   useEffect(() => onMessages?.(messages), [messages, onMessages]);
@@ -145,15 +156,11 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
             <div className="py-10 text-center text-sm text-text-muted">{p.channel.type === "direct" ? "No messages yet." : "No messages yet. Say hello."}</div>
           ) : (
             <>
+              {dividers.top ? <DateDivider text={dividers.top} /> : null}
               <div ref={win.rows}>
                 <div style={{ height: win.before }} aria-hidden />
                 {messages.slice(win.start, win.end).map((m) => (
                   <div key={m.id} ref={win.measureRef(m.id)} data-row-id={m.id}>
-                    {dividers.has(m.id) ? (
-                      <div data-testid="date-divider" className="my-2 text-center text-xs text-text-muted">
-                        {dividers.get(m.id)}
-                      </div>
-                    ) : null}
                     <MessageRow
                       msg={m}
                       myId={p.myId}
@@ -186,6 +193,7 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
                           : undefined
                       }
                     />
+                    {dividers.after.has(m.id) ? <DateDivider text={dividers.after.get(m.id)!} /> : null}
                   </div>
                 ))}
                 <div style={{ height: win.after }} aria-hidden />
@@ -210,3 +218,12 @@ export const MessageList = forwardRef<MessageListHandle, Props>(function Message
     </div>
   );
 });
+
+// Padding, not margin: a margin would collapse out of the row's box, which the list measures.
+function DateDivider({ text }: { text: string }) {
+  return (
+    <div data-testid="date-divider" className="py-2 text-center text-xs text-text-muted">
+      {text}
+    </div>
+  );
+}
