@@ -10,6 +10,7 @@ import { launchApp, profileDir, type RunningApp } from "../lib/app.js";
 import { useServiceDouble } from "../lib/double.js";
 import { signIn } from "../lib/signin.js";
 import { sqliteRead } from "../lib/sqlite.js";
+import { until } from "../lib/until.js";
 import { connected, messageRow, openChat, reportOnline, send } from "./chat/helpers.js";
 import { shots } from "./home/helpers.js";
 
@@ -47,6 +48,8 @@ function rows(app: RunningApp, file: string, table: string): number {
 test("signing in shows no browser bubble and leaves no password or typed entry in the window's profile", async () => {
   const app = await launchApp();
   await signIn(app.page, "ada@corvanta.test");
+  // The window can map after the page has signed in on a loaded machine: wait for it, then count.
+  await until("the app's window shown", () => browserWindows(app).length > 0);
   assert.equal(browserWindows(app).length, 1, "only the app's window is shown");
   // The browser writes its stores when it ends.
   await app.close();
