@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { can, hasPermission, hasPermissionPrefix, permissionMatches, aiAllowed, type MemberContext } from "./permissions";
+import { can, hasAreaPermission, hasPermission, hasPermissionPrefix, permissionMatches, aiAllowed, type MemberContext } from "./permissions";
 
 const member = (over: Partial<MemberContext> = {}): MemberContext => ({
   id: "u1",
@@ -27,6 +27,30 @@ describe("permissionMatches", () => {
     ["interview.*", "hrms.employee.view", false],
   ])("%s grants %s: %s", (granted, wanted, ok) => {
     expect(permissionMatches(granted, wanted)).toBe(ok);
+  });
+});
+
+describe("hasAreaPermission", () => {
+  // Where the looser test and the segment-wise one part: "*.view" and "social.*.view" are not prefixes here,
+  // while "social.*" reaches any depth and "socialx" never matches "social.x".
+  it.each<[string[], string, boolean]>([
+    [["*"], "email.domain.view", true],
+    [["email.domain.view"], "email.domain.view", true],
+    [["email.*"], "email.domain.view", true],
+    [["email.domain.*"], "email.domain.view", true],
+    [["email.domain.*"], "email.migration.view", false],
+    [["email.*.view"], "email.domain.view", false],
+    [["*.view"], "social.view", false],
+    [["social"], "social.view", false],
+    [["socialx.*"], "social.view", false],
+    [["email.domain"], "email.domain.view", false],
+    [[], "growth.view", false],
+  ])("%j grants %s: %s", (permissions, wanted, ok) => {
+    expect(hasAreaPermission(member({ permissions }), wanted)).toBe(ok);
+  });
+
+  it("holds nothing without a member", () => {
+    expect(hasAreaPermission(null, "email.view")).toBe(false);
   });
 });
 

@@ -58,6 +58,15 @@ export function hasPermission(m: MemberContext | null | undefined, wanted: strin
   return m.permissions.some((g) => permissionMatches(g, wanted));
 }
 
+/**
+ * The looser test the mail, social and growth areas use: "*", the exact string, or a grant ending in
+ * ".*" whose text before the "*" begins the wanted string ("email.*" covers "email.domain.view").
+ */
+export function hasAreaPermission(m: MemberContext | null | undefined, wanted: string): boolean {
+  if (!m) return false;
+  return m.permissions.some((g) => g === "*" || g === wanted || (g.endsWith(".*") && wanted.startsWith(g.slice(0, -1))));
+}
+
 const moduleOf = (permission: string) => permission.split(".")[0] ?? "";
 
 export function scopesFor(m: MemberContext | null | undefined, module: string): DataScope[] {

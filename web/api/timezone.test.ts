@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { applyOrganisationTimeZone, dateTimeFormat } from "./timezone";
+import { applyOrganisationTimeZone, dateTimeFormat, wallClockInstant } from "./timezone";
 
 // The browser's own methods, before the app patches them (it does at the first zone it is given).
 const native = Object.fromEntries((["toLocaleString", "toLocaleDateString", "toLocaleTimeString"] as const).map((m) => [m, Date.prototype[m]])) as Record<
@@ -59,5 +59,17 @@ describe("dates shown in the organisation's zone", () => {
     expect(dateTimeFormat("en-CA", { timeZone: "UTC", year: "numeric" })).toBe(a);
     expect(dateTimeFormat("en-CA", { timeZone: "Europe/Berlin", year: "numeric" })).not.toBe(a);
     expect(() => dateTimeFormat("en-US", { timeZone: "Mars/Olympus" })).toThrow(RangeError);
+  });
+});
+
+describe("wall-clock instant", () => {
+  it.each<[string, string | null, string]>([
+    ["2030-05-04T10:30", "Europe/Berlin", "2030-05-04T08:30:00.000Z"],
+    ["2030-01-04T10:30", "Europe/Berlin", "2030-01-04T09:30:00.000Z"],
+    ["2030-05-04T10:30", "Asia/Kolkata", "2030-05-04T05:00:00.000Z"],
+    ["2030-05-04T10:30", "America/New_York", "2030-05-04T14:30:00.000Z"],
+    ["2030-05-04T10:30", "UTC", "2030-05-04T10:30:00.000Z"],
+  ])("%s in %s", (local, zone, want) => {
+    expect(wallClockInstant(local, zone).toISOString()).toBe(want);
   });
 });

@@ -88,3 +88,51 @@ export function applyOrganisationTimeZone(zone: string | null | undefined): void
   install();
   displayZone = isValidTimeZone(zone) ? zone : null;
 }
+
+function dayParts(d: Date, zone: string | null) {
+  const f = dateTimeFormat("en-CA", { timeZone: zone ?? undefined, year: "numeric", month: "2-digit", day: "2-digit", hour: "2-digit", hourCycle: "h23" });
+  const p = Object.fromEntries(f.formatToParts(d).map((x) => [x.type, x.value]));
+  return { date: `${p.year}-${p.month}-${p.day}`, hour: Number(p.hour) };
+}
+
+/** "YYYY-MM-DD" of the instant in the zone (the organisation's), never the UTC date. */
+export function dayIn(d: Date, zone: string | null): string {
+  return dayParts(d, zone).date;
+}
+
+export function hourIn(d: Date, zone: string | null): number {
+  return dayParts(d, zone).hour;
+}
+
+/** The offset (ms) of a zone from UTC at an instant. */
+function zoneOffset(at: number, zone: string): number {
+  const p = Object.fromEntries(
+    dateTimeFormat("en-US", {
+      timeZone: zone,
+      hourCycle: "h23",
+      year: "numeric",
+      month: "2-digit",
+      day: "2-digit",
+      hour: "2-digit",
+      minute: "2-digit",
+      second: "2-digit",
+    })
+      .formatToParts(new Date(at))
+      .map((x) => [x.type, x.value]),
+  );
+  return Date.UTC(Number(p.year), Number(p.month) - 1, Number(p.day), Number(p.hour), Number(p.minute), Number(p.second)) - Math.floor(at / 1000) * 1000;
+}
+
+/**
+ * The instant of a wall-clock "YYYY-MM-DDTHH:mm" typed in the zone dates are shown in (the device's
+ * when none), so the time typed is the time shown afterwards.
+ */
+export function wallClockInstant(local: string, zone: string | null): Date {
+  if (!zone) return new Date(local);
+  const m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})/.exec(local);
+  if (!m) return new Date(NaN);
+  const wall = Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3]), Number(m[4]), Number(m[5]));
+  let t = wall - zoneOffset(wall, zone);
+  t = wall - zoneOffset(t, zone);
+  return new Date(t);
+}

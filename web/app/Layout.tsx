@@ -17,6 +17,7 @@ import { flushPendingLinks } from "@/shell/link-routing";
 import { NotificationToasts } from "@/desktop/realtime-toasts";
 import { useRealtime } from "@/desktop/realtime-provider";
 import { RegisteredDialogs } from "@/shell/dialog-registry";
+import { ConfirmHost } from "@/ui/confirm";
 import { HelpHost } from "@/help/HelpHost";
 import { ContextHelpButton } from "@/help/ContextHelp";
 
@@ -143,6 +144,7 @@ export function Layout({ organisation, isPlatformOrganisation }: { organisation?
         <UpdateDialog />
       </Suspense>
       <RegisteredDialogs />
+      <ConfirmHost />
       <HelpHost />
       <Suspense fallback={null}>
         <ReminderBanners />

@@ -14,8 +14,8 @@ import { Figure, PageHeader, longDate, useGreeting } from "./Header";
 import { LinkButton, QueryBody, Section } from "./Section";
 import { Ring } from "./Ring";
 import { today, useMeetings, useMembers, useNotificationCounts, useOrg } from "./queries";
-import { activityAge, activitySentence, changeFigure, dayIn, inPeriod, needsAttention, type AuditEvent, type Change } from "./rules";
-import { getDisplayTimeZone } from "@/api/timezone";
+import { activityAge, activitySentence, changeFigure, inPeriod, needsAttention, type AuditEvent, type Change } from "./rules";
+import { dayIn, getDisplayTimeZone } from "@/api/timezone";
 
 type Row = Record<string, unknown> & { id: string; createdAt?: string; status?: string };
 const PERIODS: Array<[string, number | null]> = [

@@ -3,7 +3,7 @@ import { useState } from "react";
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
 import { queryKeys } from "@/api/query";
-import { getDisplayTimeZone } from "@/api/timezone";
+import { dayIn, getDisplayTimeZone } from "@/api/timezone";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
@@ -26,7 +26,7 @@ import {
   useSessions,
   type Meeting,
 } from "./queries";
-import { dayIn, deleteEndedQuestion, plural } from "./rules";
+import { deleteEndedQuestion, plural } from "./rules";
 import { sessionState, STAGES } from "./interview-rules";
 import { formatDateTime } from "@/ui/dates";
 

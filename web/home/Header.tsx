@@ -1,8 +1,8 @@
 // Greeting, the member's name and today's date, all in the organisation's time zone.
 import type { ReactNode } from "react";
-import { getDisplayTimeZone } from "@/api/timezone";
+import { getDisplayTimeZone, hourIn } from "@/api/timezone";
 import { displayName } from "@/api/users";
-import { greeting, hourIn } from "./rules";
+import { greeting } from "./rules";
 import { useMe } from "./queries";
 
 export function useGreeting(): { hello: string; name: string } {

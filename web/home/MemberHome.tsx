@@ -11,8 +11,8 @@ import { Figure, PageHeader, longDate, useGreeting } from "./Header";
 import { Empty, LinkButton, QueryBody, Section } from "./Section";
 import { RecentConversations } from "./Conversations";
 import { today, useMeetings, useMembers, useNotifications, useOrg, useProjects, useTodos, type Meeting, type Project } from "./queries";
-import { dayIn, plural, projectLine, QUOTES, quoteIndex, shortAge } from "./rules";
-import { getDisplayTimeZone } from "@/api/timezone";
+import { plural, projectLine, QUOTES, quoteIndex, shortAge } from "./rules";
+import { dayIn, getDisplayTimeZone } from "@/api/timezone";
 
 const go = (view: string, params?: Record<string, string>) => useMainStore.getState().setActiveView(view, params);
 const zoneDay = (iso: string) => dayIn(new Date(iso), getDisplayTimeZone());

@@ -1,6 +1,6 @@
 // The recruiter's interview overview: today's interviews, the feedback given and its trend, the brief.
 import { Star } from "lucide-react";
-import { getDisplayTimeZone } from "@/api/timezone";
+import { dayIn, getDisplayTimeZone } from "@/api/timezone";
 import { openDialog } from "@/shell/dialog-registry";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
@@ -11,7 +11,6 @@ import { Figure, PageHeader, longDate, useGreeting } from "./Header";
 import { LineChart } from "./LineChart";
 import { LinkButton, QueryBody, Section } from "./Section";
 import { today, useMe, useMyEvaluations, usePendingEvaluations, useSessions } from "./queries";
-import { dayIn } from "./rules";
 import { averageRating, monthChange, ratingTrend, recruiterBrief, sessionAction, sessionState, skillAverages, timeOf } from "./interview-rules";
 import { formatDate, formatDateTime } from "@/ui/dates";
 

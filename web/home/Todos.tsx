@@ -8,8 +8,7 @@ import { useMainStore } from "@/store/main";
 import { Input } from "@/ui/input";
 import { LinkButton, QueryBody, Section } from "./Section";
 import { today, useOrg, useTodos, type Todo } from "./queries";
-import { dayIn } from "./rules";
-import { getDisplayTimeZone } from "@/api/timezone";
+import { dayIn, getDisplayTimeZone } from "@/api/timezone";
 import { formatDate } from "@/ui/dates";
 
 const due = (t: Todo) => (t.dueDate ? dayIn(new Date(t.dueDate), getDisplayTimeZone()) : null);

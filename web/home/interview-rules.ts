@@ -1,6 +1,7 @@
 // Pure rules of the interview overview: session states, what a row offers, monthly changes,
 // ratings out of 5, skill averages and the brief's own points.
-import { dayIn, plural } from "./rules";
+import { plural } from "./rules";
+import { dayIn } from "@/api/timezone";
 
 export const timeOf = (iso: string) => new Date(iso).toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" });
 

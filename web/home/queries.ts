@@ -5,9 +5,8 @@ import { apiRequest, ApiError } from "@/api/client";
 import { getMe, type User } from "@/api/auth";
 import { getMembers } from "@/api/members";
 import { orgKey, queryKeys } from "@/api/query";
-import { getDisplayTimeZone } from "@/api/timezone";
+import { dayIn, getDisplayTimeZone } from "@/api/timezone";
 import { useMainStore } from "@/store/main";
-import { dayIn } from "./rules";
 import type { Evaluation, Session } from "./interview-rules";
 
 const quiet = { suppressErrorToast: true };

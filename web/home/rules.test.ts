@@ -1,13 +1,12 @@
 import { describe, expect, it } from "vitest";
+import { dayIn, hourIn } from "@/api/timezone";
 import {
   activityAge,
   activitySentence,
   changeFigure,
   conversationAge,
-  dayIn,
   deleteEndedQuestion,
   greeting,
-  hourIn,
   needsAttention,
   projectLine,
   quoteIndex,

@@ -1,7 +1,6 @@
 // Pure rules of the home pages: greeting, dates in the organisation's zone, figures, charts,
 // activity sentences and the widget grid's visibility.
 import { hasPermission, type MemberContext } from "@/api/permissions";
-import { dateTimeFormat } from "@/api/timezone";
 import { formatDate } from "@/ui/dates";
 
 export const plural = (n: number, word: string) => `${word}${n === 1 ? "" : "s"}`;
@@ -16,21 +15,6 @@ export function greeting(hour: number): string {
   if (hour < 12) return "Good morning";
   if (hour < 18) return "Good afternoon";
   return "Good evening";
-}
-
-function parts(d: Date, zone: string | null) {
-  const f = dateTimeFormat("en-CA", { timeZone: zone ?? undefined, year: "numeric", month: "2-digit", day: "2-digit", hour: "2-digit", hourCycle: "h23" });
-  const p = Object.fromEntries(f.formatToParts(d).map((x) => [x.type, x.value]));
-  return { date: `${p.year}-${p.month}-${p.day}`, hour: Number(p.hour) };
-}
-
-/** "YYYY-MM-DD" of the instant in the zone (the organisation's), never the UTC date. */
-export function dayIn(d: Date, zone: string | null): string {
-  return parts(d, zone).date;
-}
-
-export function hourIn(d: Date, zone: string | null): number {
-  return parts(d, zone).hour;
 }
 
 /** Quote of the day: days since 31 December of the previous year, modulo the list. */

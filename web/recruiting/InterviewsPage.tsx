@@ -3,7 +3,7 @@
 import { useMemo, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { Users, Video } from "lucide-react";
-import { getDisplayTimeZone } from "@/api/timezone";
+import { getDisplayTimeZone, wallClockInstant } from "@/api/timezone";
 import { displayName, getUsers } from "@/api/users";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
@@ -12,7 +12,7 @@ import { Dialog } from "@/ui/dialog";
 import { Field } from "@/ui/input";
 import { EmptyState } from "@/ui/misc";
 import { createSession, updateSession, useCandidates, useChange, useJobOpenings, useSessions } from "./api";
-import { DATE_FILTERS, isThisWeek, passesDateFilter, sessionWhen, wallClockInstant, type DateFilter } from "./dates";
+import { DATE_FILTERS, isThisWeek, passesDateFilter, sessionWhen, type DateFilter } from "./dates";
 import { RESULT_LABEL, saveCsv, sessionsCsv } from "./export";
 import { FINISHED_STATUSES } from "./talent";
 import type { InterviewSession } from "./types";

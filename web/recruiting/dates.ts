@@ -1,5 +1,4 @@
 // Ages of jobs, the time span of a session and the interviews page's date filters.
-import { dateTimeFormat } from "@/api/timezone";
 
 const DAY = 86_400_000;
 
@@ -49,37 +48,4 @@ export function passesDateFilter(scheduledAt: string | null, filter: DateFilter,
   if (filter === "today") return t >= midnight && t < new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1);
   if (filter === "week") return t >= midnight && t.getTime() <= now.getTime() + 7 * DAY;
   return t.getFullYear() === now.getFullYear() && t.getMonth() === now.getMonth();
-}
-
-/** The offset (ms) of a zone from UTC at an instant. */
-function zoneOffset(at: number, zone: string): number {
-  const p = Object.fromEntries(
-    dateTimeFormat("en-US", {
-      timeZone: zone,
-      hourCycle: "h23",
-      year: "numeric",
-      month: "2-digit",
-      day: "2-digit",
-      hour: "2-digit",
-      minute: "2-digit",
-      second: "2-digit",
-    })
-      .formatToParts(new Date(at))
-      .map((x) => [x.type, x.value]),
-  );
-  return Date.UTC(Number(p.year), Number(p.month) - 1, Number(p.day), Number(p.hour), Number(p.minute), Number(p.second)) - Math.floor(at / 1000) * 1000;
-}
-
-/**
- * The instant of a wall-clock "YYYY-MM-DDTHH:mm" typed in the zone dates are shown in (the device's
- * when none), so the time typed is the time shown afterwards.
- */
-export function wallClockInstant(local: string, zone: string | null): Date {
-  if (!zone) return new Date(local);
-  const m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})/.exec(local);
-  if (!m) return new Date(NaN);
-  const wall = Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3]), Number(m[4]), Number(m[5]));
-  let t = wall - zoneOffset(wall, zone);
-  t = wall - zoneOffset(t, zone);
-  return new Date(t);
 }

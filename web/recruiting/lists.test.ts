@@ -188,16 +188,3 @@ describe("limited", () => {
     expect(most).toBe(6);
   });
 });
-
-describe("wall-clock instant", () => {
-  it.each<[string, string | null, string]>([
-    ["2030-05-04T10:30", "Europe/Berlin", "2030-05-04T08:30:00.000Z"],
-    ["2030-01-04T10:30", "Europe/Berlin", "2030-01-04T09:30:00.000Z"],
-    ["2030-05-04T10:30", "Asia/Kolkata", "2030-05-04T05:00:00.000Z"],
-    ["2030-05-04T10:30", "America/New_York", "2030-05-04T14:30:00.000Z"],
-    ["2030-05-04T10:30", "UTC", "2030-05-04T10:30:00.000Z"],
-  ])("%s in %s", async (local, zone, want) => {
-    const { wallClockInstant } = await import("./dates");
-    expect(wallClockInstant(local, zone).toISOString()).toBe(want);
-  });
-});

@@ -1,12 +1,24 @@
 // Hands the member context to every page, with the permission checks bound to it.
 import { createContext, useContext, useMemo, type ReactNode } from "react";
-import { can, canAny, hasPermission, hasPermissionPrefix, scopesFor, type DataScope, type MemberContext, type ScopeContext } from "@/api/permissions";
+import {
+  can,
+  canAny,
+  hasAreaPermission,
+  hasPermission,
+  hasPermissionPrefix,
+  scopesFor,
+  type DataScope,
+  type MemberContext,
+  type ScopeContext,
+} from "@/api/permissions";
 
 export interface MemberContextValue {
   member: MemberContext;
   can(permission: string): boolean;
   canAny(permissions: string[]): boolean;
   hasPermissionPrefix(prefix: string): boolean;
+  /** The mail, social and growth areas' looser test. */
+  hasAreaPermission(permission: string): boolean;
   scopesFor(module: string): DataScope[];
 }
 
@@ -19,6 +31,7 @@ export function MemberContextProvider({ member, children }: { member: MemberCont
       can: (p) => can(member, p),
       canAny: (ps) => canAny(member, ps),
       hasPermissionPrefix: (p) => hasPermissionPrefix(member, p),
+      hasAreaPermission: (p) => hasAreaPermission(member, p),
       scopesFor: (m) => scopesFor(member, m),
     }),
     [member],
@@ -34,6 +47,11 @@ export function useMemberContext(): MemberContextValue | null {
 export function usePermission(permission: string, scope?: ScopeContext): boolean {
   const m = useContext(Ctx)?.member;
   return can(m, permission, scope);
+}
+
+/** The mail, social and growth areas' looser test. */
+export function useAreaPermission(permission: string): boolean {
+  return hasAreaPermission(useContext(Ctx)?.member, permission);
 }
 
 /** The permission alone, ignoring data scopes. */

@@ -1,0 +1,73 @@
+// The app's confirmation: a question with a confirm button and "Cancel". A native confirm would block
+// the page (and the test driver dismisses it), so every area asks through this dialog instead.
+import { useSyncExternalStore, type ReactNode } from "react";
+import { Button } from "./button";
+import { Dialog } from "./dialog";
+
+export interface ConfirmOptions {
+  title: string;
+  /** The question's body; plain text keeps its line breaks. */
+  text?: ReactNode;
+  /** The confirm button's label, "Confirm" when none. */
+  confirmLabel?: string;
+  /** A destructive action's button is drawn in the danger colour. */
+  destructive?: boolean;
+}
+
+/** The dialog as a component: closing it and Escape are "Cancel". */
+export function ConfirmDialog({
+  open,
+  title,
+  text,
+  confirmLabel = "Confirm",
+  destructive,
+  busy,
+  onConfirm,
+  onCancel,
+}: ConfirmOptions & { open: boolean; busy?: boolean; onConfirm(): void; onCancel(): void }) {
+  return (
+    <Dialog open={open} onOpenChange={(o) => !o && !busy && onCancel()} title={title}>
+      {text != null && (
+        <div className="whitespace-pre-line text-sm" data-testid="confirm-text">
+          {text}
+        </div>
+      )}
+      <div className="mt-4 flex justify-end gap-2">
+        <Button variant="ghost" onClick={onCancel} disabled={busy}>
+          Cancel
+        </Button>
+        <Button autoFocus onClick={onConfirm} disabled={busy} className={destructive ? "bg-red-600 text-white" : ""}>
+          {confirmLabel}
+        </Button>
+      </div>
+    </Dialog>
+  );
+}
+
+type Pending = ConfirmOptions & { answer(ok: boolean): void };
+
+let queue: Pending[] = [];
+const listeners = new Set<() => void>();
+const set = (next: Pending[]) => {
+  queue = next;
+  listeners.forEach((fn) => fn());
+};
+
+/** Asks and resolves true on confirm, false on "Cancel", Escape or closing. Questions queue one at a time. */
+export function askConfirm(options: ConfirmOptions): Promise<boolean> {
+  return new Promise((resolve) => set([...queue, { ...options, answer: resolve }]));
+}
+
+/** Mounted once by the layout: shows the oldest pending question. */
+export function ConfirmHost() {
+  const current = useSyncExternalStore(
+    (fn) => (listeners.add(fn), () => listeners.delete(fn)),
+    () => queue[0],
+  );
+  if (!current) return null;
+  const close = (ok: boolean) => {
+    set(queue.slice(1));
+    current.answer(ok);
+  };
+  return <ConfirmDialog open {...current} onConfirm={() => close(true)} onCancel={() => close(false)} />;
+}
