@@ -1,6 +1,5 @@
-// The two exports, written with one CSV writer and saved through the host's Save dialog.
-import { saveFile } from "@/desktop/save-file";
-import { toCsv } from "./csv";
+// The two exports, written with the core's CSV writer.
+import { toCsv } from "@/files/csv";
 import { sessionWhen } from "./dates";
 import type { TalentRow } from "./talent";
 import type { InterviewSession } from "./types";
@@ -32,5 +31,3 @@ export const sessionsCsv = (rows: readonly InterviewSession[]) =>
       ];
     }),
   );
-
-export const saveCsv = (text: string, name: string) => saveFile(new Blob([text], { type: "text/csv" }), name);

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
 import { pageButtons, showingText } from "./pager";
-import { csvField, toCsv } from "./csv";
 import { ageText, passesDateFilter, sessionEnd } from "./dates";
 import { applyLink } from "./apply-link";
 import { inTab, matchesSearch, talentRow, timeInPool } from "./talent";
@@ -20,33 +19,6 @@ describe("pager", () => {
   it("words the count line", () => {
     expect([showingText(2, 10, 23, "candidates"), showingText(1, 10, 0, "jobs")]).toEqual(["Showing 11–20 of 23 candidates", "Showing 0–0 of 0 jobs"]);
   });
-});
-
-describe("CSV", () => {
-  it.each([
-    ["plain", "plain"],
-    ["Austin, TX", '"Austin, TX"'],
-    ['Quinn "Q" Lee', '"Quinn ""Q"" Lee"'],
-    ["two\nlines", '"two\nlines"'],
-    ["=SUM(A1)", "'=SUM(A1)"],
-    ["@cmd", "'@cmd"],
-    ["-A1", "'-A1"],
-    ["\tx", "'\tx"],
-    ['=HYPERLINK("x","y")', '"\'=HYPERLINK(""x"",""y"")"'],
-    ["+91 98765 43210", "+91 98765 43210"],
-    ["-(555) 123.45", "-(555) 123.45"],
-    [null, ""],
-  ])("%j", (v, want) => expect(csvField(v)).toBe(want));
-  it("joins lines with LF", () =>
-    expect(
-      toCsv(
-        ["A", "B"],
-        [
-          [1, "x,y"],
-          ["", null],
-        ],
-      ),
-    ).toBe('A,B\n1,"x,y"\n,'));
 });
 
 describe("dates", () => {

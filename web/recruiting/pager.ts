@@ -1,6 +1,6 @@
 // Page buttons: every page when 7 or fewer; otherwise the ends, their neighbours and the pages
 // around the current one, each once and within 1…last, with "…" only where pages are skipped.
-export type PageButton = number | "…";
+import type { PageButton } from "@/ui/pager";
 
 export function pageButtons(current: number, last: number): PageButton[] {
   if (last <= 7) return Array.from({ length: Math.max(last, 0) }, (_, i) => i + 1);

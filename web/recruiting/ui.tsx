@@ -1,8 +1,8 @@
 // Small pieces every recruiting screen uses: labelled selects and text areas, figure cards, tab
 // rows, the pager, and a list's loading and failure states.
 import { useId, type ReactNode, type SelectHTMLAttributes, type TextareaHTMLAttributes } from "react";
-import { Button } from "@/ui/button";
 import { ErrorPanel, SkeletonRows } from "@/ui/misc";
+import { Pager as CorePager } from "@/ui/pager";
 import { pageButtons, PAGE_SIZES, showingText } from "./pager";
 
 export const INPUT = "h-9 w-full rounded-md border border-border bg-background px-3 text-sm outline-none focus:ring-2 focus:ring-primary";
@@ -98,7 +98,7 @@ export function TabRow<T extends string>({ tabs, value, onChange, label }: { tab
   );
 }
 
-/** Pages of 10, 25 or 50 with the count line and page buttons. */
+/** Pages of 10, 25 or 50 with the count line and recruiting's page buttons. */
 export function Pager({
   page,
   size,
@@ -116,34 +116,16 @@ export function Pager({
 }) {
   const last = Math.max(1, Math.ceil(total / size));
   return (
-    <div className="flex flex-wrap items-center justify-between gap-2 text-sm" data-testid="pager">
-      <span>{showingText(page, size, total, noun)}</span>
-      <div className="flex items-center gap-1">
-        <select
-          aria-label="Rows per page"
-          className="h-8 rounded-md border border-border bg-background px-2"
-          value={size}
-          onChange={(e) => onSize(Number(e.target.value))}
-        >
-          {PAGE_SIZES.map((s) => (
-            <option key={s} value={s}>
-              {s}
-            </option>
-          ))}
-        </select>
-        {pageButtons(page, last).map((b, i) =>
-          b === "…" ? (
-            <span key={`gap${i}`} className="px-1">
-              …
-            </span>
-          ) : (
-            <Button key={b} size="sm" variant={b === page ? "default" : "ghost"} aria-current={b === page ? "page" : undefined} onClick={() => onPage(b)}>
-              {b}
-            </Button>
-          ),
-        )}
-      </div>
-    </div>
+    <CorePager
+      page={page}
+      size={size}
+      sizes={PAGE_SIZES}
+      total={total}
+      countText={showingText(page, size, total, noun)}
+      buttons={pageButtons(page, last)}
+      onPage={onPage}
+      onSize={onSize}
+    />
   );
 }
 
