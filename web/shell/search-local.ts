@@ -1,7 +1,8 @@
 // Search entries built on the device: cached channels, conversations, projects, meetings, files and
 // members, the administration sections, and the merge/filter of every entry source.
 import type { Member } from "@/api/members";
-import { hasPermission, type MemberContext } from "@/api/permissions";
+import type { MemberContext } from "@/api/permissions";
+import { visibleAdminSections } from "./admin-sections";
 import type { SearchEntry, Chip } from "./search-results";
 import { chipType } from "./search-results";
 import { displayName } from "@/api/users";
@@ -119,46 +120,10 @@ export function localEntries(l: LocalLists): SearchEntry[] {
   return out;
 }
 
-// Administration sections in their fixed order, with what makes each one visible.
-export const ADMIN_SECTIONS: Array<{ id: string; label: string; any?: string[]; prefix?: string }> = [
-  { id: "overview", label: "Overview" },
-  { id: "organisation", label: "Organisation", any: ["admin.organization.settings", "admin.user.manage"] },
-  { id: "people", label: "People", any: ["admin.user.manage", "hrms.employee.view", "hrms.employee.create"] },
-  { id: "collaboration", label: "Collaboration", any: ["collaboration.channel.manage", "collaboration.channel.delete", "collaboration.channel.create"] },
-  { id: "work", label: "Work Management", any: ["collaboration.project.manage", "collaboration.project.create", "collaboration.project.delete"] },
-  { id: "meetings", label: "Meetings", any: ["collaboration.meeting.view"] },
-  { id: "files", label: "Files & Storage", any: ["collaboration.file.view"] },
-  { id: "hrms", label: "HRMS", prefix: "hrms." },
-  { id: "recruitment", label: "Recruitment", prefix: "interview." },
-  { id: "ai", label: "AI", any: ["admin.organization.settings", "hrms.ai.use"] },
-  { id: "analytics", label: "Analytics", any: ["hrms.analytics.view", "interview.analytics.view", "dashboard.view"] },
-  { id: "security", label: "Security & Compliance", any: ["admin.role.manage", "admin.user.manage", "admin.organization.settings"] },
-  { id: "integrations", label: "Integrations", any: ["admin.organization.settings"] },
-  { id: "notifications", label: "Notifications", any: ["admin.organization.settings"] },
-  { id: "audit", label: "Audit Logs", any: ["admin.audit.view"] },
-  { id: "settings", label: "Settings", any: ["admin.organization.settings"] },
-];
-
-// A pattern ending in ".*" covers the prefix when the part before it is the prefix or an ancestor.
-function coversPrefix(granted: string, prefix: string): boolean {
-  const bare = prefix.replace(/\.$/, "");
-  if (granted.startsWith(prefix) || granted === bare) return true;
-  if (!granted.endsWith(".*") && granted !== "*") return false;
-  const head = granted === "*" ? "" : granted.slice(0, -2);
-  return head === "" || bare === head || bare.startsWith(head + ".");
-}
-
-export function adminSectionVisible(m: MemberContext, s: (typeof ADMIN_SECTIONS)[number]): boolean {
-  if (m.isSuperAdmin || m.permissions.includes("*")) return true;
-  if (s.any) return s.any.some((p) => hasPermission(m, p));
-  if (s.prefix) return m.permissions.some((g) => coversPrefix(g, s.prefix!));
-  return true;
-}
-
 /** "Admin: " entries for the sections the member may open (only when the admin view is allowed). */
 export function adminEntries(m: MemberContext | null | undefined, adminAllowed: boolean): SearchEntry[] {
   if (!m || !adminAllowed) return [];
-  return ADMIN_SECTIONS.filter((s) => adminSectionVisible(m, s)).map((s) => ({
+  return visibleAdminSections(m).map((s) => ({
     key: `admin:${s.id}`,
     type: "admin",
     title: "Admin: " + s.label,
