@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { neutralizeMarkup, openableHref, sanitizeToFragment, sanitizeToString } from "./sanitize";
+import { MAIL_ATTACHMENT_ATTR, MAIL_IMAGE_PLACEHOLDER, neutralizeMarkup, openableHref, sanitizeMailToFragment, sanitizeToFragment, sanitizeToString } from "./sanitize";
 
 const PNG = "data:image/png;base64,iVBORw0KGgo=";
 
@@ -45,5 +45,43 @@ describe("markup neutralised before the browser parses it", () => {
 
   it("style text survives nowhere, the text of other elements does", () => {
     expect(sanitizeToString("<style>p{color:red}</style><p>kept</p>")).toBe("<p>kept</p>");
+  });
+});
+
+describe("mail profile", () => {
+  const OWN = "/api/email/messages/m1/attachments/";
+  const html = (input: string) => {
+    const box = document.createElement("div");
+    box.append(sanitizeMailToFragment(input, OWN));
+    return box.innerHTML;
+  };
+
+  it.each([
+    ["script", "<p>hi</p><script>window.pwned = 1</script>", "<p>hi</p>"],
+    ["onerror", '<img src="x" onerror="window.pwned = 1" alt="chart">', `<span class="${MAIL_IMAGE_PLACEHOLDER}">chart</span>`],
+    ["iframe", '<iframe src="https://x.test/" srcdoc="<b>x</b>"></iframe><p>t</p>', "<p>t</p>"],
+    ["form", '<form action="https://x.test/"><input name="a"><button>go</button></form><p>t</p>', "go<p>t</p>"],
+    ["meta refresh", '<meta http-equiv="refresh" content="0;url=https://x.test/"><p>t</p>', "<p>t</p>"],
+    ["base", '<base href="https://evil.test/"><a href="https://ok.test/">l</a>', '<a href="https://ok.test/">l</a>'],
+    ["svg", '<svg onload="window.pwned = 1"><script>1</script></svg><p>t</p>', "<p>t</p>"],
+    ["javascript link", '<a href="javascript:window.pwned=1">x</a>', "<a>x</a>"],
+    ["relative link", '<a href="/settings">x</a>', "<a>x</a>"],
+    ["target", '<a href="https://ok.test/" target="_top">x</a>', '<a href="https://ok.test/">x</a>'],
+    ["remote image", '<img src="https://tracker.test/p.gif" alt="Logo">', `<span class="${MAIL_IMAGE_PLACEHOLDER}">Logo</span>`],
+    ["remote image without alt", '<img src="http://tracker.test/p.gif">', `<span class="${MAIL_IMAGE_PLACEHOLDER}">[image]</span>`],
+    ["srcset", `<img src="${PNG}" srcset="https://tracker.test/2x.png 2x" alt="p">`, `<img src="${PNG}" alt="p">`],
+    ["background", '<table background="https://tracker.test/bg.png"><tbody><tr><td>1</td></tr></tbody></table>', "<table><tbody><tr><td>1</td></tr></tbody></table>"],
+    ["media", '<video poster="https://x.test/p.png" src="https://x.test/v.mp4"></video><audio src="https://x.test/a.mp3"></audio><p>t</p>', "<p>t</p>"],
+    ["own attachment", `<img src="${OWN}a7" alt="inline">`, `<img alt="inline" ${MAIL_ATTACHMENT_ATTR}="${OWN}a7">`],
+    ["another message's path", `<img src="${OWN}../../m2/export" alt="x">`, `<span class="${MAIL_IMAGE_PLACEHOLDER}">x</span>`],
+    ["url( style", '<p style="color: red; background-image: url(https://tracker.test/bg.png)">t</p>', '<p style="color: red;">t</p>'],
+    ["fixed position", '<div style="position: fixed; top: 0; font-weight: bold">t</div>', '<div style="top: 0px; font-weight: bold;">t</div>'],
+    ["sticky position", '<div style="position: sticky">t</div>', "<div>t</div>"],
+    ["relative position kept", '<div style="position: relative">t</div>', '<div style="position: relative;">t</div>'],
+  ])("%s", (_case, input, output) => expect(html(input)).toBe(output.replace(' style=""', "")));
+
+  it("leaves the document profile's images alone", () => {
+    sanitizeMailToFragment(`<img src="${OWN}a1">`, OWN);
+    expect(sanitizeToString(`<img src="${OWN}a1" alt="a">`)).toBe("a");
   });
 });

@@ -102,6 +102,92 @@ export function sanitizeToString(html: string): string {
   return instance().sanitize(neutralizeMarkup(html), { ...CONFIG }) as unknown as string;
 }
 
+// Received mail: the document profile plus what mail brings. Media never play; images load only when
+// embedded or on the message's own attachment path (the view fetches those itself, so the markup
+// keeps no address to load); any other image is a placeholder with its alt text, so opening a mail
+// tells no sender it was read. Style attributes are kept as values applied through the element's
+// style object (the policy refuses them as markup), minus anything that loads (url(), image-set())
+// or escapes the mail's box (fixed or sticky positioning).
+const MAIL_FORBID_TAGS = [...FORBID_TAGS, "track", "picture"];
+const MAIL_CONFIG = {
+  ...CONFIG,
+  FORBID_TAGS: MAIL_FORBID_TAGS,
+  FORBID_ATTR: [...CONFIG.FORBID_ATTR, "poster", "srcdoc", "target"],
+};
+const STYLE_KEPT = "data-removed-style";
+/** Set on an image kept for the view to load from the message's attachment path. */
+export const MAIL_ATTACHMENT_ATTR = "data-mail-attachment";
+/** Class of the placeholder that replaces an image the mail would load from elsewhere. */
+export const MAIL_IMAGE_PLACEHOLDER = "mail-image-placeholder";
+
+let mailPurifier: DOMPurify | null = null;
+let mailAttachmentPath = "";
+
+function mailInstance(): DOMPurify {
+  if (mailPurifier) return mailPurifier;
+  const p = createDOMPurify(window);
+  p.addHook("uponSanitizeAttribute", (_node, data) => {
+    if (data.attrName === STYLE_KEPT) data.forceKeepAttr = true;
+  });
+  p.addHook("afterSanitizeAttributes", (node) => {
+    const el = node as Element;
+    if (el.tagName === "A") {
+      const href = el.getAttribute("href") ?? "";
+      if (!SAFE_LINK.test(href.trim())) el.removeAttribute("href");
+      el.removeAttribute("ping");
+    } else if (el.tagName === "IMG") {
+      const src = (el.getAttribute("src") ?? "").trim();
+      if (EMBEDDED_IMAGE.test(src)) return;
+      el.removeAttribute("src");
+      if (mailAttachmentPath && src.startsWith(mailAttachmentPath) && !src.slice(mailAttachmentPath.length).includes("/")) {
+        el.setAttribute(MAIL_ATTACHMENT_ATTR, src);
+        return;
+      }
+      const holder = el.ownerDocument.createElement("span");
+      holder.className = MAIL_IMAGE_PLACEHOLDER;
+      holder.textContent = el.getAttribute("alt") || "[image]";
+      el.replaceWith(holder);
+    }
+  });
+  mailPurifier = p;
+  return p;
+}
+
+const LOADS = /url\(|image-set\(/i;
+const ESCAPES = /^(fixed|sticky)$/i;
+let scratch: HTMLElement | null = null;
+
+/** Applies a style attribute's value through the style object, without what loads or escapes. */
+export function applyMailStyle(el: HTMLElement, value: string): void {
+  scratch ??= document.createElement("div");
+  scratch.style.cssText = value;
+  for (let i = 0; i < scratch.style.length; i++) {
+    const name = scratch.style.item(i);
+    const v = scratch.style.getPropertyValue(name);
+    if (LOADS.test(v) || (name === "position" && ESCAPES.test(v.trim()))) continue;
+    el.style.setProperty(name, v, scratch.style.getPropertyPriority(name));
+  }
+  scratch.style.cssText = "";
+}
+
+/**
+ * A received mail's HTML as nodes of the current document. `attachmentPath` is the message's own
+ * attachment path ("/api/email/messages/{id}/attachments/"); images there are marked for the view.
+ */
+export function sanitizeMailToFragment(html: string, attachmentPath: string): DocumentFragment {
+  mailAttachmentPath = attachmentPath;
+  try {
+    const frag = mailInstance().sanitize(neutralizeMarkup(html), { ...MAIL_CONFIG, RETURN_DOM_FRAGMENT: true }) as unknown as DocumentFragment;
+    for (const el of frag.querySelectorAll<HTMLElement>(`[${STYLE_KEPT}]`)) {
+      applyMailStyle(el, el.getAttribute(STYLE_KEPT) ?? "");
+      el.removeAttribute(STYLE_KEPT);
+    }
+    return frag;
+  } finally {
+    mailAttachmentPath = "";
+  }
+}
+
 /** The href a click on a kept link opens, or null for anything else. */
 export function openableHref(target: EventTarget | null): string | null {
   const a = (target as Element | null)?.closest?.("a[href]");

@@ -1,23 +1,13 @@
-// The job form's rich-text field: TipTap with its toolbar. Links are only web or mail addresses
-// (a javascript: link in a job text would run when clicked) and never open from the editor.
+// The job form's rich-text field: TipTap with its toolbar. Links follow the shared link rule and
+// never open from the editor.
 import { useState, type ReactNode } from "react";
 import { EditorContent, useEditor, useEditorState, type Editor } from "@tiptap/react";
 import StarterKit from "@tiptap/starter-kit";
 import { Bold, Indent, Italic, Link2, List, ListOrdered, Outdent, Redo2, Strikethrough, Underline, Undo2 } from "lucide-react";
 import { Button } from "@/ui/button";
-import { Dialog } from "@/ui/dialog";
-import { Input } from "@/ui/input";
+import { isAllowedLink, LinkDialog } from "@/ui/rich-text";
 import { FieldError, INPUT } from "./ui";
 import "./recruiting.css";
-
-const LINK_PROTOCOLS = ["http:", "https:", "mailto:"];
-export function isAllowedLink(url: string): boolean {
-  try {
-    return LINK_PROTOCOLS.includes(new URL(url.trim()).protocol);
-  } catch {
-    return false;
-  }
-}
 
 export function useJobEditor(initial: string, onChange: (html: string) => void, label: string) {
   return useEditor({
@@ -103,36 +93,6 @@ function Toolbar({ editor, onLink }: { editor: Editor; onLink(): void }) {
       {tool("Undo", <Undo2 size={15} />, () => chain().undo().run(), false, !state.canUndo)}
       {tool("Redo", <Redo2 size={15} />, () => chain().redo().run(), false, !state.canRedo)}
     </div>
-  );
-}
-
-/** "Link URL" preset with "https://"; an empty answer removes the link; other schemes are refused. */
-function LinkDialog({ editor, onClose }: { editor: Editor; onClose(): void }) {
-  const [url, setUrl] = useState(() => (editor.getAttributes("link").href as string | undefined) ?? "https://");
-  const [error, setError] = useState("");
-  const apply = () => {
-    const t = url.trim();
-    if (!t) editor.chain().focus().extendMarkRange("link").unsetLink().run();
-    else if (!isAllowedLink(t)) return setError("Use a web (http, https) or mailto: address");
-    else editor.chain().focus().extendMarkRange("link").setLink({ href: t }).run();
-    onClose();
-  };
-  return (
-    <Dialog open onOpenChange={(o) => !o && onClose()} title="Insert link">
-      <form className="space-y-3" onSubmit={(e) => (e.preventDefault(), apply())}>
-        <label className="flex flex-col gap-1 text-sm font-medium">
-          Link URL
-          <Input autoFocus value={url} onChange={(e) => (setUrl(e.target.value), setError(""))} />
-        </label>
-        <FieldError text={error} />
-        <div className="flex justify-end gap-2">
-          <Button variant="secondary" onClick={onClose}>
-            Cancel
-          </Button>
-          <Button type="submit">Save</Button>
-        </div>
-      </form>
-    </Dialog>
   );
 }
 
