@@ -188,6 +188,16 @@ export function sanitizeMailToFragment(html: string, attachmentPath: string): Do
   }
 }
 
+/**
+ * The text of markup, read in an inert document (nothing loads or runs there); what the renamed
+ * elements held (script and style text) is not text of the markup.
+ */
+export function htmlToText(html: string): string {
+  const doc = new DOMParser().parseFromString(neutralizeMarkup(html), "text/html");
+  for (const el of doc.querySelectorAll(RENAMED.map((t) => "x-removed-" + t).join(","))) el.remove();
+  return doc.body.textContent ?? "";
+}
+
 /** The href a click on a kept link opens, or null for anything else. */
 export function openableHref(target: EventTarget | null): string | null {
   const a = (target as Element | null)?.closest?.("a[href]");
