@@ -39,6 +39,7 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   "ai-interview": page(() => import("@/recruiting/ai-interview/AiInterviewPage")),
   office: page(() => import("@/office/list/ListPage")),
   "office-document": page(() => import("@/office/document/DocumentPage")),
+  email: page(() => import("@/email/EmailPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

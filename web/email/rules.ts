@@ -127,7 +127,10 @@ export type BulkAction = "archive" | "trash" | "spam" | "delete" | "read" | "unr
 /** The cached list pages after a bulk action on `ids`, seen from `folder` (the optimistic change). */
 export function bulkTransform(pages: readonly ThreadPage[], ids: ReadonlySet<string>, action: BulkAction, folder: string): ThreadPage[] {
   const removed =
-    (action === "archive" && folder === "inbox") || (action === "trash" && folder !== "trash") || (action === "spam" && folder !== "spam") || action === "delete";
+    (action === "archive" && folder === "inbox") ||
+    (action === "trash" && folder !== "trash") ||
+    (action === "spam" && folder !== "spam") ||
+    action === "delete";
   return pages.map((p) => ({
     ...p,
     threads: p.threads.flatMap((t) => {

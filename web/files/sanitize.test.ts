@@ -1,5 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { MAIL_ATTACHMENT_ATTR, MAIL_IMAGE_PLACEHOLDER, neutralizeMarkup, openableHref, sanitizeMailToFragment, sanitizeToFragment, sanitizeToString } from "./sanitize";
+import {
+  MAIL_ATTACHMENT_ATTR,
+  MAIL_IMAGE_PLACEHOLDER,
+  neutralizeMarkup,
+  openableHref,
+  sanitizeMailToFragment,
+  sanitizeToFragment,
+  sanitizeToString,
+} from "./sanitize";
 
 const PNG = "data:image/png;base64,iVBORw0KGgo=";
 
@@ -70,7 +78,11 @@ describe("mail profile", () => {
     ["remote image", '<img src="https://tracker.test/p.gif" alt="Logo">', `<span class="${MAIL_IMAGE_PLACEHOLDER}">Logo</span>`],
     ["remote image without alt", '<img src="http://tracker.test/p.gif">', `<span class="${MAIL_IMAGE_PLACEHOLDER}">[image]</span>`],
     ["srcset", `<img src="${PNG}" srcset="https://tracker.test/2x.png 2x" alt="p">`, `<img src="${PNG}" alt="p">`],
-    ["background", '<table background="https://tracker.test/bg.png"><tbody><tr><td>1</td></tr></tbody></table>', "<table><tbody><tr><td>1</td></tr></tbody></table>"],
+    [
+      "background",
+      '<table background="https://tracker.test/bg.png"><tbody><tr><td>1</td></tr></tbody></table>',
+      "<table><tbody><tr><td>1</td></tr></tbody></table>",
+    ],
     ["media", '<video poster="https://x.test/p.png" src="https://x.test/v.mp4"></video><audio src="https://x.test/a.mp3"></audio><p>t</p>', "<p>t</p>"],
     ["own attachment", `<img src="${OWN}a7" alt="inline">`, `<img alt="inline" ${MAIL_ATTACHMENT_ATTR}="${OWN}a7">`],
     ["another message's path", `<img src="${OWN}../../m2/export" alt="x">`, `<span class="${MAIL_IMAGE_PLACEHOLDER}">x</span>`],

@@ -4,3 +4,4 @@ import "./rich-text.css";
 
 export { isAllowedLink } from "./link";
 export { LinkDialog, LINK_REFUSED } from "./LinkDialog";
+export { setEditorHtml } from "./content";
