@@ -108,6 +108,8 @@ export function seed(s: Store): SeedInfo {
       gstin: null,
       address: null,
       timezone,
+      logoFileId: null,
+      ownerId: oid === IDS.orgOther ? IDS.users.outsider : IDS.users.admin,
       isPlatformOrganisation: platform,
       aiPolicy: null,
       emailProvider: { host: "smtp.example.com", port: 587, secure: false, from: "noreply@example.com", enabled: true, user: "mailer" },
@@ -119,7 +121,19 @@ export function seed(s: Store): SeedInfo {
 
   let roleN = 0;
   const role = (orgId: string, name: string, roleCategory: string, permissions: string[], dataScopes: DataScope[] = [], isSuperAdmin = false): Role => {
-    const r: Role = { id: id(0xe1, ++roleN), organisationId: orgId, name, description: `${name} role`, roleCategory, permissions, dataScopes, isSuperAdmin };
+    const r: Role = {
+      id: id(0xe1, ++roleN),
+      organisationId: orgId,
+      name,
+      description: `${name} role`,
+      roleCategory,
+      permissions,
+      dataScopes,
+      isSuperAdmin,
+      isSystem: name === "Owner",
+      isDefault: name === "Member",
+      mfaRequired: false,
+    };
     s.roles.set(r.id, r);
     return r;
   };
@@ -221,7 +235,36 @@ export function seed(s: Store): SeedInfo {
   typed("approval", "Approval needed", "Budget request", null, 240);
 
   const invitationToken = "invite-northwind-0001";
-  s.invitations.set(invitationToken, { token: invitationToken, organisationId: IDS.orgSecond, roleId: second.member.id, email: null, accepted: false });
+  s.invitations.set(invitationToken, {
+    id: id(0x1a, 1),
+    token: invitationToken,
+    organisationId: IDS.orgSecond,
+    roleId: second.member.id,
+    email: null,
+    status: "pending",
+    expiresAt: new Date(Date.now() + 30 * 86_400_000).toISOString(),
+    userId: null,
+    membershipId: null,
+    createdUser: false,
+    invitedBy: IDS.users.admin,
+    createdAt: created,
+  });
+
+  // A pending invitation of the main organisation, sent before the test began (no account yet).
+  s.invitations.set("invite-vorlumex-0001", {
+    id: id(0x1a, 2),
+    token: "invite-vorlumex-0001",
+    organisationId: IDS.orgMain,
+    roleId: main.member.id,
+    email: "new@corvanta.test",
+    status: "pending",
+    expiresAt: new Date(Date.now() + 7 * 86_400_000).toISOString(),
+    userId: null,
+    membershipId: null,
+    createdUser: false,
+    invitedBy: U.admin,
+    createdAt: created,
+  });
 
   return { password: SEED_PASSWORD, mfaSecret: SEED_MFA_SECRET, recoveryCodes: [...SEED_RECOVERY_CODES], ids: IDS, users: { ...EMAIL }, invitationToken };
 }

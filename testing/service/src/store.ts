@@ -33,6 +33,12 @@ export interface Role {
   permissions: string[];
   dataScopes: DataScope[];
   isSuperAdmin: boolean;
+  /** The role new members get. */
+  isDefault?: boolean;
+  /** Built in: not edited or deleted through the role routes. */
+  isSystem?: boolean;
+  /** Members holding the role must use two-factor authentication. */
+  mfaRequired?: boolean;
 }
 
 export interface DataScope {
@@ -50,6 +56,9 @@ export interface Organisation {
   gstin: string | null;
   address: string | null;
   timezone: string | null;
+  logoFileId: string | null;
+  /** The user who may delete the organisation. */
+  ownerId: string;
   isPlatformOrganisation: boolean;
   aiPolicy: Record<string, boolean> | null;
   emailProvider: Record<string, unknown> | null;
@@ -102,11 +111,23 @@ export interface Notification {
 }
 
 export interface Invitation {
+  id: string;
+  /** Secret of the accept link; the map is keyed by it. */
   token: string;
   organisationId: string;
   roleId: string;
   email: string | null;
-  accepted: boolean;
+  /** "pending", "accepted" or "revoked"; a pending one past `expiresAt` reads as "expired". */
+  status: "pending" | "accepted" | "revoked";
+  expiresAt: string;
+  /** The account made (or found) for the invitee by an invite with account creation. */
+  userId: string | null;
+  /** Set when the invite made the membership itself (revoking a pending invite takes it back). */
+  membershipId: string | null;
+  /** Set when the invite made the account (a resend then issues a new temporary password). */
+  createdUser: boolean;
+  invitedBy: string | null;
+  createdAt: string;
 }
 
 export interface Store {

@@ -5,6 +5,7 @@ import type { Ctx, Reply, Request } from "../context.ts";
 import { checkSecret, findUserByEmail, hashSecret, newId, now, publicUser, organisationsOf, type User } from "../store.ts";
 import { newTotpSecret, otpauthUrl, verifyTotp } from "../lib/totp.ts";
 import { bearer } from "../request-auth.ts";
+import { acceptAtSignIn } from "../invitations.ts";
 
 const EMAIL_RE = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 const MIN_PASSWORD = 12;
@@ -17,7 +18,11 @@ export function register(ctx: Ctx): void {
     userAgent: String(req.headers["user-agent"] ?? ""),
     ipAddress: req.node.socket.remoteAddress ?? null,
   });
-  const signedIn = (req: Request, u: User) => ({ tokens: sessions.issue(u.id, origin(req)), user: publicUser(u) });
+  // A sign-in also accepts the invitations that made or named the account.
+  const signedIn = (req: Request, u: User) => {
+    acceptAtSignIn(ctx, u.id);
+    return { tokens: sessions.issue(u.id, origin(req)), user: publicUser(u) };
+  };
   const str = (v: unknown) => (typeof v === "string" ? v : "");
 
   r.post("/auth/login", (req, res) => {

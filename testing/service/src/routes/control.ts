@@ -3,6 +3,7 @@
 import type { Ctx } from "../context.ts";
 import { findUserByEmail } from "../store.ts";
 import { totp } from "../lib/totp.ts";
+import { outbox } from "../outbox.ts";
 
 export function register(ctx: Ctx): void {
   const r = ctx.router;
@@ -69,6 +70,21 @@ export function register(ctx: Ctx): void {
     const secret = u?.mfaSecret ?? u?.pendingMfaSecret;
     if (!secret) return res.error(404, "No TOTP secret for that email", "NOT_FOUND");
     res.json({ code: totp(secret), secret });
+  });
+
+  // Mail the double sent (invitations, temporary passwords, test mails), oldest first; filters
+  // `to` (any letter case) and `kind`.
+  r.get("/__control/outbox", (req, res) => {
+    res.json(outbox(ctx).list({ to: req.query.get("to") ?? undefined, kind: req.query.get("kind") ?? undefined }));
+  });
+  r.delete("/__control/outbox", (_req, res) => {
+    outbox(ctx).clear();
+    res.json({ ok: true });
+  });
+  // {fails: boolean}: the organisations' own mail servers refuse (or take again) every test mail.
+  r.post("/__control/outbox/mail-server", (req, res) => {
+    outbox(ctx).setServerFails(req.body?.fails === true);
+    res.json({ fails: outbox(ctx).serverFails() });
   });
 
   r.get("/__control/users", (req, res) => {

@@ -1,5 +1,5 @@
 // Internal support tickets (raised by members, assigned to one of the organisation's support
-// roles) and the organisation's roles. Tickets share the home module's list, which also answers
+// roles; the roles are listed by org-people.ts). Tickets share the home module's list, which also answers
 // GET /organisations/:id/tickets.
 import type { Ctx } from "../context.ts";
 import { newId, now } from "../store.ts";
@@ -18,17 +18,6 @@ export const roleKey = (name: string) =>
 
 export function register(ctx: Ctx): void {
   const r = ctx.router;
-
-  r.get("/organisations/:id/roles", (req, res) => {
-    const m = member(ctx, req, res);
-    if (!m) return;
-    if (m.orgId !== req.params.id) return res.error(403, "You are not a member of this organisation", "FORBIDDEN");
-    res.json(
-      [...ctx.store.roles.values()]
-        .filter((x) => x.organisationId === m.orgId)
-        .map(({ id, name, description, roleCategory, isSuperAdmin }) => ({ id, name, description, roleCategory, isSuperAdmin })),
-    );
-  });
 
   r.post("/organisations/:id/tickets", (req, res) => {
     const m = member(ctx, req, res);
