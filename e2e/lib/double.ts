@@ -25,6 +25,18 @@ export async function control(method: string, path: string, body?: unknown): Pro
   return text ? JSON.parse(text) : undefined;
 }
 
+export interface SentMail {
+  to: string;
+  subject: string;
+  text: string;
+  kind: string;
+  organisationId: string | null;
+  /** The organisation's own mail server host, or "platform". */
+  via: string;
+  temporaryPassword: string | null;
+  sentAt: string;
+}
+
 export const double = {
   reset: (opts?: { keepSessions?: boolean }) => control("POST", "/__control/reset", opts ?? {}),
   seed: () => control("GET", "/__control/seed"),
@@ -52,6 +64,10 @@ export const double = {
   sessions: (b: { accessTtl?: number; expireAccessTokens?: boolean; revokeAll?: boolean }) => control("POST", "/__control/sessions", b),
   totp: async (email: string): Promise<string> => (await control("GET", "/__control/totp?email=" + encodeURIComponent(email))).code,
   user: (email: string) => control("GET", "/__control/users?email=" + encodeURIComponent(email)),
+  /** Mail the double sent (invitations, temporary passwords, test mails), oldest first; `to` in any letter case. */
+  outbox: (filter: { to?: string; kind?: string } = {}): Promise<SentMail[]> => control("GET", "/__control/outbox?" + new URLSearchParams(filter)),
+  /** Makes the organisations' own mail servers refuse test mails (or take them again). */
+  mailServerFails: (fails: boolean) => control("POST", "/__control/outbox/mail-server", { fails }),
   /** Offers an update in the feed, signed with the double's test key; answers that key. */
   offerUpdate: (u: {
     version: string;
