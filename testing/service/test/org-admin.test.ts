@@ -4,6 +4,7 @@ import { withDouble, type Call } from "./helpers.ts";
 import type { Double } from "../src/server.ts";
 import { IDS } from "../src/seed.ts";
 import { hashSecret, newId, now } from "../src/store.ts";
+import { io, once } from "./realtime-client.ts";
 
 let d: Double;
 let call: Call;
@@ -374,5 +375,29 @@ describe("deleting an organisation", () => {
       ["Vorlumex Demo"],
     );
     assert.equal((await call("GET", orgPath("/members", IDS.orgSecond), { token: token(U.admin) })).status, 404);
+  });
+});
+
+describe("realtime", () => {
+  it("a member's open app hears of an invitation and of the organisation's deletion", async () => {
+    const s = io(d.url + "/realtime", { transports: ["websocket"], auth: { token: token(U.member) }, reconnection: false });
+    try {
+      await once(s, "connect");
+      s.emit("join-organisation", ORG);
+      // The double logs an event once its handlers have run, so the socket is in the room then.
+      const joined = async () =>
+        ((await call("GET", "/__control/realtime/received")).json as Array<{ userId: string; event: string }>).some(
+          (e) => e.userId === U.member && e.event === "join-organisation",
+        );
+      while (!(await joined())) await new Promise((r) => setImmediate(r));
+      const invited = once(s, "sync");
+      const made = (await ada("POST", orgPath("/members/invite"), { email: "nina@corvanta.test", roleId: roleId("Member") })).json;
+      assert.deepEqual(await invited, { tag: "organisation.member_invited", resourceId: made.invitation.id });
+      const deleted = once(s, "sync");
+      await ada("DELETE", orgPath(), { confirmName: "Vorlumex Demo" });
+      assert.deepEqual(await deleted, { tag: "organisation.deleted", resourceId: ORG });
+    } finally {
+      s.close();
+    }
   });
 });
