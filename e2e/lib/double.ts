@@ -68,6 +68,22 @@ export const double = {
   outbox: (filter: { to?: string; kind?: string } = {}): Promise<SentMail[]> => control("GET", "/__control/outbox?" + new URLSearchParams(filter)),
   /** Makes the organisations' own mail servers refuse test mails (or take them again). */
   mailServerFails: (fails: boolean) => control("POST", "/__control/outbox/mail-server", { fails }),
+  /** Mail for a mailbox (id or address): filed at once with `now`, else at the mailbox's next sync. */
+  mailIncoming: (m: {
+    mailbox: string;
+    from: string;
+    fromName?: string;
+    subject: string;
+    bodyHtml?: string;
+    bodyText?: string;
+    threadId?: string;
+    attachments?: Array<{ filename: string; mimeType?: string; content?: string; base64?: string }>;
+    now?: boolean;
+  }) => control("POST", "/__control/email/incoming", m),
+  /** The next AI assist answers: a fixed text (null: the double's own), a failure, a delay. */
+  mailAi: (a: { text?: string | null; fail?: boolean; delayMs?: number }) => control("POST", "/__control/email/ai", a),
+  /** Moves the mail clock forward (snoozes wake, held and scheduled sends go out); answers {now}. */
+  mailClock: (b: { advanceMs?: number; now?: string }): Promise<{ now: string }> => control("POST", "/__control/email/clock", b),
   /** Offers an update in the feed, signed with the double's test key; answers that key. */
   offerUpdate: (u: {
     version: string;

@@ -80,6 +80,7 @@ module.exports = {
     tsPreCompilationDeps: true,
     doNotFollow: { path: "node_modules" },
     exclude: { path: "node_modules" },
-    enhancedResolveOptions: { extensions: [".ts", ".js", ".json"] },
+    // Packages' "exports" maps are read as Node reads them for an ES module (nodemailer's parts).
+    enhancedResolveOptions: { extensions: [".ts", ".js", ".json"], exportsFields: ["exports"], conditionNames: ["import", "node", "default"] },
   },
 };
