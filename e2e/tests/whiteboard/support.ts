@@ -20,9 +20,16 @@ export async function openBoard(page: Page, name: string) {
 /** The screen point (page coordinates) of a world point on the board. */
 export async function screenOf(page: Page, x: number, y: number) {
   const box = (await page.getByTestId("board-canvas").boundingBox())!;
-  const t = await page.getByTestId("world").evaluate((el) => getComputedStyle(el).transform);
-  const m = /matrix\(([^)]+)\)/.exec(t)?.[1]?.split(",").map(Number) ?? [1, 0, 0, 1, 0, 0];
+  const m = await worldMatrix(page);
   return { x: box.x + m[4]! + x * m[0]!, y: box.y + m[5]! + y * m[3]! };
+}
+
+/** The world's transform within the canvas (a b c d e f): its pan layer's and its own together. */
+export function worldMatrix(page: Page): Promise<number[]> {
+  return page.getByTestId("world").evaluate((el) => {
+    const m = new DOMMatrix(getComputedStyle(el.parentElement!).transform).multiply(new DOMMatrix(getComputedStyle(el).transform));
+    return [m.a, m.b, m.c, m.d, m.e, m.f];
+  });
 }
 
 export async function drag(page: Page, from: { x: number; y: number }, to: { x: number; y: number }, during?: () => Promise<void>) {

@@ -5,7 +5,7 @@ import { lineJumps } from "./jumps";
 import { diagramSize, freeSpot, rescale, siblingPlace } from "./placement";
 import { intersects } from "./types";
 import { snapBox } from "./snap";
-import { fitView, toWorld, zoomAbout } from "./viewport";
+import { fitView, gridOffset, toWorld, zoomAbout } from "./viewport";
 import type { BoardObject, Point } from "./types";
 
 const obj = (id: string, x: number, y: number, width = 100, height = 60, extra: Partial<BoardObject> = {}): BoardObject => ({
@@ -172,6 +172,22 @@ describe("view", () => {
   it("fit frames the boxes with a margin of 160; an empty board goes home", () => {
     expect(fitView([{ x: 0, y: 0, width: 840, height: 140 }], { width: 1000, height: 600 })).toEqual({ x: 80, y: 230, zoom: 1 });
     expect(fitView([], { width: 1000, height: 600 })).toEqual({ x: 80, y: 60, zoom: 1 });
+  });
+  // The grid's layer starts one cell before the area and moves by the offset: its dots must fall
+  // where a background shifted by the whole pan puts them, on both sides of the origin.
+  it.each([
+    [0, 24],
+    [10, 24],
+    [-10, 24],
+    [-48, 24],
+    [1000.5, 24],
+    [-1000.5, 2.4],
+  ])("the grid's offset for a pan of %f with cells of %f", (pan, cell) => {
+    const off = gridOffset(pan, cell);
+    expect(off).toBeGreaterThanOrEqual(0);
+    expect(off).toBeLessThan(cell);
+    const steps = (-cell + off - pan) / cell;
+    expect(steps).toBeCloseTo(Math.round(steps));
   });
 });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { centredOn, fromMap, miniMapScale, showsMiniMap, toMapBox } from "./minimap";
+import { centredOn, fromMap, markScale, miniMapScale, showsMiniMap, toMapBox, worldMark } from "./minimap";
 import { toWorld } from "./viewport";
 
 describe("mini map", () => {
@@ -23,6 +23,22 @@ describe("mini map", () => {
     )!;
     expect(toMapBox(m, { x: 5, y: 5, width: 1, height: 1 })).toMatchObject({ width: 2, height: 2 });
     expect(miniMapScale([], { x: 0, y: 0, width: 100, height: 100 })).toBeNull();
+  });
+
+  it.each([0.0001, 0.0123, 0.05, 0.125, 0.2, 0.5, 1, 1.9, 3])("marks sized for the mark scale of %f stay 2 to 2.4 px at that scale", (scale) => {
+    const q = markScale(scale);
+    expect(q).toBeLessThanOrEqual(scale);
+    const tiny = worldMark({ x: 7, y: -3, width: 0.0001, height: 0 }, q);
+    expect(tiny.width * scale).toBeGreaterThanOrEqual(2 - 1e-9);
+    expect(tiny.height * scale).toBeLessThanOrEqual(2 * Math.pow(2, 0.25) + 1e-9);
+    expect(tiny).toMatchObject({ x: 7, y: -3 });
+    // A box larger than a mark keeps its own size.
+    expect(worldMark({ x: 0, y: 0, width: 100 / scale, height: 50 / scale }, q)).toMatchObject({ width: 100 / scale, height: 50 / scale });
+  });
+
+  it("keeps one mark scale while the map's scale moves within a step", () => {
+    expect(markScale(0.18)).toBe(markScale(0.2));
+    expect(markScale(0.2)).not.toBe(markScale(0.22));
   });
 
   it("centring keeps the zoom and puts the point in the middle of the area", () => {

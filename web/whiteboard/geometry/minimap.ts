@@ -29,6 +29,25 @@ export const toMapBox = (m: MiniMapScale, b: Box): Box => ({
   height: Math.max(MIN_MARK, b.height * m.scale),
 });
 
+/**
+ * The scale a map's marks are sized for: the largest power of 2^(1/4) not above the map's scale.
+ * Marks sized for it stay at least MIN_MARK px at the real scale, and the marks' world boxes stay
+ * the same while the scale moves within one step, so a pan redraws only the map's transform.
+ */
+export function markScale(scale: number): number {
+  const q = Math.pow(2, Math.floor(Math.log2(scale) * 4) / 4);
+  // Rounding in the logarithm can land a hair above the scale.
+  return q > scale ? q / Math.pow(2, 0.25) : q;
+}
+
+/** A world box as a mark in world units, at least MIN_MARK px at the mark scale. */
+export const worldMark = (b: Box, markScale: number): Box => ({
+  x: b.x,
+  y: b.y,
+  width: Math.max(MIN_MARK / markScale, b.width),
+  height: Math.max(MIN_MARK / markScale, b.height),
+});
+
 export const fromMap = (m: MiniMapScale, p: Point): Point => ({ x: (p.x - m.ox) / m.scale, y: (p.y - m.oy) / m.scale });
 
 /** The view, at its zoom, with the world point in the middle of the board area. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { GridIndex } from "./spatial-index";
+import { cullRuns, GridIndex } from "./spatial-index";
 import { intersects, type Box } from "./types";
 
 // A fixed pseudo-random board (no Math.random: the same boxes every run).
@@ -19,5 +19,24 @@ describe("grid index", () => {
     ["a view of the whole board", { x: -12000, y: -12000, width: 24000, height: 24000 }],
   ])("finds what a full scan finds, in drawing order: %s", (_, area) => {
     expect(index.search(area).map((b) => b.id)).toEqual(items.filter((b) => intersects(b, area)).map((b) => b.id));
+  });
+});
+
+describe("culled runs", () => {
+  const items = Array.from({ length: 10 }, (_, i) => ({ i }));
+  const first = cullRuns(items, [0, 1, 4, 5, 9], [], 4);
+  it.each<[string, number[], boolean[]]>([
+    // run 0 holds positions 0–3, run 1 4–7, run 2 8–9
+    ["the same view", [0, 1, 4, 5, 9], [true, true, true]],
+    ["a box leaving the first run", [1, 4, 5, 9], [false, true, true]],
+    ["a box entering the middle run", [0, 1, 4, 5, 6, 9], [true, false, true]],
+    ["the last run emptied", [0, 1, 4, 5], [true, true, false]],
+  ])("%s keeps the lists of the runs it did not change", (_, positions, kept) => {
+    const next = cullRuns(items, positions, first, 4);
+    expect(next.map((r, k) => r === first[k])).toEqual(kept);
+    expect(next.flat()).toEqual(positions.map((i) => items[i]));
+  });
+  it("has one list per run, empty ones too", () => {
+    expect(cullRuns(items, [9], [], 4).map((r) => r.length)).toEqual([0, 0, 1]);
   });
 });

@@ -49,3 +49,6 @@ export const visibleArea = (v: Viewport, size: { width: number; height: number }
   width: size.width / v.zoom,
   height: size.height / v.zoom,
 });
+
+/** Where the dot grid's layer sits within one cell of `cell` px: the pan modulo the cell, in [0, cell). */
+export const gridOffset = (pan: number, cell: number) => ((pan % cell) + cell) % cell;

@@ -1,13 +1,15 @@
-// The drawing surface: a world layer moved by one CSS transform (lines in an SVG layer under the
-// boxes), an overlay for selection, handles, dots, guides, drafts and remote cursors, and the dot
-// grid as a background scaled with the view. Pointer and keys go through the pure reducers.
-import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as RPointerEvent } from "react";
+// The drawing surface: a world layer (lines in an SVG layer under the boxes), an overlay for
+// selection, handles, dots, guides, drafts and remote cursors, and the dot grid scaled and shifted
+// with the view. Panning moves two composited layers (the world's translation and the grid's
+// offset within one cell) without repainting them; only a zoom repaints. Pointer and keys go
+// through the pure reducers.
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as RPointerEvent } from "react";
 import { chooseSide, outwardPoint, rawEnds, sidePoint } from "../geometry/connector";
 import { penPath } from "../geometry/pen";
-import { GridIndex } from "../geometry/spatial-index";
+import { cullRuns, GridIndex } from "../geometry/spatial-index";
 import { snapBox } from "../geometry/snap";
 import { boundsOf, contains, grow, isLine, type BoardObject, type Point, type Side } from "../geometry/types";
-import { fitView, toWorld, visibleArea, wheelZoomFactor, zoomAbout } from "../geometry/viewport";
+import { fitView, gridOffset, toWorld, visibleArea, wheelZoomFactor, zoomAbout } from "../geometry/viewport";
 import { keyAction } from "../input/keys";
 import {
   connectionDots,
@@ -180,10 +182,15 @@ export function Canvas(props: CanvasProps) {
     }
     if (ptrRef.current.mode.kind === "idle") {
       const s = scene();
-      // Dots show for the object near the pointer (they stand 44 px outside it).
-      const hit = [...s.objects.values()]
-        .filter((o) => !o.hidden && !isLine(o) && o.type !== "FRAME" && contains(o, ev.world, 60 / s.zoom))
-        .sort((a, b) => b.zIndex - a.zIndex)[0];
+      // Dots show for the object near the pointer (they stand 44 px outside it): the front-most
+      // one, looked up in the drawn boxes' index while it holds the store's objects.
+      const tol = 60 / s.zoom;
+      const near =
+        indexed.current.objects === s.objects
+          ? indexed.current.index.search({ x: ev.world.x - tol, y: ev.world.y - tol, width: 2 * tol, height: 2 * tol })
+          : [...s.objects.values()].filter((o) => !o.hidden && !isLine(o));
+      let hit: BoardObject | undefined;
+      for (const o of near) if (o.type !== "FRAME" && contains(o, ev.world, tol) && (!hit || o.zIndex > hit.zIndex)) hit = o;
       setHover(hit?.id ?? null);
       // A dot under the pointer previews the sibling it would make.
       const one = s.selection.length === 1 ? s.objects.get(s.selection[0]!) : undefined;
@@ -314,8 +321,17 @@ export function Canvas(props: CanvasProps) {
   const sorted = useMemo(() => [...objects.values()].filter((o) => !o.hidden).sort((a, b) => a.zIndex - b.zIndex), [objects]);
   const lines = useMemo(() => sorted.filter(isLine), [sorted]);
   // Boxes are indexed once per change of the objects; each view then asks only for its area.
-  const boxIndex = useMemo(() => new GridIndex(sorted.filter((o) => !isLine(o))), [sorted]);
-  const boxes = useMemo(() => boxIndex.search(grow(visibleArea(viewport, size), CULL_MARGIN)), [boxIndex, viewport, size]);
+  const allBoxes = useMemo(() => sorted.filter((o) => !isLine(o)), [sorted]);
+  const boxIndex = useMemo(() => new GridIndex(allBoxes), [allBoxes]);
+  const indexed = useRef({ objects, index: boxIndex });
+  indexed.current = { objects, index: boxIndex };
+  // The culled boxes in runs of the drawing order: a pan re-renders only the runs whose boxes
+  // entered or left the area.
+  const lastRuns = useRef<(readonly BoardObject[])[]>([]);
+  const runs = useMemo(
+    () => (lastRuns.current = cullRuns(allBoxes, boxIndex.searchIndices(grow(visibleArea(viewport, size), CULL_MARGIN)), lastRuns.current)),
+    [allBoxes, boxIndex, viewport, size],
+  );
 
   const z = viewport.zoom;
   const single = selection.length === 1 ? objects.get(selection[0]!) : undefined;
@@ -340,184 +356,224 @@ export function Canvas(props: CanvasProps) {
       aria-label="Whiteboard canvas"
       tabIndex={0}
       className={`relative h-full w-full overflow-hidden bg-background outline-none ${BOARD_THEME_VARS} ${cursorClass}`}
-      style={{
-        backgroundImage: "radial-gradient(circle, #c8d0dc 1px, transparent 1.2px)",
-        backgroundSize: `${grid}px ${grid}px`,
-        backgroundPosition: `${viewport.x}px ${viewport.y}px`,
-      }}
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}
       onPointerUp={onPointerUp}
       onDoubleClick={onDoubleClick}
       onContextMenu={(e) => e.preventDefault()}
     >
-      <div
-        data-testid="world"
-        className="absolute left-0 top-0 origin-top-left"
-        style={{ transform: `translate(${viewport.x}px, ${viewport.y}px) scale(${z})` }}
-      >
-        <LinesLayer lines={lines} objects={objects} selection={selSet} />
-        {boxes.map((o) => (
-          <ObjectBox key={o.id} o={o} editing={editingId === o.id} />
-        ))}
-        {boxes
-          .filter((o) => selSet.has(o.id) || o.metadata?.reactions || o.metadata?.emoji)
-          .map((o) => (
-            <ReactionChips key={"r" + o.id} o={o} editable={!readOnly} selected={selSet.has(o.id)} />
-          ))}
-        {boxes.map((o) => {
-          const url = linkOf(o);
-          return url ? <LinkButton key={"l" + o.id} o={o} url={url} z={z} /> : null;
-        })}
-        {preview && (
-          <div data-testid="sibling-preview" className="pointer-events-none absolute left-0 top-0" style={{ opacity: 0.45 }}>
-            <ObjectBox o={preview.o} editing={false} />
-          </div>
-        )}
-        <svg className="pointer-events-none absolute left-0 top-0 overflow-visible" width={1} height={1} aria-hidden>
-          {selBounds &&
-            (() => {
-              const f = selectionFrame(selBounds, z);
-              const h = 14 / z;
-              const showHandles = single && !isLine(single) && !single.locked && !readOnly;
-              return (
-                <g data-testid="selection">
+      <DotGrid grid={grid} x={viewport.x} y={viewport.y} size={size} />
+      <div data-testid="world-pan" className="absolute left-0 top-0 will-change-transform" style={{ transform: `translate(${viewport.x}px, ${viewport.y}px)` }}>
+        <div data-testid="world" className="absolute left-0 top-0 origin-top-left" style={{ transform: `scale(${z})` }}>
+          <LinesLayer lines={lines} objects={objects} selection={selSet} />
+          {(["box", "chips", "link"] as const).map((part) =>
+            runs.map((r, k) => <BoxRun key={part + k} part={part} boxes={r} editingId={editingId} selection={selSet} readOnly={readOnly} z={z} />),
+          )}
+          {preview && (
+            <div data-testid="sibling-preview" className="pointer-events-none absolute left-0 top-0" style={{ opacity: 0.45 }}>
+              <ObjectBox o={preview.o} editing={false} />
+            </div>
+          )}
+          <svg className="pointer-events-none absolute left-0 top-0 overflow-visible" width={1} height={1} aria-hidden>
+            {selBounds &&
+              (() => {
+                const f = selectionFrame(selBounds, z);
+                const h = 14 / z;
+                const showHandles = single && !isLine(single) && !single.locked && !readOnly;
+                return (
+                  <g data-testid="selection">
+                    <rect
+                      x={f.x}
+                      y={f.y}
+                      width={f.width}
+                      height={f.height}
+                      fill="none"
+                      stroke="#1769e8"
+                      strokeWidth={1.5 / z}
+                      strokeDasharray={single?.locked ? `${4 / z} ${3 / z}` : undefined}
+                    />
+                    {showHandles &&
+                      [
+                        [f.x, f.y],
+                        [f.x + f.width, f.y],
+                        [f.x + f.width, f.y + f.height],
+                        [f.x, f.y + f.height],
+                      ].map(([x, y], i) => (
+                        <rect key={i} x={x! - h / 2} y={y! - h / 2} width={h} height={h} fill="#fff" stroke="#1769e8" strokeWidth={1.5 / z} />
+                      ))}
+                    {showHandles && <circle cx={f.x + f.width / 2} cy={f.y - 30 / z} r={h / 2} fill="#fff" stroke="#1769e8" strokeWidth={1.5 / z} />}
+                  </g>
+                );
+              })()}
+            {single &&
+              isLine(single) &&
+              single.type !== "PEN" &&
+              (() => {
+                const e = rawEnds(single, (id) => (typeof id === "string" ? objects.get(id) : undefined));
+                return [e.start, e.end].map((p, i) => (
+                  <circle key={i} data-testid={i ? "line-end" : "line-start"} cx={p.x} cy={p.y} r={6 / z} fill="#fff" stroke="#1769e8" strokeWidth={1.5 / z} />
+                ));
+              })()}
+            {dotsFor &&
+              connectionDots(dotsFor, z).map((d) => (
+                <circle
+                  key={d.side}
+                  data-testid={`dot-${d.side}`}
+                  cx={d.at.x}
+                  cy={d.at.y}
+                  r={(hoverDot === d.side ? 8 : 6) / z}
+                  fill="#1769e8"
+                  fillOpacity={0.85}
+                />
+              ))}
+            {preview && (
+              <line
+                data-testid="sibling-preview-line"
+                x1={preview.from.x}
+                y1={preview.from.y}
+                x2={preview.to.x}
+                y2={preview.to.y}
+                stroke="#1769e8"
+                strokeDasharray="5 4"
+                strokeWidth={1.5 / z}
+              />
+            )}
+            {ptr.guides.map((g, i) =>
+              g.axis === "x" ? (
+                <line key={i} data-testid="guide" x1={g.at} x2={g.at} y1={g.from} y2={g.to} stroke="#ff2d78" strokeWidth={1 / z} />
+              ) : (
+                <line key={i} data-testid="guide" y1={g.at} y2={g.at} x1={g.from} x2={g.to} stroke="#ff2d78" strokeWidth={1 / z} />
+              ),
+            )}
+            {m.kind === "marquee" &&
+              (() => {
+                const r = rectOf(m.start, m.current);
+                return (
                   <rect
-                    x={f.x}
-                    y={f.y}
-                    width={f.width}
-                    height={f.height}
+                    data-testid="marquee"
+                    x={r.x}
+                    y={r.y}
+                    width={r.width}
+                    height={r.height}
+                    fill="#1769e8"
+                    fillOpacity={0.08}
+                    stroke="#1769e8"
+                    strokeWidth={1 / z}
+                  />
+                );
+              })()}
+            {m.kind === "place" &&
+              (() => {
+                const r = rectOf(m.start, m.current);
+                const sn = snapBox(r, [], z);
+                return (
+                  <rect
+                    x={r.x + sn.dx}
+                    y={r.y + sn.dy}
+                    width={r.width}
+                    height={r.height}
                     fill="none"
                     stroke="#1769e8"
-                    strokeWidth={1.5 / z}
-                    strokeDasharray={single?.locked ? `${4 / z} ${3 / z}` : undefined}
+                    strokeDasharray={`${5 / z} ${4 / z}`}
+                    strokeWidth={1 / z}
                   />
-                  {showHandles &&
-                    [
-                      [f.x, f.y],
-                      [f.x + f.width, f.y],
-                      [f.x + f.width, f.y + f.height],
-                      [f.x, f.y + f.height],
-                    ].map(([x, y], i) => (
-                      <rect key={i} x={x! - h / 2} y={y! - h / 2} width={h} height={h} fill="#fff" stroke="#1769e8" strokeWidth={1.5 / z} />
-                    ))}
-                  {showHandles && <circle cx={f.x + f.width / 2} cy={f.y - 30 / z} r={h / 2} fill="#fff" stroke="#1769e8" strokeWidth={1.5 / z} />}
-                </g>
-              );
-            })()}
-          {single &&
-            isLine(single) &&
-            single.type !== "PEN" &&
-            (() => {
-              const e = rawEnds(single, (id) => (typeof id === "string" ? objects.get(id) : undefined));
-              return [e.start, e.end].map((p, i) => (
-                <circle key={i} data-testid={i ? "line-end" : "line-start"} cx={p.x} cy={p.y} r={6 / z} fill="#fff" stroke="#1769e8" strokeWidth={1.5 / z} />
-              ));
-            })()}
-          {dotsFor &&
-            connectionDots(dotsFor, z).map((d) => (
-              <circle
-                key={d.side}
-                data-testid={`dot-${d.side}`}
-                cx={d.at.x}
-                cy={d.at.y}
-                r={(hoverDot === d.side ? 8 : 6) / z}
-                fill="#1769e8"
-                fillOpacity={0.85}
+                );
+              })()}
+            {m.kind === "pen" && (
+              <path
+                d={penPath(m.points)}
+                fill="none"
+                style={{ stroke: drawnColour(undefined, DEFAULT_PEN) }}
+                strokeWidth={2.5}
+                strokeLinecap="round"
+                strokeLinejoin="round"
               />
-            ))}
-          {preview && (
-            <line
-              data-testid="sibling-preview-line"
-              x1={preview.from.x}
-              y1={preview.from.y}
-              x2={preview.to.x}
-              y2={preview.to.y}
-              stroke="#1769e8"
-              strokeDasharray="5 4"
-              strokeWidth={1.5 / z}
-            />
-          )}
-          {ptr.guides.map((g, i) =>
-            g.axis === "x" ? (
-              <line key={i} data-testid="guide" x1={g.at} x2={g.at} y1={g.from} y2={g.to} stroke="#ff2d78" strokeWidth={1 / z} />
-            ) : (
-              <line key={i} data-testid="guide" y1={g.at} y2={g.at} x1={g.from} x2={g.to} stroke="#ff2d78" strokeWidth={1 / z} />
-            ),
-          )}
-          {m.kind === "marquee" &&
-            (() => {
-              const r = rectOf(m.start, m.current);
-              return (
-                <rect
-                  data-testid="marquee"
-                  x={r.x}
-                  y={r.y}
-                  width={r.width}
-                  height={r.height}
-                  fill="#1769e8"
-                  fillOpacity={0.08}
-                  stroke="#1769e8"
-                  strokeWidth={1 / z}
-                />
-              );
-            })()}
-          {m.kind === "place" &&
-            (() => {
-              const r = rectOf(m.start, m.current);
-              const sn = snapBox(r, [], z);
-              return (
-                <rect
-                  x={r.x + sn.dx}
-                  y={r.y + sn.dy}
-                  width={r.width}
-                  height={r.height}
-                  fill="none"
-                  stroke="#1769e8"
-                  strokeDasharray={`${5 / z} ${4 / z}`}
-                  strokeWidth={1 / z}
-                />
-              );
-            })()}
-          {m.kind === "pen" && (
-            <path
-              d={penPath(m.points)}
-              fill="none"
-              style={{ stroke: drawnColour(undefined, DEFAULT_PEN) }}
-              strokeWidth={2.5}
-              strokeLinecap="round"
-              strokeLinejoin="round"
-            />
-          )}
-          {(m.kind === "connect" || m.kind === "dot") &&
-            (() => {
-              const from = m.kind === "connect" ? m.from : m.start;
-              const to = m.kind === "connect" ? m.to : m.current;
-              return <line x1={from.x} y1={from.y} x2={to.x} y2={to.y} stroke="#1769e8" strokeDasharray="5 4" strokeWidth={1.5 / z} />;
-            })()}
-        </svg>
-        {Object.values(cursors).map((c) => (
-          <div
-            key={c.userId}
-            data-testid="remote-cursor"
-            className="pointer-events-none absolute left-0 top-0"
-            style={{ transform: `translate(${c.x}px, ${c.y}px) scale(${1 / z})`, transformOrigin: "0 0" }}
-          >
-            <svg width={16} height={18} aria-hidden>
-              <path d="M0 0L0 14L4 10L7 17L9 16L6 9L12 9Z" fill={c.color} />
-            </svg>
-            <span className="ml-3 whitespace-nowrap rounded px-1 text-xs text-white" style={{ background: c.color }}>
-              {c.name || c.userId.slice(0, 6)}
-            </span>
-          </div>
-        ))}
-        <CommentPins z={z} />
-        {editingId && objects.get(editingId) && <InlineEditor o={objects.get(editingId)!} />}
+            )}
+            {(m.kind === "connect" || m.kind === "dot") &&
+              (() => {
+                const from = m.kind === "connect" ? m.from : m.start;
+                const to = m.kind === "connect" ? m.to : m.current;
+                return <line x1={from.x} y1={from.y} x2={to.x} y2={to.y} stroke="#1769e8" strokeDasharray="5 4" strokeWidth={1.5 / z} />;
+              })()}
+          </svg>
+          {Object.values(cursors).map((c) => (
+            <div
+              key={c.userId}
+              data-testid="remote-cursor"
+              className="pointer-events-none absolute left-0 top-0"
+              style={{ transform: `translate(${c.x}px, ${c.y}px) scale(${1 / z})`, transformOrigin: "0 0" }}
+            >
+              <svg width={16} height={18} aria-hidden>
+                <path d="M0 0L0 14L4 10L7 17L9 16L6 9L12 9Z" fill={c.color} />
+              </svg>
+              <span className="ml-3 whitespace-nowrap rounded px-1 text-xs text-white" style={{ background: c.color }}>
+                {c.name || c.userId.slice(0, 6)}
+              </span>
+            </div>
+          ))}
+          <CommentPins z={z} />
+          {editingId && objects.get(editingId) && <InlineEditor o={objects.get(editingId)!} />}
+        </div>
       </div>
       {single && !readOnly && m.kind === "idle" && !editingId && single.type !== "PEN" && !(isLine(single) && single.locked) && (
         <Toolbar key={single.id} o={single} viewport={viewport} me={meId ?? ""} onComment={props.onComment} />
       )}
       {menu && <ContextMenu menu={menu} onClose={() => setMenu(null)} size={size} actions={{ onComment: props.onComment, onConvert: props.onConvert }} />}
     </div>
+  );
+}
+
+/**
+ * One run of the culled boxes: the boxes themselves, their reaction chips or their link buttons
+ * (all boxes come first, then all chips, then all links, as each drawn above the last). A pan that
+ * keeps the run's boxes skips it.
+ */
+const BoxRun = memo(function BoxRun({
+  part,
+  boxes,
+  editingId,
+  selection,
+  readOnly,
+  z,
+}: {
+  part: "box" | "chips" | "link";
+  boxes: readonly BoardObject[];
+  editingId: string | null;
+  selection: ReadonlySet<string>;
+  readOnly: boolean;
+  z: number;
+}) {
+  if (part === "box") return boxes.map((o) => <ObjectBox key={o.id} o={o} editing={editingId === o.id} />);
+  if (part === "chips")
+    return boxes
+      .filter((o) => selection.has(o.id) || o.metadata?.reactions || o.metadata?.emoji)
+      .map((o) => <ReactionChips key={"r" + o.id} o={o} editable={!readOnly} selected={selection.has(o.id)} />);
+  return boxes.map((o) => {
+    const url = linkOf(o);
+    return url ? <LinkButton key={"l" + o.id} o={o} url={url} z={z} /> : null;
+  });
+});
+
+/**
+ * The dot grid on a layer one cell larger than the area on every side, moved by its offset within
+ * a cell: the dots land where a background shifted by the whole pan would put them, and a pan only
+ * moves the layer.
+ */
+function DotGrid({ grid, x, y, size }: { grid: number; x: number; y: number; size: { width: number; height: number } }) {
+  return (
+    <div
+      aria-hidden
+      data-testid="board-grid"
+      className="pointer-events-none absolute will-change-transform"
+      style={{
+        left: -grid,
+        top: -grid,
+        width: size.width + 2 * grid,
+        height: size.height + 2 * grid,
+        backgroundImage: "radial-gradient(circle, #c8d0dc 1px, transparent 1.2px)",
+        backgroundSize: `${grid}px ${grid}px`,
+        transform: `translate(${gridOffset(x, grid)}px, ${gridOffset(y, grid)}px)`,
+      }}
+    />
   );
 }

@@ -1,7 +1,7 @@
 // A small overview of the board: every visible box and the area in view; a press centres the view there.
-import { useEffect, useMemo, useRef, useState } from "react";
-import { centredOn, fromMap, MINIMAP, miniMapColor, miniMapScale, showsMiniMap, toMapBox } from "../geometry/minimap";
-import { isLine } from "../geometry/types";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
+import { centredOn, fromMap, MINIMAP, markScale, miniMapColor, miniMapScale, showsMiniMap, toMapBox, worldMark } from "../geometry/minimap";
+import { isLine, type BoardObject } from "../geometry/types";
 import { visibleArea } from "../geometry/viewport";
 import { boardStore, useBoard } from "../store/instance";
 
@@ -37,12 +37,23 @@ export function MiniMap({ area }: { area: React.RefObject<HTMLElement | null> })
     // The border sits on the wrapper so the drawing's own box starts where the press is measured from.
     <div data-no-board className="absolute bottom-14 right-3 overflow-hidden rounded border border-border bg-surface/90 shadow">
       <svg ref={svg} role="img" aria-label="Mini map" width={MINIMAP.width} height={MINIMAP.height} onPointerDown={press} className="block cursor-pointer">
-        {boxes.map((o) => {
-          const b = toMapBox(m, o);
-          return <rect key={o.id} x={b.x} y={b.y} width={b.width} height={b.height} fill={miniMapColor(o.type)} />;
-        })}
+        <g transform={`matrix(${m.scale} 0 0 ${m.scale} ${m.ox} ${m.oy})`}>
+          <Marks boxes={boxes} scale={markScale(m.scale)} />
+        </g>
         <rect data-testid="mini-map-view" x={view.x} y={view.y} width={view.width} height={view.height} fill="none" stroke="#1769e8" strokeWidth={1.5} />
       </svg>
     </div>
   );
 }
+
+/** The boxes' marks in world units: the same boxes at the same mark scale are not drawn again. */
+const Marks = memo(function Marks({ boxes, scale }: { boxes: BoardObject[]; scale: number }) {
+  return (
+    <>
+      {boxes.map((o) => {
+        const b = worldMark(o, scale);
+        return <rect key={o.id} x={b.x} y={b.y} width={b.width} height={b.height} fill={miniMapColor(o.type)} />;
+      })}
+    </>
+  );
+});
