@@ -344,6 +344,39 @@ describe("drafts and sending", () => {
     );
   });
 
+  it("files a reply on both sides' copy of the conversation, bringing the sender's back to the inbox", async () => {
+    const draft = await compose({ subject: "Lunch?" });
+    await ada("POST", `/email/drafts/${draft.id}/send`, {});
+    const mine = (await list(ada, `mailboxId=${ADA}&folder=sent`)).find((t) => t.subject === "Lunch?")!;
+    assert.equal(mine.folder, "sent");
+    assert.ok(!subjects(await list(ada, `mailboxId=${ADA}&folder=inbox`)).includes("Lunch?"));
+    const theirs = (await miloInbox()).find((t) => t.subject === "Lunch?")!;
+    const original = (await milo("GET", `/email/threads/${theirs.id}`)).json.messages[0];
+    const reply = (
+      await milo("POST", "/email/drafts", {
+        mailboxId: MILO,
+        threadId: theirs.id,
+        inReplyToMessageId: original.id,
+        replyKind: "reply",
+        to: [{ address: ADDRESSES.ada }],
+        subject: "Lunch?",
+        bodyText: "Yes, noon.",
+      })
+    ).json;
+    assert.equal((await milo("POST", `/email/drafts/${reply.id}/send`, {})).json.state, "sent");
+    const back = (await ada("GET", `/email/threads/${mine.id}`)).json;
+    assert.deepEqual(
+      back.messages.map((m: { fromAddress: string; bodyText: string }) => [m.fromAddress, m.bodyText]),
+      [
+        [ADDRESSES.ada, "Hello Milo"],
+        [ADDRESSES.milo, "Yes, noon."],
+      ],
+    );
+    assert.equal(back.messages[1].headers["in-reply-to"], original.headers["message-id"]);
+    assert.ok((await list(ada, `mailboxId=${ADA}&folder=inbox`)).some((t) => t.id === mine.id && !t.isRead));
+    assert.equal((await milo("GET", `/email/threads/${theirs.id}`)).json.messages.length, 2);
+  });
+
   it("tells the recipient's open views when a held send goes out", async () => {
     const s = io(d.url + "/realtime", { transports: ["websocket"], auth: { token: d.ctx.auth.issue(IDS.users.member).accessToken }, reconnection: false });
     try {

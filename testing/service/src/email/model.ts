@@ -477,8 +477,9 @@ export function file(s: MailState, mailboxId: string, m: Omit<Message, "threadId
   const existing = threadId ? s.threads.get(threadId) : undefined;
   if (existing && existing.mailboxId === mailboxId) {
     existing.messages.push({ ...m, threadId: existing.id });
-    // New mail brings a conversation back from the archive (not from spam or trash).
-    if (folder === "inbox" && existing.folder === "archive") existing.folder = "inbox";
+    // New mail brings a conversation into the inbox from the archive or from Sent (a reply to
+    // what we wrote), never out of spam or trash.
+    if (folder === "inbox" && (existing.folder === "archive" || existing.folder === "sent")) existing.folder = "inbox";
     return existing;
   }
   const t: Thread = { id: mailId(), mailboxId, subject: m.subject, folder, labelIds: new Set(), snoozedUntil: null, messages: [] };
