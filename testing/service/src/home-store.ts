@@ -1,6 +1,7 @@
 // The home data: what the home pages read of other areas (projects and tasks, todos, time entries,
-// meetings, tickets, assets, audit events and HR), seeded to fill every card for the seeded admin,
+// meetings, tickets, assets and audit events), seeded to fill every card for the seeded admin,
 // HR, recruiter, member and guest. The meetings list lives here too (other areas read it by id).
+// HR records live with the HR module (src/hrms/).
 import type { Ctx } from "./context.ts";
 import { IDS } from "./seed.ts";
 import { newId } from "./store.ts";
@@ -19,15 +20,6 @@ export interface Todo {
   dueDate: string | null;
   createdAt: string;
 }
-interface Attendance {
-  id: string;
-  employeeId: string;
-  date: string;
-  checkIn: string | null;
-  checkOut: string | null;
-  status: string;
-  presenceStatus: string | null;
-}
 
 export interface HomeData {
   todos: Map<string, Todo>;
@@ -36,30 +28,14 @@ export interface HomeData {
   tickets: Array<Record<string, unknown>>;
   assets: Array<Record<string, unknown>>;
   audit: Array<Record<string, unknown>>;
-  employees: Array<{ id: string; userId: string; firstName: string; lastName: string; department: string; dateOfBirth: string }>;
-  attendance: Attendance[];
-  leaveBalances: Array<Record<string, unknown>>;
-  leaveRequests: Array<Record<string, unknown>>;
-  corrections: Array<Record<string, unknown>>;
-  onboarding: Array<Record<string, unknown>>;
-  offboarding: Array<Record<string, unknown>>;
 }
 
-/** The day "YYYY-MM-DD" in the organisation's zone. */
-export function orgDay(ctx: Ctx, orgId: string, d = new Date()): string {
-  const tz = ctx.store.organisations.get(orgId)?.timezone ?? "UTC";
-  return new Intl.DateTimeFormat("en-CA", { timeZone: tz, year: "numeric", month: "2-digit", day: "2-digit" }).format(d);
-}
-
-function seedData(ctx: Ctx): HomeData {
+function seedData(): HomeData {
   const O = IDS.orgMain;
   const todo = (userId: string, title: string, dueDays: number | null, completed = false): [string, Todo] => {
     const id = newId();
     return [id, { id, userId, organisationId: O, title, completed, dueDate: dueDays === null ? null : at(dueDays * DAY), createdAt: at(-DAY) }];
   };
-  // On the organisation's calendar, as the birthdays list counts days: a UTC date is another day
-  // there for part of every day.
-  const birthday = (inDays: number) => `1990-${orgDay(ctx, O, new Date(Date.now() + inDays * DAY)).slice(5)}`;
   return {
     todos: new Map([
       todo(U.member, "Review the roadmap", 0),
@@ -122,49 +98,11 @@ function seedData(ctx: Ctx): HomeData {
       timestamp: at(-(i + 1) * 600_000),
       storedAt: at(-(i + 1) * 600_000),
     })),
-    employees: [
-      { id: "e-admin", userId: U.admin, firstName: "Ada", lastName: "Lindqvist", department: "Operations", dateOfBirth: birthday(3) },
-      { id: "e-hr", userId: U.hr, firstName: "Hana", lastName: "Sato", department: "People", dateOfBirth: birthday(0) },
-      { id: "e-member", userId: U.member, firstName: "Milo", lastName: "Fischer", department: "Engineering", dateOfBirth: birthday(30) },
-      { id: "e-recruiter", userId: U.recruiter, firstName: "Rhea", lastName: "Das", department: "Talent", dateOfBirth: birthday(40) },
-      { id: "e-external", userId: U.external, firstName: "Eli", lastName: "Novak", department: "Partners", dateOfBirth: birthday(60) },
-    ],
-    attendance: [],
-    leaveBalances: [
-      { employeeId: "e-member", leaveType: "Annual", entitled: 20, remaining: 14 },
-      { employeeId: "e-member", leaveType: "Sick", entitled: 10, remaining: 9 },
-      { employeeId: "e-external", leaveType: "Annual", entitled: 12, remaining: 7 },
-    ],
-    leaveRequests: [
-      { id: "lr1", employeeId: "e-member", employeeName: "Milo Fischer", status: "pending", leaveType: "Annual", startDate: at(7 * DAY), endDate: at(9 * DAY) },
-      {
-        id: "lr2",
-        employeeId: "e-external",
-        employeeName: "Eli Novak",
-        status: "pending",
-        leaveType: "Annual",
-        startDate: at(14 * DAY),
-        endDate: at(15 * DAY),
-      },
-    ],
-    corrections: [
-      { id: "ac1", employeeId: "e-member", employeeName: "Milo Fischer", date: at(-DAY).slice(0, 10), status: "pending", reason: "Forgot to check out" },
-    ],
-    onboarding: [
-      { id: "on1", status: "pending" },
-      { id: "on2", status: "completed" },
-      { id: "on3", status: "in_progress" },
-    ],
-    offboarding: [
-      { id: "off1", status: "in_progress" },
-      { id: "off2", status: "completed" },
-      { id: "off3", status: "cancelled" },
-    ],
   };
 }
 
 export function homeData(ctx: Ctx): HomeData {
   let d = ctx.store.ext.get("home") as HomeData | undefined;
-  if (!d) ctx.store.ext.set("home", (d = seedData(ctx)));
+  if (!d) ctx.store.ext.set("home", (d = seedData()));
   return d;
 }

@@ -1,4 +1,4 @@
-// Recruiting seed of the main organisation: departments and office locations, jobs in every status,
+// Recruiting seed of the main organisation: jobs in every status,
 // candidates with applications in every stage, sessions today, upcoming and past, evaluations by the
 // seeded recruiter and by the AI, decisions, an offer and a template. The recruiter's home figures
 // (three assigned sessions, two evaluations averaging 3.5 / 5, one evaluation pending) come from here.
@@ -134,8 +134,6 @@ export interface Template {
   createdAt: string;
 }
 export interface InterviewData {
-  departments: Array<{ id: string; organisationId: string; name: string; active: boolean }>;
-  locations: Array<{ id: string; organisationId: string; name: string; city: string | null; state: string | null; country: string | null; active: boolean }>;
   jobs: Job[];
   candidates: Candidate[];
   applications: Application[];
@@ -362,18 +360,6 @@ export function interviewSeed(): InterviewData {
     evaluation("ev-ai", "s-done", null, [72, 80, 68, 85, 76], "ai_generated", 5),
   ];
   return {
-    departments: [
-      { id: "dep-eng", organisationId: O, name: "Engineering", active: true },
-      { id: "dep-design", organisationId: O, name: "Design", active: true },
-      { id: "dep-research", organisationId: O, name: "Research Lab", active: true },
-      { id: "dep-old", organisationId: O, name: "Legacy Ops", active: false },
-    ],
-    locations: [
-      { id: "loc-berlin", organisationId: O, name: "Berlin HQ", city: "Berlin", state: null, country: "Germany", active: true },
-      { id: "loc-pune", organisationId: O, name: "Pune Office", city: "Pune", state: "Maharashtra", country: "India", active: true },
-      { id: "loc-pune-2", organisationId: O, name: "pune office", city: "pune", state: "maharashtra", country: "india", active: true },
-      { id: "loc-closed", organisationId: O, name: "Old Office", city: "Bonn", state: null, country: "Germany", active: false },
-    ],
     jobs,
     candidates,
     applications,

@@ -1,10 +1,11 @@
 // Reads the home pages make of other areas (projects and tasks, todos, time entries, meetings,
-// tickets, assets, audit events and HR), over the home data (src/home-store.ts). Areas that grow
-// their own module take their routes over from here.
+// tickets, assets and audit events), over the home data (src/home-store.ts). Areas that grow
+// their own module take their routes over from here (HR: src/hrms/).
 import type { Ctx, Reply, Request } from "../context.ts";
 import { IDS } from "../seed.ts";
 import { membershipOf, newId, type User } from "../store.ts";
-import { homeData, orgDay, type Todo } from "../home-store.ts";
+import { homeData, type Todo } from "../home-store.ts";
+import { orgDay } from "../hrms/day.ts";
 
 /** The caller and the selected organisation they belong to, else answers itself. */
 export function member(ctx: Ctx, req: Request, res: Reply): { user: User; orgId: string } | undefined {

@@ -1,7 +1,8 @@
 // Recruiting: jobs, candidates and applications, sessions, evaluations, screening, decisions,
-// offers and templates of the selected organisation, the departments and office locations the job
-// form offers, the deterministic job-writing assistant, and résumé file removal. Every route checks
-// its permission; under an "own" interview scope only the caller's records are seen.
+// offers and templates of the selected organisation, the deterministic job-writing assistant, and
+// résumé file removal (the departments and office locations the job form offers are HR's, in
+// src/hrms/). Every route checks its permission; under an "own" interview scope only the caller's
+// records are seen.
 import { inflateSync } from "node:zlib";
 import type { Ctx, Reply, Request } from "../context.ts";
 import { blankJob, interviewSeed, type Candidate, type InterviewData, type Job, type Session } from "../interview-seed.ts";
@@ -160,16 +161,6 @@ export function register(ctx: Ctx): void {
   };
   const notFound = (res: Reply, what: string) => res.error(404, `${what} not found`, "NOT_FOUND");
   const bad = (res: Reply, message: string) => res.error(400, [message], "VALIDATION");
-
-  // Form lists.
-  r.get("/hrms/departments", (req, res) => {
-    const c = caller(req, res);
-    if (c) res.json(D().departments.filter((d) => d.organisationId === c.orgId));
-  });
-  r.get("/hrms/locations", (req, res) => {
-    const c = caller(req, res);
-    if (c) res.json(D().locations.filter((d) => d.organisationId === c.orgId));
-  });
 
   r.get("/interview/overview", (req, res) => {
     const c = caller(req, res, "interview.job.view", "interview.candidate.view", "interview.interview.view");

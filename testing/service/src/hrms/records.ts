@@ -1,0 +1,122 @@
+// The HR records of every organisation: employees, the department and designation catalogues,
+// the named structure entries employees are assigned to (locations, grades, units), attendance,
+// corrections, leave, and the on- and offboarding cases, with the rules every HR module shares.
+
+export interface Salary {
+  base: number;
+  hra?: number;
+  specialAllowance?: number;
+  otherAllowances?: number;
+  professionalTax?: number;
+  annualTaxableDeductions?: number;
+  pfEnabled?: boolean;
+  esiEnabled?: boolean;
+  currency?: string;
+}
+
+export interface Employee {
+  id: string;
+  organisationId: string;
+  userId: string | null;
+  membershipId: string | null;
+  firstName: string;
+  lastName: string;
+  workEmail: string | null;
+  personalEmail: string | null;
+  phone: string | null;
+  avatarFileId: string | null;
+  departmentId: string | null;
+  designationId: string | null;
+  managerEmployeeId: string | null;
+  locationId: string | null;
+  gradeId: string | null;
+  businessUnitId: string | null;
+  joiningDate: string | null;
+  confirmationDate: string | null;
+  dateOfBirth: string | null;
+  employmentType: string;
+  employeeNumber: string | null;
+  status: "active" | "inactive" | "terminated";
+  gender: string | null;
+  address: string | null;
+  emergencyContactName: string | null;
+  emergencyContactPhone: string | null;
+  salary: Salary | null;
+  createdAt: string;
+  updatedAt: string;
+}
+
+export interface Department {
+  id: string;
+  organisationId: string;
+  name: string;
+  description: string | null;
+  isActive: boolean;
+  createdAt: string;
+}
+
+export interface Designation {
+  id: string;
+  organisationId: string;
+  title: string;
+  level: string | null;
+  departmentId: string | null;
+  isActive: boolean;
+  createdAt: string;
+}
+
+/** A location, job grade or business unit: what an employee is assigned to by name. */
+export interface NamedEntry {
+  id: string;
+  organisationId: string;
+  name: string;
+  code: string | null;
+  isActive: boolean;
+  createdAt: string;
+  [more: string]: unknown;
+}
+
+export interface Attendance {
+  id: string;
+  employeeId: string;
+  date: string;
+  checkIn: string | null;
+  checkOut: string | null;
+  status: string;
+  presenceStatus: string | null;
+}
+
+export interface LifecycleCase {
+  id: string;
+  organisationId: string;
+  employeeId: string | null;
+  status: string;
+  createdAt: string;
+  [more: string]: unknown;
+}
+
+export interface HrData {
+  employees: Employee[];
+  departments: Department[];
+  designations: Designation[];
+  locations: NamedEntry[];
+  grades: NamedEntry[];
+  businessUnits: NamedEntry[];
+  attendance: Attendance[];
+  leaveBalances: Array<Record<string, unknown>>;
+  leaveRequests: Array<Record<string, unknown>>;
+  corrections: Array<Record<string, unknown>>;
+  onboarding: LifecycleCase[];
+  offboarding: LifecycleCase[];
+}
+
+const OPEN_EXIT = ["initiated", "in_progress"];
+
+/** Exit cases still running: they make the record count as terminated and lock its status. */
+export const openExits = (d: HrData, employeeId: string) => d.offboarding.filter((c) => c.employeeId === employeeId && OPEN_EXIT.includes(c.status));
+
+export const effectiveStatus = (d: HrData, e: Employee): string => (e.status === "terminated" || openExits(d, e.id).length ? "terminated" : e.status);
+
+/** Employees who still hold an assignment: a terminated record no longer blocks a catalogue entry. */
+export const assignedTo = (d: HrData, key: "departmentId" | "designationId", id: string) =>
+  d.employees.filter((e) => e[key] === id && e.status !== "terminated");

@@ -1,0 +1,198 @@
+// HR seed of the main organisation: the catalogues, the structure entries, the employees with
+// their managers and salaries, and the attendance, leave and lifecycle records the home pages read.
+import type { Ctx } from "../context.ts";
+import { IDS } from "../seed.ts";
+import { orgDay } from "./day.ts";
+import type { Department, Designation, Employee, HrData, NamedEntry, Salary } from "./records.ts";
+
+const U = IDS.users;
+const DAY = 86_400_000;
+const at = (offsetMs: number) => new Date(Date.now() + offsetMs).toISOString();
+
+export function hrSeed(ctx: Ctx): HrData {
+  const O = IDS.orgMain;
+  const created = at(-400 * DAY);
+  // On the organisation's calendar, as the birthdays list counts days: a UTC date is another day
+  // there for part of every day.
+  const birthday = (inDays: number) => `1990-${orgDay(ctx, O, new Date(Date.now() + inDays * DAY)).slice(5)}`;
+  const day = (offsetDays: number) => orgDay(ctx, O, new Date(Date.now() + offsetDays * DAY));
+
+  const department = (id: string, name: string, description: string | null, isActive = true): Department => ({
+    id,
+    organisationId: O,
+    name,
+    description,
+    isActive,
+    createdAt: created,
+  });
+  const designation = (id: string, title: string, level: string | null, departmentId: string | null, isActive = true): Designation => ({
+    id,
+    organisationId: O,
+    title,
+    level,
+    departmentId,
+    isActive,
+    createdAt: created,
+  });
+  const entry = (id: string, name: string, code: string, more: Record<string, unknown> = {}, isActive = true): NamedEntry => ({
+    id,
+    organisationId: O,
+    name,
+    code,
+    isActive,
+    createdAt: created,
+    ...more,
+  });
+  const inr = (base: number): Salary => ({
+    base,
+    hra: Math.round(base * 0.4),
+    specialAllowance: Math.round(base * 0.1),
+    professionalTax: 200,
+    pfEnabled: true,
+    esiEnabled: false,
+    currency: "INR",
+  });
+  const employee = (id: string, firstName: string, lastName: string, more: Partial<Employee> = {}): Employee => ({
+    id,
+    organisationId: O,
+    userId: null,
+    membershipId: null,
+    firstName,
+    lastName,
+    workEmail: `${firstName.toLowerCase()}.${lastName.toLowerCase()}@corvanta.test`,
+    personalEmail: null,
+    phone: null,
+    avatarFileId: null,
+    departmentId: null,
+    designationId: null,
+    managerEmployeeId: null,
+    locationId: null,
+    gradeId: null,
+    businessUnitId: null,
+    joiningDate: day(-300),
+    confirmationDate: null,
+    dateOfBirth: birthday(120),
+    employmentType: "full_time",
+    employeeNumber: null,
+    status: "active",
+    gender: null,
+    address: null,
+    emergencyContactName: null,
+    emergencyContactPhone: null,
+    salary: null,
+    createdAt: created,
+    updatedAt: created,
+    ...more,
+  });
+
+  return {
+    departments: [
+      department("dep-eng", "Engineering", "Builds and runs the product."),
+      department("dep-design", "Design", "Product and brand design."),
+      department("dep-research", "Research Lab", null),
+      department("dep-people", "People", "HR, recruiting and workplace."),
+      department("dep-ops", "Operations", "Finance, IT and facilities."),
+      department("dep-old", "Legacy Ops", "Wound down.", false),
+    ],
+    designations: [
+      designation("des-eng", "Software Engineer", "L2", "dep-eng"),
+      designation("des-senior-eng", "Senior Software Engineer", "L3", "dep-eng"),
+      designation("des-eng-manager", "Engineering Manager", "L4", "dep-eng"),
+      designation("des-designer", "Product Designer", "L2", "dep-design"),
+      designation("des-researcher", "Research Scientist", "Senior", "dep-research"),
+      designation("des-hr-manager", "HR Manager", "L4", "dep-people"),
+      designation("des-hr-associate", "HR Associate", "L1", "dep-people"),
+      designation("des-recruiter", "Recruiter", "L2", "dep-people"),
+      designation("des-ops", "Operations Lead", "L4", "dep-ops"),
+      designation("des-advisor", "Advisor", null, null),
+      designation("des-operator", "Night Operator", "L1", "dep-ops", false),
+    ],
+    locations: [
+      entry("loc-berlin", "Berlin HQ", "BER", { city: "Berlin", state: null, country: "Germany", timezone: "Europe/Berlin" }),
+      entry("loc-pune", "Pune Office", "PNQ", { city: "Pune", state: "Maharashtra", country: "India", timezone: "Asia/Kolkata" }),
+      entry("loc-pune-2", "pune office", "PNQ2", { city: "pune", state: "maharashtra", country: "india", timezone: "Asia/Kolkata" }),
+      entry("loc-closed", "Old Office", "BON", { city: "Bonn", state: null, country: "Germany", timezone: "Europe/Berlin" }, false),
+    ],
+    grades: [
+      entry("grade-1", "Associate", "G1", { rank: 1, description: null }),
+      entry("grade-2", "Professional", "G2", { rank: 2, description: null }),
+      entry("grade-3", "Lead", "G3", { rank: 3, description: null }),
+    ],
+    businessUnits: [entry("bu-product", "Product", "PRD", { description: null }), entry("bu-corporate", "Corporate", "CORP", { description: null })],
+    employees: [
+      employee("e-admin", "Ada", "Lindqvist", {
+        userId: U.admin,
+        departmentId: "dep-ops",
+        designationId: "des-ops",
+        dateOfBirth: birthday(3),
+        employeeNumber: "1001",
+        locationId: "loc-berlin",
+        salary: { ...inr(450000), currency: "EUR" },
+      }),
+      employee("e-hr", "Hana", "Sato", {
+        userId: U.hr,
+        departmentId: "dep-people",
+        designationId: "des-hr-manager",
+        managerEmployeeId: "e-admin",
+        dateOfBirth: birthday(0),
+        employeeNumber: "1002",
+        salary: inr(220000),
+      }),
+      employee("e-member", "Milo", "Fischer", {
+        userId: U.member,
+        departmentId: "dep-eng",
+        designationId: "des-eng",
+        dateOfBirth: birthday(30),
+        employeeNumber: "1003",
+        salary: inr(150000),
+      }),
+      employee("e-recruiter", "Rhea", "Das", {
+        userId: U.recruiter,
+        departmentId: "dep-people",
+        designationId: "des-recruiter",
+        managerEmployeeId: "e-hr",
+        dateOfBirth: birthday(40),
+        employeeNumber: "1004",
+        salary: inr(120000),
+      }),
+      employee("e-external", "Eli", "Novak", {
+        userId: U.external,
+        designationId: "des-advisor",
+        dateOfBirth: birthday(60),
+        employmentType: "contract",
+        employeeNumber: "1005",
+      }),
+    ],
+    attendance: [],
+    leaveBalances: [
+      { employeeId: "e-member", leaveType: "Annual", entitled: 20, remaining: 14 },
+      { employeeId: "e-member", leaveType: "Sick", entitled: 10, remaining: 9 },
+      { employeeId: "e-external", leaveType: "Annual", entitled: 12, remaining: 7 },
+    ],
+    leaveRequests: [
+      { id: "lr1", employeeId: "e-member", employeeName: "Milo Fischer", status: "pending", leaveType: "Annual", startDate: at(7 * DAY), endDate: at(9 * DAY) },
+      {
+        id: "lr2",
+        employeeId: "e-external",
+        employeeName: "Eli Novak",
+        status: "pending",
+        leaveType: "Annual",
+        startDate: at(14 * DAY),
+        endDate: at(15 * DAY),
+      },
+    ],
+    corrections: [
+      { id: "ac1", employeeId: "e-member", employeeName: "Milo Fischer", date: at(-DAY).slice(0, 10), status: "pending", reason: "Forgot to check out" },
+    ],
+    onboarding: [
+      { id: "on1", organisationId: O, employeeId: null, status: "pending", createdAt: at(-3 * DAY) },
+      { id: "on2", organisationId: O, employeeId: null, status: "completed", createdAt: at(-60 * DAY) },
+      { id: "on3", organisationId: O, employeeId: null, status: "in_progress", createdAt: at(-10 * DAY) },
+    ],
+    offboarding: [
+      { id: "off1", organisationId: O, employeeId: null, status: "in_progress", createdAt: at(-5 * DAY) },
+      { id: "off2", organisationId: O, employeeId: null, status: "completed", createdAt: at(-90 * DAY) },
+      { id: "off3", organisationId: O, employeeId: null, status: "cancelled", createdAt: at(-30 * DAY) },
+    ],
+  };
+}
