@@ -270,7 +270,7 @@ test("search, filters, sort and views; rename, move, copy, star; new file, templ
   await page.getByRole("button", { name: "Storage details" }).click();
   const storage = page.getByRole("dialog", { name: "Storage details" });
   await storage.getByText("Organisation storage").waitFor();
-  await storage.getByText("9 members · ", { exact: false }).waitFor();
+  await storage.getByText("12 members · ", { exact: false }).waitFor();
   await storage.getByText("No quota").first().waitFor();
   await storage.getByRole("button", { name: "Close" }).click();
 });

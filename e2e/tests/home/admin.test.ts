@@ -13,7 +13,7 @@ test("the administration home shows its seeded figures, attention list and activ
   const { page } = await signedIn();
   await page.locator('[data-view="home"][data-home="admin"]').waitFor({ timeout: 20_000 });
   for (const [id, want] of [
-    ["fig-total-users-value", "9"],
+    ["fig-total-users-value", "12"],
     ["fig-open-tickets-value", "3"],
     ["fig-total-assets-value", "4"],
   ] as const) {
@@ -22,7 +22,7 @@ test("the administration home shows its seeded figures, attention list and activ
   const attention = page.getByTestId("needs-attention");
   for (const line of [
     "1 critical ticket overdue",
-    "8 users awaiting asset assignment",
+    "11 users awaiting asset assignment",
     "1 onboarding not started",
     "1 asset under maintenance",
     "2 unread notifications",

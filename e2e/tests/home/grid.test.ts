@@ -54,7 +54,7 @@ test("every widget shows its seeded content", async () => {
     ["widget-candidate-pipeline", "Shortlisted"],
     ["widget-interviews-today", "Omar Haddad"],
     ["widget-pending-evaluations", "1 interview evaluation awaiting review."],
-    ["widget-people", "9 members in this organisation."],
+    ["widget-people", "12 members in this organisation."],
     ["widget-recent-conversations", "Picking this up again."],
   ];
   for (const [id, seen] of expectations) await page.getByTestId(id).getByText(seen).first().waitFor({ timeout: 10_000 });

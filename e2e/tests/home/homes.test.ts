@@ -28,7 +28,7 @@ const cases: Array<[string, string, Array<[string, string]>, string[], ((page: P
     [
       ["fig-my-tasks-value", "3"],
       ["fig-active-projects-value", "2"],
-      ["fig-team-members-value", "9"],
+      ["fig-team-members-value", "12"],
     ],
     // Apollo Launch has Ada, Mira and Milo: the project row counts the members the service lists.
     ["Apollo launch plan was completed", "Review the roadmap", "3 members · In Progress"],

@@ -32,6 +32,10 @@ export const IDS = {
     noorg: id(0xd1, 9),
     outsider: id(0xd1, 10),
     external: id(0xd1, 11),
+    // HR roles: an assistant without payroll, a line manager and a self-service employee.
+    hrAssistant: id(0xd1, 12),
+    lineManager: id(0xd1, 13),
+    staff: id(0xd1, 14),
   },
 };
 
@@ -56,6 +60,9 @@ const EMAIL: Record<keyof typeof IDS.users, string> = {
   noorg: "nora@corvanta.test",
   outsider: "otto@corvanta.test",
   external: "eli@corvanta.test",
+  hrAssistant: "priya@corvanta.test",
+  lineManager: "lena@corvanta.test",
+  staff: "sam@corvanta.test",
 };
 
 const NAMES: Record<keyof typeof IDS.users, [string, string]> = {
@@ -70,6 +77,9 @@ const NAMES: Record<keyof typeof IDS.users, [string, string]> = {
   noorg: ["Nora", "Quinn"],
   outsider: ["Otto", "Kranz"],
   external: ["Eli", "Novak"],
+  hrAssistant: ["Priya", "Nair"],
+  lineManager: ["Lena", "Vogel"],
+  staff: ["Sam", "Ortiz"],
 };
 
 export function seed(s: Store): SeedInfo {
@@ -171,6 +181,48 @@ export function seed(s: Store): SeedInfo {
     member: role(IDS.orgSecond, "Member", "managerial", ["dashboard.view", "collaboration.*"]),
   };
   const other = role(IDS.orgOther, "Owner", "administrative", ["*"], [], true);
+  // HR roles, held only by the users added for HR so the earlier users keep theirs.
+  const everyday = ["dashboard.view", "collaboration.access", "collaboration.channel.view", "collaboration.message.*"];
+  const selfService = ["hrms.access", "hrms.attendance.checkin", "hrms.attendance.checkout", "hrms.leave.apply"];
+  const hrRoles = {
+    assistant: role(
+      IDS.orgMain,
+      "HR Assistant",
+      "managerial",
+      [
+        ...everyday,
+        ...selfService,
+        "hrms.employee.view",
+        "hrms.employee.create",
+        "hrms.employee.edit",
+        "hrms.department.*",
+        "hrms.designation.*",
+        "hrms.attendance.view",
+        "hrms.leave.view",
+        "hrms.onboarding.view",
+        "hrms.offboarding.view",
+        "hrms.document.view",
+      ],
+      [{ module: "hrms", scope: "organisation" }],
+    ),
+    lineManager: role(
+      IDS.orgMain,
+      "Line Manager",
+      "managerial",
+      [
+        ...everyday,
+        ...selfService,
+        "hrms.employee.view",
+        "hrms.attendance.view",
+        "hrms.attendance.approve",
+        "hrms.leave.view",
+        "hrms.leave.approve",
+        "hrms.leave.reject",
+      ],
+      [{ module: "hrms", scope: "team" }],
+    ),
+    staff: role(IDS.orgMain, "Employee", "managerial", [...everyday, ...selfService], [{ module: "hrms", scope: "own" }]),
+  };
 
   let memberN = 0;
   const member = (orgId: string, userId: string, roleId: string) => {
@@ -190,6 +242,9 @@ export function seed(s: Store): SeedInfo {
   member(IDS.orgSecond, U.admin, second.owner.id);
   member(IDS.orgSecond, U.member, second.member.id);
   member(IDS.orgOther, U.outsider, other.id);
+  member(IDS.orgMain, U.hrAssistant, hrRoles.assistant.id);
+  member(IDS.orgMain, U.lineManager, hrRoles.lineManager.id);
+  member(IDS.orgMain, U.staff, hrRoles.staff.id);
 
   s.workspaces.set(IDS.workspaceMain, { id: IDS.workspaceMain, organisationId: IDS.orgMain, name: "Headquarters", createdAt: created });
   s.workspaces.set(IDS.workspaceSecond, { id: IDS.workspaceSecond, organisationId: IDS.orgSecond, name: "Northwind", createdAt: created });

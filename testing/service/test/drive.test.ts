@@ -141,7 +141,7 @@ describe("search and limits", () => {
     assert.equal((await ada("POST", "/files/presign-upload", body(10))).status, 200);
     assert.equal((await ada("POST", "/files/presign-upload", body(11))).status, 400);
     const usage = (await ada("GET", "/files/usage")).json;
-    assert.ok(usage.organisation.usedBytes > 0 && usage.organisation.memberCount === 9);
+    assert.ok(usage.organisation.usedBytes > 0 && usage.organisation.memberCount === 12);
   });
 
   it("fills text previews and archive entries, and draws thumbnails only for images and videos", async () => {

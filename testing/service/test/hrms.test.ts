@@ -2,6 +2,7 @@ import { test, before, after, beforeEach } from "node:test";
 import assert from "node:assert/strict";
 import { accessToken, withDouble, type Call } from "./helpers.ts";
 import type { Double } from "../src/server.ts";
+import { publishRealtime } from "../src/realtime/hub.ts";
 
 let d: Double;
 let call: Call;
@@ -73,4 +74,248 @@ test("the home and recruiting pages read the HR records as before", async () => 
     assert.equal(r.status, 200, `${email} ${path}: ${r.text}`);
     assert.deepEqual(pick(r.json), want, `${email} ${path}`);
   }
+});
+
+// The Member role (Milo's) granted exactly these permissions and scopes.
+const grantMember = (permissions: string[], dataScopes: unknown[] = []) =>
+  call("POST", "/__control/home/role", { body: { name: "Member", permissions, dataScopes } });
+
+test("each route wants its own permission: every other HR permission leaves it refused", async () => {
+  const cases: Array<[string, string, string, unknown?]> = [
+    ["hrms.employee.view", "GET", "/hrms/employees"],
+    ["hrms.employee.view", "GET", "/hrms/employees/e-sam"],
+    ["hrms.employee.create", "POST", "/hrms/employees", { firstName: "Ann", lastName: "Lee" }],
+    ["hrms.employee.edit", "PATCH", "/hrms/employees/e-sam", { phone: "+49 30 1" }],
+    ["hrms.department.view", "GET", "/hrms/departments"],
+    ["hrms.department.create", "POST", "/hrms/departments", { name: "Finance" }],
+    ["hrms.department.edit", "PATCH", "/hrms/departments/dep-design", { description: "Brand" }],
+    ["hrms.department.delete", "DELETE", "/hrms/departments/dep-old"],
+    ["hrms.designation.view", "GET", "/hrms/designations"],
+    ["hrms.designation.create", "POST", "/hrms/designations", { title: "Architect" }],
+    ["hrms.designation.edit", "PATCH", "/hrms/designations/des-eng", { level: "L3" }],
+    ["hrms.designation.delete", "DELETE", "/hrms/designations/des-operator"],
+    ["hrms.structure.view", "GET", "/hrms/job-grades"],
+    ["hrms.structure.view", "GET", "/hrms/business-units"],
+  ];
+  const every = [...new Set(cases.map(([p]) => p))];
+  const milo = await as("milo@corvanta.test");
+  for (const [permission, method, path, body] of cases) {
+    d.ctx.reset({ keepSessions: true });
+    await grantMember(every.filter((p) => p !== permission));
+    const refused = await milo(method, path, body);
+    assert.equal(refused.status, 403, `${method} ${path} without ${permission}`);
+    assert.deepEqual(refused.json, { statusCode: 403, message: "Insufficient permissions", code: "FORBIDDEN" });
+    await grantMember([permission]);
+    const let_ = await milo(method, path, body);
+    assert.ok(let_.status < 300, `${method} ${path} with ${permission}: ${let_.status} ${let_.text}`);
+  }
+  // The overview opens to any HR permission, and to nobody without one.
+  await grantMember(["dashboard.view"]);
+  assert.equal((await milo("GET", "/hrms/overview")).status, 403);
+  await grantMember(["hrms.leave.apply"]);
+  assert.equal((await milo("GET", "/hrms/overview")).status, 200);
+});
+
+test("salaries reach only holders of the payroll right, in the list, one record and the own record", async () => {
+  const priya = await as("priya@corvanta.test"); // HR assistant: every record, no payroll
+  const hana = await as("hana@corvanta.test"); // HR manager: hrms.*
+  const reads: Array<[string, (json: any) => any[]]> = [
+    ["/hrms/employees", (j) => j],
+    ["/hrms/employees?search=ortiz", (j) => j],
+    ["/hrms/employees/e-sam", (j) => [j]],
+    ["/hrms/employees/me", (j) => [j]],
+  ];
+  for (const [path, records] of reads) {
+    const hidden = records((await priya("GET", path)).json);
+    assert.ok(hidden.length > 0 && hidden.every((e) => !("salary" in e)), `assistant ${path}`);
+    assert.ok(
+      records((await hana("GET", path)).json).some((e) => e.salary?.base > 0),
+      `manager ${path}`,
+    );
+  }
+  const sam = (await hana("GET", "/hrms/employees/e-sam")).json;
+  assert.deepEqual(sam.salary, {
+    base: 180000,
+    hra: 72000,
+    specialAllowance: 18000,
+    professionalTax: 200,
+    pfEnabled: true,
+    esiEnabled: false,
+    currency: "INR",
+  });
+  // Nor may the assistant write one; the rest of that body is not applied either.
+  const write = await priya("PATCH", "/hrms/employees/e-sam", { phone: "+1 555", salary: { base: 1 } });
+  assert.equal(write.status, 403);
+  const after = (await hana("GET", "/hrms/employees/e-sam")).json;
+  assert.deepEqual([after.salary, after.phone], [sam.salary, sam.phone]);
+  // A salary kept without currency comes back without one.
+  assert.deepEqual((await hana("GET", "/hrms/employees/e-lea")).json.salary, { base: 90000, pfEnabled: true, esiEnabled: true });
+});
+
+test("the hrms data scope narrows the records: organisation, department, team, own", async () => {
+  const hana = await as("hana@corvanta.test");
+  const all = (await hana("GET", "/hrms/employees")).json as any[];
+  const ids = (list: any[]) => list.map((e) => e.id).sort();
+  const byDept = (dep: string) => ids(all.filter((e) => e.departmentId === dep));
+  const lenaTeam = ["e-lena", ...all.filter((e) => e.manager?.id === "e-lena").map((e) => e.id)].sort();
+  assert.ok(lenaTeam.length > 4);
+  const milo = await as("milo@corvanta.test");
+  const cases: Array<[string, unknown[], string[]]> = [
+    ["organisation", [{ module: "hrms", scope: "organisation" }], ids(all)],
+    ["a named department", [{ module: "hrms", scope: "department", scopeValue: "dep-design" }], byDept("dep-design")],
+    ["the caller's department", [{ module: "hrms", scope: "department" }], byDept("dep-eng")],
+    ["own", [{ module: "hrms", scope: "own" }], ["e-member"]],
+    ["own, other modules ignored", [{ module: "collaboration", scope: "own" }], ids(all)],
+    [
+      "own beside department",
+      [
+        { module: "hrms", scope: "own" },
+        { module: "*", scope: "department", scopeValue: "dep-ops" },
+      ],
+      [...byDept("dep-ops"), "e-member"].sort(),
+    ],
+  ];
+  for (const [name, scopes, want] of cases) {
+    await grantMember(["hrms.employee.view"], scopes);
+    assert.deepEqual(ids((await milo("GET", "/hrms/employees")).json), want, name);
+  }
+  // The seeded line manager reaches his reports (and their reports), nobody else.
+  const lena = await as("lena@corvanta.test");
+  assert.deepEqual(ids((await lena("GET", "/hrms/employees")).json), lenaTeam);
+  assert.equal((await lena("GET", "/hrms/employees/e-sam")).status, 200);
+  assert.equal((await lena("GET", "/hrms/employees/e-hr")).status, 403);
+  const overview = (await lena("GET", "/hrms/overview")).json;
+  assert.equal(overview.totalEmployees, lenaTeam.length);
+  assert.deepEqual(overview.byDepartment, [{ name: "Engineering", count: lenaTeam.length }]);
+  // An editor scoped to a department neither edits outside it nor moves a record out of it.
+  await grantMember(["hrms.employee.edit"], [{ module: "hrms", scope: "department", scopeValue: "dep-eng" }]);
+  assert.equal((await milo("PATCH", "/hrms/employees/e-nina", { phone: "1" })).status, 403);
+  assert.equal((await milo("PATCH", "/hrms/employees/e-sam", { departmentId: "dep-design", designationId: null })).status, 403);
+  assert.equal((await hana("GET", "/hrms/employees/e-sam")).json.departmentId, "dep-eng");
+  assert.equal((await milo("PATCH", "/hrms/employees/e-sam", { phone: "2" })).status, 200);
+});
+
+test("creating links a member of this organisation who has no record yet, and nobody else", async () => {
+  const hana = await as("hana@corvanta.test");
+  const U = d.seed.ids.users;
+  const membership = (org: string, user: string) => [...d.ctx.store.memberships.values()].find((m) => m.organisationId === org && m.userId === user)!.id;
+  const main = d.seed.ids.orgMain;
+  const body = (link: Record<string, unknown>) => ({ firstName: "Mira", lastName: "Okafor", suppressLifecycleAutomation: true, ...link });
+  const cases: Array<[string, Record<string, unknown>, number]> = [
+    ["a membership of another organisation", { membershipId: membership(d.seed.ids.orgSecond, U.admin) }, 409],
+    ["a user outside the organisation", { userId: U.outsider }, 409],
+    ["a member already linked", { userId: U.member }, 409],
+    ["a membership of someone else than the user", { userId: U.mfa, membershipId: membership(main, U.enroll) }, 409],
+    ["an unknown membership", { membershipId: "nope" }, 409],
+    ["a draft member", { userId: U.mfa, membershipId: membership(main, U.mfa) }, 201],
+    ["the same member again", { membershipId: membership(main, U.mfa) }, 409],
+  ];
+  for (const [name, link, status] of cases) {
+    const r = await hana("POST", "/hrms/employees", body(link));
+    assert.equal(r.status, status, `${name}: ${r.text}`);
+    if (status === 201) assert.deepEqual([r.json.userId, r.json.membershipId, r.json.status], [U.mfa, membership(main, U.mfa), "active"]);
+    else assert.equal(r.json.code, "CONFLICT", name);
+  }
+  assert.equal(((await hana("GET", "/hrms/employees?search=okafor")).json as unknown[]).length, 1);
+  const invalid = await hana("POST", "/hrms/employees", { firstName: " ", lastName: "X", joiningDate: "soon" });
+  assert.deepEqual([invalid.status, invalid.json.message], [400, ["firstName should not be empty"]]);
+});
+
+test("a new hire starts onboarding unless created as existing staff, and every change tells the organisation", async () => {
+  const seen: Array<[string, string, unknown]> = [];
+  publishRealtime(d.ctx, { emit: (event, payload: any, room) => seen.push([event, String(room), payload.tag]) });
+  const hana = await as("hana@corvanta.test");
+  const room = `organisation:${d.seed.ids.orgMain}`;
+  const onboardingOf = async (id: string) => ((await hana("GET", "/hrms/onboarding")).json as any[]).filter((o) => o.employeeId === id).map((o) => o.status);
+  const hire = (await hana("POST", "/hrms/employees", { firstName: "Ann", lastName: "Lee", departmentId: "dep-eng" })).json;
+  assert.deepEqual(await onboardingOf(hire.id), ["pending"]);
+  const staff = (await hana("POST", "/hrms/employees", { firstName: "Bo", lastName: "Lin", suppressLifecycleAutomation: true })).json;
+  assert.deepEqual(await onboardingOf(staff.id), []);
+  await hana("PATCH", `/hrms/employees/${staff.id}`, { status: "inactive" });
+  await hana("POST", "/hrms/departments", { name: "Finance" });
+  await hana("PATCH", "/hrms/designations/des-eng", { level: "L2a" });
+  assert.deepEqual(seen, [
+    ["sync", room, "hrms.onboarding.created"],
+    ["sync", room, "hrms.employee.created"],
+    ["sync", room, "hrms.employee.created"],
+    ["sync", room, "hrms.employee.deactivated"],
+    ["sync", room, "hrms.department.created"],
+    ["sync", room, "hrms.designation.updated"],
+  ]);
+});
+
+test("an update changes only the keys it names; null clears; the status follows the exit cases", async () => {
+  const hana = await as("hana@corvanta.test");
+  const get = async (id: string) => (await hana("GET", `/hrms/employees/${id}`)).json;
+  const before = await get("e-sam");
+  const strip = ({ updatedAt: _u, ...rest }: any) => rest;
+  const edits: Array<[string, Record<string, unknown>, Record<string, unknown>]> = [
+    ["nothing named", {}, {}],
+    ["one key", { phone: "+49 30 123" }, { phone: "+49 30 123" }],
+    ["null clears", { phone: null, managerEmployeeId: null }, { phone: null, managerEmployeeId: null, manager: null }],
+    ["a date is cut to the day", { joiningDate: "2024-02-29T10:00:00.000Z" }, { joiningDate: "2024-02-29" }],
+    ["a salary replaces the old one whole", { salary: { base: 200000, currency: "usd" } }, { salary: { base: 200000, currency: "USD" } }],
+    ["a null salary removes it", { salary: null }, { salary: null }],
+  ];
+  let want = strip(before);
+  for (const [name, body, changed] of edits) {
+    const r = await hana("PATCH", "/hrms/employees/e-sam", body);
+    assert.equal(r.status, 200, `${name}: ${r.text}`);
+    want = { ...want, ...changed };
+    assert.deepEqual(strip(r.json), want, name);
+  }
+  const refused: Array<[string, string, Record<string, unknown>, number]> = [
+    ["a blank name", "e-sam", { lastName: "  " }, 400],
+    ["a designation of another department", "e-sam", { designationId: "des-designer" }, 400],
+    ["an unknown department", "e-sam", { departmentId: "dep-none" }, 400],
+    ["the own manager", "e-sam", { managerEmployeeId: "e-sam" }, 400],
+    ["a negative allowance", "e-sam", { salary: { base: 1, hra: -5 } }, 400],
+    ["terminating outside offboarding", "e-sam", { status: "terminated" }, 400],
+    ["an open exit case", "e-nina", { status: "inactive" }, 409],
+    ["a terminated record with its case", "e-owen", { status: "active" }, 409],
+    ["an unknown record", "e-none", { phone: "1" }, 404],
+  ];
+  for (const [name, id, body, status] of refused) {
+    const old = id === "e-none" ? null : await get(id);
+    assert.equal((await hana("PATCH", `/hrms/employees/${id}`, body)).status, status, name);
+    if (old) assert.deepEqual(await get(id), old, `${name} leaves the record`);
+  }
+  // Without an open case the status moves both ways.
+  assert.equal((await hana("PATCH", "/hrms/employees/e-jonas", { status: "inactive" })).json.status, "inactive");
+  assert.equal((await hana("PATCH", "/hrms/employees/e-ravi", { status: "active" })).json.status, "active");
+});
+
+test("departments and designations count their employees and refuse deletion while assigned", async () => {
+  const hana = await as("hana@corvanta.test");
+  const all = (await hana("GET", "/hrms/employees")).json as any[];
+  const holding = (key: string, id: string) => all.filter((e) => e[key] === id && e.status !== "terminated").length;
+  const deps = (await hana("GET", "/hrms/departments")).json as any[];
+  for (const x of deps) assert.equal(x.memberCount, holding("departmentId", x.id), x.name);
+  const des = (await hana("GET", "/hrms/designations")).json as any[];
+  for (const x of des) assert.equal(x.memberCount, holding("designationId", x.id), x.title);
+  assert.deepEqual(
+    des.filter((x) => ["des-eng", "des-advisor"].includes(x.id)).map((x) => [x.title, x.departmentName]),
+    [
+      ["Software Engineer", "Engineering"],
+      ["Advisor", null],
+    ],
+  );
+  const eng = deps.find((x) => x.id === "dep-eng");
+  const refused = await hana("DELETE", "/hrms/departments/dep-eng");
+  assert.deepEqual(
+    [refused.status, refused.json.message],
+    [409, `"Engineering" is assigned to ${eng.memberCount} employee(s). Reassign them before deleting it.`],
+  );
+  assert.equal((await hana("DELETE", "/hrms/designations/des-advisor")).status, 409);
+  await hana("PATCH", "/hrms/employees/e-external", { designationId: null });
+  assert.equal((await hana("DELETE", "/hrms/designations/des-advisor")).status, 204);
+  // A department held only by a terminated record goes, and the record loses it.
+  const finance = (await hana("POST", "/hrms/departments", { name: "Finance", description: "Books" })).json;
+  assert.deepEqual([finance.memberCount, finance.isActive, finance.description], [0, true, "Books"]);
+  assert.equal((await hana("POST", "/hrms/departments", { name: " finance " })).status, 409);
+  assert.equal((await hana("PATCH", "/hrms/departments/" + finance.id, { description: null })).json.description, null);
+  await hana("PATCH", "/hrms/employees/e-owen", { departmentId: finance.id, designationId: null });
+  assert.equal((await hana("DELETE", "/hrms/departments/" + finance.id)).status, 204);
+  assert.equal((await hana("GET", "/hrms/employees/e-owen")).json.department, null);
+  assert.equal((await hana("DELETE", "/hrms/departments/" + finance.id)).status, 404);
 });

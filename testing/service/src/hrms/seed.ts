@@ -85,6 +85,117 @@ export function hrSeed(ctx: Ctx): HrData {
     ...more,
   });
 
+  // Everyone else: the HR role holders, the cases the directory must show (a terminated record,
+  // one leaving, one inactive, a salary without currency, new joiners) and staff without a login.
+  const people = (): Employee[] => {
+    const staff = [
+      employee("e-tara", "Tara", "Byrne", {
+        userId: U.temp,
+        departmentId: "dep-eng",
+        designationId: "des-eng",
+        managerEmployeeId: "e-lena",
+        salary: inr(110000),
+      }),
+      employee("e-priya", "Priya", "Nair", {
+        userId: U.hrAssistant,
+        departmentId: "dep-people",
+        designationId: "des-hr-associate",
+        managerEmployeeId: "e-hr",
+        salary: inr(80000),
+      }),
+      employee("e-lena", "Lena", "Vogel", {
+        userId: U.lineManager,
+        departmentId: "dep-eng",
+        designationId: "des-eng-manager",
+        managerEmployeeId: "e-admin",
+        locationId: "loc-berlin",
+        gradeId: "grade-3",
+        businessUnitId: "bu-product",
+        salary: { ...inr(300000), currency: "EUR" },
+      }),
+      employee("e-sam", "Sam", "Ortiz", {
+        userId: U.staff,
+        departmentId: "dep-eng",
+        designationId: "des-senior-eng",
+        managerEmployeeId: "e-lena",
+        locationId: "loc-pune",
+        gradeId: "grade-2",
+        businessUnitId: "bu-product",
+        salary: inr(180000),
+      }),
+      employee("e-owen", "Owen", "Reyes", { departmentId: "dep-eng", designationId: "des-eng", status: "terminated", salary: inr(100000) }),
+      employee("e-nina", "Nina", "Brandt", { departmentId: "dep-design", designationId: "des-designer", salary: inr(130000) }),
+      employee("e-ravi", "Ravi", "Menon", { departmentId: "dep-ops", designationId: "des-ops", status: "inactive", salary: inr(95000) }),
+      employee("e-lea", "Lea", "Kraus", {
+        departmentId: "dep-research",
+        designationId: "des-researcher",
+        salary: { base: 90000, pfEnabled: true, esiEnabled: true },
+      }),
+      employee("e-jonas", "Jonas", "Weber", { departmentId: "dep-ops", designationId: "des-ops", salary: inr(105000) }),
+      employee("e-aisha", "Aisha", "Khan", {
+        departmentId: "dep-eng",
+        designationId: "des-eng",
+        managerEmployeeId: "e-lena",
+        joiningDate: day(-3),
+        createdAt: at(-3 * DAY),
+      }),
+      employee("e-mateo", "Mateo", "Silva", { departmentId: "dep-design", designationId: "des-designer", joiningDate: day(-10), createdAt: at(-10 * DAY) }),
+      employee("e-yuki", "Yuki", "Tanaka", { departmentId: "dep-research", designationId: "des-researcher", joiningDate: day(-60), createdAt: at(-60 * DAY) }),
+    ];
+    const names = [
+      "Arjun Patel",
+      "Sofia Rossi",
+      "Liam Murphy",
+      "Emma Schulz",
+      "Kenji Mori",
+      "Zara Ahmed",
+      "Noah Becker",
+      "Ines Costa",
+      "Idris Farouk",
+      "Maya Cohen",
+      "Lucas Meyer",
+      "Anya Petrova",
+      "Diego Ramos",
+      "Freya Larsen",
+      "Hugo Lambert",
+      "Kavya Iyer",
+      "Tomas Kral",
+      "Elif Demir",
+      "Felix Wagner",
+      "Leila Aziz",
+      "Marco Bianchi",
+      "Saanvi Rao",
+      "Jakob Horn",
+    ];
+    const teams: Array<[string, string, string | null]> = [
+      ["dep-eng", "des-eng", "e-lena"],
+      ["dep-design", "des-designer", "e-admin"],
+      ["dep-research", "des-researcher", "e-admin"],
+      ["dep-people", "des-hr-associate", "e-hr"],
+      ["dep-ops", "des-ops", "e-admin"],
+    ];
+    const genders = ["female", "male", "male", "female", "other"];
+    const currencies = ["INR", "INR", "INR", "USD", "GBP"];
+    const rest = names.map((full, i) => {
+      const [first, last] = full.split(" ") as [string, string];
+      const [departmentId, designationId, managerEmployeeId] = teams[i % teams.length]!;
+      return employee(`e-${first.toLowerCase()}`, first, last, {
+        departmentId,
+        designationId,
+        managerEmployeeId,
+        employeeNumber: String(1100 + i),
+        gender: genders[i % genders.length]!,
+        employmentType: i % 7 === 6 ? "part_time" : i % 11 === 10 ? "intern" : "full_time",
+        joiningDate: day(-90 - i * 23),
+        // Well clear of the week the home's birthday card shows.
+        dateOfBirth: birthday(40 + i * 13),
+        locationId: i % 2 ? "loc-pune" : "loc-berlin",
+        salary: { ...inr(60000 + i * 5000), currency: currencies[i % currencies.length]! },
+      });
+    });
+    return [...staff, ...rest];
+  };
+
   return {
     departments: [
       department("dep-eng", "Engineering", "Builds and runs the product."),
@@ -142,6 +253,7 @@ export function hrSeed(ctx: Ctx): HrData {
         userId: U.member,
         departmentId: "dep-eng",
         designationId: "des-eng",
+        managerEmployeeId: "e-lena",
         dateOfBirth: birthday(30),
         employeeNumber: "1003",
         salary: inr(150000),
@@ -162,6 +274,7 @@ export function hrSeed(ctx: Ctx): HrData {
         employmentType: "contract",
         employeeNumber: "1005",
       }),
+      ...people(),
     ],
     attendance: [],
     leaveBalances: [
@@ -185,14 +298,14 @@ export function hrSeed(ctx: Ctx): HrData {
       { id: "ac1", employeeId: "e-member", employeeName: "Milo Fischer", date: at(-DAY).slice(0, 10), status: "pending", reason: "Forgot to check out" },
     ],
     onboarding: [
-      { id: "on1", organisationId: O, employeeId: null, status: "pending", createdAt: at(-3 * DAY) },
-      { id: "on2", organisationId: O, employeeId: null, status: "completed", createdAt: at(-60 * DAY) },
-      { id: "on3", organisationId: O, employeeId: null, status: "in_progress", createdAt: at(-10 * DAY) },
+      { id: "on1", organisationId: O, employeeId: "e-aisha", status: "pending", createdAt: at(-3 * DAY) },
+      { id: "on2", organisationId: O, employeeId: "e-yuki", status: "completed", createdAt: at(-60 * DAY) },
+      { id: "on3", organisationId: O, employeeId: "e-mateo", status: "in_progress", createdAt: at(-10 * DAY) },
     ],
     offboarding: [
-      { id: "off1", organisationId: O, employeeId: null, status: "in_progress", createdAt: at(-5 * DAY) },
-      { id: "off2", organisationId: O, employeeId: null, status: "completed", createdAt: at(-90 * DAY) },
-      { id: "off3", organisationId: O, employeeId: null, status: "cancelled", createdAt: at(-30 * DAY) },
+      { id: "off1", organisationId: O, employeeId: "e-nina", status: "in_progress", createdAt: at(-5 * DAY) },
+      { id: "off2", organisationId: O, employeeId: "e-owen", status: "completed", createdAt: at(-90 * DAY) },
+      { id: "off3", organisationId: O, employeeId: "e-jonas", status: "cancelled", createdAt: at(-30 * DAY) },
     ],
   };
 }
