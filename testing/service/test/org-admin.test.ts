@@ -104,7 +104,7 @@ describe("roles", () => {
   it("answers the selectors' shape: permissions, scopes and the default, system and two-factor marks", async () => {
     const roles = (await ada("GET", orgPath("/roles"))).json as Array<Record<string, any>>;
     const by = Object.fromEntries(roles.map((r) => [r.name, r]));
-    assert.deepEqual(Object.keys(by).sort(), ["External", "Guest", "HR Manager", "Member", "Owner", "Recruiter"]);
+    assert.deepEqual(Object.keys(by).sort(), ["Employee", "External", "Guest", "HR Assistant", "HR Manager", "Line Manager", "Member", "Owner", "Recruiter"]);
     assert.deepEqual(
       [by.Owner.isSystem, by.Owner.isDefault, by.Member.isSystem, by.Member.isDefault, by.Member.mfaRequired],
       [true, false, false, true, false],

@@ -6,7 +6,7 @@ import { membershipOf, newId, now } from "../store.ts";
 import { holds, hrCaller, reachable, reaches, refuse, type HrCaller } from "./access.ts";
 import { orgDay } from "./day.ts";
 import { employeeEvent, type EmployeeEventType } from "./events.ts";
-import { effectiveStatus, openExits, type Employee, type HrData, type Salary } from "./records.ts";
+import { blankEmployee, effectiveStatus, openExits, type Employee, type HrData, type Salary } from "./records.ts";
 import { hrData } from "./store.ts";
 
 const TYPES = ["full_time", "part_time", "contract", "intern", "consultant"];
@@ -254,38 +254,7 @@ export function register(ctx: Ctx): void {
     if (!c) return;
     const b = (req.body ?? {}) as Record<string, unknown>;
     const d = D();
-    const stamp = now();
-    const e: Employee = {
-      id: newId(),
-      organisationId: c.orgId,
-      userId: null,
-      membershipId: null,
-      firstName: "",
-      lastName: "",
-      workEmail: null,
-      personalEmail: null,
-      phone: null,
-      avatarFileId: null,
-      departmentId: null,
-      designationId: null,
-      managerEmployeeId: null,
-      locationId: null,
-      gradeId: null,
-      businessUnitId: null,
-      joiningDate: null,
-      confirmationDate: null,
-      dateOfBirth: null,
-      employmentType: "full_time",
-      employeeNumber: null,
-      status: "active",
-      gender: null,
-      address: null,
-      emergencyContactName: null,
-      emergencyContactPhone: null,
-      salary: null,
-      createdAt: stamp,
-      updatedAt: stamp,
-    };
+    const e = blankEmployee(newId(), c.orgId, "", "", now());
     const problems: string[] = [];
     for (const k of ["firstName", "lastName"]) if (typeof b[k] !== "string" || !(b[k] as string).trim()) problems.push(`${k} should not be empty`);
     if (problems.length) return res.error(400, problems, "VALIDATION_FAILED");

@@ -2,7 +2,7 @@
 // (the interface refreshes its HR lists on it), and HR modules that react to employees (onboarding,
 // automation rules, approvals) hook in here rather than into the employee routes.
 import type { Ctx } from "../context.ts";
-import { realtimeOf } from "../realtime/hub.ts";
+import { syncOrg } from "../org-access.ts";
 import type { Employee } from "./records.ts";
 
 export type EmployeeEventType =
@@ -27,7 +27,7 @@ export function onEmployeeEvent(ctx: Ctx, hook: Hook): void {
 
 /** Tells the organisation that HR data changed; `tag` follows "hrms." (e.g. "department.deleted"). */
 export function hrChanged(ctx: Ctx, orgId: string, tag: string, resourceId: string | null = null): void {
-  realtimeOf(ctx).emit("sync", { tag: `hrms.${tag}`, resourceId }, "organisation:" + orgId);
+  syncOrg(ctx, orgId, `hrms.${tag}`, resourceId);
 }
 
 /** Runs the hooks, then tells the organisation. */

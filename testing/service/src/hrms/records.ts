@@ -46,6 +46,41 @@ export interface Employee {
   updatedAt: string;
 }
 
+/** A record with nothing but its names: every other field empty, employed full time, active. */
+export function blankEmployee(id: string, organisationId: string, firstName: string, lastName: string, createdAt: string): Employee {
+  return {
+    id,
+    organisationId,
+    userId: null,
+    membershipId: null,
+    firstName,
+    lastName,
+    workEmail: null,
+    personalEmail: null,
+    phone: null,
+    avatarFileId: null,
+    departmentId: null,
+    designationId: null,
+    managerEmployeeId: null,
+    locationId: null,
+    gradeId: null,
+    businessUnitId: null,
+    joiningDate: null,
+    confirmationDate: null,
+    dateOfBirth: null,
+    employmentType: "full_time",
+    employeeNumber: null,
+    status: "active",
+    gender: null,
+    address: null,
+    emergencyContactName: null,
+    emergencyContactPhone: null,
+    salary: null,
+    createdAt,
+    updatedAt: createdAt,
+  };
+}
+
 export interface Department {
   id: string;
   organisationId: string;

@@ -3,7 +3,7 @@
 import type { Ctx } from "../context.ts";
 import { IDS } from "../seed.ts";
 import { orgDay } from "./day.ts";
-import type { Department, Designation, Employee, HrData, NamedEntry, Salary } from "./records.ts";
+import { blankEmployee, type Department, type Designation, type Employee, type HrData, type NamedEntry, type Salary } from "./records.ts";
 
 const U = IDS.users;
 const DAY = 86_400_000;
@@ -53,35 +53,10 @@ export function hrSeed(ctx: Ctx): HrData {
     currency: "INR",
   });
   const employee = (id: string, firstName: string, lastName: string, more: Partial<Employee> = {}): Employee => ({
-    id,
-    organisationId: O,
-    userId: null,
-    membershipId: null,
-    firstName,
-    lastName,
+    ...blankEmployee(id, O, firstName, lastName, created),
     workEmail: `${firstName.toLowerCase()}.${lastName.toLowerCase()}@corvanta.test`,
-    personalEmail: null,
-    phone: null,
-    avatarFileId: null,
-    departmentId: null,
-    designationId: null,
-    managerEmployeeId: null,
-    locationId: null,
-    gradeId: null,
-    businessUnitId: null,
     joiningDate: day(-300),
-    confirmationDate: null,
     dateOfBirth: birthday(120),
-    employmentType: "full_time",
-    employeeNumber: null,
-    status: "active",
-    gender: null,
-    address: null,
-    emergencyContactName: null,
-    emergencyContactPhone: null,
-    salary: null,
-    createdAt: created,
-    updatedAt: created,
     ...more,
   });
 
