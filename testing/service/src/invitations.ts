@@ -1,8 +1,9 @@
-// Invitations to an organisation: the answer shape, the temporary password of an account made by
-// an invite, and acceptance at the invitee's first sign-in.
+// Invitations to an organisation: the answer shape, the account and temporary password an invite
+// makes (the administration's and HR's invitations alike), and acceptance at the invitee's first
+// sign-in.
 import { randomBytes } from "node:crypto";
 import type { Ctx } from "./context.ts";
-import type { Invitation } from "./store.ts";
+import { hashSecret, newId, now, type Invitation, type User } from "./store.ts";
 import { syncOrg } from "./org-access.ts";
 
 /** How long an invitation stays open. */
@@ -38,4 +39,26 @@ export function acceptAtSignIn(ctx: Ctx, userId: string): void {
     inv.status = "accepted";
     syncOrg(ctx, inv.organisationId, "organisation.invitation_accepted", inv.id);
   }
+}
+
+/** The account an invitation makes: active, with a temporary password to change at the first sign-in. */
+export function newUser(email: string, firstName: string, lastName: string, password: string, mfaRequired: boolean): User {
+  return {
+    id: newId(),
+    email,
+    passwordHash: hashSecret(password),
+    firstName,
+    lastName,
+    avatarFileId: null,
+    mustChangePassword: true,
+    mfaEnabled: false,
+    mfaSecret: null,
+    pendingMfaSecret: null,
+    mfaEnrollRequired: mfaRequired,
+    recoveryCodeHashes: [],
+    active: true,
+    isPlatformAdmin: false,
+    preferences: {},
+    createdAt: now(),
+  };
 }

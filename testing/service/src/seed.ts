@@ -60,7 +60,7 @@ const EMAIL: Record<keyof typeof IDS.users, string> = {
   noorg: "nora@corvanta.test",
   outsider: "otto@corvanta.test",
   external: "eli@corvanta.test",
-  hrAssistant: "priya@corvanta.test",
+  hrAssistant: "greta@corvanta.test",
   lineManager: "lena@corvanta.test",
   staff: "sam@corvanta.test",
 };
@@ -77,7 +77,7 @@ const NAMES: Record<keyof typeof IDS.users, [string, string]> = {
   noorg: ["Nora", "Quinn"],
   outsider: ["Otto", "Kranz"],
   external: ["Eli", "Novak"],
-  hrAssistant: ["Priya", "Nair"],
+  hrAssistant: ["Greta", "Lund"],
   lineManager: ["Lena", "Vogel"],
   staff: ["Sam", "Ortiz"],
 };

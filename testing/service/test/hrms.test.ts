@@ -117,7 +117,7 @@ test("each route wants its own permission: every other HR permission leaves it r
 });
 
 test("salaries reach only holders of the payroll right, in the list, one record and the own record", async () => {
-  const priya = await as("priya@corvanta.test"); // HR assistant: every record, no payroll
+  const greta = await as("greta@corvanta.test"); // HR assistant: every record, no payroll
   const hana = await as("hana@corvanta.test"); // HR manager: hrms.*
   const reads: Array<[string, (json: any) => any[]]> = [
     ["/hrms/employees", (j) => j],
@@ -126,7 +126,7 @@ test("salaries reach only holders of the payroll right, in the list, one record 
     ["/hrms/employees/me", (j) => [j]],
   ];
   for (const [path, records] of reads) {
-    const hidden = records((await priya("GET", path)).json);
+    const hidden = records((await greta("GET", path)).json);
     assert.ok(hidden.length > 0 && hidden.every((e) => !("salary" in e)), `assistant ${path}`);
     assert.ok(
       records((await hana("GET", path)).json).some((e) => e.salary?.base > 0),
@@ -144,7 +144,7 @@ test("salaries reach only holders of the payroll right, in the list, one record 
     currency: "INR",
   });
   // Nor may the assistant write one; the rest of that body is not applied either.
-  const write = await priya("PATCH", "/hrms/employees/e-sam", { phone: "+1 555", salary: { base: 1 } });
+  const write = await greta("PATCH", "/hrms/employees/e-sam", { phone: "+1 555", salary: { base: 1 } });
   assert.equal(write.status, 403);
   const after = (await hana("GET", "/hrms/employees/e-sam")).json;
   assert.deepEqual([after.salary, after.phone], [sam.salary, sam.phone]);
@@ -318,4 +318,66 @@ test("departments and designations count their employees and refuse deletion whi
   assert.equal((await hana("DELETE", "/hrms/departments/" + finance.id)).status, 204);
   assert.equal((await hana("GET", "/hrms/employees/e-owen")).json.department, null);
   assert.equal((await hana("DELETE", "/hrms/departments/" + finance.id)).status, 404);
+});
+
+test("an invitation makes the login with a temporary password to change, and refuses what it may not do", async () => {
+  const hana = await as("hana@corvanta.test");
+  const ada = await as("ada@corvanta.test");
+  const roleId = (name: string) => [...d.ctx.store.roles.values()].find((r) => r.organisationId === d.seed.ids.orgMain && r.name === name)!.id;
+  const refused: Array<[string, string, Record<string, unknown>, number]> = [
+    ["a terminated record", "e-owen", {}, 409],
+    ["a record whose exit is open", "e-nina", {}, 409],
+    ["an inactive record", "e-ravi", {}, 409],
+    ["a login that is another employee's", "e-arjun", { email: "milo@corvanta.test" }, 409],
+    ["a malformed address", "e-arjun", { email: "arjun" }, 400],
+    ["a role of another organisation", "e-arjun", { roleId: [...d.ctx.store.roles.values()].find((r) => r.organisationId === d.seed.ids.orgSecond)!.id }, 400],
+    ["the owner's role from a non-super-administrator", "e-arjun", { roleId: roleId("Owner") }, 403],
+    ["an unknown record", "e-none", {}, 404],
+  ];
+  for (const [name, id, body, status] of refused) assert.equal((await hana("POST", `/hrms/employees/${id}/invite`, body)).status, status, name);
+  assert.equal((await (await as("greta@corvanta.test"))("POST", "/hrms/employees/e-arjun/invite", { roleId: roleId("Owner") })).status, 403);
+  assert.deepEqual((await call("GET", "/__control/outbox")).json, []);
+
+  // The work address by default, the default role, a copy to the personal address.
+  await hana("PATCH", "/hrms/employees/e-arjun", { personalEmail: "arjun@home.test" });
+  const sent = await hana("POST", "/hrms/employees/e-arjun/invite", {});
+  assert.equal(sent.status, 200, sent.text);
+  const mails = (await call("GET", "/__control/outbox?kind=employee-invitation")).json as any[];
+  assert.deepEqual(
+    mails.map((m) => m.to),
+    ["arjun.patel@corvanta.test", "arjun@home.test"],
+  );
+  const password = mails[0].temporaryPassword as string;
+  assert.ok(password.length >= 12 && mails[0].text.includes(password));
+  const login = await call("POST", "/auth/login", { body: { email: "arjun.patel@corvanta.test", password } });
+  assert.equal(login.status, 200);
+  assert.equal(login.json.user.mustChangePassword, true);
+  const members = (await ada("GET", `/organisations/${d.seed.ids.orgMain}/members`)).json as any[];
+  assert.equal(members.find((m) => m.userId === sent.json.userId).role.name, "Member");
+  assert.deepEqual(
+    await (async () => {
+      const e = (await hana("GET", "/hrms/employees/e-arjun")).json;
+      return [e.userId, e.membershipId];
+    })(),
+    [sent.json.userId, sent.json.membershipId],
+  );
+
+  // Sent again before the first sign-in's change: a new password replaces the old one.
+  await call("DELETE", "/__control/outbox");
+  await hana("POST", "/hrms/employees/e-arjun/invite", { email: "arjun.patel@corvanta.test" });
+  const again = (await call("GET", "/__control/outbox?to=arjun.patel@corvanta.test")).json[0].temporaryPassword;
+  assert.notEqual(again, password);
+  assert.equal((await call("POST", "/auth/login", { body: { email: "arjun.patel@corvanta.test", password } })).status, 401);
+  assert.equal((await call("POST", "/auth/login", { body: { email: "arjun.patel@corvanta.test", password: again } })).status, 200);
+
+  // A draft member's own login keeps its password; the named role is not forced on an existing member.
+  await call("DELETE", "/__control/outbox");
+  const linked = await hana("POST", "/hrms/employees/e-sofia/invite", { email: "mira@corvanta.test", roleId: roleId("Line Manager") });
+  assert.equal(linked.json.userId, d.seed.ids.users.mfa);
+  assert.equal((await call("GET", "/__control/outbox")).json[0].temporaryPassword, null);
+  assert.equal((await call("POST", "/auth/login", { body: { email: "mira@corvanta.test", password: d.seed.password } })).status, 200);
+  // A new login under a named role.
+  const kenji = await hana("POST", "/hrms/employees/e-kenji/invite", { roleId: roleId("Line Manager") });
+  const roleOf = (userId: string) => [...d.ctx.store.memberships.values()].find((m) => m.userId === userId && m.organisationId === d.seed.ids.orgMain)!.roleId;
+  assert.equal(roleOf(kenji.json.userId), roleId("Line Manager"));
 });

@@ -71,7 +71,7 @@ export function hrSeed(ctx: Ctx): HrData {
         managerEmployeeId: "e-lena",
         salary: inr(110000),
       }),
-      employee("e-priya", "Priya", "Nair", {
+      employee("e-greta", "Greta", "Lund", {
         userId: U.hrAssistant,
         departmentId: "dep-people",
         designationId: "des-hr-associate",

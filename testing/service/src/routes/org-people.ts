@@ -4,7 +4,7 @@
 import type { Ctx, Reply, Request } from "../context.ts";
 import { findUserByEmail, hashSecret, membershipOf, newId, now, type Invitation, type Membership, type Organisation, type Role, type User } from "../store.ts";
 import { auditOrg, orgMember, orgRight, syncOrg, type OrgCaller } from "../org-access.ts";
-import { invitationExpiry, invitationView, temporaryPassword } from "../invitations.ts";
+import { invitationExpiry, invitationView, newUser, temporaryPassword } from "../invitations.ts";
 import { sendMail } from "../outbox.ts";
 
 const USERS = ["admin.user.manage"];
@@ -289,26 +289,5 @@ function roleView(role: Role) {
     mfaRequired: !!role.mfaRequired,
     rolePermissions: role.permissions.map((permissionId) => ({ permissionId })),
     roleScopes: role.dataScopes.map(({ module, scope }) => ({ module, scope })),
-  };
-}
-
-function newUser(email: string, firstName: string, lastName: string, password: string, mfaRequired: boolean): User {
-  return {
-    id: newId(),
-    email,
-    passwordHash: hashSecret(password),
-    firstName,
-    lastName,
-    avatarFileId: null,
-    mustChangePassword: true,
-    mfaEnabled: false,
-    mfaSecret: null,
-    pendingMfaSecret: null,
-    mfaEnrollRequired: mfaRequired,
-    recoveryCodeHashes: [],
-    active: true,
-    isPlatformAdmin: false,
-    preferences: {},
-    createdAt: now(),
   };
 }
