@@ -147,15 +147,15 @@ describe("search", () => {
     const todayQ = `after:${t.year}/${String(t.month).padStart(2, "0")}/${String(t.day).padStart(2, "0")}`;
     const dayStart = startOfDay("Europe/Berlin", now);
     const cases: Array<[string, (r: Summary[]) => boolean]> = [
-      ["from:priya", (r) => r.length > 0 && r.every((x) => x.senders.includes("Priya Nair"))],
+      ["from:paloma", (r) => r.length > 0 && r.every((x) => x.senders.includes("Paloma Reyes"))],
       ['subject:"invoice 2024"', (r) => subjects(r).join() === "Invoice 2024-117 for March"],
       ["has:attachment", (r) => r.length >= 10 && r.every((x) => x.hasAttachments)],
       ["is:unread", (r) => r.length > 0 && r.every((x) => !x.isRead)],
       [todayQ, (r) => r.length >= 10 && r.every((x) => Date.parse(x.lastMessageAt) >= dayStart)],
       ["statement", (r) => subjects(r).join() === "Monthly digest — formatting sampler"],
       [
-        "from:priya has:attachment is:unread",
-        (r) => subjects(r).includes("Invoice 2024-117 for March") && r.every((x) => x.senders.includes("Priya Nair") && x.hasAttachments && !x.isRead),
+        "from:paloma has:attachment is:unread",
+        (r) => subjects(r).includes("Invoice 2024-117 for March") && r.every((x) => x.senders.includes("Paloma Reyes") && x.hasAttachments && !x.isRead),
       ],
       ["usage-chart", (r) => subjects(r).join() === "Invoice 2024-117 for March"],
       ["million", (r) => r.length === 0],
@@ -480,8 +480,8 @@ describe("sync, contacts, templates and AI", () => {
 
   it("suggests contacts from two characters and keeps templates per mailbox", async () => {
     assert.deepEqual((await ada("GET", "/email/contacts?q=p")).json, []);
-    const found = (await ada("GET", "/email/contacts?q=priya")).json;
-    assert.deepEqual(found, [{ name: "Priya Nair", address: "priya@finance.example" }]);
+    const found = (await ada("GET", "/email/contacts?q=paloma")).json;
+    assert.deepEqual(found, [{ name: "Paloma Reyes", address: "paloma@finance.example" }]);
     const t = await ada("POST", `/email/templates?mailboxId=${ADA}`, { name: "Thanks", subject: "", bodyHtml: "<p>Thanks!</p>" });
     assert.equal(t.status, 201);
     assert.deepEqual(

@@ -52,7 +52,7 @@ const PEOPLE: Array<[string, string]> = [
   ["Raj Patel", "raj.patel@acme.example"],
   ["Sofia Marin", "sofia@studio-marin.example"],
   ["Tom Becker", "tom.becker@logistics.example"],
-  ["Priya Nair", "priya@finance.example"],
+  ["Paloma Reyes", "paloma@finance.example"],
   ["Jonas Berg", "jonas@berg-consulting.example"],
   ["Milo Fischer", ADDRESSES.milo],
   ["Aiko Tanaka", "aiko@harbor.example"],
@@ -304,8 +304,8 @@ export function seedMail(s: MailState, zone: string): void {
         "Invoice 2024-117 for March",
         ago(today(1), 0),
         {
-          html: "<p>Hello Ada,</p><p>Please find the <b>March invoice</b> and the usage chart attached.</p><p>Best,<br>Priya</p>",
-          text: "Hello Ada,\n\nPlease find the March invoice and the usage chart attached.\n\nBest,\nPriya",
+          html: "<p>Hello Ada,</p><p>Please find the <b>March invoice</b> and the usage chart attached.</p><p>Best,<br>Paloma</p>",
+          text: "Hello Ada,\n\nPlease find the March invoice and the usage chart attached.\n\nBest,\nPaloma",
         },
         {
           isRead: false,
