@@ -82,7 +82,8 @@ format: deps node_modules/.installed
 test: build lint
 	bash tools/with-test-env.sh bash tools/test-all.sh $(BUILD)
 
-bench: build
+# The benchmarks' own packages (the reference libraries) are installed only for them.
+bench: build bench/node_modules/.installed
 	bash tools/with-test-env.sh bash bench/run.sh $(BUILD)
 
 # The libFuzzer targets of tests/fuzz, a fixed number of inputs each (FUZZ_RUNS); prints each

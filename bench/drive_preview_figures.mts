@@ -8,7 +8,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { AddressInfo } from "node:net";
 import { createRequire } from "node:module";
-import { closeLaunchedApps } from "../e2e/lib/app.ts";
+import { closeLaunchedApps, type RunningApp } from "../e2e/lib/app.ts";
 import { startServiceDouble } from "../e2e/lib/double.ts";
 import { canvasInk, item, makeXlsx, openDrive, storeFile } from "../e2e/tests/drive/helpers.ts";
 
@@ -36,6 +36,7 @@ async function bigPdf(pages: number, target: number): Promise<Buffer> {
 
 const ms = (t: number) => `${t.toFixed(0)} ms`;
 const d = await startServiceDouble();
+let app: RunningApp | undefined;
 try {
   const pdf = await bigPdf(200, 20 * 1024 * 1024);
   const xlsx = await makeXlsx(250_000);
@@ -49,7 +50,10 @@ try {
   const nodeXlsx = performance.now() - t;
 
   // the app
-  const { page } = await openDrive();
+  // The drive's shared app stays up for a suite's next test: it is closed here by hand.
+  const opened = await openDrive();
+  app = opened.app;
+  const page = opened.page;
   t = performance.now();
   await item(page, "big.pdf").click();
   await page.locator('[data-testid="pdf-first-page"] canvas').waitFor();
@@ -61,7 +65,8 @@ try {
   await item(page, "big.xlsx").dblclick();
   await page.getByTestId("document-table").waitFor({ timeout: 120_000 });
   const appXlsx = performance.now() - t;
-  await closeLaunchedApps();
+  await app.close();
+  app = undefined;
 
   // the renderer in a bare page of the same Chromium, bytes served locally
   const server = createServer((req, res) => {
@@ -104,6 +109,9 @@ try {
     `XLSX ${(xlsx.length / 1048576).toFixed(1)} MB: app ${ms(appXlsx)} (click to table), exceljs in Node ${ms(nodeXlsx)}: ${(appXlsx / nodeXlsx).toFixed(2)}x (goal within 1.5x)`,
   );
 } finally {
+  await app?.close();
   await closeLaunchedApps();
   await d.close();
 }
+// The shared app's clean-up hook would keep the process waiting for a test run that never comes.
+process.exit(0);

@@ -18,8 +18,11 @@ run bash "$ROOT/bench/asset_figures.sh" "$BUILD"
 run bash "$ROOT/bench/jpeg_vs_cjpeg.sh" "$BUILD"
 run bash "$ROOT/bench/fuzz_rates.sh" 2
 run node "$ROOT/bench/web_bundle.mjs"
-# The interface's figures drive the real app against a service double of their own.
+# The interface's figures drive the real app against a service double of their own. Scripts that
+# load the interface's own modules resolve its "@/" imports through the interface's tsconfig.
 for script in "$ROOT"/bench/*.mts "$ROOT"/bench/web_signin_timing.mjs; do
-  run bash -c "cd '$ROOT/e2e' && CORVANTA_EXE='$BUILD/corvanta' node --import tsx '$script'"
+  tsconfig="$ROOT/e2e/tsconfig.json"
+  grep -q '^import .* from "\.\./web/[^n]' "$script" && tsconfig="$ROOT/web/tsconfig.json"
+  run bash -c "cd '$ROOT/e2e' && TSX_TSCONFIG_PATH='$tsconfig' CORVANTA_EXE='$BUILD/corvanta' node --import tsx '$script'"
 done
 [ ${#failed[@]} -eq 0 ] || echo "benchmarks that did not finish: ${failed[*]}"
