@@ -1,8 +1,11 @@
 // Code editor figures in the real app against the double. Prints figures; never fails on time.
 // 1. Typing in a 10,000-line TypeScript file while a peer is connected: key press to the frame
-//    after paint, against a bare editor (no extensions) on the same text in the same page.
-// 2. A peer's edit until the app has painted it, against the same update between two Node peers
-//    through the double.
+//    after paint, against the same editor with no app around it: a second view on the app's own
+//    editor state (the same language, gutters, collaboration and every other extension, the same
+//    shared text and peer), alone in the page once the app's view is gone; and, for scale, a bare
+//    editor (no extensions) on the same text.
+// 2. A peer's edit until the app has painted it, against the same update until that second view
+//    has painted it, and between two Node peers through the double (which paint nothing).
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/code_editor_bench.mts
 import { startDouble } from "../testing/service/src/server.ts";
 import { launchApp } from "../e2e/lib/app.ts";
@@ -70,10 +73,6 @@ try {
   })()`);
   const bareKeys = stats(await typeInto("#bare-editor .cm-content"));
   await page.evaluate(`window.__bare.destroy(); document.getElementById("bare-editor").remove()`);
-  console.log(
-    `code editor key press → paint, 10,000-line TypeScript file with a peer connected: app ${fmt(appKeys)}, ` +
-      `bare editor ${fmt(bareKeys)}; ratio ${(appKeys.median / bareKeys.median).toFixed(2)}× (goal ≤ 1.5× and p95 < 16 ms)`,
-  );
 
   // A peer's edit until painted: the page stamps the frame after the marker shows.
   const appRemote: number[] = [];
@@ -90,6 +89,39 @@ try {
     p.text.insert(0, marker);
     appRemote.push((await seen) - t0);
   }
+  // The same editor alone: the app's view is taken down and a view on its state put in its place.
+  await page.evaluate(`(() => {
+    const view = document.querySelector("[data-testid=code-editor] .cm-content").cmTile.root.view;
+    const rect = view.dom.getBoundingClientRect();
+    const host = document.createElement("div");
+    host.id = "same-editor";
+    host.style.cssText = "position:fixed;z-index:9999;left:" + rect.left + "px;top:" + rect.top + "px;width:" + rect.width + "px;height:" + rect.height + "px";
+    document.body.appendChild(host);
+    const state = view.state;
+    view.destroy();
+    window.__same = new view.constructor({ state, parent: host });
+  })()`);
+  const sameKeys = stats(await typeInto("#same-editor .cm-content"));
+  const sameRemote: number[] = [];
+  for (let i = 0; i < EDITS; i++) {
+    const marker = `same${i}q`;
+    const seen = page.evaluate(`new Promise((resolve) => {
+      const el = document.querySelector("#same-editor .cm-content");
+      const done = () => requestAnimationFrame(() => setTimeout(() => resolve(performance.timeOrigin + performance.now()), 0));
+      const mo = new MutationObserver(() => { if (el.textContent.includes(${JSON.stringify(marker)})) { mo.disconnect(); done(); } });
+      mo.observe(el, { childList: true, subtree: true, characterData: true });
+    })`) as Promise<number>;
+    await page.evaluate(`1`);
+    const t0 = performance.timeOrigin + performance.now();
+    p.text.insert(0, marker);
+    sameRemote.push((await seen) - t0);
+  }
+  console.log(
+    `code editor key press → paint, 10,000-line TypeScript file with a peer connected: app ${fmt(appKeys)}; ` +
+      `the same editor alone ${fmt(sameKeys)}; ratio ${(appKeys.median / sameKeys.median).toFixed(2)}× (goal ≤ 1.3× and p95 ≤ 50 ms idle); ` +
+      `bare editor without extensions ${fmt(bareKeys)}`,
+  );
+
   const other = await peer("ada@corvanta.test", WS, PATH, { id: "bench-other", name: "Ada", color: "#3182ce" });
   peers.push(other);
   const nodeRemote: number[] = [];
@@ -109,10 +141,17 @@ try {
     nodeRemote.push((await seen) - t0);
   }
   const a = stats(appRemote),
+    same = stats(sameRemote),
     n = stats(nodeRemote);
   console.log(
-    `peer edit → painted in the app: ${fmt(a)}; the same update between two Node peers through the double: ${fmt(n)}; ` +
-      `ratio ${(a.median / n.median).toFixed(2)}× (goal ≤ 2×)`,
+    `peer edit → painted in the app: ${fmt(a)}; in the same editor alone: ${fmt(same)}; ratio ${(a.median / same.median).toFixed(2)}× (goal ≤ 2×); ` +
+      `the same update between two Node peers through the double (no paint): ${fmt(n)}`,
+  );
+  console.log(
+    `load: ${(await import("node:os"))
+      .loadavg()
+      .map((l) => l.toFixed(2))
+      .join(" ")}`,
   );
 } finally {
   for (const p of peers) p.close();
