@@ -40,6 +40,7 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   office: page(() => import("@/office/list/ListPage")),
   "office-document": page(() => import("@/office/document/DocumentPage")),
   email: page(() => import("@/email/EmailPage")),
+  admin: page(() => import("@/admin/AdminPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

@@ -1,0 +1,112 @@
+// The administration view's service calls, all under the current organisation.
+import { apiRequest } from "@/api/client";
+import type { Organisation } from "@/api/orgs";
+
+const o = (org: string) => `/organisations/${encodeURIComponent(org)}`;
+const seg = encodeURIComponent;
+
+export interface AdminOrganisation extends Organisation {
+  ownerId?: string | null;
+  isPlatform?: boolean;
+  isPlatformOrganisation?: boolean;
+  createdAt?: string;
+  logoFileId?: string | null;
+}
+export interface Role {
+  id: string;
+  name: string;
+  description?: string | null;
+  roleCategory: string;
+  isDefault?: boolean;
+  isSystem?: boolean;
+  mfaRequired?: boolean;
+}
+export interface Invitation {
+  id: string;
+  email: string | null;
+  roleId: string | null;
+  status: string;
+  expiresAt?: string | null;
+  userId?: string | null;
+  acceptUrl?: string | null;
+}
+export interface Client {
+  id: string;
+  name: string;
+  email?: string | null;
+  createdAt?: string;
+}
+export interface AdminWorkspace {
+  id: string;
+  name: string;
+  createdAt?: string;
+}
+export interface MailServer {
+  host: string;
+  port: number;
+  secure: boolean;
+  user?: string | null;
+  from: string;
+  enabled: boolean;
+  /** Whether a password is stored (never the password itself). */
+  hasPassword?: boolean;
+}
+export interface AuditEvent {
+  id: string;
+  eventType: string;
+  subject?: string | null;
+  actorId?: string | null;
+  timestamp: string;
+}
+
+export const adminApi = {
+  workspaces: (org: string) => apiRequest<AdminWorkspace[]>(`${o(org)}/workspaces`),
+  createWorkspace: (org: string, name: string) => apiRequest<AdminWorkspace>(`${o(org)}/workspaces`, { method: "POST", body: { name } }),
+  roles: (org: string) => apiRequest<Role[]>(`${o(org)}/roles`),
+  invitations: (org: string) => apiRequest<Invitation[]>(`${o(org)}/invitations`),
+  resendInvitation: (org: string, id: string) => apiRequest(`${o(org)}/invitations/${seg(id)}/resend`, { method: "POST" }),
+  revokeInvitation: (org: string, id: string) => apiRequest(`${o(org)}/invitations/${seg(id)}`, { method: "DELETE" }),
+  clients: (org: string) => apiRequest<Client[]>(`${o(org)}/clients`),
+  addClient: (org: string, c: { name: string; email: string | null }) => apiRequest<Client>(`${o(org)}/clients`, { method: "POST", body: c }),
+  editClient: (org: string, id: string, c: { name: string; email: string | null }) =>
+    apiRequest<Client>(`${o(org)}/clients/${seg(id)}`, { method: "PATCH", body: c }),
+  removeClient: (org: string, id: string) => apiRequest(`${o(org)}/clients/${seg(id)}`, { method: "DELETE" }),
+  removeMember: (org: string, membershipId: string) => apiRequest(`${o(org)}/members/${seg(membershipId)}`, { method: "DELETE" }),
+  changeRole: (org: string, membershipId: string, roleId: string) =>
+    apiRequest(`${o(org)}/members/${seg(membershipId)}/role`, { method: "PATCH", body: { roleId } }),
+  invite: (org: string, body: { email: string; roleId: string; firstName?: string; lastName?: string }) =>
+    apiRequest(`${o(org)}/members/invite`, { method: "POST", body }),
+  resetMfa: (org: string, userId: string) => apiRequest(`${o(org)}/members/${seg(userId)}/mfa/reset`, { method: "POST" }),
+  changeEmail: (org: string, userId: string, newEmail: string) => apiRequest(`${o(org)}/members/${seg(userId)}/email`, { method: "POST", body: { newEmail } }),
+  updateProfile: (org: string, body: Record<string, string | null>) => apiRequest(`${o(org)}/profile`, { method: "PATCH", body }),
+  mailServer: async (org: string) => (await apiRequest<MailServer | undefined>(`${o(org)}/email-provider`)) ?? null,
+  saveMailServer: (org: string, body: Record<string, unknown>) => apiRequest(`${o(org)}/email-provider`, { method: "PATCH", body }),
+  testMail: (org: string, to: string) => apiRequest(`${o(org)}/email-provider/test`, { method: "POST", body: { to } }),
+  deleteOrganisation: (org: string, confirmName: string) => apiRequest(o(org), { method: "DELETE", body: { confirmName } }),
+  // Overview sources.
+  hrOverview: () =>
+    apiRequest<{
+      totalEmployees?: number;
+      presentToday?: number;
+      pendingLeaveRequests?: number;
+      pendingCorrections?: number;
+      byDepartment?: Array<{ name: string; count: number }>;
+    }>("/hrms/overview"),
+  onboarding: () => apiRequest<Array<{ status?: string }>>("/hrms/onboarding"),
+  offboarding: () => apiRequest<Array<{ status?: string }>>("/hrms/offboarding"),
+  pendingLeave: () => apiRequest<unknown[]>("/hrms/leave/requests?status=pending"),
+  interviewOverview: () =>
+    apiRequest<{
+      openJobs?: number;
+      totalCandidates?: number;
+      interviewsToday?: number;
+      upcomingInterviews?: number;
+      pendingEvaluations?: number;
+      candidatesByStage?: Record<string, number>;
+    }>("/interview/overview"),
+  tickets: (org: string) => apiRequest<Array<{ status?: string }>>(`${o(org)}/tickets`),
+  projects: () => apiRequest<Array<{ status?: string; archived?: boolean; isTemplate?: boolean }>>("/projects"),
+  meetings: () => apiRequest<Array<{ status?: string; scheduledAt?: string | null; startedAt?: string | null }>>("/meetings"),
+  usage: () => apiRequest<{ organisation?: { usedBytes?: number; limitBytes?: number } }>("/files/usage"),
+  auditEvents: (take: number) => apiRequest<AuditEvent[]>(`/audit/events?take=${take}`),
+};
