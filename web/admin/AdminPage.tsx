@@ -1,6 +1,6 @@
 // The administration view: the header with the section's description and the workspace search,
 // the side menu of the sections the member sees (by group), and the shown section.
-import { useEffect, useState, type ComponentType } from "react";
+import { useEffect, type ComponentType } from "react";
 import { Search, ShieldOff } from "lucide-react";
 import { useMainStore } from "@/store/main";
 import { useMemberContext } from "@/shell/member-context";
@@ -11,8 +11,7 @@ import { OverviewSection } from "./Overview";
 import { OrganisationSection } from "./Organisation";
 import { PeopleSection } from "./People";
 import { IntegrationsSection, NotificationsSection } from "./Integrations";
-import { AfterDeletion, SettingsSection } from "./Settings";
-import { OrganisationDeleted } from "./hooks";
+import { SettingsSection } from "./Settings";
 
 const SECTIONS: Record<string, ComponentType> = {
   overview: OverviewSection,
@@ -30,7 +29,6 @@ export default function AdminPage() {
   const openSearch = useMainStore((s) => s.setSearchOpen);
   const visible = visibleAdminSections(member);
   const shown = shownAdminSection(stored, visible);
-  const [deleted, setDeleted] = useState(false);
 
   // The store follows the section actually shown, so a hidden or unknown one is not kept.
   useEffect(() => {
@@ -52,11 +50,7 @@ export default function AdminPage() {
           <kbd className="rounded border border-border px-1 text-xs text-text-muted">⌘K</kbd>
         </Button>
       </header>
-      {deleted ? (
-        <div className="mx-auto w-full max-w-2xl p-6">
-          <AfterDeletion />
-        </div>
-      ) : !shown ? (
+      {!shown ? (
         <EmptyState
           icon={<ShieldOff size={28} />}
           title="No administrative access"
@@ -90,11 +84,7 @@ export default function AdminPage() {
             })}
           </nav>
           <div className="min-w-0 flex-1 overflow-auto p-6" data-testid="admin-section" data-section={shown.id}>
-            <div className="mx-auto flex max-w-5xl flex-col gap-4">
-              <OrganisationDeleted.Provider value={() => setDeleted(true)}>
-                {Body ? <Body /> : <EmptyState title={shown.label} description={shown.description} />}
-              </OrganisationDeleted.Provider>
-            </div>
+            <div className="mx-auto flex max-w-5xl flex-col gap-4">{Body ? <Body /> : <EmptyState title={shown.label} description={shown.description} />}</div>
           </div>
         </div>
       )}

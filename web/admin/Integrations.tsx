@@ -104,7 +104,7 @@ function MailServerCard() {
           value={form.pass}
           onChange={(e) => set({ pass: e.target.value })}
           autoComplete="new-password"
-          placeholder={server && (server.hasPassword ?? !!server.user) ? "Leave blank to keep existing" : ""}
+          placeholder={server ? "Leave blank to keep existing" : ""}
         />
         <Field label="From name" value={form.fromName} onChange={(e) => set({ fromName: e.target.value })} placeholder="Corvanta" />
         <Field

@@ -70,12 +70,7 @@ function MembersCard() {
       id: "member",
       header: "Member",
       value: nameOf,
-      cell: (m) => (
-        <span className="flex flex-col">
-          <span className="font-medium">{nameOf(m)}</span>
-          <span className="text-xs text-text-muted">{m.user?.email}</span>
-        </span>
-      ),
+      cell: (m) => <span className="font-medium">{nameOf(m)}</span>,
     },
     { id: "email", header: "Email", value: (m) => m.user?.email ?? "", cell: (m) => m.user?.email ?? "" },
     {

@@ -1,24 +1,23 @@
 // Settings: the organisation's general facts, the company profile with its logo, a link to the
 // member's own settings, and deleting the organisation (the owner only).
-import { useContext, useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { getMe } from "@/api/auth";
-import { getOrganisations } from "@/api/orgs";
 import { queryKeys } from "@/api/query";
 import { applyOrganisationTimeZone, supportedTimeZones } from "@/api/timezone";
 import { uploadFile } from "@/desktop/upload";
 import { useMainStore } from "@/store/main";
 import { toast } from "@/store/toasts";
 import { useMemberContext } from "@/shell/member-context";
-import { switchOrganisation } from "@/shell/org-switch";
-import { signOutAndReload } from "@/shell/sign-out";
+import { openDialog } from "@/shell/dialog-registry";
 import { fetchFileBlob } from "@/files/api";
 import { useBlobUrl } from "@/files/object-url";
 import { Button } from "@/ui/button";
 import { formatDate } from "@/ui/dates";
 import { Field } from "@/ui/input";
 import { adminApi, type AdminOrganisation } from "./api";
-import { OrganisationDeleted, useAction } from "./hooks";
+import { useAction } from "./hooks";
+import { DELETED_DIALOG } from "./DeletedDialog";
 import { useCurrentOrganisation } from "./Organisation";
 import { blanks, canDeleteOrganisation, isPngOrJpeg, orNull } from "./rules";
 import { AdminCard, FormError, LinkCard } from "./ui";
@@ -27,7 +26,6 @@ export function SettingsSection() {
   const current = useCurrentOrganisation();
   const allowed = useMemberContext()?.can("admin.organization.settings") ?? false;
   const go = useMainStore((s) => s.setActiveView);
-  const onDeleted = useContext(OrganisationDeleted);
   return (
     <>
       <AdminCard
@@ -46,7 +44,7 @@ export function SettingsSection() {
       </AdminCard>
       {allowed && current ? <CompanyProfile key={current.id} org={current} /> : null}
       <LinkCard title="Personal settings" description="Open settings →" onOpen={() => go("settings")} />
-      {current ? <DeleteOrganisation org={current} onDeleted={onDeleted} /> : null}
+      {current ? <DeleteOrganisation org={current} onDeleted={() => openDialog(DELETED_DIALOG)} /> : null}
     </>
   );
 }
@@ -216,36 +214,6 @@ function DeleteOrganisation({ org, onDeleted }: { org: AdminOrganisation; onDele
       ) : (
         <p className="text-sm text-text-muted">Only the organisation owner can delete this workspace.</p>
       )}
-    </AdminCard>
-  );
-}
-
-/** After the deletion only switching organisation or signing out is offered. */
-export function AfterDeletion() {
-  const qc = useQueryClient();
-  const current = useMainStore((s) => s.organisationId);
-  const [deletedId] = useState(current);
-  const orgs = useQuery({ queryKey: ["organisations", "after-deletion"], queryFn: getOrganisations, retry: false });
-  const others = (orgs.data ?? []).filter((o) => o.id !== deletedId);
-  // Nothing of the deleted organisation is read again while this state shows.
-  useEffect(() => () => void qc.removeQueries({ predicate: (q) => q.queryKey.includes(deletedId ?? "") }), [qc, deletedId]);
-  const choose = (id: string) => {
-    switchOrganisation(id);
-    void qc.invalidateQueries({ queryKey: queryKeys.organisations });
-  };
-  return (
-    <AdminCard title="Delete organisation" testId="deletion-done">
-      <p className="text-sm">Organisation deletion completed. You can now switch to another workspace or sign out.</p>
-      <div className="mt-3 flex flex-wrap gap-2">
-        {others.map((o) => (
-          <Button key={o.id} variant="secondary" onClick={() => choose(o.id)}>
-            Switch to {o.name}
-          </Button>
-        ))}
-        <Button variant="ghost" onClick={() => void signOutAndReload()}>
-          Sign out
-        </Button>
-      </div>
     </AdminCard>
   );
 }

@@ -48,8 +48,6 @@ export interface MailServer {
   user?: string | null;
   from: string;
   enabled: boolean;
-  /** Whether a password is stored (never the password itself). */
-  hasPassword?: boolean;
 }
 export interface AuditEvent {
   id: string;

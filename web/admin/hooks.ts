@@ -1,5 +1,5 @@
 // One action's state: busy while it runs, the service's worded failure (or the fixed text) after.
-import { createContext, useState } from "react";
+import { useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { friendlyAuthMessage } from "@/api/errors";
 import { useMainStore } from "@/store/main";
@@ -25,6 +25,3 @@ export function useAction<A extends unknown[]>(fn: (...args: A) => Promise<unkno
   };
   return { run, busy, error, setError };
 }
-
-/** Set by the page: a deleted organisation leaves only the switch-or-sign-out state on screen. */
-export const OrganisationDeleted = createContext<() => void>(() => {});

@@ -11,6 +11,8 @@ export function registerAreas(): void {
   // Recruiting's dialogs for the recruiter home.
   registerDialog("recruiting.job-create", () => import("@/recruiting/JobFormDialog"));
   registerDialog("recruiting.candidate-create", () => import("@/recruiting/CandidateDialog"));
+  // Administration's end state after deleting the organisation, kept while the gate moves off it.
+  registerDialog("admin.organisation-deleted", () => import("@/admin/DeletedDialog"));
   registerDetailsPanel(
     "channel",
     lazyModule(() => import("@/chat/details/ChatDetails").then((m) => ({ default: m.ChannelDetails }))),
