@@ -145,15 +145,16 @@ export function hrSeed(ctx: Ctx): HrData {
     const teams: Array<[string, string, string | null]> = [
       ["dep-eng", "des-eng", "e-lena"],
       ["dep-design", "des-designer", "e-admin"],
-      ["dep-research", "des-researcher", "e-admin"],
       ["dep-people", "des-hr-associate", "e-hr"],
       ["dep-ops", "des-ops", "e-admin"],
     ];
+    // The research lab stays small: three people.
+    const research: [string, string, string | null] = ["dep-research", "des-researcher", "e-admin"];
     const genders = ["female", "male", "male", "female", "other"];
     const currencies = ["INR", "INR", "INR", "USD", "GBP"];
     const rest = names.map((full, i) => {
       const [first, last] = full.split(" ") as [string, string];
-      const [departmentId, designationId, managerEmployeeId] = teams[i % teams.length]!;
+      const [departmentId, designationId, managerEmployeeId] = i === 2 ? research : teams[i % teams.length]!;
       return employee(`e-${first.toLowerCase()}`, first, last, {
         departmentId,
         designationId,
@@ -185,6 +186,7 @@ export function hrSeed(ctx: Ctx): HrData {
       designation("des-senior-eng", "Senior Software Engineer", "L3", "dep-eng"),
       designation("des-eng-manager", "Engineering Manager", "L4", "dep-eng"),
       designation("des-designer", "Product Designer", "L2", "dep-design"),
+      designation("des-design-lead", "Design Lead", "L4", "dep-design"),
       designation("des-researcher", "Research Scientist", "Senior", "dep-research"),
       designation("des-hr-manager", "HR Manager", "L4", "dep-people"),
       designation("des-hr-associate", "HR Associate", "L1", "dep-people"),
