@@ -188,6 +188,10 @@ export function ComposeWindow({ entry, mailboxes }: { entry: ComposeWindowEntry;
       bodyHtml: html || textToParagraphs(text) || text,
     };
   };
+  // The machine outlives renders: it reads the window through this ref (the mailbox list may load
+  // after a window reopens).
+  const snapshotRef = useRef(snapshot);
+  snapshotRef.current = snapshot;
   machineRef.current ??= new ComposeMachine(
     {
       create: (b) => mail.createDraft(b),
@@ -196,7 +200,7 @@ export function ComposeWindow({ entry, mailboxes }: { entry: ComposeWindowEntry;
       undo: (id) => mail.undoSend(id),
       discard: (id) => mail.deleteDraft(id),
     },
-    () => snapshot(),
+    () => snapshotRef.current(),
     (s) => setState(s),
     () => {
       void afterDraftChange(qc);
