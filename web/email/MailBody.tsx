@@ -12,6 +12,7 @@ function frame(root: ShadowRoot): HTMLElement {
   const body = document.createElement("div");
   // Set through the style object: the policy refuses style markup, not these.
   Object.assign(body.style, {
+    colorScheme: "light",
     color: "#111",
     background: "#fff",
     fontFamily: "system-ui, sans-serif",
