@@ -237,7 +237,7 @@ export function ThreadList({ list, onOpenThread, onCompose }: { list: ListKey; o
   };
   return (
     <div className="flex min-h-0 flex-1 flex-col">
-      <div className="relative flex flex-wrap items-center gap-1 border-b border-border px-3 py-1.5">
+      <div role="toolbar" aria-label="List actions" className="relative flex flex-wrap items-center gap-1 border-b border-border px-3 py-1.5">
         <input
           type="checkbox"
           aria-label="Select all"
