@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import { accessToken, withDouble, type Call } from "./helpers.ts";
 import type { Double } from "../src/server.ts";
 import { publishRealtime } from "../src/realtime/hub.ts";
+import { terminateEmployee } from "../src/hrms/employees.ts";
 
 let d: Double;
 let call: Call;
@@ -96,6 +97,11 @@ test("each route wants its own permission: every other HR permission leaves it r
     ["hrms.designation.delete", "DELETE", "/hrms/designations/des-operator"],
     ["hrms.structure.view", "GET", "/hrms/job-grades"],
     ["hrms.structure.view", "GET", "/hrms/business-units"],
+    ["hrms.attendance.view", "GET", "/hrms/attendance?employeeId=e-sam"],
+    ["hrms.attendance.view", "GET", "/hrms/attendance/corrections"],
+    ["hrms.leave.view", "GET", "/hrms/leave/requests?status=pending"],
+    ["hrms.onboarding.view", "GET", "/hrms/onboarding"],
+    ["hrms.offboarding.view", "GET", "/hrms/offboarding"],
   ];
   const every = [...new Set(cases.map(([p]) => p))];
   const milo = await as("milo@corvanta.test");
@@ -221,7 +227,7 @@ test("creating links a member of this organisation who has no record yet, and no
   assert.deepEqual([invalid.status, invalid.json.message], [400, ["firstName should not be empty"]]);
 });
 
-test("a new hire starts onboarding unless created as existing staff, and every change tells the organisation", async () => {
+test("a new hire starts onboarding unless created as existing staff, and every change, a termination too, tells the organisation", async () => {
   const seen: Array<[string, string, unknown]> = [];
   publishRealtime(d.ctx, { emit: (event, payload: any, room) => seen.push([event, String(room), payload.tag]) });
   const hana = await as("hana@corvanta.test");
@@ -234,6 +240,9 @@ test("a new hire starts onboarding unless created as existing staff, and every c
   await hana("PATCH", `/hrms/employees/${staff.id}`, { status: "inactive" });
   await hana("POST", "/hrms/departments", { name: "Finance" });
   await hana("PATCH", "/hrms/designations/des-eng", { level: "L2a" });
+  // Offboarding ends an employment through the same events.
+  terminateEmployee(d.ctx, d.seed.ids.orgMain, "e-jonas", null);
+  assert.equal((await hana("GET", "/hrms/employees/e-jonas")).json.status, "terminated");
   assert.deepEqual(seen, [
     ["sync", room, "hrms.onboarding.created"],
     ["sync", room, "hrms.employee.created"],
@@ -241,6 +250,7 @@ test("a new hire starts onboarding unless created as existing staff, and every c
     ["sync", room, "hrms.employee.deactivated"],
     ["sync", room, "hrms.department.created"],
     ["sync", room, "hrms.designation.updated"],
+    ["sync", room, "hrms.employee.terminated"],
   ]);
 });
 

@@ -1,7 +1,7 @@
 // Attendance: the caller's day (check-in, check-out, presence), attendance records and the
 // correction requests, narrowed to the employees the caller's "hrms" scope reaches.
 import type { Ctx, Reply, Request } from "../context.ts";
-import { hrCaller, reachesId } from "./access.ts";
+import { holds, hrCaller, reachesId, refuse } from "./access.ts";
 import { orgDay } from "./day.ts";
 import { hrChanged } from "./events.ts";
 import { hrData } from "./store.ts";
@@ -16,6 +16,8 @@ export function register(ctx: Ctx): void {
     const c = hrCaller(ctx, req, res);
     if (!c) return;
     const employeeId = req.query.get("employeeId");
+    // Anyone reads their own days; other people's need the attendance view.
+    if (!(employeeId && employeeId === c.self?.id) && !holds(ctx, c, "hrms.attendance.view")) return refuse(res);
     const from = req.query.get("from") ?? "0000";
     const to = req.query.get("to") ?? "9999";
     res.json(D().attendance.filter((a) => reachesId(D(), c, a.employeeId) && (!employeeId || a.employeeId === employeeId) && a.date >= from && a.date <= to));
@@ -69,7 +71,7 @@ export function register(ctx: Ctx): void {
   });
 
   r.get("/hrms/attendance/corrections", (req, res) => {
-    const c = hrCaller(ctx, req, res);
+    const c = hrCaller(ctx, req, res, "hrms.attendance.view", "hrms.attendance.approve");
     if (!c) return;
     const status = req.query.get("status");
     res.json(D().corrections.filter((x) => (!status || x.status === status) && reachesId(D(), c, x.employeeId)));

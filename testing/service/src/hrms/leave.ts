@@ -1,7 +1,7 @@
 // Leave: the caller's balances and the leave requests, narrowed to the employees the caller's
 // "hrms" scope reaches.
 import type { Ctx } from "../context.ts";
-import { hrCaller, reachesId } from "./access.ts";
+import { holds, hrCaller, reachesId, refuse } from "./access.ts";
 import { hrData } from "./store.ts";
 
 export function register(ctx: Ctx): void {
@@ -17,6 +17,8 @@ export function register(ctx: Ctx): void {
     if (!c) return;
     const status = req.query.get("status");
     const mine = req.query.get("mine") === "true";
+    // Anyone reads their own requests; everyone's are for those who see or decide leave.
+    if (!mine && !["hrms.leave.view", "hrms.leave.approve", "hrms.leave.reject"].some((w) => holds(ctx, c, w))) return refuse(res);
     res.json(D().leaveRequests.filter((l) => reachesId(D(), c, l.employeeId) && (!status || l.status === status) && (!mine || l.employeeId === c.self?.id)));
   });
 }

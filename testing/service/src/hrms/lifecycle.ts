@@ -2,7 +2,8 @@
 // record was created for existing staff.
 import type { Ctx } from "../context.ts";
 import { newId, now } from "../store.ts";
-import { hrCaller } from "./access.ts";
+import { hrCaller, reachesId, type HrCaller } from "./access.ts";
+import type { LifecycleCase } from "./records.ts";
 import { hrChanged, onEmployeeEvent } from "./events.ts";
 import { hrData } from "./store.ts";
 
@@ -10,13 +11,15 @@ export function register(ctx: Ctx): void {
   const r = ctx.router;
   const D = () => hrData(ctx);
 
+  // A case without an employee yet is the organisation's; one with an employee follows the scope.
+  const visible = (c: HrCaller, x: LifecycleCase) => x.organisationId === c.orgId && (x.employeeId ? reachesId(D(), c, x.employeeId) : c.everyone);
   r.get("/hrms/onboarding", (req, res) => {
-    const c = hrCaller(ctx, req, res);
-    if (c) res.json(D().onboarding.filter((x) => x.organisationId === c.orgId));
+    const c = hrCaller(ctx, req, res, "hrms.onboarding.view");
+    if (c) res.json(D().onboarding.filter((x) => visible(c, x)));
   });
   r.get("/hrms/offboarding", (req, res) => {
-    const c = hrCaller(ctx, req, res);
-    if (c) res.json(D().offboarding.filter((x) => x.organisationId === c.orgId));
+    const c = hrCaller(ctx, req, res, "hrms.offboarding.view");
+    if (c) res.json(D().offboarding.filter((x) => visible(c, x)));
   });
 
   onEmployeeEvent(ctx, (e) => {
