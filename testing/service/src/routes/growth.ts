@@ -1,0 +1,831 @@
+// The growth area: companies with filters, sorts, facets, bulk moves, notes and stage history;
+// contacts; ICP profiles; campaigns and discovery runs that advance with time; the AI description
+// parse; research and its runs; rescoring; the pipeline board; the manual-review queue; the lead push
+// (answered as disabled); the growth team and the audit log. Each section checks its permission with
+// the area's looser rule; every change is written to the audit log.
+import { randomUUID } from "node:crypto";
+import type { Ctx, Reply, Request } from "../context.ts";
+import { IDS } from "../seed.ts";
+import { membershipOf, type Role } from "../store.ts";
+import {
+  activity,
+  audit,
+  closeReview,
+  companyFrom,
+  contactsOf,
+  defaultProfile,
+  later,
+  moveStage,
+  newProfile,
+  parseDescription,
+  readWeights,
+  rescore,
+  researchCompany,
+  runView,
+  settle,
+  startRun,
+  type Company,
+  type Contact,
+  type GrowthOrg,
+  type IcpProfile,
+  type Message,
+  type Research,
+  type ReviewItem,
+  type Person,
+} from "../growth/model.ts";
+import { campaign as newCampaign, seedGrowth, type SeedPeople } from "../growth/seed.ts";
+import { REVIEW_CATEGORIES, STAGES, isStage, type Stage } from "../growth/vocab.ts";
+
+/** Permission sets of the growth roles a test can hand a member (POST /__control/growth/role). */
+export const GROWTH_ROLES: Record<string, string[]> = {
+  manager: ["growth.*"],
+  sales: [
+    "growth.access",
+    "growth.dashboard.view",
+    "growth.discovery.*",
+    "growth.company.*",
+    "growth.contact.*",
+    "growth.campaign.view",
+    "growth.outreach.view",
+    "growth.pipeline.*",
+    "growth.review.*",
+    "growth.research.*",
+    "growth.icp.view",
+  ],
+  viewer: [
+    "growth.access",
+    "growth.dashboard.view",
+    "growth.discovery.view",
+    "growth.company.view",
+    "growth.contact.view",
+    "growth.campaign.view",
+    "growth.outreach.view",
+    "growth.pipeline.view",
+    "growth.review.view",
+    "growth.research.view",
+    "growth.icp.view",
+  ],
+};
+
+/** "*", the exact string, or a grant ending in ".*" whose text before the "*" begins the wanted one. */
+export function grantsArea(granted: readonly string[], wanted: string): boolean {
+  return granted.some((g) => g === "*" || g === wanted || (g.endsWith(".*") && wanted.startsWith(g.slice(0, -1))));
+}
+
+const orgs = new Map<string, GrowthOrg>();
+
+export function register(ctx: Ctx): void {
+  const r = ctx.router;
+  ctx.onReset(() => orgs.clear());
+
+  const nameOf = (id: string) => {
+    const u = ctx.store.users.get(id);
+    return u ? `${u.firstName} ${u.lastName}` : "Unknown";
+  };
+  const people = (): SeedPeople => {
+    const p = (id: string) => ({ id, name: nameOf(id), email: ctx.store.users.get(id)?.email ?? "" });
+    return { manager: p(IDS.users.admin), sales: p(IDS.users.member), viewer: p(IDS.users.recruiter) };
+  };
+  const orgState = (orgId: string): GrowthOrg => {
+    let g = orgs.get(orgId);
+    if (!g) {
+      g = orgId === IDS.orgMain ? seedGrowth(people()) : seedEmpty();
+      orgs.set(orgId, g);
+    }
+    return g;
+  };
+  const seedEmpty = () => {
+    const g = seedGrowth(people(), 0);
+    g.campaigns.clear();
+    g.runs.clear();
+    g.messages.clear();
+    return g;
+  };
+
+  interface Caller {
+    g: GrowthOrg;
+    who: Person;
+    orgId: string;
+  }
+  /** The caller when they hold `growth.access` and the wanted permission, else answers itself. */
+  const gate = (req: Request, res: Reply, wanted: string): Caller | undefined => {
+    const user = ctx.auth.require(req, res);
+    if (!user) return undefined;
+    const orgId = ctx.auth.org(req, user);
+    const m = orgId ? membershipOf(ctx.store, orgId, user.id) : undefined;
+    if (!orgId || !m) {
+      res.error(403, "Select an organisation you belong to", "FORBIDDEN");
+      return undefined;
+    }
+    const role = ctx.store.roles.get(m.roleId);
+    const perms = role?.isSuperAdmin ? ["*"] : (role?.permissions ?? []);
+    if (!grantsArea(perms, "growth.access") || !grantsArea(perms, wanted)) {
+      res.error(403, `Missing permission: ${wanted}`, "FORBIDDEN");
+      return undefined;
+    }
+    const g = orgState(orgId);
+    settle(g);
+    return { g, who: { id: user.id, name: `${user.firstName} ${user.lastName}` }, orgId };
+  };
+
+  // ---- views ----
+  const userRef = (g: GrowthOrg, id: string | null) => {
+    if (!id) return null;
+    const u = g.users.find((x) => x.id === id);
+    return { id, name: u?.name ?? nameOf(id) };
+  };
+  const campaignRef = (g: GrowthOrg, id: string | null) => {
+    const c = id ? g.campaigns.get(id) : undefined;
+    return c ? { id: c.id, name: c.name, status: c.status } : null;
+  };
+  const contactView = (g: GrowthOrg, c: Contact) => {
+    const co = g.companies.get(c.companyId);
+    return { ...c, company: co ? { id: co.id, name: co.name } : null };
+  };
+  const listView = (g: GrowthOrg, c: Company) => {
+    const { researchNote: _n, providerData: _p, scores: _s, ownerId, campaignId, ...rest } = c;
+    return {
+      ...rest,
+      campaignId,
+      campaign: campaignRef(g, campaignId),
+      owner: userRef(g, ownerId),
+      _count: { signals: c.signals.length, contacts: contactsOf(g, c.id).length },
+    };
+  };
+  const detailView = (g: GrowthOrg, c: Company) => {
+    const prof = (c.icpProfileId && g.icp.get(c.icpProfileId)) || defaultProfile(g);
+    return {
+      ...listView(g, c),
+      providerData: c.providerData,
+      scores: c.scores,
+      icpProfile: prof ? { id: prof.id, name: prof.name } : null,
+      contacts: contactsOf(g, c.id),
+      research: g.research.filter((x) => x.companyId === c.id),
+      messages: [...g.messages.values()].filter((m) => m.companyId === c.id).map((m) => messageView(g, m)),
+      notes: g.notes.filter((n) => n.companyId === c.id),
+      reviewItems: [...g.review.values()].filter((x) => x.companyId === c.id),
+      activities: g.activities.filter((a) => a.companyId === c.id).slice(0, 100),
+      pipelineEvents: g.pipelineEvents.filter((e) => e.companyId === c.id),
+    };
+  };
+  const messageView = (g: GrowthOrg, m: Message) => {
+    const co = g.companies.get(m.companyId);
+    const contact = m.contactId ? g.contacts.get(m.contactId) : undefined;
+    return {
+      ...m,
+      company: co ? { id: co.id, name: co.name } : null,
+      contact: contact ? { id: contact.id, name: contact.name, email: contact.email } : null,
+      campaign: campaignRef(g, m.campaignId),
+    };
+  };
+  const paged = <T>(req: Request, list: T[], fallback: number) => {
+    const pageSize = Math.min(200, Math.max(1, Number(req.query.get("pageSize")) || fallback));
+    const totalPages = Math.max(1, Math.ceil(list.length / pageSize));
+    const page = Math.max(1, Number(req.query.get("page")) || 1);
+    return { items: list.slice((page - 1) * pageSize, page * pageSize), total: list.length, page, totalPages };
+  };
+  const company = (g: GrowthOrg, req: Request, res: Reply): Company | undefined => {
+    const c = g.companies.get(req.params.id!);
+    if (!c) res.error(404, "Company not found", "NOT_FOUND");
+    return c;
+  };
+  const text = (v: unknown) => (typeof v === "string" ? v.trim() : "");
+
+  // ---- companies ----
+  const SORTS: Record<string, (c: Company) => number | string> = {
+    icpScore: (c) => c.icpScore,
+    growthScore: (c) => c.growthScore,
+    createdAt: (c) => c.createdAt,
+    lastActivityAt: (c) => c.lastActivityAt,
+    name: (c) => c.name.toLowerCase(),
+    employeeCount: (c) => c.employeeCount ?? c.employeeCountMax ?? -1,
+  };
+  r.get("/growth/companies", (req, res) => {
+    const a = gate(req, res, "growth.company.view");
+    if (!a) return;
+    const q = req.query;
+    const num = (k: string) => (q.get(k) ? Number(q.get(k)) : null);
+    const term = (q.get("q") ?? "").trim().toLowerCase();
+    const icpMin = num("icpMin");
+    const eMin = num("employeeMin");
+    const eMax = num("employeeMax");
+    const threshold = defaultProfile(a.g)?.scoreThreshold ?? 70;
+    let list = [...a.g.companies.values()].filter((c) => {
+      if (term && !c.name.toLowerCase().includes(term) && !(c.domain ?? "").toLowerCase().includes(term)) return false;
+      if (q.get("industry") && c.industry !== q.get("industry")) return false;
+      if (q.get("country") && c.country !== q.get("country")) return false;
+      if (q.get("stage") && c.stage !== q.get("stage")) return false;
+      if (q.get("signal") && !c.signals.some((s) => s.type === q.get("signal"))) return false;
+      if (q.get("campaignId") && c.campaignId !== q.get("campaignId")) return false;
+      if (icpMin !== null && c.icpScore < icpMin) return false;
+      const lo = c.employeeCount ?? c.employeeCountMin;
+      const hi = c.employeeCount ?? c.employeeCountMax;
+      if (eMin !== null && (hi === null || hi < eMin)) return false;
+      if (eMax !== null && (lo === null || lo > eMax)) return false;
+      if (q.get("qualified") === "true" && c.icpScore < threshold) return false;
+      if (q.get("qualified") === "false" && c.icpScore >= threshold) return false;
+      if (q.get("reviewRequired") === "true" && !c.reviewRequired) return false;
+      if (q.get("reviewRequired") === "false" && c.reviewRequired) return false;
+      return true;
+    });
+    const key = SORTS[q.get("sort") ?? "icpScore"] ?? SORTS.icpScore!;
+    const dir = (q.get("order") ?? (q.get("sort") === "name" ? "asc" : "desc")) === "asc" ? 1 : -1;
+    list = list.sort((x, y) => {
+      const a1 = key(x);
+      const b1 = key(y);
+      return (a1 < b1 ? -1 : a1 > b1 ? 1 : x.name.localeCompare(y.name) * dir) * dir;
+    });
+    const page = paged(req, list, 25);
+    res.json({ ...page, items: page.items.map((c) => listView(a.g, c)) });
+  });
+  r.get("/growth/companies/facets", (req, res) => {
+    const a = gate(req, res, "growth.company.view");
+    if (!a) return;
+    const all = [...a.g.companies.values()];
+    res.json({ industries: [...new Set(all.map((c) => c.industry))].sort(), countries: [...new Set(all.map((c) => c.country))].sort() });
+  });
+  r.get("/growth/companies/:id", (req, res) => {
+    const a = gate(req, res, "growth.company.view");
+    const c = a && company(a.g, req, res);
+    if (a && c) res.json(detailView(a.g, c));
+  });
+  r.post("/growth/companies", (req, res) => {
+    const a = gate(req, res, "growth.company.edit");
+    if (!a) return;
+    const b = req.body ?? {};
+    const name = text(b.name);
+    if (!name) return res.error(400, "name is required", "VALIDATION");
+    const website = text(b.website) || null;
+    const now = Date.now();
+    const rec = {
+      key: `manual-${randomUUID().slice(0, 8)}`,
+      name,
+      domain: website
+        ? website
+            .replace(/^[a-z]+:\/\//i, "")
+            .replace(/^www\./, "")
+            .split("/")[0]!
+        : null,
+      website,
+      industry: text(b.industry) || "Technology",
+      country: text(b.country) || "India",
+      city: "",
+      address: "",
+      phone: null,
+      rating: null,
+      employeeCount: null,
+      employeeCountMin: null,
+      employeeCountMax: null,
+      employeeCountConfidence: "UNKNOWN" as const,
+      employeeCountSource: null,
+      signals: [],
+      contacts: [],
+      sourceUrl: "",
+    };
+    const c = companyFrom(a.g, rec, "DISCOVERED", null, now, "manual");
+    c.providerData = {};
+    activity(a.g, "COMPANY_CREATED", `${name} added by hand`, c.id, a.who);
+    audit(a.g, a.who, "company.create", "company", c.id);
+    res.json(detailView(a.g, c), 201);
+  });
+  r.patch("/growth/companies/:id", (req, res) => {
+    const a = gate(req, res, "growth.company.edit");
+    const c = a && company(a.g, req, res);
+    if (!a || !c) return;
+    const b = req.body ?? {};
+    if ("ownerId" in b) {
+      if (b.ownerId !== null && !a.g.users.some((u) => u.id === b.ownerId && u.isActive))
+        return res.error(400, "Owner must be an active growth user", "VALIDATION");
+      c.ownerId = b.ownerId;
+      audit(a.g, a.who, "company.owner", "company", c.id);
+    }
+    if ("campaignId" in b) {
+      if (b.campaignId !== null && !a.g.campaigns.has(b.campaignId)) return res.error(400, "Campaign not found", "VALIDATION");
+      c.campaignId = b.campaignId;
+      audit(a.g, a.who, "company.campaign", "company", c.id);
+    }
+    res.json(detailView(a.g, c));
+  });
+  r.post("/growth/companies/bulk", (req, res) => {
+    const a = gate(req, res, "growth.company.edit");
+    if (!a) return;
+    const b = req.body ?? {};
+    const ids: unknown[] = Array.isArray(b.ids) ? b.ids : [];
+    if (b.action !== "stage" && b.action !== "disqualify") return res.error(400, "action must be stage or disqualify", "VALIDATION");
+    const to: Stage | null = b.action === "disqualify" ? "DISQUALIFIED" : isStage(b.stage) ? b.stage : null;
+    if (!to) return res.error(400, "stage is not a pipeline stage", "VALIDATION");
+    let updated = 0;
+    for (const id of ids) {
+      const c = typeof id === "string" ? a.g.companies.get(id) : undefined;
+      if (c && moveStage(a.g, c, to, "bulk", a.who)) updated++;
+    }
+    audit(a.g, a.who, "company.bulk", "company", null);
+    res.json({ updated });
+  });
+  r.post("/growth/companies/:id/stage", (req, res) => {
+    const a = gate(req, res, "growth.company.edit");
+    const c = a && company(a.g, req, res);
+    if (!a || !c) return;
+    const to = req.body?.toStage;
+    if (!isStage(to)) return res.error(400, "toStage is not a pipeline stage", "VALIDATION");
+    moveStage(a.g, c, to, "manual", a.who, text(req.body?.note) || null);
+    audit(a.g, a.who, "company.stage", "company", c.id);
+    res.json(detailView(a.g, c));
+  });
+  r.post("/growth/companies/:id/notes", (req, res) => {
+    const a = gate(req, res, "growth.company.edit");
+    const c = a && company(a.g, req, res);
+    if (!a || !c) return;
+    const body = text(req.body?.body);
+    if (!body) return res.error(400, "body is required", "VALIDATION");
+    const note = { id: randomUUID(), companyId: c.id, body, user: a.who, createdAt: new Date().toISOString() };
+    a.g.notes.unshift(note);
+    activity(a.g, "NOTE_ADDED", "Note added", c.id, a.who);
+    audit(a.g, a.who, "company.note", "company", c.id);
+    res.json(note, 201);
+  });
+
+  // ---- contacts ----
+  r.get("/growth/contacts", (req, res) => {
+    const a = gate(req, res, "growth.contact.view");
+    if (!a) return;
+    const term = (req.query.get("q") ?? "").trim().toLowerCase();
+    const list = [...a.g.contacts.values()]
+      .filter((c) => {
+        const co = a.g.companies.get(c.companyId);
+        if (term && ![c.name, c.email ?? "", c.title ?? "", co?.name ?? ""].some((s) => s.toLowerCase().includes(term))) return false;
+        if (req.query.get("decisionMaker") === "true" && !c.isDecisionMaker) return false;
+        if (req.query.get("hasEmail") === "true" && !c.email) return false;
+        if (req.query.get("hasEmail") === "false" && c.email) return false;
+        return true;
+      })
+      .sort((x, y) => y.createdAt.localeCompare(x.createdAt) || x.name.localeCompare(y.name));
+    const page = paged(req, list, 25);
+    res.json({ ...page, items: page.items.map((c) => contactView(a.g, c)) });
+  });
+  r.get("/growth/contacts/:id", (req, res) => {
+    const a = gate(req, res, "growth.contact.view");
+    if (!a) return;
+    const c = a.g.contacts.get(req.params.id!);
+    if (!c) return res.error(404, "Contact not found", "NOT_FOUND");
+    res.json({ ...contactView(a.g, c), messages: [...a.g.messages.values()].filter((m) => m.contactId === c.id), replies: [] });
+  });
+  r.post("/growth/contacts", (req, res) => {
+    const a = gate(req, res, "growth.contact.edit");
+    if (!a) return;
+    const b = req.body ?? {};
+    const co = a.g.companies.get(b.companyId);
+    if (!co) return res.error(400, "companyId names no company", "VALIDATION");
+    const name = text(b.name);
+    if (!name) return res.error(400, "name is required", "VALIDATION");
+    const email = text(b.email) || null;
+    if (email && !email.includes("@")) return res.error(400, "email must contain an @", "VALIDATION");
+    if (b.isPrimary === true) for (const x of contactsOf(a.g, co.id)) x.isPrimary = false;
+    const id = randomUUID();
+    const c: Contact = {
+      id,
+      companyId: co.id,
+      name,
+      title: text(b.title) || null,
+      department: null,
+      email,
+      emailStatus: email ? "UNKNOWN" : null,
+      phone: null,
+      linkedinUrl: null,
+      category: b.isDecisionMaker === true ? "decision_maker" : "staff",
+      isDecisionMaker: b.isDecisionMaker === true,
+      isPrimary: b.isPrimary === true,
+      isUnsubscribed: false,
+      confidence: 1,
+      source: "manual",
+      createdAt: new Date().toISOString(),
+    };
+    a.g.contacts.set(id, c);
+    activity(a.g, "CONTACT_ADDED", `${name} added`, co.id, a.who);
+    audit(a.g, a.who, "contact.create", "contact", id);
+    res.json(contactView(a.g, c), 201);
+  });
+
+  // ---- ICP profiles ----
+  const profileBody = (b: Record<string, unknown>, base: IcpProfile): IcpProfile | string => {
+    const list = (v: unknown, fallback: string[]) => (Array.isArray(v) ? v.map((x) => String(x).trim()).filter(Boolean) : fallback);
+    const int = (v: unknown, fallback: number | null) => (v === undefined ? fallback : v === null ? null : Number.isFinite(Number(v)) ? Number(v) : fallback);
+    const weights = readWeights(b.weights, base.weights);
+    if (typeof weights === "string") return weights;
+    const name = b.name === undefined ? base.name : text(b.name);
+    if (!name) return "name is required";
+    return {
+      ...base,
+      name,
+      description: b.description === undefined ? base.description : String(b.description ?? ""),
+      employeeMin: int(b.employeeMin, base.employeeMin),
+      employeeMax: int(b.employeeMax, base.employeeMax),
+      countries: list(b.countries, base.countries),
+      industries: list(b.industries, base.industries),
+      personas: list(b.personas, base.personas),
+      requiredSignals: list(b.requiredSignals, base.requiredSignals),
+      excludedIndustries: list(b.excludedIndustries, base.excludedIndustries),
+      scoreThreshold: int(b.scoreThreshold, base.scoreThreshold) ?? 70,
+      weights,
+      isDefault: b.isDefault === undefined ? base.isDefault : b.isDefault === true,
+    };
+  };
+  const keepOneDefault = (g: GrowthOrg, p: IcpProfile) => {
+    if (p.isDefault) for (const o of g.icp.values()) if (o.id !== p.id) o.isDefault = false;
+  };
+  r.get("/growth/icp", (req, res) => {
+    const a = gate(req, res, "growth.icp.view");
+    if (a) res.json([...a.g.icp.values()].sort((x, y) => Number(y.isDefault) - Number(x.isDefault) || x.createdAt.localeCompare(y.createdAt)));
+  });
+  r.post("/growth/icp", (req, res) => {
+    const a = gate(req, res, "growth.icp.manage");
+    if (!a) return;
+    const p = profileBody(req.body ?? {}, newProfile({ name: "" }));
+    if (typeof p === "string") return res.error(400, p, "VALIDATION");
+    a.g.icp.set(p.id, p);
+    keepOneDefault(a.g, p);
+    audit(a.g, a.who, "icp.create", "icp_profile", p.id);
+    res.json(p, 201);
+  });
+  r.patch("/growth/icp/:id", (req, res) => {
+    const a = gate(req, res, "growth.icp.manage");
+    if (!a) return;
+    const old = a.g.icp.get(req.params.id!);
+    if (!old) return res.error(404, "ICP profile not found", "NOT_FOUND");
+    const p = profileBody(req.body ?? {}, old);
+    if (typeof p === "string") return res.error(400, p, "VALIDATION");
+    // The only default cannot be unset by itself; another profile becomes default instead.
+    if (old.isDefault && !p.isDefault) p.isDefault = true;
+    a.g.icp.set(p.id, p);
+    keepOneDefault(a.g, p);
+    audit(a.g, a.who, "icp.update", "icp_profile", p.id);
+    res.json(p);
+  });
+  r.delete("/growth/icp/:id", (req, res) => {
+    const a = gate(req, res, "growth.icp.manage");
+    if (!a) return;
+    const p = a.g.icp.get(req.params.id!);
+    if (!p) return res.error(404, "ICP profile not found", "NOT_FOUND");
+    if (p.isDefault) return res.error(400, "The default ICP profile cannot be deleted", "VALIDATION");
+    a.g.icp.delete(p.id);
+    audit(a.g, a.who, "icp.delete", "icp_profile", p.id);
+    res.json({ ok: true });
+  });
+
+  // ---- campaigns and discovery ----
+  const campaignView = (g: GrowthOrg, id: string) => {
+    const c = g.campaigns.get(id)!;
+    const prof = c.icpProfileId ? g.icp.get(c.icpProfileId) : undefined;
+    const companies = [...g.companies.values()].filter((x) => x.campaignId === id);
+    return { ...c, icpProfile: prof ? { id: prof.id, name: prof.name } : null, _count: { companies: companies.length } };
+  };
+  r.get("/growth/campaigns", (req, res) => {
+    const a = gate(req, res, "growth.campaign.view");
+    if (a) res.json([...a.g.campaigns.values()].sort((x, y) => y.createdAt.localeCompare(x.createdAt)).map((c) => campaignView(a.g, c.id)));
+  });
+  r.get("/growth/campaigns/:id", (req, res) => {
+    const a = gate(req, res, "growth.campaign.view");
+    if (!a) return;
+    if (!a.g.campaigns.has(req.params.id!)) return res.error(404, "Campaign not found", "NOT_FOUND");
+    res.json(campaignView(a.g, req.params.id!));
+  });
+  // Starting a discovery creates its campaign, so discovery runners may create one too.
+  const mayCreateCampaign = (req: Request, res: Reply) => {
+    const probe = ctx.auth.user(req);
+    const orgId = probe && ctx.auth.org(req, probe);
+    const m = probe && orgId ? membershipOf(ctx.store, orgId, probe.id) : undefined;
+    const role: Role | undefined = m ? ctx.store.roles.get(m.roleId) : undefined;
+    const perms = role?.isSuperAdmin ? ["*"] : (role?.permissions ?? []);
+    return gate(req, res, grantsArea(perms, "growth.campaign.edit") ? "growth.campaign.edit" : "growth.discovery.run");
+  };
+  r.post("/growth/campaigns", (req, res) => {
+    const a = mayCreateCampaign(req, res);
+    if (!a) return;
+    const b = req.body ?? {};
+    const name = text(b.name);
+    if (!name) return res.error(400, "name is required", "VALIDATION");
+    if (b.icpProfileId != null && !a.g.icp.has(b.icpProfileId)) return res.error(400, "icpProfileId names no profile", "VALIDATION");
+    const strings = (v: unknown) => (Array.isArray(v) ? v.map((x) => String(x).trim()).filter(Boolean) : []);
+    const n = (v: unknown) => (v === undefined || v === null || v === "" || !Number.isFinite(Number(v)) ? null : Number(v));
+    const status = ["DRAFT", "ACTIVE", "PAUSED", "COMPLETED"].includes(b.status) ? b.status : "DRAFT";
+    const c = newCampaign({
+      name,
+      status,
+      icpProfileId: b.icpProfileId ?? null,
+      country: text(b.country) || null,
+      cities: strings(b.cities),
+      industries: strings(b.industries),
+      employeeMin: n(b.employeeMin),
+      employeeMax: n(b.employeeMax),
+      keywords: strings(b.keywords),
+      requiredSignals: strings(b.requiredSignals),
+      excludedIndustries: strings(b.excludedIndustries),
+      targetCount: n(b.targetCount) ?? 100,
+      maxDomainAgeYears: n(b.maxDomainAgeYears),
+      sources: strings(b.sources).length ? strings(b.sources) : ["google_places"],
+      approvalMode: ["MANUAL", "SEMI_AUTO", "AUTO"].includes(b.approvalMode) ? b.approvalMode : "MANUAL",
+      dailySendLimit: n(b.dailySendLimit) ?? 25,
+      objective: text(b.objective) || null,
+    });
+    a.g.campaigns.set(c.id, c);
+    audit(a.g, a.who, "campaign.create", "campaign", c.id);
+    res.json(campaignView(a.g, c.id), 201);
+  });
+  r.post("/growth/campaigns/:id/discover", (req, res) => {
+    const a = gate(req, res, "growth.discovery.run");
+    if (!a) return;
+    const camp = a.g.campaigns.get(req.params.id!);
+    if (!camp) return res.error(404, "Campaign not found", "NOT_FOUND");
+    if (camp.status === "COMPLETED") return res.error(400, "Campaign is completed", "VALIDATION");
+    const run = startRun(a.g, camp);
+    audit(a.g, a.who, "discovery.start", "discovery_run", run.id);
+    res.json(runView(a.g, run), 201);
+  });
+  r.get("/growth/discovery/runs", (req, res) => {
+    const a = gate(req, res, "growth.discovery.view");
+    if (!a) return;
+    const cid = req.query.get("campaignId");
+    res.json(
+      [...a.g.runs.values()]
+        .filter((x) => !cid || x.campaignId === cid)
+        .sort((x, y) => y.createdAt.localeCompare(x.createdAt))
+        .map((x) => runView(a.g, x)),
+    );
+  });
+  r.get("/growth/discovery/runs/:id", (req, res) => {
+    const a = gate(req, res, "growth.discovery.view");
+    if (!a) return;
+    const run = a.g.runs.get(req.params.id!);
+    if (!run) return res.error(404, "Discovery run not found", "NOT_FOUND");
+    res.json(runView(a.g, run));
+  });
+  r.post("/growth/discovery/parse", (req, res) => {
+    const a = gate(req, res, "growth.discovery.run");
+    if (!a) return;
+    const query = text(req.body?.query);
+    if (query.replace(/\s/g, "").length < 10) return res.error(400, "Describe the companies in at least 10 characters", "VALIDATION");
+    audit(a.g, a.who, "discovery.parse", "discovery", null);
+    res.json(parseDescription(query));
+  });
+
+  // ---- research and scoring ----
+  const researchView = (g: GrowthOrg, x: Research) => {
+    const co = g.companies.get(x.companyId);
+    return { ...x, company: co ? { id: co.id, name: co.name, stage: co.stage, icpScore: co.icpScore } : null };
+  };
+  r.get("/growth/research", (req, res) => {
+    const a = gate(req, res, "growth.research.view");
+    if (!a) return;
+    const cid = req.query.get("companyId");
+    res.json(a.g.research.filter((x) => !cid || x.companyId === cid).map((x) => researchView(a.g, x)));
+  });
+  r.get("/growth/research/runs", (req, res) => {
+    const a = gate(req, res, "growth.research.view");
+    if (a) res.json(a.g.aiRuns.slice(0, 50));
+  });
+  r.post("/growth/research/company/:id", (req, res) => {
+    const a = gate(req, res, "growth.research.run");
+    const c = a && company(a.g, req, res);
+    if (!a || !c) return;
+    const g = a.g;
+    later(g, g.delays.researchMs, () => researchCompany(g, c, a.who));
+    audit(g, a.who, "research.company", "company", c.id);
+    res.json({ queued: 1 }, 202);
+  });
+  r.post("/growth/research/batch", (req, res) => {
+    const a = gate(req, res, "growth.research.run");
+    if (!a) return;
+    const g = a.g;
+    const done = new Set(g.research.filter((x) => x.kind === "company_research").map((x) => x.companyId));
+    const due = [...g.companies.values()].filter((c) => c.stage === "QUALIFIED" && !done.has(c.id));
+    later(g, g.delays.researchMs, () => due.forEach((c) => researchCompany(g, c, a.who)));
+    audit(g, a.who, "research.batch", "company", null);
+    res.json({ queued: due.length }, 202);
+  });
+  r.post("/growth/scoring/company/:id/recalculate", (req, res) => {
+    const a = gate(req, res, "growth.company.edit");
+    const c = a && company(a.g, req, res);
+    if (!a || !c) return;
+    const g = a.g;
+    later(g, g.delays.rescoreMs, () => rescore(g, c));
+    audit(g, a.who, "scoring.recalculate", "company", c.id);
+    res.json({ queued: true }, 202);
+  });
+
+  // ---- outreach messages (read) ----
+  r.get("/growth/outreach/messages", (req, res) => {
+    const a = gate(req, res, "growth.outreach.view");
+    if (!a) return;
+    const status = req.query.get("status");
+    const cid = req.query.get("campaignId");
+    const list = [...a.g.messages.values()]
+      .filter((m) => (!status || m.status === status) && (!cid || m.campaignId === cid))
+      .sort((x, y) => y.createdAt.localeCompare(x.createdAt));
+    const page = paged(req, list, 25);
+    res.json({ ...page, items: page.items.map((m) => messageView(a.g, m)) });
+  });
+
+  // ---- pipeline ----
+  const card = (g: GrowthOrg, c: Company) => ({
+    id: c.id,
+    name: c.name,
+    industry: c.industry,
+    city: c.city,
+    country: c.country,
+    stage: c.stage,
+    icpScore: c.icpScore,
+    owner: userRef(g, c.ownerId),
+    _count: { signals: c.signals.length },
+  });
+  r.get("/growth/pipeline/board", (req, res) => {
+    const a = gate(req, res, "growth.pipeline.view");
+    if (!a) return;
+    const cid = req.query.get("campaignId");
+    const columns: Record<string, ReturnType<typeof card>[]> = Object.fromEntries(STAGES.map((s) => [s, []]));
+    const list = [...a.g.companies.values()]
+      .filter((c) => !cid || c.campaignId === cid)
+      .sort((x, y) => y.icpScore - x.icpScore || x.name.localeCompare(y.name));
+    for (const c of list) columns[c.stage]!.push(card(a.g, c));
+    res.json({ columns });
+  });
+  r.post("/growth/pipeline/companies/:id/move", (req, res) => {
+    const a = gate(req, res, "growth.pipeline.edit");
+    const c = a && company(a.g, req, res);
+    if (!a || !c) return;
+    if (!isStage(req.body?.toStage)) return res.error(400, "toStage is not a pipeline stage", "VALIDATION");
+    moveStage(a.g, c, req.body.toStage, "pipeline", a.who);
+    audit(a.g, a.who, "pipeline.move", "company", c.id);
+    res.json(card(a.g, c));
+  });
+
+  // ---- manual review ----
+  const reviewView = (g: GrowthOrg, x: ReviewItem) => {
+    const co = g.companies.get(x.companyId)!;
+    return { ...x, company: { ...listView(g, co), contacts: contactsOf(g, co.id) } };
+  };
+  r.get("/growth/review", (req, res) => {
+    const a = gate(req, res, "growth.review.view");
+    if (!a) return;
+    const open = [...a.g.review.values()].filter((x) => x.status === "OPEN" && a.g.companies.has(x.companyId));
+    const openByCategory: Record<string, number> = Object.fromEntries(REVIEW_CATEGORIES.map((c) => [c, 0]));
+    for (const x of open) openByCategory[x.category]!++;
+    const cat = req.query.get("category");
+    const list = open.filter((x) => !cat || x.category === cat).sort((x, y) => y.createdAt.localeCompare(x.createdAt) || x.id.localeCompare(y.id));
+    const page = paged(req, list, 20);
+    res.json({ ...page, items: page.items.map((x) => reviewView(a.g, x)), openByCategory });
+  });
+  r.post("/growth/review/:id/resolve", (req, res) => {
+    const a = gate(req, res, "growth.review.edit");
+    if (!a) return;
+    const item = a.g.review.get(req.params.id!);
+    if (!item) return res.error(404, "Review item not found", "NOT_FOUND");
+    const action = req.body?.action;
+    if (!["resolve", "skip", "disqualify"].includes(action)) return res.error(400, "action must be resolve, skip or disqualify", "VALIDATION");
+    if (item.status !== "OPEN") return res.error(409, "Review item is already closed", "CONFLICT");
+    const co = a.g.companies.get(item.companyId)!;
+    item.status = action === "skip" ? "SKIPPED" : "RESOLVED";
+    item.resolution = text(req.body?.resolution) || (action === "disqualify" ? "disqualified" : action === "skip" ? "skipped" : "resolved");
+    if (action === "disqualify") {
+      moveStage(a.g, co, "DISQUALIFIED", "review", a.who);
+      // A disqualified company needs no more review.
+      for (const o of a.g.review.values())
+        if (o.companyId === co.id && o.status === "OPEN") Object.assign(o, { status: "RESOLVED", resolution: "disqualified" });
+    }
+    closeReview(a.g, co);
+    audit(a.g, a.who, `review.${action}`, "review_item", item.id);
+    res.json(reviewView(a.g, item));
+  });
+  r.post("/growth/review/:id/add-email", (req, res) => {
+    const a = gate(req, res, "growth.review.edit");
+    if (!a) return;
+    const item = a.g.review.get(req.params.id!);
+    if (!item) return res.error(404, "Review item not found", "NOT_FOUND");
+    const email = text(req.body?.email);
+    if (!email.includes("@")) return res.error(400, "email must contain an @", "VALIDATION");
+    const co = a.g.companies.get(item.companyId)!;
+    let contact = typeof req.body?.contactId === "string" ? a.g.contacts.get(req.body.contactId) : undefined;
+    if (contact && contact.companyId !== co.id) return res.error(400, "contactId is not a contact of this company", "VALIDATION");
+    if (!contact) {
+      const id = randomUUID();
+      contact = {
+        id,
+        companyId: co.id,
+        name: email.split("@")[0]!,
+        title: null,
+        department: null,
+        email: null,
+        emailStatus: null,
+        phone: null,
+        linkedinUrl: null,
+        category: "staff",
+        isDecisionMaker: false,
+        isPrimary: contactsOf(a.g, co.id).length === 0,
+        isUnsubscribed: false,
+        confidence: 1,
+        source: "manual",
+        createdAt: new Date().toISOString(),
+      };
+      a.g.contacts.set(id, contact);
+    }
+    contact.email = email;
+    contact.emailStatus = "UNKNOWN";
+    // The address answers every "no address" item of the company.
+    for (const o of a.g.review.values()) {
+      if (o.companyId === co.id && o.status === "OPEN" && (o.id === item.id || o.category === "NO_EMAIL"))
+        Object.assign(o, { status: "RESOLVED", resolution: "email added" });
+    }
+    closeReview(a.g, co);
+    activity(a.g, "CONTACT_FOUND", `Email added for ${contact.name}`, co.id, a.who);
+    audit(a.g, a.who, "review.add_email", "contact", contact.id);
+    res.json(contactView(a.g, contact));
+  });
+
+  // ---- the product link ----
+  r.post("/growth/integrations/corvanta/push-lead/:id", (req, res) => {
+    const a = gate(req, res, "growth.company.edit");
+    const c = a && company(a.g, req, res);
+    if (!a || !c) return;
+    const at = new Date().toISOString();
+    // The link to the product is off in the double: the push is logged, not sent.
+    c.corvantaSync = { status: "logged", lastEvent: "LEAD_PUSHED", lastSyncAt: at };
+    activity(a.g, "INTEGRATION_REQUEST", `Lead push logged for ${c.name} (integration disabled)`, c.id, a.who);
+    audit(a.g, a.who, "integration.push_lead", "company", c.id);
+    res.json({ disabled: true });
+  });
+
+  // ---- team and audit ----
+  r.get("/growth/users", (req, res) => {
+    const a = gate(req, res, "growth.team.view");
+    if (a) res.json(a.g.users);
+  });
+  r.get("/growth/users/me", (req, res) => {
+    const a = gate(req, res, "growth.access");
+    if (!a) return;
+    const u = a.g.users.find((x) => x.id === a.who.id);
+    const email = ctx.store.users.get(a.who.id)?.email ?? "";
+    res.json({ user: u ?? { id: a.who.id, name: a.who.name, email, role: "MEMBER", isActive: true, lastLoginAt: null } });
+  });
+  r.get("/growth/audit", (req, res) => {
+    const a = gate(req, res, "growth.audit.view");
+    if (!a) return;
+    const action = req.query.get("action");
+    const entity = req.query.get("entity");
+    res.json(
+      paged(
+        req,
+        a.g.audit.filter((x) => (!action || x.action === action) && (!entity || x.entity === entity)),
+        25,
+      ),
+    );
+  });
+
+  // ---- test control ----
+  // {email, role: "manager"|"sales"|"viewer"}: the member keeps their role's other permissions and
+  // gains the growth role's (a reset restores the seed).
+  r.post("/__control/growth/role", (req, res) => {
+    const b = req.body ?? {};
+    const user = [...ctx.store.users.values()].find((u) => u.email === b.email);
+    const m = user && membershipOf(ctx.store, IDS.orgMain, user.id);
+    const set = GROWTH_ROLES[b.role];
+    if (!m || !set) return res.error(400, "email of a main-organisation member and role manager, sales or viewer", "BAD_CONTROL");
+    const old = ctx.store.roles.get(m.roleId);
+    const role: Role = {
+      id: randomUUID(),
+      organisationId: IDS.orgMain,
+      name: `Growth ${b.role} (${user.firstName})`,
+      description: "Growth role",
+      roleCategory: "managerial",
+      permissions: [...(old?.permissions ?? []).filter((p) => !p.startsWith("growth.")), ...set],
+      dataScopes: old?.dataScopes ?? [],
+      isSuperAdmin: false,
+    };
+    ctx.store.roles.set(role.id, role);
+    m.roleId = role.id;
+    res.json(role);
+  });
+  // {paceMs?, failAfter?, failWith?, researchMs?, rescoreMs?}: the pace of later discovery runs, a
+  // failure after that many candidates, and the delays of research and rescoring.
+  r.post("/__control/growth/discovery", (req, res) => {
+    const b = req.body ?? {};
+    const g = orgState(IDS.orgMain);
+    if (typeof b.paceMs === "number") g.discovery.paceMs = b.paceMs;
+    if ("failAfter" in b) g.discovery.failAfter = typeof b.failAfter === "number" ? b.failAfter : null;
+    if ("failWith" in b) g.discovery.failWith = typeof b.failWith === "string" ? b.failWith : null;
+    if (typeof b.researchMs === "number") g.delays.researchMs = b.researchMs;
+    if (typeof b.rescoreMs === "number") g.delays.rescoreMs = b.rescoreMs;
+    res.json({ discovery: g.discovery, delays: g.delays });
+  });
+  // {count}: the main organisation's growth workspace seeded with that many companies.
+  r.post("/__control/growth/seed", (req, res) => {
+    const count = Number(req.body?.count);
+    if (!Number.isInteger(count) || count < 0 || count > 20000) return res.error(400, "count must be a whole number up to 20000", "BAD_CONTROL");
+    orgs.set(IDS.orgMain, seedGrowth(people(), count));
+    res.json({ companies: count });
+  });
+  r.get("/__control/growth/companies", (req, res) => {
+    const g = orgState(IDS.orgMain);
+    settle(g);
+    const name = req.query.get("name");
+    res.json([...g.companies.values()].filter((c) => !name || c.name === name).map((c) => detailView(g, c)));
+  });
+}
