@@ -25,6 +25,7 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   qa: page(() => import("@/qa/MyBugsPage")),
   settings: page(() => import("@/settings/SettingsPage")),
   help: page(() => import("@/help/HelpPage")),
+  social: page(() => import("@/social/SocialPage")),
   home,
   inbox: page(() => import("@/home/InboxPage")),
   ai: page(() => import("@/ai/AiPage")),

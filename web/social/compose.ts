@@ -134,3 +134,11 @@ export function pickMedia(picked: string[], id: string): string[] {
   if (picked.includes(id)) return picked.filter((x) => x !== id);
   return picked.length >= MAX_MEDIA ? picked : [...picked, id];
 }
+
+/** "(GMT-05:00) Eastern Standard Time": the zone's offset and long name at an instant. */
+export function zoneLabel(zone: string, at: Date = new Date()): string {
+  const part = (style: "longOffset" | "long") =>
+    new Intl.DateTimeFormat("en-US", { timeZone: zone, timeZoneName: style }).formatToParts(at).find((p) => p.type === "timeZoneName")?.value ?? zone;
+  const offset = part("longOffset");
+  return `(${offset === "GMT" ? "GMT+00:00" : offset}) ${part("long")}`;
+}

@@ -200,7 +200,6 @@ export const NETWORKS: Record<string, { maxCaptionLength: number; needsMedia: bo
   pinterest: { maxCaptionLength: 500, needsMedia: true, needsVideo: false },
   threads: { maxCaptionLength: 500, needsMedia: false, needsVideo: false },
   tiktok: { maxCaptionLength: 2200, needsMedia: true, needsVideo: true },
-  "google-business": { maxCaptionLength: 1500, needsMedia: false, needsVideo: false },
 };
 
 /** What each network's consent screen offers to link. */
@@ -267,7 +266,6 @@ export function aiAnswer(kind: string, prompt: string, context: string, provider
   switch (kind) {
     case "ideas":
       return [
-        "Here are some ideas:",
         "1. Behind the scenes: how our team plans a week in one workspace",
         "2) Recap",
         "- Customer spotlight: a team that halved its status meetings",

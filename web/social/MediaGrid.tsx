@@ -1,0 +1,76 @@
+// The library's grid of assets, shared by the library screen and the composer's picker. Each
+// thumbnail is fetched bytes shown through an object URL that is revoked when the tile goes.
+import { FileText, Film, Music, Star } from "lucide-react";
+import { fetchFileBlob, fetchPreviewBlob, useBlobUrl } from "@/files";
+import type { MediaAsset } from "./api";
+import { loadThumbnail, mediaKind, mediaSize } from "./media";
+
+export function Thumbnail({ asset, className = "" }: { asset: MediaAsset; className?: string }) {
+  const kind = mediaKind(asset);
+  const pictured = kind === "image" || kind === "design" || kind === "video";
+  const img = useBlobUrl(pictured ? `social-thumb:${asset.fileId}` : null, (signal) =>
+    loadThumbnail(
+      asset,
+      {
+        thumbnail: (s) => fetchPreviewBlob(asset.fileId, "thumbnail", s),
+        whole: (s) => fetchFileBlob(asset.fileId, s),
+      },
+      signal,
+    ),
+  );
+  if (img.url) return <img src={img.url} alt={asset.name} data-testid="media-thumbnail" className={`h-full w-full object-cover ${className}`} />;
+  const Icon = kind === "video" ? Film : kind === "audio" ? Music : FileText;
+  return (
+    <span className={`flex h-full w-full items-center justify-center text-text-muted ${className}`} aria-busy={img.loading || undefined}>
+      <Icon size={28} aria-hidden />
+    </span>
+  );
+}
+
+export function MediaGrid({
+  assets,
+  picked,
+  selected,
+  starred,
+  onOpen,
+}: {
+  assets: MediaAsset[];
+  /** The composer's picker: the order each asset was picked in. */
+  picked?: string[];
+  selected?: string | null;
+  starred?: Set<string>;
+  onOpen(asset: MediaAsset): void;
+}) {
+  return (
+    <ul aria-label="Media" className="grid grid-cols-[repeat(auto-fill,minmax(9rem,1fr))] gap-3">
+      {assets.map((a) => {
+        const order = picked ? picked.indexOf(a.id) + 1 : 0;
+        return (
+          <li key={a.id}>
+            <button
+              type="button"
+              aria-pressed={picked ? order > 0 : selected === a.id}
+              aria-label={a.name}
+              onClick={() => onOpen(a)}
+              className={`relative block w-full overflow-hidden rounded-md border text-left ${order > 0 || selected === a.id ? "border-primary ring-2 ring-primary" : "border-border"}`}
+            >
+              <span className="block aspect-video bg-surface-elevated">
+                <Thumbnail asset={a} />
+              </span>
+              {order > 0 ? (
+                <span className="absolute left-1 top-1 rounded-full bg-primary px-1.5 text-xs font-semibold text-on-primary" data-testid="pick-order">
+                  {order}
+                </span>
+              ) : null}
+              {starred?.has(a.id) ? <Star size={14} aria-label="Starred" className="absolute right-1 top-1 fill-amber-400 text-amber-500" /> : null}
+              <span className="block truncate px-2 pt-1 text-xs font-medium">{a.name}</span>
+              <span className="block px-2 pb-1 text-xs text-text-muted">
+                {mediaKind(a)} · {mediaSize(a.size)}
+              </span>
+            </button>
+          </li>
+        );
+      })}
+    </ul>
+  );
+}
