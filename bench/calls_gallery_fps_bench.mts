@@ -3,10 +3,9 @@
 // with eight live tiles (the app, a call peer and six synthetic participants re-forwarding the
 // peer's media) against the same room with the user alone.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/calls_gallery_fps_bench.mts
-import { startDouble } from "../testing/service/src/server.ts";
 import { launchApp } from "../e2e/lib/app.ts";
 import { signIn } from "../e2e/lib/signin.ts";
-import { control } from "../e2e/lib/double.ts";
+import { control, startServiceDouble } from "../e2e/lib/double.ts";
 import { startCallPeer } from "../e2e/lib/call-peer.ts";
 import { until } from "../e2e/lib/until.ts";
 import { call, decodes, joinNow, startInstantMeeting } from "../e2e/tests/calls/helpers.ts";
@@ -14,7 +13,8 @@ import { call, decodes, joinNow, startInstantMeeting } from "../e2e/tests/calls/
 const ROUNDS = Number(process.env.ROUNDS ?? 5);
 const SECONDS = Number(process.env.SECONDS ?? 3);
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[xs.length >> 1]!;
-const d = await startDouble({ port: 3000 });
+// A double on a port of its own (another run may hold the default one), the app pointed at it.
+const d = await startServiceDouble();
 
 const app = await launchApp();
 const page = app.page;

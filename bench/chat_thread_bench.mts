@@ -2,17 +2,18 @@
 // count to the painted panel with the newest reply, against the panel's own requests (the newest
 // page of replies and the followers) timed alone from this process. Prints figures; never fails.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/chat_thread_bench.mts
-import { startDouble } from "../testing/service/src/server.ts";
 import { IDS } from "../testing/service/src/seed.ts";
 import { postMessage } from "../testing/service/src/routes/messages.ts";
 import { launchApp } from "../e2e/lib/app.ts";
+import { startServiceDouble } from "../e2e/lib/double.ts";
 import { signIn } from "../e2e/lib/signin.ts";
 import { openChat } from "../e2e/tests/chat/helpers.ts";
 
 const ROUNDS = Number(process.env.ROUNDS ?? 12);
 const REPLIES = 200;
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[xs.length >> 1]!;
-const d = await startDouble({ port: 3000 });
+// A double on a port of its own (another run may hold the default one), the app pointed at it.
+const d = await startServiceDouble();
 const ada = d.ctx.store.users.get(IDS.users.admin)!;
 const milo = d.ctx.store.users.get(IDS.users.member)!;
 const general = d.ctx.store.channels.get(IDS.channelGeneral)!;

@@ -8,10 +8,9 @@
 import { fileURLToPath } from "node:url";
 // The bundler the test runner already carries.
 import esbuild from "../e2e/node_modules/esbuild/lib/main.js";
-import { startDouble } from "../testing/service/src/server.ts";
 import { launchApp } from "../e2e/lib/app.ts";
 import { signIn } from "../e2e/lib/signin.ts";
-import { control } from "../e2e/lib/double.ts";
+import { control, startServiceDouble } from "../e2e/lib/double.ts";
 import { apiAs } from "../e2e/tests/projects/support.ts";
 
 const OPENS = Number(process.env.OPENS ?? 10);
@@ -69,7 +68,8 @@ const paintedWhen = (root: string, selector: string) => `new Promise((resolve) =
 })`;
 const now = () => performance.timeOrigin + performance.now();
 
-const d = await startDouble({ port: 3000 });
+// A double on a port of its own (another run may hold the default one), the app pointed at it.
+const d = await startServiceDouble();
 const app = await launchApp();
 try {
   await apiAs(ADA, "PATCH", "/auth/preferences", { showCodeWorkspace: true });

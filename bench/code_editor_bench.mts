@@ -7,8 +7,8 @@
 // 2. A peer's edit until the app has painted it, against the same update until that second view
 //    has painted it, and between two Node peers through the double (which paint nothing).
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/code_editor_bench.mts
-import { startDouble } from "../testing/service/src/server.ts";
 import { launchApp } from "../e2e/lib/app.ts";
+import { startServiceDouble } from "../e2e/lib/double.ts";
 import { signIn } from "../e2e/lib/signin.ts";
 import { apiAs } from "../e2e/tests/projects/support.ts";
 import { peer } from "../e2e/tests/code/peer.ts";
@@ -25,7 +25,8 @@ const stats = (xs: number[]) => {
 };
 const fmt = (x: { median: number; p95: number }) => `median ${x.median.toFixed(2)} ms (p95 ${x.p95.toFixed(2)})`;
 
-const d = await startDouble({ port: 3000 });
+// A double on a port of its own (another run may hold the default one), the app pointed at it.
+const d = await startServiceDouble();
 const app = await launchApp();
 const peers: Array<{ close(): void }> = [];
 try {

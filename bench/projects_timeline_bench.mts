@@ -1,13 +1,15 @@
 // Timeline of 1,000 tasks (and 60 with every dependency arrow): data to painted chart and the
-// Month → Week change, against a bare SVG of the same bars drawn in the same page, in the real app
-// against the double. Prints figures; never fails on time.
+// Month → Week change, against a bare SVG of as many bars of the same sizes (the drawn bars' sizes
+// repeated down all the rows; the chart itself draws only the rows in its scrolled box) drawn in
+// the same page, in the real app against the double. Prints figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/projects_timeline_bench.mts
-import { startDouble } from "../testing/service/src/server.ts";
 import { launchApp } from "../e2e/lib/app.ts";
+import { startServiceDouble } from "../e2e/lib/double.ts";
 import { signIn } from "../e2e/lib/signin.ts";
 
 const ROUNDS = Number(process.env.ROUNDS ?? 5);
-const d = await startDouble({ port: 3000 });
+// A double on a port of its own (another run may hold the default one), the app pointed at it.
+const d = await startServiceDouble();
 const make = async (name: string, count: number, chain: boolean) =>
   (
     await (
@@ -35,24 +37,27 @@ try {
       const choose = (id) => { setter.call(select, id); select.dispatchEvent(new Event("change", { bubbles: true })); };
       const chart = () => document.querySelector('[aria-label="Gantt chart"]');
       const bars = () => chart()?.querySelectorAll('[data-kind="bar"]').length ?? 0;
+      // Every row laid out: the chart is as tall as all of them (it draws those in view).
+      const laid = () => +(chart()?.getAttribute("height") ?? 0) >= ${count} * 39;
       const arrows = () => chart()?.querySelectorAll('[data-kind="dependency"]').length ?? 0;
       const other = [...select.options].map((o) => o.value).find((v) => v !== ${JSON.stringify(projectId)});
       const button = (name) => [...document.querySelectorAll("button")].find((b) => b.textContent === name);
       const out = { cold: 0, warm: [], week: [], bare: [], bareWeek: [] };
       let t0 = performance.now();
       choose(${JSON.stringify(projectId)});
-      await until(() => bars() >= ${count} && arrows() >= ${arrowsWanted});
+      await until(() => laid() && bars() > 0 && arrows() >= ${arrowsWanted});
       await frame();
       out.cold = performance.now() - t0;
-      const geometry = [...chart().querySelectorAll('[data-kind="bar"] rect:first-of-type')].map((r) => [+r.getAttribute("x"), +r.getAttribute("y"), +r.getAttribute("width")]);
+      const drawn = [...chart().querySelectorAll('[data-kind="bar"] rect:first-of-type')].map((r) => [+r.getAttribute("x"), +r.getAttribute("width")]);
+      const geometry = Array.from({ length: ${count} }, (_, i) => [drawn[i % drawn.length][0], 62 + i * 39, drawn[i % drawn.length][1]]);
       const w = +chart().getAttribute("width"), h = +chart().getAttribute("height");
       for (let i = 0; i < ${ROUNDS}; i++) {
         choose(other);
-        await until(() => bars() < ${count});
+        await until(() => !laid());
         await frame();
         t0 = performance.now();
         choose(${JSON.stringify(projectId)});
-        await until(() => bars() >= ${count} && arrows() >= ${arrowsWanted});
+        await until(() => laid() && bars() > 0 && arrows() >= ${arrowsWanted});
         await frame();
         out.warm.push(performance.now() - t0);
         t0 = performance.now();
@@ -110,6 +115,12 @@ try {
     );
   }
 } finally {
+  console.log(
+    `load: ${(await import("node:os"))
+      .loadavg()
+      .map((l) => l.toFixed(2))
+      .join(" ")}`,
+  );
   await app.close();
   await d.close();
 }

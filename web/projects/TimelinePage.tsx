@@ -28,10 +28,14 @@ import {
   fitDayWidth,
   headerCells,
   layoutTimeline,
+  linesInView,
   zoomIn,
   zoomOut,
   type Preset,
 } from "./timeline-layout";
+
+/** Rows drawn beyond the scrolled box's edges, so a scroll shows drawn rows before the next frame. */
+const OVERSCAN = 600;
 
 export default function TimelinePage() {
   const projects = useProjects();
@@ -107,6 +111,30 @@ function Gantt({ project }: { project: Project }) {
     return () => ro.disconnect();
     // The box exists only once the tasks have loaded.
   }, [tasks.isLoading]);
+  // Only the rows in the scrolled box (and a margin) are drawn: a large project's zoom lays out
+  // and paints a screenful instead of every row.
+  const [scroll, setScroll] = useState({ top: 0, height: 800 });
+  useEffect(() => {
+    const el = box.current;
+    if (!el) return;
+    let frame = 0;
+    const read = () => {
+      frame = 0;
+      setScroll((v) => (v.top === el.scrollTop && v.height === el.clientHeight ? v : { top: el.scrollTop, height: el.clientHeight }));
+    };
+    const later = () => {
+      if (!frame) frame = requestAnimationFrame(read);
+    };
+    el.addEventListener("scroll", later, { passive: true });
+    const ro = new ResizeObserver(later);
+    ro.observe(el);
+    read();
+    return () => {
+      el.removeEventListener("scroll", later);
+      ro.disconnect();
+      cancelAnimationFrame(frame);
+    };
+  }, [tasks.isLoading]);
   const everyTask = useMemo(() => tasks.data ?? [], [tasks.data]);
   const all = useMemo(
     () => everyTask.filter((t) => (!statuses.size || statuses.has(t.status)) && (!assignee || t.assigneeId === assignee)),
@@ -144,6 +172,7 @@ function Gantt({ project }: { project: Project }) {
 
   const paths = dependencyPaths(links, layout.bars);
   const hh = layout.headerHeight;
+  const shown = linesInView(layout.lines, scroll.top - hh, scroll.height, OVERSCAN);
   const titles = new Map(all.map((t) => [t.id, t.title]));
   const titleOf = (id: string) => titles.get(id) ?? "";
   const measure11 = textMeasure(11);
@@ -283,7 +312,7 @@ function Gantt({ project }: { project: Project }) {
           <div className="flex">
             <svg width={LABEL_WIDTH} height={hh + layout.height} className="sticky left-0 z-10 shrink-0 bg-surface">
               <rect x={0} y={0} width={LABEL_WIDTH} height={hh} className="fill-surface-elevated" />
-              {layout.lines.map((l) =>
+              {shown.map((l) =>
                 l.type === "group" ? (
                   <g key={"g" + l.group.key} transform={`translate(0 ${hh + l.y})`} onClick={() => toggle(l.group.key)} className="cursor-pointer">
                     <rect width={LABEL_WIDTH} height={ROW_HEIGHT} className="fill-surface-elevated" />
@@ -339,7 +368,7 @@ function Gantt({ project }: { project: Project }) {
                   ),
               )}
               <line x1={0} x2={layout.chartWidth} y1={hh} y2={hh} className="stroke-border" />
-              {layout.lines.map((l) => {
+              {shown.map((l) => {
                 if (l.type === "group") {
                   return (
                     l.summary && (

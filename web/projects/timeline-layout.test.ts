@@ -2,6 +2,8 @@ import { describe, expect, it } from "vitest";
 import { toDateText } from "./dates";
 import { timelineCsv, timelineFileName } from "./csv";
 import {
+  linesInView,
+  ROW_HEIGHT,
   barLabel,
   ellipsize,
   dueText,
@@ -274,5 +276,22 @@ describe("bar labels", () => {
     ["Billing hook", 11, ""],
   ])("ellipsize(%s, %i)", (text, room, want) => {
     expect(ellipsize(text, room, measure)).toBe(want);
+  });
+});
+
+describe("rows in view", () => {
+  const lines = Array.from({ length: 100 }, (_, i) => ({ y: i * ROW_HEIGHT, i }));
+  it.each<[string, number, number, number, number[]]>([
+    // [what, top, height, overscan, first and last row drawn]
+    ["the top of the chart", 0, 390, 0, [0, 9]],
+    ["a row cut at the band's top is drawn", ROW_HEIGHT * 10 + 5, 390, 0, [10, 20]],
+    ["the overscan on both sides", ROW_HEIGHT * 50, 390, ROW_HEIGHT * 2, [48, 61]],
+    ["the bottom of the chart", ROW_HEIGHT * 95, 1000, 0, [95, 99]],
+    ["above the chart", -5000, 390, 0, []],
+  ])("%s", (_, top, height, overscan, ends) => {
+    const shown = linesInView(lines, top, height, overscan).map((l) => l.i);
+    expect(shown.length ? [shown[0], shown.at(-1)] : []).toEqual(ends);
+    // consecutive rows only
+    expect(shown).toEqual(shown.map((_, k) => shown[0]! + k));
   });
 });

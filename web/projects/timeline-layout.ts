@@ -188,6 +188,26 @@ export type LineItem =
   | { type: "group"; group: Group; y: number; collapsed: boolean; summary: { x: number; width: number } | null }
   | { type: "task"; row: TaskRow; y: number; bar: BarGeom | null };
 
+/**
+ * The lines (ascending `y`, each ROW_HEIGHT tall) that meet the band from `top` to `top + height`
+ * grown by `overscan` on both sides: the rows a scrolled chart draws.
+ */
+export function linesInView<L extends { y: number }>(lines: readonly L[], top: number, height: number, overscan: number): L[] {
+  const from = top - overscan,
+    to = top + height + overscan;
+  // The first line ending below the band's top.
+  let lo = 0,
+    hi = lines.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (lines[mid]!.y + ROW_HEIGHT <= from) lo = mid + 1;
+    else hi = mid;
+  }
+  let end = lo;
+  while (end < lines.length && lines[end]!.y < to) end++;
+  return lines.slice(lo, end);
+}
+
 export interface Layout {
   start: Date;
   days: number;

@@ -7,7 +7,7 @@ import { mkdtempSync, readFileSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchApp } from "../../lib/app.js";
-import { useServiceDouble } from "../../lib/double.js";
+import { control, useServiceDouble } from "../../lib/double.js";
 import { signIn } from "../../lib/signin.js";
 import { until } from "../../lib/until.js";
 import { SHOTS } from "./support.js";
@@ -56,4 +56,22 @@ test("the seeded timeline draws and exports", async () => {
 
   await page.evaluate(() => document.documentElement.classList.add("dark"));
   await page.screenshot({ path: `${SHOTS}/timeline-dark.png` });
+});
+
+test("a long project's timeline draws the rows scrolled into view", async () => {
+  await control("POST", "/__control/projects/bench", { name: "Long project", count: 300 });
+  const { page } = await launchApp();
+  await signIn(page, "ada@corvanta.test");
+  await page.getByRole("button", { name: "Timeline" }).first().click();
+  await page.getByLabel("Select project").selectOption({ label: "Long project" });
+  const chart = page.getByRole("img", { name: "Gantt chart" });
+  const titles = () => chart.locator('[data-kind="bar"]').evaluateAll((bars) => bars.map((b) => b.getAttribute("aria-label") ?? ""));
+  await chart.locator('[data-kind="bar"]', { hasText: "Bench task" }).first().waitFor();
+  const top = await titles();
+  assert.ok(top.length > 0 && top.length < 300, `${top.length} bars at the top`);
+  await page.getByTestId("gantt").evaluate((el) => (el.scrollTop = el.scrollHeight));
+  await until("other rows drawn at the bottom", async () => {
+    const bottom = await titles();
+    return bottom.length > 0 && bottom.length < 300 && bottom.every((t) => !top.includes(t));
+  });
 });
