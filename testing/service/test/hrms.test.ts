@@ -118,8 +118,12 @@ test("each route wants its own permission: every other HR permission leaves it r
   // The overview opens to any HR permission, and to nobody without one.
   await grantMember(["dashboard.view"]);
   assert.equal((await milo("GET", "/hrms/overview")).status, 403);
-  await grantMember(["hrms.leave.apply"]);
-  assert.equal((await milo("GET", "/hrms/overview")).status, 200);
+  await grantMember(["*.view", "hrmsx.view"]);
+  assert.equal((await milo("GET", "/hrms/overview")).status, 403);
+  for (const any of [["hrms.leave.apply"], ["hrms.*"], ["*"]]) {
+    await grantMember(any);
+    assert.equal((await milo("GET", "/hrms/overview")).status, 200, any[0]);
+  }
 });
 
 test("salaries reach only holders of the payroll right, in the list, one record and the own record", async () => {
@@ -350,8 +354,11 @@ test("an invitation makes the login with a temporary password to change, and ref
 
   // The work address by default, the default role, a copy to the personal address.
   await hana("PATCH", "/hrms/employees/e-arjun", { personalEmail: "arjun@home.test" });
+  const tags: unknown[] = [];
+  publishRealtime(d.ctx, { emit: (_event, payload: any) => tags.push(payload.tag) });
   const sent = await hana("POST", "/hrms/employees/e-arjun/invite", {});
   assert.equal(sent.status, 200, sent.text);
+  assert.deepEqual(tags, ["organisation.member_added", "hrms.employee.invited"]);
   const mails = (await call("GET", "/__control/outbox?kind=employee-invitation")).json as any[];
   assert.deepEqual(
     mails.map((m) => m.to),

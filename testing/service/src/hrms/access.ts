@@ -30,7 +30,7 @@ export function holds(ctx: Ctx, c: HrCaller, wanted: string): boolean {
 export function holdsAnyHr(c: HrCaller): boolean {
   const r = c.role;
   if (!r) return false;
-  return r.isSuperAdmin || r.permissions.some((g) => g === "*" || g === "hrms" || g.startsWith("hrms.") || g.startsWith("*."));
+  return r.isSuperAdmin || r.permissions.some((g) => g === "*" || g.startsWith("hrms."));
 }
 
 /**

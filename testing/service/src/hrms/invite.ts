@@ -3,6 +3,7 @@
 // the organisation's default one, links the record, and mails the sign-in e-mail and password.
 import type { Ctx } from "../context.ts";
 import { newUser, temporaryPassword } from "../invitations.ts";
+import { syncOrg } from "../org-access.ts";
 import { sendMail } from "../outbox.ts";
 import { findUserByEmail, hashSecret, membershipOf, newId, now, type Role } from "../store.ts";
 import { hrCaller, reaches, refuse } from "./access.ts";
@@ -66,6 +67,8 @@ export function register(ctx: Ctx): void {
     if (!m) {
       m = { id: newId(), organisationId: c.orgId, userId: user.id, roleId: role.id, createdAt: now() };
       ctx.store.memberships.set(m.id, m);
+      // The organisation's member lists are stale as well.
+      syncOrg(ctx, c.orgId, "organisation.member_added", m.id);
     }
     e.userId = user.id;
     e.membershipId = m.id;
