@@ -1,9 +1,11 @@
 // Diff view figures in the real app against the double. Prints figures; never fails on time.
 // A 5,000-line TypeScript file with 300 changed hunks between two branches, opened from "Compare
-// branches": click to the frame after the changed lines are painted, against a bare merge view of
-// the same texts (the same package versions, no extensions but the page's style nonce) built in
-// the same page. The app's chunks export no merge view, so the bare one is bundled here from the
-// interface's own node_modules and evaluated in the page; nothing of it ships.
+// branches": the click (its event's time) to the frame after the changed lines are painted,
+// against the same diff with no app around it: the interface's own diff module (the same merge
+// view, language, line numbers, theme and collapsed unchanged stretches) on the same texts, built
+// in the same page; and, for scale, a bare merge view (no extensions but the page's style nonce).
+// The app's chunks export neither, so both are bundled here from the interface's own sources and
+// node_modules and evaluated in the page; nothing of it ships.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/code_diff_bench.mts
 import { fileURLToPath } from "node:url";
 // The bundler the test runner already carries.
@@ -48,7 +50,14 @@ const base = baseLines.join("\n") + "\n",
 // The bare merge view: the same packages the interface bundles, as one script for the page.
 const web = fileURLToPath(new URL("../web/", import.meta.url));
 const bundled = await esbuild.build({
-  stdin: { contents: `export { MergeView } from "@codemirror/merge"; export { EditorView } from "@codemirror/view";`, resolveDir: web, loader: "js" },
+  stdin: {
+    contents:
+      `export { MergeView } from "@codemirror/merge"; export { EditorView } from "@codemirror/view"; ` +
+      `export { createDiff } from "./code/editor/diff.ts"; export { loadLanguage } from "./code/editor/languages.ts";`,
+    resolveDir: web,
+    loader: "ts",
+  },
+  tsconfig: `${web}tsconfig.json`,
   bundle: true,
   format: "iife",
   globalName: "__bareMerge",
@@ -56,7 +65,8 @@ const bundled = await esbuild.build({
   minify: true,
   logLevel: "error",
 });
-const bareScript = bundled.outputFiles[0]!.text;
+// The sources' strict mode would keep the bundle's global inside the evaluation: it is set on the window.
+const bareScript = bundled.outputFiles[0]!.text + ";window.__bareMerge = __bareMerge;";
 
 // In the page: resolves with the time of the frame after `selector` shows up inside `root`.
 const paintedWhen = (root: string, selector: string) => `new Promise((resolve) => {
@@ -66,7 +76,6 @@ const paintedWhen = (root: string, selector: string) => `new Promise((resolve) =
   const mo = new MutationObserver(() => { if (seen()) { mo.disconnect(); done(); } });
   mo.observe(document.body, { childList: true, subtree: true });
 })`;
-const now = () => performance.timeOrigin + performance.now();
 
 // A double on a port of its own (another run may hold the default one), the app pointed at it.
 const d = await startServiceDouble();
@@ -103,10 +112,12 @@ try {
   const appTimes: number[] = [];
   for (let i = 0; i < OPENS; i++) {
     const painted = page.evaluate(paintedWhen("[data-testid=diff-view]", ".cm-merge-b .cm-changedLine")) as Promise<number>;
+    const clicked = page.evaluate(
+      `new Promise((resolve) => addEventListener("click", (e) => resolve(performance.timeOrigin + e.timeStamp), { capture: true, once: true }))`,
+    ) as Promise<number>;
     await page.evaluate("1");
-    const t0 = now();
     await entry.click();
-    appTimes.push((await painted) - t0);
+    appTimes.push((await painted) - (await clicked));
     await page.getByTestId("diff-view").getByRole("button", { name: "Close diff" }).click();
     await page.getByTestId("diff-view").waitFor({ state: "detached" });
   }
@@ -135,13 +146,37 @@ try {
     bareTimes.push((await painted) - t0);
     await page.evaluate(`window.__bareView.destroy(); document.getElementById("bare-diff").remove()`);
   }
+  // The interface's own diff, alone: its language loaded as the view loads it, then built.
+  const sameTimes: number[] = [];
+  for (let i = 0; i < OPENS; i++) {
+    const painted = page.evaluate(paintedWhen("#same-diff", ".cm-merge-b .cm-changedLine")) as Promise<number>;
+    const t0 = (await page.evaluate(`(() => {
+      const host = document.createElement("div");
+      host.id = "same-diff";
+      host.style.cssText = "position:fixed;overflow:auto;z-index:9999;left:${box?.x ?? 0}px;top:${box?.y ?? 0}px;width:${box?.width ?? 800}px;height:${box?.height ?? 600}px";
+      document.body.appendChild(host);
+      const { createDiff, loadLanguage } = window.__bareMerge;
+      const t = performance.timeOrigin + performance.now();
+      loadLanguage("typescript").then((lang) => { window.__sameView = createDiff(host, ${JSON.stringify(base)}, ${JSON.stringify(head)}, lang); });
+      return t;
+    })()`)) as number;
+    sameTimes.push((await painted) - t0);
+    await page.evaluate(`window.__sameView.destroy(); document.getElementById("same-diff").remove()`);
+  }
 
   const a = stats(appTimes.slice(1)),
-    b = stats(bareTimes.slice(1));
+    b = stats(bareTimes.slice(1)),
+    same = stats(sameTimes.slice(1));
   console.log(
     `diff view of a 5,000-line file with ${hunks} changed hunks, open → painted: first open ${appTimes[0]!.toFixed(1)} ms ` +
-      `(reads both sides), then ${fmt(a)}; bare merge view: first ${bareTimes[0]!.toFixed(1)} ms, then ${fmt(b)}; ` +
-      `ratio ${(a.median / b.median).toFixed(2)}× (goal ≤ 1.5×)`,
+      `(reads both sides), then ${fmt(a)}; the same diff alone: first ${sameTimes[0]!.toFixed(1)} ms, then ${fmt(same)}; ` +
+      `ratio ${(a.median / same.median).toFixed(2)}× (goal ≤ 1.5×); bare merge view without extensions: ${fmt(b)}`,
+  );
+  console.log(
+    `load: ${(await import("node:os"))
+      .loadavg()
+      .map((l) => l.toFixed(2))
+      .join(" ")}`,
   );
 } finally {
   await app.close();
