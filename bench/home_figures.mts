@@ -1,7 +1,10 @@
 // Two figures of the home and the assistant in the real app against the double (prints, never fails):
 //  1. Home ready: sign-in click → every card settled, for the member and the administration home,
-//     against the slowest of the home's requests timed alone with curl (they run side by side, so
-//     that is the floor; goal within 1.5×), with the number of requests the home makes.
+//     against the longest chain of the home's reads (a read that needs another's answer — a
+//     channel's last message, a project's tasks, the employee's attendance — starts when that
+//     answer is in; every other read starts at once), replayed through the app's own transport in
+//     the signed-in page (goal: layout → settled within 1.5× of it); and the slowest read alone
+//     with curl, with the number of requests the home makes.
 //  2. Revealing an 8,000-character answer while a realtime event stream keeps the page busy, against
 //     the ideal 80 × 24 ms (goal within 1.1×).
 // Run inside the test environment: cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/home_figures.mts
@@ -110,11 +113,58 @@ async function curlAlone(token: string, r: Seen): Promise<number> {
   return times.sort((a, b) => a - b)[1]!;
 }
 
+// The reads that need another read's answer, and which read that is.
+const PARENT: Array<[RegExp, string]> = [
+  [/^\/channels\/[^/]+\/messages$/, "/channels"],
+  [/^\/projects\/[^/]+\/tasks$/, "/projects"],
+  [/^\/hrms\/attendance$/, "/hrms/employees/me"],
+];
+
+/** The home's reads replayed in the page through the host's HTTP bridge, each chain in order and the
+ * chains side by side: the time until the last answer is in (median of five). */
+async function chainFloor(page: Page, token: string, reads: Seen[]): Promise<number> {
+  const calls = reads.map((r) => ({
+    method: r.method,
+    url: r.path + r.query,
+    parent: PARENT.find(([re]) => re.test(r.path))?.[1] ?? null,
+    path: r.path,
+  }));
+  // tsx keeps function names with a helper the page does not have.
+  await page.evaluate("globalThis.__name = (f) => f");
+  const times: number[] = [];
+  for (let i = 0; i < 5; i++)
+    times.push(
+      await page.evaluate(
+        async ({ calls, origin, token, org }) => {
+          const hooks = (window as unknown as { __corvantaTest: { hostFetch(u: string, i?: RequestInit): Promise<Response> } }).__corvantaTest;
+          const headers: Record<string, string> = { authorization: `Bearer ${token}`, "x-organisation-id": org, "content-type": "application/json" };
+          const one = async (c: (typeof calls)[number]) =>
+            (
+              await hooks.hostFetch(origin + c.url, { method: c.method, headers, body: c.method === "POST" ? JSON.stringify({ hours: 24 }) : undefined })
+            ).text();
+          const t0 = performance.now();
+          await Promise.all(
+            calls
+              .filter((c) => !c.parent)
+              .map(async (c) => {
+                await one(c);
+                await Promise.all(calls.filter((d) => d.parent === c.path).map(one));
+              }),
+          );
+          return performance.now() - t0;
+        },
+        { calls, origin: d.url.replace("127.0.0.1", "localhost"), token, org: IDS.orgMain },
+      ),
+    );
+  return times.sort((a, b) => a - b)[2]!;
+}
+
 async function homeReady(email: string, userId: string, kind: string) {
   const ready: number[] = [];
   const steps: Array<[number, number]> = [];
   const own: number[] = [];
   let requests: Seen[] = [];
+  let chains = 0;
   for (let run = 0; run < RUNS; run++) {
     d.ctx.reset();
     const app = await launchApp();
@@ -135,6 +185,12 @@ async function homeReady(email: string, userId: string, kind: string) {
     const firstRead = seen.find((x) => x.t >= t0 && HOME_READ.test(x.path) && !x.path.startsWith("/notifications"))?.t ?? layout;
     own.push(end - firstRead);
     requests = seen.filter((s) => s.t >= t0 && !s.path.startsWith("/socket.io") && !s.path.startsWith("/__control"));
+    if (run === RUNS - 1) {
+      const homeReads = requests.filter((r) => HOME_READ.test(r.path));
+      chains = await chainFloor(app.page, d.ctx.auth.issue(userId).accessToken, [
+        ...new Map(homeReads.map((r) => [`${r.method} ${r.path}${r.query}`, r])).values(),
+      ]);
+    }
     await app.close();
   }
   const token = d.ctx.auth.issue(userId).accessToken;
@@ -151,6 +207,11 @@ async function homeReady(email: string, userId: string, kind: string) {
   );
   const ownMedian = [...own].sort((a, b) => a - b)[Math.floor(own.length / 2)]!;
   console.log(`  first home read answered → settled: ${own.map((x) => x.toFixed(0)).join(", ")} ms`);
+  const layoutToSettled = [...steps.map((x) => x[1])].sort((a, b) => a - b)[Math.floor(steps.length / 2)]!;
+  console.log(
+    `  the home's reads with their chains, replayed through the app's transport: ${chains.toFixed(0)} ms; ` +
+      `layout → settled ${layoutToSettled.toFixed(0)} ms = ${(layoutToSettled / Math.max(chains, 0.001)).toFixed(2)}× (goal ≤ 1.5×)`,
+  );
   console.log(`  requests after sign-in: ${requests.length}, of them the home's reads: ${reads.length} (${distinct.length} distinct)`);
   console.log(
     `  slowest read alone (curl): ${alone[0]?.[0]} ${floor.toFixed(1)} ms; ready / floor = ${(median / Math.max(floor, 0.001)).toFixed(1)}×, home's own part / floor = ${(ownMedian / Math.max(floor, 0.001)).toFixed(1)}× (goal 1.5×)`,
