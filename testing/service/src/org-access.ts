@@ -60,3 +60,49 @@ export function auditOrg(
     storedAt: at,
   });
 }
+
+/** One administrative change as the organisation's admin action log keeps it. */
+export interface AdminAction {
+  id: string;
+  organisationId: string;
+  createdAt: string;
+  userId: string | null;
+  /** Dotted; the first part is the area ("role", "member", "mfa_policy", …). */
+  action: string;
+  resourceType: string;
+  resourceId: string | null;
+  ipAddress: string | null;
+  userAgent: string | null;
+  details: Record<string, unknown>;
+}
+
+/** The admin action log of every organisation, newest first (rebuilt empty on reset). */
+export function adminActions(ctx: Ctx): AdminAction[] {
+  let list = ctx.store.ext.get("admin-actions") as AdminAction[] | undefined;
+  if (!list) ctx.store.ext.set("admin-actions", (list = []));
+  return list;
+}
+
+/** Records an administrative change with the caller, and the address and client the request came from. */
+export function adminAction(
+  ctx: Ctx,
+  req: Request,
+  caller: OrgCaller,
+  action: string,
+  resource: { type: string; id: string | null },
+  details: Record<string, unknown> = {},
+): void {
+  const agent = req.headers["user-agent"];
+  adminActions(ctx).unshift({
+    id: newId(),
+    organisationId: caller.org.id,
+    createdAt: now(),
+    userId: caller.user.id,
+    action,
+    resourceType: resource.type,
+    resourceId: resource.id,
+    ipAddress: req.node.socket.remoteAddress?.replace(/^::ffff:/, "") ?? null,
+    userAgent: typeof agent === "string" && agent ? agent : null,
+    details,
+  });
+}

@@ -1,9 +1,10 @@
 // Channel lists of the selected organisation, new channels, and direct conversations (found or
 // created). Channel roles ("owner", "moderator", "member") decide who may moderate messages.
-import type { Ctx } from "../context.ts";
+import type { Ctx, Reply, Request } from "../context.ts";
 import { membershipOf, newId, now, type Channel, type Store } from "../store.ts";
 import { realtimeOf } from "../realtime/hub.ts";
-import { grants } from "../permissions.ts";
+import { canAny, grants } from "../permissions.ts";
+import { auditOrg } from "../org-access.ts";
 
 export type ChannelRole = "owner" | "moderator" | "member";
 
@@ -138,8 +139,23 @@ export function register(ctx: Ctx): void {
     realtimeOf(ctx).emit(event, channelView(ch), rooms);
   };
 
+  // Organisation administration renames channels and changes their visibility: the right reaches a
+  // channel through the role's data scopes (its owner and moderators are the channel's actors).
+  const EDIT = ["collaboration.channel.manage", "collaboration.channel.create"];
+  const DELETE = ["collaboration.channel.delete"];
+  const administered = (req: Request, res: Reply, wanted: readonly string[], actors: (c: Channel) => string[]): Found | undefined => {
+    const user = ctx.auth.require(req, res);
+    if (!user) return undefined;
+    const ch = ctx.store.channels.get(req.params.id ?? "");
+    if (!ch || ch.type === "direct" || !isMember(ch.organisationId, user.id)) return void res.error(404, "Channel not found", "NOT_FOUND");
+    if (canAny(ctx.store, ch.organisationId, user.id, wanted, { actorIds: actors(ch) })) return { user, ch };
+    if (!ch.memberIds.includes(user.id)) return void res.error(404, "Channel not found", "NOT_FOUND");
+    return void res.error(403, "You do not have permission to change this channel", "FORBIDDEN");
+  };
+  const stewards = (c: Channel) => c.memberIds.filter((id) => channelRole(c, id) === "owner" || channelRole(c, id) === "moderator");
+
   r.patch("/channels/:id", (req, res) => {
-    const f = managed(req, res, "manage");
+    const f = administered(req, res, EDIT, stewards);
     if (!f) return;
     const b = req.body ?? {};
     const name = b.name === undefined ? f.ch.name : typeof b.name === "string" ? b.name.trim() : "";
@@ -148,6 +164,7 @@ export function register(ctx: Ctx): void {
       return res.error(400, ["type must be one of: public, private"], "VALIDATION_ERROR");
     f.ch.name = name;
     if (b.type) f.ch.type = b.type;
+    auditOrg(ctx, f.ch.organisationId, f.user.id, "channel.updated", f.ch.name, { type: "channel", id: f.ch.id });
     changed(f.ch, "channel.updated");
     res.json(channelView(f.ch));
   });
@@ -176,10 +193,11 @@ export function register(ctx: Ctx): void {
   });
 
   r.delete("/channels/:id", (req, res) => {
-    const f = managed(req, res, "delete");
+    const f = administered(req, res, DELETE, (c) => [creatorOf(c)]);
     if (!f) return;
     const rooms = channelRooms(f.ch);
     ctx.store.channels.delete(f.ch.id);
+    auditOrg(ctx, f.ch.organisationId, f.user.id, "channel.deleted", f.ch.name, { type: "channel", id: f.ch.id });
     realtimeOf(ctx).emit("channel.deleted", { id: f.ch.id }, rooms);
     res.json({ id: f.ch.id });
   });

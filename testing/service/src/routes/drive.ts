@@ -11,6 +11,8 @@ import { realtimeOf } from "../realtime/hub.ts";
 import { tables as fileTables, uploadLimit, view as fileView, type StoredFile } from "./files.ts";
 import { IDS } from "../seed.ts";
 import { addSearchProvider } from "../search-index.ts";
+import { can } from "../permissions.ts";
+import { auditOrg } from "../org-access.ts";
 
 export type Visibility = "shared" | "restricted" | "private";
 export type NodeType = "file" | "folder";
@@ -683,7 +685,23 @@ export function register(ctx: Ctx): void {
     res.json({
       organisation: { usedBytes: used, limitBytes: T().orgLimitBytes, memberCount: members, remainingBytes: Math.max(0, T().orgLimitBytes - used) },
       user: { usedBytes: mine, limitBytes: T().userLimitBytes },
+      perUserQuotaBytes: T().userLimitBytes,
     });
+  });
+
+  // Organisation administration deletes a file for good (its links and versions go with it); the
+  // right reaches the file through the role's data scopes, its uploader being the file's actor.
+  r.delete("/files/:id", (req, res) => {
+    const w = who(req, res);
+    if (!w) return;
+    const f = files().get(req.params.id!);
+    if (!f || f.organisationId !== w.org) return res.error(404, "File not found", "NOT_FOUND");
+    if (!can(ctx.store, w.org, w.user.id, "collaboration.file.delete", { actorIds: [f.uploadedBy] }))
+      return res.error(403, "Insufficient permissions: requires collaboration.file.delete", "FORBIDDEN");
+    files().delete(f.id);
+    for (const [id, s] of T().shares) if (s.fileId === f.id) T().shares.delete(id);
+    auditOrg(ctx, w.org, w.user.id, "file.deleted", f.originalName, { type: "file", id: f.id });
+    res.empty(204);
   });
 
   r.get("/drive/policy", (req, res) => {

@@ -6,6 +6,8 @@ import { IDS } from "../seed.ts";
 import { membershipOf, newId, type User } from "../store.ts";
 import { homeData, type Todo } from "../home-store.ts";
 import { orgDay } from "../hrms/day.ts";
+import { allowsAny } from "../permissions.ts";
+import { auditPage } from "../audit-events.ts";
 
 /** The caller and the selected organisation they belong to, else answers itself. */
 export function member(ctx: Ctx, req: Request, res: Reply): { user: User; orgId: string } | undefined {
@@ -97,11 +99,13 @@ export function register(ctx: Ctx): void {
     const m = member(ctx, req, res);
     if (m) res.json(inOrg(homeData(ctx).assets, req.params.id!));
   });
+  // Query: take, skip, module (the part after "corvanta."), actorId, resourceType, from, to. Newest first.
   r.get("/audit/events", (req, res) => {
     const m = member(ctx, req, res);
     if (!m) return;
-    const take = Math.min(200, Number(req.query.get("take") ?? 50) || 50);
-    res.json(inOrg(homeData(ctx).audit, m.orgId).slice(0, take));
+    if (!allowsAny(ctx.store, m.orgId, m.user.id, ["admin.audit.view"]))
+      return res.error(403, "Insufficient permissions: requires admin.audit.view", "FORBIDDEN");
+    res.json(auditPage(req, inOrg(homeData(ctx).audit, m.orgId)));
   });
 
   // Test control: the permissions and data scopes of a role of the main organisation, by name, so a

@@ -4,7 +4,8 @@
 // meeting's organisation and the rights the service asks for.
 import type { Ctx, Reply, Request } from "../context.ts";
 import { membershipOf, type User } from "../store.ts";
-import { grants } from "../permissions.ts";
+import { canAny, grants } from "../permissions.ts";
+import { auditOrg } from "../org-access.ts";
 import { member } from "./home-data.ts";
 import { realtimeOf } from "../realtime/hub.ts";
 import { allMeetings, findMeeting, involved, mayView, meetingsExtra, newJoinCode, signGuestToken, verifyGuestToken } from "../meetings-store.ts";
@@ -169,8 +170,11 @@ export function register(ctx: Ctx): void {
     const v = visible(req, res);
     if (!v) return;
     const { m, user } = v;
-    // The host ends their own meeting; ending someone else's started meeting needs the conduct right.
-    if (m.createdBy !== user.id && !grants(ctx.store, m.organisationId, user.id, "collaboration.meeting.conduct")) {
+    // The host ends their own meeting; ending someone else's needs the conduct or delete right,
+    // reaching the meeting through the role's data scopes (its host and participants are its actors).
+    const rights = ["collaboration.meeting.conduct", "collaboration.meeting.delete"];
+    const actorIds = [m.createdBy, ...m.participants.map((p) => p.userId)];
+    if (m.createdBy !== user.id && !canAny(ctx.store, m.organisationId, user.id, rights, { actorIds })) {
       return res.error(403, "Only the host can end this meeting", "FORBIDDEN");
     }
     if (m.status !== "ended") {
@@ -180,6 +184,7 @@ export function register(ctx: Ctx): void {
       m.isRecording = false;
       for (const p of m.participants) p.leftAt ??= t;
       emit(m, "meeting.ended", { id: m.id, meetingId: m.id, reason: "ended" });
+      auditOrg(ctx, m.organisationId, user.id, "meeting.ended", m.title, { type: "meeting", id: m.id });
     }
     res.json(m);
   });
@@ -216,6 +221,7 @@ export function register(ctx: Ctx): void {
       const m = list[i]!;
       if (m.organisationId === w.orgId && m.status === "ended" && (!ws || m.workspaceId === ws)) list.splice(i, 1);
     }
+    if (before > list.length) auditOrg(ctx, w.orgId, w.user.id, "meeting.cleared", `${before - list.length} ended`, { type: "meeting", id: "ended" });
     res.json({ deleted: before - list.length });
   });
 

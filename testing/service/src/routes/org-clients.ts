@@ -3,7 +3,7 @@
 import type { Ctx, Reply } from "../context.ts";
 import { IDS } from "../seed.ts";
 import { newId, now } from "../store.ts";
-import { orgMember, orgRight, syncOrg } from "../org-access.ts";
+import { adminAction, orgMember, orgRight, syncOrg } from "../org-access.ts";
 
 interface Client {
   id: string;
@@ -63,6 +63,7 @@ export function register(ctx: Ctx): void {
     if (Array.isArray(f)) return res.error(400, f, "VALIDATION_FAILED");
     const c: Client = { id: newId(), organisationId: ok.org.id, ...f, createdAt: now() };
     clients(ctx).set(c.id, c);
+    adminAction(ctx, req, ok, "organisation.client_created", { type: "client", id: c.id }, { name: c.name });
     syncOrg(ctx, ok.org.id, "client.created", c.id);
     res.json(c, 201);
   });
@@ -76,6 +77,7 @@ export function register(ctx: Ctx): void {
     const f = fields({ name: c.name, email: c.email, ...req.body });
     if (Array.isArray(f)) return res.error(400, f, "VALIDATION_FAILED");
     Object.assign(c, f);
+    adminAction(ctx, req, ok, "organisation.client_updated", { type: "client", id: c.id }, { name: c.name });
     syncOrg(ctx, ok.org.id, "client.updated", c.id);
     res.json(c);
   });
@@ -86,6 +88,7 @@ export function register(ctx: Ctx): void {
     const c = clientIn(ok.org.id, req.params.clientId, res);
     if (!c) return;
     clients(ctx).delete(c.id);
+    adminAction(ctx, req, ok, "organisation.client_deleted", { type: "client", id: c.id }, { name: c.name });
     syncOrg(ctx, ok.org.id, "client.deleted", c.id);
     res.json({ ok: true });
   });

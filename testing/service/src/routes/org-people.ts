@@ -3,7 +3,7 @@
 // administrator takes for a member (two-factor reset, change of sign-in address).
 import type { Ctx, Reply, Request } from "../context.ts";
 import { findUserByEmail, hashSecret, membershipOf, newId, now, type Invitation, type Membership, type Organisation, type Role, type User } from "../store.ts";
-import { auditOrg, orgMember, orgRight, syncOrg, type OrgCaller } from "../org-access.ts";
+import { adminAction, auditOrg, orgMember, orgRight, syncOrg, type OrgCaller } from "../org-access.ts";
 import { invitationExpiry, invitationView, newUser, temporaryPassword } from "../invitations.ts";
 import { sendMail } from "../outbox.ts";
 
@@ -106,6 +106,7 @@ export function register(ctx: Ctx): void {
     if (!mayAssign(ok, role)) return res.error(403, "Insufficient permissions: only a super administrator can assign this role", "FORBIDDEN");
     m.roleId = role.id;
     auditOrg(ctx, ok.org.id, ok.user.id, "organisation.member_role_changed", role.name, { type: "membership", id: m.id }, { roleId: role.id });
+    adminAction(ctx, req, ok, "member.role_changed", { type: "membership", id: m.id }, { userId: m.userId, roleId: role.id });
     syncOrg(ctx, ok.org.id, "organisation.member_updated", m.id);
     res.json(memberView(m));
   });
@@ -121,6 +122,7 @@ export function register(ctx: Ctx): void {
     for (const inv of store.invitations.values())
       if (inv.organisationId === ok.org.id && inv.userId === m.userId && inv.status === "pending") inv.status = "revoked";
     auditOrg(ctx, ok.org.id, ok.user.id, "organisation.member_removed", store.users.get(m.userId)?.email ?? "", { type: "membership", id: m.id });
+    adminAction(ctx, req, ok, "member.removed", { type: "membership", id: m.id }, { userId: m.userId });
     syncOrg(ctx, ok.org.id, "organisation.member_removed", m.id);
     res.json({ ok: true });
   });
@@ -169,6 +171,7 @@ export function register(ctx: Ctx): void {
     store.invitations.set(inv.token, inv);
     mailInvitation(ok.org, inv, password);
     auditOrg(ctx, ok.org.id, ok.user.id, "organisation.member_invited", user.email, { type: "invitation", id: inv.id }, { email: user.email });
+    adminAction(ctx, req, ok, "invitation.created", { type: "invitation", id: inv.id }, { email: user.email, roleId: role!.id });
     syncOrg(ctx, ok.org.id, "organisation.member_invited", inv.id);
     res.json({ invitation: invitationView(ctx, inv), member: memberView(m), userCreated: !!password }, 201);
   });
@@ -219,6 +222,7 @@ export function register(ctx: Ctx): void {
     }
     inv.expiresAt = invitationExpiry();
     mailInvitation(ok.org, inv, password);
+    adminAction(ctx, req, ok, "invitation.resent", { type: "invitation", id: inv.id }, { email: inv.email });
     syncOrg(ctx, ok.org.id, "organisation.invitation_updated", inv.id);
     res.json(invitationView(ctx, inv));
   });
@@ -231,6 +235,7 @@ export function register(ctx: Ctx): void {
     inv.status = "revoked";
     if (inv.membershipId && store.memberships.get(inv.membershipId)?.userId !== ok.org.ownerId) store.memberships.delete(inv.membershipId);
     auditOrg(ctx, ok.org.id, ok.user.id, "organisation.invitation_revoked", inv.email ?? "", { type: "invitation", id: inv.id });
+    adminAction(ctx, req, ok, "invitation.revoked", { type: "invitation", id: inv.id }, { email: inv.email });
     syncOrg(ctx, ok.org.id, "organisation.invitation_revoked", inv.id);
     res.json(invitationView(ctx, inv));
   });
@@ -242,6 +247,7 @@ export function register(ctx: Ctx): void {
     if (!x) return;
     resetMfa(x.target);
     auditOrg(ctx, x.ok.org.id, x.ok.user.id, "user.mfa_reset", x.target.email, { type: "user", id: x.target.id });
+    adminAction(ctx, req, x.ok, "member.mfa_reset", { type: "user", id: x.target.id });
     res.json({ ok: true });
   });
 
@@ -272,12 +278,13 @@ export function register(ctx: Ctx): void {
       temporaryPassword: password,
     });
     auditOrg(ctx, x.ok.org.id, x.ok.user.id, "user.email_changed", email, { type: "user", id: x.target.id }, { from: was, to: email });
+    adminAction(ctx, req, x.ok, "member.email_changed", { type: "user", id: x.target.id });
     syncOrg(ctx, x.ok.org.id, "user.updated", x.target.id);
     res.json({ ok: true, email });
   });
 }
 
-function roleView(role: Role) {
+export function roleView(role: Role) {
   return {
     id: role.id,
     name: role.name,

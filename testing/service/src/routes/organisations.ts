@@ -4,7 +4,8 @@
 // invitations are in org-people.ts, clients in org-clients.ts.
 import type { Ctx } from "../context.ts";
 import { membershipOf, newId, now, organisationsOf, type Organisation } from "../store.ts";
-import { orgMember, orgRight, syncOrg, auditOrg } from "../org-access.ts";
+import { adminAction, orgMember, orgRight, syncOrg, auditOrg } from "../org-access.ts";
+import { fullAiPolicy } from "../org-policies.ts";
 import { invitationStatus } from "../invitations.ts";
 import { outbox, sendMail } from "../outbox.ts";
 import { tables as fileTables } from "./files.ts";
@@ -93,6 +94,7 @@ export function register(ctx: Ctx): void {
     }
     if (problems.length) return res.error(400, problems, "VALIDATION_FAILED");
     Object.assign(ok.org, next);
+    adminAction(ctx, req, ok, "organisation.profile_updated", { type: "organisation", id: ok.org.id }, { fields: Object.keys(next) });
     syncOrg(ctx, ok.org.id, "organisation.updated", ok.org.id);
     res.json(orgView(ok.org));
   });
@@ -109,6 +111,7 @@ export function register(ctx: Ctx): void {
     if (!name) return res.error(400, ["name should not be empty"], "VALIDATION_FAILED");
     const w = { id: newId(), organisationId: ok.org.id, name, createdAt: now() };
     store.workspaces.set(w.id, w);
+    adminAction(ctx, req, ok, "organisation.workspace_created", { type: "workspace", id: w.id }, { name });
     syncOrg(ctx, ok.org.id, "workspace.created", w.id);
     res.json(w, 201);
   });
@@ -126,7 +129,7 @@ export function register(ctx: Ctx): void {
       isSuperAdmin: role?.isSuperAdmin ?? false,
       roleName: role?.name ?? "",
       roleCategory: role?.roleCategory ?? "",
-      ...(ok.org.aiPolicy ? { aiPolicy: ok.org.aiPolicy } : {}),
+      ...(ok.org.aiPolicy ? { aiPolicy: fullAiPolicy(ok.org.aiPolicy) } : {}),
       isPlatformOrganisation: ok.org.isPlatformOrganisation,
     });
   });
@@ -162,6 +165,14 @@ export function register(ctx: Ctx): void {
       pass: filled(b.pass) ? b.pass : (before.pass ?? ""),
     };
     auditOrg(ctx, ok.org.id, ok.user.id, "organisation.email_provider_updated", ok.org.name, { type: "organisation", id: ok.org.id });
+    adminAction(
+      ctx,
+      req,
+      ok,
+      "email_provider.updated",
+      { type: "organisation", id: ok.org.id },
+      { host: ok.org.emailProvider.host, enabled: ok.org.emailProvider.enabled },
+    );
     res.json(mailServerView(ok.org.emailProvider));
   });
 
@@ -176,6 +187,7 @@ export function register(ctx: Ctx): void {
     if (!server) return res.error(400, "No email provider is configured for this organisation", "EMAIL_PROVIDER_MISSING");
     if (server.enabled === false) return res.error(400, "The email provider is disabled", "EMAIL_PROVIDER_DISABLED");
     if (outbox(ctx).serverFails()) return res.error(502, "The test email could not be delivered", "EMAIL_TEST_FAILED");
+    adminAction(ctx, req, ok, "email_provider.tested", { type: "organisation", id: ok.org.id }, { to });
     sendMail(ctx, {
       to,
       subject: `Test email from ${ok.org.name}`,

@@ -8,6 +8,8 @@ import { realtimeOf } from "../realtime/hub.ts";
 import { tables as fileTables } from "./files.ts";
 import { homeData } from "../home-store.ts";
 import { addSearchProvider, type SearchResult } from "../search-index.ts";
+import { canAny } from "../permissions.ts";
+import { auditOrg } from "../org-access.ts";
 
 const STATUSES = ["backlog", "todo", "in_progress", "in_review", "blocked", "done"];
 const PRIORITIES = ["low", "medium", "high", "urgent"];
@@ -144,31 +146,44 @@ export function register(ctx: Ctx): void {
     };
     tables.projects.set(p.id, p);
     log(p.id, "project.created", who.user.id, p.id, { name: p.name });
+    auditOrg(ctx, who.orgId, who.user.id, "project.created", p.name, { type: "project", id: p.id });
     rt().emit("project.created", { projectId: p.id }, "organisation:" + who.orgId);
     res.json(view(p), 201);
   });
 
-  r.patch("/projects/:id", (req, res) => {
+  // Editing, archiving and deleting reach a project through the role's data scopes (its owner and
+  // members are the project's actors), so organisation administrators act on projects they are not in.
+  const administered = (req: Request, res: Reply, wanted: readonly string[]) => {
     const who = member(req, res);
-    if (!who) return;
-    const p = projectFor(res, req.params.id!, who);
-    if (!p || !need(res, who, "collaboration.project.manage")) return;
+    if (!who) return undefined;
+    const p = tables.projects.get(req.params.id!);
+    if (!p || p.organisationId !== who.orgId) return void res.error(404, "Project not found", "NOT_FOUND");
+    if (canAny(ctx.store, who.orgId, who.user.id, wanted, { actorIds: [p.ownerId, ...p.members.map((m) => m.userId)] })) return { who, p };
+    if (!isIn(p, who.user.id)) return void res.error(404, "Project not found", "NOT_FOUND");
+    return void res.error(403, "Insufficient permissions", "FORBIDDEN");
+  };
+
+  r.patch("/projects/:id", (req, res) => {
+    const a = administered(req, res, ["collaboration.project.manage", "collaboration.project.create"]);
+    if (!a) return;
+    const { who, p } = a;
     const b = req.body ?? {};
     if (b.name !== undefined && (typeof b.name !== "string" || !b.name.trim())) return res.error(400, ["name should not be empty"], "VALIDATION_ERROR");
     for (const k of ["name", "description", "clientId", "startDate", "targetDate", "status", "workspaceId"] as const) if (k in b) (p as any)[k] = b[k];
     if (Array.isArray(b.memberIds)) p.members = [...new Set([p.ownerId, ...b.memberIds])].map((userId) => ({ id: newId(), userId }));
     p.updatedAt = new Date().toISOString();
     log(p.id, "project.updated", who.user.id, p.id, { name: p.name });
+    auditOrg(ctx, who.orgId, who.user.id, "project.updated", p.name, { type: "project", id: p.id });
     emit("project.updated", p.id, {});
     res.json(view(p));
   });
 
   r.delete("/projects/:id", (req, res) => {
-    const who = member(req, res);
-    if (!who) return;
-    const p = projectFor(res, req.params.id!, who);
-    if (!p || !need(res, who, "collaboration.project.delete")) return;
+    const a = administered(req, res, ["collaboration.project.delete"]);
+    if (!a) return;
+    const { who, p } = a;
     tables.projects.delete(p.id);
+    auditOrg(ctx, who.orgId, who.user.id, "project.deleted", p.name, { type: "project", id: p.id });
     for (const t of [...tables.tasks.values()]) if (t.projectId === p.id) tables.tasks.delete(t.id);
     rt().emit("project.deleted", { projectId: p.id }, "organisation:" + who.orgId);
     res.empty(204);
