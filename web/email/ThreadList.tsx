@@ -125,6 +125,10 @@ interface RowProps {
 function Row({ t, selected, onSelect, onOpen, onBulk, menu, onMenu, mailboxId, targets }: RowProps) {
   const now = new Date();
   const zone = getDisplayTimeZone();
+  // The hover actions are built only for the row under the pointer (or with the focus): fifty rows
+  // of five icon buttons each were most of a folder switch's work.
+  const [hovered, setHovered] = useState(false);
+  const active = hovered || menu !== null;
   const hoverIcon = (label: string, icon: React.ReactNode, run: () => void) => (
     <button type="button" aria-label={label} title={label} className="rounded p-1 hover:bg-surface-elevated" onClick={(e) => (e.stopPropagation(), run())}>
       {icon}
@@ -136,6 +140,9 @@ function Row({ t, selected, onSelect, onOpen, onBulk, menu, onMenu, mailboxId, t
       data-thread-id={t.id}
       className={`group relative flex cursor-pointer items-center gap-2 border-b border-border px-3 py-2 text-sm hover:bg-surface-elevated ${t.isRead ? "" : "font-semibold"}`}
       onClick={onOpen}
+      onMouseEnter={() => setHovered(true)}
+      onMouseLeave={() => setHovered(false)}
+      onFocus={() => setHovered(true)}
     >
       <input type="checkbox" aria-label="Select" checked={selected} onClick={(e) => e.stopPropagation()} onChange={(e) => onSelect(e.target.checked)} />
       <button
@@ -157,20 +164,22 @@ function Row({ t, selected, onSelect, onOpen, onBulk, menu, onMenu, mailboxId, t
         {t.subject || "(no subject)"}
         <span className="font-normal text-text-muted"> — {t.snippet}</span>
       </span>
-      <span className="flex shrink-0 items-center gap-1 text-xs font-normal text-text-muted group-hover:hidden">
+      <span className={`${active ? "hidden" : "flex"} shrink-0 items-center gap-1 text-xs font-normal text-text-muted`}>
         {t.hasAttachments ? <Paperclip size={13} aria-label="Has attachments" /> : null}
         {t.snoozedUntil ? <Clock size={13} aria-label="Snoozed" /> : null}
         <span>{listDate(t.lastMessageAt, now, zone)}</span>
       </span>
-      <span className="hidden shrink-0 items-center gap-0.5 font-normal group-hover:flex" data-testid="hover-actions">
-        {hoverIcon("Archive", <Archive size={14} />, () => onBulk("archive"))}
-        {hoverIcon("Delete", <Trash2 size={14} />, () => onBulk("trash"))}
-        {t.isRead
-          ? hoverIcon("Mark as unread", <Mail size={14} />, () => onBulk("unread"))
-          : hoverIcon("Mark as read", <MailOpen size={14} />, () => onBulk("read"))}
-        {hoverIcon("Snooze", <Clock size={14} />, () => onMenu(menu === "snooze" ? null : "snooze"))}
-        {hoverIcon("Labels", <Tag size={14} />, () => onMenu(menu === "labels" ? null : "labels"))}
-      </span>
+      {active ? (
+        <span className="flex shrink-0 items-center gap-0.5 font-normal" data-testid="hover-actions">
+          {hoverIcon("Archive", <Archive size={14} />, () => onBulk("archive"))}
+          {hoverIcon("Delete", <Trash2 size={14} />, () => onBulk("trash"))}
+          {t.isRead
+            ? hoverIcon("Mark as unread", <Mail size={14} />, () => onBulk("unread"))
+            : hoverIcon("Mark as read", <MailOpen size={14} />, () => onBulk("read"))}
+          {hoverIcon("Snooze", <Clock size={14} />, () => onMenu(menu === "snooze" ? null : "snooze"))}
+          {hoverIcon("Labels", <Tag size={14} />, () => onMenu(menu === "labels" ? null : "labels"))}
+        </span>
+      ) : null}
       {menu ? (
         <div className="absolute right-2 top-full" onClick={(e) => e.stopPropagation()}>
           {menu === "snooze" ? (
