@@ -215,7 +215,7 @@ export function ComposeWindow({ entry, mailboxes }: { entry: ComposeWindowEntry;
     immediatelyRender: true,
     extensions: [StarterKit.configure({ link: { openOnClick: false, autolink: true, protocols: ["mailto"], isAllowedUri: (url) => isAllowedLink(url) } })],
     editorProps: {
-      attributes: { class: "mail-compose min-h-32 px-3 py-2 outline-none text-sm", "aria-label": "Message body", role: "textbox", "aria-multiline": "true" },
+      attributes: { class: "rich-text-body min-h-32 px-3 py-2 text-sm", "aria-label": "Message body", role: "textbox", "aria-multiline": "true" },
     },
     onUpdate: ({ editor: ed }) => {
       setBodyText(ed.getText());
