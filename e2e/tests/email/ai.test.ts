@@ -12,14 +12,14 @@ test("Ada has a message summarised, a reply drafted, and is told when AI is down
   await openMail(page);
   await row(page, "Invoice 2024-117 for March").click();
   await page.getByRole("button", { name: "Summarise" }).click();
-  await page.getByTestId("ai-panel").filter({ hasText: 'Summary: Priya Nair wrote about "Invoice 2024-117 for March"' }).waitFor();
+  await page.getByTestId("ai-panel").filter({ hasText: 'Summary: Paloma Reyes wrote about "Invoice 2024-117 for March"' }).waitFor();
 
-  await control("POST", "/__control/email/ai", { text: "  Thanks Priya, paying today.\nAda  " });
+  await control("POST", "/__control/email/ai", { text: "  Thanks Paloma, paying today.\nAda  " });
   await page.getByRole("button", { name: "Draft reply" }).click();
   const reply = page.getByTestId("compose-window");
   await reply.getByText("Reply — Invoice 2024-117 for March").waitFor();
   const body = reply.getByRole("textbox", { name: "Message body" });
-  await body.locator("p", { hasText: "Thanks Priya, paying today." }).waitFor();
+  await body.locator("p", { hasText: "Thanks Paloma, paying today." }).waitFor();
   await body.locator("p", { hasText: /^Ada$/ }).waitFor();
 
   await control("POST", "/__control/email/ai", { fail: true });

@@ -86,7 +86,7 @@ test("reply all leaves Ada's own address out; a forward copies the attachments",
   await page.getByRole("button", { name: "Reply all" }).click();
   const reply = compose(page);
   await reply.getByText("Reply — Invoice 2024-117 for March").waitFor();
-  assert.deepEqual(await reply.getByTestId("recipient-chip").allTextContents(), ["Priya Nair", "Milo Fischer"]);
+  assert.deepEqual(await reply.getByTestId("recipient-chip").allTextContents(), ["Paloma Reyes", "Milo Fischer"]);
   await reply.getByTestId("quoted-block").filter({ hasText: "Please find the March invoice" }).waitFor();
   await reply.getByRole("button", { name: "Discard draft" }).click();
   await reply.waitFor({ state: "detached" });
