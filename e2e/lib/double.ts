@@ -84,6 +84,26 @@ export const double = {
   mailAi: (a: { text?: string | null; fail?: boolean; delayMs?: number }) => control("POST", "/__control/email/ai", a),
   /** Moves the mail clock forward (snoozes wake, held and scheduled sends go out); answers {now}. */
   mailClock: (b: { advanceMs?: number; now?: string }): Promise<{ now: string }> => control("POST", "/__control/email/clock", b),
+  /** Makes the double's IMAP servers accept a sign-in (only at `imapHost` when given), or close it with `remove`. */
+  mailImapAccount: (a: { emailAddress: string; password?: string; imapHost?: string; remove?: boolean }) =>
+    control("POST", "/__control/email/imap-accounts", a),
+  /** Changes a domain's public DNS: `verify` publishes its ownership TXT record, `publishApplied` the records marked applied. */
+  mailDns: (z: {
+    domain: string;
+    records?: Array<{ type: string; name: string; value: string; priority?: number }>;
+    verify?: boolean;
+    publishApplied?: boolean;
+    dnsProvider?: string | null;
+    registrarGuess?: string | null;
+    clear?: boolean;
+  }) => control("POST", "/__control/email/dns", z),
+  /** Moves a migration (an id, or "latest"): copies messages, fails it, or ends its reconciliation. */
+  mailMigration: (
+    id: string,
+    b: { messages?: number; failures?: number; source?: string; error?: string; fail?: string; reconciled?: boolean },
+  ): Promise<{ id: string; status: string }> => control("POST", `/__control/email/migrations/${id}/advance`, b),
+  /** Adds generated rows to the main organisation's delivery list and mail audit log. */
+  mailAdminRows: (b: { deliveries?: number; audit?: number; status?: string }) => control("POST", "/__control/email/admin-rows", b),
   /** Offers an update in the feed, signed with the double's test key; answers that key. */
   offerUpdate: (u: {
     version: string;

@@ -156,7 +156,14 @@ export function seed(s: Store): SeedInfo {
       ["hrms.*", "dashboard.*", "collaboration.access", "collaboration.channel.view", "collaboration.message.*"],
       [{ module: "hrms", scope: "organisation" }],
     ),
-    member: role(IDS.orgMain, "Member", "managerial", ["dashboard.view", "collaboration.*", "office.*"], [{ module: "collaboration", scope: "own" }]),
+    // Members see the mail administration figures, not its deliveries or audit log.
+    member: role(
+      IDS.orgMain,
+      "Member",
+      "managerial",
+      ["dashboard.view", "collaboration.*", "office.*", "email.admin.view"],
+      [{ module: "collaboration", scope: "own" }],
+    ),
     recruiter: role(IDS.orgMain, "Recruiter", "managerial", [
       "dashboard.view",
       "interview.*",

@@ -110,7 +110,12 @@ describe("roles", () => {
       [true, false, false, true, false],
     );
     assert.deepEqual(by["HR Manager"].roleScopes, [{ module: "hrms", scope: "organisation" }]);
-    assert.deepEqual(by.Member.rolePermissions, [{ permissionId: "dashboard.view" }, { permissionId: "collaboration.*" }, { permissionId: "office.*" }]);
+    assert.deepEqual(by.Member.rolePermissions, [
+      { permissionId: "dashboard.view" },
+      { permissionId: "collaboration.*" },
+      { permissionId: "office.*" },
+      { permissionId: "email.admin.view" },
+    ]);
   });
 });
 
