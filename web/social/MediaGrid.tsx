@@ -1,14 +1,67 @@
 // The library's grid of assets, shared by the library screen and the composer's picker. Each
 // thumbnail is fetched bytes shown through an object URL that is revoked when the tile goes.
+import { useEffect, useRef, useState } from "react";
 import { FileText, Film, Music, Star } from "lucide-react";
 import { fetchFileBlob, fetchPreviewBlob, useBlobUrl } from "@/files";
 import type { MediaAsset } from "./api";
 import { loadThumbnail, mediaKind, mediaSize } from "./media";
 
+// One observer for every tile: a library of hundreds of assets would otherwise make one each.
+const watched = new Map<Element, () => void>();
+let observer: IntersectionObserver | null = null;
+function watch(el: Element, onNear: () => void): () => void {
+  observer ??= new IntersectionObserver(
+    (entries) => {
+      for (const e of entries)
+        if (e.isIntersecting) {
+          watched.get(e.target)?.();
+          watched.delete(e.target);
+          observer?.unobserve(e.target);
+        }
+    },
+    { rootMargin: "100px" },
+  );
+  watched.set(el, onNear);
+  observer.observe(el);
+  return () => {
+    watched.delete(el);
+    observer?.unobserve(el);
+  };
+}
+
+/** Whether the element is on screen or close to it; once true it stays true. */
+function useNearView<T extends Element>(): [React.RefObject<T | null>, boolean] {
+  const ref = useRef<T>(null);
+  const [near, setNear] = useState(false);
+  useEffect(() => {
+    const el = ref.current;
+    if (!el || near) return;
+    if (typeof IntersectionObserver === "undefined") return setNear(true);
+    return watch(el, () => setNear(true));
+  }, [near]);
+  return [ref, near];
+}
+
+/** The first tiles at once and more as the member scrolls near the end, so the first screen paints first. */
+const TILES_STEP = 60;
+function useProgressive(count: number): [number, React.RefObject<HTMLLIElement | null>] {
+  const [shown, setShown] = useState(TILES_STEP);
+  const endRef = useRef<HTMLLIElement>(null);
+  useEffect(() => {
+    const el = endRef.current;
+    if (!el || shown >= count) return;
+    if (typeof IntersectionObserver === "undefined") return setShown(count);
+    return watch(el, () => setShown((n) => n + TILES_STEP));
+  }, [shown, count]);
+  return [shown, endRef];
+}
+
 export function Thumbnail({ asset, className = "" }: { asset: MediaAsset; className?: string }) {
   const kind = mediaKind(asset);
   const pictured = kind === "image" || kind === "design" || kind === "video";
-  const img = useBlobUrl(pictured ? `social-thumb:${asset.fileId}` : null, (signal) =>
+  // A large library asks only for the thumbnails the member can see, so the first screen comes first.
+  const [ref, near] = useNearView<HTMLSpanElement>();
+  const img = useBlobUrl(pictured && near ? `social-thumb:${asset.fileId}` : null, (signal) =>
     loadThumbnail(
       asset,
       {
@@ -18,11 +71,10 @@ export function Thumbnail({ asset, className = "" }: { asset: MediaAsset; classN
       signal,
     ),
   );
-  if (img.url) return <img src={img.url} alt={asset.name} data-testid="media-thumbnail" className={`h-full w-full object-cover ${className}`} />;
   const Icon = kind === "video" ? Film : kind === "audio" ? Music : FileText;
   return (
-    <span className={`flex h-full w-full items-center justify-center text-text-muted ${className}`} aria-busy={img.loading || undefined}>
-      <Icon size={28} aria-hidden />
+    <span ref={ref} className={`flex h-full w-full items-center justify-center text-text-muted ${className}`} aria-busy={img.loading || undefined}>
+      {img.url ? <img src={img.url} alt={asset.name} data-testid="media-thumbnail" className="h-full w-full object-cover" /> : <Icon size={28} aria-hidden />}
     </span>
   );
 }
@@ -41,9 +93,10 @@ export function MediaGrid({
   starred?: Set<string>;
   onOpen(asset: MediaAsset): void;
 }) {
+  const [shown, endRef] = useProgressive(assets.length);
   return (
     <ul aria-label="Media" className="grid grid-cols-[repeat(auto-fill,minmax(9rem,1fr))] gap-3">
-      {assets.map((a) => {
+      {assets.slice(0, shown).map((a) => {
         const order = picked ? picked.indexOf(a.id) + 1 : 0;
         return (
           <li key={a.id}>
@@ -71,6 +124,7 @@ export function MediaGrid({
           </li>
         );
       })}
+      {shown < assets.length ? <li ref={endRef} aria-hidden className="h-1" /> : null}
     </ul>
   );
 }

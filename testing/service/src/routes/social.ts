@@ -29,7 +29,7 @@ import {
   type SocialState,
   type Version,
 } from "../social/model.ts";
-import { SOCIAL_ORG, seedSocial, seedSocialTeam, type SeedFile } from "../social/seed.ts";
+import { SOCIAL_ORG, bulkMedia, extraAccounts, seedSocial, seedSocialTeam, type SeedFile } from "../social/seed.ts";
 
 const KEY = "social";
 const MAX_TAKE = 200;
@@ -838,13 +838,16 @@ export function register(ctx: Ctx): void {
 
   // ---- control -------------------------------------------------------------------------------
   // {connectError?: reason | null, publishFailures?: [accountId], aiUnavailable?: boolean,
-  //  agePending?: {token, minutes}}: what the networks and the assistant answer next.
+  //  agePending?: {token, minutes}, bulkMedia?: n, extraAccounts?: [{provider, displayName}]}:
+  //  what the networks and the assistant answer next, and more data for measurements.
   r.post("/__control/social", (req, res) => {
     const b = body(req);
     const c = S().control;
     if (b.connectError !== undefined) c.connectError = b.connectError ? String(b.connectError) : null;
     if (Array.isArray(b.publishFailures)) c.publishFailures = new Set(b.publishFailures.map(String));
     if (typeof b.aiUnavailable === "boolean") c.aiUnavailable = b.aiUnavailable;
+    if (typeof b.bulkMedia === "number") storeFiles(bulkMedia(S(), Math.min(2000, b.bulkMedia)));
+    if (Array.isArray(b.extraAccounts)) extraAccounts(S(), b.extraAccounts);
     if (b.agePending?.token) {
       const p = S().pending.get(String(b.agePending.token));
       if (p) p.createdAt -= Number(b.agePending.minutes ?? 0) * 60_000;

@@ -384,3 +384,52 @@ export function seedSocial(state: SocialState, nowMs = Date.now()): SeedFile[] {
 }
 
 export type { MediaAsset };
+
+/** `n` more images for measuring a large library: small PNGs, one a minute older than the last. */
+export function bulkMedia(state: SocialState, n: number, nowMs = Date.now()): SeedFile[] {
+  const files: SeedFile[] = [];
+  for (let i = 0; i < n; i++) {
+    const fileId = `bulk-file-${state.media.size + 1}`;
+    const createdAt = iso(nowMs - (i + 1) * 60_000);
+    const bytes = picture(64, 48, i + 11);
+    files.push({ id: fileId, name: `bulk-${i + 1}.png`, mimeType: "image/png", bytes, createdAt });
+    const mid = `bulk-asset-${state.media.size + 1}`;
+    state.media.set(mid, {
+      id: mid,
+      organisationId: SOCIAL_ORG,
+      fileId,
+      name: `bulk-${i + 1}.png`,
+      mimeType: "image/png",
+      size: bytes.length,
+      width: 64,
+      height: 48,
+      campaignId: null,
+      uploadedById: SOCIAL_USERS.manager.id,
+      createdAt,
+    });
+  }
+  return files;
+}
+
+/** More connected accounts (for measuring a composer with many of them). */
+export function extraAccounts(state: SocialState, list: Array<{ provider: string; displayName: string }>, nowMs = Date.now()): void {
+  for (const { provider, displayName } of list) {
+    const n = state.accounts.size + 1;
+    const aid = `extra-account-${n}`;
+    state.accounts.set(aid, {
+      id: aid,
+      organisationId: SOCIAL_ORG,
+      provider,
+      providerAccountId: `${provider}-extra-${n}`,
+      displayName,
+      handle: "@" + displayName.toLowerCase().replace(/\W+/g, ""),
+      avatarUrl: null,
+      accountType: "page",
+      status: "active",
+      statusReason: null,
+      lastSyncAt: iso(nowMs),
+      capabilities: { maxCaptionLength: NETWORKS[provider]?.maxCaptionLength ?? 3000, media: true, video: true },
+      createdAt: iso(nowMs),
+    });
+  }
+}
