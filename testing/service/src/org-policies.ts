@@ -31,3 +31,12 @@ export function mfaPolicy(ctx: Ctx, orgId: string): MfaPolicy {
   if (!p) all.set(orgId, (p = { required: false, enforcedAt: null }));
   return p;
 }
+
+/** Holders of a role that requires two-factor who have not enrolled enrol at their next sign-in. */
+export function enrolHoldersOf(ctx: Ctx, roleId: string): void {
+  if (!ctx.store.roles.get(roleId)?.mfaRequired) return;
+  for (const m of ctx.store.memberships.values()) {
+    const u = m.roleId === roleId ? ctx.store.users.get(m.userId) : undefined;
+    if (u && !u.mfaEnabled) u.mfaEnrollRequired = true;
+  }
+}

@@ -157,6 +157,24 @@ describe("roles", () => {
     assert.equal((await context(U.member)).roleName, "Member");
   });
 
+  it("members holding a role that requires two-factor enrol at their next sign-in unless already enrolled", async () => {
+    const strict = (await ada("POST", orgPath("/roles"), { ...body, mfaRequired: false })).json;
+    const signIn = async (email: string) => (await call("POST", "/auth/login", { body: { email, password: d.seed.password } })).json;
+    const cases: Array<[string, string, boolean]> = [
+      [U.member, "milo@corvanta.test", true],
+      [U.mfa, "mira@corvanta.test", false],
+    ];
+    for (const [userId, email] of cases) {
+      await ada("PATCH", orgPath(`/members/${membershipOf(userId).id}/role`), { roleId: strict.id });
+      assert.notEqual((await signIn(email)).mfaEnrollRequired, true, email);
+    }
+    await ada("PATCH", orgPath(`/roles/${strict.id}`), { mfaRequired: true });
+    for (const [, email, enrols] of cases) assert.equal((await signIn(email)).mfaEnrollRequired === true, enrols, email);
+    // A member moved onto such a role later is held to it as well.
+    await ada("PATCH", orgPath(`/members/${membershipOf(U.recruiter).id}/role`), { roleId: strict.id });
+    assert.equal((await signIn("rhea@corvanta.test")).mfaEnrollRequired, true);
+  });
+
   it("a role manager who is not a super administrator grants only what their own role holds", async () => {
     const rex = as(memberWith("Rex", ["admin.role.manage", "office.*"]));
     const cases: Array<[string[], number]> = [
@@ -397,6 +415,31 @@ describe("admin action log", () => {
     }
   });
 
+  it("workspace events page by take and skip over seeded ones, newest first", async () => {
+    const before = ((await ada("GET", "/audit/events?take=200")).json as any[]).length;
+    await call("POST", "/__control/audit/events", { body: { count: 120 } });
+    const sizes: number[] = [];
+    const ids = new Set<string>();
+    for (let skip = 0; skip < before + 120; skip += 50) {
+      const rows = (await ada("GET", `/audit/events?take=50&skip=${skip}`)).json as any[];
+      sizes.push(rows.length);
+      for (const e of rows) ids.add(e.id);
+    }
+    assert.equal(ids.size, before + 120);
+    assert.ok(sizes.slice(0, -1).every((n) => n === 50));
+    assert.equal(sizes.at(-1), (before + 120) % 50 || 50);
+    const all = (await ada("GET", "/audit/events?take=200")).json as any[];
+    assert.deepEqual(
+      all.map((e) => e.timestamp),
+      all
+        .map((e) => e.timestamp)
+        .sort()
+        .reverse(),
+    );
+    const seededTickets = ((await ada("GET", "/audit/events?take=200&module=ticket")).json as any[]).filter((e) => e.subject?.startsWith("Seeded"));
+    assert.equal(seededTickets.length, 15);
+  });
+
   it("workspace events come from the modules' activity and filter by module, actor and time", async () => {
     const project = (await ada("POST", "/projects", { name: "Zephyr" })).json;
     await ada("DELETE", `/projects/${project.id}`);
@@ -515,13 +558,21 @@ describe("operations on the organisation's records", () => {
     assert.equal(fileTables(d.ctx).files.has(r.file.id), false);
     const usage = (await ada("GET", "/files/usage")).json;
     assert.equal(usage.perUserQuotaBytes, usage.user.limitBytes);
-    const events = ((await ada("GET", "/audit/events?take=10")).json as any[]).map((e) => e.eventType);
-    assert.deepEqual(events.slice(0, 5), [
-      "corvanta.file.deleted",
-      "corvanta.meeting.cleared",
-      "corvanta.meeting.ended",
-      "corvanta.project.deleted",
-      "corvanta.project.updated",
+    const events = ((await ada("GET", "/audit/events?take=10")).json as any[]).map((e) => [
+      e.eventType.replace("corvanta.", ""),
+      e.actorId === U.admin ? "ada" : "milo",
+    ]);
+    assert.deepEqual(events, [
+      ["file.deleted", "ada"],
+      ["meeting.cleared", "ada"],
+      ["meeting.ended", "ada"],
+      ["project.deleted", "ada"],
+      ["project.updated", "ada"],
+      ["channel.updated", "ada"],
+      ["meeting.started", "milo"],
+      ["meeting.created", "milo"],
+      ["project.created", "milo"],
+      ["channel.created", "milo"],
     ]);
   });
 });

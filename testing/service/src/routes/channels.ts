@@ -74,6 +74,7 @@ export function register(ctx: Ctx): void {
     const at = now();
     const ch: Channel = { id: newId(), organisationId: orgId, workspaceId, name, type, memberIds: members, createdAt: at, updatedAt: at, createdBy: user.id };
     ctx.store.channels.set(ch.id, ch);
+    auditOrg(ctx, orgId, user.id, "channel.created", ch.name, { type: "channel", id: ch.id });
     realtimeOf(ctx).emit("channel.created", channelView(ch), channelRooms(ch).slice(1));
     res.json(channelView(ch), 201);
   });

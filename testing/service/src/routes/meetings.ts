@@ -120,6 +120,7 @@ export function register(ctx: Ctx): void {
       channelId: typeof b.channelId === "string" ? b.channelId : null,
     });
     allMeetings(ctx).push(m);
+    if (!call) auditOrg(ctx, w.orgId, w.user.id, voice ? "meeting.voice_room_created" : "meeting.created", m.title, { type: "meeting", id: m.id });
     emit(m, voice ? "voice.room.created" : "meeting.created", { id: m.id, meetingId: m.id });
     res.json(m, 201);
   };
@@ -138,6 +139,7 @@ export function register(ctx: Ctx): void {
       m.status = "started";
       m.startedAt = new Date().toISOString();
       emit(m, "meeting.started", { id: m.id, meetingId: m.id });
+      if (m.type === "meeting") auditOrg(ctx, m.organisationId, user.id, "meeting.started", m.title, { type: "meeting", id: m.id });
     }
     res.json(m);
   });

@@ -6,6 +6,7 @@ import { findUserByEmail, hashSecret, membershipOf, newId, now, type Invitation,
 import { adminAction, auditOrg, orgMember, orgRight, syncOrg, type OrgCaller } from "../org-access.ts";
 import { invitationExpiry, invitationView, newUser, temporaryPassword } from "../invitations.ts";
 import { sendMail } from "../outbox.ts";
+import { enrolHoldersOf } from "../org-policies.ts";
 
 const USERS = ["admin.user.manage"];
 // The invitations card sits in the organisation section, which settings holders open as well.
@@ -105,6 +106,7 @@ export function register(ctx: Ctx): void {
     if (m.userId === ok.org.ownerId) return res.error(409, "The organisation owner's role cannot be changed", "OWNER_ROLE");
     if (!mayAssign(ok, role)) return res.error(403, "Insufficient permissions: only a super administrator can assign this role", "FORBIDDEN");
     m.roleId = role.id;
+    enrolHoldersOf(ctx, role.id);
     auditOrg(ctx, ok.org.id, ok.user.id, "organisation.member_role_changed", role.name, { type: "membership", id: m.id }, { roleId: role.id });
     adminAction(ctx, req, ok, "member.role_changed", { type: "membership", id: m.id }, { userId: m.userId, roleId: role.id });
     syncOrg(ctx, ok.org.id, "organisation.member_updated", m.id);

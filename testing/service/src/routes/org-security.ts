@@ -7,7 +7,7 @@ import { membershipOf, newId, now, type DataScope, type Organisation, type Role 
 import { adminAction, adminActions, orgMember, orgRight, syncOrg, type AdminAction, type OrgCaller } from "../org-access.ts";
 import { grants } from "../permissions.ts";
 import { CATALOGUE, isGrantable } from "../permission-catalogue.ts";
-import { AI_FLAGS, fullAiPolicy, mfaPolicy } from "../org-policies.ts";
+import { AI_FLAGS, enrolHoldersOf, fullAiPolicy, mfaPolicy } from "../org-policies.ts";
 import { IDS } from "../seed.ts";
 import { homeData } from "../home-store.ts";
 import { roleView } from "./org-people.ts";
@@ -193,6 +193,7 @@ export function register(ctx: Ctx): void {
     const beyond = beyondOwn(ok, added);
     if (beyond.length) return res.error(403, `Insufficient permissions: you cannot grant ${beyond.join(", ")}`, "FORBIDDEN");
     Object.assign(role, f);
+    enrolHoldersOf(ctx, role.id);
     adminAction(ctx, req, ok, "role.updated", { type: "role", id: role.id }, { name: role.name, fields: Object.keys(req.body ?? {}) });
     syncOrg(ctx, ok.org.id, "organisation.role_updated", role.id);
     res.json(roleView(role));
@@ -399,6 +400,38 @@ export function register(ctx: Ctx): void {
       });
     }
     list.sort((a, b) => b.createdAt.localeCompare(a.createdAt));
+    res.json({ seeded: count });
+  });
+
+  // Test control: N workspace events in an organisation (the main one unless named), one a minute
+  // back from its oldest, over the modules in turn: {count, organisationId?, actorId?}.
+  r.post("/__control/audit/events", (req, res) => {
+    const b = req.body ?? {};
+    const count = Math.max(0, Math.min(5000, Math.floor(Number(b.count)) || 0));
+    const orgId = typeof b.organisationId === "string" ? b.organisationId : IDS.orgMain;
+    const org = store.organisations.get(orgId);
+    if (!org) return res.error(404, "Organisation not found", "NOT_FOUND");
+    const actorId = typeof b.actorId === "string" ? b.actorId : org.ownerId;
+    const modules = ["channel", "project", "task", "meeting", "file", "ticket", "user", "hrms"];
+    const events = homeData(ctx).audit;
+    const oldest = events.filter((e) => e.organisationId === orgId).at(-1);
+    const start = Math.min(Date.now(), oldest ? Date.parse(String(oldest.timestamp)) : Date.now()) - 60_000;
+    for (let i = 0; i < count; i++) {
+      const module = modules[i % modules.length]!;
+      const at = new Date(start - i * 60_000).toISOString();
+      events.push({
+        id: newId(),
+        organisationId: orgId,
+        eventType: `corvanta.${module}.updated`,
+        subject: `Seeded ${module} ${i + 1}`,
+        actorId,
+        resourceType: module,
+        resourceId: newId(),
+        payload: {},
+        timestamp: at,
+        storedAt: at,
+      });
+    }
     res.json({ seeded: count });
   });
 }
