@@ -1,5 +1,5 @@
 // AI help with mail: a summary in the reader's panel, a drafted reply opening a Reply window with the
-// answer as its body, and the panel's message when the assistant is down.
+// answer as its body, the panel's message when the assistant is down, and the conversation archived.
 import { test } from "node:test";
 import { control, useServiceDouble } from "../../lib/double.js";
 import { openMail, row, useMailApp } from "./support.js";
@@ -25,4 +25,9 @@ test("Ada has a message summarised, a reply drafted, and is told when AI is down
   await control("POST", "/__control/email/ai", { fail: true });
   await page.getByRole("button", { name: "Actions" }).click();
   await page.getByTestId("ai-panel").filter({ hasText: "AI assist is unavailable right now." }).waitFor();
+
+  // Archiving from the conversation returns to the list without it.
+  await page.getByTestId("thread-view").getByRole("button", { name: "Archive", exact: true }).click();
+  await row(page, "Monthly digest").waitFor();
+  await row(page, "Invoice 2024-117 for March").waitFor({ state: "detached" });
 });

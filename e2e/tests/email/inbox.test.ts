@@ -25,6 +25,12 @@ test("Ada archives, survives a failing bulk call, snoozes three threads and labe
   await row(page, "Invoice 2024-117 for March").waitFor();
   await shots(page, "email-inbox");
 
+  // A star set from the row, kept by the service.
+  const digest = row(page, "Monthly digest");
+  await digest.getByRole("button", { name: "Star", exact: true }).click();
+  await digest.getByRole("button", { name: "Unstar" }).waitFor();
+  await until("the star reached the service", async () => (await inbox("folder=starred")).some((t) => t.subject.startsWith("Monthly digest")));
+
   // Archive from the row's hover actions: the row leaves the Inbox at once.
   const invoice = row(page, "Invoice 2024-117 for March");
   await invoice.hover();
