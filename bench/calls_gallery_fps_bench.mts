@@ -1,7 +1,9 @@
 // Call room figures in the real app against the double. Prints figures; never fails on time.
 // Page frame rate (animation frames per second over a few seconds, median of rounds) in the gallery
 // with eight live tiles (the app, a call peer and six synthetic participants re-forwarding the
-// peer's media) against the same room with the user alone.
+// peer's media) against a plain page showing the same eight streams in video elements (the tiles'
+// own streams in a bare grid of the same size, the app hidden) and the same room with the user
+// alone.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/calls_gallery_fps_bench.mts
 import { launchApp } from "../e2e/lib/app.ts";
 import { signIn } from "../e2e/lib/signin.ts";
@@ -62,8 +64,34 @@ try {
     60_000,
   );
   const eight = await fps();
+  await page.evaluate(`(async () => {
+    const gallery = document.querySelector('[data-testid="gallery"]');
+    const r = gallery.getBoundingClientRect();
+    const host = document.createElement("div");
+    host.style.cssText = "position:fixed;display:grid;grid-template-columns:repeat(4,1fr);gap:8px;background:#000;left:" + r.left + "px;top:" + r.top + "px;width:" + r.width + "px;height:" + r.height + "px";
+    for (const v of gallery.querySelectorAll("video")) {
+      const n = document.createElement("video");
+      n.muted = true;
+      n.autoplay = true;
+      n.playsInline = true;
+      n.srcObject = v.srcObject;
+      n.style.cssText = "width:100%;height:100%;object-fit:cover;min-height:0";
+      host.appendChild(n);
+    }
+    for (const el of document.body.children) el.style.visibility = "hidden";
+    document.body.appendChild(host);
+    await Promise.all([...host.querySelectorAll("video")].map((v) => v.play().catch(() => {})));
+  })()`);
+  const plain = await fps();
   console.log(
-    `gallery frame rate: eight live tiles ${eight.toFixed(1)} fps, alone ${alone.toFixed(1)} fps; ratio ${(eight / alone).toFixed(2)}× (goal ≥ 0.9×)`,
+    `gallery frame rate: eight live tiles ${eight.toFixed(1)} fps; a plain page of the same eight streams in video elements ${plain.toFixed(1)} fps; ` +
+      `ratio ${(eight / plain).toFixed(2)}× (goal ≥ 0.9×); the user alone in the room ${alone.toFixed(1)} fps`,
+  );
+  console.log(
+    `load: ${(await import("node:os"))
+      .loadavg()
+      .map((l) => l.toFixed(2))
+      .join(" ")}`,
   );
 } finally {
   await peer?.close().catch(() => {});
