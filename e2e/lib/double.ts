@@ -68,6 +68,11 @@ export const double = {
   outbox: (filter: { to?: string; kind?: string } = {}): Promise<SentMail[]> => control("GET", "/__control/outbox?" + new URLSearchParams(filter)),
   /** Makes the organisations' own mail servers refuse test mails (or take them again). */
   mailServerFails: (fails: boolean) => control("POST", "/__control/outbox/mail-server", { fails }),
+  /** N admin actions (or workspace events) one a minute apart, older than those recorded; the main organisation unless named. */
+  seedAdminActions: (count: number, organisationId?: string) => control("POST", "/__control/audit/admin-actions", { count, organisationId }),
+  seedAuditEvents: (count: number, organisationId?: string) => control("POST", "/__control/audit/events", { count, organisationId }),
+  /** How the following privacy requests end once processed (completed unless told otherwise). */
+  privacyOutcome: (status: "completed" | "partial" | "failed", error?: string) => control("POST", "/__control/privacy/outcome", { status, error }),
   /** Mail for a mailbox (id or address): filed at once with `now`, else at the mailbox's next sync. */
   mailIncoming: (m: {
     mailbox: string;
