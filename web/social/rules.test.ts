@@ -8,6 +8,7 @@ import { campaignProgress, campaignState, daysLeft, timeline } from "./campaigns
 import { captionLimit, checkLine, hashtagsOf, offeredPlatforms, pickMedia, postBody, scheduleInstant, toggleNetwork, EMPTY_DRAFT } from "./compose";
 import { accountHealth, avatarGradient, compactCount, copyOf, displayTitle, initials, relativeTime } from "./format";
 import { ideaTitles } from "./ideas";
+import { CATALOGUE, connectOffer } from "./catalogue";
 import { loadThumbnail, mediaKind, mediaSize, shareUrl } from "./media";
 
 const member = (...permissions: string[]): MemberContext => ({
@@ -342,5 +343,24 @@ describe("all pages of posts", () => {
     const endless = async () => (calls++, Array.from({ length: 200 }, (_, i) => ({ id: `${calls}-${i}` }) as Post));
     expect((await loadAllPosts(endless)).length).toBe(5000);
     expect(calls).toBe(25);
+  });
+});
+
+describe("platform catalogue", () => {
+  const providers = [
+    { provider: "facebook", configured: true },
+    { provider: "youtube", configured: false },
+  ];
+  it.each([
+    ["facebook", true, "Connect with Facebook"],
+    ["youtube", false, "YouTube OAuth is not configured on this deployment."],
+    ["google-business", false, "Google Business connection is coming soon."],
+  ])("%s offers %s: %s", (provider, connect, text) => {
+    expect(
+      connectOffer(
+        CATALOGUE.find((e) => e.provider === provider)!,
+        providers,
+      ),
+    ).toEqual({ connect, text });
   });
 });

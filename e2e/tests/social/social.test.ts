@@ -61,7 +61,7 @@ async function consent(url: string): Promise<string> {
   return res.headers.get("location")!;
 }
 
-test("connecting Facebook pages through the browser, and a connection the network refuses", async () => {
+test("connecting Facebook pages through the browser, renewing the expired X account, and hand-offs that fail", async () => {
   const links = homeRecordingLinks();
   const { page } = await signedIn(SOFIA, { home: links.home });
   await openSection(page, "Social Accounts");
@@ -91,10 +91,32 @@ test("connecting Facebook pages through the browser, and a connection the networ
   assert.equal(await connected.getByText("Northwind Events").count(), 0);
   assert.equal(await confirm.count(), 0);
 
+  // Renewing the expired X account: cancelled once (the pending connection goes), then confirmed.
+  const xRow = connected.getByRole("listitem").filter({ hasText: "@northwind ·" });
+  await xRow.getByTestId("account-health").filter({ hasText: "Re-auth Needed" }).waitFor();
+  const renew = async (n: number) => {
+    await xRow.getByRole("button", { name: "Re-authenticate" }).click();
+    const link = await consent(await until("the renewal's consent address", () => links.openedLinks()[n]));
+    assert.equal(await openLink(links.home, link), 0);
+    await dialog.getByText("X (Twitter) returned 1 account — select which to link to Corvanta.").waitFor();
+  };
+  await renew(1);
+  await dialog.getByRole("button", { name: "Cancel" }).click();
+  await until("the abandoned connection deleted", async () => (await control("POST", "/__control/social", {})).pending.length === 0);
+  await renew(2);
+  await dialog.getByRole("button", { name: "Connect 1 account" }).click();
+  await xRow.getByTestId("account-health").filter({ hasText: "Connected" }).waitFor();
+
+  // A hand-off whose connection is not this member's cannot be loaded.
+  assert.equal(await openLink(links.home, "corvanta://social/connect?status=select&connect=not-a-token"), 0);
+  await dialog.getByRole("alert").filter({ hasText: "Connection not found" }).waitFor();
+  await dialog.getByRole("button", { name: "Close" }).click();
+  await dialog.waitFor({ state: "detached" });
+
   // The network answers with an error instead of accounts.
   await control("POST", "/__control/social", { connectError: "no_accounts" });
   await page.getByRole("button", { name: "Connect with LinkedIn" }).click();
-  const refused = await until("the second consent address", () => links.openedLinks()[1]);
+  const refused = await until("the last consent address", () => links.openedLinks()[3]);
   assert.equal(await openLink(links.home, await consent(refused)), 0);
   await toast(page, "Social account connect failed: the provider returned no manageable accounts.").waitFor();
   assert.equal(await page.getByRole("dialog", { name: "Choose accounts to connect" }).count(), 0);
@@ -124,6 +146,16 @@ test("a post for two Facebook pages and LinkedIn with two library media goes thr
   // X allows 280 characters: the smallest limit of the chosen accounts.
   assert.match((await page.getByTestId("caption-counter").textContent())!, /^\d+\/280$/);
   await preview.getByTestId("preview-medium").waitFor();
+
+  // Scheduling without a time sends nothing and opens the Schedule step.
+  const before = (await double.requests()).length;
+  await page.getByRole("button", { name: "Schedule", exact: true }).click();
+  await toast(page, "Pick a date & time on the Schedule step first").waitFor();
+  await page.getByRole("tab", { name: "4. Schedule", selected: true }).waitFor();
+  assert.deepEqual(
+    (await double.requests()).slice(before).filter((r) => r.path.startsWith("/social/posts")),
+    [],
+  );
 
   await page.getByRole("tab", { name: "5. Review" }).click();
   await page.getByRole("button", { name: "Validate targets" }).click();
