@@ -521,5 +521,10 @@ describe("mail administration", () => {
     assert.equal(rows[3].resourceId, dom.id);
     const after = await ok(ada("GET", "/email/admin/overview"));
     assert.deepEqual([after.domains, after.verifiedDomains, after.activeMigrations], [1, 0, 0]);
+    // Generated older rows (for figures over long lists) sort after what just happened.
+    await control("/__control/email/admin-rows", { audit: 3, deliveries: 10 });
+    const longer = await ok(ada("GET", "/email/admin/audit"));
+    assert.deepEqual([longer.length, longer[0].action], [7, "migration.create"]);
+    assert.equal((await ok(ada("GET", "/email/admin/overview"))).failedDeliveries, 2);
   });
 });

@@ -106,8 +106,9 @@ export function register(ctx: Ctx): void {
   };
   const audit = (c: { userId: string | null; orgId: string }, action: string, resourceType: string, resourceId: string) =>
     S().audit.push({ id: setupId(), organisationId: c.orgId, actorId: c.userId, action, resourceType, resourceId, createdAt: clockIso(M()) });
-  const notify = (...users: string[]) => {
-    for (const u of new Set(users)) realtimeOf(ctx).emit("sync", { tag: "email.updated", resourceId: null }, "user:" + u);
+  /** Tells the members who see the mailbox that it changed (as the mail routes do). */
+  const notify = (mailboxId: string, ...users: string[]) => {
+    for (const u of new Set(users)) realtimeOf(ctx).emit("sync", { tag: "email.updated", resourceId: mailboxId }, "user:" + u);
   };
 
   // ---- providers and connections ----
@@ -199,7 +200,7 @@ export function register(ctx: Ctx): void {
       c.s.connections.set(conn.id, conn);
     }
     Object.assign(conn, { provider: a.provider, kind: a.kind, status: "active", statusReason: null });
-    notify(c.userId);
+    notify(box.id, ...audience(box));
     return conn;
   };
 
@@ -344,7 +345,7 @@ export function register(ctx: Ctx): void {
     const box = c.m.mailboxes.get(conn.mailboxId);
     if (box) Object.assign(box, { status: conn.status, statusReason: broken });
     audit(c, "connection.test", "connection", conn.id);
-    notify(c.userId);
+    notify(conn.mailboxId, ...(box ? audience(box) : [c.userId]));
     res.json(connectionView(conn));
   });
 
@@ -361,7 +362,7 @@ export function register(ctx: Ctx): void {
     c.m.mailboxes.delete(conn.mailboxId);
     c.s.connections.delete(conn.id);
     audit(c, "connection.delete", "connection", conn.id);
-    notify(...users);
+    notify(conn.mailboxId, ...users);
     res.empty(204);
   });
 
@@ -381,7 +382,7 @@ export function register(ctx: Ctx): void {
     const done = await importEml(c.m, box, bytes);
     if (typeof done === "string") return res.error(400, done, "NOT_EML");
     audit(c, "message.import", "mailbox", box.id);
-    notify(...audience(box));
+    notify(box.id, ...audience(box));
     res.json(done, done.duplicate ? 200 : 201);
   });
 
@@ -408,7 +409,7 @@ export function register(ctx: Ctx): void {
     if (userId === box.ownerId) return res.error(400, "The owner already has full access", "OWNER");
     box.access.set(userId, level);
     audit(c, "mailbox.grant", "mailbox", box.id);
-    notify(...audience(box));
+    notify(box.id, ...audience(box));
     res.json({ userId, level });
   });
 
@@ -420,7 +421,7 @@ export function register(ctx: Ctx): void {
     if (userId === box.ownerId || !box.access.has(userId)) return res.error(404, "Grant not found", "NOT_FOUND");
     box.access.delete(userId);
     audit(c, "mailbox.revoke", "mailbox", box.id);
-    notify(userId, ...audience(box));
+    notify(box.id, userId, ...audience(box));
     res.empty(204);
   });
 
@@ -864,8 +865,10 @@ export function register(ctx: Ctx): void {
   r.get("/email/admin/audit", (req, res) => {
     const c = withRight(req, res, "email.audit.view");
     if (!c) return;
-    const rows = c.s.audit.filter((a) => a.organisationId === c.orgId);
-    res.json(rows.reverse().map(auditView));
+    // Newest first; rows of the same instant in the reverse of their recording.
+    const rows = c.s.audit.map((a, i) => [a, i] as const).filter(([a]) => a.organisationId === c.orgId);
+    rows.sort(([a, i], [b, j]) => b.createdAt.localeCompare(a.createdAt) || j - i);
+    res.json(rows.map(([a]) => auditView(a)));
   });
 
   // ---- control ----
@@ -972,7 +975,7 @@ export function register(ctx: Ctx): void {
         scheduledFor: null,
         attempts: i % 10 === 0 ? 3 : 1,
         lastError: i % 10 === 0 ? "421 4.7.0 Try again later" : null,
-        createdAt: new Date(base - i * 60_000).toISOString(),
+        createdAt: new Date(base - (i + 1) * 60_000).toISOString(),
       });
     for (let i = 0; i < n(b.audit); i++)
       s.audit.push({
@@ -982,7 +985,7 @@ export function register(ctx: Ctx): void {
         action: "message.import",
         resourceType: "mailbox",
         resourceId: setupId(),
-        createdAt: new Date(base - i * 60_000).toISOString(),
+        createdAt: new Date(base - (i + 1) * 60_000).toISOString(),
       });
     res.json({ deliveries: s.deliveries.length, audit: s.audit.length });
   });
