@@ -42,6 +42,7 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   "office-document": page(() => import("@/office/document/DocumentPage")),
   email: page(() => import("@/email/EmailPage")),
   admin: page(() => import("@/admin/AdminPage")),
+  growth: page(() => import("@/growth/GrowthPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

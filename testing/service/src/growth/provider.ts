@@ -128,13 +128,14 @@ function record(i: number, r: () => number, country: string, city: string, indus
   const tld =
     country === "India" ? "in" : country === "United Kingdom" ? "co.uk" : country === "Singapore" ? "sg" : country === "United Arab Emirates" ? "ae" : "com";
   const domain = `${base}.${tld}`;
-  const size = 5 + Math.floor(r() * 240);
+  // Most providers' hits are small teams; some are larger.
+  const size = r() < 0.6 ? 8 + Math.floor(r() * 50) : 5 + Math.floor(r() * 240);
   const exact = r() < 0.55;
   const ranged = !exact && r() < 0.8;
   const lo = Math.max(1, Math.floor(size * 0.7));
   const signals: ProviderSignal[] = [];
   for (const type of SIGNALS) {
-    if (r() < 0.22) {
+    if (r() < 0.32) {
       signals.push({
         type,
         value: SIGNAL_VALUES[type],
