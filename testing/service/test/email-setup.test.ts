@@ -154,10 +154,23 @@ describe("IMAP connections", () => {
     assert.equal((await ada("GET", `/email/threads?mailboxId=${conn.mailboxId}`)).status, 404);
   });
 
-  it("refuses an address another member already connected", async () => {
-    await control("/__control/email/imap-accounts", { emailAddress: ADDRESSES.milo, password: "pw" });
-    const r = await ada("POST", "/email/providers/imap/connect", { ...form, emailAddress: ADDRESSES.milo, password: "pw", imapHost: "imap.example.com" });
-    assert.deepEqual([r.status, r.json.code], [409, "MAILBOX_EXISTS"]);
+  it("reconnects its own account but never takes over a mailbox that is not a connection's", async () => {
+    const conn = await ok(ada("POST", "/email/providers/imap/connect", form), 201);
+    const again = await ok(ada("POST", "/email/providers/imap/connect", form), 201);
+    assert.deepEqual([again.id, again.mailboxId], [conn.id, conn.mailboxId], "the same account reconnects in place");
+    const cases: Array<[string, string, string]> = [
+      ["another member's mailbox", ADDRESSES.milo, "This address is already connected by another member"],
+      ["the member's own mailbox kept here", ADDRESSES.ada, "This address already has a mailbox in this organisation"],
+    ];
+    for (const [name, emailAddress, message] of cases) {
+      await control("/__control/email/imap-accounts", { emailAddress, password: "pw" });
+      const r = await ada("POST", "/email/providers/imap/connect", { ...form, emailAddress, password: "pw", imapHost: "imap.example.com" });
+      assert.deepEqual([r.status, r.json.message], [409, message], name);
+    }
+    assert.deepEqual(
+      (await ok(ada("GET", "/email/connections"))).map((x: { emailAddress: string }) => x.emailAddress),
+      [form.emailAddress],
+    );
   });
 });
 

@@ -129,6 +129,12 @@ export function register(ctx: Ctx): void {
       res.error(409, "This address is already connected by another member", "MAILBOX_EXISTS");
       return undefined;
     }
+    // Only a mailbox that came from a connection is reconnected; a mailbox kept here is never
+    // tied to an outside account (disconnecting it would take its mail).
+    if (existing && ![...c.s.connections.values()].some((x) => x.mailboxId === existing.id)) {
+      res.error(409, "This address already has a mailbox in this organisation", "MAILBOX_EXISTS");
+      return undefined;
+    }
     const user = ctx.store.users.get(c.userId)!;
     const at = clockIso(c.m);
     let box = existing;
