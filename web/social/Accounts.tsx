@@ -8,13 +8,12 @@ import { useMainStore } from "@/store/main";
 import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
-import { formatDateTime } from "@/ui/dates";
 import { useMemberContext } from "@/shell/member-context";
 import { mayAct } from "./access";
 import { abandonConnect, confirmConnect, disconnectAccount, getCandidates, startConnect, type Account } from "./api";
 import { Avatar, ListState, NetworkBadge, Section, cardClass, fieldClass } from "./bits";
 import { CATALOGUE, CONNECT_NOTICE, connectOffer } from "./catalogue";
-import { accountHealth, accountTypeText, network, plural } from "./format";
+import { accountHealth, accountTypeText, network, plural, relativeTime } from "./format";
 import { socialKey, useAccounts, useOrg, useProviders, useRefresh } from "./queries";
 
 /** Starts (or renews) a connection: the service's consent address, in the system browser inside the host. */
@@ -45,7 +44,7 @@ function Catalogue() {
           return (
             <article key={e.provider} data-provider={e.provider} className="flex flex-col gap-2 rounded-md border border-border p-3">
               <div className="flex items-center gap-2">
-                <span aria-hidden className="inline-block h-3 w-3 rounded-full" style={{ background: network(e.provider).colour }} />
+                <span aria-hidden className="inline-block h-3 w-3 rounded-full ring-1 ring-border" style={{ background: network(e.provider).colour }} />
                 <span className="font-medium">{e.name}</span>
                 <span className="text-xs text-text-muted">{e.kind}</span>
               </div>
@@ -174,7 +173,7 @@ function AccountRow({ a, manage }: { a: Account; manage: boolean }) {
         <p className="truncate text-sm font-medium">{a.displayName}</p>
         <p className="truncate text-xs text-text-muted">
           {a.handle} · {accountTypeText(a.accountType)}
-          {a.lastSyncAt ? ` · synced ${formatDateTime(a.lastSyncAt)}` : ""}
+          {a.lastSyncAt ? ` · synced ${relativeTime(a.lastSyncAt)}` : ""}
         </p>
       </div>
       <NetworkBadge provider={a.provider} />

@@ -466,7 +466,7 @@ export default function Composer() {
               onClick={() => set({ accountIds: toggleNetwork(draft.accountIds, accounts, p) })}
               className={`inline-flex items-center gap-1 rounded-full border px-3 py-1 text-xs disabled:opacity-40 ${on ? "border-primary bg-primary-subtle text-primary" : "border-border"}`}
             >
-              <span aria-hidden className="h-2 w-2 rounded-full" style={{ background: network(p).colour }} />
+              <span aria-hidden className="h-2 w-2 rounded-full ring-1 ring-border" style={{ background: network(p).colour }} />
               {network(p).label}
             </button>
           );

@@ -20,7 +20,7 @@ export function NetworkBadge({ provider }: { provider: string }) {
   const n = network(provider);
   return (
     <span className="inline-flex items-center gap-1 rounded-full border border-border px-2 py-0.5 text-xs" data-provider={provider}>
-      <span aria-hidden className="inline-block h-2 w-2 rounded-full" style={{ background: n.colour }} />
+      <span aria-hidden className="inline-block h-2 w-2 rounded-full ring-1 ring-border" style={{ background: n.colour }} />
       {n.label}
     </span>
   );

@@ -266,6 +266,9 @@ test("the media library uploads an image and a video, falls back to the whole im
 
 test("AI ideas become a draft in Compose, and a campaign is created from the timeline and ended", async () => {
   const { page } = await signedIn(SOFIA);
+  await openSection(page, "Workspace");
+  await page.getByText("Published: 1 · Failed: 1 · Scheduled: 1 · Awaiting approval: 1").waitFor();
+  await shots(page, "overview");
   await openSection(page, "Content Ideas");
   await page.getByRole("button", { name: "Generate with AI" }).click();
   await toast(page, "3 idea(s) generated and saved").waitFor();
