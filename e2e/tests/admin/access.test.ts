@@ -42,6 +42,8 @@ test("the members table exports its shown columns with a formula cell guarded, a
   const { page } = await signedIn();
   await openSection(page, "People");
   const table = page.getByTestId("table-members");
+  // The seeded organisation fills the first page of 10: the newest member is on the second.
+  await table.getByLabel("Rows per page").selectOption("25");
   await table.getByTestId("table-row").filter({ hasText: "formula@corvanta.test" }).waitFor();
 
   await table.getByRole("button", { name: "Columns" }).click();

@@ -19,6 +19,8 @@ type MemberRecord = { id: string; user: { email: string } | null; role: { name: 
 
 test("Ada invites a member who signs in with the mailed password; Ada changes their role, then removes them", async () => {
   const { page } = await signedIn();
+  // The seeded organisation fills the first page of 10: the newest member is on the second.
+  const allMembers = () => page.getByTestId("members-card").getByLabel("Rows per page").selectOption("25");
   await openSection(page, "People");
   await page.getByTestId("members-card").getByRole("button", { name: "Invite" }).click();
   const dialog = page.getByRole("dialog", { name: "Invite member" });
@@ -31,6 +33,7 @@ test("Ada invites a member who signs in with the mailed password; Ada changes th
   await dialog.getByLabel("Role").selectOption({ label: "Member" });
   await dialog.getByRole("button", { name: "Send invite" }).click();
   await dialog.waitFor({ state: "detached" });
+  await allMembers();
   await memberRow(page, "Nina Berg").waitFor();
   await shots(page, "people");
 
@@ -52,6 +55,7 @@ test("Ada invites a member who signs in with the mailed password; Ada changes th
   await page.getByTestId("table-invitations").getByTestId("table-row").filter({ hasText: "nina@corvanta.test" }).filter({ hasText: "accepted" }).waitFor();
 
   await openSection(page, "People");
+  await allMembers();
   const role = memberRow(page, "Nina Berg").getByLabel("Role of Nina Berg");
   await role.selectOption({ label: "HR Manager" });
   await until("the new role on the service", async () => {
