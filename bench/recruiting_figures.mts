@@ -4,7 +4,7 @@
 // Prints figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/recruiting_figures.mts
 import Papa from "../web/node_modules/papaparse/papaparse.js";
-import { toCsv } from "../web/recruiting/csv.ts";
+import { toCsv } from "../web/files/csv.ts";
 import { startDouble } from "../testing/service/src/server.ts";
 import { launchApp } from "../e2e/lib/app.ts";
 import { signIn } from "../e2e/lib/signin.ts";
