@@ -5,6 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { control, double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
+import { until } from "../../lib/until.js";
 import { shots, view } from "./helpers.js";
 
 useServiceDouble();
@@ -84,7 +85,11 @@ test("Delete ended asks first, then removes the ended meetings", async () => {
   await dialog.getByText("Delete 1 ended meeting? This cannot be undone.").waitFor();
   await dialog.getByRole("button", { name: "Delete", exact: true }).click();
   await card.getByRole("button", { name: "Delete ended" }).waitFor({ state: "detached", timeout: 10_000 });
-  const deletes = (await double.requests("/meetings/ended")).filter((r) => r.method === "DELETE").map((r) => r.status);
+  // The double logs a request as its answer goes out, which the page may see first.
+  const deletes = await until("the delete in the request log", async () => {
+    const list = (await double.requests("/meetings/ended")).filter((r) => r.method === "DELETE").map((r) => r.status);
+    return list.length ? list : undefined;
+  });
   assert.deepEqual(deletes, [200]);
   await card.getByText("Team standup").waitFor();
 });
