@@ -478,6 +478,35 @@ describe("signatures, rules and contacts", () => {
     assert.equal((await ada("DELETE", `/email/rules/${rule.id}`)).status, 204);
   });
 
+  it("works the mailbox's enabled rules on mail as it arrives, from outside or from a member", async () => {
+    const rule = (name: string, conditions: Record<string, string>, action: string) =>
+      ok(ada("POST", `/email/rules?mailboxId=${EMAIL_IDS.mailboxAda}`, { name, conditions, actions: { [action]: true } }), 201);
+    await rule("Rule 1", { from: "NORTHWIND" }, "archive");
+    await rule("Rule 2", { subject: "invoice" }, "star");
+    const off = await rule("Rule 3", { subject: "weekly" }, "trash");
+    await ok(ada("PATCH", `/email/rules/${off.id}`, { enabled: false }));
+    await rule("Rule 4", { from: "milo" }, "markRead");
+    const arrive = (from: string, subject: string) => control("/__control/email/incoming", { mailbox: ADDRESSES.ada, from, subject, bodyText: "x", now: true });
+    await arrive("lena@northwind.example", "Pallets");
+    await arrive("paloma@finance.example", "Invoice 42");
+    await arrive("paloma@finance.example", "Weekly digest");
+    const draft = await ok(milo("POST", "/email/drafts", { mailboxId: EMAIL_IDS.mailboxMilo, to: [{ address: ADDRESSES.ada }], subject: "From Milo" }), 201);
+    await ok(milo("POST", `/email/drafts/${draft.id}/send`, {}));
+    const found = async (subject: string) =>
+      (await ok(ada("GET", `/email/search?mailboxId=${EMAIL_IDS.mailboxAda}&q=${encodeURIComponent(`subject:"${subject}"`)}`))).threads[0];
+    const cases: Array<[string, string, boolean, boolean]> = [
+      // subject, folder, starred, read
+      ["Pallets", "archive", false, false],
+      ["Invoice 42", "inbox", true, false],
+      ["Weekly digest", "inbox", false, false],
+      ["From Milo", "inbox", false, true],
+    ];
+    for (const [subject, folder, starred, read] of cases) {
+      const t = await found(subject);
+      assert.deepEqual([subject, t?.folder, t?.isStarred, t?.isRead], [subject, folder, starred, read]);
+    }
+  });
+
   it("counts frequent contacts by conversation, leaving out the member's own mailboxes", async () => {
     const list: Array<{ address: string; name: string; count: number }> = await ok(milo("GET", "/email/contacts/frequent"));
     const addresses = list.map((c) => c.address);

@@ -160,6 +160,8 @@ export interface MailState {
   incoming: Incoming[];
   /** Told of every send that goes out (the routes record it in the double's outbox). */
   onSent: (d: Delivery, text: string) => void;
+  /** Told of every message that arrives from outside a mailbox (its filter rules act on it). */
+  onArrived: (t: Thread, m: Message) => void;
   /** Draft ids whose send went out, so a late undo answers "already sent" rather than "not found". */
   sentDrafts: Map<string, string>;
   ai: AiScript;
@@ -179,6 +181,7 @@ export function mailState(store: Store): MailState {
       templates: new Map(),
       incoming: [],
       onSent: () => {},
+      onArrived: () => {},
       sentDrafts: new Map(),
       ai: { text: null, fail: false, delayMs: 0 },
       clockOffsetMs: 0,
@@ -533,6 +536,7 @@ export function deliver(s: MailState, d: Draft): Delivery {
     // A reply lands on the recipient's copy of the conversation when it has one.
     const theirs = parent ? threadHoldingMessageId(s, other.id, parent.headers["message-id"] ?? "") : null;
     const t = file(s, other.id, copy, "inbox", theirs);
+    s.onArrived(t, t.messages[t.messages.length - 1]!);
     delivered[other.id] = t.messages[t.messages.length - 1]!.id;
   }
   s.drafts.delete(d.id);
@@ -584,7 +588,8 @@ export function receive(s: MailState, mailboxId: string): number {
       bodyText: i.bodyText,
       attachments: i.attachments,
     });
-    file(s, mailboxId, m, "inbox", i.threadId);
+    const t = file(s, mailboxId, m, "inbox", i.threadId);
+    s.onArrived(t, t.messages[t.messages.length - 1]!);
   }
   return mine.length;
 }

@@ -4,6 +4,7 @@
 // delivery rows and the mail audit log. Mailboxes, threads and the clock stay the mail model's.
 import { randomBytes, randomUUID } from "node:crypto";
 import type { Store } from "../store.ts";
+import type { Message, Thread } from "./model.ts";
 
 export interface Provider {
   provider: string;
@@ -233,6 +234,26 @@ export function setupState(store: Store, seed: (s: SetupState) => void): SetupSt
 }
 
 export const opaqueToken = (): string => randomBytes(24).toString("base64url");
+
+// ---- filter rules ----
+
+/** Whether a rule's conditions ("contains", any letter case) all hold for a message. */
+export function ruleMatches(r: Rule, m: Message): boolean {
+  const has = (text: string, part: string | undefined) => !part || text.toLowerCase().includes(part.toLowerCase());
+  return has(`${m.fromName} <${m.fromAddress}>`, r.conditions.from) && has(m.subject, r.conditions.subject);
+}
+
+/** Works the mailbox's enabled rules, oldest first, on a message that just arrived. */
+export function applyRules(s: SetupState, t: Thread, m: Message): void {
+  for (const r of s.rules.values()) {
+    if (r.mailboxId !== t.mailboxId || !r.enabled || !ruleMatches(r, m)) continue;
+    if (r.actions.archive && t.folder === "inbox") t.folder = "archive";
+    if (r.actions.trash) t.folder = "trash";
+    if (r.actions.markRead) m.isRead = true;
+    if (r.actions.star) m.isStarred = true;
+    if (r.actions.important) m.isImportant = true;
+  }
+}
 
 // ---- DNS ----
 

@@ -40,6 +40,7 @@ import {
   RULE_ACTIONS,
   act,
   addSources,
+  applyRules,
   auditView,
   connectionView,
   deliveryView,
@@ -77,6 +78,13 @@ export function register(ctx: Ctx): void {
   const r = ctx.router;
   const M = () => mailState(ctx.store);
   const S = () => setupState(ctx.store, (s) => seedSetup(s, clockIso(M())));
+  // Filter rules act on mail as it arrives. This module's reset runs before the mail routes seed
+  // the fresh mail state, so the hook is in place for everything filed after a reset.
+  const hook = () => {
+    M().onArrived = (t, m) => applyRules(S(), t, m);
+  };
+  hook();
+  ctx.onReset(hook);
 
   type Caller = { userId: string; orgId: string; s: SetupState; m: MailState };
   const caller = (req: Request, res: Reply): Caller | undefined => {
