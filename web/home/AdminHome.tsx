@@ -12,7 +12,7 @@ import { CheckInCard } from "./CheckIn";
 import { MyTodos } from "./Todos";
 import { Figure, PageHeader, longDate, useGreeting } from "./Header";
 import { LinkButton, QueryBody, Section } from "./Section";
-import { Ring } from "./Ring";
+import { Ring } from "@/ui/charts/Ring";
 import { today, useMeetings, useMembers, useNotificationCounts, useOrg } from "./queries";
 import { activityAge, activitySentence, changeFigure, inPeriod, needsAttention, type AuditEvent, type Change } from "./rules";
 import { dayIn, getDisplayTimeZone } from "@/api/timezone";

@@ -8,7 +8,7 @@ import { Button } from "@/ui/button";
 import { DailyBriefCard } from "./DailyBrief";
 import { CheckInCard } from "./CheckIn";
 import { Figure, PageHeader, longDate, useGreeting } from "./Header";
-import { LineChart } from "./LineChart";
+import { LineChart } from "@/ui/charts/LineChart";
 import { LinkButton, QueryBody, Section } from "./Section";
 import { today, useMe, useMyEvaluations, usePendingEvaluations, useSessions } from "./queries";
 import { averageRating, monthChange, ratingTrend, recruiterBrief, sessionAction, sessionState, skillAverages, timeOf } from "./interview-rules";

@@ -10,7 +10,6 @@ import {
   needsAttention,
   projectLine,
   quoteIndex,
-  ringSegments,
   shortAge,
   visibleWidgets,
 } from "./rules";
@@ -58,17 +57,6 @@ describe("change figure", () => {
     expect(changeFigure([daysAgo(1), daysAgo(2), daysAgo(40)], 30, NOW)!.up).toBe(true);
     expect(changeFigure([daysAgo(40), daysAgo(41)], 30, NOW)!.up).toBe(false);
   });
-});
-
-describe("ring segments", () => {
-  const c = 2 * Math.PI * 50;
-  it("split the circumference in order", () => {
-    const s = ringSegments([1, 3]);
-    expect(s[0]!.length).toBeCloseTo(c / 4);
-    expect(s[1]!.offset).toBeCloseTo(c / 4);
-    expect(s[1]!.length).toBeCloseTo((3 * c) / 4);
-  });
-  it("an empty chart divides by at least 1", () => expect(ringSegments([0, 0]).map((x) => x.length)).toEqual([0, 0]));
 });
 
 describe("quote of the day", () => {

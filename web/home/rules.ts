@@ -51,23 +51,6 @@ export function changeFigure(dates: Array<string | Date>, windowDays: number, no
   return p > 0 ? { text: `+${p}%`, up: true } : { text: `${p}%`, up: false };
 }
 
-export const RING = { radius: 50, box: 120, stroke: 13 };
-/** Each segment's dash length and offset along the circumference, drawn in order. */
-export function ringSegments(values: number[]): Array<{ length: number; offset: number }> {
-  const c = 2 * Math.PI * RING.radius;
-  const total = Math.max(
-    1,
-    values.reduce((a, b) => a + b, 0),
-  );
-  let at = 0;
-  return values.map((v) => {
-    const length = (v / total) * c;
-    const seg = { length, offset: at };
-    at += length;
-    return seg;
-  });
-}
-
 /** "now", "n min ago", "n hr(s) ago", else the date. */
 export function activityAge(at: string | Date, now = Date.now()): string {
   const ms = now - new Date(at).getTime();

@@ -1,5 +1,5 @@
 // Ring chart drawn as our own SVG: radius 50 in a 120 × 120 box, stroke 13, segments in order.
-import { RING, ringSegments } from "./rules";
+import { RING, ringSegments } from "./geometry";
 
 const COLOURS = ["#6366f1", "#22c55e", "#f59e0b", "#94a3b8", "#ef4444"];
 
