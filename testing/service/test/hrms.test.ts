@@ -398,3 +398,16 @@ test("an invitation makes the login with a temporary password to change, and ref
   const roleOf = (userId: string) => [...d.ctx.store.memberships.values()].find((m) => m.userId === userId && m.organisationId === d.seed.ids.orgMain)!.roleId;
   assert.equal(roleOf(kenji.json.userId), roleId("Line Manager"));
 });
+
+test("the large directory control adds employees without a login and members without a record", async () => {
+  const hana = await as("hana@corvanta.test");
+  const before = (await hana("GET", "/hrms/employees")).json.length;
+  assert.deepEqual((await call("POST", "/__control/hrms/generate", { body: { employees: 5000, drafts: 500 } })).json, { employees: 5000, drafts: 500 });
+  const list = (await hana("GET", "/hrms/employees")).json as any[];
+  assert.equal(list.length, before + 5000);
+  assert.ok(list.slice(before).every((e) => e.userId === null && e.department?.name && e.designation?.title));
+  const members = (await hana("GET", `/organisations/${d.seed.ids.orgMain}/members`)).json as any[];
+  const linked = new Set(list.map((e) => e.userId));
+  assert.equal(members.filter((m) => m.user?.email.endsWith("@bulk.corvanta.test") && !linked.has(m.userId)).length, 500);
+  assert.equal((await hana("GET", "/hrms/employees?search=staff4999")).json.length, 1);
+});

@@ -29,30 +29,50 @@ const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 /** Who may read salaries: the payroll right, nothing else (an organisation scope does not lend it). */
 export const seesSalary = (ctx: Ctx, c: HrCaller) => holds(ctx, c, "hrms.payroll.view");
 
-/** The record as the service answers it: names of what it points to, its exit cases, and the salary only for those who may see it. */
-export function employeeView(d: HrData, e: Employee, withSalary: boolean): Record<string, unknown> {
-  const { salary, ...rest } = e;
-  const dep = d.departments.find((x) => x.id === e.departmentId);
-  const des = d.designations.find((x) => x.id === e.designationId);
-  const manager = d.employees.find((x) => x.id === e.managerEmployeeId);
-  const named = (list: HrData["locations"], id: string | null) => {
-    const x = list.find((y) => y.id === id);
-    return x ? { id: x.id, name: x.name } : null;
+/**
+ * The record as the service answers it: names of what it points to, its exit cases, and the salary
+ * only for those who may see it. Made once per answer, so a long directory looks each name up in a
+ * table rather than searching the lists again for every row.
+ */
+export function employeeViews(d: HrData, withSalary: boolean): (e: Employee) => Record<string, unknown> {
+  const byId = <T extends { id: string }>(list: T[]) => new Map(list.map((x) => [x.id, x]));
+  const deps = byId(d.departments);
+  const des = byId(d.designations);
+  const people = byId(d.employees);
+  const named = (list: HrData["locations"]) => {
+    const m = byId(list);
+    return (id: string | null) => {
+      const x = id ? m.get(id) : undefined;
+      return x ? { id: x.id, name: x.name } : null;
+    };
   };
-  return {
-    ...rest,
-    department: dep ? { id: dep.id, name: dep.name } : null,
-    departmentName: dep?.name ?? null,
-    designation: des ? { id: des.id, title: des.title, name: des.title } : null,
-    designationName: des?.title ?? null,
-    manager: manager ? { id: manager.id, firstName: manager.firstName, lastName: manager.lastName } : null,
-    location: named(d.locations, e.locationId),
-    grade: named(d.grades, e.gradeId),
-    businessUnit: named(d.businessUnits, e.businessUnitId),
-    offboardingCases: d.offboarding.filter((c) => c.employeeId === e.id).map((c) => ({ id: c.id, status: c.status })),
-    ...(withSalary ? { salary } : {}),
+  const location = named(d.locations);
+  const grade = named(d.grades);
+  const unit = named(d.businessUnits);
+  const exits = new Map<string, Array<{ id: string; status: string }>>();
+  for (const c of d.offboarding) if (c.employeeId) exits.set(c.employeeId, [...(exits.get(c.employeeId) ?? []), { id: c.id, status: c.status }]);
+  return (e) => {
+    const { salary, ...rest } = e;
+    const dep = e.departmentId ? deps.get(e.departmentId) : undefined;
+    const title = e.designationId ? des.get(e.designationId) : undefined;
+    const manager = e.managerEmployeeId ? people.get(e.managerEmployeeId) : undefined;
+    return {
+      ...rest,
+      department: dep ? { id: dep.id, name: dep.name } : null,
+      departmentName: dep?.name ?? null,
+      designation: title ? { id: title.id, title: title.title, name: title.title } : null,
+      designationName: title?.title ?? null,
+      manager: manager ? { id: manager.id, firstName: manager.firstName, lastName: manager.lastName } : null,
+      location: location(e.locationId),
+      grade: grade(e.gradeId),
+      businessUnit: unit(e.businessUnitId),
+      offboardingCases: exits.get(e.id) ?? [],
+      ...(withSalary ? { salary } : {}),
+    };
   };
 }
+
+const employeeView = (d: HrData, e: Employee, withSalary: boolean) => employeeViews(d, withSalary)(e);
 
 type Outcome = { status: number; message: string | string[]; code: string };
 const invalid = (message: string): Outcome => ({ status: 400, message: [message], code: "VALIDATION_FAILED" });
@@ -194,8 +214,7 @@ export function register(ctx: Ctx): void {
         (!status || e.status === status) &&
         (!search || [e.firstName, e.lastName, e.workEmail ?? "", e.employeeNumber ?? ""].join(" ").toLowerCase().includes(search)),
     );
-    const withSalary = seesSalary(ctx, c);
-    res.json(list.map((e) => employeeView(d, e, withSalary)));
+    res.json(list.map(employeeViews(d, seesSalary(ctx, c))));
   });
 
   r.get("/hrms/employees/me", (req, res) => {

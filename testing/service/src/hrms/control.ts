@@ -1,0 +1,39 @@
+// Test control: a large directory for the benches, many employees without a login and members
+// without a record (drafts) in the main organisation, added to the seed until the next reset.
+import type { Ctx } from "../context.ts";
+import { IDS } from "../seed.ts";
+import { newUser } from "../invitations.ts";
+import { newId, now } from "../store.ts";
+import { blankEmployee } from "./records.ts";
+import { hrData } from "./store.ts";
+
+export function register(ctx: Ctx): void {
+  ctx.router.post("/__control/hrms/generate", (req, res) => {
+    const count = (v: unknown) => (typeof v === "number" && Number.isInteger(v) && v >= 0 && v <= 20_000 ? v : 0);
+    const employees = count(req.body?.employees);
+    const drafts = count(req.body?.drafts);
+    const O = IDS.orgMain;
+    const d = hrData(ctx);
+    const deps = d.departments.filter((x) => x.organisationId === O && x.isActive);
+    const stamp = now();
+    for (let i = 0; i < employees; i++) {
+      const dep = deps[i % deps.length];
+      const e = blankEmployee(newId(), O, `Staff${i}`, `Member${i % 97}`, stamp);
+      e.workEmail = `staff${i}@bulk.corvanta.test`;
+      e.employeeNumber = String(100_000 + i);
+      e.departmentId = dep?.id ?? null;
+      e.designationId = d.designations.find((x) => x.departmentId === dep?.id && x.isActive)?.id ?? null;
+      d.employees.push(e);
+    }
+    const role = [...ctx.store.roles.values()].find((r) => r.organisationId === O && r.isDefault);
+    // One account made once and copied: these are never signed in with.
+    const template = { ...newUser("draft@bulk.corvanta.test", "", "", newId(), false), mustChangePassword: false, createdAt: stamp };
+    for (let i = 0; i < drafts && role; i++) {
+      const id = newId();
+      ctx.store.users.set(id, { ...template, id, email: `draft${i}@bulk.corvanta.test`, firstName: `Draft${i}`, lastName: "Member" });
+      const m = { id: newId(), organisationId: O, userId: id, roleId: role.id, createdAt: stamp };
+      ctx.store.memberships.set(m.id, m);
+    }
+    res.json({ employees, drafts: role ? drafts : 0 });
+  });
+}
