@@ -120,14 +120,13 @@ interface RowProps {
   mailboxId: string;
   /** The threads a menu acts on: the selection, else this row. */
   targets: string[];
+  hovered: boolean;
+  onHover(): void;
 }
 
-function Row({ t, selected, onSelect, onOpen, onBulk, menu, onMenu, mailboxId, targets }: RowProps) {
+function Row({ t, selected, onSelect, onOpen, onBulk, menu, onMenu, mailboxId, targets, hovered, onHover }: RowProps) {
   const now = new Date();
   const zone = getDisplayTimeZone();
-  // The hover actions are built only for the row under the pointer (or with the focus): fifty rows
-  // of five icon buttons each were most of a folder switch's work.
-  const [hovered, setHovered] = useState(false);
   const active = hovered || menu !== null;
   const hoverIcon = (label: string, icon: React.ReactNode, run: () => void) => (
     <button type="button" aria-label={label} title={label} className="rounded p-1 hover:bg-surface-elevated" onClick={(e) => (e.stopPropagation(), run())}>
@@ -140,9 +139,7 @@ function Row({ t, selected, onSelect, onOpen, onBulk, menu, onMenu, mailboxId, t
       data-thread-id={t.id}
       className={`group relative flex cursor-pointer items-center gap-2 border-b border-border px-3 py-2 text-sm hover:bg-surface-elevated ${t.isRead ? "" : "font-semibold"}`}
       onClick={onOpen}
-      onMouseEnter={() => setHovered(true)}
-      onMouseLeave={() => setHovered(false)}
-      onFocus={() => setHovered(true)}
+      onFocus={onHover}
     >
       <input type="checkbox" aria-label="Select" checked={selected} onClick={(e) => e.stopPropagation()} onChange={(e) => onSelect(e.target.checked)} />
       <button
@@ -197,6 +194,10 @@ export function ThreadList({ list, onOpenThread, onCompose }: { list: ListKey; o
   const threads = useThreads(list, true);
   const [selected, setSelected] = useState<Set<string>>(new Set());
   const [rowMenu, setRowMenu] = useState<{ id: string; menu: "snooze" | "labels" } | null>(null);
+  // The hover actions are built only for the row under the pointer (or with the focus): fifty rows
+  // of five icon buttons each were most of a folder switch's work. The list follows the pointer
+  // itself, so a row redrawn under a resting pointer still counts as hovered.
+  const [hoverId, setHoverId] = useState<string | null>(null);
   const [barMenu, setBarMenu] = useState<"snooze" | null>(null);
   const bulk = useBulk(list.folder);
   const rows = (threads.data?.pages ?? []).flatMap((p) => p.threads);
@@ -216,13 +217,22 @@ export function ThreadList({ list, onOpenThread, onCompose }: { list: ListKey; o
       );
     if (rows.length === 0) return <p className="p-4 text-sm text-text-muted">{list.search ? `No results for "${list.search}"` : "Nothing here yet"}</p>;
     return (
-      <ul data-testid="thread-list">
+      <ul
+        data-testid="thread-list"
+        onMouseOver={(e) => {
+          const id = (e.target as Element).closest("[data-thread-id]")?.getAttribute("data-thread-id") ?? null;
+          if (id !== hoverId) setHoverId(id);
+        }}
+        onMouseLeave={() => setHoverId(null)}
+      >
         {rows.map((t) => (
           <Row
             key={t.id}
             t={t}
             mailboxId={list.mailboxId!}
             targets={ids.length ? ids : [t.id]}
+            hovered={hoverId === t.id}
+            onHover={() => setHoverId(t.id)}
             selected={selected.has(t.id)}
             onSelect={(v) =>
               setSelected((s) => {

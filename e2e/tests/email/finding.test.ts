@@ -1,16 +1,17 @@
 // Finding mail and getting around by keyboard: "/" to the search field, a search with its results
 // and an empty one, Escape back to the folder, the next page of the Inbox, "c" for a new message
 // that minimises and keeps its text, a link and an attached file in it; and Milo, who reads the
-// shared mailbox and sees only the setup tabs his rights allow.
+// shared mailbox and sees only the setup tabs his rights allow; a member without a mailbox.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchApp } from "../../lib/app.js";
-import { useServiceDouble } from "../../lib/double.js";
+import { control, useServiceDouble } from "../../lib/double.js";
 import { signIn } from "../../lib/signin.js";
-import { MILO, openMail, row, useMailApp } from "./support.js";
+import { until } from "../../lib/until.js";
+import { MAIL, MILO, openMail, row, useMailApp } from "./support.js";
 
 useServiceDouble();
 const { app } = useMailApp();
@@ -24,10 +25,8 @@ test("Ada searches by keyboard, pages the Inbox and writes in a window that mini
   assert.equal(await search.evaluate((el) => el === document.activeElement), true);
   await page.keyboard.type("has:attachment subject:invoice");
   await page.keyboard.press("Enter");
-  await row(page, "Monthly digest").waitFor({ state: "detached" });
-  assert.deepEqual(await page.getByTestId("thread-row").evaluateAll((rs) => rs.map((r) => r.querySelector("span.min-w-0")?.firstChild?.textContent)), [
-    "Invoice 2024-117 for March",
-  ]);
+  const subjects = () => page.getByTestId("thread-row").evaluateAll((rs) => rs.map((r) => r.querySelector("span.min-w-0")?.firstChild?.textContent));
+  await until("the search results", async () => JSON.stringify(await subjects()) === JSON.stringify(["Invoice 2024-117 for March"]));
   await search.fill("subject:nonexistent-words");
   await search.press("Enter");
   await page.getByText('No results for "subject:nonexistent-words"').waitFor();
@@ -47,6 +46,10 @@ test("Ada searches by keyboard, pages the Inbox and writes in a window that mini
 
   await page.keyboard.press("c");
   const w = page.getByTestId("compose-window");
+  // Suggestions come from two typed characters; picking one adds it.
+  await w.getByLabel("To", { exact: true }).fill("mi");
+  await w.getByRole("option", { name: "Milo Fischer <milo@corvanta.test>" }).click();
+  await w.getByTestId("recipient-chip").filter({ hasText: "Milo Fischer" }).waitFor();
   await w.getByRole("textbox", { name: "Message body" }).click();
   // The compose body is a text field: "c" typed there is text, not another window.
   await page.keyboard.type("Agenda: see the deck");
@@ -78,10 +81,27 @@ test("Milo reads the shared mailbox and sees only the setup tabs his rights allo
   const { page } = milo;
   await openMail(page);
   await row(page, "Integration timeline").waitFor();
+  // A mailbox whose connection fails shows a red dot with the reason.
+  await control("POST", "/__control/email/mailbox-status", { mailboxId: MAIL.mailboxMilo, status: "error", statusReason: "Password no longer accepted" });
+  await page.getByRole("button", { name: "Refresh" }).click();
+  await page.locator('[data-testid="mailbox-status"][title="Password no longer accepted"].bg-red-500').waitFor();
   await page.getByRole("combobox", { name: "Mailbox" }).selectOption({ label: "team@corvanta.test" });
   await row(page, "Partnership enquiry").waitFor();
   const tabs = await page.getByRole("navigation", { name: "Mail setup" }).getByRole("button").allTextContents();
-  assert.deepEqual(tabs, ["Accounts", "Signatures & Rules", "Contacts"]);
+  assert.deepEqual(tabs, ["Accounts", "Signatures & Rules", "Contacts", "Administration"]);
   await page.getByRole("navigation", { name: "Mail setup" }).getByRole("button", { name: "Contacts" }).click();
   await page.getByTestId("email-tab-contacts").waitFor();
+});
+
+test("a member without a mailbox is pointed to Accounts and cannot compose", async () => {
+  const rhea = await launchApp();
+  await signIn(rhea.page, "rhea@corvanta.test");
+  const { page } = rhea;
+  await openMail(page);
+  await page.getByText("No mailbox connected yet — open Accounts to connect one.").waitFor();
+  assert.equal(await page.getByRole("button", { name: "Compose", exact: true }).isDisabled(), true);
+  await page.keyboard.press("c");
+  await page.getByRole("button", { name: "Connect a mailbox to get started" }).click();
+  await page.getByTestId("email-tab-accounts").waitFor();
+  assert.equal(await page.getByTestId("compose-window").count(), 0);
 });

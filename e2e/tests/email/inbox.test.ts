@@ -75,7 +75,8 @@ test("Ada archives, survives a failing bulk call, snoozes three threads and labe
     assert.equal(at, `${tomorrow}, 08:00`);
   }
 
-  // A new label typed into "Label as", applied to the hovered thread.
+  // A new label typed into "Label as", applied to the hovered thread (once the snoozed rows left).
+  await until("the snoozed rows gone", async () => !(await listed(page)).some((r) => chosen.includes(r.split(" ")[0]!)));
   const first = page.getByTestId("thread-row").first();
   const firstId = (await first.getAttribute("data-thread-id"))!;
   await first.hover();
