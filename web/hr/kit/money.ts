@@ -1,0 +1,22 @@
+// HR money: Indian digit grouping in the record's currency, INR when it names none.
+const formats = new Map<string, Intl.NumberFormat | null>();
+
+function formatFor(currency: string): Intl.NumberFormat | null {
+  if (!formats.has(currency)) {
+    let f: Intl.NumberFormat | null = null;
+    try {
+      f = new Intl.NumberFormat("en-IN", { style: "currency", currency, minimumFractionDigits: 2, maximumFractionDigits: 2 });
+    } catch {
+      // A code Intl refuses is shown as written, beside the grouped number.
+    }
+    formats.set(currency, f);
+  }
+  return formats.get(currency)!;
+}
+
+export function formatMoney(amount: number, currency?: string | null): string {
+  const code = (currency || "INR").trim().toUpperCase();
+  const f = formatFor(code);
+  if (f) return f.format(amount);
+  return `${code} ${new Intl.NumberFormat("en-IN", { minimumFractionDigits: 2, maximumFractionDigits: 2 }).format(amount)}`;
+}

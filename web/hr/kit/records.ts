@@ -1,0 +1,88 @@
+// Rules every HR screen shares about a record: its effective status, names with their fall-backs,
+// labels, initials, status badges and reference numbers.
+import type { Designation, Employee } from "./types";
+
+const OPEN_EXIT = ["initiated", "in_progress"];
+
+/** "terminated" when stored so or while an exit case is open; otherwise the stored status. */
+export function effectiveStatus(e: Pick<Employee, "status" | "offboardingCases">): string {
+  if (e.status === "terminated" || (e.offboardingCases ?? []).some((c) => OPEN_EXIT.includes(c.status))) return "terminated";
+  return e.status ?? "active";
+}
+
+export function hasOpenExit(e: Pick<Employee, "offboardingCases">): boolean {
+  return (e.offboardingCases ?? []).some((c) => OPEN_EXIT.includes(c.status));
+}
+
+export const fullName = (e: { firstName?: string | null; lastName?: string | null }) => [e.firstName ?? "", e.lastName ?? ""].join(" ").trim();
+
+export function departmentName(e: Pick<Employee, "department" | "departmentName">): string {
+  return e.department?.name || e.departmentName || "—";
+}
+
+export function designationName(e: Pick<Employee, "designation" | "designationName">): string {
+  return e.designation?.title || e.designation?.name || e.designationName || "—";
+}
+
+export const designationTitle = (d: Pick<Designation, "title" | "name">) => d.title || d.name || "";
+
+/** "full_time" → "full time"; nothing → "—". */
+export const employmentTypeLabel = (t: string | null | undefined) => (t ? t.replace(/_/g, " ") : "—");
+
+const GENDERS: Record<string, string> = { male: "Male", female: "Female", other: "Other", prefer_not_to_say: "Prefer not to say" };
+export const capitalWords = (s: string) =>
+  s
+    .replace(/_/g, " ")
+    .split(" ")
+    .map((w) => (w ? w[0]!.toUpperCase() + w.slice(1) : w))
+    .join(" ");
+export const genderLabel = (g: string | null | undefined) => (!g ? "—" : (GENDERS[g] ?? capitalWords(g)));
+
+/** Initials of the first two words of a name. */
+export function initials(name: string): string {
+  return name
+    .trim()
+    .split(/\s+/)
+    .slice(0, 2)
+    .map((w) => w[0]?.toUpperCase() ?? "")
+    .join("");
+}
+
+export type BadgeTone = "green" | "amber" | "red" | "neutral";
+const TONES: Record<string, BadgeTone> = {
+  active: "green",
+  approved: "green",
+  present: "green",
+  paid: "green",
+  completed: "green",
+  pending: "amber",
+  requested: "amber",
+  draft: "amber",
+  processing: "amber",
+  manager_approved: "amber",
+  rejected: "red",
+  cancelled: "red",
+  inactive: "red",
+  absent: "red",
+  terminated: "red",
+};
+
+/** The badge of a status in every HR list: its tone and label. */
+export function statusBadge(status: string | null | undefined): { tone: BadgeTone; label: string } {
+  if (!status) return { tone: "neutral", label: "unknown" };
+  return { tone: TONES[status] ?? "neutral", label: status === "manager_approved" ? "awaiting hr" : status.replace(/_/g, " ") };
+}
+
+/**
+ * A record's reference: prefix, year of creation (this year when unknown) and the last `n` letters or
+ * digits of its id in capitals, padded with zeros ("REQ-2026-0X1").
+ */
+export function reference(prefix: "REQ" | "APR" | "EXP" | "LN", id: string, createdAt: string | null | undefined, thisYear: number, n = 3): string {
+  const year = createdAt && /^\d{4}/.test(createdAt) ? createdAt.slice(0, 4) : String(thisYear);
+  const tail = id
+    .replace(/[^a-z0-9]/gi, "")
+    .toUpperCase()
+    .slice(-n)
+    .padStart(n, "0");
+  return `${prefix}-${year}-${tail}`;
+}
