@@ -256,15 +256,16 @@ export function CompaniesView() {
                         }
                       />
                     </td>
-                    <td className="max-w-64">
+                    <td className="min-w-40">
+                      {/* Long scraped names wrap rather than run under the next cell. */}
                       <button
                         type="button"
-                        className="block truncate text-left font-medium text-primary hover:underline"
+                        className="block text-left font-medium text-primary [overflow-wrap:anywhere] hover:underline"
                         onClick={() => setTab(`company:${c.id}`)}
                       >
                         {c.name}
                       </button>
-                      <GrowthLink href={c.website} className="block truncate text-xs">
+                      <GrowthLink href={c.website} className="block text-xs [overflow-wrap:anywhere]">
                         {c.domain ?? c.website}
                       </GrowthLink>
                     </td>

@@ -67,7 +67,7 @@ export default function GrowthPage() {
           </>
         ) : null}
       </nav>
-      <main className="min-w-0 flex-1 overflow-y-auto">
+      <div className="min-w-0 flex-1 overflow-y-auto">
         {shown.kind === "company" ? (
           <CompanyPage key={shown.id} id={shown.id} />
         ) : shown.kind === "campaign" ? (
@@ -75,7 +75,7 @@ export default function GrowthPage() {
         ) : (
           <SectionView id={shown.section} label={listed.find((s) => s.id === shown.section)?.label ?? ""} />
         )}
-      </main>
+      </div>
     </div>
   );
 }

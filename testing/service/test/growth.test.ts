@@ -40,6 +40,8 @@ test("rights: each section wants its permission, mutations their own, and the lo
     ["sales starts a campaign for discovery", U.member, "POST", "/growth/campaigns", { name: "Mine", status: "ACTIVE" }, 201],
     ["sales cannot change ICP profiles", U.member, "POST", "/growth/icp", { name: "X" }, 403],
     ["sales cannot read the audit log", U.member, "GET", "/growth/audit", undefined, 403],
+    ["sales reads the team to assign owners", U.member, "GET", "/growth/users", undefined, 200],
+    ["a viewer does not", U.recruiter, "GET", "/growth/users", undefined, 403],
     ["the owner's * covers all", U.admin, "GET", "/growth/audit", undefined, 200],
   ];
   for (const [what, user, method, path, body, status] of cases) {

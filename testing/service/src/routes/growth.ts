@@ -107,8 +107,8 @@ export function register(ctx: Ctx): void {
     who: Person;
     orgId: string;
   }
-  /** The caller when they hold `growth.access` and the wanted permission, else answers itself. */
-  const gate = (req: Request, res: Reply, wanted: string): Caller | undefined => {
+  /** The caller when they hold `growth.access` and the wanted permission (or one of them), else answers itself. */
+  const gate = (req: Request, res: Reply, wanted: string | string[]): Caller | undefined => {
     const user = ctx.auth.require(req, res);
     if (!user) return undefined;
     const orgId = ctx.auth.org(req, user);
@@ -119,8 +119,9 @@ export function register(ctx: Ctx): void {
     }
     const role = ctx.store.roles.get(m.roleId);
     const perms = role?.isSuperAdmin ? ["*"] : (role?.permissions ?? []);
-    if (!grantsArea(perms, "growth.access") || !grantsArea(perms, wanted)) {
-      res.error(403, `Missing permission: ${wanted}`, "FORBIDDEN");
+    const any = typeof wanted === "string" ? [wanted] : wanted;
+    if (!grantsArea(perms, "growth.access") || !any.some((w) => grantsArea(perms, w))) {
+      res.error(403, `Missing permission: ${any.join(" or ")}`, "FORBIDDEN");
       return undefined;
     }
     const g = orgState(orgId);
@@ -490,14 +491,7 @@ export function register(ctx: Ctx): void {
     res.json(campaignView(a.g, req.params.id!));
   });
   // Starting a discovery creates its campaign, so discovery runners may create one too.
-  const mayCreateCampaign = (req: Request, res: Reply) => {
-    const probe = ctx.auth.user(req);
-    const orgId = probe && ctx.auth.org(req, probe);
-    const m = probe && orgId ? membershipOf(ctx.store, orgId, probe.id) : undefined;
-    const role: Role | undefined = m ? ctx.store.roles.get(m.roleId) : undefined;
-    const perms = role?.isSuperAdmin ? ["*"] : (role?.permissions ?? []);
-    return gate(req, res, grantsArea(perms, "growth.campaign.edit") ? "growth.campaign.edit" : "growth.discovery.run");
-  };
+  const mayCreateCampaign = (req: Request, res: Reply) => gate(req, res, ["growth.campaign.edit", "growth.discovery.run"]);
   r.post("/growth/campaigns", (req, res) => {
     const a = mayCreateCampaign(req, res);
     if (!a) return;
@@ -754,8 +748,9 @@ export function register(ctx: Ctx): void {
   });
 
   // ---- team and audit ----
+  // Whoever assigns owners to companies reads the team too.
   r.get("/growth/users", (req, res) => {
-    const a = gate(req, res, "growth.team.view");
+    const a = gate(req, res, ["growth.team.view", "growth.company.edit"]);
     if (a) res.json(a.g.users);
   });
   r.get("/growth/users/me", (req, res) => {

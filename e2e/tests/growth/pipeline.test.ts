@@ -1,0 +1,45 @@
+// The pipeline board: a card dragged with the mouse to "Qualified" moves the company on the
+// service and is still there after the app reloads.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { useServiceDouble } from "../../lib/double.js";
+import { useSignedInApp } from "../../lib/shared.js";
+import { until } from "../../lib/until.js";
+import { asSales, growthApi, openGrowth, SALES, shots } from "./support.js";
+import type { Locator, Page } from "playwright-core";
+
+useServiceDouble();
+const app = useSignedInApp(SALES);
+
+async function drag(page: Page, card: Locator, target: Locator) {
+  const a = (await card.boundingBox())!;
+  const b = (await target.boundingBox())!;
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(a.x + a.width / 2 + 12, a.y + a.height / 2 + 12, { steps: 4 });
+  await page.mouse.move(b.x + b.width / 2, b.y + 60, { steps: 10 });
+  await page.mouse.up();
+}
+
+test("a card dragged to Qualified is moved and stays after a reload", async () => {
+  await asSales();
+  const { page } = await app();
+  await openGrowth(page, "Pipeline");
+  const column = (name: string) => page.getByRole("list", { name, exact: true });
+  const card = column("Discovered").getByRole("listitem").first();
+  await card.waitFor();
+  const id = (await card.getAttribute("data-company-id"))!;
+  const name = (await card.getByRole("button").textContent())!;
+  await shots(page, "pipeline");
+  await drag(page, card, column("Qualified"));
+  await column("Qualified").locator(`[data-company-id="${id}"]`).waitFor();
+  await until("the move reaches the service", async () => (await growthApi("GET", `/companies/${id}`)).stage === "QUALIFIED");
+  const events = (await growthApi("GET", `/companies/${id}`)).pipelineEvents;
+  assert.deepEqual([events[0].fromStage, events[0].toStage, events[0].source], ["DISCOVERED", "QUALIFIED", "pipeline"]);
+
+  await page.reload();
+  await page.getByTestId("layout").waitFor();
+  await openGrowth(page, "Pipeline");
+  await column("Qualified").locator(`[data-company-id="${id}"]`).getByText(name).waitFor();
+  assert.equal(await column("Discovered").locator(`[data-company-id="${id}"]`).count(), 0);
+});
