@@ -1,9 +1,10 @@
-// The organisation's own records from the administration view: the overview's figures and
-// attention list, the workspace search, a new workspace, an invitation resent and revoked, a
-// client added, renamed and removed after its confirmation, and the notification status lines.
+// The organisation's own records from the administration view: the overview's figures (a failing
+// source costs only its own card) and attention list, the workspace search, a new workspace, an
+// invitation resent and revoked, a table that failed to load and is retried, a client added,
+// renamed and removed after its confirmation, and the notification status lines.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { control, useServiceDouble } from "../../lib/double.js";
+import { control, double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { apiAs } from "../projects/support.js";
@@ -16,8 +17,14 @@ test("Ada reads the overview, creates a workspace, resends and revokes an invita
   const roles: Array<{ id: string; name: string }> = await apiAs(ADA, "GET", `/organisations/${ORG}/roles`);
   await apiAs(ADA, "POST", `/organisations/${ORG}/members/invite`, { email: "ivy@corvanta.test", roleId: roles.find((r) => r.name === "Member")!.id });
   const { page } = await signedIn();
+  // One failing source: only its own card loses its figure.
+  await double.fault({ path: "/hrms/overview", kind: "status", status: 500, times: 1 });
+  await double.fault({ path: `/organisations/${ORG}/clients`, method: "GET", kind: "status", status: 500 });
 
   await openSection(page, "Overview");
+  const employees = page.getByRole("button", { name: "Employees", exact: true });
+  await employees.getByText("HRMS unavailable").waitFor();
+  assert.equal(await employees.getByTestId("figure-value").textContent(), "—");
   const members = page.getByRole("button", { name: "Members", exact: true });
   await members.getByTestId("figure-value").filter({ hasText: /^\d+$/ }).waitFor();
   await page
@@ -47,6 +54,9 @@ test("Ada reads the overview, creates a workspace, resends and revokes an invita
   assert.doesNotMatch((await invitation.textContent()) ?? "", /pending/);
 
   const clients = page.getByTestId("table-clients");
+  await clients.getByText("Couldn't load this data.").waitFor();
+  await double.clearFaults();
+  await clients.getByRole("button", { name: "Retry" }).click();
   await page.getByRole("button", { name: "Add client" }).click();
   let dialog = page.getByRole("dialog", { name: "Add client" });
   await dialog.getByLabel("Name").fill("Halcyon");
