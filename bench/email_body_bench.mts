@@ -5,7 +5,7 @@
 import { readFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { startDouble } from "../testing/service/src/server.ts";
-import { launchApp } from "../e2e/lib/app.ts";
+import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
 import { signIn } from "../e2e/lib/signin.ts";
 
 const ROUNDS = Number(process.env.ROUNDS ?? 9);
@@ -19,7 +19,8 @@ for (let i = 0; html.length < 1_000_000 || i < 2000; i++) html += row(i);
 html += "</table>";
 const rows = (html.match(/<tr>/g) ?? []).length;
 
-const d = await startDouble({ port: 3000 });
+const d = await startDouble({ port: 0 });
+setServiceOrigin(`http://localhost:${d.port}`);
 const post = (path: string, body: unknown) =>
   fetch(d.url + path, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) }).then((r) => r.json());
 // The large message first, then a short answer in the same thread, so the large one shows collapsed.

@@ -4,13 +4,14 @@
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/email_folder_bench.mts
 import { loadavg } from "node:os";
 import { startDouble } from "../testing/service/src/server.ts";
-import { launchApp } from "../e2e/lib/app.ts";
+import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
 import { PASSWORD, signIn } from "../e2e/lib/signin.ts";
 
 const ROUNDS = Number(process.env.ROUNDS ?? 9);
 const ORG = "000000a1-0000-4000-8000-000000000001";
 const MAILBOX = "0000e4a1-0000-4000-8000-000000000001";
-const d = await startDouble({ port: 3000 });
+const d = await startDouble({ port: 0 });
+setServiceOrigin(`http://localhost:${d.port}`);
 const app = await launchApp();
 try {
   const { page } = app;
