@@ -28,7 +28,8 @@ test("review actions lower the counts; batch research and a report", async () =>
     .first();
   const company = (await card.getByRole("button").first().textContent())!;
   await card.getByRole("button", { name: "Add email" }).click();
-  const dialog = page.getByRole("dialog", { name: `Add email — ${company}` });
+  const dialog = page.getByRole("dialog");
+  assert.equal(await dialog.getByRole("heading").textContent(), `Add email — ${company}`);
   await dialog.getByLabel("Email").fill("nobody");
   assert.equal(await dialog.getByRole("button", { name: "Add email" }).isDisabled(), true, "an address needs an at-sign");
   await dialog.getByLabel("Email").fill("boss@example.test");

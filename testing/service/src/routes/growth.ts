@@ -664,7 +664,11 @@ export function register(ctx: Ctx): void {
     const openByCategory: Record<string, number> = Object.fromEntries(REVIEW_CATEGORIES.map((c) => [c, 0]));
     for (const x of open) openByCategory[x.category]!++;
     const cat = req.query.get("category");
-    const list = open.filter((x) => !cat || x.category === cat).sort((x, y) => y.createdAt.localeCompare(x.createdAt) || x.id.localeCompare(y.id));
+    const name = (x: ReviewItem) => a.g.companies.get(x.companyId)!.name;
+    // Newest first; items of the same moment by company and category, so the order holds between reads.
+    const list = open
+      .filter((x) => !cat || x.category === cat)
+      .sort((x, y) => y.createdAt.localeCompare(x.createdAt) || name(x).localeCompare(name(y)) || x.category.localeCompare(y.category));
     const page = paged(req, list, 20);
     res.json({ ...page, items: page.items.map((x) => reviewView(a.g, x)), openByCategory });
   });
