@@ -1,5 +1,6 @@
 // AI help with mail: a summary in the reader's panel, a drafted reply opening a Reply window with the
-// answer as its body, the panel's message when the assistant is down, and the conversation archived.
+// answer as its body, the panel's message when the assistant is down, and conversations archived and snoozed from
+// their view.
 import { test } from "node:test";
 import { control, useServiceDouble } from "../../lib/double.js";
 import { openMail, row, useMailApp } from "./support.js";
@@ -30,4 +31,9 @@ test("Ada has a message summarised, a reply drafted, and is told when AI is down
   await page.getByTestId("thread-view").getByRole("button", { name: "Archive", exact: true }).click();
   await row(page, "Monthly digest").waitFor();
   await row(page, "Invoice 2024-117 for March").waitFor({ state: "detached" });
+  // Snoozed from the conversation: back to the list, which no longer holds it.
+  await row(page, "Monthly digest").click();
+  await page.getByTestId("thread-view").getByRole("button", { name: "Snooze until tomorrow" }).click();
+  await page.getByTestId("thread-list").waitFor();
+  await row(page, "Monthly digest").waitFor({ state: "detached" });
 });

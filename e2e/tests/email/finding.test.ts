@@ -34,6 +34,12 @@ test("Ada searches by keyboard, pages the Inbox and writes in a window that mini
   assert.equal(await search.inputValue(), "");
   await row(page, "Monthly digest").waitFor();
 
+  // A label made from the left column.
+  await page.getByRole("button", { name: "Create label" }).click();
+  await page.getByRole("textbox", { name: "Label name" }).fill("Quarter close");
+  await page.getByRole("textbox", { name: "Label name" }).press("Enter");
+  await page.getByRole("navigation", { name: "Labels" }).getByRole("button", { name: "Quarter close" }).waitFor();
+
   await page
     .getByTestId("loaded-count")
     .filter({ hasText: /^50\+$/ })
@@ -50,6 +56,8 @@ test("Ada searches by keyboard, pages the Inbox and writes in a window that mini
   await w.getByLabel("To", { exact: true }).fill("mi");
   await w.getByRole("option", { name: "Milo Fischer <milo@corvanta.test>" }).click();
   await w.getByTestId("recipient-chip").filter({ hasText: "Milo Fischer" }).waitFor();
+  await w.getByRole("button", { name: "Cc Bcc" }).click();
+  await w.getByLabel("Bcc", { exact: true }).waitFor();
   await w.getByRole("textbox", { name: "Message body" }).click();
   // The compose body is a text field: "c" typed there is text, not another window.
   await page.keyboard.type("Agenda: see the deck");
@@ -63,6 +71,9 @@ test("Ada searches by keyboard, pages the Inbox and writes in a window that mini
   await dialog.getByLabel("Link URL").fill("https://example.com/deck");
   await dialog.getByRole("button", { name: "Save" }).click();
   await w.getByRole("textbox", { name: "Message body" }).locator('a[href="https://example.com/deck"]').waitFor();
+  await page.keyboard.press("End");
+  await w.getByRole("button", { name: "Emoji" }).click();
+  await w.getByRole("textbox", { name: "Message body" }).getByText("🙂").waitFor();
 
   const dir = mkdtempSync(join(tmpdir(), "corvanta-mail-attach-"));
   writeFileSync(join(dir, "agenda.txt"), "1. Numbers\n2. Plans\n");
