@@ -334,6 +334,19 @@ export function Canvas(props: CanvasProps) {
   );
 
   const z = viewport.zoom;
+  // The pan layer is composited so a pan moves it without repainting; the browser keeps such a
+  // layer at the scale it was first drawn at, so after a zoom it is drawn without it for two frames
+  // and composited again, drawn sharp at the new scale.
+  const [rasterZoom, setRasterZoom] = useState(z);
+  useEffect(() => {
+    if (rasterZoom === z) return;
+    let second = 0;
+    const first = requestAnimationFrame(() => (second = requestAnimationFrame(() => setRasterZoom(z))));
+    return () => {
+      cancelAnimationFrame(first);
+      cancelAnimationFrame(second);
+    };
+  }, [z, rasterZoom]);
   const single = selection.length === 1 ? objects.get(selection[0]!) : undefined;
   const selBoxes = selection.map((id) => objects.get(id)).filter((o): o is BoardObject => !!o && !isLine(o));
   const selBounds = boundsOf(selBoxes);
@@ -363,7 +376,11 @@ export function Canvas(props: CanvasProps) {
       onContextMenu={(e) => e.preventDefault()}
     >
       <DotGrid grid={grid} x={viewport.x} y={viewport.y} size={size} />
-      <div data-testid="world-pan" className="absolute left-0 top-0 will-change-transform" style={{ transform: `translate(${viewport.x}px, ${viewport.y}px)` }}>
+      <div
+        data-testid="world-pan"
+        className={`absolute left-0 top-0 ${rasterZoom === z ? "will-change-transform" : ""}`}
+        style={{ transform: `translate(${viewport.x}px, ${viewport.y}px)` }}
+      >
         <div data-testid="world" className="absolute left-0 top-0 origin-top-left" style={{ transform: `scale(${z})` }}>
           <LinesLayer lines={lines} objects={objects} selection={selSet} />
           {(["box", "chips", "link"] as const).map((part) =>

@@ -64,37 +64,51 @@ function pathOf(r: Route, hops: Hop[]): string {
   return d;
 }
 
+type End = "start" | "end";
+/** A cap's marker: one per kind of cap, end and colour, shared by every line drawn with it. */
+export const capMarkerId = (cap: Cap, end: End, color: string) =>
+  `wb-cap-${end}-${cap}-${color.replace(/[^a-zA-Z0-9]/g, (c) => "_" + c.charCodeAt(0).toString(16))}`;
+
+function CapMarker({ cap, end, color }: { cap: Cap; end: End; color: string }) {
+  return (
+    <marker
+      id={capMarkerId(cap, end, color)}
+      viewBox="0 0 10 8"
+      markerWidth={10}
+      markerHeight={8}
+      refX={TIP[cap]}
+      refY={4}
+      orient={end === "start" ? "auto-start-reverse" : "auto"}
+      markerUnits="userSpaceOnUse"
+    >
+      <CapShape cap={cap} color={color} />
+    </marker>
+  );
+}
+
+/** The markers the lines use, each once. */
+export function capMarkers(lines: readonly BoardObject[]): Array<{ cap: Cap; end: End; color: string }> {
+  const out = new Map<string, { cap: Cap; end: End; color: string }>();
+  for (const l of lines) {
+    if (l.type === "PEN") continue;
+    const st = l.style ?? {};
+    const color = drawnColour(st.stroke, DEFAULT_LINE);
+    const caps = capsOf(st);
+    for (const end of ["start", "end"] as const) if (caps[end] !== "none") out.set(capMarkerId(caps[end], end, color), { cap: caps[end], end, color });
+  }
+  return [...out.values()];
+}
+
 const LineShape = memo(function LineShape({ line, route, hops, selected }: { line: BoardObject; route: Route; hops: Hop[]; selected: boolean }) {
   const st = line.style ?? {};
   const color = drawnColour(st.stroke, DEFAULT_LINE);
   const width = st.strokeWidth ?? 1.8;
   const dash = st.dash ?? (st.dashed ? "dashed" : "solid");
   const caps = capsOf(st);
-  const id = `wb-cap-${line.id}`;
   const label: Point | null = st.label ? labelPosition(route.points) : null;
   const size = st.fontSize ?? 14;
   return (
     <g data-line-id={line.id} opacity={st.opacity ?? 1}>
-      <defs>
-        {(["start", "end"] as const).map(
-          (end) =>
-            caps[end] !== "none" && (
-              <marker
-                key={end}
-                id={`${id}-${end}`}
-                viewBox="0 0 10 8"
-                markerWidth={10}
-                markerHeight={8}
-                refX={TIP[caps[end]]}
-                refY={4}
-                orient={end === "start" ? "auto-start-reverse" : "auto"}
-                markerUnits="userSpaceOnUse"
-              >
-                <CapShape cap={caps[end]} color={color} />
-              </marker>
-            ),
-        )}
-      </defs>
       {selected && <path d={pathOf(route, hops)} fill="none" stroke="#1769e8" strokeOpacity={0.25} strokeWidth={width + 6} />}
       <path
         d={pathOf(route, hops)}
@@ -103,8 +117,8 @@ const LineShape = memo(function LineShape({ line, route, hops, selected }: { lin
         strokeWidth={width}
         strokeDasharray={dash === "dashed" ? "6 4" : dash === "dotted" ? `0.01 ${Math.max(4.5, 3 * width)}` : undefined}
         strokeLinecap={dash === "dotted" ? "round" : undefined}
-        markerStart={caps.start !== "none" ? `url(#${id}-start)` : undefined}
-        markerEnd={caps.end !== "none" ? `url(#${id}-end)` : undefined}
+        markerStart={caps.start !== "none" ? `url(#${capMarkerId(caps.start, "start", color)})` : undefined}
+        markerEnd={caps.end !== "none" ? `url(#${capMarkerId(caps.end, "end", color)})` : undefined}
       />
       {label && (
         <text
@@ -165,6 +179,11 @@ export const LinesLayer = memo(function LinesLayer({ lines, objects, selection }
   }
   return (
     <svg className="pointer-events-none absolute left-0 top-0 overflow-visible" width={1} height={1} aria-hidden>
+      <defs>
+        {capMarkers(lines).map((m) => (
+          <CapMarker key={capMarkerId(m.cap, m.end, m.color)} {...m} />
+        ))}
+      </defs>
       {lines.map((l) => {
         if (l.type === "PEN") return <PenShape key={l.id} o={l} selected={selection.has(l.id)} />;
         const r = routes.get(l.id);
