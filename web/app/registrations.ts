@@ -3,6 +3,7 @@
 // modules themselves load on use.
 import { registerDialog } from "@/shell/dialog-registry";
 import { registerDetailsPanel } from "@/shell/details-panels";
+import { registerRecruitingPanels } from "@/recruiting/panels";
 import { lazyModule } from "@/shell/lazy-module";
 import { registerPageMap } from "./pages";
 
@@ -11,6 +12,8 @@ export function registerAreas(): void {
   // Recruiting's dialogs for the recruiter home.
   registerDialog("recruiting.job-create", () => import("@/recruiting/JobFormDialog"));
   registerDialog("recruiting.candidate-create", () => import("@/recruiting/CandidateDialog"));
+  // Recruiting's boards for administration's Recruitment section.
+  registerRecruitingPanels();
   // Administration's end state after deleting the organisation, kept while the gate moves off it.
   registerDialog("admin.organisation-deleted", () => import("@/admin/DeletedDialog"));
   registerDetailsPanel(
