@@ -123,7 +123,10 @@ export function aiBadge(p: AiPolicyFlags | null | undefined): "Enabled" | "Local
 
 // ---- Security posture
 
-export function mfaPosture(p: { required?: boolean; enforcedAt?: string | null } | null | undefined, now = Date.now()): "Optional" | "Grace period" | "Enforced" {
+export function mfaPosture(
+  p: { required?: boolean; enforcedAt?: string | null } | null | undefined,
+  now = Date.now(),
+): "Optional" | "Grace period" | "Enforced" {
   if (!p?.required) return "Optional";
   return p.enforcedAt && Date.parse(p.enforcedAt) > now ? "Grace period" : "Enforced";
 }
@@ -140,7 +143,11 @@ export function mailPosture(server: { enabled?: boolean } | null | undefined): "
 }
 
 /** Members whose role holds any permission of the `admin` module. */
-export function privilegedMembers<M extends { role?: { id: string } | null }>(members: readonly M[], roles: readonly RoleLike[], catalogue: readonly CatalogueEntry[]): M[] {
+export function privilegedMembers<M extends { role?: { id: string } | null }>(
+  members: readonly M[],
+  roles: readonly RoleLike[],
+  catalogue: readonly CatalogueEntry[],
+): M[] {
   const adminIds = new Set(catalogue.filter((p) => p.module === "admin").map((p) => p.id));
   const holds = (id: string) => adminIds.has(id) || id === "*" || id.startsWith("admin.");
   const privileged = new Set(roles.filter((r) => (r.rolePermissions ?? []).some((p) => holds(p.permissionId))).map((r) => r.id));

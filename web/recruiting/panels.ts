@@ -2,7 +2,7 @@
 import { registerPanel } from "@/shell/panel-registry";
 
 export function registerRecruitingPanels(): void {
-  registerPanel("recruiting.jobs", () => import("./JobsPage").then((m) => ({ default: m.JobsBody })));
-  registerPanel("recruiting.candidates", () => import("./TalentPoolPage").then((m) => ({ default: m.TalentPoolBody })));
-  registerPanel("recruiting.sessions", () => import("./InterviewsPage").then((m) => ({ default: m.InterviewsBody })));
+  registerPanel("recruiting.jobs", async () => ({ default: (await import("./JobsPage")).JobsBody }));
+  registerPanel("recruiting.candidates", async () => ({ default: (await import("./TalentPoolPage")).TalentPoolBody }));
+  registerPanel("recruiting.sessions", async () => ({ default: (await import("./InterviewsPage")).InterviewsBody }));
 }
