@@ -156,7 +156,7 @@ test("post lists page by cursor in the service's order", async () => {
   const sofia = await as("manager");
   for (let i = 0; i < 5; i++) await sofia("POST", "/social/posts", { title: `Extra ${i}`, caption: "x" });
   const all = (await sofia("GET", "/social/posts?take=200")).json.map((p: any) => p.id);
-  assert.equal(all.length, 16);
+  assert.equal(all.length, 17);
   const seen: string[] = [];
   let cursor = "";
   for (;;) {

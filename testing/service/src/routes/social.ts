@@ -29,6 +29,7 @@ import {
   type SocialState,
   type Version,
 } from "../social/model.ts";
+import { registerEngagement } from "../social/engage-routes.ts";
 import { SOCIAL_ORG, bulkMedia, extraAccounts, seedSocial, seedSocialTeam, type SeedFile } from "../social/seed.ts";
 
 const KEY = "social";
@@ -103,6 +104,7 @@ export function register(ctx: Ctx): void {
     }
     return m;
   };
+  registerEngagement(ctx, { S, needs });
   const body = (req: Request): Record<string, any> => (req.body && typeof req.body === "object" && !Array.isArray(req.body) ? req.body : {});
   const text = (v: unknown) => (typeof v === "string" ? v.trim() : "");
 
