@@ -43,6 +43,9 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   email: page(() => import("@/email/EmailPage")),
   admin: page(() => import("@/admin/AdminPage")),
   growth: page(() => import("@/growth/GrowthPage")),
+  hrms: page(() => import("@/hr/hub/HrmsPage")),
+  departments: page(() => import("@/hr/departments/DepartmentsPage")),
+  designations: page(() => import("@/hr/departments/DesignationsPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

@@ -1,0 +1,6 @@
+// The modules of this half of HR in the hub's tab registry; later modules register theirs beside.
+import { registerHubTab } from "./registry";
+
+registerHubTab("overview", () => import("../overview/OverviewTab"));
+registerHubTab("employees", () => import("../employees/DirectoryTab"));
+registerHubTab("departments", () => import("../departments/DepartmentsTab"));

@@ -1,0 +1,124 @@
+// Views every HR module shares: the status badge, the error with "Retry", the no-access and
+// no-record states, a card of figures, the employee photo read from its stored file, and the
+// "Cannot delete" dialog.
+import type { ReactNode } from "react";
+import { errorMessage } from "@/api/errors";
+import { fetchFileBlob, useBlobUrl } from "@/files";
+import { Button } from "@/ui/button";
+import { Dialog } from "@/ui/dialog";
+import { ErrorPanel } from "@/ui/misc";
+import { initials, statusBadge, type BadgeTone } from "./records";
+
+const TONE: Record<BadgeTone, string> = {
+  green: "bg-green-100 text-green-800 dark:bg-green-900/50 dark:text-green-200",
+  amber: "bg-amber-100 text-amber-900 dark:bg-amber-900/50 dark:text-amber-200",
+  red: "bg-red-100 text-red-800 dark:bg-red-900/50 dark:text-red-200",
+  neutral: "bg-surface-elevated text-text-secondary",
+};
+
+export function StatusBadge({ status }: { status: string | null | undefined }) {
+  const b = statusBadge(status);
+  return (
+    <span
+      data-testid="status-badge"
+      data-tone={b.tone}
+      className={`inline-flex items-center whitespace-nowrap rounded-full px-2 py-0.5 text-xs font-medium capitalize ${TONE[b.tone]}`}
+    >
+      {b.label}
+    </span>
+  );
+}
+
+export function HrError({ error, onRetry, fallback }: { error: unknown; onRetry: () => void; fallback?: string }) {
+  return <ErrorPanel title={fallback ?? "Couldn't load this page"} message={errorMessage(error, fallback)} onRetry={onRetry} />;
+}
+
+export function NoEmployeeRecord() {
+  return <p className="p-6 text-sm text-text-muted">No employee record</p>;
+}
+
+export function StatCard({ label, value, testId, children }: { label: string; value: ReactNode; testId?: string; children?: ReactNode }) {
+  return (
+    <div data-testid={testId} className="rounded-lg border border-border bg-surface p-4 text-text">
+      <div className="text-xs font-medium uppercase tracking-wide text-text-muted">{label}</div>
+      <div className="mt-1 text-2xl font-semibold tabular-nums" data-testid={testId ? `${testId}-value` : undefined}>
+        {value}
+      </div>
+      {children}
+    </div>
+  );
+}
+
+export function EmployeePhoto({ name, fileId, size = 32 }: { name: string; fileId: string | null | undefined; size?: number }) {
+  const blob = useBlobUrl(fileId ? `hr-photo:${fileId}` : null, (signal) => fetchFileBlob(fileId!, signal));
+  const style = { width: size, height: size };
+  if (blob.url) return <img src={blob.url} alt="" style={style} data-testid="employee-photo" className="shrink-0 rounded-full object-cover" />;
+  return (
+    <span
+      style={{ ...style, fontSize: size / 2.6 }}
+      aria-hidden
+      className="inline-flex shrink-0 items-center justify-center rounded-full bg-primary-subtle font-semibold text-primary"
+    >
+      {initials(name) || "?"}
+    </span>
+  );
+}
+
+/** Says why an entry that still has employees cannot go, and who they are. */
+export function CannotDeleteDialog({ title, text, names, onClose }: { title: string; text: string; names: string[]; onClose: () => void }) {
+  return (
+    <Dialog open title={title} onOpenChange={(o) => (o ? null : onClose())}>
+      <p className="text-sm">{text}</p>
+      {names.length ? (
+        <ul className="mt-3 max-h-48 list-disc overflow-auto pl-5 text-sm" data-testid="assigned-list">
+          {names.map((n, i) => (
+            <li key={`${n}-${i}`}>{n}</li>
+          ))}
+        </ul>
+      ) : null}
+      <div className="mt-4 flex justify-end">
+        <Button onClick={onClose}>Understood</Button>
+      </div>
+    </Dialog>
+  );
+}
+
+/** A labelled select of the HR forms. */
+export function Choice({
+  label,
+  value,
+  onChange,
+  options,
+  disabled,
+  hint,
+  testId,
+}: {
+  label: string;
+  value: string;
+  onChange: (v: string) => void;
+  options: ReadonlyArray<readonly [string, string]>;
+  disabled?: boolean;
+  hint?: string | null;
+  testId?: string;
+}) {
+  return (
+    <label className="flex flex-col gap-1 text-sm">
+      <span className="font-medium">{label}</span>
+      <select
+        aria-label={label}
+        data-testid={testId}
+        disabled={disabled}
+        value={value}
+        onChange={(e) => onChange(e.target.value)}
+        className="h-9 rounded-md border border-border bg-background px-2 text-sm disabled:opacity-60"
+      >
+        {options.map(([v, l]) => (
+          <option key={v} value={v}>
+            {l}
+          </option>
+        ))}
+      </select>
+      {hint ? <span className="text-xs text-text-muted">{hint}</span> : null}
+    </label>
+  );
+}
