@@ -1,7 +1,9 @@
-// The timeline export. Titles are written as they are (a leading "=" is not escaped).
+// The timeline export: titles and assignees always quoted, through the one writer's cell rule, so a
+// title a spreadsheet would read as a formula is written as text.
+import { csvField } from "@/files/csv";
 import type { Task } from "./tasks";
 
-const quote = (s: string) => `"${s.replace(/"/g, '""')}"`;
+const quote = (s: string) => csvField(s, "always");
 
 export function timelineCsv(tasks: readonly Task[], assigneeName: (id: string | null | undefined) => string): string {
   const lines = ["Task,Status,Priority,Assignee,Start,Due"];

@@ -208,13 +208,13 @@ it.each([
 });
 
 describe("CSV", () => {
-  it("quotes titles and assignees, doubles inner quotes, cuts dates to 10 characters", () => {
+  it("quotes titles and assignees, doubles inner quotes, writes a formula-like title as text, cuts dates to 10 characters", () => {
     const csv = timelineCsv(
       [t({ title: 'Say "hi", then go', assigneeId: "u1", startDate: "2026-12-01T10:00:00Z", dueDate: "2026-12-02" }), t({ title: "=1+1" })],
       (id) => (id === "u1" ? 'Ada "A" L' : ""),
     );
     expect(csv).toBe(
-      'Task,Status,Priority,Assignee,Start,Due\n"Say ""hi"", then go",todo,medium,"Ada ""A"" L",2026-12-01,2026-12-02\n"=1+1",todo,medium,"",,\n',
+      'Task,Status,Priority,Assignee,Start,Due\n"Say ""hi"", then go",todo,medium,"Ada ""A"" L",2026-12-01,2026-12-02\n"\'=1+1",todo,medium,"",,\n',
     );
   });
   it.each([

@@ -10,12 +10,14 @@ import { launchApp } from "../../lib/app.js";
 import { control, useServiceDouble } from "../../lib/double.js";
 import { signIn } from "../../lib/signin.js";
 import { until } from "../../lib/until.js";
-import { SHOTS } from "./support.js";
+import { APOLLO, SHOTS, apiAs } from "./support.js";
 
 useServiceDouble();
 
 test("the seeded timeline draws and exports", async () => {
   const dir = mkdtempSync(join(tmpdir(), "corvanta-timeline-")) + "/";
+  // A title a spreadsheet would run as a formula.
+  await apiAs("ada@corvanta.test", "POST", "/tasks", { projectId: APOLLO, title: "=HYPERLINK(\"http://x.test\")" });
   const { page } = await launchApp({ env: { CORVANTA_TEST_SAVE_PATH: dir } });
   await signIn(page, "ada@corvanta.test");
   await page.getByRole("button", { name: "Timeline" }).first().click();
@@ -53,6 +55,7 @@ test("the seeded timeline draws and exports", async () => {
     csv.some((l) => l.startsWith('"Wireframes",done,high,"Ada Lindqvist",')),
     csv.join("\n"),
   );
+  assert.ok(csv.includes(`"'=HYPERLINK(""http://x.test"")",todo,medium,"",,`), csv.join("\n"));
 
   await page.evaluate(() => document.documentElement.classList.add("dark"));
   await page.screenshot({ path: `${SHOTS}/timeline-dark.png` });
