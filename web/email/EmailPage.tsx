@@ -12,6 +12,7 @@ import { useComposeStore } from "./compose-store";
 import { ComposeWindows } from "./ComposeWindow";
 import { DraftRows } from "./DraftRows";
 import { FOLDERS, folderCounts, isFolder } from "./rules";
+import { SetupTab } from "./setup/SetupTab";
 import { ThreadList } from "./ThreadList";
 import { ThreadView } from "./ThreadView";
 import type { ComposeSeed, Mailbox } from "./types";
@@ -141,7 +142,7 @@ export default function EmailPage() {
   };
 
   const main = () => {
-    if (!folder) return <div data-testid={`email-tab-${tab}`} className="flex-1" />;
+    if (!folder) return <SetupTab tab={tab} mailbox={mailbox} mailboxes={boxes} />;
     if (!mailbox) {
       if (mailboxes.isLoading) return <p className="p-4 text-sm text-text-muted">Loading mail…</p>;
       return <p className="p-4 text-sm text-text-muted">No mailbox connected yet — open Accounts to connect one.</p>;

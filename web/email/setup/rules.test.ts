@@ -180,6 +180,13 @@ describe("pending connection", () => {
     expect(pendingStep(pendingStep(failed, { type: "confirm" }), { type: "confirmed" }).token).toBeNull();
     expect(pendingStep(failed, { type: "cancelled" }).token).toBeNull();
   });
+
+  it.each([
+    [{ token: null, busy: false, error: null }, "new", "new"],
+    [{ token: "old", busy: false, error: CONFIRM_FAILED }, "new", "new"],
+    [{ token: "old", busy: false, error: CONFIRM_FAILED }, null, "old"],
+    [{ token: "old", busy: true, error: null }, "new", "old"],
+  ])("a link arriving over %j with %j leaves %j", (s, found, token) => expect(pendingStep(s, { type: "found", token: found }).token).toBe(token));
 });
 
 describe("contacts filter", () => {

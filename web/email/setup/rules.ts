@@ -146,13 +146,16 @@ export interface PendingState {
   error: string | null;
 }
 
-export type PendingEvent = { type: "confirm" } | { type: "confirmed" } | { type: "failed" } | { type: "cancelled" };
+export type PendingEvent = { type: "found"; token: string | null } | { type: "confirm" } | { type: "confirmed" } | { type: "failed" } | { type: "cancelled" };
 
 export const CONFIRM_FAILED = "Confirmation failed — try connecting again.";
 
 /** The banner: a failed confirmation keeps the token (and says so); success and Cancel clear it. */
 export function pendingStep(s: PendingState, e: PendingEvent): PendingState {
   switch (e.type) {
+    case "found":
+      // A newer link replaces a token still waiting; no link leaves the banner as it is.
+      return e.token && e.token !== s.token && !s.busy ? { token: e.token, busy: false, error: null } : s;
     case "confirm":
       return { ...s, busy: true, error: null };
     case "failed":
