@@ -43,7 +43,7 @@ export function useMailApp(email = ADA) {
     }
     return app;
   };
-  return { app: get, openedLinks: links.openedLinks, saveDir };
+  return { app: get, openedLinks: links.openedLinks, home: links.home, saveDir };
 }
 
 /** Opens the mail view by its sidebar entry and waits for the Inbox's first page. */

@@ -51,7 +51,7 @@ function JobView({ job, mailboxes }: { job: MigrationJob; mailboxes: Mailbox[] }
     <Section title={`Migration from ${job.provider}`} aside={<Chip status={job.status} good={["completed"]} bad={["failed"]} />}>
       <div className="flex flex-col gap-3">
         <Stepper status={job.status} />
-        <div className="flex flex-wrap gap-2">
+        <div role="group" aria-label="Migration actions" className="flex flex-wrap gap-2">
           {actionsFor(job.status).map((a) => (
             <Button
               key={a}
@@ -127,7 +127,8 @@ export function MigrationTab({ mailboxes }: { mailboxes: Mailbox[] }) {
   const [connectionId, setConnectionId] = useState("");
   const [open, setOpen] = useState<string | null>(null);
   const list = jobs.data ?? [];
-  const current = list.find((j) => j.id === open) ?? null;
+  // The job picked, else the newest.
+  const current = list.find((j) => j.id === open) ?? list[0] ?? null;
   const create = async () => {
     try {
       const j = await setup.createMigration(provider, VIA_CONNECTION.has(provider) ? connectionId || undefined : undefined);
@@ -173,8 +174,8 @@ export function MigrationTab({ mailboxes }: { mailboxes: Mailbox[] }) {
             <li key={j.id}>
               <button
                 type="button"
-                aria-current={j.id === open ? "true" : undefined}
-                className={`flex w-full items-center justify-between rounded px-2 py-1.5 text-left text-sm hover:bg-surface-elevated ${j.id === open ? "bg-primary/10" : ""}`}
+                aria-current={j.id === current?.id ? "true" : undefined}
+                className={`flex w-full items-center justify-between rounded px-2 py-1.5 text-left text-sm hover:bg-surface-elevated ${j.id === current?.id ? "bg-primary/10" : ""}`}
                 onClick={() => setOpen(j.id)}
               >
                 <span>

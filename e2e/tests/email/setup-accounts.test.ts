@@ -1,0 +1,120 @@
+// Connecting mailboxes: by OAuth in the system browser and back through the app's link, with a
+// confirmation that fails once; by IMAP + SMTP after a refused password; then an .eml imported.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import type { Page } from "playwright-core";
+import { double, useServiceDouble } from "../../lib/double.js";
+import { until } from "../../lib/until.js";
+import { openLink } from "../projects/support.js";
+import { ADA, asMember, openMail, row, shots, useMailApp } from "./support.js";
+
+useServiceDouble();
+const { app, openedLinks, home } = useMailApp();
+
+const setupTab = (page: Page, name: string) => page.getByRole("navigation", { name: "Mail setup" }).getByRole("button", { name, exact: true });
+const provider = (page: Page, id: string) => page.getByTestId(`provider-${id}`);
+const mailboxOptions = (page: Page) => page.getByRole("combobox", { name: "Mailbox", exact: true }).locator("option").allTextContents();
+
+test("Ada connects Gmail through the browser, confirms after one failed try, and the mailbox joins the picker", async () => {
+  const { page } = await app();
+  await openMail(page);
+  await setupTab(page, "Accounts").click();
+  const gmail = provider(page, "gmail");
+  await gmail.getByText("OAuth 2.0").waitFor();
+  assert.equal(await provider(page, "microsoft").getByRole("button", { name: "Connect" }).getAttribute("title"), "Not configured on this deployment");
+  assert.ok(await provider(page, "microsoft").getByRole("button", { name: "Connect" }).isDisabled());
+  await shots(page, "email-accounts");
+
+  await gmail.getByRole("button", { name: "Connect" }).click();
+  const consent = await until("the consent page opened in the browser", () => openedLinks().find((l) => l.includes("/email/oauth/consent")));
+  const back = await fetch(consent, { redirect: "manual" });
+  assert.equal(back.status, 302);
+  const link = back.headers.get("location")!;
+  assert.match(link, /^corvanta:\/\/email\/connect\?connect=/);
+
+  // The link reaches the running app from a second launch, while it shows the Inbox.
+  await page
+    .getByRole("navigation", { name: "Folders" })
+    .getByRole("button", { name: /^Inbox/ })
+    .click();
+  // The first confirmation is answered as another member's token would be.
+  await double.fault({
+    path: "/email/providers/connect/*",
+    method: "POST",
+    kind: "status",
+    status: 404,
+    body: { message: "Pending connection not found", code: "NOT_FOUND" },
+    times: 1,
+  });
+  await openLink(home, link);
+  const banner = page.getByTestId("pending-connect");
+  await banner.getByText("Confirm connecting this mailbox?").waitFor();
+  await banner.getByRole("button", { name: "Confirm" }).click();
+  await banner.getByText("Confirmation failed — try connecting again.").waitFor();
+  assert.ok(await banner.getByRole("button", { name: "Confirm" }).isEnabled());
+
+  await banner.getByRole("button", { name: "Confirm" }).click();
+  await banner.waitFor({ state: "detached" });
+  await until("the new mailbox in the picker", async () => (await mailboxOptions(page)).includes("ada@gmail.example"));
+  await page.getByTestId("connection-row").filter({ hasText: "ada@gmail.example · gmail · oauth" }).waitFor();
+  assert.equal(await page.evaluate(() => localStorage.getItem("corvanta:pendingEmailConnect")), null);
+});
+
+/** A small RFC 822 message, as a mail program saves it. */
+function eml(subject: string, messageId: string): Buffer {
+  return Buffer.from(
+    [
+      "From: Paloma Reyes <paloma@supplier.test>",
+      `To: ${ADA}`,
+      `Subject: ${subject}`,
+      `Message-ID: <${messageId}>`,
+      "Date: Tue, 01 Dec 2026 09:30:00 +0000",
+      "MIME-Version: 1.0",
+      "Content-Type: text/plain; charset=utf-8",
+      "",
+      "The signed contract is attached to our records.",
+      "",
+    ].join("\r\n"),
+  );
+}
+
+test("Ada connects an IMAP mailbox after a wrong password and imports an .eml into her Inbox", async () => {
+  await double.mailImapAccount({ emailAddress: "ada@zoho-work.test", password: "right-app-password" });
+  const { page } = await app();
+  await openMail(page);
+  await setupTab(page, "Accounts").click();
+  await provider(page, "zoho").getByRole("button", { name: "Connect" }).click();
+  const form = page.getByRole("form", { name: "IMAP sign-in" });
+  await form.getByText("IMAP + SMTP sign-in — Zoho Mail").waitFor();
+  assert.equal(await form.getByLabel("Incoming mail server (IMAP)").inputValue(), "imap.zoho.com");
+  assert.equal(await form.getByLabel("IMAP port").inputValue(), "993");
+  assert.equal(await form.getByLabel("SMTP port").inputValue(), "465");
+  await form.getByLabel("Email address").fill("ada@zoho-work.test");
+  await form.getByLabel("Password / app password").fill("wrong");
+  await form.getByRole("button", { name: "Connect" }).click();
+  await form.getByRole("alert").getByText("IMAP login failed: [AUTHENTICATIONFAILED] Invalid credentials (Failure)").waitFor();
+  await shots(page, "email-imap-refused");
+
+  await form.getByLabel("Password / app password").fill("right-app-password");
+  await form.getByRole("button", { name: "Connect" }).click();
+  await form.waitFor({ state: "detached" });
+  await until("the IMAP mailbox in the picker", async () => (await mailboxOptions(page)).includes("ada@zoho-work.test"));
+  const sent = (await double.requests("/email/providers/imap/connect")).filter((r) => r.method === "POST");
+  assert.deepEqual(
+    sent.map((r) => r.status),
+    [400, 201],
+  );
+
+  await page.getByLabel("Import into mailbox").selectOption({ label: ADA });
+  await page
+    .getByLabel("Import .eml file")
+    .setInputFiles({ name: "contract.eml", mimeType: "message/rfc822", buffer: eml("Signed contract for Q1", "contract-q1@supplier.test") });
+  await until("the import", async () => (await double.requests("/email/import")).some((r) => r.status === 201));
+  await page
+    .getByRole("navigation", { name: "Folders" })
+    .getByRole("button", { name: /^Inbox/ })
+    .click();
+  await row(page, "Signed contract for Q1").waitFor();
+  const found = await (await asMember(ADA, "GET", "/email/search?q=" + encodeURIComponent("subject:Signed contract"))).json();
+  assert.equal(found.threads.length, 1);
+});
