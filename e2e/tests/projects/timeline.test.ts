@@ -17,7 +17,7 @@ useServiceDouble();
 test("the seeded timeline draws and exports", async () => {
   const dir = mkdtempSync(join(tmpdir(), "corvanta-timeline-")) + "/";
   // A title a spreadsheet would run as a formula.
-  await apiAs("ada@corvanta.test", "POST", "/tasks", { projectId: APOLLO, title: "=HYPERLINK(\"http://x.test\")" });
+  await apiAs("ada@corvanta.test", "POST", "/tasks", { projectId: APOLLO, title: '=HYPERLINK("http://x.test")' });
   const { page } = await launchApp({ env: { CORVANTA_TEST_SAVE_PATH: dir } });
   await signIn(page, "ada@corvanta.test");
   await page.getByRole("button", { name: "Timeline" }).first().click();
