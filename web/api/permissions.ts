@@ -26,6 +26,8 @@ export interface MemberContext {
   roleCategory: string;
   aiPolicy?: AiPolicy | null;
   isPlatformOrganisation?: boolean;
+  /** The ids of the member's roles. */
+  roleIds?: string[];
 }
 
 export interface ScopeContext {
