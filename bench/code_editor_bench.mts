@@ -1,11 +1,12 @@
 // Code editor figures in the real app against the double. Prints figures; never fails on time.
 // 1. Typing in a 10,000-line TypeScript file while a peer is connected: key press to the frame
-//    after paint, against the same editor with no app around it: a second view on the app's own
-//    editor state (the same language, gutters, collaboration and every other extension, the same
-//    shared text and peer), alone in the page once the app's view is gone; and, for scale, a bare
-//    editor (no extensions) on the same text.
-// 2. A peer's edit until the app has painted it, against the same update until that second view
-//    has painted it, and between two Node peers through the double (which paint nothing).
+//    after paint, against a bare editor (no extensions) on the same text in the same page. (A
+//    second view on the app's own editor state types ten times slower than the app's view, for a
+//    reason not found, so it is no reference for typing.)
+// 2. A peer's edit until the app has painted it, against the same update until the same editor
+//    alone has painted it (a view on the app's own editor state: every extension, the same shared
+//    text and peer, once the app's view is gone), and between two Node peers through the double
+//    (which paint nothing).
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/code_editor_bench.mts
 import { launchApp } from "../e2e/lib/app.ts";
 import { startServiceDouble } from "../e2e/lib/double.ts";
@@ -53,9 +54,23 @@ try {
       requestAnimationFrame(() => setTimeout(() => window.__keyTimes.push(performance.now() - t0), 0));
     }, true);
   })()`);
+  // An editor just built parses, lints and lays out its text first: typing starts once the page
+  // has drawn 30 frames in a row without a long one (or after 10 s).
+  const quiet = () =>
+    page.evaluate(`new Promise((resolve) => {
+      const end = performance.now() + 10000;
+      let calm = 0, last = performance.now();
+      const frame = (t) => {
+        calm = t - last < 25 ? calm + 1 : 0;
+        last = t;
+        if (calm >= 30 || t > end) resolve(); else requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    })`);
   const typeInto = async (selector: string) => {
     await page.locator(selector).first().click();
     await page.keyboard.press("Control+Home");
+    await quiet();
     await page.evaluate(`window.__keyTimes = []`);
     for (let i = 0; i < KEYS; i++) await page.keyboard.press("x");
     await page.waitForFunction((n) => (window as unknown as { __keyTimes: number[] }).__keyTimes.length >= n, KEYS);
@@ -102,7 +117,6 @@ try {
     view.destroy();
     window.__same = new view.constructor({ state, parent: host });
   })()`);
-  const sameKeys = stats(await typeInto("#same-editor .cm-content"));
   const sameRemote: number[] = [];
   for (let i = 0; i < EDITS; i++) {
     const marker = `same${i}q`;
@@ -119,8 +133,7 @@ try {
   }
   console.log(
     `code editor key press → paint, 10,000-line TypeScript file with a peer connected: app ${fmt(appKeys)}; ` +
-      `the same editor alone ${fmt(sameKeys)}; ratio ${(appKeys.median / sameKeys.median).toFixed(2)}× (goal ≤ 1.3× and p95 ≤ 50 ms idle); ` +
-      `bare editor without extensions ${fmt(bareKeys)}`,
+      `bare editor without extensions ${fmt(bareKeys)}; ratio ${(appKeys.median / bareKeys.median).toFixed(2)}× (goal ≤ 1.3× and p95 ≤ 50 ms idle)`,
   );
 
   const other = await peer("ada@corvanta.test", WS, PATH, { id: "bench-other", name: "Ada", color: "#3182ce" });
