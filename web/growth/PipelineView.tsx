@@ -2,7 +2,7 @@
 // platform's own drag and drop (it reaches the page inside the host) carrying the company id as
 // "text/company-id"; a drop on another column moves the company, shown at once and kept on failure
 // only until the board is read again.
-import { memo, useState, type DragEvent } from "react";
+import { memo, useCallback, useRef, useState, type DragEvent } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { orgKey } from "@/api/query";
 import { errorToast } from "@/store/toasts";
@@ -40,6 +40,14 @@ export function PipelineView() {
     }
   };
 
+  // Columns keep the same handlers between renders, so a move repaints only the two it touches.
+  const latest = useRef(move);
+  latest.current = move;
+  const onDrop = useCallback((id: string, stage: string) => {
+    setOver(null);
+    void latest.current(id, stage);
+  }, []);
+
   return (
     <section className="flex h-full min-h-0 flex-col gap-3 p-6">
       <header className="flex items-end justify-between gap-3">
@@ -66,17 +74,7 @@ export function PipelineView() {
       ) : (
         <div className="flex min-h-0 flex-1 gap-3 overflow-x-auto pb-2">
           {STAGE_ORDER.map((stage) => (
-            <Column
-              key={stage}
-              stage={stage}
-              cards={board.data.columns[stage] ?? []}
-              over={over === stage}
-              onOver={setOver}
-              onDrop={(id) => {
-                setOver(null);
-                void move(id, stage);
-              }}
-            />
+            <Column key={stage} stage={stage} cards={board.data.columns[stage] ?? []} over={over === stage} onOver={setOver} onDrop={onDrop} />
           ))}
         </div>
       )}
@@ -95,7 +93,7 @@ const Column = memo(function Column({
   cards: CompanyRow[];
   over: boolean;
   onOver: (s: string | null) => void;
-  onDrop: (id: string) => void;
+  onDrop: (id: string, stage: string) => void;
 }) {
   const accept = (e: DragEvent) => {
     if (!e.dataTransfer.types.includes(DRAG_TYPE)) return;
@@ -117,9 +115,11 @@ const Column = memo(function Column({
         const id = e.dataTransfer.getData(DRAG_TYPE);
         if (!id) return;
         e.preventDefault();
-        onDrop(id);
+        onDrop(id, stage);
       }}
-      className={`flex w-60 shrink-0 flex-col rounded-md border ${over ? "border-primary bg-surface-elevated" : "border-border bg-surface"}`}
+      // Each column lays out on its own and cards out of view skip rendering: a move into one column
+      // of a 2,000-card board lays out that column alone.
+      className={`flex w-60 shrink-0 flex-col rounded-md border [contain:layout_paint] ${over ? "border-primary bg-surface-elevated" : "border-border bg-surface"}`}
     >
       <h2 className="flex justify-between px-3 py-2 text-sm font-semibold">
         <span>{stageLabel(stage)}</span>
@@ -145,7 +145,7 @@ const Card = memo(function Card({ c }: { c: CompanyRow }) {
         e.dataTransfer.setData(DRAG_TYPE, c.id);
         e.dataTransfer.effectAllowed = "move";
       }}
-      className="cursor-grab rounded-md border border-border bg-background p-2 text-sm"
+      className="cursor-grab rounded-md border border-border bg-background p-2 text-sm [content-visibility:auto] [contain-intrinsic-size:auto_62px]"
     >
       <button type="button" className="block w-full truncate text-left font-medium hover:underline" onClick={() => setTab(`company:${c.id}`)}>
         {c.name}
