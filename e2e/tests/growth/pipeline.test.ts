@@ -40,6 +40,9 @@ test("a card dragged to Qualified is moved and stays after a reload", async () =
   await page.reload();
   await page.getByTestId("layout").waitFor();
   await openGrowth(page, "Pipeline");
-  await column("Qualified").locator(`[data-company-id="${id}"]`).getByText(name).waitFor();
+  // Cards below a column's fold are not rendered until scrolled to: the card is looked for in the page, not on screen.
+  const moved = column("Qualified").locator(`[data-company-id="${id}"]`);
+  await moved.waitFor({ state: "attached" });
+  assert.equal(await moved.getByRole("button").textContent(), name);
   assert.equal(await column("Discovered").locator(`[data-company-id="${id}"]`).count(), 0);
 });
