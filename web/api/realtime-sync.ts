@@ -19,6 +19,9 @@ export function syncKeys(tag: string, resourceId: string | null | undefined, org
     case "user":
       return [["me"], ["users"]];
     case "organisation":
+      // A deleted organisation's own lists would only answer "Organisation not found.": the list of
+      // organisations is what moves the app off it.
+      if (tag === "organisation.deleted") return [["organisations"]];
       return [["organisations"], ["members", O], ["invitations", O], ["roles", O], ["workspaces", O], ["permissions", O], ["me-context"]];
     case "workspace":
       return [["workspaces", O]];

@@ -328,6 +328,7 @@ describe("sync invalidation", () => {
     { tag: "client.created", id: null, keys: [["clients", "org-a"]] },
     { tag: "guest", id: null, keys: [["clients", "org-a"]] },
     { tag: "widgets.changed", id: null, keys: [["widgets"]] },
+    { tag: "organisation.deleted", id: "org-a", keys: [["organisations"]] },
   ])("$tag invalidates $keys", ({ tag, id, keys }) => {
     expect(syncKeys(tag, id, "org-a")).toEqual(keys);
   });

@@ -1,7 +1,8 @@
 // The organisation's drive (view "files"): locations, folders and files, search and filters,
 // uploads, sharing, details, trash and storage.
 import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent, type MouseEvent } from "react";
-import { skipToken, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useCachedData } from "@/shell/use-cached";
 import { Clock, Download, HardDrive, Plus, Search, Share2, Star, Trash2, Upload, FolderUp, Users, LayoutGrid, List, X, ChevronRight } from "lucide-react";
 import { queryKeys } from "@/api/query";
 import { getMembers, type Member } from "@/api/members";
@@ -85,7 +86,7 @@ const LOCATIONS: Array<[LocationKind, string, typeof HardDrive]> = [
 export default function DrivePage() {
   const qc = useQueryClient();
   const org = useMainStore((s) => s.organisationId);
-  const userId = useQuery<{ id?: string } | null>({ queryKey: queryKeys.me, queryFn: skipToken }).data?.id ?? "";
+  const userId = useCachedData<{ id?: string } | null>(queryKeys.me)?.id ?? "";
   const members = useQuery({
     queryKey: queryKeys.members(org),
     queryFn: () => getMembers(org!),

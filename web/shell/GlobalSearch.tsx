@@ -3,7 +3,7 @@
 import { openDirectChannel } from "@/api/direct";
 import { useEffect, useMemo, useRef, useState } from "react";
 import * as D from "@radix-ui/react-dialog";
-import { skipToken, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
 import { getMembers } from "@/api/members";
 import { queryKeys } from "@/api/query";
@@ -25,11 +25,12 @@ import {
   type SearchFilters,
 } from "./search-local";
 import { useMemberContext } from "./member-context";
+import { useCachedData } from "./use-cached";
 
 // Reads a list another page cached, following its updates, without ever fetching it here.
 function useCached<T>(key: readonly unknown[]): T[] | undefined {
-  const q = useQuery<T[]>({ queryKey: key, queryFn: skipToken });
-  return Array.isArray(q.data) ? q.data : undefined;
+  const data = useCachedData<unknown>(key);
+  return Array.isArray(data) ? (data as T[]) : undefined;
 }
 
 export function GlobalSearch() {
@@ -39,7 +40,7 @@ export function GlobalSearch() {
   const setActiveView = useMainStore((s) => s.setActiveView);
   const setActiveWorkspace = useMainStore((s) => s.setActiveWorkspace);
   const ctx = useMemberContext()?.member ?? null;
-  const meUserId = useQuery<{ id?: string } | null>({ queryKey: queryKeys.me, queryFn: skipToken }).data?.id ?? null;
+  const meUserId = useCachedData<{ id?: string } | null>(queryKeys.me)?.id ?? null;
   const qc = useQueryClient();
   const [filters, setFilters] = useState<SearchFilters>({});
   const [text, setText] = useState("");

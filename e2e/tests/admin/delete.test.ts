@@ -26,4 +26,7 @@ test("the owner deletes the organisation by its exact name and switches to anoth
   await shots(page, "deleted");
   await done.getByRole("button", { name: "Switch to Northwind Labs" }).click();
   await page.getByTestId("layout").getByText("Northwind Labs").first().waitFor();
+  // The caches of the deleted organisation are not fetched again behind the new one.
+  const toasts = await page.locator("[role=status], [role=alert]").allTextContents();
+  assert.ok(!toasts.some((t) => /queryFn|went wrong|not found/i.test(t)), JSON.stringify(toasts));
 });
