@@ -25,7 +25,7 @@ function Stepper({ status }: { status: string }) {
           key={s}
           aria-current={i === at ? "step" : undefined}
           className={`flex items-center gap-1 rounded-full px-2 py-0.5 text-xs ${
-            i === at ? "bg-primary text-on-primary" : i < at ? "bg-green-600/15 text-green-700 dark:text-green-400" : "bg-surface-elevated text-text-muted"
+            i === at ? "bg-primary text-on-primary" : i < at ? "bg-green-600/15 text-green-700 dark:text-green-400" : "bg-surface-elevated text-text-secondary"
           }`}
         >
           {i < at ? <Check size={11} aria-label="done" /> : null}

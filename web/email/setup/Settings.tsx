@@ -36,7 +36,7 @@ function Signatures({ mailbox }: { mailbox: Mailbox }) {
           <li key={s.id} data-testid="signature-row" className="flex items-center justify-between py-1.5 text-sm">
             <span>
               {s.name}
-              {s.isDefault ? <span className="ml-2 rounded bg-surface-elevated px-1.5 text-xs text-text-muted">default</span> : null}
+              {s.isDefault ? <span className="ml-2 rounded bg-surface-elevated px-1.5 text-xs text-text-secondary">default</span> : null}
             </span>
             <IconButton
               label={`Delete signature ${s.name}`}

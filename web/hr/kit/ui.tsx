@@ -57,7 +57,7 @@ export function EmployeePhoto({ name, fileId, size = 32 }: { name: string; fileI
     <span
       style={{ ...style, fontSize: size / 2.6 }}
       aria-hidden
-      className="inline-flex shrink-0 items-center justify-center rounded-full bg-primary-subtle font-semibold text-primary"
+      className="inline-flex shrink-0 items-center justify-center rounded-full bg-primary-subtle font-semibold text-on-primary-subtle"
     >
       {initials(name) || "?"}
     </span>
