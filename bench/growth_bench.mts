@@ -62,6 +62,17 @@ try {
           urls.push("/growth/companies?country=India&sort=name&order=" + (run === 0 ? "asc" : "desc") + "&page=" + (p + 1) + "&pageSize=25");
         }
       }
+      // Pages already read: the same click to painted rows without a request (the cache answers).
+      const prev = () => [...document.querySelectorAll("button")].find((b) => b.textContent === "Previous");
+      const cached = [];
+      for (let p = Number(status().match(/^Page (\\d+)/)[1]); p > 1; p--) {
+        const was = first();
+        const t0 = performance.now();
+        prev().click();
+        await wait(() => first() !== was && status().startsWith("Page " + (p - 1) + " of"));
+        await frame();
+        cached.push(performance.now() - t0);
+      }
       const alone = [];
       for (const u of urls) {
         const t0 = performance.now();
@@ -69,14 +80,15 @@ try {
         await r.json();
         alone.push(performance.now() - t0);
       }
-      return { app, alone };
+      return { app, alone, cached };
     })()`,
-  )) as { app: number[]; alone: number[] };
+  )) as { app: number[]; alone: number[]; cached: number[] };
   const pa = median(paging.app);
   const pr = median(paging.alone);
   console.log(
     `companies next page (filters set), ${paging.app.length} pages: app ${fmt(pa)} ms, request alone ${fmt(pr)} ms, ratio ${(pa / pr).toFixed(2)} (goal ≤ 1.3)`,
   );
+  console.log(`companies page already read (no request): ${fmt(median(paging.cached))} ms`);
 
   const board = (await page.evaluate(
     `(async () => {
