@@ -6,6 +6,7 @@ import { Pencil, Plus, Trash2 } from "lucide-react";
 import { getDisplayTimeZone } from "@/api/timezone";
 import { usePermission } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
+import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Input } from "@/ui/input";
 import { Spinner } from "@/ui/misc";
@@ -78,22 +79,20 @@ export function CataloguePage({ kind }: { kind: CatalogueKind }) {
     setBusy(false);
     setSelected((s) => new Set([...s].filter((id) => !result.done.includes(id))));
     await refreshAfter(qc, kind, org);
-    const lines = [
-      ...held.map((h) => `${entryName(kind, h.entry)} — ${h.count} employee(s)`),
-      ...result.failed.map(
-        (f) =>
-          `${entryName(
-            kind,
-            all.find((e) => e.id === f.id)!,
-          )} — ${f.message}`,
-      ),
-    ];
-    if (lines.length)
+    if (held.length)
       setRefusal({
         title: kind === "department" ? "Cannot delete departments" : "Cannot delete designations",
-        text: cannotDeleteManyText(kind, held.length + result.failed.length),
-        names: lines,
+        text: cannotDeleteManyText(kind, held.length),
+        names: held.map((h) => `${entryName(kind, h.entry)} — ${h.count} employee(s)`),
       });
+    // A refusal of the service names the entry and keeps it selected for another try.
+    for (const f of result.failed)
+      toast.error(
+        `${entryName(
+          kind,
+          all.find((e) => e.id === f.id)!,
+        )} — ${f.message}`,
+      );
   }
 
   if (list.isPending) return <Spinner />;
