@@ -4,7 +4,7 @@
 // HR records live with the HR module (src/hrms/).
 import type { Ctx } from "./context.ts";
 import { IDS } from "./seed.ts";
-import { newId } from "./store.ts";
+import { newId, type Store } from "./store.ts";
 import { seedMeetings } from "./meetings-seed.ts";
 
 const U = IDS.users;
@@ -21,17 +21,100 @@ export interface Todo {
   createdAt: string;
 }
 
+/** A piece of company property and its life: who held it, its upkeep, and every change. */
+export interface Asset {
+  id: string;
+  organisationId: string;
+  name: string;
+  category: string | null;
+  assetTag: string | null;
+  serialNumber: string | null;
+  /** "available", "assigned", "pending_return", "maintenance" or "retired". */
+  status: string;
+  purchaseDate: string | null;
+  purchaseCost: number | null;
+  warrantyEnd: string | null;
+  vendor: string | null;
+  notes: string | null;
+  createdAt: string;
+  assignments: AssetAssignment[];
+  maintenance: AssetMaintenance[];
+  events: Array<{ id: string; createdAt: string; action: string; note: string | null; actorId: string | null }>;
+}
+
+export interface AssetAssignment {
+  id: string;
+  assigneeUserId: string;
+  assignedAt: string;
+  returnedAt: string | null;
+  returnCondition: string | null;
+  expectedReturnDate: string | null;
+  notes: string | null;
+}
+
+export interface AssetMaintenance {
+  id: string;
+  type: string;
+  description: string | null;
+  cost: number | null;
+  /** "scheduled" until completed. */
+  status: string;
+  scheduledAt: string | null;
+  completedAt: string | null;
+}
+
 export interface HomeData {
   todos: Map<string, Todo>;
   timeEntries: Array<Record<string, unknown>>;
   meetings: Array<Record<string, unknown>>;
   tickets: Array<Record<string, unknown>>;
-  assets: Array<Record<string, unknown>>;
+  assets: Asset[];
   audit: Array<Record<string, unknown>>;
 }
 
-function seedData(): HomeData {
+function seedData(store: Store): HomeData {
   const O = IDS.orgMain;
+  // Each ticket is raised by a member and routed to a support role of the main organisation.
+  const ticket = (id: string, subject: string, priority: string, status: string, ageDays: number, requesterId: string, roleName: string, category: string) => {
+    const role = [...store.roles.values()].find((r) => r.organisationId === O && r.name === roleName);
+    return {
+      id,
+      organisationId: O,
+      subject,
+      description: `${subject}: please take a look.`,
+      category,
+      priority,
+      status,
+      requesterId,
+      assigneeRoleId: role?.id ?? null,
+      assigneeRole: role ? { name: role.name, description: role.description } : null,
+      attachments: [],
+      createdAt: at(-ageDays * DAY),
+    };
+  };
+  const asset = (id: string, name: string, category: string, status: string, createdDays: number, holder?: string): Asset => ({
+    id,
+    organisationId: O,
+    name,
+    category,
+    assetTag: `AST-${id.slice(1).padStart(3, "0")}`,
+    serialNumber: `SN-${id.toUpperCase()}`,
+    status,
+    purchaseDate: null,
+    purchaseCost: null,
+    warrantyEnd: null,
+    vendor: null,
+    notes: null,
+    createdAt: at(createdDays * DAY),
+    assignments: holder
+      ? [{ id: `${id}-as1`, assigneeUserId: holder, assignedAt: at(createdDays * DAY), returnedAt: null, returnCondition: null, expectedReturnDate: null, notes: null }]
+      : [],
+    maintenance:
+      status === "maintenance"
+        ? [{ id: `${id}-mt1`, type: "repair", description: "Flickering panel", cost: 2500, status: "scheduled", scheduledAt: at(2 * DAY), completedAt: null }]
+        : [],
+    events: [{ id: `${id}-ev1`, createdAt: at(createdDays * DAY), action: "created", note: null, actorId: U.admin }],
+  });
   const todo = (userId: string, title: string, dueDays: number | null, completed = false): [string, Todo] => {
     const id = newId();
     return [id, { id, userId, organisationId: O, title, completed, dueDate: dueDays === null ? null : at(dueDays * DAY), createdAt: at(-DAY) }];
@@ -60,16 +143,16 @@ function seedData(): HomeData {
     ],
     meetings: seedMeetings(),
     tickets: [
-      { id: "k1", organisationId: O, subject: "VPN down", priority: "urgent", status: "open", createdAt: at(-2 * DAY) },
-      { id: "k2", organisationId: O, subject: "New laptop", priority: "low", status: "new", createdAt: at(-1 * DAY) },
-      { id: "k3", organisationId: O, subject: "Printer", priority: "high", status: "solved", createdAt: at(-10 * DAY) },
-      { id: "k4", organisationId: O, subject: "Access card", priority: "medium", status: "pending", createdAt: at(-12 * DAY) },
+      ticket("k1", "VPN down", "urgent", "open", 2, U.member, "Owner", "IT"),
+      ticket("k2", "New laptop", "low", "new", 1, U.member, "HR Manager", "Hardware"),
+      ticket("k3", "Printer", "high", "solved", 10, U.hr, "Owner", "Hardware"),
+      ticket("k4", "Access card", "medium", "pending", 12, U.recruiter, "HR Manager", "Facilities"),
     ],
     assets: [
-      { id: "a1", organisationId: O, name: "Laptop 1", status: "assigned", assignedToId: U.admin, createdAt: at(-5 * DAY) },
-      { id: "a2", organisationId: O, name: "Laptop 2", status: "available", assignedToId: null, createdAt: at(-40 * DAY) },
-      { id: "a3", organisationId: O, name: "Monitor", status: "maintenance", assignedToId: null, createdAt: at(-50 * DAY) },
-      { id: "a4", organisationId: O, name: "Phone", status: "retired", assignedToId: null, createdAt: at(-100 * DAY) },
+      asset("a1", "Laptop 1", "laptop", "assigned", -5, U.admin),
+      asset("a2", "Laptop 2", "laptop", "available", -40),
+      asset("a3", "Monitor", "monitor", "maintenance", -50),
+      asset("a4", "Phone", "phone", "retired", -100),
     ],
     audit: [
       ["user.created", U.admin, { firstName: "Milo", lastName: "Fischer" }],
@@ -103,6 +186,6 @@ function seedData(): HomeData {
 
 export function homeData(ctx: Ctx): HomeData {
   let d = ctx.store.ext.get("home") as HomeData | undefined;
-  if (!d) ctx.store.ext.set("home", (d = seedData()));
+  if (!d) ctx.store.ext.set("home", (d = seedData(ctx.store)));
   return d;
 }

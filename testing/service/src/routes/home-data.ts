@@ -91,14 +91,7 @@ export function register(ctx: Ctx): void {
   // Projects and tasks are served by the projects module.
   // Meetings are served by the meetings module; their records stay in `meetings` above.
 
-  r.get("/organisations/:id/tickets", (req, res) => {
-    const m = member(ctx, req, res);
-    if (m) res.json(inOrg(homeData(ctx).tickets, req.params.id!));
-  });
-  r.get("/organisations/:id/assets", (req, res) => {
-    const m = member(ctx, req, res);
-    if (m) res.json(inOrg(homeData(ctx).assets, req.params.id!));
-  });
+  // Tickets are served by help-tickets.ts, assets by org-assets.ts (both over the lists above).
   // Query: take, skip, module (the part after "corvanta."), actorId, resourceType, from, to. Newest first.
   r.get("/audit/events", (req, res) => {
     const m = member(ctx, req, res);

@@ -16,7 +16,7 @@ interface Client {
 const MANAGE = ["admin.organization.settings", "admin.user.manage"];
 const EMAIL_RE = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
-function clients(ctx: Ctx): Map<string, Client> {
+export function clients(ctx: Ctx): Map<string, Client> {
   let t = ctx.store.ext.get("clients") as Map<string, Client> | undefined;
   if (!t) {
     const at = now();

@@ -4,7 +4,7 @@
 import type { Ctx, Reply, Request } from "../context.ts";
 import { findUserByEmail, hashSecret, membershipOf, newId, now, type Invitation, type Membership, type Organisation, type Role, type User } from "../store.ts";
 import { adminAction, auditOrg, orgMember, orgRight, syncOrg, type OrgCaller } from "../org-access.ts";
-import { invitationExpiry, invitationView, newUser, temporaryPassword } from "../invitations.ts";
+import { invitationExpiry, invitationStatus, invitationView, newUser, temporaryPassword } from "../invitations.ts";
 import { sendMail } from "../outbox.ts";
 import { enrolHoldersOf } from "../org-policies.ts";
 
@@ -15,6 +15,8 @@ const READ_INVITATIONS = ["admin.user.manage", "admin.organization.settings"];
 const MANAGED = ["administrative", "managerial"];
 /** Roles a member invitation may carry (candidates and employees come through their own workflows). */
 const INVITABLE = ["administrative", "managerial", "member", "external", "guest"];
+/** Roles an external invitation may carry. */
+const EXTERNAL = ["external", "guest"];
 const EMAIL_RE = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
 export function register(ctx: Ctx): void {
@@ -178,10 +180,56 @@ export function register(ctx: Ctx): void {
     res.json({ invitation: invitationView(ctx, inv), member: memberView(m), userCreated: !!password }, 201);
   });
 
+  // Body: {email, roleId}, a role of the external or guest category. An invitation only: no account
+  // or membership is made until the invitee accepts through the link (`acceptUrl`), which is mailed.
+  // Answers 201 with the invitation; 409 when the address is a member or already invited.
+  r.post("/organisations/:id/invitations", (req, res) => {
+    const ok = orgRight(ctx, req, res, USERS);
+    if (!ok) return;
+    const b = req.body && typeof req.body === "object" ? req.body : {};
+    const email = typeof b.email === "string" ? b.email.trim() : "";
+    const problems: string[] = [];
+    if (!email) problems.push("email should not be empty");
+    else if (!EMAIL_RE.test(email)) problems.push("email must be an email");
+    const role = roleIn(ok.org, b.roleId);
+    if (!role) problems.push("roleId must name a role of this organisation");
+    else if (!EXTERNAL.includes(role.roleCategory)) problems.push("roleId must name an external or guest role");
+    if (problems.length) return res.error(400, problems, "VALIDATION_FAILED");
+    const user = findUserByEmail(store, email);
+    if (user && membershipOf(store, ok.org.id, user.id)) return res.error(409, "This user is already a member of the organisation", "MEMBER_EXISTS");
+    const lower = email.toLowerCase();
+    for (const i of store.invitations.values())
+      if (i.organisationId === ok.org.id && i.email?.toLowerCase() === lower && invitationStatus(i) === "pending")
+        return res.error(409, "This address already has a pending invitation", "INVITATION_EXISTS");
+    const inv: Invitation = {
+      id: newId(),
+      token: temporaryPassword() + temporaryPassword(),
+      organisationId: ok.org.id,
+      roleId: role!.id,
+      email,
+      status: "pending",
+      expiresAt: invitationExpiry(),
+      userId: null,
+      membershipId: null,
+      createdUser: false,
+      invitedBy: ok.user.id,
+      createdAt: now(),
+    };
+    store.invitations.set(inv.token, inv);
+    mailInvitation(ok.org, inv, undefined);
+    auditOrg(ctx, ok.org.id, ok.user.id, "organisation.member_invited", email, { type: "invitation", id: inv.id }, { email, external: true });
+    adminAction(ctx, req, ok, "invitation.created", { type: "invitation", id: inv.id }, { email, roleId: role!.id, external: true });
+    syncOrg(ctx, ok.org.id, "organisation.member_invited", inv.id);
+    res.json(invitationView(ctx, inv), 201);
+  });
+
   const mailInvitation = (org: Organisation, inv: Invitation, password: string | undefined) => {
-    const signIn = password
-      ? `Sign in with ${inv.email} and the temporary password ${password}. You will be asked to set a new password.`
-      : `Sign in with ${inv.email} and your existing password.`;
+    // An invitation without an account (an external one) is taken up through its link.
+    const signIn = !inv.userId
+      ? `Accept the invitation: ${invitationView(ctx, inv).acceptUrl}`
+      : password
+        ? `Sign in with ${inv.email} and the temporary password ${password}. You will be asked to set a new password.`
+        : `Sign in with ${inv.email} and your existing password.`;
     sendMail(ctx, {
       to: inv.email!,
       subject: `You're invited to ${org.name}`,

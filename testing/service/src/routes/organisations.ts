@@ -129,6 +129,8 @@ export function register(ctx: Ctx): void {
       isSuperAdmin: role?.isSuperAdmin ?? false,
       roleName: role?.name ?? "",
       roleCategory: role?.roleCategory ?? "",
+      // A member holds one role; tickets routed to it are theirs to work.
+      roleIds: role ? [role.id] : [],
       ...(ok.org.aiPolicy ? { aiPolicy: fullAiPolicy(ok.org.aiPolicy) } : {}),
       isPlatformOrganisation: ok.org.isPlatformOrganisation,
     });
