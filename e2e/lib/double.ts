@@ -71,6 +71,12 @@ export const double = {
   /** N admin actions (or workspace events) one a minute apart, older than those recorded; the main organisation unless named. */
   seedAdminActions: (count: number, organisationId?: string) => control("POST", "/__control/audit/admin-actions", { count, organisationId }),
   seedAuditEvents: (count: number, organisationId?: string) => control("POST", "/__control/audit/events", { count, organisationId }),
+  /** N organisations "{prefix} {n}" (default "Generated"), each with its owner, registered one a day apart back from now. */
+  generateOrganisations: (count: number, prefix?: string): Promise<{ organisations: Array<{ id: string; name: string; slug: string }> }> =>
+    control("POST", "/__control/platform/organisations", { count, prefix }),
+  /** One organisation of `members` members (default 250, "Atlas Logistics"): the first owns it, every tenth a guest, every 25th deactivated. */
+  largeOrganisation: (b: { members?: number; name?: string } = {}): Promise<{ id: string; name: string; slug: string; members: number }> =>
+    control("POST", "/__control/platform/large-organisation", b),
   /** How the following privacy requests end once processed (completed unless told otherwise). */
   privacyOutcome: (status: "completed" | "partial" | "failed", error?: string) => control("POST", "/__control/privacy/outcome", { status, error }),
   /** Mail for a mailbox (id or address): filed at once with `now`, else at the mailbox's next sync. */

@@ -107,7 +107,17 @@ function seedData(store: Store): HomeData {
     notes: null,
     createdAt: at(createdDays * DAY),
     assignments: holder
-      ? [{ id: `${id}-as1`, assigneeUserId: holder, assignedAt: at(createdDays * DAY), returnedAt: null, returnCondition: null, expectedReturnDate: null, notes: null }]
+      ? [
+          {
+            id: `${id}-as1`,
+            assigneeUserId: holder,
+            assignedAt: at(createdDays * DAY),
+            returnedAt: null,
+            returnCondition: null,
+            expectedReturnDate: null,
+            notes: null,
+          },
+        ]
       : [],
     maintenance:
       status === "maintenance"

@@ -63,6 +63,7 @@ describe("rights", () => {
       ["POST", orgPath(`/invitations/${unknown}/resend`), undefined, 404, ["ada", "uma"]],
       ["DELETE", orgPath(`/invitations/${unknown}`), undefined, 404, ["ada", "uma"]],
       ["POST", orgPath("/members/invite"), { email: "x", roleId: "" }, 400, ["ada", "uma"]],
+      ["POST", orgPath("/invitations"), { email: "x", roleId: "" }, 400, ["ada", "uma"]],
       ["PATCH", orgPath(`/members/${unknown}/role`), { roleId: "" }, 404, ["ada", "uma"]],
       ["DELETE", orgPath(`/members/${unknown}`), undefined, 404, ["ada", "uma"]],
       ["POST", orgPath(`/members/${unknown}/mfa/reset`), undefined, 404, ["ada", "uma"]],
@@ -214,6 +215,58 @@ describe("invitations with account creation", () => {
     d.ctx.store.invitations.get("invite-vorlumex-0001")!.expiresAt = new Date(Date.now() - 1000).toISOString();
     assert.equal((await ada("GET", orgPath("/invitations"))).json[0].status, "expired");
     assert.equal((await call("POST", "/organisations/invitations/accept", { token: token(U.noorg), body: { token: "invite-vorlumex-0001" } })).status, 404);
+  });
+});
+
+describe("external invitations", () => {
+  it("invite a client or guest by link only: no account or membership until the invitee accepts", async () => {
+    const made = await ada("POST", orgPath("/invitations"), { email: " Olga@Client.test ", roleId: roleId("External") });
+    assert.equal(made.status, 201);
+    const inv = made.json;
+    assert.deepEqual([inv.email, inv.status, inv.userId, inv.roleId], ["Olga@Client.test", "pending", null, roleId("External")]);
+    const link = new URL(inv.acceptUrl).searchParams.get("token")!;
+    assert.ok(link.length >= 32, inv.acceptUrl);
+    const [mail] = await outbox("?to=olga@client.test");
+    assert.ok(mail.text.includes(inv.acceptUrl), mail.text);
+    assert.equal(mail.temporaryPassword, null);
+    assert.equal(
+      [...d.ctx.store.users.values()].some((u) => u.email.toLowerCase() === "olga@client.test"),
+      false,
+    );
+    // Listed with its link; taken up by the account with that address, in any letter case.
+    assert.equal((await ada("GET", orgPath("/invitations"))).json.find((i: any) => i.id === inv.id).acceptUrl, inv.acceptUrl);
+    const olga = (
+      await call("POST", "/auth/register", { body: { email: "olga@client.test", password: "Olga-Client-2024!", firstName: "Olga", lastName: "Ries" } })
+    ).json;
+    const olgaToken = olga.tokens?.accessToken ?? (await login("olga@client.test", "Olga-Client-2024!")).json.tokens.accessToken;
+    const milo = token(U.member);
+    assert.equal((await call("POST", "/organisations/invitations/accept", { token: milo, body: { token: link } })).status, 403);
+    const accepted = await call("POST", "/organisations/invitations/accept", { token: olgaToken, body: { token: link } });
+    assert.deepEqual([accepted.status, accepted.json.organisationId], [200, ORG]);
+    const joined = (await ada("GET", orgPath("/members"))).json.find((m: any) => m.user?.email === "olga@client.test");
+    assert.equal(joined.role.name, "External");
+    // Resending mails the link again, not sign-in details.
+    const again = await ada("POST", orgPath("/invitations"), { email: "pia@client.test", roleId: roleId("Guest") });
+    await ada("POST", orgPath(`/invitations/${again.json.id}/resend`));
+    const mails = await outbox("?to=pia@client.test");
+    assert.equal(mails.length, 2);
+    assert.ok(mails[1].text.includes(again.json.acceptUrl), mails[1].text);
+  });
+
+  it("refuses roles outside the external and guest categories, members and addresses already invited", async () => {
+    await ada("POST", orgPath("/invitations"), { email: "pia@client.test", roleId: roleId("Guest") });
+    const cases: Array<[unknown, number, string]> = [
+      [{ email: "x@client.test", roleId: roleId("Member") }, 400, "VALIDATION_FAILED"],
+      [{ email: "x@client.test", roleId: roleId("Owner") }, 400, "VALIDATION_FAILED"],
+      [{ email: "x@client.test", roleId: roleId("Owner", IDS.orgOther) }, 400, "VALIDATION_FAILED"],
+      [{ email: "not an address", roleId: roleId("Guest") }, 400, "VALIDATION_FAILED"],
+      [{ email: "MILO@corvanta.test", roleId: roleId("Guest") }, 409, "MEMBER_EXISTS"],
+      [{ email: "Pia@Client.test", roleId: roleId("External") }, 409, "INVITATION_EXISTS"],
+    ];
+    for (const [body, status, code] of cases) {
+      const r = await ada("POST", orgPath("/invitations"), body);
+      assert.deepEqual([r.status, r.json.code], [status, code], JSON.stringify(body));
+    }
   });
 });
 

@@ -36,6 +36,8 @@ test("member context reflects the role", async () => {
     const ctx = (await call("GET", `/organisations/${orgMain}/me/context`, { token: await signIn(email) })).json;
     for (const [k, v] of Object.entries(want)) assert.deepEqual(ctx[k], v, `${email} ${k}`);
     assert.ok(Array.isArray(ctx.permissions) && Array.isArray(ctx.dataScopes));
+    const m = [...d.ctx.store.memberships.values()].find((x) => x.organisationId === orgMain && x.userId === ctx.id)!;
+    assert.deepEqual(ctx.roleIds, [m.roleId], `${email} roleIds`);
   }
 });
 

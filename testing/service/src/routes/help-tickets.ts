@@ -51,14 +51,21 @@ export function register(ctx: Ctx): void {
   r.patch("/organisations/:id/tickets/:ticketId", (req, res) => {
     const x = ticketIn(req, res);
     if (!x) return;
-    if (!access(x.ok, x.t).works)
-      return res.error(403, "Insufficient permissions: only the ticket's assigned role can change its status", "FORBIDDEN");
+    if (!access(x.ok, x.t).works) return res.error(403, "Insufficient permissions: only the ticket's assigned role can change its status", "FORBIDDEN");
     const status = req.body?.status;
     if (!STATUSES.includes(status)) return res.error(400, ["status must be one of " + STATUSES.join(", ")], "VALIDATION_FAILED");
     if (x.t.status !== status) {
       x.t.status = status;
       x.t.updatedAt = now();
-      auditOrg(ctx, x.ok.org.id, x.ok.user.id, "ticket.status_changed", String(x.t.subject), { type: "ticket", id: String(x.t.id) }, { subject: x.t.subject, status });
+      auditOrg(
+        ctx,
+        x.ok.org.id,
+        x.ok.user.id,
+        "ticket.status_changed",
+        String(x.t.subject),
+        { type: "ticket", id: String(x.t.id) },
+        { subject: x.t.subject, status },
+      );
       syncOrg(ctx, x.ok.org.id, "ticket.updated", String(x.t.id));
     }
     res.json(x.t);

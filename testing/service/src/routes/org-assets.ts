@@ -24,7 +24,9 @@ export function assetRow(a: Asset) {
   const { assignments: _a, maintenance: _m, events: _e, ...row } = a;
   return {
     ...row,
-    currentAssignment: held ? { id: held.id, assigneeUserId: held.assigneeUserId, assignedAt: held.assignedAt, expectedReturnDate: held.expectedReturnDate } : null,
+    currentAssignment: held
+      ? { id: held.id, assigneeUserId: held.assigneeUserId, assignedAt: held.assignedAt, expectedReturnDate: held.expectedReturnDate }
+      : null,
     // The home cards read the holder under this name.
     assignedToId: held?.assigneeUserId ?? null,
   };
@@ -236,7 +238,15 @@ export function register(ctx: Ctx): void {
     const at = now();
     held.returnedAt = at;
     held.returnCondition = condition;
-    x.a.assignments.push({ id: newId(), assigneeUserId: userId!, assignedAt: at, returnedAt: null, returnCondition: null, expectedReturnDate: due, notes: null });
+    x.a.assignments.push({
+      id: newId(),
+      assigneeUserId: userId!,
+      assignedAt: at,
+      returnedAt: null,
+      returnCondition: null,
+      expectedReturnDate: due,
+      notes: null,
+    });
     x.a.status = "assigned";
     event(x.a, x.ok, "transferred", `from ${nameOf(held.assigneeUserId)} to ${nameOf(userId!)} (${condition})`);
     changed(x.a, x.ok);

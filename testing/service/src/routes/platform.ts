@@ -73,9 +73,7 @@ export function register(ctx: Ctx): void {
     const q = req.query.get("search")?.trim().toLowerCase() ?? "";
     const counts = new Map<string, number>();
     for (const m of store.memberships.values()) counts.set(m.organisationId, (counts.get(m.organisationId) ?? 0) + 1);
-    const all = [...store.organisations.values()]
-      .filter((o) => !q || o.name.toLowerCase().includes(q) || o.slug.toLowerCase().includes(q))
-      .sort(newestFirst);
+    const all = [...store.organisations.values()].filter((o) => !q || o.name.toLowerCase().includes(q) || o.slug.toLowerCase().includes(q)).sort(newestFirst);
     res.json({
       organisations: all.slice(p.skip, p.skip + p.take).map((o) => ({
         id: o.id,
