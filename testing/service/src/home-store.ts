@@ -74,7 +74,8 @@ export interface HomeData {
 
 function seedData(store: Store): HomeData {
   const O = IDS.orgMain;
-  // Each ticket is raised by a member and routed to a support role of the main organisation.
+  // Each ticket is raised by a member and routed to a support role of the main organisation (none
+  // by Milo, whose help page starts without tickets of his own).
   const ticket = (id: string, subject: string, priority: string, status: string, ageDays: number, requesterId: string, roleName: string, category: string) => {
     const role = [...store.roles.values()].find((r) => r.organisationId === O && r.name === roleName);
     return {
@@ -153,8 +154,8 @@ function seedData(store: Store): HomeData {
     ],
     meetings: seedMeetings(),
     tickets: [
-      ticket("k1", "VPN down", "urgent", "open", 2, U.member, "Owner", "IT"),
-      ticket("k2", "New laptop", "low", "new", 1, U.member, "HR Manager", "Hardware"),
+      ticket("k1", "VPN down", "urgent", "open", 2, U.staff, "Owner", "IT"),
+      ticket("k2", "New laptop", "low", "new", 1, U.lineManager, "HR Manager", "Hardware"),
       ticket("k3", "Printer", "high", "solved", 10, U.hr, "Owner", "Hardware"),
       ticket("k4", "Access card", "medium", "pending", 12, U.recruiter, "HR Manager", "Facilities"),
     ],

@@ -20,13 +20,14 @@ const as = (userId: string) => {
 const tickets = (rest = "") => `/organisations/${ORG}/tickets${rest}`;
 const roleId = (name: string) => [...d.ctx.store.roles.values()].find((r) => r.organisationId === ORG && r.name === name)!.id;
 
-// Seeded: k1 Milo → Owner, k2 Milo → HR Manager, k3 Hana → Owner, k4 Rhea → HR Manager.
+// Seeded: k1 Sam → Owner, k2 Lena → HR Manager, k3 Hana → Owner, k4 Rhea → HR Manager.
 it("a ticket is seen by its requester, the holders of its role and super administrators only", async () => {
   const cases: Array<[string, string, string[]]> = [
     ["ada (owner, super administrator)", U.admin, ["k1", "k2", "k3", "k4"]],
     ["hana (HR Manager)", U.hr, ["k2", "k3", "k4"]],
-    ["milo (requester)", U.member, ["k1", "k2"]],
+    ["sam (requester)", U.staff, ["k1"]],
     ["rhea (requester)", U.recruiter, ["k4"]],
+    ["milo (neither)", U.member, []],
     ["gus (guest)", U.guest, []],
   ];
   for (const [who, id, want] of cases) {
@@ -35,10 +36,10 @@ it("a ticket is seen by its requester, the holders of its role and super adminis
     for (const t of ["k1", "k2", "k3", "k4"]) assert.equal((await as(id)("GET", tickets(`/${t}`))).status, want.includes(t) ? 200 : 404, `${who} ${t}`);
   }
   // A new ticket reaches its role's holders at once.
-  const made = await as(U.staff)("POST", tickets(), { subject: "Payslip", description: "Missing", assigneeRoleId: roleId("HR Manager") });
+  const made = await as(U.member)("POST", tickets(), { subject: "Payslip", description: "Missing", assigneeRoleId: roleId("HR Manager") });
   assert.equal(made.status, 201);
   assert.ok((await as(U.hr)("GET", tickets())).json.some((t: any) => t.id === made.json.id));
-  assert.ok(!(await as(U.member)("GET", tickets())).json.some((t: any) => t.id === made.json.id));
+  assert.ok(!(await as(U.staff)("GET", tickets())).json.some((t: any) => t.id === made.json.id));
   assert.equal((await as(U.outsider)("GET", tickets())).status, 403);
 });
 
@@ -46,7 +47,7 @@ it("only the ticket's role (or a super administrator) moves its status; the requ
   const cases: Array<[string, string, string, unknown, number]> = [
     ["hana on her role's ticket", U.hr, "k2", { status: "pending" }, 200],
     ["hana on a ticket she raised for the owners", U.hr, "k3", { status: "open" }, 403],
-    ["milo on his own ticket", U.member, "k1", { status: "solved" }, 403],
+    ["sam on his own ticket", U.staff, "k1", { status: "solved" }, 403],
     ["gus on a ticket he cannot see", U.guest, "k1", { status: "solved" }, 404],
     ["ada on any ticket", U.admin, "k4", { status: "solved" }, 200],
     ["hana with a made-up status", U.hr, "k4", { status: "closed" }, 400],
