@@ -5,6 +5,7 @@ import { ApiError, apiRequest } from "@/api/client";
 import { orgKey } from "@/api/query";
 import { useMainStore } from "@/store/main";
 import { query } from "../rules";
+import { shareRows } from "./rules";
 import type {
   AdminMailbox,
   AuditRow,
@@ -26,7 +27,11 @@ const seg = encodeURIComponent;
 const quiet = { suppressErrorToast: true };
 const useOrg = () => orgKey(useMainStore((s) => s.organisationId));
 
-function useGet<T>(kind: readonly unknown[], path: string, opts: { enabled?: boolean; refetchInterval?: number } = {}) {
+function useGet<T>(
+  kind: readonly unknown[],
+  path: string,
+  opts: { enabled?: boolean; refetchInterval?: number; structuralSharing?: (old: unknown, next: unknown) => unknown } = {},
+) {
   const O = useOrg();
   return useQuery({ queryKey: ["email", ...kind, O], queryFn: () => apiRequest<T>(path), meta: quiet, retry: false, ...opts });
 }
@@ -45,8 +50,11 @@ export const useFrequentContacts = () => useGet<FrequentContact[]>(["contacts", 
 export const useAdminOverview = () => useGet<Overview>(["admin", "overview"], "/email/admin/overview");
 export const useAdminMailboxes = () => useGet<AdminMailbox[]>(["admin", "mailboxes"], "/email/admin/mailboxes");
 export const useAdminStorage = () => useGet<Storage>(["admin", "storage"], "/email/admin/storage");
-export const useAdminDeliveries = () => useGet<DeliveryRow[]>(["admin", "deliveries"], "/email/admin/deliveries", { refetchInterval: 20_000 });
-export const useAdminAudit = () => useGet<AuditRow[]>(["admin", "audit"], "/email/admin/audit");
+// Long flat lists: compared row by row, cheaper than the generic deep comparison.
+const rows = (old: unknown, next: unknown) => (Array.isArray(next) ? shareRows(old, next as object[]) : next);
+export const useAdminDeliveries = () =>
+  useGet<DeliveryRow[]>(["admin", "deliveries"], "/email/admin/deliveries", { refetchInterval: 20_000, structuralSharing: rows });
+export const useAdminAudit = () => useGet<AuditRow[]>(["admin", "audit"], "/email/admin/audit", { structuralSharing: rows });
 
 /** Refetches the named kinds (each for every mailbox and organisation). */
 export const refresh = (qc: QueryClient, ...kinds: string[]) => Promise.all(kinds.map((k) => qc.invalidateQueries({ queryKey: ["email", k] })));

@@ -13,6 +13,7 @@ import {
   mxLine,
   pendingStep,
   pickToken,
+  shareRows,
   providerButton,
   ruleBody,
   sourceProgress,
@@ -202,4 +203,29 @@ describe("contacts filter", () => {
     ["x.TEST", 3],
     ["nobody", 0],
   ])("%j matches %s", (q, n) => expect(filterContacts(list, q)).toHaveLength(n));
+});
+
+describe("rows kept across a refetch", () => {
+  const a = { id: "1", status: "sent", lastError: null };
+  const b = { id: "2", status: "failed", lastError: "421" };
+  it("answers the previous list when nothing changed", () => {
+    const prev = [a, b];
+    expect(shareRows(prev, [{ ...a }, { ...b }])).toBe(prev);
+  });
+  it.each([
+    ["a changed field", [{ ...a }, { ...b, status: "sent" }], [true, false]],
+    ["a new row first", [{ id: "0", status: "sent", lastError: null }, { ...a }, { ...b }], [false, false, false]],
+    ["a row gone", [{ ...a }], [true]],
+    ["an added field", [{ ...a, extra: 1 }, { ...b }], [false, true]],
+  ])("%s: a new list keeping only the unchanged rows", (_, next, kept) => {
+    const prev = [a, b];
+    const out = shareRows(prev, next);
+    expect(out).not.toBe(prev);
+    expect(out).toEqual(next);
+    expect(out.map((r, i) => r === prev[i])).toEqual(kept);
+  });
+  it("takes the new list when there was none", () => {
+    const next = [a];
+    expect(shareRows(undefined, next)).toBe(next);
+  });
 });

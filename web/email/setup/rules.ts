@@ -189,3 +189,28 @@ export function tone(status: string, good: string[], bad: string[]): "good" | "b
   if (bad.includes(status)) return "bad";
   return "neutral";
 }
+
+/**
+ * Keeps the previous rows (and the previous list) where a refetch brought the same values, so an
+ * unchanged list is not drawn again. Flat rows only: each field is compared by value.
+ */
+export function shareRows<T extends object>(prev: unknown, next: T[]): T[] {
+  if (!Array.isArray(prev)) return next;
+  const old = prev as T[];
+  let same = old.length === next.length;
+  const out = new Array<T>(next.length);
+  for (let i = 0; i < next.length; i++) {
+    const a = old[i];
+    const b = next[i]!;
+    let equal = a !== undefined;
+    if (equal) {
+      const ka = Object.keys(a!);
+      const kb = Object.keys(b);
+      equal = ka.length === kb.length;
+      for (let j = 0; equal && j < kb.length; j++) equal = (a as Record<string, unknown>)[kb[j]!] === (b as Record<string, unknown>)[kb[j]!];
+    }
+    out[i] = equal ? a! : b;
+    if (!equal) same = false;
+  }
+  return same ? old : out;
+}
