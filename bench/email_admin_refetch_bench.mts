@@ -58,17 +58,21 @@ try {
     const n0 = await fetched();
     while ((await fetched()) === n0) await sleep(100);
     await settle();
-    await sleep(17_000);
+    await sleep(18_000);
     const n1 = await fetched();
     const before = (await page.evaluate("window.__listChanges")) as number;
     const b0 = await busy();
+    const t0 = Date.now();
     while ((await fetched()) === n1) await sleep(20);
     await settle();
     refetch.push((await busy()) - b0);
+    const windowMs = Date.now() - t0;
     changes += ((await page.evaluate("window.__listChanges")) as number) - before;
 
-    // The same request and its parse, nothing else.
+    // The same request and its parse, nothing else, over a window as long (the page's other
+    // timers weigh on both alike).
     const a0 = await busy();
+    const u0 = Date.now();
     const parse = (await page.evaluate(
       `(async () => {
         const res = await window.__corvantaTest.hostFetch(${JSON.stringify(url)}, { headers: { authorization: "Bearer ${token}", "x-organisation-id": "${ORG}" } });
@@ -79,6 +83,7 @@ try {
       })()`,
     )) as { ms: number; rows: number };
     await settle();
+    await sleep(Math.max(0, windowMs - (Date.now() - u0)));
     alone.push((await busy()) - a0);
     parseOnly.push(parse.ms);
   }
