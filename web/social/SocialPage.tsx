@@ -16,6 +16,13 @@ const SCREENS: Record<string, LazyExoticComponent<ComponentType>> = {
   ideas: lazy(() => import("./Ideas")),
   media: lazy(() => import("./MediaLibrary")),
   accounts: lazy(() => import("./Accounts")),
+  posts: lazy(() => import("./PostList").then((m) => ({ default: m.AllPosts }))),
+  drafts: lazy(() => import("./PostList").then((m) => ({ default: m.Drafts }))),
+  scheduled: lazy(() => import("./PostList").then((m) => ({ default: m.Scheduled }))),
+  published: lazy(() => import("./PostList").then((m) => ({ default: m.Published }))),
+  inbox: lazy(() => import("./Inbox")),
+  brand: lazy(() => import("./Brand")),
+  analytics: lazy(() => import("./Analytics")),
 };
 
 function Later({ label }: { label: string }) {

@@ -1,5 +1,8 @@
 // The social workspace's service operations (all under /social/) and the records they carry.
 import { apiRequest } from "@/api/client";
+import type { Summary } from "./analytics";
+import type { Conversation as InboxConversation } from "./inbox";
+import type { SeriesPoint } from "./lists";
 
 export type PostStatus =
   | "draft"
@@ -216,3 +219,51 @@ export const getConversations = () => apiRequest<Conversation[]>("/social/inbox/
 export const getMedia = (q?: string) => apiRequest<MediaAsset[]>(`/social/media${query({ q })}`);
 export const addMedia = (body: { fileId: string; name: string; mimeType: string; size: number }) => apiRequest<MediaAsset>("/social/media", json("POST", body));
 export const deleteMedia = (id: string) => apiRequest<void>(`/social/media/${enc(id)}`, { method: "DELETE" });
+
+// ---- calendar, analytics, inbox and brand --------------------------------------------------
+export const getCalendar = (params: { from: string; to: string; status?: string; campaignId?: string; accountId?: string }) =>
+  apiRequest<Post[]>(`/social/calendar${query(params)}`);
+export const getAnalyticsSummary = (params: { from?: string; accountId?: string }) => apiRequest<Summary>(`/social/analytics/summary${query(params)}`);
+export const getAnalyticsSeries = (params: { from?: string; metric?: string; accountId?: string; targetId?: string }) =>
+  apiRequest<SeriesPoint[]>(`/social/analytics/series${query(params)}`);
+export const getConversation = (id: string) => apiRequest<InboxConversation>(`/social/inbox/conversations/${enc(id)}`);
+export const replyToConversation = (id: string, body: string) =>
+  apiRequest<InboxConversation>(`/social/inbox/conversations/${enc(id)}/reply`, json("POST", { body }));
+export const assignConversation = (id: string, assigneeId: string | null) =>
+  apiRequest<InboxConversation>(`/social/inbox/conversations/${enc(id)}/assign`, json("POST", { assigneeId }));
+export const setConversationStatus = (id: string, status: string) =>
+  apiRequest<InboxConversation>(`/social/inbox/conversations/${enc(id)}/status`, json("POST", { status }));
+export interface Watch {
+  id: string;
+  query: string;
+  providers?: string[] | null;
+  status: "active" | "paused";
+  lastSyncAt?: string | null;
+  _count?: { mentions?: number } | null;
+}
+export interface BrandSummary {
+  watches: number;
+  activeWatches: number;
+  totalMentions: number;
+  mentionsLast7d: number;
+  supportedProviders: string[];
+}
+export interface Mention {
+  id: string;
+  provider: string;
+  authorName?: string | null;
+  authorHandle?: string | null;
+  body: string;
+  url?: string | null;
+  publishedAt?: string | null;
+  createdAt: string;
+  metrics?: Record<string, unknown> | null;
+  watch?: { query: string } | null;
+}
+export const getWatches = () => apiRequest<Watch[]>("/social/brand/watches");
+export const addWatch = (q: string) => apiRequest<Watch>("/social/brand/watches", json("POST", { query: q }));
+export const setWatchStatus = (id: string, status: "active" | "paused") => apiRequest<Watch>(`/social/brand/watches/${enc(id)}`, json("PATCH", { status }));
+export const deleteWatch = (id: string) => apiRequest<void>(`/social/brand/watches/${enc(id)}`, { method: "DELETE" });
+export const syncWatch = (id: string) => apiRequest<{ newMentions: number }>(`/social/brand/watches/${enc(id)}/sync`, { method: "POST" });
+export const getMentions = (params: { watchId?: string; provider?: string }) => apiRequest<Mention[]>(`/social/brand/mentions${query(params)}`);
+export const getBrandSummary = () => apiRequest<BrandSummary>("/social/brand/summary");

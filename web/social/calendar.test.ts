@@ -3,7 +3,7 @@ process.env.TZ = "Asia/Kolkata";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { applyOrganisationTimeZone } from "@/api/timezone";
 import type { Post } from "./api";
-import { calendarMatches, cellPosts, hourLabel, longZoneLabel, monthCells, moveAnchor, placement, requestRange, shortZoneLabel, weekHours } from "./calendar";
+import { calendarMatches, cellPosts, hourLabel, monthCells, moveAnchor, placement, requestRange, shortZoneLabel, weekHours } from "./calendar";
 
 beforeAll(() => applyOrganisationTimeZone("America/New_York"));
 afterAll(() => applyOrganisationTimeZone(null));
@@ -72,12 +72,12 @@ describe("week rows and labels", () => {
   ])("hour %i reads %s", (h, text) => expect(hourLabel(h)).toBe(text));
 
   it.each([
-    ["Europe/London", "2026-01-15T12:00:00Z", "GMT", "(GMT+00:00) Greenwich Mean Time"],
-    ["Europe/London", "2026-07-15T12:00:00Z", "GMT+1", "(GMT+01:00) British Summer Time"],
-    ["Asia/Kolkata", "2026-07-15T12:00:00Z", "GMT+5:30", "(GMT+05:30) India Standard Time"],
-    ["America/New_York", "2026-03-10T12:00:00Z", "GMT-4", "(GMT-04:00) Eastern Daylight Time"],
-  ])("%s at %s: %s, %s", (zone, at, short, long) => {
-    expect([shortZoneLabel(zone, new Date(at)), longZoneLabel(zone, new Date(at))]).toEqual([short, long]);
+    ["Europe/London", "2026-01-15T12:00:00Z", "GMT"],
+    ["Europe/London", "2026-07-15T12:00:00Z", "GMT+1"],
+    ["Asia/Kolkata", "2026-07-15T12:00:00Z", "GMT+5:30"],
+    ["America/New_York", "2026-03-10T12:00:00Z", "GMT-4"],
+  ])("%s at %s heads the hours as %s", (zone, at, short) => {
+    expect(shortZoneLabel(zone, new Date(at))).toBe(short);
   });
 });
 

@@ -82,15 +82,6 @@ export function shortZoneLabel(zone: string | null, at: Date): string {
   return !name || name === "GMT+0" ? "GMT" : name;
 }
 
-/** "(GMT+05:30) India Standard Time": the offset in parentheses and the long name. */
-export function longZoneLabel(zone: string | null, at: Date): string {
-  const part = (style: "longOffset" | "long") =>
-    dateTimeFormat("en-US", { timeZone: zone ?? undefined, timeZoneName: style })
-      .formatToParts(at)
-      .find((x) => x.type === "timeZoneName")?.value ?? "";
-  return `(${part("longOffset")}) ${part("long")}`;
-}
-
 /** A month cell's posts: at most three, and how many more there are. */
 export function cellPosts<T>(posts: T[], max = 3): { shown: T[]; more: number } {
   return { shown: posts.slice(0, max), more: Math.max(0, posts.length - max) };

@@ -7,6 +7,7 @@ import { getMembers } from "@/api/members";
 import { useMainStore } from "@/store/main";
 import {
   getAccounts,
+  getAnalyticsSeries,
   getApprovalHistory,
   getCampaigns,
   getConversations,
@@ -68,3 +69,19 @@ export function useMemberNames(): (userId: string | null | undefined) => string 
     return [u.firstName, u.lastName].filter(Boolean).join(" ") || u.email.split("@")[0] || "Team member";
   };
 }
+
+/** Members by user id, for "Created By". */
+export function useMemberLookup(): (userId: string) => { id: string; firstName?: string | null; lastName?: string | null; email?: string | null } | undefined {
+  const org = useOrg();
+  const members = useQuery({ queryKey: queryKeys.members(org), queryFn: () => getMembers(org!), enabled: !!org, staleTime: 60_000 });
+  return (id) => {
+    const u = members.data?.find((m) => m.userId === id)?.user;
+    return u ? { id, firstName: u.firstName, lastName: u.lastName, email: u.email } : undefined;
+  };
+}
+
+/** The unfiltered metric series behind row engagement, kept five minutes. */
+export const usePostMetrics = (enabled: boolean) => {
+  const org = useOrg();
+  return useQuery({ queryKey: socialKey(org, "post-metrics"), queryFn: () => getAnalyticsSeries({}), enabled: enabled && !!org, staleTime: 5 * 60_000 });
+};

@@ -10,8 +10,11 @@ export function Ring({
   centreLabel,
   testId,
   onClick,
+  colours = COLOURS,
 }: {
   title: string;
+  /** Segment colours in order; the kit's own when none. */
+  colours?: readonly string[];
   values: Array<[string, number]>;
   centre: number;
   centreLabel: string;
@@ -33,7 +36,7 @@ export function Ring({
               cy={60}
               r={RING.radius}
               fill="none"
-              stroke={COLOURS[i % COLOURS.length]}
+              stroke={colours[i % colours.length]}
               strokeWidth={RING.stroke}
               strokeDasharray={`${s.length} ${c - s.length}`}
               strokeDashoffset={-s.offset}
@@ -51,7 +54,7 @@ export function Ring({
           {values.map(([label, v], i) => (
             <li key={label} className="flex items-center gap-2">
               <svg width="8" height="8" aria-hidden>
-                <circle cx="4" cy="4" r="4" fill={COLOURS[i % COLOURS.length]} />
+                <circle cx="4" cy="4" r="4" fill={colours[i % colours.length]} />
               </svg>
               {label}: <span data-testid={testId ? `${testId}-${label}` : undefined}>{v}</span>
             </li>

@@ -1,0 +1,154 @@
+// The social post lists, drawers, inbox and brand watches in the real app against the double: a
+// large All Posts list paged by cursor, filters, bulk actions with a failure, the CSV export through
+// the Save dialog, the published drawer's figures and live address, replies and mentions.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdtempSync, readdirSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { control, double, DOUBLE_URL, useServiceDouble } from "../../lib/double.js";
+import { launchApp, type RunningApp } from "../../lib/app.js";
+import { signIn } from "../../lib/signin.js";
+import { homeRecordingLinks } from "../../lib/links.js";
+import { until } from "../../lib/until.js";
+
+useServiceDouble();
+
+const SOFIA = "sofia@corvanta.test";
+const NORTHWIND = "000000a1-0000-4000-8000-000000000002";
+const toast = (page: Page, text: string) => page.locator("[role=status], [role=alert]").filter({ hasText: text }).first();
+
+async function shots(page: Page, name: string): Promise<void> {
+  const dir = process.env.SOCIAL_SHOTS_DIR;
+  if (!dir) return;
+  for (const dark of [false, true]) {
+    await page.evaluate((d) => document.documentElement.classList.toggle("dark", d), dark);
+    await page.screenshot({ path: `${dir}/${name}-${dark ? "dark" : "light"}.png` });
+  }
+  await page.evaluate(() => document.documentElement.classList.remove("dark"));
+}
+
+async function openSection(page: Page, label: string): Promise<void> {
+  if (!(await page.locator('[data-testid="page"][data-view="social"]').isVisible())) await page.getByRole("button", { name: "Social", exact: true }).click();
+  await page.getByRole("navigation", { name: "Social sections" }).getByRole("button", { name: label, exact: true }).click();
+}
+
+async function signedIn(email: string, opts: Parameters<typeof launchApp>[0] = {}): Promise<RunningApp> {
+  const app = await launchApp(opts);
+  await signIn(app.page, email);
+  return app;
+}
+
+async function api(method: string, path: string, body?: unknown) {
+  const login = await control("POST", "/auth/login", { email: SOFIA, password: "Corvanta-Demo-2024" });
+  const res = await fetch(DOUBLE_URL + path, {
+    method,
+    headers: { authorization: `Bearer ${login.tokens.accessToken}`, "x-organisation-id": NORTHWIND, "content-type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  return res.status === 204 ? undefined : res.json();
+}
+
+test("All Posts over 450 posts pages by cursor, filters and pages, submits in bulk with one failure, and exports the formula title guarded", async () => {
+  const { posts: total } = await control("POST", "/__control/social-engage", { generatePosts: 450 });
+  const saveDir = mkdtempSync(join(tmpdir(), "corvanta-social-posts-")) + "/";
+  const { page } = await signedIn(SOFIA, { env: { CORVANTA_TEST_SAVE_PATH: saveDir } });
+  await control("DELETE", "/__control/requests");
+  await openSection(page, "All Posts");
+  const table = page.getByRole("table", { name: "All Posts" });
+  await page.getByText(`${total} posts`, { exact: true }).waitFor();
+  const asked = (await double.requests("/social/posts")).filter((r) => r.method === "GET");
+  assert.deepEqual(
+    asked.map((r: any) => new URLSearchParams(r.query).has("cursor")),
+    [false, true, true],
+  );
+
+  // Drafts only, the second page of 10, then back to page 1 on a filter change.
+  await page.getByRole("combobox", { name: "Status" }).selectOption("draft");
+  const drafts = (await api("GET", "/social/posts?take=200&status=draft")) as Array<{ id: string }>;
+  await page.getByText(`${drafts.length} posts`, { exact: true }).waitFor();
+  await page.getByTestId("pager").getByRole("button", { name: "2", exact: true }).click();
+  await table.locator(`[data-post="${drafts[10]!.id}"]`).waitFor();
+  await page.getByRole("combobox", { name: "Network" }).selectOption("facebook");
+  await page.getByTestId("pager").getByRole("button", { name: "1", exact: true }).and(page.locator("[aria-current]")).waitFor();
+  await page.getByRole("combobox", { name: "Network" }).selectOption("");
+
+  // One of the ten submissions fails at the service.
+  await double.fault({ path: `/social/posts/${drafts[0]!.id}/submit`, method: "POST", kind: "status", status: 500, times: 1 });
+  await page.getByRole("checkbox", { name: "Select page" }).check();
+  await page.getByRole("toolbar", { name: "Bulk actions" }).getByRole("button", { name: "Submit for approval" }).click();
+  await toast(page, "9 posts updated, 1 failed").waitFor();
+  const after = (await api("GET", "/social/posts?take=200&status=draft")) as Array<{ id: string }>;
+  assert.equal(after.length, drafts.length - 9);
+  assert.ok(after.some((p) => p.id === drafts[0]!.id));
+  await shots(page, "all-posts");
+
+  await page.getByRole("combobox", { name: "Status" }).selectOption("");
+  await page.getByRole("textbox", { name: "Search posts" }).fill("HYPERLINK");
+  await page.getByText("1 posts", { exact: true }).waitFor();
+  await page.getByRole("button", { name: "Export CSV" }).click();
+  const file = await until("the saved CSV", () => readdirSync(saveDir).find((f) => /^posts-\d{4}-\d{2}-\d{2}\.csv$/.test(f)));
+  const lines = readFileSync(join(saveDir, file), "utf8").split("\n");
+  assert.equal(lines[0], '"Title","Platforms","Campaign","Content Type","Status","Scheduled / Published","Likes","Comments","Shares","Created By"');
+  assert.match(lines[1]!, /^"'=HYPERLINK\(""https:\/\/evil\.example"",""Win, now""\)","","","Text Post","draft","[^"]+","","","","Edda Holm"$/);
+  assert.equal(lines.length, 2);
+});
+
+test("the published drawer shows figures with their change and opens only the live web address", async () => {
+  const links = homeRecordingLinks();
+  const { page } = await signedIn(SOFIA, { home: links.home });
+  await openSection(page, "Published");
+  const row = page.getByRole("table", { name: "Published" }).getByRole("row").filter({ hasText: "Holiday thanks" });
+  await row.getByTestId("engagement").filter({ hasText: /♥ \d+/ }).waitFor();
+  await row.getByRole("button", { name: "Holiday thanks" }).click();
+  const drawer = page.getByRole("complementary", { name: "Post details" });
+  const reach = drawer.locator('[data-metric="reach"]');
+  await reach.waitFor();
+  assert.match(await reach.innerText(), /reach\s+\d+\s+[+-]\d+\.\d%/i);
+  await shots(page, "published-drawer");
+  // The first target's address is a script: the second target's page opens instead.
+  await drawer.getByRole("button", { name: "View on Platform" }).click();
+  const opened = await until("the address in the browser", () => links.openedLinks()[0]);
+  assert.match(opened, /^https:\/\/instagram\.example\.com\/posts\//);
+  await drawer.getByRole("button", { name: "Create Similar" }).click();
+  await toast(page, "Created as a new draft").waitFor();
+  await page.getByRole("table", { name: "Drafts" }).getByText("Holiday thanks (copy)").waitFor();
+});
+
+test("a reply, Send & Resolve lowering the menu's count, an HTML message shown as text, and a watch added, synced, paused and deleted", async () => {
+  const { page } = await signedIn(SOFIA);
+  await openSection(page, "Social Inbox");
+  const menu = page.getByRole("navigation", { name: "Social sections" });
+  await menu.getByRole("button", { name: "Social Inbox 2 open" }).waitFor();
+  await page
+    .getByRole("list", { name: "Conversations" })
+    .getByRole("button", { name: /Jo Park/ })
+    .click();
+  const convo = page.getByRole("region", { name: "Conversation" });
+  await convo.getByText("Hi! Is there a discount for <b>nonprofits</b>? <img src=x onerror=alert(1)>").waitFor();
+  await convo.getByRole("textbox", { name: "Reply" }).fill("Yes — 30% off for nonprofits.");
+  await convo.getByRole("button", { name: "Send & Resolve" }).click();
+  await convo.getByText("Yes — 30% off for nonprofits.").waitFor();
+  await menu.getByRole("button", { name: "Social Inbox 1 open" }).waitFor();
+  await shots(page, "inbox");
+
+  await openSection(page, "Brand Visibility");
+  await page.getByRole("textbox", { name: "Keyword or phrase" }).fill("Corvanta");
+  await page.getByRole("button", { name: "Add Watch" }).click();
+  const watch = page.locator('[data-watch="Corvanta"]');
+  await watch.getByRole("button", { name: "Sync" }).click();
+  await toast(page, "3 new mentions").waitFor();
+  await page.getByRole("list", { name: "Mentions" }).getByText("Trying Corvanta with the team this week").first().waitFor();
+  // The seeded mention's markup reads as text.
+  await page.getByText('Loving <script>alert("x")</script> the').waitFor();
+  await watch.getByRole("button", { name: "Pause" }).click();
+  await watch.getByRole("button", { name: "Resume" }).waitFor();
+  assert.equal(await watch.getByRole("button", { name: "Sync" }).isDisabled(), true);
+  await shots(page, "brand");
+  await watch.getByRole("button", { name: "Delete" }).click();
+  await page.getByRole("dialog").getByRole("button", { name: "Delete" }).click();
+  await watch.waitFor({ state: "detached" });
+  const summary = await api("GET", "/social/brand/summary");
+  assert.deepEqual([summary.watches, summary.totalMentions], [1, 3]);
+});
