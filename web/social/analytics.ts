@@ -2,16 +2,12 @@
 // network per day, followers per network per day, colours for networks without their own, and
 // the rings' whole-percent shares.
 import { FALLBACK_COLOUR, network } from "./format";
-import type { SeriesPoint } from "./lists";
+import type { SeriesPoint, Summary } from "./api";
+
+export type { Summary };
 
 const DAY = 86_400_000;
 export const RANGES = [7, 14, 30, 90] as const;
-
-export interface Summary {
-  metrics?: Array<{ provider: string; metric: string; _sum?: { value?: number | null } | null }> | null;
-  publishing?: { published?: number | null; failed?: number | null } | null;
-  posts?: { published?: number | null } | null;
-}
 
 export function totals(s: Summary | undefined): { byMetric: Record<string, number>; engagement: number; postsPublished: number } {
   const byMetric: Record<string, number> = {};

@@ -1,8 +1,5 @@
 // The social workspace's service operations (all under /social/) and the records they carry.
 import { apiRequest } from "@/api/client";
-import type { Summary } from "./analytics";
-import type { Conversation as InboxConversation } from "./inbox";
-import type { SeriesPoint } from "./lists";
 
 export type PostStatus =
   | "draft"
@@ -221,6 +218,39 @@ export const addMedia = (body: { fileId: string; name: string; mimeType: string;
 export const deleteMedia = (id: string) => apiRequest<void>(`/social/media/${enc(id)}`, { method: "DELETE" });
 
 // ---- calendar, analytics, inbox and brand --------------------------------------------------
+export interface SeriesPoint {
+  targetId: string | null;
+  provider: string;
+  metric: string;
+  windowEnd: string;
+  value: number;
+}
+export interface Summary {
+  metrics?: Array<{ provider: string; metric: string; _sum?: { value?: number | null } | null }> | null;
+  publishing?: { published?: number | null; failed?: number | null } | null;
+  posts?: { published?: number | null } | null;
+}
+export interface InboxMessage {
+  id: string;
+  direction: "inbound" | "outbound";
+  authorName?: string | null;
+  body: string;
+  sentAt: string;
+}
+export interface InboxConversation {
+  id: string;
+  accountId: string;
+  account?: { displayName: string } | null;
+  provider: string;
+  participantName?: string | null;
+  participantHandle?: string | null;
+  subject?: string | null;
+  status: "open" | "assigned" | "resolved" | "escalated";
+  assigneeId?: string | null;
+  lastMessageAt: string;
+  messages?: InboxMessage[] | null;
+}
+
 export const getCalendar = (params: { from: string; to: string; status?: string; campaignId?: string; accountId?: string }) =>
   apiRequest<Post[]>(`/social/calendar${query(params)}`);
 export const getAnalyticsSummary = (params: { from?: string; accountId?: string }) => apiRequest<Summary>(`/social/analytics/summary${query(params)}`);

@@ -1,25 +1,7 @@
 // The social inbox's local rules, and brand mentions' shown figures.
-export interface Message {
-  id: string;
-  direction: "inbound" | "outbound";
-  authorName?: string | null;
-  body: string;
-  sentAt: string;
-}
-export interface Conversation {
-  id: string;
-  accountId: string;
-  account?: { displayName: string } | null;
-  provider: string;
-  participantName?: string | null;
-  participantHandle?: string | null;
-  subject?: string | null;
-  status: "open" | "assigned" | "resolved" | "escalated";
-  assigneeId?: string | null;
-  lastMessageAt: string;
-  messages?: Message[] | null;
-}
+import type { InboxConversation as Conversation } from "./api";
 
+export type { Conversation };
 export interface InboxFilter {
   accountId: string;
   status: string;

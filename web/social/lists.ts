@@ -3,7 +3,9 @@
 import { addDays, dayIn, getDisplayTimeZone } from "@/api/timezone";
 import { toCsv } from "@/files/csv";
 import type { PageButton } from "@/ui/pager";
-import type { Post } from "./api";
+import type { Post, SeriesPoint } from "./api";
+
+export type { SeriesPoint };
 import { dayOfInstant } from "./calendar";
 import { displayTitle, platformsOf, statusText } from "./format";
 
@@ -92,14 +94,6 @@ export function deviceToday(now: Date): string {
 export const zoneToday = (now: Date) => dayIn(now, getDisplayTimeZone());
 
 // ---- engagement -------------------------------------------------------------------------------
-
-export interface SeriesPoint {
-  targetId: string | null;
-  provider: string;
-  metric: string;
-  windowEnd: string;
-  value: number;
-}
 
 /** Per target and metric, the last two windows (latest first). */
 export type LatestWindows = Map<string, [number, number | undefined]>;
