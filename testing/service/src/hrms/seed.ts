@@ -270,6 +270,8 @@ export function hrSeed(ctx: Ctx): HrData {
         startDate: at(14 * DAY),
         endDate: at(15 * DAY),
       },
+      // On leave now: the directory shows Tara "On Leave".
+      { id: "lr3", employeeId: "e-tara", employeeName: "Tara Byrne", status: "approved", leaveType: "Annual", startDate: at(-2 * DAY), endDate: at(2 * DAY) },
     ],
     corrections: [
       { id: "ac1", employeeId: "e-member", employeeName: "Milo Fischer", date: at(-DAY).slice(0, 10), status: "pending", reason: "Forgot to check out" },
