@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { withDouble, type Call } from "./helpers.ts";
 import type { Double } from "../src/server.ts";
 import { IDS } from "../src/seed.ts";
-import { SEEDED_SVG } from "../src/hrms/documents.ts";
+import { SEEDED_SVG } from "../src/routes/hrms-documents.ts";
 
 let d: Double;
 let call: Call;

@@ -1,11 +1,10 @@
 // HR: the employee records and their invitations, catalogues and structure entries, attendance,
-// leave, the lifecycle cases, the overview, documents on file and a test control for a large directory (src/hrms/,
+// leave, the lifecycle cases, the overview and a test control for a large directory (src/hrms/,
 // one module each).
 import type { Ctx } from "../context.ts";
 import { register as attendance } from "../hrms/attendance.ts";
 import { register as catalogue } from "../hrms/catalogue.ts";
 import { register as control } from "../hrms/control.ts";
-import { register as documents } from "../hrms/documents.ts";
 import { register as employees } from "../hrms/employees.ts";
 import { register as invite } from "../hrms/invite.ts";
 import { register as leave } from "../hrms/leave.ts";
@@ -14,5 +13,5 @@ import { register as overview } from "../hrms/overview.ts";
 import { register as structure } from "../hrms/structure.ts";
 
 export function register(ctx: Ctx): void {
-  for (const module of [employees, invite, catalogue, structure, attendance, leave, lifecycle, overview, documents, control]) module(ctx);
+  for (const module of [employees, invite, catalogue, structure, attendance, leave, lifecycle, overview, control]) module(ctx);
 }

@@ -3,12 +3,12 @@
 // `window.__corvantaSvgRan` if it ever ran in the app's origin.
 import type { Ctx } from "../context.ts";
 import { newId, now } from "../store.ts";
-import { tables as fileTables } from "../routes/files.ts";
-import { storageOf } from "../routes/storage.ts";
+import { tables as fileTables } from "./files.ts";
+import { storageOf } from "./storage.ts";
 import { createHash } from "node:crypto";
 import { IDS } from "../seed.ts";
-import { hrCaller, holds, reachesId, refuse } from "./access.ts";
-import { hrData } from "./store.ts";
+import { hrCaller, holds, reachesId, refuse } from "../hrms/access.ts";
+import { hrData } from "../hrms/store.ts";
 
 export interface HrDocument {
   id: string;
