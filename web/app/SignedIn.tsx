@@ -104,7 +104,7 @@ function MemberGate({ organisation }: { organisation?: Organisation }) {
       />
     );
   }
-  const { id, organisationId, permissions, dataScopes, isSuperAdmin, roleName, roleCategory, aiPolicy } = ctx.data;
+  const { id, organisationId, permissions, dataScopes, isSuperAdmin, roleName, roleCategory, aiPolicy, isPlatformOrganisation, roleIds } = ctx.data;
   return (
     <MemberContextProvider
       member={{
@@ -116,6 +116,8 @@ function MemberGate({ organisation }: { organisation?: Organisation }) {
         roleName: roleName ?? "",
         roleCategory: roleCategory ?? "",
         aiPolicy: aiPolicy ?? null,
+        isPlatformOrganisation: !!isPlatformOrganisation,
+        roleIds: roleIds ?? [],
       }}
     >
       <Layout organisation={organisation} isPlatformOrganisation={!!ctx.data.isPlatformOrganisation} />
