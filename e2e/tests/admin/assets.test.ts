@@ -32,13 +32,43 @@ test("Ada adds an asset, assigns, transfers and returns it damaged, completes th
     await d.waitFor({ state: "detached" });
     await row.getByTestId("asset-status").getByText(status, { exact: true }).waitFor();
   };
-  await step("Assign to member", "Assign asset", (d) => d.getByLabel("Member").selectOption({ label: "Milo Fischer" }).then(() => undefined), "Assign", "assigned");
+  await step(
+    "Assign to member",
+    "Assign asset",
+    (d) =>
+      d
+        .getByLabel("Member")
+        .selectOption({ label: "Milo Fischer" })
+        .then(() => undefined),
+    "Assign",
+    "assigned",
+  );
   await row.getByText("Milo Fischer").waitFor();
   // Held: no maintenance offered.
   assert.equal(await row.getByRole("button", { name: "Schedule maintenance" }).count(), 0);
-  await step("Transfer to another member", "Transfer asset", (d) => d.getByLabel("New assignee").selectOption({ label: "Hana Sato" }).then(() => undefined), "Transfer", "assigned");
+  await step(
+    "Transfer to another member",
+    "Transfer asset",
+    (d) =>
+      d
+        .getByLabel("New assignee")
+        .selectOption({ label: "Hana Sato" })
+        .then(() => undefined),
+    "Transfer",
+    "assigned",
+  );
   await row.getByText("Hana Sato").waitFor();
-  await step("Return asset", "Return asset", (d) => d.getByLabel("Condition").selectOption("damaged").then(() => undefined), "Return", "maintenance");
+  await step(
+    "Return asset",
+    "Return asset",
+    (d) =>
+      d
+        .getByLabel("Condition")
+        .selectOption("damaged")
+        .then(() => undefined),
+    "Return",
+    "maintenance",
+  );
   await shots(page, "assets");
 
   await row.getByRole("button", { name: "Dock 7" }).click();
@@ -47,7 +77,8 @@ test("Ada adds an asset, assigns, transfers and returns it damaged, completes th
   await detail.getByTestId("asset-maintenance").getByRole("button", { name: "Complete" }).click();
   await detail.getByTestId("asset-maintenance").getByText("completed").waitFor();
   const trail = await detail.getByTestId("asset-events").innerText();
-  for (const action of ["created", "assigned", "transferred", "returned", "maintenance scheduled", "maintenance completed"]) assert.match(trail, new RegExp(`— ${action}`), trail);
+  for (const action of ["created", "assigned", "transferred", "returned", "maintenance scheduled", "maintenance completed"])
+    assert.match(trail, new RegExp(`— ${action}`), trail);
   await page.keyboard.press("Escape");
   await row.getByTestId("asset-status").getByText("available", { exact: true }).waitFor();
 });
