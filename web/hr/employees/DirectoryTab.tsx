@@ -30,7 +30,13 @@ export default function DirectoryTab() {
     () => (all.data && members.data ? draftEmployees(members.data, users.data ?? [], all.data) : []),
     [all.data, members.data, users.data],
   );
-  const rows = useMemo(() => directoryRows(filtered.data ?? [], drafts, search), [filtered.data, drafts, search]);
+  // Until the service answers for the new text, the unfiltered list narrowed by the same rule
+  // stands in, so a keystroke shows its rows at once.
+  const source = useMemo(
+    () => (filtered.isPlaceholderData || !filtered.data ? (all.data ?? []).filter((e) => !departmentId || e.departmentId === departmentId) : filtered.data),
+    [filtered.isPlaceholderData, filtered.data, all.data, departmentId],
+  );
+  const rows = useMemo(() => directoryRows(source, drafts, search), [source, drafts, search]);
 
   if (openId) return <EmployeeDetail id={openId} onBack={() => setOpenId(null)} drafts={drafts} />;
   const failed = filtered.isError ? filtered : all.isError ? all : null;
@@ -60,7 +66,7 @@ export default function DirectoryTab() {
       </div>
       {failed ? (
         <HrError error={failed.error} onRetry={() => void failed.refetch()} />
-      ) : filtered.isPending || all.isPending ? (
+      ) : all.isPending ? (
         <Spinner />
       ) : (
         <table className="w-full border-collapse text-sm" data-testid="directory-table">
