@@ -12,6 +12,8 @@ import { OrganisationSection } from "./Organisation";
 import { PeopleSection } from "./People";
 import { IntegrationsSection, NotificationsSection } from "./Integrations";
 import { SettingsSection } from "./Settings";
+import { SecuritySection } from "./Security";
+import { AiSection } from "./Ai";
 
 const SECTIONS: Record<string, ComponentType> = {
   overview: OverviewSection,
@@ -20,6 +22,8 @@ const SECTIONS: Record<string, ComponentType> = {
   integrations: IntegrationsSection,
   notifications: NotificationsSection,
   settings: SettingsSection,
+  security: SecuritySection,
+  ai: AiSection,
 };
 
 export default function AdminPage() {

@@ -20,6 +20,54 @@ export interface Role {
   isDefault?: boolean;
   isSystem?: boolean;
   mfaRequired?: boolean;
+  rolePermissions?: Array<{ permissionId: string }>;
+  roleScopes?: Array<{ module: string; scope: string }>;
+}
+export interface RoleBody {
+  name: string;
+  description: string;
+  roleCategory: string;
+  permissionIds: string[];
+  scopes: Array<{ module: string; scope: string }>;
+  mfaRequired: boolean;
+}
+export interface Permission {
+  id: string;
+  module: string;
+  resource: string;
+  action: string;
+}
+export interface MfaPolicy {
+  required: boolean;
+  enforcedAt?: string | null;
+}
+export type AiPolicyRecord = Record<string, boolean | undefined>;
+export interface PrivacyRequest {
+  id: string;
+  type: string;
+  subjectUserId?: string | null;
+  subjectEmail?: string | null;
+  status: string;
+  error?: string | null;
+  createdAt: string;
+  completedAt?: string | null;
+  exportData?: unknown;
+}
+export interface PendingAiAction {
+  id: string;
+  actionType: string;
+  status?: string;
+  createdAt: string;
+}
+export interface AdminAction {
+  id: string;
+  createdAt: string;
+  userId?: string | null;
+  action: string;
+  resourceType?: string | null;
+  resourceId?: string | null;
+  ipAddress?: string | null;
+  userAgent?: string | null;
 }
 export interface Invitation {
   id: string;
@@ -54,6 +102,8 @@ export interface AuditEvent {
   eventType: string;
   subject?: string | null;
   actorId?: string | null;
+  resourceType?: string | null;
+  resourceId?: string | null;
   timestamp: string;
 }
 
@@ -107,4 +157,21 @@ export const adminApi = {
   meetings: () => apiRequest<Array<{ status?: string; scheduledAt?: string | null; startedAt?: string | null }>>("/meetings"),
   usage: () => apiRequest<{ organisation?: { usedBytes?: number; limitBytes?: number } }>("/files/usage"),
   auditEvents: (take: number) => apiRequest<AuditEvent[]>(`/audit/events?take=${take}`),
+  // Security and compliance.
+  permissions: (org: string) => apiRequest<Permission[]>(`${o(org)}/permissions`),
+  createRole: (org: string, body: RoleBody) => apiRequest<Role>(`${o(org)}/roles`, { method: "POST", body }),
+  editRole: (org: string, id: string, body: RoleBody) => apiRequest<Role>(`${o(org)}/roles/${seg(id)}`, { method: "PATCH", body }),
+  deleteRole: (org: string, id: string) => apiRequest(`${o(org)}/roles/${seg(id)}`, { method: "DELETE" }),
+  mfaPolicy: (org: string) => apiRequest<MfaPolicy>(`${o(org)}/mfa-policy`),
+  saveMfaPolicy: (org: string, body: { required: boolean; enforceInDays?: number }) => apiRequest(`${o(org)}/mfa-policy`, { method: "PATCH", body }),
+  aiPolicy: (org: string) => apiRequest<AiPolicyRecord>(`${o(org)}/ai-policy`),
+  saveAiFlag: (org: string, flag: string, value: boolean) => apiRequest(`${o(org)}/ai-policy`, { method: "PATCH", body: { [flag]: value } }),
+  exportData: (org: string) => apiRequest(`${o(org)}/privacy/export`, { method: "POST", body: {} }),
+  erase: (org: string, subjectUserId: string, subjectEmail: string | null) =>
+    apiRequest(`${o(org)}/privacy/erase`, { method: "POST", body: subjectEmail ? { subjectUserId, subjectEmail } : { subjectUserId } }),
+  privacyRequests: (org: string) => apiRequest<PrivacyRequest[]>(`${o(org)}/privacy/requests`),
+  pendingAiActions: () => apiRequest<PendingAiAction[]>("/ai/actions/pending"),
+  // The audit log, one page by offset.
+  auditPage: (query: string) => apiRequest<AuditEvent[]>(`/audit/events?${query}`),
+  adminActions: (org: string, query: string) => apiRequest<AdminAction[]>(`${o(org)}/audit-logs?${query}`),
 };

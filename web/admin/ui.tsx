@@ -1,8 +1,10 @@
 // Pieces the sections share: titled cards, the placeholder card, link cards, figure cards and a
 // form's failure line.
-import type { ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { ChevronRight } from "lucide-react";
 import { Badge } from "@/ui/misc";
+import { Pager } from "@/ui/pager";
+import { countLine, pageOf, tablePageButtons } from "./table-rules";
 
 export function AdminCard({
   title,
@@ -100,4 +102,24 @@ export function FormNote({ text }: { text: string | null }) {
       {text}
     </p>
   ) : null;
+}
+
+/** A short list's pages of five, with the shared pager under it. */
+export function useFivePages<T>(rows: readonly T[]) {
+  const [page, setPage] = useState(1);
+  const shown = pageOf(rows, page, 5);
+  const pager =
+    rows.length > 5 ? (
+      <Pager
+        page={shown.page}
+        size={5}
+        sizes={[5]}
+        total={rows.length}
+        countText={countLine(shown.page, 5, rows.length)}
+        buttons={tablePageButtons(shown.page, shown.last)}
+        onPage={setPage}
+        onSize={() => undefined}
+      />
+    ) : null;
+  return { rows: shown.rows, pager };
 }
