@@ -14,6 +14,9 @@ import { IntegrationsSection, NotificationsSection } from "./Integrations";
 import { SettingsSection } from "./Settings";
 import { SecuritySection } from "./Security";
 import { AiSection } from "./Ai";
+import { AuditSection } from "./Audit";
+import { AnalyticsSection, HrmsSection, RecruitmentSection } from "./Links";
+import { CollaborationSection, FilesSection, MeetingsSection, WorkSection } from "./Operations";
 
 const SECTIONS: Record<string, ComponentType> = {
   overview: OverviewSection,
@@ -24,6 +27,14 @@ const SECTIONS: Record<string, ComponentType> = {
   settings: SettingsSection,
   security: SecuritySection,
   ai: AiSection,
+  collaboration: CollaborationSection,
+  work: WorkSection,
+  meetings: MeetingsSection,
+  files: FilesSection,
+  hrms: HrmsSection,
+  recruitment: RecruitmentSection,
+  analytics: AnalyticsSection,
+  audit: AuditSection,
 };
 
 export default function AdminPage() {

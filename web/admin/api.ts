@@ -1,6 +1,7 @@
 // The administration view's service calls, all under the current organisation.
 import { apiRequest } from "@/api/client";
 import type { Organisation } from "@/api/orgs";
+import type { StoredFile } from "@/files/api";
 
 const o = (org: string) => `/organisations/${encodeURIComponent(org)}`;
 const seg = encodeURIComponent;
@@ -68,6 +69,43 @@ export interface AdminAction {
   resourceId?: string | null;
   ipAddress?: string | null;
   userAgent?: string | null;
+}
+export interface AdminChannel {
+  id: string;
+  name: string;
+  type: string;
+  workspaceId?: string | null;
+  createdAt: string;
+  members?: Array<{ userId: string }>;
+}
+export interface AdminProject {
+  id: string;
+  name: string;
+  description?: string | null;
+  status: string;
+  archived?: boolean;
+  isTemplate?: boolean;
+  workspaceId?: string | null;
+  targetDate?: string | null;
+  members?: Array<{ userId: string }>;
+  createdAt: string;
+}
+export interface AdminMeeting {
+  id: string;
+  title: string;
+  type: string;
+  status: string;
+  scheduledAt: string | null;
+  startedAt?: string | null;
+  joinCode: string | null;
+  createdBy: string;
+  invitees?: Array<{ userId: string }>;
+  participants?: Array<{ userId: string; leftAt?: string | null }>;
+}
+export interface StorageUsage {
+  organisation?: { usedBytes?: number; limitBytes?: number; memberCount?: number };
+  user?: { usedBytes?: number; limitBytes?: number };
+  perUserQuotaBytes?: number;
 }
 export interface Invitation {
   id: string;
@@ -153,9 +191,9 @@ export const adminApi = {
       candidatesByStage?: Record<string, number>;
     }>("/interview/overview"),
   tickets: (org: string) => apiRequest<Array<{ status?: string }>>(`${o(org)}/tickets`),
-  projects: () => apiRequest<Array<{ status?: string; archived?: boolean; isTemplate?: boolean }>>("/projects"),
-  meetings: () => apiRequest<Array<{ status?: string; scheduledAt?: string | null; startedAt?: string | null }>>("/meetings"),
-  usage: () => apiRequest<{ organisation?: { usedBytes?: number; limitBytes?: number } }>("/files/usage"),
+  projects: () => apiRequest<AdminProject[]>("/projects"),
+  meetings: () => apiRequest<AdminMeeting[]>("/meetings"),
+  usage: () => apiRequest<StorageUsage>("/files/usage"),
   auditEvents: (take: number) => apiRequest<AuditEvent[]>(`/audit/events?take=${take}`),
   // Security and compliance.
   permissions: (org: string) => apiRequest<Permission[]>(`${o(org)}/permissions`),
@@ -171,6 +209,16 @@ export const adminApi = {
     apiRequest(`${o(org)}/privacy/erase`, { method: "POST", body: subjectEmail ? { subjectUserId, subjectEmail } : { subjectUserId } }),
   privacyRequests: (org: string) => apiRequest<PrivacyRequest[]>(`${o(org)}/privacy/requests`),
   pendingAiActions: () => apiRequest<PendingAiAction[]>("/ai/actions/pending"),
+  // Operations over the other areas' records.
+  channels: () => apiRequest<AdminChannel[]>("/channels"),
+  editChannel: (id: string, body: { name: string; type: string }) => apiRequest(`/channels/${seg(id)}`, { method: "PATCH", body }),
+  deleteChannel: (id: string) => apiRequest(`/channels/${seg(id)}`, { method: "DELETE" }),
+  editProject: (id: string, body: Record<string, unknown>) => apiRequest(`/projects/${seg(id)}`, { method: "PATCH", body }),
+  deleteProject: (id: string) => apiRequest(`/projects/${seg(id)}`, { method: "DELETE" }),
+  endMeeting: (id: string) => apiRequest(`/meetings/${seg(id)}/end`, { method: "POST" }),
+  clearEnded: () => apiRequest("/meetings/ended", { method: "DELETE" }),
+  fileList: () => apiRequest<StoredFile[]>("/files"),
+  deleteFile: (id: string) => apiRequest(`/files/${seg(id)}`, { method: "DELETE" }),
   // The audit log, one page by offset.
   auditPage: (query: string) => apiRequest<AuditEvent[]>(`/audit/events?${query}`),
   adminActions: (org: string, query: string) => apiRequest<AdminAction[]>(`${o(org)}/audit-logs?${query}`),

@@ -28,6 +28,8 @@ import {
   type RoleLike,
 } from "./section-rules";
 import { eventText } from "./rules";
+import { isViewAllowed } from "@/store/views";
+import { HR_GROUPS, hrLinks } from "./section-rules";
 
 const role = (over: Partial<RoleLike>): RoleLike => ({ id: over.name ?? "r", name: "r", roleCategory: "administrative", ...over });
 
@@ -228,5 +230,33 @@ describe("audit log", () => {
     expect(resourceText("file", "0123456789abcdef")).toBe("file · 01234567");
     expect(resourceText(null, null)).toBe("");
     expect(targetText("role", "0123456789abcdef")).toBe("role · 0123456789abcdef");
+  });
+});
+
+describe("HR links", () => {
+  const member = (permissions: string[]) => ({
+    id: "m",
+    organisationId: "o",
+    permissions,
+    dataScopes: [],
+    isSuperAdmin: false,
+    roleName: "r",
+    roleCategory: "managerial",
+  });
+  it.each([
+    [["hrms.leave.view"], [["Time & leave", ["Leave", "Calendar"]]]],
+    [
+      ["hrms.payroll.view", "hrms.ai.use"],
+      [
+        ["Time & leave", ["Calendar"]],
+        ["Pay & benefits", ["Payroll"]],
+        ["Operations", ["HR Copilot"]],
+      ],
+    ],
+    [[], [["Time & leave", ["Calendar"]]]],
+    [["hrms.*"], HR_GROUPS.map(([g, links]) => [g, links.map(([l]) => l)])],
+  ])("%j shows %j", (permissions, shown) => {
+    const m = member(permissions);
+    expect(hrLinks((v) => isViewAllowed(v, m)).map(([g, links]) => [g, links.map(([l]) => l)])).toEqual(shown);
   });
 });

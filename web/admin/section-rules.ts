@@ -259,3 +259,81 @@ export const showingLine = (n: number, offset: number) => `Showing ${n} records 
 export const resourceText = (type: string | null | undefined, id: string | null | undefined) =>
   [type ?? "", (id ?? "").slice(0, 8)].filter(Boolean).join(" · ");
 export const targetText = (type: string | null | undefined, id: string | null | undefined) => [type ?? "", id ?? ""].filter(Boolean).join(" · ");
+
+// ---- HR links
+
+/** The HR modules by group: label and the HR view (also the tab the `hrms` view opens at). */
+export const HR_GROUPS: Array<[string, Array<[string, string]>]> = [
+  [
+    "People",
+    [
+      ["Employees", "employees"],
+      ["Departments", "departments"],
+      ["Structure", "structure"],
+      ["Org chart", "org-chart"],
+      ["Workforce", "workforce"],
+      ["Requisitions", "requisitions"],
+    ],
+  ],
+  [
+    "Time & leave",
+    [
+      ["Attendance", "attendance"],
+      ["Shifts", "shifts"],
+      ["Leave", "leaves"],
+      ["Calendar", "calendar"],
+      ["Timesheets", "timesheets"],
+    ],
+  ],
+  [
+    "Pay & benefits",
+    [
+      ["Payroll", "payroll"],
+      ["Compensation", "compensation"],
+      ["Benefits", "benefits"],
+      ["Expenses", "expenses"],
+      ["Loans", "loans"],
+    ],
+  ],
+  [
+    "Lifecycle",
+    [
+      ["Preboarding", "preboarding"],
+      ["Onboarding", "onboarding"],
+      ["Probation", "probation"],
+      ["Offboarding", "offboarding"],
+      ["Alumni", "alumni"],
+    ],
+  ],
+  [
+    "Growth",
+    [
+      ["Performance", "performance-reviews"],
+      ["Development", "development"],
+      ["Learning", "learning"],
+      ["Career", "career"],
+      ["Engagement", "engagement"],
+    ],
+  ],
+  [
+    "Operations",
+    [
+      ["Documents", "documents"],
+      ["Policies", "policies"],
+      ["Travel", "travel"],
+      ["Relations", "relations"],
+      ["Approvals", "approvals"],
+      ["Automation", "automation"],
+      ["HR Copilot", "hr-copilot"],
+      ["Integrations", "integrations"],
+      ["HR analytics", "analytics"],
+    ],
+  ],
+];
+
+/** The groups with the links whose view the member may open (the calendar always); empty groups dropped. */
+export function hrLinks(allowed: (view: string) => boolean): Array<[string, Array<[string, string]>]> {
+  return HR_GROUPS.map(([g, links]) => [g, links.filter(([, view]) => view === "calendar" || allowed(view))] as [string, Array<[string, string]>]).filter(
+    ([, links]) => links.length > 0,
+  );
+}
