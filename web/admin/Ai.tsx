@@ -55,11 +55,16 @@ function AiPolicyCard() {
     "ai-policy",
     "me-context",
   ]);
-  const p = policy.data;
+  // A switch shows its new position while the change is on its way; the stored policy takes over after.
+  const [sending, setSending] = useState<Record<string, boolean>>({});
+  const p = policy.data ? { ...policy.data, ...sending } : undefined;
   const shown = aiSwitches(p);
   const change = async (flag: string, value: boolean) => {
     setNote(null);
-    if (await save.run(flag, value)) setNote("AI policy saved.");
+    setSending((s) => ({ ...s, [flag]: value }));
+    const ok = await save.run(flag, value);
+    setSending(({ [flag]: _sent, ...rest }) => rest);
+    if (ok) setNote("AI policy saved.");
   };
   const badge = aiBadge(p);
   return (

@@ -1,6 +1,6 @@
 // Audit log: workspace events and admin actions, 50 a page by offset, filtered on the service.
 import { useMemo, useState } from "react";
-import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { RefreshCw } from "lucide-react";
 import { getMembers } from "@/api/members";
 import { queryKeys } from "@/api/query";
@@ -45,7 +45,8 @@ export function AuditSection() {
   const page = useQuery<Array<AuditEvent | AdminAction>>({
     queryKey: key,
     queryFn: () => (tab === "events" ? adminApi.auditPage(query) : adminApi.adminActions(org, query)),
-    placeholderData: keepPreviousData,
+    // The last page stays while the next loads, but never across tabs: their rows differ in shape.
+    placeholderData: (previous, previousQuery) => (previousQuery?.queryKey[0] === key[0] ? previous : undefined),
   });
   const names = useMemo(() => new Map((members.data ?? []).map((m) => [m.userId, displayName(m.user ?? null)])), [members.data]);
   const who = (id: string | null | undefined) => (id ? (names.get(id) ?? id.slice(0, 8)) : "System");
