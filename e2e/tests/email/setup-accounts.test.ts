@@ -3,7 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
-import { double, useServiceDouble } from "../../lib/double.js";
+import { control, double, useServiceDouble } from "../../lib/double.js";
 import { until } from "../../lib/until.js";
 import { openLink } from "../projects/support.js";
 import { ADA, asMember, openMail, row, shots, useMailApp } from "./support.js";
@@ -58,6 +58,16 @@ test("Ada connects Gmail through the browser, confirms after one failed try, and
   await until("the new mailbox in the picker", async () => (await mailboxOptions(page)).includes("ada@gmail.example"));
   await page.getByTestId("connection-row").filter({ hasText: "ada@gmail.example · gmail · oauth" }).waitFor();
   assert.equal(await page.evaluate(() => localStorage.getItem("corvanta:pendingEmailConnect")), null);
+
+  // The grant withdrawn at the provider shows on a test; disconnecting takes the mailbox away.
+  await control("POST", "/__control/email/oauth-revoke", { emailAddress: "ada@gmail.example" });
+  const conn = page.getByTestId("connection-row").filter({ hasText: "ada@gmail.example" });
+  await conn.getByRole("button", { name: "Test connection" }).click();
+  await conn.getByText("Access was revoked at the provider — connect again").waitFor();
+  await conn.getByText("error", { exact: true }).waitFor();
+  await conn.getByRole("button", { name: "Disconnect" }).click();
+  await conn.waitFor({ state: "detached" });
+  await until("the mailbox left the picker", async () => !(await mailboxOptions(page)).includes("ada@gmail.example"));
 });
 
 /** A small RFC 822 message, as a mail program saves it. */

@@ -82,6 +82,10 @@ test("Ada takes a domain to an applied record and a migration from creation to c
   assert.equal(await job.getByRole("list", { name: "Migration errors" }).getByRole("listitem").count(), 2);
   await job.getByText("ada@old-host.test: Message 17 is over the size limit").first().waitFor();
 
+  await job.getByRole("button", { name: "Pause" }).click();
+  await currentStep(page).getByText("DNS").waitFor();
+  await job.getByRole("button", { name: "Resume" }).click();
+  await currentStep(page).getByText("Run").waitFor();
   await job.getByRole("button", { name: "Run final reconciliation" }).click();
   await currentStep(page).getByText("Reconcile").waitFor();
   await double.mailMigration("latest", { reconciled: true });
