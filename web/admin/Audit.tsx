@@ -143,13 +143,14 @@ export function AuditSection() {
               </option>
             ))}
           </select>
-          <Input
-            aria-label="Resource type"
-            placeholder="Resource type"
-            className="w-40"
-            value={filters.resourceType}
-            onChange={(e) => change({ resourceType: e.target.value })}
-          />
+          <div className="w-40">
+            <Input
+              aria-label="Resource type"
+              placeholder="Resource type"
+              value={filters.resourceType}
+              onChange={(e) => change({ resourceType: e.target.value })}
+            />
+          </div>
           <label className="flex flex-col text-xs text-text-muted">
             From
             <Input type="date" aria-label="From" value={filters.from} onChange={(e) => change({ from: e.target.value })} />

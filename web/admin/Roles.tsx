@@ -131,7 +131,7 @@ function RoleEditor({ role, onClose }: { role: Role | null; onClose(): void }) {
       onOpenChange={(o) => (!o ? onClose() : undefined)}
       title={role ? "Edit role" : "Create role"}
       description={role ? "Update the role's name, permissions and data scopes." : "Create a custom role and assign permissions."}
-      className="max-w-2xl"
+      className="w-[min(92vw,48rem)]!"
     >
       <form
         className="flex max-h-[70vh] flex-col gap-3 overflow-auto pr-1"
@@ -165,9 +165,9 @@ function RoleEditor({ role, onClose }: { role: Role | null; onClose(): void }) {
           {permissionModules(catalogue.data ?? []).map(({ module, entries }) => (
             <div key={module} role="group" aria-label={module}>
               <h4 className="text-xs font-semibold uppercase text-text-muted">{module}</h4>
-              <div className="grid grid-cols-2 gap-x-3 md:grid-cols-3">
+              <div className="grid grid-cols-1 gap-x-3 sm:grid-cols-2">
                 {entries.map((p) => (
-                  <label key={p.id} className="flex items-center gap-2 text-sm">
+                  <label key={p.id} className="flex min-w-0 items-center gap-2 break-all text-sm">
                     <input type="checkbox" aria-label={p.id} checked={form.permissionIds.includes(p.id)} onChange={() => toggle(p.id)} />
                     {permissionLabel(p)}
                   </label>
