@@ -23,6 +23,7 @@ const SCREENS: Record<string, LazyExoticComponent<ComponentType>> = {
   inbox: lazy(() => import("./Inbox")),
   brand: lazy(() => import("./Brand")),
   analytics: lazy(() => import("./Analytics")),
+  calendar: lazy(() => import("./Calendar")),
 };
 
 function Later({ label }: { label: string }) {
