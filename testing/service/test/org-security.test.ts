@@ -5,6 +5,7 @@ import type { Double } from "../src/server.ts";
 import { IDS } from "../src/seed.ts";
 import { hashSecret, newId, now, type DataScope } from "../src/store.ts";
 import { tables as fileTables, type StoredFile } from "../src/routes/files.ts";
+import { storageOf } from "../src/routes/storage.ts";
 import { allMeetings } from "../src/meetings-store.ts";
 
 let d: Double;
@@ -544,6 +545,18 @@ describe("operations on the organisation's records", () => {
         else assert.ok([403, 404].includes(res.status), `${label} / ${who}: ${res.status}`);
       }
     }
+  });
+
+  it("an uploader removes their own file without the delete right (a recruiter's résumé), bytes and all", async () => {
+    d.ctx.reset();
+    const { file } = await records();
+    const rec = memberWith("Recruiter", ["interview.access", "interview.candidate.edit"]);
+    fileTables(d.ctx).files.set(file.id, { ...file, uploadedBy: rec });
+    storageOf(d.ctx).objects.set(file.key, Buffer.from("cv"));
+    assert.equal((await as(memberWith("Other", ["collaboration.access"]))("DELETE", `/files/${file.id}`)).status, 403);
+    assert.equal((await as(rec)("DELETE", `/files/${file.id}`)).status, 204);
+    assert.equal(fileTables(d.ctx).files.has(file.id), false);
+    assert.equal(storageOf(d.ctx).objects.has(file.key), false);
   });
 
   it("the administrator's changes land: a renamed channel, an archived then deleted project, an ended meeting cleared, a file gone", async () => {

@@ -689,15 +689,17 @@ export function register(ctx: Ctx): void {
     });
   });
 
-  // Organisation administration deletes a file for good (its links and versions go with it); the
-  // right reaches the file through the role's data scopes, its uploader being the file's actor.
+  // A file deleted for good (its links and versions go with it): by its uploader (a recruiter
+  // removing the résumé they attached), or by organisation administration, whose right reaches the
+  // file through the role's data scopes, its uploader being the file's actor.
   r.delete("/files/:id", (req, res) => {
     const w = who(req, res);
     if (!w) return;
     const f = files().get(req.params.id!);
     if (!f || f.organisationId !== w.org) return res.error(404, "File not found", "NOT_FOUND");
-    if (!can(ctx.store, w.org, w.user.id, "collaboration.file.delete", { actorIds: [f.uploadedBy] }))
+    if (f.uploadedBy !== w.user.id && !can(ctx.store, w.org, w.user.id, "collaboration.file.delete", { actorIds: [f.uploadedBy] }))
       return res.error(403, "Insufficient permissions: requires collaboration.file.delete", "FORBIDDEN");
+    storageOf(ctx).objects.delete(f.key);
     files().delete(f.id);
     for (const [id, s] of T().shares) if (s.fileId === f.id) T().shares.delete(id);
     auditOrg(ctx, w.org, w.user.id, "file.deleted", f.originalName, { type: "file", id: f.id });

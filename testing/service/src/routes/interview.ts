@@ -619,17 +619,6 @@ export function register(ctx: Ctx): void {
     res.empty(204);
   });
 
-  // Removing a stored file (a résumé): its uploader, or a member of its organisation.
-  r.delete("/files/:id", (req, res) => {
-    const user = ctx.auth.require(req, res);
-    if (!user) return;
-    const f = tables(ctx).files.get(req.params.id!);
-    if (!f || !(f.uploadedBy === user.id || (f.organisationId && membershipOf(ctx.store, f.organisationId, user.id)))) return notFound(res, "File");
-    storageOf(ctx).objects.delete(f.key);
-    tables(ctx).files.delete(f.id);
-    res.empty(204);
-  });
-
   // Test control: a candidate (optionally applied to a job at a stage) and a session at a given time.
   r.post("/__control/interview/candidates", (req, res) => {
     const b = req.body ?? {};
