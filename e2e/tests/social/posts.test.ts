@@ -152,3 +152,19 @@ test("a reply, Send & Resolve lowering the menu's count, an HTML message shown a
   const summary = await api("GET", "/social/brand/summary");
   assert.deepEqual([summary.watches, summary.totalMentions], [1, 3]);
 });
+
+test("rescheduling a scheduled post reads the picked time in the post's own zone and sends that zone", async () => {
+  const { page } = await signedIn(SOFIA);
+  await openSection(page, "Scheduled");
+  await page.getByRole("table", { name: "Scheduled" }).getByRole("button", { name: "Launch day" }).click();
+  const drawer = page.getByRole("complementary", { name: "Post details" });
+  await drawer.getByText(/^Times use \(GMT-0[45]:00\) Eastern (Standard|Daylight) Time\. Approval stays bound/).waitFor();
+  await drawer.getByLabel("New time").fill("2031-07-01T09:00");
+  await drawer.getByRole("button", { name: "Reschedule post" }).click();
+  await toast(page, "Post rescheduled").waitFor();
+  const launch = ((await api("GET", "/social/posts?take=200&status=scheduled")) as Array<{ title: string; scheduledAt: string; timezone: string }>).find(
+    (p) => p.title === "Launch day",
+  )!;
+  // 09:00 in New York in July is 13:00 UTC, whatever zone the machine is in.
+  assert.deepEqual([launch.scheduledAt, launch.timezone], ["2031-07-01T13:00:00.000Z", "America/New_York"]);
+});
