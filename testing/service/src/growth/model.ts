@@ -4,6 +4,7 @@
 // Delayed work (research, rescoring) is kept as jobs with a due time and applied when the state is
 // next read, so nothing here runs on a timer.
 import { randomUUID } from "node:crypto";
+import { senderStep } from "./outreach.ts";
 import { normaliseName, PROVIDER_RECORDS, type ProviderRecord } from "./provider.ts";
 import {
   CITIES,
@@ -11,6 +12,7 @@ import {
   DEFAULT_WEIGHTS,
   INDUSTRIES,
   PERSONAS,
+  STAGES,
   WEIGHT_KEYS,
   type ReviewCategory,
   type SignalType,
@@ -277,6 +279,30 @@ export interface GrowthOrg {
   /** Discovery pace and a scripted failure for the next runs (control). */
   discovery: { paceMs: number; failAfter: number | null; failWith: string | null };
   delays: { researchMs: number; rescoreMs: number };
+  suppression: Suppressed[];
+  replies: ReplyRecord[];
+  /** One message moves a step per `paceMs`; `lastMs` is when the sender last moved. */
+  sender: { paceMs: number; lastMs: number };
+}
+
+export interface Suppressed {
+  id: string;
+  email: string;
+  reason: string;
+  source: string;
+  createdAt: string;
+}
+
+export interface ReplyRecord {
+  id: string;
+  messageId: string;
+  companyId: string;
+  contactId: string | null;
+  body: string;
+  intent: string | null;
+  intentConfidence: number | null;
+  suggestedNextAction: string | null;
+  receivedAt: string;
 }
 
 export const iso = (ms: number) => new Date(ms).toISOString();
@@ -301,6 +327,9 @@ export function emptyOrg(): GrowthOrg {
     jobs: [],
     discovery: { paceMs: 120, failAfter: null, failWith: null },
     delays: { researchMs: 800, rescoreMs: 400 },
+    suppression: [],
+    replies: [],
+    sender: { paceMs: 15_000, lastMs: Date.now() },
   };
 }
 
@@ -424,6 +453,35 @@ export function settle(g: GrowthOrg, nowMs = Date.now()): void {
   g.jobs = g.jobs.filter((j) => j.dueMs > nowMs);
   for (const j of due) j.apply();
   for (const run of g.runs.values()) advanceRun(g, run, nowMs);
+  tickSender(g, nowMs);
+}
+
+export const isSuppressed = (g: GrowthOrg, email: string) => g.suppression.some((s) => s.email === email.toLowerCase());
+
+/** Moves the outbox on by one message per pace step that has passed since the sender last moved. */
+export function tickSender(g: GrowthOrg, nowMs: number): void {
+  const busy = () => [...g.messages.values()].some((m) => m.status === "QUEUED" || m.status === "SENT");
+  if (!busy()) {
+    g.sender.lastMs = nowMs;
+    return;
+  }
+  while (nowMs - g.sender.lastMs >= g.sender.paceMs && busy()) {
+    g.sender.lastMs += g.sender.paceMs;
+    const box = [...g.messages.values()]
+      .filter((m) => m.status === "QUEUED" || m.status === "SENT")
+      .map((m) => ({ ...m, to: (m.contactId && g.contacts.get(m.contactId)?.email) || null }));
+    const moved = senderStep(box, (e) => isSuppressed(g, e), iso(g.sender.lastMs));
+    if (!moved) break;
+    const m = g.messages.get(moved.id)!;
+    const wasQueued = m.status === "QUEUED";
+    Object.assign(m, { status: moved.status, error: moved.error, sentAt: moved.sentAt });
+    const c = g.companies.get(m.companyId);
+    if (wasQueued && m.status === "SENT" && c) {
+      activity(g, "EMAIL_SENT", `Email sent to ${moved.to}`, c.id, null, m.campaignId);
+      if (STAGES.indexOf(c.stage) < STAGES.indexOf("CONTACTED")) moveStage(g, c, "CONTACTED", "outreach", null);
+    }
+  }
+  if (!busy()) g.sender.lastMs = nowMs;
 }
 
 // ---- research ----

@@ -22,6 +22,7 @@ import {
   rescore,
   researchCompany,
   runView,
+  isSuppressed,
   settle,
   startRun,
   type Company,
@@ -33,6 +34,7 @@ import {
   type ReviewItem,
   type Person,
 } from "../growth/model.ts";
+import { classifyReply, fillTemplate, subjectFor } from "../growth/outreach.ts";
 import { campaign as newCampaign, seedGrowth, type SeedPeople } from "../growth/seed.ts";
 import { REVIEW_CATEGORIES, STAGES, isStage, type Stage } from "../growth/vocab.ts";
 
@@ -619,6 +621,254 @@ export function register(ctx: Ctx): void {
     res.json({ ...page, items: page.items.map((m) => messageView(a.g, m)) });
   });
 
+  // ---- campaign changes ----
+  const campaignOf = (a: Caller, req: Request, res: Reply) => {
+    const c = a.g.campaigns.get(req.params.id!);
+    if (!c) res.error(404, "Campaign not found", "NOT_FOUND");
+    return c;
+  };
+  r.patch("/growth/campaigns/:id", (req, res) => {
+    const a = gate(req, res, "growth.campaign.edit");
+    const c = a && campaignOf(a, req, res);
+    if (!a || !c) return;
+    const b = req.body ?? {};
+    if ("name" in b) {
+      if (!text(b.name)) return res.error(400, "name is required", "VALIDATION");
+      c.name = text(b.name);
+    }
+    if ("subjectTemplates" in b)
+      c.subjectTemplates = Array.isArray(b.subjectTemplates) ? b.subjectTemplates.map((x: unknown) => String(x).trim()).filter(Boolean) : [];
+    if ("bodyTemplate" in b) c.bodyTemplate = typeof b.bodyTemplate === "string" && b.bodyTemplate.trim() ? b.bodyTemplate : null;
+    if ("sequenceSteps" in b) c.sequenceSteps = Array.isArray(b.sequenceSteps) ? b.sequenceSteps : [];
+    if ("dailySendLimit" in b && Number.isFinite(Number(b.dailySendLimit))) c.dailySendLimit = Number(b.dailySendLimit);
+    if ("approvalMode" in b && ["MANUAL", "SEMI_AUTO", "AUTO"].includes(b.approvalMode)) c.approvalMode = b.approvalMode;
+    if ("objective" in b) c.objective = text(b.objective) || null;
+    audit(a.g, a.who, "campaign.update", "campaign", c.id);
+    res.json(campaignView(a.g, c.id));
+  });
+  for (const [verb, to] of [
+    ["pause", "PAUSED"],
+    ["resume", "ACTIVE"],
+  ] as const) {
+    r.post(`/growth/campaigns/:id/${verb}`, (req, res) => {
+      const a = gate(req, res, "growth.campaign.edit");
+      const c = a && campaignOf(a, req, res);
+      if (!a || !c) return;
+      if (c.status === "COMPLETED") return res.error(400, "Campaign is completed", "VALIDATION");
+      c.status = to;
+      audit(a.g, a.who, `campaign.${verb}`, "campaign", c.id);
+      res.json(campaignView(a.g, c.id));
+    });
+  }
+  r.delete("/growth/campaigns/:id", (req, res) => {
+    const a = gate(req, res, "growth.campaign.edit");
+    const c = a && campaignOf(a, req, res);
+    if (!a || !c) return;
+    const gone = [...a.g.companies.values()].filter((x) => x.campaignId === c.id);
+    for (const co of gone) {
+      a.g.companies.delete(co.id);
+      for (const k of contactsOf(a.g, co.id)) a.g.contacts.delete(k.id);
+    }
+    for (const m of [...a.g.messages.values()]) if (m.campaignId === c.id || gone.some((co) => co.id === m.companyId)) a.g.messages.delete(m.id);
+    a.g.campaigns.delete(c.id);
+    audit(a.g, a.who, "campaign.delete", "campaign", c.id);
+    res.json({ companiesDeleted: gone.length });
+  });
+
+  // ---- outreach ----
+  const primaryContact = (g: GrowthOrg, companyId: string) => {
+    const all = contactsOf(g, companyId);
+    return all.find((k) => k.isPrimary && k.email) ?? all.find((k) => k.email) ?? all[0] ?? null;
+  };
+  const DEFAULT_BODY =
+    "Hi {{FirstName}},\n\nI came across {{Company}} and noticed {{PersonalizedObservation}}.\n\nWould you be open to a quick 15-minute conversation?";
+  const DEFAULT_SUBJECT = "How does {{Company}} manage work as it grows?";
+  const draft = (g: GrowthOrg, co: Company, status: string, who: Person | null): Message => {
+    const camp = co.campaignId ? g.campaigns.get(co.campaignId) : undefined;
+    const contact = primaryContact(g, co.id);
+    const firstStep = (camp?.sequenceSteps?.[0] as { body?: string } | undefined)?.body;
+    const f = { company: co, contact };
+    const subjects = camp?.subjectTemplates?.length ? camp.subjectTemplates : camp?.subjectTemplate ? [camp.subjectTemplate] : [DEFAULT_SUBJECT];
+    const m: Message = {
+      id: randomUUID(),
+      companyId: co.id,
+      contactId: contact?.id ?? null,
+      campaignId: co.campaignId,
+      subject: fillTemplate(subjectFor(subjects, co.id)!, f),
+      body: fillTemplate(camp?.bodyTemplate || firstStep || DEFAULT_BODY, f),
+      status,
+      error: null,
+      sentAt: null,
+      bouncedAt: null,
+      createdAt: new Date().toISOString(),
+    };
+    g.messages.set(m.id, m);
+    activity(g, "MESSAGE_GENERATED", `Message drafted for ${co.name}`, co.id, who, co.campaignId);
+    return m;
+  };
+  r.post("/growth/campaigns/:id/send-template", (req, res) => {
+    const a = gate(req, res, ["growth.outreach.send", "growth.campaign.edit"]);
+    const c = a && campaignOf(a, req, res);
+    if (!a || !c) return;
+    if (!c.bodyTemplate && !c.sequenceSteps.length) return res.error(400, "The campaign has no template", "VALIDATION");
+    let queued = 0;
+    let skippedNoEmail = 0;
+    for (const co of [...a.g.companies.values()].filter((x) => x.campaignId === c.id)) {
+      const k = primaryContact(a.g, co.id);
+      if (!k?.email) {
+        skippedNoEmail++;
+        continue;
+      }
+      if ([...a.g.messages.values()].some((m) => m.companyId === co.id && m.campaignId === c.id && m.status !== "DRAFT")) continue;
+      draft(a.g, co, "QUEUED", a.who);
+      queued++;
+    }
+    audit(a.g, a.who, "campaign.send_template", "campaign", c.id);
+    res.json({ queued, skippedNoEmail });
+  });
+  r.post("/growth/outreach/generate", (req, res) => {
+    const a = gate(req, res, ["growth.outreach.generate", "growth.outreach.edit"]);
+    if (!a) return;
+    const co = a.g.companies.get(text(req.body?.companyId));
+    if (!co) return res.error(404, "Company not found", "NOT_FOUND");
+    const m = draft(a.g, co, "PENDING_APPROVAL", a.who);
+    audit(a.g, a.who, "outreach.generate", "message", m.id);
+    res.json({ id: m.id, subject: m.subject, body: m.body }, 201);
+  });
+  const messageOf = (a: Caller, req: Request, res: Reply) => {
+    const m = a.g.messages.get(req.params.id!);
+    if (!m) res.error(404, "Message not found", "NOT_FOUND");
+    return m;
+  };
+  r.patch("/growth/outreach/messages/:id", (req, res) => {
+    const a = gate(req, res, ["growth.outreach.edit", "growth.outreach.approve"]);
+    const m = a && messageOf(a, req, res);
+    if (!a || !m) return;
+    if (m.status !== "DRAFT" && m.status !== "PENDING_APPROVAL") return res.error(400, "Only drafts can be edited", "VALIDATION");
+    if (typeof req.body?.subject === "string") m.subject = req.body.subject;
+    if (typeof req.body?.body === "string") m.body = req.body.body;
+    audit(a.g, a.who, "outreach.edit", "message", m.id);
+    res.json(messageView(a.g, m));
+  });
+  r.post("/growth/outreach/messages/:id/approve", (req, res) => {
+    const a = gate(req, res, "growth.outreach.approve");
+    const m = a && messageOf(a, req, res);
+    if (!a || !m) return;
+    if (m.status !== "DRAFT" && m.status !== "PENDING_APPROVAL") return res.error(400, "Message is not awaiting approval", "VALIDATION");
+    m.status = "APPROVED";
+    activity(a.g, "MESSAGE_APPROVED", "Message approved", m.companyId, a.who, m.campaignId);
+    audit(a.g, a.who, "outreach.approve", "message", m.id);
+    res.json(messageView(a.g, m));
+  });
+  const queue = (g: GrowthOrg, m: Message) => {
+    m.status = "QUEUED";
+    m.error = null;
+  };
+  r.post("/growth/outreach/messages/:id/send", (req, res) => {
+    const a = gate(req, res, "growth.outreach.send");
+    const m = a && messageOf(a, req, res);
+    if (!a || !m) return;
+    if (m.status !== "APPROVED") return res.error(400, "Only approved messages can be sent", "VALIDATION");
+    const to = m.contactId ? a.g.contacts.get(m.contactId)?.email : null;
+    if (!to) return res.error(400, "The contact has no email address", "VALIDATION");
+    if (isSuppressed(a.g, to)) return res.error(400, "The address is suppressed", "VALIDATION");
+    queue(a.g, m);
+    audit(a.g, a.who, "outreach.send", "message", m.id);
+    res.json(messageView(a.g, m));
+  });
+  r.post("/growth/outreach/send-approved", (req, res) => {
+    const a = gate(req, res, "growth.outreach.send");
+    if (!a) return;
+    const cid = text(req.body?.campaignId);
+    let queued = 0;
+    for (const m of a.g.messages.values()) {
+      if (m.status !== "APPROVED" || (cid && m.campaignId !== cid)) continue;
+      queue(a.g, m);
+      queued++;
+    }
+    audit(a.g, a.who, "outreach.send_approved", "message", null);
+    res.json({ queued });
+  });
+  r.get("/growth/outreach/suppression", (req, res) => {
+    const a = gate(req, res, "growth.outreach.view");
+    if (a) res.json(a.g.suppression);
+  });
+  const suppress = (g: GrowthOrg, email: string, reason: string, source: string) => {
+    const e = email.trim().toLowerCase();
+    if (!isSuppressed(g, e)) g.suppression.unshift({ id: randomUUID(), email: e, reason, source, createdAt: new Date().toISOString() });
+    return g.suppression.find((s) => s.email === e)!;
+  };
+  r.post("/growth/outreach/suppression", (req, res) => {
+    const a = gate(req, res, ["growth.outreach.edit", "growth.outreach.send"]);
+    if (!a) return;
+    const email = text(req.body?.email);
+    if (!email.includes("@")) return res.error(400, "email must be an address", "VALIDATION");
+    const s = suppress(a.g, email, text(req.body?.reason) || "manual", "manual");
+    audit(a.g, a.who, "suppression.add", "suppression", s.id);
+    res.json(s, 201);
+  });
+  r.delete("/growth/outreach/suppression/:email", (req, res) => {
+    const a = gate(req, res, ["growth.outreach.edit", "growth.outreach.send"]);
+    if (!a) return;
+    const e = decodeURIComponent(req.params.email!).toLowerCase();
+    const before = a.g.suppression.length;
+    a.g.suppression = a.g.suppression.filter((s) => s.email !== e);
+    if (before === a.g.suppression.length) return res.error(404, "Address is not suppressed", "NOT_FOUND");
+    audit(a.g, a.who, "suppression.remove", "suppression", null);
+    res.json({ ok: true });
+  });
+  r.get("/growth/outreach/replies", (req, res) => {
+    const a = gate(req, res, "growth.outreach.view");
+    if (!a) return;
+    const page = paged(req, a.g.replies, 20);
+    res.json({
+      ...page,
+      items: page.items.map((x) => {
+        const co = a.g.companies.get(x.companyId);
+        const k = x.contactId ? a.g.contacts.get(x.contactId) : undefined;
+        return { ...x, company: co ? { id: co.id, name: co.name } : null, contact: k ? { id: k.id, name: k.name, email: k.email } : null };
+      }),
+    });
+  });
+  r.post("/growth/outreach/simulate-reply", (req, res) => {
+    const a = gate(req, res, ["growth.outreach.send", "growth.outreach.edit"]);
+    if (!a) return;
+    const m = a.g.messages.get(text(req.body?.messageId));
+    if (!m) return res.error(404, "Message not found", "NOT_FOUND");
+    if (!["SENT", "DELIVERED", "OPENED", "CLICKED", "REPLIED"].includes(m.status)) return res.error(400, "Only sent messages can be answered", "VALIDATION");
+    const body = typeof req.body?.body === "string" ? req.body.body : "";
+    if (!body.trim()) return res.error(400, "body is required", "VALIDATION");
+    const reply = {
+      id: randomUUID(),
+      messageId: m.id,
+      companyId: m.companyId,
+      contactId: m.contactId,
+      body,
+      intent: null as string | null,
+      intentConfidence: null as number | null,
+      suggestedNextAction: null as string | null,
+      receivedAt: new Date().toISOString(),
+    };
+    a.g.replies.unshift(reply);
+    m.status = "REPLIED";
+    activity(a.g, "REPLY_RECEIVED", "Reply received", m.companyId, null, m.campaignId);
+    later(a.g, 300, () => {
+      const c = classifyReply(body);
+      Object.assign(reply, { intent: c.intent, intentConfidence: c.confidence, suggestedNextAction: c.suggestedNextAction });
+      const co = a.g.companies.get(m.companyId);
+      if (co && c.stage) moveStage(a.g, co, c.stage, "reply", null);
+      const k = m.contactId ? a.g.contacts.get(m.contactId) : undefined;
+      if (c.suppress && k?.email) {
+        suppress(a.g, k.email, "unsubscribe", "reply");
+        k.isUnsubscribed = true;
+        activity(a.g, "UNSUBSCRIBED", `${k.email} unsubscribed`, m.companyId, null, m.campaignId);
+      }
+      activity(a.g, "REPLY_CLASSIFIED", `Reply classified as ${c.intent}`, m.companyId, null, m.campaignId);
+    });
+    audit(a.g, a.who, "outreach.simulate_reply", "message", m.id);
+    res.json({ queued: true }, 202);
+  });
+
   // ---- pipeline ----
   const card = (g: GrowthOrg, c: Company) => ({
     id: c.id,
@@ -813,6 +1063,12 @@ export function register(ctx: Ctx): void {
     if (typeof b.researchMs === "number") g.delays.researchMs = b.researchMs;
     if (typeof b.rescoreMs === "number") g.delays.rescoreMs = b.rescoreMs;
     res.json({ discovery: g.discovery, delays: g.delays });
+  });
+  // {paceMs}: how often the outbox moves one message on (15 s unless a test shortens it).
+  r.post("/__control/growth/sender", (req, res) => {
+    const g = orgState(IDS.orgMain);
+    if (typeof req.body?.paceMs === "number" && req.body.paceMs > 0) g.sender.paceMs = req.body.paceMs;
+    res.json(g.sender);
   });
   // {count}: the main organisation's growth workspace seeded with that many companies.
   r.post("/__control/growth/seed", (req, res) => {

@@ -1,0 +1,117 @@
+import { after, before, beforeEach, test } from "node:test";
+import assert from "node:assert/strict";
+import { withDouble, type Call } from "./helpers.ts";
+import type { Double } from "../src/server.ts";
+import { IDS } from "../src/seed.ts";
+
+let d: Double;
+let call: Call;
+before(async () => ({ d, call } = await withDouble()));
+after(async () => await d.close());
+beforeEach(() => d.ctx.reset());
+const org = IDS.orgMain;
+const token = () => d.ctx.auth.issue(IDS.users.admin).accessToken;
+const req = async (method: string, path: string, body?: unknown) => {
+  const r = await call(method, path, { token: token(), org, body });
+  return { status: r.status, json: r.json };
+};
+const waitFor = async <T>(read: () => Promise<T>, ok: (v: T) => boolean): Promise<T> => {
+  for (let i = 0; i < 400; i++) {
+    const v = await read();
+    if (ok(v)) return v;
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  throw new Error("state not reached");
+};
+
+test("a campaign: template saved, batch queued with the skipped count, paused, resumed, deleted with its companies", async () => {
+  const camp = (await req("POST", "/growth/campaigns", { name: "Pune logistics" })).json;
+  assert.equal(camp.status, "DRAFT");
+  const companies = (await req("GET", "/growth/companies?pageSize=6&sort=icpScore")).json.items;
+  for (const c of companies) await req("PATCH", `/growth/companies/${c.id}`, { campaignId: camp.id });
+  const withMail = (await Promise.all(companies.map((c: { id: string }) => req("GET", `/growth/companies/${c.id}`)))).filter((r) =>
+    r.json.contacts.some((k: { email: string | null }) => k.email),
+  ).length;
+
+  assert.equal((await req("POST", `/growth/campaigns/${camp.id}/send-template`)).status, 400);
+  const saved = (
+    await req("PATCH", `/growth/campaigns/${camp.id}`, { subjectTemplates: [" Hi {{Company}} ", ""], bodyTemplate: "Hello {{FirstName}} at {{Company}}" })
+  ).json;
+  assert.deepEqual([saved.subjectTemplates, saved.bodyTemplate], [["Hi {{Company}}"], "Hello {{FirstName}} at {{Company}}"]);
+  const batch = (await req("POST", `/growth/campaigns/${camp.id}/send-template`)).json;
+  assert.deepEqual(batch, { queued: withMail, skippedNoEmail: companies.length - withMail });
+  const queued = (await req("GET", `/growth/outreach/messages?campaignId=${camp.id}&status=QUEUED`)).json.items;
+  assert.equal(queued.length, withMail);
+  for (const m of queued) {
+    assert.match(m.subject, /^Hi \S/);
+    assert.doesNotMatch(m.body, /\{\{/);
+  }
+
+  const steps: Array<[string, number, string]> = [
+    ["pause", 200, "PAUSED"],
+    ["resume", 200, "ACTIVE"],
+  ];
+  for (const [verb, status, after] of steps) {
+    const r = await req("POST", `/growth/campaigns/${camp.id}/${verb}`);
+    assert.deepEqual([r.status, r.json.status], [status, after], verb);
+  }
+  assert.deepEqual((await req("DELETE", `/growth/campaigns/${camp.id}`)).json, { companiesDeleted: companies.length });
+  assert.equal((await req("GET", `/growth/campaigns/${camp.id}`)).status, 404);
+  assert.equal((await req("GET", `/growth/companies/${companies[0].id}`)).status, 404);
+  assert.equal((await req("GET", `/growth/outreach/messages?campaignId=${camp.id}`)).json.total, 0);
+});
+
+test("outreach: drafted, approved, sent at the sender's pace, and an unsubscribe reply suppresses the address for good", async () => {
+  await call("POST", "/__control/growth/sender", { body: { paceMs: 40 } });
+  const all = (await req("GET", "/growth/companies?pageSize=50")).json.items;
+  let target: { id: string; email: string } | undefined;
+  for (const c of all) {
+    const k = (await req("GET", `/growth/companies/${c.id}`)).json.contacts.find((x: { email: string | null }) => x.email);
+    if (k) {
+      target = { id: c.id, email: k.email };
+      break;
+    }
+  }
+  assert.ok(target);
+  const draft = (await req("POST", "/growth/outreach/generate", { companyId: target.id })).json;
+  assert.doesNotMatch(draft.subject + draft.body, /\{\{/);
+  assert.equal((await req("POST", `/growth/outreach/messages/${draft.id}/send`)).status, 400, "unapproved mail is not sent");
+  await req("PATCH", `/growth/outreach/messages/${draft.id}`, { subject: "Edited", body: "Edited body" });
+  assert.equal((await req("POST", `/growth/outreach/messages/${draft.id}/approve`)).status, 200);
+  assert.equal((await req("POST", `/growth/outreach/messages/${draft.id}/approve`)).status, 400, "approving twice fails");
+  assert.equal((await req("POST", `/growth/outreach/messages/${draft.id}/send`)).json.status, "QUEUED");
+  const seen = new Set<string>();
+  const read = async () => (await req("GET", `/growth/outreach/messages?pageSize=200`)).json.items.find((m: { id: string }) => m.id === draft.id);
+  const done = await waitFor(read, (m) => (seen.add(m.status), m.status === "DELIVERED"));
+  assert.deepEqual(
+    [...seen].filter((s) => s !== "QUEUED"),
+    ["SENT", "DELIVERED"].filter((s) => seen.has(s)),
+  );
+  assert.equal(done.subject, "Edited");
+
+  await req("POST", "/growth/outreach/simulate-reply", { messageId: draft.id, body: "Please remove me from your list." });
+  const reply = await waitFor(
+    async () => (await req("GET", "/growth/outreach/replies")).json.items[0],
+    (r) => r?.intent != null,
+  );
+  assert.equal(reply.intent, "UNSUBSCRIBE");
+  assert.ok((await req("GET", "/growth/outreach/suppression")).json.some((s: { email: string }) => s.email === target!.email.toLowerCase()));
+  assert.equal((await req("GET", `/growth/companies/${target.id}`)).json.stage, "NOT_INTERESTED");
+
+  const again = (await req("POST", "/growth/outreach/generate", { companyId: target.id })).json;
+  await req("POST", `/growth/outreach/messages/${again.id}/approve`);
+  assert.deepEqual(await req("POST", `/growth/outreach/messages/${again.id}/send`).then((r) => [r.status, r.json.message ?? r.json.error?.message]), [
+    400,
+    "The address is suppressed",
+  ]);
+  // Queued in bulk anyway, the sender refuses it at send time.
+  assert.equal((await req("POST", "/growth/outreach/send-approved", {})).json.queued, 1);
+  const refused = await waitFor(
+    async () => (await req("GET", "/growth/outreach/messages?status=FAILED")).json.items,
+    (xs) => xs.some((m: { id: string }) => m.id === again.id),
+  );
+  assert.equal(refused.find((m: { id: string }) => m.id === again.id).error, "Address is suppressed");
+
+  assert.equal((await req("DELETE", `/growth/outreach/suppression/${encodeURIComponent(target.email)}`)).status, 200);
+  assert.equal((await req("POST", "/growth/outreach/suppression", { email: "nobody" })).status, 400);
+});
