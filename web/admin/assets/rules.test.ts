@@ -52,6 +52,8 @@ describe("row actions", () => {
     ["assign right only", held, { edit: false, delete: false }, ["transfer", "return"]],
     ["edit right only on a free asset", free, { assign: false, delete: false }, ["maintenance", "edit"]],
     ["no right", free, { edit: false, delete: false, assign: false }, []],
+    ["in maintenance: not offered for assignment", { ...free, status: "maintenance" }, {}, ["maintenance", "edit", "delete"]],
+    ["retired: not offered for assignment", { ...free, status: "retired" }, {}, ["maintenance", "edit", "delete"]],
   ])("%s", (_, a, r, want) => expect(assetActions(a, { ...all, ...r })).toEqual(want));
 });
 

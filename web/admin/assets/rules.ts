@@ -124,7 +124,8 @@ export interface AssetRights {
 export function assetActions(a: AssetRecord, r: AssetRights): AssetAction[] {
   const out: AssetAction[] = [];
   const held = isHeld(a);
-  if (r.assign) out.push(...(held ? (["transfer", "return"] as const) : (["assign"] as const)));
+  // Only an available asset can be handed out: one in maintenance or retired is not free.
+  if (r.assign) out.push(...(held ? (["transfer", "return"] as const) : a.status === "available" ? (["assign"] as const) : []));
   if (r.edit) {
     if (!held) out.push("maintenance");
     out.push("edit");
