@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import { withDouble, type Call } from "./helpers.ts";
 import type { Double } from "../src/server.ts";
 import { IDS } from "../src/seed.ts";
+import { sign } from "../src/growth/outreach.ts";
 
 let d: Double;
 let call: Call;
@@ -114,4 +115,47 @@ test("outreach: drafted, approved, sent at the sender's pace, and an unsubscribe
 
   assert.equal((await req("DELETE", `/growth/outreach/suppression/${encodeURIComponent(target.email)}`)).status, 200);
   assert.equal((await req("POST", "/growth/outreach/suppression", { email: "nobody" })).status, 400);
+});
+
+test("product webhooks: only a good signature moves the prospect; the simulation takes the same path and is logged", async () => {
+  await call("POST", "/__control/growth/webhook-secret", { body: { secret: "whsec-test" } });
+  const [a, b] = (await req("GET", "/growth/companies?pageSize=2&stage=DISCOVERED")).json.items;
+  const payload = { event: "TRIAL_STARTED", data: { companyId: a.id, workspaceId: "ws-1" } };
+  const raw = JSON.stringify(payload);
+  const cases: Array<[string, string | undefined, number]> = [
+    ["no signature", undefined, 401],
+    ["another secret", sign("whsec-other", raw), 401],
+    ["a signature of another body", sign("whsec-test", raw + " "), 401],
+  ];
+  for (const [name, sig, status] of cases) {
+    const r = await call("POST", "/api/webhooks/corvanta", { body: payload, headers: sig ? { "x-corvanta-signature": sig } : {} });
+    assert.equal(r.status, status, name);
+  }
+  assert.equal((await req("GET", `/growth/companies/${a.id}`)).json.stage, "DISCOVERED");
+  assert.equal((await req("GET", "/growth/webhooks")).json.length, 0);
+
+  const good = await call("POST", "/api/webhooks/corvanta", { body: payload, headers: { "x-corvanta-signature": `sha256=${sign("whsec-test", raw)}` } });
+  assert.deepEqual([good.status, good.json.stage], [200, "TRIAL"]);
+  const sim = await req("POST", "/growth/webhooks/simulate", { event: "CUSTOMER_CREATED", data: { companyId: b.id, workspaceId: "ws-2" } });
+  assert.deepEqual([sim.status, sim.json.stage], [200, "CUSTOMER"]);
+  await req("POST", "/growth/webhooks/simulate", { event: "SOMETHING_ELSE", data: { companyId: b.id } });
+
+  const log = (await req("GET", "/growth/webhooks")).json.map((w: { event: string; source: string; status: string }) => [w.event, w.source, w.status]);
+  assert.deepEqual(log, [
+    ["SOMETHING_ELSE", "simulate", "IGNORED"],
+    ["CUSTOMER_CREATED", "simulate", "PROCESSED"],
+    ["TRIAL_STARTED", "corvanta", "PROCESSED"],
+  ]);
+  const syncs = (await req("GET", "/growth/integrations/corvanta/sync")).json.map((x: { companyId: string; lastEvent: string; status: string }) => [
+    x.companyId,
+    x.lastEvent,
+    x.status,
+  ]);
+  assert.deepEqual(
+    syncs.sort(),
+    [
+      [a.id, "TRIAL_STARTED", "synced"],
+      [b.id, "CUSTOMER_CREATED", "synced"],
+    ].sort(),
+  );
 });

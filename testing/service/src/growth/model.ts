@@ -281,8 +281,19 @@ export interface GrowthOrg {
   delays: { researchMs: number; rescoreMs: number };
   suppression: Suppressed[];
   replies: ReplyRecord[];
+  webhooks: WebhookEntry[];
   /** One message moves a step per `paceMs`; `lastMs` is when the sender last moved. */
   sender: { paceMs: number; lastMs: number };
+}
+
+export interface WebhookEntry {
+  id: string;
+  event: string;
+  source: string;
+  status: "PROCESSED" | "FAILED" | "IGNORED";
+  error: string | null;
+  companyId: string | null;
+  receivedAt: string;
 }
 
 export interface Suppressed {
@@ -329,6 +340,7 @@ export function emptyOrg(): GrowthOrg {
     delays: { researchMs: 800, rescoreMs: 400 },
     suppression: [],
     replies: [],
+    webhooks: [],
     sender: { paceMs: 15_000, lastMs: Date.now() },
   };
 }

@@ -34,7 +34,7 @@ import {
   type ReviewItem,
   type Person,
 } from "../growth/model.ts";
-import { classifyReply, fillTemplate, subjectFor } from "../growth/outreach.ts";
+import { classifyReply, fillTemplate, LIFECYCLE_STAGES, sign, subjectFor, verifyProductSignature } from "../growth/outreach.ts";
 import { campaign as newCampaign, seedGrowth, type SeedPeople } from "../growth/seed.ts";
 import { REVIEW_CATEGORIES, STAGES, isStage, type Stage } from "../growth/vocab.ts";
 
@@ -867,6 +867,80 @@ export function register(ctx: Ctx): void {
     });
     audit(a.g, a.who, "outreach.simulate_reply", "message", m.id);
     res.json({ queued: true }, 202);
+  });
+
+  // ---- product lifecycle webhooks ----
+  // The double's signing secret is a setting (control /__control/growth/webhook-secret), set from the
+  // environment when given; "dev default" is what the integration page reports until it is changed.
+  const DEV_SECRET = "corvanta-dev-webhook-secret";
+  let webhookSecret = process.env.CORVANTA_WEBHOOK_SECRET || DEV_SECRET;
+  ctx.onReset(() => (webhookSecret = process.env.CORVANTA_WEBHOOK_SECRET || DEV_SECRET));
+  /** The one path every product event takes, simulated or not: signature first, then the move. */
+  const productWebhook = (raw: string, signature: string | null, source: string): { status: number; body: unknown } => {
+    if (!verifyProductSignature(webhookSecret, raw, signature)) return { status: 401, body: { message: "Invalid signature", code: "UNAUTHORIZED" } };
+    let payload: { event?: unknown; data?: { companyId?: unknown; workspaceId?: unknown } };
+    try {
+      payload = JSON.parse(raw);
+    } catch {
+      return { status: 400, body: { message: "Body must be JSON", code: "VALIDATION" } };
+    }
+    const event = typeof payload.event === "string" ? payload.event : "";
+    const companyId = typeof payload.data?.companyId === "string" ? payload.data.companyId : "";
+    const g = [...orgs.values()].find((x) => x.companies.has(companyId));
+    if (!g) return { status: 404, body: { message: "Company not found", code: "NOT_FOUND" } };
+    settle(g);
+    const at = new Date().toISOString();
+    const entry = {
+      id: randomUUID(),
+      event,
+      source,
+      status: "PROCESSED" as "PROCESSED" | "FAILED" | "IGNORED",
+      error: null as string | null,
+      companyId,
+      receivedAt: at,
+    };
+    g.webhooks.unshift(entry);
+    const co = g.companies.get(companyId)!;
+    const to = LIFECYCLE_STAGES[event];
+    if (!to) {
+      entry.status = "IGNORED";
+      entry.error = `Unknown event ${event || "(none)"}`;
+      return { status: 200, body: { ok: true, status: entry.status } };
+    }
+    moveStage(g, co, to, "webhook", null);
+    co.corvantaSync = { status: "synced", lastEvent: event, lastSyncAt: at };
+    activity(g, "WEBHOOK_RECEIVED", `${event} received`, co.id, null, co.campaignId);
+    audit(g, null, "webhook.process", "company", co.id);
+    return { status: 200, body: { ok: true, status: entry.status, stage: co.stage } };
+  };
+  r.post("/api/webhooks/corvanta", (req, res) => {
+    const sig = req.headers["x-corvanta-signature"];
+    const out = productWebhook(req.raw.toString("utf8"), typeof sig === "string" ? sig : null, "corvanta");
+    res.json(out.body, out.status);
+  });
+  r.post("/growth/webhooks/simulate", (req, res) => {
+    const a = gate(req, res, ["growth.integration.manage", "growth.settings.manage"]);
+    if (!a) return;
+    const raw = JSON.stringify({ event: text(req.body?.event), data: req.body?.data ?? {} });
+    const out = productWebhook(raw, sign(webhookSecret, raw), "simulate");
+    res.json(out.body, out.status);
+  });
+  r.get("/growth/webhooks", (req, res) => {
+    const a = gate(req, res, "growth.integration.view");
+    if (a) res.json(a.g.webhooks.slice(0, 100));
+  });
+  r.get("/growth/integrations/corvanta/sync", (req, res) => {
+    const a = gate(req, res, "growth.integration.view");
+    if (!a) return;
+    const rows = [...a.g.companies.values()]
+      .filter((c) => c.corvantaSync)
+      .map((c) => ({ company: { id: c.id, name: c.name, stage: c.stage }, companyId: c.id, stage: c.stage, ...c.corvantaSync! }));
+    res.json(rows.sort((x, y) => (y.lastSyncAt ?? "").localeCompare(x.lastSyncAt ?? "")));
+  });
+  r.post("/__control/growth/webhook-secret", (req, res) => {
+    if (typeof req.body?.secret !== "string" || !req.body.secret) return res.error(400, "secret is required", "BAD_CONTROL");
+    webhookSecret = req.body.secret;
+    res.json({ ok: true });
   });
 
   // ---- pipeline ----
