@@ -140,7 +140,9 @@ export function PostList({ kind }: { kind: ListKind }) {
   const media = useMedia();
   const memberOf = useMemberLookup();
   const analytics = mayAct(member, "social.analytics.view");
-  const metrics = usePostMetrics(analytics);
+  // The series is large (every window of every target): asked once the list is in, so the first
+  // page is not kept waiting behind it.
+  const metrics = usePostMetrics(analytics && !!posts.data);
   const refresh = useRefresh();
   const [net, setNet] = useState("");
   const [campaign, setCampaign] = useState("");
