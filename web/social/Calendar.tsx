@@ -77,7 +77,7 @@ export default function Calendar() {
     }
   };
   const chip = (p: Post) => (
-    <div key={p.id} className="truncate rounded bg-primary-subtle px-1 text-xs text-primary" title={displayTitle(p)} data-post={p.id}>
+    <div key={p.id} className="truncate rounded bg-primary-subtle px-1 text-xs text-on-primary-subtle" title={displayTitle(p)} data-post={p.id}>
       {displayTitle(p)}
     </div>
   );
