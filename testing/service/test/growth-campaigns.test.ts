@@ -159,3 +159,50 @@ test("product webhooks: only a good signature moves the prospect; the simulation
     ].sort(),
   );
 });
+
+test("the AI key is kept but only its source and last four characters are ever answered", async () => {
+  const key = "sk-" + "a".repeat(13) + "WXYZ";
+  const cases: Array<[string, number]> = [
+    ["  " + key.slice(1) + "  ", 400],
+    [" " + key + " ", 200],
+  ];
+  for (const [apiKey, status] of cases) assert.equal((await req("PUT", "/growth/integrations/ai-settings", { apiKey })).status, status, apiKey);
+  const reads = [await req("GET", "/growth/integrations/ai-settings"), await req("GET", "/growth/audit?pageSize=50")];
+  assert.deepEqual([reads[0]!.json.keySource, reads[0]!.json.keyHint], ["organisation", "WXYZ"]);
+  for (const r of reads) assert.ok(!JSON.stringify(r.json).includes(key.slice(0, 12)));
+  assert.deepEqual((await req("DELETE", "/growth/integrations/ai-settings")).json.keyHint, null);
+});
+
+test("inbound mail events: shut without a secret, refused when stale or badly signed, a bounce suppresses and flags", async () => {
+  const companies = (await req("GET", "/growth/companies?pageSize=50")).json.items;
+  let email = "";
+  for (const c of companies) {
+    email = (await req("GET", `/growth/companies/${c.id}`)).json.contacts.find((k: { email: string | null }) => k.email)?.email ?? "";
+    if (email) break;
+  }
+  const bounceItems = async () => JSON.stringify((await req("GET", "/growth/review?pageSize=200")).json).split('"EMAIL_BOUNCED"').length - 1;
+  const bouncedBefore = await bounceItems();
+  const body = { type: "bounce", email };
+  const raw = JSON.stringify(body);
+  const now = String(Math.floor(Date.now() / 1000));
+  const old = String(Math.floor(Date.now() / 1000) - 3600);
+  const post = (headers: Record<string, string>) => call("POST", "/growth/webhooks/email/inbound", { body, headers });
+  assert.equal((await post({ "x-growth-timestamp": now, "x-growth-signature": sign("in-secret", `${now}.${raw}`) })).status, 503);
+  await call("POST", "/__control/growth/inbound-secret", { body: { secret: "in-secret" } });
+  const refused: Array<[string, Record<string, string>, string]> = [
+    ["wrong secret", { "x-growth-timestamp": now, "x-growth-signature": sign("other", `${now}.${raw}`) }, "Invalid signature"],
+    ["body only", { "x-growth-timestamp": now, "x-growth-signature": sign("in-secret", raw) }, "Invalid signature"],
+    ["stale", { "x-growth-timestamp": old, "x-growth-signature": sign("in-secret", `${old}.${raw}`) }, "Stale timestamp"],
+  ];
+  for (const [name, headers, message] of refused) {
+    const r = await post(headers);
+    assert.deepEqual([r.status, r.json.message], [401, message], name);
+  }
+  assert.equal((await req("GET", "/growth/outreach/suppression")).json.length, 0);
+  assert.equal((await post({ "x-growth-timestamp": now, "x-growth-signature": sign("in-secret", `${now}.${raw}`) })).status, 200);
+  assert.deepEqual(
+    (await req("GET", "/growth/outreach/suppression")).json.map((s: { email: string; reason: string }) => [s.email, s.reason]),
+    [[email.toLowerCase(), "bounce"]],
+  );
+  assert.equal(await bounceItems(), bouncedBefore + 1);
+});

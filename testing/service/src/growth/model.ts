@@ -282,6 +282,8 @@ export interface GrowthOrg {
   suppression: Suppressed[];
   replies: ReplyRecord[];
   webhooks: WebhookEntry[];
+  /** The organisation's own AI key: kept here only, answered as its source and last four characters. */
+  aiKey: string | null;
   /** One message moves a step per `paceMs`; `lastMs` is when the sender last moved. */
   sender: { paceMs: number; lastMs: number };
 }
@@ -341,6 +343,7 @@ export function emptyOrg(): GrowthOrg {
     suppression: [],
     replies: [],
     webhooks: [],
+    aiKey: null,
     sender: { paceMs: 15_000, lastMs: Date.now() },
   };
 }

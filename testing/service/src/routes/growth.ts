@@ -34,7 +34,7 @@ import {
   type ReviewItem,
   type Person,
 } from "../growth/model.ts";
-import { classifyReply, fillTemplate, LIFECYCLE_STAGES, sign, subjectFor, verifyProductSignature } from "../growth/outreach.ts";
+import { classifyReply, fillTemplate, LIFECYCLE_STAGES, sign, subjectFor, verifyInbound, verifyProductSignature } from "../growth/outreach.ts";
 import { campaign as newCampaign, seedGrowth, type SeedPeople } from "../growth/seed.ts";
 import { REVIEW_CATEGORIES, STAGES, isStage, type Stage } from "../growth/vocab.ts";
 
@@ -941,6 +941,70 @@ export function register(ctx: Ctx): void {
     if (typeof req.body?.secret !== "string" || !req.body.secret) return res.error(400, "secret is required", "BAD_CONTROL");
     webhookSecret = req.body.secret;
     res.json({ ok: true });
+  });
+
+  // ---- AI key ----
+  const aiView = (g: GrowthOrg) => ({
+    provider: "mock",
+    model: "mock-research-1",
+    keySource: g.aiKey ? "organisation" : "none",
+    keyHint: g.aiKey ? g.aiKey.slice(-4) : null,
+  });
+  r.get("/growth/integrations/ai-settings", (req, res) => {
+    const a = gate(req, res, "growth.settings.manage");
+    if (a) res.json(aiView(a.g));
+  });
+  r.put("/growth/integrations/ai-settings", (req, res) => {
+    const a = gate(req, res, "growth.settings.manage");
+    if (!a) return;
+    const key = text(req.body?.apiKey);
+    if (key.length < 20) return res.error(400, "apiKey must be at least 20 characters", "VALIDATION");
+    a.g.aiKey = key;
+    audit(a.g, a.who, "ai_settings.update", "ai_settings", null);
+    res.json({ keySource: aiView(a.g).keySource, keyHint: aiView(a.g).keyHint });
+  });
+  r.delete("/growth/integrations/ai-settings", (req, res) => {
+    const a = gate(req, res, "growth.settings.manage");
+    if (!a) return;
+    a.g.aiKey = null;
+    audit(a.g, a.who, "ai_settings.delete", "ai_settings", null);
+    res.json(aiView(a.g));
+  });
+
+  // ---- inbound e-mail events (relay) ----
+  let inboundSecret: string | null = process.env.GROWTH_EMAIL_WEBHOOK_SECRET || null;
+  ctx.onReset(() => (inboundSecret = process.env.GROWTH_EMAIL_WEBHOOK_SECRET || null));
+  r.post("/growth/webhooks/email/inbound", (req, res) => {
+    const header = (n: string) => (typeof req.headers[n] === "string" ? (req.headers[n] as string) : null);
+    const raw = req.raw.toString("utf8");
+    const check = verifyInbound(inboundSecret, header("x-growth-timestamp"), raw, header("x-growth-signature"), Date.now());
+    if (check === "disabled") return res.error(503, "Inbound email webhook is not configured", "DISABLED");
+    if (check === "stale") return res.error(401, "Stale timestamp", "UNAUTHORIZED");
+    if (check === "bad") return res.error(401, "Invalid signature", "UNAUTHORIZED");
+    const b = req.body ?? {};
+    const email = text(b.email).toLowerCase();
+    if (b.type !== "bounce" || !email.includes("@")) return res.json({ ok: true, handled: false });
+    for (const g of orgs.values()) {
+      const contacts = [...g.contacts.values()].filter((k) => k.email?.toLowerCase() === email);
+      if (!contacts.length) continue;
+      const at = new Date().toISOString();
+      for (const m of g.messages.values()) {
+        if (!contacts.some((k) => k.id === m.contactId) || !["SENT", "DELIVERED", "QUEUED"].includes(m.status)) continue;
+        Object.assign(m, { status: "BOUNCED", bouncedAt: at });
+      }
+      if (!isSuppressed(g, email)) g.suppression.unshift({ id: randomUUID(), email, reason: "bounce", source: "inbound", createdAt: at });
+      for (const k of contacts) {
+        k.emailStatus = "BOUNCED";
+        const id = randomUUID();
+        g.review.set(id, { id, companyId: k.companyId, category: "EMAIL_BOUNCED" as ReviewItem["category"], status: "OPEN", resolution: null, createdAt: at });
+        activity(g, "EMAIL_BOUNCED", `Email to ${email} bounced`, k.companyId, null, null);
+      }
+    }
+    res.json({ ok: true, handled: true });
+  });
+  r.post("/__control/growth/inbound-secret", (req, res) => {
+    inboundSecret = typeof req.body?.secret === "string" && req.body.secret ? req.body.secret : null;
+    res.json({ configured: inboundSecret !== null });
   });
 
   // ---- pipeline ----
