@@ -51,6 +51,8 @@ test("a two-factor reset after its confirmation, and a new sign-in address that 
   const [mail] = await control("GET", "/__control/outbox?to=milo.fischer@corvanta.test&kind=temporary-password");
   await fillSignIn(milo.page, "milo.fischer@corvanta.test", mail.temporaryPassword);
   await milo.page.getByRole("button", { name: "Set up authenticator" }).click();
+  // The code is read once the new secret exists: the QR code shows it has been made.
+  await milo.page.getByAltText("Authenticator QR code").waitFor();
   await milo.page.getByLabel("6-digit authenticator code").fill(await double.totp("milo.fischer@corvanta.test"));
   await milo.page.getByRole("button", { name: "Verify and sign in" }).click();
   await milo.page.getByRole("button", { name: "I saved my recovery codes" }).click();

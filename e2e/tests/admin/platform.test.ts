@@ -33,7 +33,7 @@ test("Ada searches the organisations with one request after typing and opens one
   await view.getByTestId("platform-org").filter({ hasText: "Atlas Logistics" }).click();
   await view.getByRole("button", { name: "Back to organisations" }).waitFor();
   await view.getByText(`${large.slug} · created`).waitFor();
-  await view.getByText("250 members").waitFor();
+  await view.getByText("250 members", { exact: true }).waitFor();
   await view.getByText("Showing first 100 of 250 members.").waitFor();
   await until("100 member rows", async () => (await view.getByTestId("platform-member").count()) === 100);
   await shots(page, "platform-detail");

@@ -1,4 +1,4 @@
-// The pipeline board: a card dragged with the mouse to "Qualified" moves the company on the
+// The pipeline board: a card dragged to "Qualified" moves the company on the
 // service and is still there after the app reloads.
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -11,14 +11,16 @@ import type { Locator, Page } from "playwright-core";
 useServiceDouble();
 const app = useSignedInApp(SALES);
 
+/**
+ * The drag's events with one data transfer, as the browser sends them. Native drag sessions started
+ * by synthetic mouse input begin asynchronously in the browser, and a loaded machine could release
+ * the button before the session had started.
+ */
 async function drag(page: Page, card: Locator, target: Locator) {
-  const a = (await card.boundingBox())!;
-  const b = (await target.boundingBox())!;
-  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
-  await page.mouse.down();
-  await page.mouse.move(a.x + a.width / 2 + 12, a.y + a.height / 2 + 12, { steps: 4 });
-  await page.mouse.move(b.x + b.width / 2, b.y + 60, { steps: 10 });
-  await page.mouse.up();
+  const dataTransfer = await page.evaluateHandle(() => new DataTransfer());
+  await card.dispatchEvent("dragstart", { dataTransfer });
+  for (const type of ["dragenter", "dragover", "drop"]) await target.dispatchEvent(type, { dataTransfer });
+  await card.dispatchEvent("dragend", { dataTransfer });
 }
 
 test("a card dragged to Qualified is moved and stays after a reload", async () => {

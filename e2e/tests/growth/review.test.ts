@@ -22,6 +22,10 @@ test("review actions lower the counts; batch research and a report", async () =>
   await allChip(page, total).waitFor();
   const noEmail = (await growthApi("GET", "/review?category=NO_EMAIL&pageSize=1")).openByCategory.NO_EMAIL as number;
   await page.getByRole("button", { name: `🔴 no email (${noEmail})` }).click();
+  // The previous list stays on screen until the category's own page arrives.
+  await until("only missing-email items listed", () =>
+    page.locator('li[aria-label^="Review "]').evaluateAll((items) => items.length > 0 && items.every((li) => /no email/i.test(li.textContent ?? ""))),
+  );
   const card = page
     .getByRole("listitem")
     .filter({ has: page.getByRole("button", { name: "Add email" }) })

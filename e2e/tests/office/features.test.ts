@@ -115,6 +115,9 @@ test("the toolbar holds every command in one row at 1920 px and two at most at 1
     assert.deepEqual(await page.getByRole("menu").locator("[role^=menuitem]").allTextContents(), items, menu);
     await page.keyboard.press("Escape");
   }
+  // From outside the bar, as a hand would come: a pointer moved straight from the last menu's button can
+  // be taken as travelling to that button's tooltip, and the one move Playwright makes is then ignored.
+  await page.mouse.move(0, 0);
   await bar.getByRole("button", { name: "PDF", exact: true }).hover();
   await page.getByRole("tooltip", { name: "Print or save as PDF" }).waitFor();
   await page.keyboard.press("Escape");
