@@ -40,10 +40,10 @@ try {
         let t0 = performance.now();
         all.click();
         // The rows are seen as they are committed (not at the next frame), then painted at the next one.
-        const ready = () => document.querySelectorAll('[data-testid="thread-row"]').length === 50 && all.getAttribute("aria-current") === "page" && !document.querySelector('[data-testid="email-page"]').textContent.includes("Loading mail…");
+        const ready = () => document.querySelectorAll('[data-testid="thread-row"]').length === 50 && all.getAttribute("aria-current") === "page" && !document.querySelector('[data-testid="page"][data-view="email"]').textContent.includes("Loading mail…");
         await new Promise((resolve) => {
           const mo = new MutationObserver(() => ready() && (mo.disconnect(), resolve()));
-          mo.observe(document.querySelector('[data-testid="email-page"]'), { childList: true, subtree: true, characterData: true });
+          mo.observe(document.querySelector('[data-testid="page"][data-view="email"]'), { childList: true, subtree: true, characterData: true });
         });
         await frame();
         const click = performance.now() - t0;

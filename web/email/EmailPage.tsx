@@ -166,7 +166,7 @@ export default function EmailPage() {
   );
 
   return (
-    <div data-testid="email-page" className="flex h-full min-h-0">
+    <div data-testid="page" data-view="email" className="flex h-full min-h-0">
       <aside className="flex w-56 shrink-0 flex-col gap-1 overflow-auto border-r border-border p-3">
         <h1 className="px-2 text-lg font-semibold">Email</h1>
         <Button className="mb-2" disabled={!mailbox} onClick={() => compose({})}>

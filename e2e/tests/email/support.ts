@@ -49,7 +49,7 @@ export function useMailApp(email = ADA) {
 /** Opens the mail view by its sidebar entry and waits for the Inbox's first page. */
 export async function openMail(page: Page): Promise<void> {
   await page.getByRole("button", { name: "Email", exact: true }).first().click();
-  await page.getByTestId("email-page").waitFor({ timeout: 20_000 });
+  await page.locator('[data-testid="page"][data-view="email"]').waitFor({ timeout: 20_000 });
 }
 
 export const row = (page: Page, subject: string) => page.getByTestId("thread-row").filter({ hasText: subject });
