@@ -69,7 +69,13 @@ function ReviewCard({ item, onAddEmail }: { item: ReviewItem; onAddEmail: () => 
   const c = item.company;
   const dm = c.contacts.find((x) => x.isDecisionMaker);
   const look = reviewLook(item.category);
-  const run = (path: string, body: unknown, ok: string) => act.mutate({ path, body }, { onSuccess: () => toast.success(ok), onError: (e) => errorToast(e) });
+  // The card leaves the list once the refreshed queue arrives, before a callback given to mutate would
+  // run (those are dropped on unmount): the confirmation follows the request's own promise.
+  const run = (path: string, body: unknown, ok: string) =>
+    act.mutateAsync({ path, body }).then(
+      () => toast.success(ok),
+      (e: unknown) => errorToast(e),
+    );
   const resolve = (action: string, ok: string, resolution?: string) => run(`/review/${encodeURIComponent(item.id)}/resolve`, { action, resolution }, ok);
   return (
     <li className="flex flex-col gap-2 rounded-md border border-border p-3" aria-label={`Review ${c.name}`}>

@@ -33,7 +33,8 @@ test("Ada archives, survives a failing bulk call, snoozes three threads and labe
 
   // Archive from the row's hover actions: the row leaves the Inbox at once.
   const invoice = row(page, "Invoice 2024-117 for March");
-  await invoice.hover();
+  // The starred list's refetch can redraw the rows under a resting pointer: the pointer comes back over the row.
+  await until("the row's actions under the pointer", async () => (await invoice.hover(), await invoice.getByRole("button", { name: "Archive" }).isVisible()));
   await invoice.getByRole("button", { name: "Archive" }).click();
   await invoice.waitFor({ state: "detached" });
   await until("the archive reached the service", async () => !(await inbox()).some((t) => t.subject === "Invoice 2024-117 for March"));
