@@ -55,6 +55,8 @@ function runTests(args, resultsFile, keep = false) {
     ],
     {
       cwd: root,
+      // Whatever the tests leave in the temporary folder goes with the run's scratch folder.
+      env: { ...process.env, TMPDIR: scratch },
       stdio: keep ? ["ignore", "pipe", "pipe"] : "inherit",
     },
   );

@@ -20,10 +20,18 @@ export interface AppHome {
   env: NodeJS.ProcessEnv;
 }
 
+// Homes made by this file's tests: a browser profile weighs tens of megabytes, and a whole run makes
+// hundreds, so they go when the file's process ends (a home outlives its app to test a restart).
+const homes = new Set<string>();
+process.on("exit", () => {
+  for (const root of homes) rmSync(root, { recursive: true, force: true });
+});
+
 // A private HOME with XDG folders, so every test starts from a fresh profile (or reuses one to
 // test what survives a restart).
 export function newHome(): AppHome {
   const root = mkdtempSync(join(tmpdir(), "corvanta-e2e-"));
+  homes.add(root);
   const env: NodeJS.ProcessEnv = {
     ...process.env,
     HOME: root,
