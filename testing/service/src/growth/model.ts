@@ -286,6 +286,18 @@ export interface GrowthOrg {
   aiKey: string | null;
   /** One message moves a step per `paceMs`; `lastMs` is when the sender last moved. */
   sender: { paceMs: number; lastMs: number };
+  /** The growth SMTP sender; its password never leaves the double. */
+  smtp: GrowthSmtp | null;
+}
+
+export interface GrowthSmtp {
+  host: string;
+  port: number;
+  secure: boolean;
+  user: string;
+  pass: string;
+  from: string;
+  enabled: boolean;
 }
 
 export interface WebhookEntry {
@@ -345,6 +357,7 @@ export function emptyOrg(): GrowthOrg {
     webhooks: [],
     aiKey: null,
     sender: { paceMs: 15_000, lastMs: Date.now() },
+    smtp: null,
   };
 }
 

@@ -36,6 +36,7 @@ import {
 } from "../growth/model.ts";
 import { classifyReply, fillTemplate, LIFECYCLE_STAGES, sign, subjectFor, verifyInbound, verifyProductSignature } from "../growth/outreach.ts";
 import { campaign as newCampaign, seedGrowth, type SeedPeople } from "../growth/seed.ts";
+import { registerGrowthSettings } from "../growth/settings.ts";
 import { REVIEW_CATEGORIES, STAGES, isStage, type Stage } from "../growth/vocab.ts";
 
 /** Permission sets of the growth roles a test can hand a member (POST /__control/growth/role). */
@@ -1005,6 +1006,14 @@ export function register(ctx: Ctx): void {
   r.post("/__control/growth/inbound-secret", (req, res) => {
     inboundSecret = typeof req.body?.secret === "string" && req.body.secret ? req.body.secret : null;
     res.json({ configured: inboundSecret !== null });
+  });
+
+  // ---- the growth SMTP sender, integration status ----
+  registerGrowthSettings(ctx, {
+    gate,
+    webhookSecretRotated: () => webhookSecret !== DEV_SECRET,
+    inboundConfigured: () => inboundSecret !== null,
+    aiView,
   });
 
   // ---- pipeline ----
