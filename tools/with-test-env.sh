@@ -49,6 +49,11 @@ if [ -z "${CORVANTA_NO_WM:-}" ] && command -v openbox >/dev/null; then
   pids+=($!)
 fi
 
+# The display's real pointer starts at the screen's centre, over every maximised window. A window of
+# another test mapped or closed under it makes the browser take that real position as its pointer,
+# and a hover the test made is left. The top-left corner is a window manager's title bar or bare root.
+xdotool mousemove 0 0 2>/dev/null || true
+
 # Keyring, unlocked with a non-empty password.
 eval "$(printf 'corvanta-test\n' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
 export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
