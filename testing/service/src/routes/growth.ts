@@ -36,6 +36,7 @@ import {
 } from "../growth/model.ts";
 import { classifyReply, fillTemplate, LIFECYCLE_STAGES, sign, subjectFor, verifyInbound, verifyProductSignature } from "../growth/outreach.ts";
 import { campaign as newCampaign, seedGrowth, type SeedPeople } from "../growth/seed.ts";
+import { registerGrowthAnalytics } from "../growth/analytics.ts";
 import { registerGrowthSettings } from "../growth/settings.ts";
 import { REVIEW_CATEGORIES, STAGES, isStage, type Stage } from "../growth/vocab.ts";
 
@@ -1015,6 +1016,7 @@ export function register(ctx: Ctx): void {
     inboundConfigured: () => inboundSecret !== null,
     aiView,
   });
+  registerGrowthAnalytics(ctx, { gate });
 
   // ---- pipeline ----
   const card = (g: GrowthOrg, c: Company) => ({
