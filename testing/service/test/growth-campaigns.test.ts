@@ -47,6 +47,21 @@ test("a campaign: template saved, batch queued with the skipped count, paused, r
     assert.match(m.subject, /^Hi \S/);
     assert.doesNotMatch(m.body, /\{\{/);
   }
+  // The page's figures and the delete confirmation read the campaign's own counts.
+  const contacts = (await Promise.all(companies.map((c: { id: string }) => req("GET", `/growth/companies/${c.id}`)))).reduce(
+    (n, r) => n + r.json.contacts.length,
+    0,
+  );
+  const ids = new Set(companies.map((c: { id: string }) => c.id));
+  const held = (await req("GET", "/growth/outreach/messages?pageSize=200")).json.items.filter((m: { companyId: string }) => ids.has(m.companyId)).length;
+  const read = (await req("GET", `/growth/campaigns/${camp.id}`)).json;
+  assert.deepEqual([read.stats.companies, read.stats.contacts, read.stats.messages, read.stats.sent], [companies.length, contacts, held, 0]);
+  assert.equal(
+    Object.values(read.stageBreakdown as Record<string, number>).reduce((a, b) => a + b, 0),
+    companies.length,
+  );
+  assert.ok(read.recentActivity.some((x: { type: string }) => x.type === "MESSAGE_GENERATED"));
+  assert.deepEqual(read.discoveryRuns, []);
 
   const steps: Array<[string, number, string]> = [
     ["pause", 200, "PAUSED"],

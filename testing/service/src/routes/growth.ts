@@ -482,7 +482,42 @@ export function register(ctx: Ctx): void {
     const c = g.campaigns.get(id)!;
     const prof = c.icpProfileId ? g.icp.get(c.icpProfileId) : undefined;
     const companies = [...g.companies.values()].filter((x) => x.campaignId === id);
-    return { ...c, icpProfile: prof ? { id: prof.id, name: prof.name } : null, _count: { companies: companies.length } };
+    const mine = new Set(companies.map((x) => x.id));
+    const messages = [...g.messages.values()].filter((m) => m.campaignId === id || mine.has(m.companyId));
+    const sentIds = new Set(messages.map((m) => m.id));
+    const at = (s: Stage) => STAGES.indexOf(s);
+    const stageBreakdown: Record<string, number> = Object.fromEntries(STAGES.map((s) => [s, 0]));
+    for (const x of companies) stageBreakdown[x.stage]!++;
+    const stats = {
+      companies: companies.length,
+      contacts: companies.reduce((n, x) => n + contactsOf(g, x.id).length, 0),
+      // Every message the campaign holds, which deleting it removes with it.
+      messages: messages.length,
+      sent: messages.filter((m) => m.sentAt).length,
+      replies: g.replies.filter((r) => sentIds.has(r.messageId)).length,
+      qualified: companies.filter((x) => at(x.stage) >= at("QUALIFIED") && at(x.stage) <= at("CUSTOMER")).length,
+      contacted: companies.filter((x) => at(x.stage) >= at("CONTACTED") && at(x.stage) <= at("CUSTOMER")).length,
+    };
+    const discoveryRuns = [...g.runs.values()]
+      .filter((r) => r.campaignId === id)
+      .sort((x, y) => y.createdAt.localeCompare(x.createdAt))
+      .map((r) => runView(g, r));
+    const recentActivity = g.activities
+      .filter((x) => x.campaignId === id || (x.companyId !== null && mine.has(x.companyId)))
+      .slice(0, 50)
+      .map((x) => {
+        const co = x.companyId ? g.companies.get(x.companyId) : undefined;
+        return { ...x, company: co ? { id: co.id, name: co.name } : null };
+      });
+    return {
+      ...c,
+      icpProfile: prof ? { id: prof.id, name: prof.name } : null,
+      stats,
+      stageBreakdown,
+      discoveryRuns,
+      recentActivity,
+      _count: { companies: companies.length },
+    };
   };
   r.get("/growth/campaigns", (req, res) => {
     const a = gate(req, res, "growth.campaign.view");
