@@ -9,6 +9,7 @@ import { Button } from "@/ui/button";
 import { Input } from "@/ui/input";
 import { SkeletonRows } from "@/ui/misc";
 import { send, useCampaigns, useCompany, useGrowthAction, useGrowthUsers, type Company, type Research } from "./api";
+import { MessageEditor, type Draft } from "./MessageEditor";
 import { FitBadge, GrowthLink, Label, LoadFailed, SELECT, ToneBadge } from "./common";
 import {
   activityMark,
@@ -100,8 +101,10 @@ function Header({ c }: { c: Company }) {
     }
   };
   const active = (users.data ?? []).filter((u) => u.isActive);
+  const [draft, setDraft] = useState<Draft | null>(null);
   return (
     <header className="flex flex-col gap-3">
+      {draft ? <MessageEditor draft={draft} title="Generated message — review before approving" onClose={() => setDraft(null)} /> : null}
       <button type="button" className="self-start text-xs text-primary hover:underline" onClick={() => setTab("companies")}>
         ← Companies
       </button>
@@ -177,6 +180,16 @@ function Header({ c }: { c: Company }) {
           }
         >
           Rescore
+        </Button>
+        <Button
+          size="sm"
+          variant="secondary"
+          disabled={act.isPending}
+          onClick={() =>
+            void act.mutateAsync({ method: "POST", path: "/outreach/generate", body: { companyId: c.id } }).then((d) => setDraft(d as Draft), errorToast)
+          }
+        >
+          Generate Message
         </Button>
         <Button
           size="sm"

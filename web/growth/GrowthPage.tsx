@@ -14,6 +14,9 @@ import { PipelineView } from "./PipelineView";
 import { ReviewView } from "./ReviewView";
 import { ResearchView } from "./ResearchView";
 import { IcpView } from "./IcpView";
+import { CampaignsView } from "./CampaignsView";
+import { CampaignPage } from "./CampaignPage";
+import { OutreachView } from "./OutreachView";
 
 export default function GrowthPage() {
   const member = useMemberContext();
@@ -71,7 +74,7 @@ export default function GrowthPage() {
         {shown.kind === "company" ? (
           <CompanyPage key={shown.id} id={shown.id} />
         ) : shown.kind === "campaign" ? (
-          <Later label="Campaign" />
+          <CampaignPage key={shown.id} id={shown.id} />
         ) : (
           <SectionView id={shown.section} label={listed.find((s) => s.id === shown.section)?.label ?? ""} />
         )}
@@ -94,6 +97,10 @@ function SectionView({ id, label }: { id: string; label: string }) {
       return <ReviewView />;
     case "research":
       return <ResearchView />;
+    case "campaigns":
+      return <CampaignsView />;
+    case "outreach":
+      return <OutreachView />;
     case "settings-icp":
       return <IcpView />;
     default:

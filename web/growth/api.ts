@@ -144,8 +144,8 @@ export function queryString(params: Record<string, unknown>): string {
   return s ? `?${s}` : "";
 }
 
-const useOrg = () => useMainStore((s) => s.organisationId);
-const get = <T>(path: string) => apiRequest<T>(`/growth${path}`);
+export const useOrg = () => useMainStore((s) => s.organisationId);
+export const get = <T>(path: string) => apiRequest<T>(`/growth${path}`);
 export const send = <T = unknown>(method: string, path: string, body?: unknown) => apiRequest<T>(`/growth${path}`, { method, body: body ?? {} });
 
 export const useGrowthMe = () => {

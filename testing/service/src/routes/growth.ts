@@ -559,6 +559,8 @@ export function register(ctx: Ctx): void {
       approvalMode: ["MANUAL", "SEMI_AUTO", "AUTO"].includes(b.approvalMode) ? b.approvalMode : "MANUAL",
       dailySendLimit: n(b.dailySendLimit) ?? 25,
       objective: text(b.objective) || null,
+      subjectTemplate: text(b.subjectTemplate) || null,
+      bodyTemplate: typeof b.bodyTemplate === "string" && b.bodyTemplate.trim() ? b.bodyTemplate : null,
     });
     a.g.campaigns.set(c.id, c);
     audit(a.g, a.who, "campaign.create", "campaign", c.id);
