@@ -105,7 +105,7 @@ function salaryOf(v: unknown): Salary | null | string {
  * Writes the body's keys onto `e` (a copy the caller keeps only on success): absent keys stay,
  * null clears. Returns the refusal, if any.
  */
-function apply(ctx: Ctx, c: HrCaller, d: HrData, e: Employee, b: Record<string, unknown>): Outcome | undefined {
+export function apply(ctx: Ctx, c: HrCaller, d: HrData, e: Employee, b: Record<string, unknown>): Outcome | undefined {
   const has = (k: string) => Object.prototype.hasOwnProperty.call(b, k);
   for (const k of ["firstName", "lastName"] as const) {
     if (!has(k)) continue;

@@ -143,6 +143,10 @@ export interface HrData {
   corrections: Array<Record<string, unknown>>;
   onboarding: LifecycleCase[];
   offboarding: LifecycleCase[];
+  onboardingTemplates: OnboardingTemplate[];
+  preboarding: LifecycleCase[];
+  probation: LifecycleCase[];
+  alumni: AlumniRecord[];
 }
 
 const OPEN_EXIT = ["initiated", "in_progress"];
@@ -155,3 +159,50 @@ export const effectiveStatus = (d: HrData, e: Employee): string => (e.status ===
 /** Employees who still hold an assignment: a terminated record no longer blocks a catalogue entry. */
 export const assignedTo = (d: HrData, key: "departmentId" | "designationId", id: string) =>
   d.employees.filter((e) => e[key] === id && e.status !== "terminated");
+
+/** A checklist item of an on- or offboarding or a preboarding. */
+export interface LifecycleTask {
+  id: string;
+  title: string;
+  description?: string | null;
+  category: string | null;
+  status: string;
+  dueDate?: string | null;
+  completedAt: string | null;
+  completedBy?: string | null;
+  assigneeRole?: string;
+  assigneeUserId?: string | null;
+  metadata?: { attachments: Array<{ fileId: string; name: string }> };
+}
+
+export interface OnboardingTemplate {
+  id: string;
+  organisationId: string;
+  name: string;
+  description: string | null;
+  isActive: boolean;
+  tasks: Array<{ title: string; description: string | null; category: string | null; dueDaysOffset: number | null; sortOrder: number }>;
+  createdAt: string;
+}
+
+/** An on- or offboarding, a preboarding or a probation record, with its checklist. */
+export interface LifecycleRecord extends LifecycleCase {
+  tasks: LifecycleTask[];
+}
+
+export interface AlumniRecord {
+  id: string;
+  organisationId: string;
+  employeeId: string;
+  /** The leaver as he was, kept whether or not the record is still in the directory. */
+  employee: { firstName: string; lastName: string; workEmail: string | null; personalEmail: string | null; employeeNumber: string | null };
+  exitType: string | null;
+  exitDate: string | null;
+  designationName: string | null;
+  departmentName: string | null;
+  tenureDays: number | null;
+  eligibleForRehire: boolean;
+  status: "active" | "rehired" | "archived";
+  notes: string | null;
+  createdAt: string;
+}

@@ -3,6 +3,7 @@
 import type { Ctx } from "../context.ts";
 import { IDS } from "../seed.ts";
 import { orgDay } from "./day.ts";
+import { seedLifecycle } from "./lifecycle-seed.ts";
 import { blankEmployee, type Department, type Designation, type Employee, type HrData, type NamedEntry, type Salary } from "./records.ts";
 
 const U = IDS.users;
@@ -172,7 +173,7 @@ export function hrSeed(ctx: Ctx): HrData {
     return [...staff, ...rest];
   };
 
-  return {
+  const data: HrData = {
     departments: [
       department("dep-eng", "Engineering", "Builds and runs the product."),
       department("dep-design", "Design", "Product and brand design."),
@@ -276,15 +277,14 @@ export function hrSeed(ctx: Ctx): HrData {
     corrections: [
       { id: "ac1", employeeId: "e-member", employeeName: "Milo Fischer", date: at(-DAY).slice(0, 10), status: "pending", reason: "Forgot to check out" },
     ],
-    onboarding: [
-      { id: "on1", organisationId: O, employeeId: "e-aisha", status: "pending", createdAt: at(-3 * DAY) },
-      { id: "on2", organisationId: O, employeeId: "e-yuki", status: "completed", createdAt: at(-60 * DAY) },
-      { id: "on3", organisationId: O, employeeId: "e-mateo", status: "in_progress", createdAt: at(-10 * DAY) },
-    ],
-    offboarding: [
-      { id: "off1", organisationId: O, employeeId: "e-nina", status: "in_progress", createdAt: at(-5 * DAY) },
-      { id: "off2", organisationId: O, employeeId: "e-owen", status: "completed", createdAt: at(-90 * DAY) },
-      { id: "off3", organisationId: O, employeeId: "e-jonas", status: "cancelled", createdAt: at(-30 * DAY) },
-    ],
+    // Filled with every lifecycle record below.
+    onboarding: [],
+    offboarding: [],
+    onboardingTemplates: [],
+    preboarding: [],
+    probation: [],
+    alumni: [],
   };
+  seedLifecycle(ctx, data);
+  return data;
 }

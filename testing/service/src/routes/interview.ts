@@ -8,6 +8,7 @@ import type { Ctx, Reply, Request } from "../context.ts";
 import { blankJob, interviewSeed, type Candidate, type InterviewData, type Job, type Session } from "../interview-seed.ts";
 import { membershipOf, newId, now, type User } from "../store.ts";
 import { grants } from "../permissions.ts";
+import { openHire } from "../hrms/onboarding.ts";
 import { tables } from "./files.ts";
 import { storageOf } from "./storage.ts";
 
@@ -377,6 +378,12 @@ export function register(ctx: Ctx): void {
     res.json(s);
   });
   const DECISIONS = ["offer", "hire", "reject", "hold"];
+  // A hire opens the candidate's preboarding and a pending onboarding in HR.
+  const hired = (orgId: string, a: { id: string; candidateId: string; stage: string }) => {
+    a.stage = "hired";
+    const cand = D().candidates.find((x) => x.id === a.candidateId);
+    openHire(ctx, orgId, { name: cand?.name ?? "", email: cand?.email ?? null, applicationId: a.id });
+  };
   r.post("/interview/applications/:id/decision", (req, res) => {
     const c = caller(req, res, "interview.decision.make");
     if (!c) return;
@@ -387,7 +394,7 @@ export function register(ctx: Ctx): void {
     const d = { id: newId(), applicationId: a.id, decision: b.decision as string, rationale: text(b.rationale) ?? "", decidedBy: c.user.id, createdAt: now() };
     D().decisions.push(d);
     if (d.decision === "offer") a.stage = "offer";
-    if (d.decision === "hire") a.stage = "hired";
+    if (d.decision === "hire") hired(c.orgId, a);
     if (d.decision === "reject") a.stage = "rejected";
     res.json(d, 201);
   });
@@ -472,7 +479,7 @@ export function register(ctx: Ctx): void {
     o.status = status;
     if (status === "accepted") {
       const a = D().applications.find((x) => x.id === o.applicationId);
-      if (a) a.stage = "hired";
+      if (a) hired(c.orgId, a);
     }
     res.json(o);
   });
