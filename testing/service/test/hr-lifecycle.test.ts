@@ -137,7 +137,12 @@ test("an exit completes: the record is terminated, the login leaves the organisa
   const pdf = await fetch(`${d.url}/hrms/offboarding/${id}/documents/relieving_letter/pdf`, {
     headers: { authorization: `Bearer ${await accessToken(d, call, "hana@corvanta.test")}`, "x-organisation-id": d.seed.ids.orgMain },
   });
-  assert.equal(Buffer.from(await pdf.arrayBuffer()).subarray(0, 5).toString(), "%PDF-");
+  assert.equal(
+    Buffer.from(await pdf.arrayBuffer())
+      .subarray(0, 5)
+      .toString(),
+    "%PDF-",
+  );
 
   const done = await hana("POST", `/hrms/offboarding/${id}/complete`);
   assert.equal(done.json.status, "completed");

@@ -3,8 +3,7 @@
 // offboarding and the alumni register (Owen eligible for rehire).
 import type { Ctx } from "../context.ts";
 import { IDS } from "../seed.ts";
-import { orgDay } from "./day.ts";
-import { addDays } from "./lifecycle.ts";
+import { addDays, orgDay } from "./day.ts";
 import type { AlumniRecord, HrData, LifecycleRecord, LifecycleTask, OnboardingTemplate } from "./records.ts";
 
 const DAY = 86_400_000;
@@ -21,7 +20,12 @@ export function seedLifecycle(ctx: Ctx, d: HrData): void {
   const day = (offsetDays: number) => orgDay(ctx, O, new Date(Date.now() + offsetDays * DAY));
   let n = 0;
   const id = (prefix: string) => `${prefix}-${++n}`;
-  const done = (t: LifecycleTask, daysAgo: number, by: string | null = null): LifecycleTask => ({ ...t, status: "completed", completedAt: at(-daysAgo * DAY), completedBy: by });
+  const done = (t: LifecycleTask, daysAgo: number, by: string | null = null): LifecycleTask => ({
+    ...t,
+    status: "completed",
+    completedAt: at(-daysAgo * DAY),
+    completedBy: by,
+  });
 
   const templates: OnboardingTemplate[] = [
     {
@@ -78,7 +82,11 @@ export function seedLifecycle(ctx: Ctx, d: HrData): void {
   d.onboarding = [
     onboarding({ id: "on1", employeeId: "e-aisha", status: "pending", startDate: day(-3), createdAt: at(-3 * DAY) }, checklist(day(-3), eng)),
     onboarding({ id: "on2", employeeId: "e-yuki", status: "completed", startDate: day(-60), completedAt: at(-50 * DAY), createdAt: at(-60 * DAY) }, yuki),
-    onboarding({ id: "on3", employeeId: "e-mateo", status: "in_progress", startDate: day(-10), createdAt: at(-10 * DAY) }, [done(mateo[0]!, 9), done(mateo[1]!, 8), ...mateo.slice(2)]),
+    onboarding({ id: "on3", employeeId: "e-mateo", status: "in_progress", startDate: day(-10), createdAt: at(-10 * DAY) }, [
+      done(mateo[0]!, 9),
+      done(mateo[1]!, 8),
+      ...mateo.slice(2),
+    ]),
     onboarding({ id: "on4", employeeId: "e-felix", status: "cancelled", startDate: day(-40), templateId: null }, checklist(day(-40), eng)),
     onboarding(
       {
@@ -128,7 +136,18 @@ export function seedLifecycle(ctx: Ctx, d: HrData): void {
   priya[7] = { ...priya[7]!, status: "skipped" };
   priya[8] = { ...priya[8]!, status: "blocked" };
   const pre = (x: Record<string, unknown> & { id: string; status: string }, tasks: LifecycleTask[]) =>
-    ({ organisationId: O, employeeId: null, candidateName: null, candidateEmail: null, applicationId: null, startedAt: at(-2 * DAY), completedAt: null, createdAt: at(-2 * DAY), ...x, tasks }) as LifecycleRecord;
+    ({
+      organisationId: O,
+      employeeId: null,
+      candidateName: null,
+      candidateEmail: null,
+      applicationId: null,
+      startedAt: at(-2 * DAY),
+      completedAt: null,
+      createdAt: at(-2 * DAY),
+      ...x,
+      tasks,
+    }) as LifecycleRecord;
   d.preboarding = [
     pre({ id: "pb1", status: "in_progress", candidateName: "Priya  Nair", candidateEmail: "priya.nair@mail.test", applicationId: "app-seed-priya" }, priya),
     pre({ id: "pb2", status: "blocked", candidateName: "Tom Hale", candidateEmail: "tom.hale@mail.test", startedAt: at(-20 * DAY) }, preTasks(-20)),
@@ -163,7 +182,14 @@ export function seedLifecycle(ctx: Ctx, d: HrData): void {
   });
   d.probation = [
     probation("pr1", "e-aisha", "active", day(-3), [review("30-day", day(27)), review("60-day", day(57)), review("Final", day(80))]),
-    probation("pr2", "e-yuki", "extended", day(-100), [review("30-day", day(-70), { rating: 3, recommendation: "Extend" }), review("60-day", day(-40)), review("Final", day(-17))], day(20)),
+    probation(
+      "pr2",
+      "e-yuki",
+      "extended",
+      day(-100),
+      [review("30-day", day(-70), { rating: 3, recommendation: "Extend" }), review("60-day", day(-40)), review("Final", day(-17))],
+      day(20),
+    ),
     probation("pr3", "e-arjun", "confirmed", day(-120), [review("Final", day(-37), { rating: 5, recommendation: "Confirm" })]),
     probation("pr4", "e-kenji", "terminated", day(-200), [review("Final", day(-117), { rating: 1, recommendation: "Do not confirm" })]),
   ];
@@ -225,7 +251,9 @@ export function seedLifecycle(ctx: Ctx, d: HrData): void {
       },
       [task("Manager approval", "approvals", "completed"), task("Return laptop and charger", "assets", "completed")],
     ),
-    exitCase({ id: "off3", employeeId: "e-jonas", status: "cancelled", type: "termination", createdAt: at(-30 * DAY) }, [task("Manager approval", "approvals")]),
+    exitCase({ id: "off3", employeeId: "e-jonas", status: "cancelled", type: "termination", createdAt: at(-30 * DAY) }, [
+      task("Manager approval", "approvals"),
+    ]),
   ];
 
   const alumni = (x: Partial<AlumniRecord> & Pick<AlumniRecord, "id" | "employeeId" | "employee" | "status" | "eligibleForRehire">): AlumniRecord => ({

@@ -4,18 +4,13 @@
 import type { Ctx, Reply } from "../context.ts";
 import { reachesId, type HrCaller } from "./access.ts";
 import { orgDay } from "./day.ts";
+export { addDays } from "./day.ts";
 import type { Employee, HrData, LifecycleCase, LifecycleRecord } from "./records.ts";
 import { hrData } from "./store.ts";
 
 /** A case without an employee yet is the organisation's; one with an employee follows the scope. */
 export const visibleCase = (d: HrData, c: HrCaller, x: LifecycleCase) =>
   x.organisationId === c.orgId && (x.employeeId ? reachesId(d, c, x.employeeId) : c.everyone);
-
-/** "YYYY-MM-DD" moved by whole days. */
-export function addDays(day: string, days: number): string {
-  const t = Date.parse(`${day.slice(0, 10)}T00:00:00Z`) + days * 86_400_000;
-  return new Date(t).toISOString().slice(0, 10);
-}
 
 export const DAY_RE = /^\d{4}-\d{2}-\d{2}$/;
 export const isDay = (v: unknown): v is string => typeof v === "string" && DAY_RE.test(v) && !Number.isNaN(Date.parse(v));

@@ -177,7 +177,11 @@ export function register(ctx: Ctx): void {
     const c = hrCaller(ctx, req, res, VIEW);
     if (!c) return;
     const d = D();
-    res.json(cases(d).filter((x) => visibleCase(d, c, x)).map(view));
+    res.json(
+      cases(d)
+        .filter((x) => visibleCase(d, c, x))
+        .map(view),
+    );
   });
 
   r.post("/hrms/offboarding", (req, res) => {
@@ -283,8 +287,10 @@ export function register(ctx: Ctx): void {
     const b = req.body ?? {};
     if (typeof b.completed === "boolean") ok.x.exitInterviewCompletedAt = b.completed ? now() : null;
     else {
-      if (b.rating !== undefined && b.rating !== null && !(Number.isInteger(b.rating) && b.rating >= 1 && b.rating <= 5)) return invalid(res, "rating must be between 1 and 5");
-      if (b.reasonCategory !== undefined && b.reasonCategory !== null && !REASONS.includes(b.reasonCategory)) return invalid(res, `reasonCategory must be one of ${REASONS.join(", ")}`);
+      if (b.rating !== undefined && b.rating !== null && !(Number.isInteger(b.rating) && b.rating >= 1 && b.rating <= 5))
+        return invalid(res, "rating must be between 1 and 5");
+      if (b.reasonCategory !== undefined && b.reasonCategory !== null && !REASONS.includes(b.reasonCategory))
+        return invalid(res, `reasonCategory must be one of ${REASONS.join(", ")}`);
       ok.x.exitInterview = {
         rating: typeof b.rating === "number" ? b.rating : null,
         reasonCategory: b.reasonCategory ?? null,

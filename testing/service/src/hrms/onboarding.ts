@@ -95,7 +95,8 @@ function templateOf(b: Record<string, unknown>): Omit<OnboardingTemplate, "id" |
     const title = text(t.title);
     if (!title) return `tasks.${i}.title should not be empty`;
     const off = t.dueDaysOffset;
-    if (off !== undefined && off !== null && !(typeof off === "number" && Number.isInteger(off) && off >= 0)) return `tasks.${i}.dueDaysOffset must be a whole number`;
+    if (off !== undefined && off !== null && !(typeof off === "number" && Number.isInteger(off) && off >= 0))
+      return `tasks.${i}.dueDaysOffset must be a whole number`;
     tasks.push({
       title,
       description: text(t.description),
@@ -180,7 +181,11 @@ export function register(ctx: Ctx): void {
     if (!c) return;
     const status = req.query.get("status");
     const d = D();
-    res.json(instances(d).filter((x) => visibleCase(d, c, x) && (!status || x.status === status)).map((x) => onboardingView(d, x)));
+    res.json(
+      instances(d)
+        .filter((x) => visibleCase(d, c, x) && (!status || x.status === status))
+        .map((x) => onboardingView(d, x)),
+    );
   });
 
   // Starting: for a record that has none running, or a rehire of an alumni eligible for it.
@@ -275,11 +280,26 @@ export function register(ctx: Ctx): void {
     const d = D();
     const x = caseOf(ctx, c, res, instances(d), req.params.id, "Onboarding");
     if (!x) return;
-    if (x.status !== "pending" || x.sourceType !== "interview" || x.employeeId) return res.error(409, "Only a pending candidate onboarding can be converted", "CONFLICT");
+    if (x.status !== "pending" || x.sourceType !== "interview" || x.employeeId)
+      return res.error(409, "Only a pending candidate onboarding can be converted", "CONFLICT");
     const b = (req.body ?? {}) as Record<string, unknown>;
     if (!text(b.userId)) return invalid(res, "userId should not be empty");
     const e = blankEmployee(newId(), c.orgId, "", "", now());
-    const keys = ["firstName", "lastName", "workEmail", "personalEmail", "phone", "departmentId", "designationId", "managerEmployeeId", "joiningDate", "employmentType", "employeeNumber", "gender", "userId"];
+    const keys = [
+      "firstName",
+      "lastName",
+      "workEmail",
+      "personalEmail",
+      "phone",
+      "departmentId",
+      "designationId",
+      "managerEmployeeId",
+      "joiningDate",
+      "employmentType",
+      "employeeNumber",
+      "gender",
+      "userId",
+    ];
     const body = Object.fromEntries(keys.filter((k) => b[k] !== undefined).map((k) => [k, b[k]]));
     for (const k of ["firstName", "lastName"]) if (!text(body[k])) return invalid(res, `${k} should not be empty`);
     const no = apply(ctx, c, d, e, body);

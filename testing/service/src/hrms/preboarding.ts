@@ -100,7 +100,11 @@ export function register(ctx: Ctx): void {
     if (!c) return;
     const status = req.query.get("status");
     const d = D();
-    res.json(instances(d).filter((x) => visibleCase(d, c, x) && (!status || x.status === status)).map((x) => view(d, x)));
+    res.json(
+      instances(d)
+        .filter((x) => visibleCase(d, c, x) && (!status || x.status === status))
+        .map((x) => view(d, x)),
+    );
   });
 
   // A manager, or the joiner himself once his record is linked to his login.
@@ -138,7 +142,11 @@ export function register(ctx: Ctx): void {
     if (!c) return;
     const x = caseOf(ctx, c, res, instances(D()), req.params.id, "Preboarding");
     if (!x) return;
-    const moves: Record<string, [string[], string]> = { block: [["in_progress"], "blocked"], unblock: [["blocked"], "in_progress"], cancel: [OPEN, "cancelled"] };
+    const moves: Record<string, [string[], string]> = {
+      block: [["in_progress"], "blocked"],
+      unblock: [["blocked"], "in_progress"],
+      cancel: [OPEN, "cancelled"],
+    };
     const move = moves[req.params.action ?? ""];
     if (!move) return invalid(res, "action must be block, unblock or cancel");
     if (!move[0].includes(x.status)) return res.error(409, `A ${x.status} preboarding cannot be moved to ${move[1]}`, "CONFLICT");

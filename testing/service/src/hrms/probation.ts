@@ -83,7 +83,11 @@ export function register(ctx: Ctx): void {
     const status = req.query.get("status");
     const employeeId = req.query.get("employeeId");
     const d = D();
-    res.json(records(d).filter((p) => visibleCase(d, c, p) && (!status || p.status === status) && (!employeeId || p.employeeId === employeeId)).map(view));
+    res.json(
+      records(d)
+        .filter((p) => visibleCase(d, c, p) && (!status || p.status === status) && (!employeeId || p.employeeId === employeeId))
+        .map(view),
+    );
   });
 
   r.post("/hrms/probation", (req, res) => {
@@ -101,7 +105,14 @@ export function register(ctx: Ctx): void {
     if (!(typeof days === "number" && Number.isInteger(days) && days >= 1)) return invalid(res, "durationDays must be at least 1");
     const reviewer = b.reviewerEmployeeId ?? null;
     if (reviewer !== null && !employeeOf(d, reviewer)) return invalid(res, "Reviewer not found");
-    const p = startProbationFor(ctx, c.orgId, e.id, isDay(b.startDate) ? b.startDate : today(ctx, c.orgId), days, (reviewer as string | null) ?? e.managerEmployeeId);
+    const p = startProbationFor(
+      ctx,
+      c.orgId,
+      e.id,
+      isDay(b.startDate) ? b.startDate : today(ctx, c.orgId),
+      days,
+      (reviewer as string | null) ?? e.managerEmployeeId,
+    );
     res.json(view(p), 201);
   });
 
@@ -116,7 +127,8 @@ export function register(ctx: Ctx): void {
     if (!OPEN.includes(p.status)) return res.error(409, "This probation is closed", "CONFLICT");
     if (rv.completedAt) return res.error(409, "This review is already completed", "CONFLICT");
     const b = req.body ?? {};
-    if (b.rating !== undefined && b.rating !== null && !(Number.isInteger(b.rating) && b.rating >= 1 && b.rating <= 5)) return invalid(res, "rating must be between 1 and 5");
+    if (b.rating !== undefined && b.rating !== null && !(Number.isInteger(b.rating) && b.rating >= 1 && b.rating <= 5))
+      return invalid(res, "rating must be between 1 and 5");
     rv.rating = typeof b.rating === "number" ? b.rating : null;
     rv.comments = text(b.comments);
     rv.recommendation = text(b.recommendation);
