@@ -53,18 +53,20 @@ test("confirming an action records the edits; declining removes it; others' acti
 });
 
 test("check-in flow: in, presence set and cleared, out; repeated or early actions are refused", async () => {
-  const milo = await as("milo@corvanta.test");
-  assert.equal((await milo("POST", "/hrms/attendance/presence", { status: "lunch" })).status, 409);
-  assert.equal((await milo("POST", "/hrms/attendance/checkout")).status, 409);
-  const inn = await milo("POST", "/hrms/attendance/checkin");
+  const sam = await as("sam@corvanta.test");
+  // Punching needs the right: Milo's role has none.
+  assert.equal((await (await as("milo@corvanta.test"))("POST", "/hrms/attendance/checkin")).status, 403);
+  assert.equal((await sam("POST", "/hrms/attendance/presence", { status: "lunch" })).status, 409);
+  assert.equal((await sam("POST", "/hrms/attendance/checkout")).status, 409);
+  const inn = await sam("POST", "/hrms/attendance/checkin");
   assert.equal(inn.status, 201);
-  assert.equal((await milo("POST", "/hrms/attendance/checkin")).status, 409);
-  assert.equal((await milo("POST", "/hrms/attendance/presence", { status: "lunch" })).json.presenceStatus, "lunch");
-  assert.equal((await milo("POST", "/hrms/attendance/presence", { status: "nap" })).status, 400);
-  assert.equal((await milo("POST", "/hrms/attendance/presence", { status: null })).json.presenceStatus, null);
-  const out = await milo("POST", "/hrms/attendance/checkout");
+  assert.equal((await sam("POST", "/hrms/attendance/checkin")).status, 409);
+  assert.equal((await sam("POST", "/hrms/attendance/presence", { status: "lunch" })).json.presenceStatus, "lunch");
+  assert.equal((await sam("POST", "/hrms/attendance/presence", { status: "nap" })).status, 400);
+  assert.equal((await sam("POST", "/hrms/attendance/presence", { status: null })).json.presenceStatus, null);
+  const out = await sam("POST", "/hrms/attendance/checkout");
   assert.ok(out.json.checkOut);
-  const today = (await milo("GET", `/hrms/attendance?employeeId=e-member&from=${inn.json.date}&to=${inn.json.date}`)).json;
+  const today = (await sam("GET", `/hrms/attendance?employeeId=e-sam&from=${inn.json.date}&to=${inn.json.date}`)).json;
   assert.equal(today.length, 1);
   const gus = await as("gus@corvanta.test");
   assert.equal((await gus("GET", "/hrms/employees/me")).status, 404);

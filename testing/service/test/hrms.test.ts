@@ -39,7 +39,7 @@ test("the home and recruiting pages read the HR records as before", async () => 
       ],
     ],
     ["eli@corvanta.test", "/hrms/leave/requests?mine=true&status=pending", (j) => j.map((l: any) => l.id), ["lr2"]],
-    ["ada@corvanta.test", "/hrms/attendance/corrections?status=pending", (j) => j.map((x: any) => x.employeeName), ["Milo Fischer"]],
+    ["ada@corvanta.test", "/hrms/attendance/corrections?status=pending", (j) => j.map((x: any) => x.employeeName), ["Milo Fischer", "Arjun Patel"]],
     ["ada@corvanta.test", "/hrms/onboarding", (j) => j.map((x: any) => x.status), ["pending", "completed", "in_progress", "cancelled", "pending"]],
     ["ada@corvanta.test", "/hrms/offboarding", (j) => j.map((x: any) => x.status), ["in_progress", "completed", "cancelled"]],
     [

@@ -1,10 +1,12 @@
-// Test control: a large directory for the benches, many employees without a login and members
+// Test control: a record open today for a user; a large directory for the benches, many employees without a login and members
 // without a record (drafts) in the main organisation, added to the seed until the next reset.
 import type { Ctx } from "../context.ts";
 import { IDS } from "../seed.ts";
 import { newUser } from "../invitations.ts";
 import { newId, now } from "../store.ts";
 import { blankEmployee } from "./records.ts";
+import { openRecord } from "./attendance.ts";
+import { orgDay } from "./day.ts";
 import { hrData } from "./store.ts";
 
 export function register(ctx: Ctx): void {
@@ -35,5 +37,17 @@ export function register(ctx: Ctx): void {
       ctx.store.memberships.set(m.id, m);
     }
     res.json({ employees, drafts: role ? drafts : 0 });
+  });
+
+  // Today's record of a user, open since `minutesAgo` (replacing any record of today).
+  ctx.router.post("/__control/hrms/attendance/open", (req, res) => {
+    const user = [...ctx.store.users.values()].find((u) => u.email === req.body?.email);
+    const d = hrData(ctx);
+    const e = user && d.employees.find((x) => x.organisationId === IDS.orgMain && x.userId === user.id);
+    if (!e) return res.error(404, "No employee record for that user", "NOT_FOUND");
+    const minutes = typeof req.body?.minutesAgo === "number" && req.body.minutesAgo >= 0 ? req.body.minutesAgo : 0;
+    const today = orgDay(ctx, IDS.orgMain);
+    d.attendance = d.attendance.filter((a) => !(a.employeeId === e.id && a.date === today));
+    res.json(openRecord(ctx, d, IDS.orgMain, e.id, new Date(Date.now() - minutes * 60_000).toISOString()), 201);
   });
 }

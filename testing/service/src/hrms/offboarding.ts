@@ -13,6 +13,7 @@ import { hrChanged } from "./events.ts";
 import { addDays, caseOf, employeeOf, employeeRef, invalid, isDay, taskOf, text, today, visibleCase } from "./lifecycle.ts";
 import { openExits, type AlumniRecord, type HrData, type LifecycleRecord, type LifecycleTask } from "./records.ts";
 import { hrData } from "./store.ts";
+import { balancesOf } from "./leave.ts";
 
 const VIEW = "hrms.offboarding.view";
 const MANAGE = "hrms.offboarding.manage";
@@ -138,7 +139,7 @@ export function settlementLines(d: HrData, x: OffboardingCase): SettlementLine[]
   const e = employeeOf(d, x.employeeId);
   const monthly = e?.salary?.base ?? 50_000;
   const daily = Math.round(monthly / 30);
-  const annual = d.leaveBalances.find((b) => b.employeeId === x.employeeId && b.leaveType === "Annual");
+  const annual = x.employeeId ? balancesOf(d, x.employeeId).find((b) => b.leaveTypeName === "Annual") : undefined;
   const leaveDays = typeof annual?.remaining === "number" ? annual.remaining : 10;
   const lines: SettlementLine[] = [
     { key: "salary", label: "Salary for the final month", kind: "earning", amount: monthly, auto: true },

@@ -22,8 +22,8 @@ export function register(ctx: Ctx): void {
     }
     res.json({
       totalEmployees: staff.length,
-      presentToday: d.attendance.filter((a) => ids.has(a.employeeId) && a.date === today && a.checkIn).length,
-      pendingLeaveRequests: d.leaveRequests.filter((l) => ids.has(String(l.employeeId)) && l.status === "pending").length,
+      presentToday: d.attendance.filter((a) => ids.has(a.employeeId) && a.date === today && a.checkInAt).length,
+      pendingLeaveRequests: d.leaveRequests.filter((l) => ids.has(String(l.employeeId)) && ["pending", "manager_approved"].includes(l.status)).length,
       pendingCorrections: d.corrections.filter((x) => ids.has(String(x.employeeId)) && x.status === "pending").length,
       byDepartment: [...byDept].map(([name, count]) => ({ name, count })),
     });

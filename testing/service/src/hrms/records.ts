@@ -115,10 +115,108 @@ export interface Attendance {
   id: string;
   employeeId: string;
   date: string;
-  checkIn: string | null;
-  checkOut: string | null;
+  checkInAt: string | null;
+  checkOutAt: string | null;
+  /** Set while a break (a presence state) runs. */
+  breakStartedAt: string | null;
+  /** Finished breaks of the day. */
+  breakMinutes: number;
+  /** Net worked minutes, fixed at check-out. */
+  workMinutes: number | null;
   status: string;
   presenceStatus: string | null;
+  createdAt: string;
+}
+
+export interface Correction {
+  id: string;
+  employeeId: string;
+  employeeName: string;
+  attendanceId: string | null;
+  date: string;
+  requestedCheckInAt: string | null;
+  requestedCheckOutAt: string | null;
+  reason: string;
+  status: "pending" | "approved" | "rejected";
+  reviewNote: string | null;
+  createdAt: string;
+}
+
+export interface LeaveType {
+  id: string;
+  organisationId: string;
+  name: string;
+  code: string;
+  annualQuota: number | null;
+  quotaPeriod: "month" | "year";
+  accrual: string;
+  isPaid: boolean;
+  isActive: boolean;
+  encashable: boolean;
+  encashmentCap: number | null;
+  carryForward: number;
+  maxConsecutiveDays: number | null;
+  createdAt: string;
+}
+
+export interface Holiday {
+  id: string;
+  organisationId: string;
+  name: string;
+  date: string;
+  isRecurring: boolean;
+  createdAt: string;
+}
+
+/** An employee's allocation of one leave type; what is used is counted from approved requests on top. */
+export interface LeaveAllocation {
+  employeeId: string;
+  leaveTypeId: string;
+  entitled: number;
+  /** Days used before the requests the service holds (carried over from an earlier system). */
+  openingUsed: number;
+}
+
+export interface LeaveRequest {
+  id: string;
+  organisationId: string;
+  employeeId: string;
+  employeeName: string;
+  leaveTypeId: string;
+  startDate: string;
+  endDate: string;
+  days: number;
+  reason: string | null;
+  status: "pending" | "manager_approved" | "approved" | "rejected" | "cancelled";
+  reviewNote: string | null;
+  createdAt: string;
+}
+
+export interface Encashment {
+  id: string;
+  organisationId: string;
+  employeeId: string;
+  employeeName: string;
+  leaveTypeId: string;
+  days: number;
+  reason: string | null;
+  status: "pending" | "approved" | "rejected" | "paid";
+  reviewNote: string | null;
+  createdAt: string;
+}
+
+export interface CalendarEvent {
+  id: string;
+  organisationId: string;
+  title: string;
+  description: string | null;
+  startAt: string;
+  endAt: string;
+  allDay: boolean;
+  type: string;
+  visibility: "organisation" | "private";
+  createdBy: string;
+  createdAt: string;
 }
 
 export interface LifecycleCase {
@@ -138,9 +236,13 @@ export interface HrData {
   grades: NamedEntry[];
   businessUnits: NamedEntry[];
   attendance: Attendance[];
-  leaveBalances: Array<Record<string, unknown>>;
-  leaveRequests: Array<Record<string, unknown>>;
-  corrections: Array<Record<string, unknown>>;
+  corrections: Correction[];
+  leaveTypes: LeaveType[];
+  holidays: Holiday[];
+  leaveBalances: LeaveAllocation[];
+  leaveRequests: LeaveRequest[];
+  encashments: Encashment[];
+  calendarEvents: CalendarEvent[];
   onboarding: LifecycleCase[];
   offboarding: LifecycleCase[];
   onboardingTemplates: OnboardingTemplate[];
@@ -153,6 +255,8 @@ const OPEN_EXIT = ["initiated", "in_progress"];
 
 /** Exit cases still running: they make the record count as terminated and lock its status. */
 export const openExits = (d: HrData, employeeId: string) => d.offboarding.filter((c) => c.employeeId === employeeId && OPEN_EXIT.includes(c.status));
+
+export const fullName = (e: Employee) => `${e.firstName} ${e.lastName}`.trim();
 
 export const effectiveStatus = (d: HrData, e: Employee): string => (e.status === "terminated" || openExits(d, e.id).length ? "terminated" : e.status);
 

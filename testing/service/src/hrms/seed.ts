@@ -4,6 +4,7 @@ import type { Ctx } from "../context.ts";
 import { IDS } from "../seed.ts";
 import { orgDay } from "./day.ts";
 import { seedLifecycle } from "./lifecycle-seed.ts";
+import { timeSeed } from "./seed-time.ts";
 import { blankEmployee, type Department, type Designation, type Employee, type HrData, type NamedEntry, type Salary } from "./records.ts";
 
 const U = IDS.users;
@@ -173,7 +174,7 @@ export function hrSeed(ctx: Ctx): HrData {
     return [...staff, ...rest];
   };
 
-  const data: HrData = {
+  const data: Omit<HrData, keyof ReturnType<typeof timeSeed>> = {
     departments: [
       department("dep-eng", "Engineering", "Builds and runs the product."),
       department("dep-design", "Design", "Product and brand design."),
@@ -254,29 +255,6 @@ export function hrSeed(ctx: Ctx): HrData {
       }),
       ...people(),
     ],
-    attendance: [],
-    leaveBalances: [
-      { employeeId: "e-member", leaveType: "Annual", entitled: 20, remaining: 14 },
-      { employeeId: "e-member", leaveType: "Sick", entitled: 10, remaining: 9 },
-      { employeeId: "e-external", leaveType: "Annual", entitled: 12, remaining: 7 },
-    ],
-    leaveRequests: [
-      { id: "lr1", employeeId: "e-member", employeeName: "Milo Fischer", status: "pending", leaveType: "Annual", startDate: at(7 * DAY), endDate: at(9 * DAY) },
-      {
-        id: "lr2",
-        employeeId: "e-external",
-        employeeName: "Eli Novak",
-        status: "pending",
-        leaveType: "Annual",
-        startDate: at(14 * DAY),
-        endDate: at(15 * DAY),
-      },
-      // On leave now: the directory shows Tara "On Leave".
-      { id: "lr3", employeeId: "e-tara", employeeName: "Tara Byrne", status: "approved", leaveType: "Annual", startDate: at(-2 * DAY), endDate: at(2 * DAY) },
-    ],
-    corrections: [
-      { id: "ac1", employeeId: "e-member", employeeName: "Milo Fischer", date: at(-DAY).slice(0, 10), status: "pending", reason: "Forgot to check out" },
-    ],
     // Filled with every lifecycle record below.
     onboarding: [],
     offboarding: [],
@@ -285,6 +263,7 @@ export function hrSeed(ctx: Ctx): HrData {
     probation: [],
     alumni: [],
   };
-  seedLifecycle(ctx, data);
-  return data;
+  const full: HrData = { ...data, ...timeSeed(ctx, data.employees, created) };
+  seedLifecycle(ctx, full);
+  return full;
 }

@@ -1,9 +1,10 @@
 // HR: the employee records and their invitations, catalogues and structure entries, attendance,
-// leave, the lifecycle (preboarding, onboarding, probation, offboarding, alumni), the overview and a
-// test control for a large directory (src/hrms/, one module each).
+// the HR calendar, leave, the lifecycle (preboarding, onboarding, probation, offboarding, alumni), the
+// overview and a test control for a large directory (src/hrms/, one module each).
 import type { Ctx } from "../context.ts";
 import { register as alumni } from "../hrms/alumni.ts";
 import { register as attendance } from "../hrms/attendance.ts";
+import { register as calendar } from "../hrms/calendar.ts";
 import { register as catalogue } from "../hrms/catalogue.ts";
 import { register as control } from "../hrms/control.ts";
 import { register as employees } from "../hrms/employees.ts";
@@ -17,6 +18,21 @@ import { register as probation } from "../hrms/probation.ts";
 import { register as structure } from "../hrms/structure.ts";
 
 export function register(ctx: Ctx): void {
-  for (const module of [employees, invite, catalogue, structure, attendance, leave, preboarding, onboarding, probation, offboarding, alumni, overview, control])
+  for (const module of [
+    employees,
+    invite,
+    catalogue,
+    structure,
+    attendance,
+    calendar,
+    leave,
+    preboarding,
+    onboarding,
+    probation,
+    offboarding,
+    alumni,
+    overview,
+    control,
+  ])
     module(ctx);
 }
