@@ -13,6 +13,10 @@ export const JOB_FORM = ["interview.job.view", "interview.job.create", "intervie
 const invalid = (res: Reply, message: string) => res.error(400, [message], "VALIDATION_FAILED");
 const text = (v: unknown) => (typeof v === "string" && v.trim() ? v.trim() : null);
 
+/** The refusal of deleting a catalogue or structure entry employees still hold. */
+export const refusedInUse = (res: Reply, kind: string, name: string, n: number) =>
+  res.error(409, `"${name}" is assigned to ${n} employee(s). Reassign them before deleting it.`, `${kind}_IN_USE`);
+
 export function departmentView(d: HrData, x: Department) {
   return { ...x, active: x.isActive, memberCount: assignedTo(d, "departmentId", x.id).length };
 }
@@ -31,8 +35,6 @@ export function register(ctx: Ctx): void {
   const D = () => hrData(ctx);
   const inOrg = <T extends { organisationId: string; id: string }>(list: T[], c: HrCaller, id: string | undefined) =>
     list.find((x) => x.organisationId === c.orgId && x.id === id);
-  const refusedInUse = (res: Reply, kind: string, name: string, n: number) =>
-    res.error(409, `"${name}" is assigned to ${n} employee(s). Reassign them before deleting it.`, `${kind}_IN_USE`);
 
   // Departments.
   r.get("/hrms/departments", (req, res) => {

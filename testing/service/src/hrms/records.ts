@@ -261,7 +261,7 @@ export const fullName = (e: Employee) => `${e.firstName} ${e.lastName}`.trim();
 export const effectiveStatus = (d: HrData, e: Employee): string => (e.status === "terminated" || openExits(d, e.id).length ? "terminated" : e.status);
 
 /** Employees who still hold an assignment: a terminated record no longer blocks a catalogue entry. */
-export const assignedTo = (d: HrData, key: "departmentId" | "designationId", id: string) =>
+export const assignedTo = (d: HrData, key: "departmentId" | "designationId" | "locationId" | "gradeId" | "businessUnitId", id: string) =>
   d.employees.filter((e) => e[key] === id && e.status !== "terminated");
 
 /** A checklist item of an on- or offboarding or a preboarding. */
