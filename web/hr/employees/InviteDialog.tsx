@@ -1,5 +1,5 @@
-// Inviting an employee to sign in: the login is made (or re-enabled) and the temporary password
-// mailed by the service.
+// Inviting an employee to sign in: the login is made (or re-enabled) under the chosen role (the
+// organisation's default one unless picked) and the temporary password mailed by the service.
 import { useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { errorMessage } from "@/api/errors";
@@ -10,12 +10,14 @@ import { Dialog } from "@/ui/dialog";
 import { Field } from "@/ui/input";
 import { inviteEmployee, refreshAfter } from "../kit/api";
 import { fullName } from "../kit/records";
+import { RoleChoice } from "../kit/ui";
 import type { Employee } from "../kit/types";
 
 export function InviteDialog({ employee, onClose }: { employee: Employee; onClose: () => void }) {
   const org = useMainStore((s) => s.organisationId);
   const qc = useQueryClient();
   const [email, setEmail] = useState(employee.workEmail || employee.personalEmail || "");
+  const [roleId, setRoleId] = useState("");
   const [sending, setSending] = useState(false);
   const [error, setError] = useState<string | null>(null);
   async function send() {
@@ -23,7 +25,7 @@ export function InviteDialog({ employee, onClose }: { employee: Employee; onClos
     setError(null);
     try {
       const to = email.trim();
-      await inviteEmployee(employee.id, to ? { email: to } : {});
+      await inviteEmployee(employee.id, { ...(to ? { email: to } : {}), ...(roleId ? { roleId } : {}) });
       await refreshAfter(qc, "invite", org);
       toast.success(`Invitation sent to ${to}`);
       onClose();
@@ -48,6 +50,7 @@ export function InviteDialog({ employee, onClose }: { employee: Employee; onClos
         }}
       >
         <Field label="Email" type="email" value={email} placeholder="name@company.com" onChange={(e) => setEmail(e.target.value)} />
+        <RoleChoice value={roleId} onChange={setRoleId} disabled={sending} />
         {error ? (
           <p role="alert" className="text-sm text-red-600">
             {error}

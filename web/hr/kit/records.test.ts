@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { formatMoney } from "./money";
-import { departmentName, designationName, effectiveStatus, genderLabel, initials, reference, statusBadge } from "./records";
+import { departmentName, designationName, effectiveStatus, genderLabel, initials, reference, roleChoices, statusBadge } from "./records";
 
 describe("effective status", () => {
   it.each([
@@ -64,4 +64,36 @@ describe("money", () => {
     [1234567.5, "usd", "$12,34,567.50"],
     [99, "ZZZZ", "ZZZZ 99.00"],
   ])("%d %s → %s", (n, c, want) => expect(formatMoney(n, c)).toBe(want));
+});
+
+describe("roles offered for an employee's login", () => {
+  const roles = [
+    { id: "r-owner", name: "Owner", roleCategory: "administrative", isSuperAdmin: true },
+    { id: "r-member", name: "member", roleCategory: "managerial", isDefault: true },
+    { id: "r-guest", name: "Guest", roleCategory: "guest" },
+    { id: "r-ext", name: "Client", roleCategory: "external" },
+    { id: "r-hr", name: "HR_manager", roleCategory: "managerial" },
+    { id: "r-emp", name: "Employee" },
+  ];
+  it.each([
+    [
+      false,
+      [
+        ["", "Default role"],
+        ["r-emp", "Employee"],
+        ["r-hr", "HR Manager"],
+        ["r-member", "Member (default)"],
+      ],
+    ],
+    [
+      true,
+      [
+        ["", "Default role"],
+        ["r-emp", "Employee"],
+        ["r-hr", "HR Manager"],
+        ["r-member", "Member (default)"],
+        ["r-owner", "Owner"],
+      ],
+    ],
+  ])("a super administrator: %s", (superAdmin, want) => expect(roleChoices(roles, superAdmin)).toEqual(want));
 });

@@ -1,6 +1,6 @@
 // Rules every HR screen shares about a record: its effective status, names with their fall-backs,
-// labels, initials, status badges and reference numbers.
-import type { Designation, Employee } from "./types";
+// labels, initials, status badges, reference numbers and the roles offered for a login.
+import type { Designation, Employee, HrRole } from "./types";
 
 const OPEN_EXIT = ["initiated", "in_progress"];
 
@@ -85,4 +85,20 @@ export function reference(prefix: "REQ" | "APR" | "EXP" | "LN", id: string, crea
     .slice(-n)
     .padStart(n, "0");
   return `${prefix}-${year}-${tail}`;
+}
+
+/** Categories of members the directory never counts as staff: not offered for an employee's login. */
+const OUTSIDE = new Set(["guest", "external", "candidate"]);
+
+/**
+ * The roles picker's choices as [value, label]: first "Default role" (value "", the service's
+ * default), then the staff roles by name, the default one marked. A super administrator's role is
+ * offered only to a super administrator, who alone may hand it out.
+ */
+export function roleChoices(roles: readonly HrRole[], mayGrantSuperAdmin: boolean): Array<readonly [string, string]> {
+  const shown = roles
+    .filter((r) => !OUTSIDE.has(r.roleCategory ?? "") && (mayGrantSuperAdmin || !r.isSuperAdmin))
+    .sort((a, b) => a.name.localeCompare(b.name))
+    .map((r) => [r.id, r.isDefault ? `${capitalWords(r.name)} (default)` : capitalWords(r.name)] as const);
+  return [["", "Default role"], ...shown];
 }

@@ -126,4 +126,5 @@ export interface HrRole {
   name: string;
   roleCategory?: string;
   isDefault?: boolean;
+  isSuperAdmin?: boolean;
 }

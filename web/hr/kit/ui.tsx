@@ -1,13 +1,19 @@
 // Views every HR module shares: the status badge, the error with "Retry", the no-access and
-// no-record states, a card of figures, the employee photo read from its stored file, and the
-// "Cannot delete" dialog.
+// no-record states (with the own-record gate of the self-service screens), a card of figures, the
+// employee photo read from its stored file, the "Cannot delete" dialog and the pickers.
 import type { ReactNode } from "react";
+import { useQuery } from "@tanstack/react-query";
+import { UserX } from "lucide-react";
 import { errorMessage } from "@/api/errors";
 import { fetchFileBlob, useBlobUrl } from "@/files";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
-import { ErrorPanel } from "@/ui/misc";
-import { initials, statusBadge, type BadgeTone } from "./records";
+import { useMemberContext } from "@/shell/member-context";
+import { useMainStore } from "@/store/main";
+import { EmptyState, ErrorPanel, Spinner } from "@/ui/misc";
+import { getMyEmployee, getRoles, hrKeys, STALE_MS } from "./api";
+import { initials, roleChoices, statusBadge, type BadgeTone } from "./records";
+import type { Employee } from "./types";
 
 const TONE: Record<BadgeTone, string> = {
   green: "bg-green-100 text-green-800 dark:bg-green-900/50 dark:text-green-200",
@@ -29,12 +35,40 @@ export function StatusBadge({ status }: { status: string | null | undefined }) {
   );
 }
 
+/** The shared error state: "Something went wrong", the service's words else the screen's own text, "Retry". */
 export function HrError({ error, onRetry, fallback }: { error: unknown; onRetry: () => void; fallback?: string }) {
-  return <ErrorPanel title={fallback ?? "Couldn't load this page"} message={errorMessage(error, fallback)} onRetry={onRetry} />;
+  return <ErrorPanel message={errorMessage(error, fallback)} onRetry={onRetry} />;
 }
 
-export function NoEmployeeRecord() {
-  return <p className="p-6 text-sm text-text-muted">No employee record</p>;
+/** The state of a self-service screen for a member without an own record (`purpose`: "My Leaves"). */
+export function NoEmployeeRecord({ purpose }: { purpose: string }) {
+  return (
+    <div data-testid="no-employee-record">
+      <EmptyState
+        icon={<UserX size={28} />}
+        title="No employee record"
+        description={`Request HR to add your employee details to access ${purpose}.`}
+      />
+    </div>
+  );
+}
+
+/** The caller's own record (60 s fresh); `null` when the service has none, which is not an error. */
+export function useMyEmployee() {
+  const org = useMainStore((s) => s.organisationId);
+  return useQuery({ queryKey: hrKeys.me(org), queryFn: getMyEmployee, staleTime: STALE_MS.me });
+}
+
+/**
+ * Shows `children` with the caller's own record; while it loads a spinner, on failure the shared
+ * error, and without a record the "No employee record" state.
+ */
+export function OwnRecord({ purpose, children }: { purpose: string; children: (me: Employee) => ReactNode }) {
+  const me = useMyEmployee();
+  if (me.isPending) return <Spinner />;
+  if (me.isError) return <HrError error={me.error} onRetry={() => void me.refetch()} />;
+  if (!me.data) return <NoEmployeeRecord purpose={purpose} />;
+  return <>{children(me.data)}</>;
 }
 
 export function StatCard({ label, value, testId, children }: { label: string; value: ReactNode; testId?: string; children?: ReactNode }) {
@@ -120,5 +154,22 @@ export function Choice({
       </select>
       {hint ? <span className="text-xs text-text-muted">{hint}</span> : null}
     </label>
+  );
+}
+
+/** The roles a login may be given ("Default role" leaves the choice to the service). */
+export function RoleChoice({ value, onChange, disabled }: { value: string; onChange: (roleId: string) => void; disabled?: boolean }) {
+  const org = useMainStore((s) => s.organisationId);
+  const superAdmin = !!useMemberContext()?.member.isSuperAdmin;
+  const roles = useQuery({ queryKey: hrKeys.roles(org), queryFn: () => getRoles(org ?? ""), enabled: !!org, staleTime: STALE_MS.catalogues });
+  return (
+    <Choice
+      label="Role"
+      value={value}
+      onChange={onChange}
+      disabled={disabled || roles.isPending}
+      options={roleChoices(roles.data ?? [], superAdmin)}
+      hint={roles.isError ? "Couldn't load the roles; the organisation's default role is used." : null}
+    />
   );
 }
