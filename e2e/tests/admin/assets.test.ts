@@ -3,6 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { useServiceDouble } from "../../lib/double.js";
+import { atSize } from "../../lib/layout.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { ADA, shots } from "./support.js";
 
@@ -13,6 +14,12 @@ test("Ada adds an asset, assigns, transfers and returns it damaged, completes th
   const { page } = await signedIn();
   await page.getByRole("navigation", { name: "Navigation" }).getByRole("button", { name: "Assets", exact: true }).click();
   const view = page.getByTestId("assets-page");
+  // In a 1280 × 800 window the search field stays on the filters' line.
+  await atSize(page, 1280, 800, async () => {
+    const top = async (label: string) => (await view.getByLabel(label, { exact: true }).boundingBox())!.y;
+    assert.equal(await top("Search assets"), await top("Status"));
+    await shots(page, "assets-1280");
+  });
   await view.getByRole("button", { name: "Add New Asset" }).click();
   const add = page.getByRole("dialog", { name: "Add new asset" });
   await add.getByLabel("Asset name").fill("Dock 7");

@@ -123,13 +123,10 @@ export default function AssetsPage() {
                 ))}
               </select>
             </label>
-            <Input
-              className="w-56"
-              placeholder="Search assets"
-              aria-label="Search assets"
-              value={search}
-              onChange={(e) => withPage1(setSearch)(e.target.value)}
-            />
+            {/* The field fills its box (Input is full width), so the box keeps it beside the filters. */}
+            <div className="w-56 shrink-0">
+              <Input placeholder="Search assets" aria-label="Search assets" value={search} onChange={(e) => withPage1(setSearch)(e.target.value)} />
+            </div>
           </div>
         </div>
         {remove.error ? <FormError text={remove.error} /> : null}
