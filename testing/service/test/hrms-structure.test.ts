@@ -46,7 +46,10 @@ test("locations, grades and units are created, changed key by key and deleted, e
     assert.deepEqual([listed.name, listed.code, listed.active], [rest.name, null, false]);
 
     assert.equal((await hana("DELETE", `${path}/${id}`)).status, 204);
-    assert.equal((await hana("GET", path)).json.some((x: any) => x.id === id), false);
+    assert.equal(
+      (await hana("GET", path)).json.some((x: any) => x.id === id),
+      false,
+    );
     assert.equal((await hana("DELETE", `${path}/${id}`)).status, 404);
   }
   assert.deepEqual(seen, [

@@ -44,11 +44,7 @@ export function HrError({ error, onRetry, fallback }: { error: unknown; onRetry:
 export function NoEmployeeRecord({ purpose }: { purpose: string }) {
   return (
     <div data-testid="no-employee-record">
-      <EmptyState
-        icon={<UserX size={28} />}
-        title="No employee record"
-        description={`Request HR to add your employee details to access ${purpose}.`}
-      />
+      <EmptyState icon={<UserX size={28} />} title="No employee record" description={`Request HR to add your employee details to access ${purpose}.`} />
     </div>
   );
 }

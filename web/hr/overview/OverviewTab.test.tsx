@@ -83,7 +83,9 @@ it("shows the four figures, the headcount and the first five of each queue its r
 
   const queue = await screen.findByTestId("queue-leave");
   await waitFor(() => expect(within(queue).getAllByRole("listitem")).toHaveLength(5));
-  const rows = within(queue).getAllByRole("listitem").map((li) => li.textContent);
+  const rows = within(queue)
+    .getAllByRole("listitem")
+    .map((li) => li.textContent);
   // The name falls back to the employee id, the type to "Leave".
   expect(rows.slice(0, 3).map((t) => t!.split("Mar")[0])).toEqual(["Person 0 · Annual", "e1 · Annual", "Person 2 · Leave"]);
   expect(within(screen.getByTestId("queue-corrections")).getByText("No pending corrections.")).toBeTruthy();
