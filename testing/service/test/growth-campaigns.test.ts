@@ -132,6 +132,66 @@ test("outreach: drafted, approved, sent at the sender's pace, and an unsubscribe
   assert.equal((await req("POST", "/growth/outreach/suppression", { email: "nobody" })).status, 400);
 });
 
+test("outreach leaves through the growth sender: the sink receives it; a refusal turns the message FAILED, and a suppressed address is never mailed", async () => {
+  await call("POST", "/__control/growth/sender", { body: { paceMs: 40 } });
+  const { port } = (await call("GET", "/__control/smtp-sink")).json;
+  const put = await req("PUT", "/growth/integrations/email-provider", {
+    host: "127.0.0.1",
+    port,
+    secure: false,
+    user: "",
+    from: "growth@vorlumex.test",
+    enabled: true,
+  });
+  assert.equal(put.status, 200);
+  const targets: Array<{ id: string; email: string }> = [];
+  for (const c of (await req("GET", "/growth/companies?pageSize=50")).json.items) {
+    const k = (await req("GET", `/growth/companies/${c.id}`)).json.contacts;
+    const first = k.find((x: { isPrimary: boolean; email: string | null }) => x.isPrimary && x.email) ?? k.find((x: { email: string | null }) => x.email);
+    if (first && !targets.some((t) => t.email === first.email)) targets.push({ id: c.id, email: first.email });
+    if (targets.length === 3) break;
+  }
+  const sendTo = async (companyId: string) => {
+    const m = (await req("POST", "/growth/outreach/generate", { companyId })).json;
+    await req("POST", `/growth/outreach/messages/${m.id}/approve`);
+    assert.equal((await req("POST", `/growth/outreach/messages/${m.id}/send`)).status, 200);
+    return m as { id: string; subject: string };
+  };
+  const status = async (id: string) => (await req("GET", "/growth/outreach/messages?pageSize=200")).json.items.find((m: { id: string }) => m.id === id);
+  const inbox = async (to: string) => (await call("GET", `/__control/smtp-sink?to=${encodeURIComponent(to)}`)).json.messages;
+
+  const ok = await sendTo(targets[0]!.id);
+  // Only the sink is read while waiting: the outbox moves without anyone reading growth.
+  const got = await waitFor(
+    () => inbox(targets[0]!.email),
+    (xs) => xs.length === 1,
+  );
+  await waitFor(
+    () => status(ok.id),
+    (m) => m.status === "DELIVERED",
+  );
+  assert.deepEqual([got[0].subject, got[0].mailFrom], [ok.subject, "growth@vorlumex.test"]);
+
+  await call("POST", "/__control/smtp-sink", { body: { refuse: "Mailbox unavailable" } });
+  const refused = await sendTo(targets[1]!.id);
+  const failed = await waitFor(
+    () => status(refused.id),
+    (m) => m.status === "FAILED",
+  );
+  assert.match(failed.error, /^Delivery failed: .*Mailbox unavailable/);
+  await call("POST", "/__control/smtp-sink", { body: { refuse: null } });
+
+  await req("POST", "/growth/outreach/suppression", { email: targets[2]!.email, reason: "manual" });
+  const m = (await req("POST", "/growth/outreach/generate", { companyId: targets[2]!.id })).json;
+  await req("POST", `/growth/outreach/messages/${m.id}/approve`);
+  assert.equal((await req("POST", "/growth/outreach/send-approved", {})).json.queued, 1);
+  await waitFor(
+    () => status(m.id),
+    (x) => x.status === "FAILED",
+  );
+  assert.equal((await inbox(targets[2]!.email)).length, 0);
+});
+
 test("product webhooks: only a good signature moves the prospect; the simulation takes the same path and is logged", async () => {
   await call("POST", "/__control/growth/webhook-secret", { body: { secret: "whsec-test" } });
   const [a, b] = (await req("GET", "/growth/companies?pageSize=2&stage=DISCOVERED")).json.items;

@@ -45,6 +45,8 @@ test("templates fill from the company and contact, and a company keeps its subje
   });
   assert.equal(filled, "Hi Ravi / Ravi at Acme (Acme), Pune 120 {{unknown}}");
   assert.equal(fillTemplate("Hi {{FirstName}},", { company, contact: null }), "Hi there,");
+  assert.equal(fillTemplate("Hi {{FirstName}},", { company, contact: { name: "Info Desk", title: null, email: "Info@acme.in" } }), "Hi there,");
+  assert.equal(fillTemplate("Hi {{FirstName}},", { company, contact: { name: "Infosys Raj", title: null, email: "infosys.raj@acme.in" } }), "Hi Infosys,");
   const subjects = ["a", "b", "c"];
   assert.equal(subjectFor(subjects, "c-1"), subjectFor(subjects, "c-1"));
   const spread = new Set(Array.from({ length: 30 }, (_, i) => subjectFor(subjects, `company-${i}`)));

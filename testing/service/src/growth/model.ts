@@ -486,6 +486,24 @@ export function settle(g: GrowthOrg, nowMs = Date.now()): void {
 
 export const isSuppressed = (g: GrowthOrg, email: string) => g.suppression.some((s) => s.email === email.toLowerCase());
 
+/**
+ * How a sent message leaves the double: set by the routes to hand it to the organisation's growth
+ * sender when one is configured and enabled; answers a failure text or null when accepted.
+ */
+export type Mailer = (g: GrowthOrg, mail: { to: string; subject: string; text: string }) => Promise<string | null> | null;
+let mailer: Mailer = () => null;
+export const setMailer = (m: Mailer) => void (mailer = m);
+
+/** A refusal or connection error after the step turns the message FAILED: a lost mail is never reported as sent. */
+function deliver(g: GrowthOrg, m: Message, to: string): void {
+  const pending = mailer(g, { to, subject: m.subject, text: m.body });
+  if (!pending) return;
+  void pending.then((error) => {
+    if (!error || !g.messages.has(m.id)) return;
+    Object.assign(m, { status: "FAILED", error: `Delivery failed: ${error}` });
+  });
+}
+
 /** Moves the outbox on by one message per pace step that has passed since the sender last moved. */
 export function tickSender(g: GrowthOrg, nowMs: number): void {
   const busy = () => [...g.messages.values()].some((m) => m.status === "QUEUED" || m.status === "SENT");
@@ -504,6 +522,7 @@ export function tickSender(g: GrowthOrg, nowMs: number): void {
     const wasQueued = m.status === "QUEUED";
     Object.assign(m, { status: moved.status, error: moved.error, sentAt: moved.sentAt });
     const c = g.companies.get(m.companyId);
+    if (wasQueued && m.status === "SENT" && moved.to) deliver(g, m, moved.to);
     if (wasQueued && m.status === "SENT" && c) {
       activity(g, "EMAIL_SENT", `Email sent to ${moved.to}`, c.id, null, m.campaignId);
       if (STAGES.indexOf(c.stage) < STAGES.indexOf("CONTACTED")) moveStage(g, c, "CONTACTED", "outreach", null);

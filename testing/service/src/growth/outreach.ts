@@ -14,12 +14,16 @@ export interface FillFrom {
     domain: string | null;
     website: string | null;
   };
-  contact: { name: string; title: string | null } | null;
+  contact: { name: string; title: string | null; email?: string | null } | null;
 }
+
+// Shared mailboxes have no first name to greet: "Hi there,".
+const GENERIC_MAILBOX = /^(info|hello|hi|contact|sales|admin|team|office|support|careers|hr|enquiries|inquiries|mail)@/i;
 
 /** Both placeholder spellings the editors offer; unknown placeholders stay as typed. */
 export function fillTemplate(tpl: string, f: FillFrom): string {
-  const first = f.contact?.name.trim().split(/\s+/)[0] ?? "";
+  const generic = GENERIC_MAILBOX.test(f.contact?.email ?? "");
+  const first = generic ? "" : (f.contact?.name.trim().split(/\s+/)[0] ?? "");
   const c = f.company;
   const values: Record<string, string> = {
     companyname: c.name,

@@ -23,7 +23,9 @@ import {
   researchCompany,
   runView,
   isSuppressed,
+  setMailer,
   settle,
+  tickSender,
   startRun,
   type Company,
   type Contact,
@@ -37,7 +39,7 @@ import {
 import { classifyReply, fillTemplate, LIFECYCLE_STAGES, sign, subjectFor, verifyInbound, verifyProductSignature } from "../growth/outreach.ts";
 import { campaign as newCampaign, seedGrowth, type SeedPeople } from "../growth/seed.ts";
 import { registerGrowthAnalytics } from "../growth/analytics.ts";
-import { registerGrowthSettings } from "../growth/settings.ts";
+import { activeSmtp, registerGrowthSettings, sendThroughGrowthSmtp } from "../growth/settings.ts";
 import { REVIEW_CATEGORIES, STAGES, isStage, type Stage } from "../growth/vocab.ts";
 
 /** Permission sets of the growth roles a test can hand a member (POST /__control/growth/role). */
@@ -1045,6 +1047,17 @@ export function register(ctx: Ctx): void {
     inboundSecret = typeof req.body?.secret === "string" && req.body.secret ? req.body.secret : null;
     res.json({ configured: inboundSecret !== null });
   });
+
+  // The outbox moves on its own time, as the service's sender does, not only when someone reads:
+  // mail reaches the sink while nobody has the growth view open.
+  const outbox = setInterval(() => {
+    for (const g of orgs.values()) tickSender(g, Date.now());
+  }, 200);
+  outbox.unref();
+  ctx.onClose(() => clearInterval(outbox));
+
+  // Outreach leaves through the growth sender when one is set and enabled; otherwise it stays in the double.
+  setMailer((g, mail) => (activeSmtp(g) ? sendThroughGrowthSmtp(g, mail).then((r) => (r.ok ? null : r.error)) : null));
 
   // ---- the growth SMTP sender, integration status ----
   registerGrowthSettings(ctx, {
