@@ -4,6 +4,7 @@
 import { useMemo, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { getDisplayTimeZone } from "@/api/timezone";
+import { useMemberContext } from "@/shell/member-context";
 import { errorToast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { formatDateTime } from "@/ui/dates";
@@ -26,7 +27,9 @@ import {
 } from "./calendar";
 import { displayTitle, network } from "./format";
 import { csvName, latestWindows, postsCsv } from "./lists";
-import { socialKey, useAccounts, useCampaigns, useMedia, useMemberLookup, useOrg } from "./queries";
+import { mayAct } from "./access";
+import { PostDrawer } from "./PostDrawer";
+import { socialKey, useAccounts, useCampaigns, useMedia, useMemberLookup, useOrg, usePostMetrics } from "./queries";
 
 const STATUSES = ["draft", "pending_approval", "approved", "scheduled", "published", "failed", "cancelled"];
 const NO_METRICS = latestWindows([]);
@@ -42,6 +45,8 @@ export default function Calendar() {
   const [accountId, setAccountId] = useState("");
   const [net, setNet] = useState("");
   const [search, setSearch] = useState("");
+  const [openId, setOpenId] = useState<string | null>(null);
+  const analytics = mayAct(useMemberContext()?.member, "social.analytics.view");
   const campaigns = useCampaigns();
   const accounts = useAccounts();
   const media = useMedia();
@@ -67,6 +72,10 @@ export default function Calendar() {
   const days = view === "week" ? weekDays(anchor) : monthCells(anchor);
   const inView = days.flatMap((d) => byDay.get(d) ?? []);
   const hours = weekHours(inView.map((p) => p.hour));
+  // The open post as the calendar last read it; its figures are asked only once a drawer is open.
+  const open = openId ? (posts.data ?? []).find((p) => p.id === openId) : undefined;
+  const metrics = usePostMetrics(analytics && !!open);
+  const latest = useMemo(() => (metrics.data ? latestWindows(metrics.data) : NO_METRICS), [metrics.data]);
   const mimes = new Map((media.data ?? []).map((m) => [m.id, m.mimeType]));
 
   const exportCsv = async () => {
@@ -77,9 +86,16 @@ export default function Calendar() {
     }
   };
   const chip = (p: Post) => (
-    <div key={p.id} className="truncate rounded bg-primary-subtle px-1 text-xs text-on-primary-subtle" title={displayTitle(p)} data-post={p.id}>
+    <button
+      key={p.id}
+      type="button"
+      className="block w-full truncate rounded bg-primary-subtle px-1 text-left text-xs text-on-primary-subtle hover:underline"
+      title={displayTitle(p)}
+      data-post={p.id}
+      onClick={() => setOpenId(p.id)}
+    >
       {displayTitle(p)}
-    </div>
+    </button>
   );
 
   return (
@@ -207,13 +223,24 @@ export default function Calendar() {
             {shown.map((p) => (
               <li key={p.id} className="flex items-center gap-3 py-2">
                 <span className="w-48 shrink-0 text-text-muted">{p.scheduledAt ? formatDateTime(p.scheduledAt, zone) : ""}</span>
-                <span className="min-w-0 flex-1 truncate">{displayTitle(p)}</span>
+                <button type="button" className="min-w-0 flex-1 truncate text-left hover:underline" data-post={p.id} onClick={() => setOpenId(p.id)}>
+                  {displayTitle(p)}
+                </button>
                 <StatusPill status={p.status} />
               </li>
             ))}
           </ul>
         )}
       </ListState>
+      {open ? (
+        <PostDrawer
+          key={`${open.id}:${open.currentVersion}:${open.status}`}
+          post={open}
+          latest={latest}
+          analytics={analytics}
+          onClose={() => setOpenId(null)}
+        />
+      ) : null}
     </div>
   );
 }

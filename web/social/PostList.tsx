@@ -155,13 +155,15 @@ export function PostList({ kind }: { kind: ListKind }) {
   const [page, setPage] = useState(1);
   const [size, setSize] = useState<number>(10);
   const [selected, setSelected] = useState<Set<string>>(new Set());
-  const [open, setOpen] = useState<Post | null>(null);
+  const [openId, setOpen] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
 
   const mimes = useMemo(() => new Map((media.data ?? []).map((m) => [m.id, m.mimeType])), [media.data]);
   const mimeOf = (id: string) => mimes.get(id);
   const latest = useMemo(() => latestWindows(metrics.data ?? []), [metrics.data]);
   const all = useMemo(() => posts.data ?? [], [posts.data]);
+  // The open post as the list last read it, so the drawer shows the version a save made.
+  const open = openId ? (all.find((p) => p.id === openId) ?? null) : null;
   const owners = useMemo(() => [...new Set(all.map((p) => p.ownerId).filter((o): o is string => !!o))], [all]);
   const networks = useMemo(() => [...new Set(all.flatMap(platformsOf))].sort(), [all]);
   const filtered = useMemo(() => {
@@ -371,7 +373,7 @@ export function PostList({ kind }: { kind: ListKind }) {
                     />
                   </td>
                   <td className="py-2">
-                    <button type="button" className="text-left font-medium hover:underline" onClick={() => setOpen(p)}>
+                    <button type="button" className="text-left font-medium hover:underline" onClick={() => setOpen(p.id)}>
                       {displayTitle(p)}
                     </button>
                     {p.campaign ? <div className="text-xs text-text-muted">{p.campaign.name}</div> : null}
@@ -410,7 +412,10 @@ export function PostList({ kind }: { kind: ListKind }) {
           onSize={setSize}
         />
       </ListState>
-      {open ? <PostDrawer post={open} kind={kind} latest={latest} analytics={analytics} onClose={() => setOpen(null)} /> : null}
+      {open ? (
+        // The drawer starts over when the post comes back at a new version or status.
+        <PostDrawer key={`${open.id}:${open.currentVersion}:${open.status}`} post={open} latest={latest} analytics={analytics} onClose={() => setOpen(null)} />
+      ) : null}
     </div>
   );
 }

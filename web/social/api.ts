@@ -87,7 +87,8 @@ export interface PostBody {
   mediaAssetIds?: string[];
   platformVariants?: Record<string, unknown>;
   accountIds?: string[];
-  campaignId?: string;
+  /** null takes the post out of its campaign. */
+  campaignId?: string | null;
   reviewerId?: string;
   scheduledAt?: string;
   timezone?: string;

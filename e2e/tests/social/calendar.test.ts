@@ -72,6 +72,12 @@ test("a post at 06:30 in the organisation's zone starts the week at 6, the month
   assert.equal(await week.locator("tbody tr").first().getAttribute("data-hour"), "6");
   assert.match(await page.getByTestId("zone-label").innerText(), /^GMT-[45]$/);
   await shots(page, "calendar-week");
+  // A chip opens its post's drawer.
+  await week.getByRole("button", { name: "Dawn 1" }).click();
+  const drawer = page.getByRole("complementary", { name: "Post details" });
+  await drawer.getByRole("heading", { name: "Dawn 1" }).waitFor();
+  assert.equal(await drawer.getAttribute("data-variant"), "draft");
+  await drawer.getByRole("button", { name: "Close" }).click();
 
   await page.getByRole("tab", { name: "month" }).click();
   const month = page.getByRole("grid", { name: "Month" });
@@ -110,6 +116,14 @@ test("analytics over 90 days draws 31 reach points per network and 14 follower b
     ["Instagram", 31],
   ]);
   assert.equal(await page.getByTestId("followers-chart").locator("[data-bar]").count(), 14);
+  // Each chart names its series by colour.
+  const legend = (chart: string) =>
+    page
+      .getByRole("list", { name: `${chart} legend` })
+      .getByRole("listitem")
+      .allInnerTexts();
+  assert.deepEqual(await legend("Reach per network"), ["Facebook", "Instagram"]);
+  assert.deepEqual(await legend("New followers per network"), ["Facebook", "Instagram", "LinkedIn", "X (Twitter)"]);
   await shots(page, "analytics");
   await page.getByRole("tab", { name: "Audience" }).click();
   await page.getByText("Detailed Audience reporting will appear here as analytics snapshots are collected from connected accounts.").waitFor();

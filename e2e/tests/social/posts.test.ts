@@ -153,18 +153,70 @@ test("a reply, Send & Resolve lowering the menu's count, an HTML message shown a
   assert.deepEqual([summary.watches, summary.totalMentions], [1, 3]);
 });
 
-test("rescheduling a scheduled post reads the picked time in the post's own zone and sends that zone", async () => {
+test("the draft drawer changes networks, campaign, tags and media; an approved post is scheduled from it without a new version; a reschedule sends the post's zone", async () => {
   const { page } = await signedIn(SOFIA);
+  const drawer = page.getByRole("complementary", { name: "Post details" });
+  type Stored = { id: string; title: string; status: string; currentVersion: number; campaignId: string | null; scheduledAt: string; timezone: string };
+  const find = async (status: string, title: string) =>
+    (
+      (await api("GET", `/social/posts?take=200&status=${status}`)) as Array<
+        Stored & { targets: Array<{ accountId: string; provider: string }>; versions: any[] }
+      >
+    ).find((p) => p.title === title)!;
+
+  await openSection(page, "Drafts");
+  await page.getByRole("table", { name: "Drafts" }).getByRole("button", { name: "Spring teaser" }).click();
+  await drawer.getByRole("button", { name: "Instagram", exact: true }).click();
+  await drawer.getByRole("checkbox", { name: "Northwind Labs LinkedIn" }).uncheck();
+  await drawer.getByRole("combobox", { name: "Campaign" }).selectOption({ label: "Webinar Series" });
+  const tag = drawer.getByRole("textbox", { name: "+ Add Tag" });
+  await tag.fill(" #teaser ");
+  await tag.press("Enter");
+  // The same tag again, left by moving away: kept once.
+  await tag.fill("teaser");
+  await drawer.getByRole("textbox", { name: "Title" }).click();
+  await drawer.getByRole("button", { name: "Choose media" }).click();
+  await drawer.getByRole("button", { name: "team-photo.png" }).click();
+  await drawer.getByText("2 assets attached — order is preserved on publish.").waitFor();
+  await shots(page, "draft-drawer");
+  await drawer.getByRole("button", { name: "Save Draft" }).click();
+  await toast(page, "Draft saved").waitFor();
+  const teaser = await find("draft", "Spring teaser");
+  const webinar = ((await api("GET", "/social/campaigns")) as Array<{ id: string; name: string }>).find((c) => c.name === "Webinar Series")!;
+  assert.deepEqual(
+    [
+      teaser.targets.map((t) => t.provider).sort(),
+      teaser.campaignId,
+      teaser.versions[0].hashtags,
+      teaser.versions[0].mediaAssetIds.length,
+      teaser.currentVersion,
+    ],
+    [["facebook", "instagram"], webinar.id, ["SpringLaunch", "teaser"], 2, 2],
+  );
+
+  // An approved post untouched in the drawer: scheduled at once, its approved version kept.
+  await control("DELETE", "/__control/requests");
+  await openSection(page, "All Posts");
+  await page.getByRole("textbox", { name: "Search posts" }).fill("Customer story");
+  await page.getByRole("table", { name: "All Posts" }).getByRole("button", { name: "Customer story" }).click();
+  await drawer.getByLabel("Schedule time").fill("2031-07-01T09:00");
+  await drawer.getByRole("button", { name: "Schedule draft" }).click();
+  await toast(page, "Post scheduled").waitFor();
+  const story = await find("scheduled", "Customer story");
+  const shown = new Intl.DateTimeFormat("en-GB", { timeZone: story.timezone, dateStyle: "short", timeStyle: "short" }).format(new Date(story.scheduledAt));
+  assert.deepEqual([shown, story.currentVersion], ["01/07/2031, 09:00", 1]);
+  assert.deepEqual(
+    (await double.requests()).filter((r) => r.method === "PATCH").map((r) => r.path),
+    [],
+  );
+
   await openSection(page, "Scheduled");
   await page.getByRole("table", { name: "Scheduled" }).getByRole("button", { name: "Launch day" }).click();
-  const drawer = page.getByRole("complementary", { name: "Post details" });
   await drawer.getByText(/^Times use \(GMT-0[45]:00\) Eastern (Standard|Daylight) Time\. Approval stays bound/).waitFor();
   await drawer.getByLabel("New time").fill("2031-07-01T09:00");
   await drawer.getByRole("button", { name: "Reschedule post" }).click();
   await toast(page, "Post rescheduled").waitFor();
-  const launch = ((await api("GET", "/social/posts?take=200&status=scheduled")) as Array<{ title: string; scheduledAt: string; timezone: string }>).find(
-    (p) => p.title === "Launch day",
-  )!;
+  const launch = await find("scheduled", "Launch day");
   // 09:00 in New York in July is 13:00 UTC, whatever zone the machine is in.
   assert.deepEqual([launch.scheduledAt, launch.timezone], ["2031-07-01T13:00:00.000Z", "America/New_York"]);
 });

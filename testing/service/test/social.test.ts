@@ -34,7 +34,8 @@ test("a post walks the workflow; each step from a status that does not allow it 
   };
   await step("approve", 409);
   await step("publish", 409);
-  await step("schedule", 409, { scheduledAt: new Date(Date.now() + 86_400_000).toISOString(), timezone: "Asia/Kolkata" });
+  const early = await sofia("POST", `/social/posts/${id}/schedule`, { scheduledAt: new Date(Date.now() + 86_400_000).toISOString(), timezone: "Asia/Kolkata" });
+  assert.deepEqual([early.status, early.json.message], [409, "The post must be approved at its current version before it can be scheduled"]);
   assert.equal((await step("submit", 200)).status, "pending_approval");
   await step("submit", 409);
   assert.equal((await step("request-changes", 200, { note: "Shorter, please" })).status, "changes_requested");

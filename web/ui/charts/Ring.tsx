@@ -1,5 +1,6 @@
 // Ring chart drawn as our own SVG: radius 50 in a 120 × 120 box, stroke 13, segments in order.
 import { RING, ringSegments } from "./geometry";
+import { Legend } from "./Legend";
 
 const COLOURS = ["#6366f1", "#22c55e", "#f59e0b", "#94a3b8", "#ef4444"];
 
@@ -50,16 +51,12 @@ export function Ring({
             {centreLabel}
           </text>
         </svg>
-        <ul className="space-y-1 text-xs">
-          {values.map(([label, v], i) => (
-            <li key={label} className="flex items-center gap-2">
-              <svg width="8" height="8" aria-hidden>
-                <circle cx="4" cy="4" r="4" fill={colours[i % colours.length]} />
-              </svg>
-              {label}: <span data-testid={testId ? `${testId}-${label}` : undefined}>{v}</span>
-            </li>
-          ))}
-        </ul>
+        <Legend
+          column
+          label={`${title} legend`}
+          items={values.map(([name, value], i) => ({ name, value, colour: colours[i % colours.length]! }))}
+          valueTestId={testId}
+        />
       </div>
     </section>
   );

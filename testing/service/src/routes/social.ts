@@ -504,7 +504,14 @@ export function register(ctx: Ctx): void {
       if (!m) return;
       const p = ownPost(req, res, m.orgId);
       if (!p) return;
-      if (!allowed(name, p.status)) return res.error(409, `Cannot ${name.replace("-", " ")} a post that is ${p.status.replace(/_/g, " ")}`, "INVALID_STATUS");
+      if (!allowed(name, p.status)) {
+        // Only an approval of the current version lets a post be scheduled; an edit voids it.
+        const why =
+          name === "schedule" && p.status !== "cancelled" && !p.status.startsWith("publish")
+            ? "The post must be approved at its current version before it can be scheduled"
+            : `Cannot ${name.replace("-", " ")} a post that is ${p.status.replace(/_/g, " ")}`;
+        return res.error(409, why, "INVALID_STATUS");
+      }
       if (!apply(p, m, body(req), res)) return;
       p.updatedAt = now();
       res.json(postOut(p));
