@@ -1,23 +1,17 @@
 // The in-call chat panel: messages with quotes, links, files and reactions, and the composer.
-import { Check, ClipboardList, Copy, Paperclip, Reply, Send, Smile } from "lucide-react";
+import { ClipboardList, Paperclip, Reply, Send, Smile } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { copyText } from "@/native/clipboard";
 import { hasPermission } from "@/api/permissions";
 import { CreateTaskDialog, type TaskSource } from "@/ui/create-task/CreateTaskDialog";
 import { useMemberContext } from "./member-context";
 import type { ChatMessage } from "./api";
 import { clip } from "@/media/ui/links";
 import { LinkedText } from "@/media/ui/LinkedText";
+import { CopyMessageButton, ReactionChoices, ReactionCounts } from "@/media/ui/message-parts";
 import { REACTIONS } from "@/media/ui/texts";
 import type { ChatModel } from "./use-chat";
 
 const MESSAGE_REACTIONS = REACTIONS.slice(0, 5);
-
-function grouped(reactions: ChatMessage["reactions"]): Array<[string, number]> {
-  const m = new Map<string, number>();
-  for (const r of reactions ?? []) m.set(r.emoji, (m.get(r.emoji) ?? 0) + 1);
-  return [...m];
-}
 
 function Message({
   m,
@@ -37,12 +31,6 @@ function Message({
   const [editing, setEditing] = useState(false);
   const [draft, setDraft] = useState(m.content);
   const [picking, setPicking] = useState(false);
-  const [copied, setCopied] = useState(false);
-  const copy = async () => {
-    await copyText(m.content);
-    setCopied(true);
-    setTimeout(() => setCopied(false), 1500);
-  };
   const edited = !!m.updatedAt && m.updatedAt !== m.createdAt;
   return (
     <li aria-label={`Message from ${mine ? "You" : nameOf(m)}`} className="group flex flex-col gap-0.5 rounded-md px-2 py-1 hover:bg-white/5">
@@ -84,15 +72,7 @@ function Message({
           📎 {a.name} <span className="text-white/50">({Math.max(1, Math.round(a.size / 1024))} KB)</span>
         </div>
       ))}
-      {m.reactions?.length ? (
-        <div className="flex gap-1">
-          {grouped(m.reactions).map(([e, n]) => (
-            <button key={e} className="rounded-full bg-white/10 px-1.5 text-xs" onClick={() => void chat.react(m.id, e)}>
-              {e} {n}
-            </button>
-          ))}
-        </div>
-      ) : null}
+      <ReactionCounts reactions={m.reactions} onReact={(e) => void chat.react(m.id, e)} />
       <div className="hidden gap-1 text-xs group-hover:flex">
         <button aria-label="Reply" onClick={onReply}>
           <Reply size={12} />
@@ -100,9 +80,7 @@ function Message({
         <button aria-label="Add reaction" onClick={() => setPicking((x) => !x)}>
           <Smile size={12} />
         </button>
-        <button aria-label="Copy message" onClick={() => void copy()}>
-          {copied ? <Check size={12} /> : <Copy size={12} />}
-        </button>
+        <CopyMessageButton text={m.content} />
         {onCreateTask && m.content.trim() ? (
           <button aria-label="Create task" onClick={onCreateTask}>
             <ClipboardList size={12} />
@@ -110,19 +88,13 @@ function Message({
         ) : null}
       </div>
       {picking ? (
-        <div className="flex gap-1">
-          {MESSAGE_REACTIONS.map((e) => (
-            <button
-              key={e}
-              onClick={() => {
-                setPicking(false);
-                void chat.react(m.id, e);
-              }}
-            >
-              {e}
-            </button>
-          ))}
-        </div>
+        <ReactionChoices
+          choices={MESSAGE_REACTIONS}
+          onPick={(e) => {
+            setPicking(false);
+            void chat.react(m.id, e);
+          }}
+        />
       ) : null}
     </li>
   );

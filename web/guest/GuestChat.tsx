@@ -1,11 +1,11 @@
 // The guest's chat panel: rows with quotes, links, shared files and reactions, own edits and
 // deletions, replies, and the composer with one optional file of up to 25 MB.
-import { Check, Copy, Paperclip, Pencil, Reply, Send, Smile, Trash2, X } from "lucide-react";
+import { Paperclip, Pencil, Reply, Send, Smile, Trash2, X } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { clip } from "@/media/ui/links";
 import { LinkedText } from "@/media/ui/LinkedText";
+import { CopyMessageButton, ReactionChoices, ReactionCounts } from "@/media/ui/message-parts";
 import { apiBase } from "@/api/transport";
-import { copyText } from "@/native/clipboard";
 import { openExternal } from "@/native/opener";
 import { toast } from "@/store/toasts";
 import { guestFileUrl, type GuestMessage } from "./api";
@@ -18,12 +18,6 @@ const MESSAGE_REACTIONS = GUEST_REACTIONS.slice(0, 5);
 interface Me {
   userId: string;
   name: string;
-}
-
-function grouped(reactions: GuestMessage["reactions"]): Array<[string, number]> {
-  const m = new Map<string, number>();
-  for (const r of reactions ?? []) m.set(r.emoji, (m.get(r.emoji) ?? 0) + 1);
-  return [...m];
 }
 
 function Row({
@@ -45,13 +39,7 @@ function Row({
   const [editing, setEditing] = useState(false);
   const [draft, setDraft] = useState(m.content);
   const [picking, setPicking] = useState(false);
-  const [copied, setCopied] = useState(false);
   const edited = !!m.updatedAt && m.updatedAt !== m.createdAt;
-  const copy = async () => {
-    await copyText(m.content);
-    setCopied(true);
-    setTimeout(() => setCopied(false), 1500);
-  };
   return (
     <li aria-label={`Message from ${nameOf(m)}`} data-message={m.id} className="group flex flex-col gap-0.5 rounded-md px-2 py-1 hover:bg-white/5">
       <div className="flex items-baseline gap-2 text-xs text-white/60">
@@ -107,15 +95,7 @@ function Row({
           📎 {a.name || "Shared file"}
         </button>
       ))}
-      {m.reactions?.length ? (
-        <div className="flex gap-1">
-          {grouped(m.reactions).map(([e, n]) => (
-            <button key={e} className="rounded-full bg-white/10 px-1.5 text-xs" onClick={() => void chat.react(m.id, e)}>
-              {e} {n}
-            </button>
-          ))}
-        </div>
-      ) : null}
+      <ReactionCounts reactions={m.reactions} onReact={(e) => void chat.react(m.id, e)} />
       <div className="hidden gap-2 text-xs group-hover:flex">
         <button aria-label="Reply" onClick={onReply}>
           <Reply size={12} />
@@ -123,9 +103,7 @@ function Row({
         <button aria-label="Add reaction" onClick={() => setPicking((x) => !x)}>
           <Smile size={12} />
         </button>
-        <button aria-label="Copy message" onClick={() => void copy()}>
-          {copied ? <Check size={12} /> : <Copy size={12} />}
-        </button>
+        <CopyMessageButton text={m.content} />
         {mine ? (
           <>
             <button
@@ -144,19 +122,13 @@ function Row({
         ) : null}
       </div>
       {picking ? (
-        <div className="flex gap-1">
-          {MESSAGE_REACTIONS.map((e) => (
-            <button
-              key={e}
-              onClick={() => {
-                setPicking(false);
-                void chat.react(m.id, e);
-              }}
-            >
-              {e}
-            </button>
-          ))}
-        </div>
+        <ReactionChoices
+          choices={MESSAGE_REACTIONS}
+          onPick={(e) => {
+            setPicking(false);
+            void chat.react(m.id, e);
+          }}
+        />
       ) : null}
     </li>
   );

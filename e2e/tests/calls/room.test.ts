@@ -146,7 +146,7 @@ test("in the room: the host's mute reaches the peer, chat is relayed to the room
   );
 });
 
-test("Create task on a meeting chat message lands in the chosen project and names the message", async () => {
+test("a meeting chat message: Create task lands in the chosen project and names the message, and a reaction is counted under it", async () => {
   const { page } = await signedIn();
   const id = await startInstantMeeting(page);
   await joinNow(page);
@@ -165,6 +165,9 @@ test("Create task on a meeting chat message lands in the chosen project and name
   await dialog.getByLabel("Status").selectOption({ label: "In Progress" });
   await dialog.getByRole("button", { name: "Create task" }).click();
   await page.getByText("Task created in Beacon").waitFor();
+  await messageAction(row, "Add reaction");
+  await row.getByRole("button", { name: "👍", exact: true }).click();
+  await row.getByRole("button", { name: "👍 1" }).waitFor();
   const [message] = ((await (await asUser("ada@corvanta.test"))("GET", `/meetings/${id}/messages`)) as { items: Array<{ id: string }> }).items;
   const tasks = (await control("GET", "/__control/chat/tasks")) as Array<Record<string, unknown>>;
   const task = tasks.find((t) => t.messageId === message!.id);

@@ -4,7 +4,7 @@
 // a member who opens a guest link of their own meeting.
 import { after, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import type { Page } from "playwright-core";
 import { EXE, launchApp, keepApp, type AppHome, type RunningApp } from "../../lib/app.js";
 import { control, useServiceDouble } from "../../lib/double.js";
@@ -13,6 +13,7 @@ import { homeRecordingLinks } from "../../lib/links.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { asUser, USERS } from "../meetings/helpers.js";
+import { messageAction } from "../chat/helpers.js";
 import { call, decodes, joinNow, openFromCard, participantOf, roomParticipants, startedMeeting } from "../calls/helpers.js";
 
 useServiceDouble();
@@ -247,6 +248,18 @@ test("a guest shares a file, opens it through the browser, edits and deletes the
   await panel.getByRole("button", { name: "Save" }).click();
   const edited = panel.getByRole("listitem").filter({ hasText: "final words" });
   await edited.getByText("· edited").waitFor();
+  // A reaction picked under the row is counted there; the copy button puts the text on the clipboard.
+  await messageAction(edited, "Add reaction");
+  await edited.getByRole("button", { name: "👍", exact: true }).click();
+  await edited.getByRole("button", { name: "👍 1" }).waitFor();
+  await messageAction(edited, "Copy message");
+  await until("the message copied", () => {
+    try {
+      return execFileSync("xclip", ["-o", "-selection", "clipboard"], { encoding: "utf8" }) === "final words";
+    } catch {
+      return false; // nothing on the clipboard yet
+    }
+  });
   await until("the message deleted", async () => {
     await edited.hover({ timeout: 2000 }).catch(() => {});
     await edited
