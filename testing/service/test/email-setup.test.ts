@@ -350,6 +350,54 @@ describe("migrations", () => {
     assert.equal((await step(id, "explode")).status, 404);
   });
 
+  it("leaves no source running once the migration completes", async () => {
+    // [how it ends, source rows after completion: done, failed, status]
+    const endings: Array<[string, string[], Array<[number, number, string]>]> = [
+      [
+        "reconciliation finishes, then complete",
+        ["reconciled", "complete"],
+        [
+          [38, 2, "failed"],
+          [7, 0, "done"],
+        ],
+      ],
+      [
+        "complete straight from reconciling",
+        ["complete"],
+        [
+          [38, 2, "failed"],
+          [7, 0, "done"],
+        ],
+      ],
+    ];
+    for (const [name, steps, rows] of endings) {
+      await control("/__control/email/migration-sources", {
+        provider: "imap",
+        sources: [
+          { address: "a@old.test", total: 40 },
+          { address: "b@old.test", total: 7 },
+        ],
+      });
+      const { id } = await ok(ada("POST", "/email/migrations", { provider: "imap" }), 201);
+      const ids = (await step(id, "discover")).job.mailboxes.map((m) => m.id);
+      await ok(ada("POST", `/email/migrations/${id}/mapping`, { migrationMailboxIds: ids, targetMailboxId: EMAIL_IDS.mailboxAda }));
+      assert.equal((await step(id, "start")).status, 200, name);
+      await control(`/__control/email/migrations/${id}/advance`, { messages: 5, failures: 2, source: "a@old.test" });
+      assert.equal((await step(id, "reconcile")).job.status, "reconciling", name);
+      for (const s of steps) {
+        if (s === "reconciled") await control(`/__control/email/migrations/${id}/advance`, { reconciled: true });
+        else assert.equal((await step(id, s)).status, 200, `${name}: ${s}`);
+      }
+      const job: Job = (await ok(ada("GET", "/email/migrations"))).find((j: Job) => j.id === id);
+      assert.equal(job.status, "completed", name);
+      assert.deepEqual(
+        job.mailboxes.map((m) => [m.messageDone, m.messageFailed, m.status]),
+        rows,
+        name,
+      );
+    }
+  });
+
   it("discovers through a connected account, needs its rights, and cancels until completed", async () => {
     const token = tokenOf(await consent(ada));
     const conn = await ok(ada("POST", `/email/providers/connect/${token}/confirm`, {}), 201);

@@ -37,7 +37,8 @@ test("the daily digest answers in every shape its control picks, and each normal
 test("confirming an action records the edits; declining removes it; others' actions are not reachable", async () => {
   const milo = await as("milo@corvanta.test");
   const ada = await as("ada@corvanta.test");
-  const pending = (await milo("GET", "/ai/actions/pending")).json as Array<{ id: string; actionType: string }>;
+  const pending = (await milo("GET", "/ai/actions/pending")).json as Array<{ id: string; actionType: string; status: string }>;
+  assert.deepEqual([...new Set(pending.map((a) => a.status))], ["pending"]);
   const mom = pending.find((a) => a.actionType === "send_meeting_summary_email")!;
   const task = pending.find((a) => a.actionType === "create_task")!;
   assert.equal((await ada("POST", `/ai/actions/${mom.id}/confirm`, { edits: {} })).status, 404);

@@ -547,6 +547,36 @@ describe("operations on the organisation's records", () => {
     }
   });
 
+  it("the channel and project lists hold the organisation's records each caller may administer, never others' conversations", async () => {
+    const milo = as(U.member);
+    const hidden = (await milo("POST", "/channels", { name: "milo-private", type: "private", memberIds: [] })).json;
+    const dm = (await milo("POST", "/channels/direct", { memberIds: [U.mfa] })).json;
+    const project = (await milo("POST", "/projects", { name: "Milo's own project" })).json;
+    const base = ["collaboration.access", "collaboration.channel.view", "collaboration.project.view"];
+    // [caller, sees the private channel, sees the project]
+    const callers: Array<[string, string, boolean, boolean]> = [
+      ["Ada (owner)", U.admin, true, true],
+      // Without data scopes a right reaches every record of the organisation.
+      ["channel deleter", memberWith("Chan", [...base, "collaboration.channel.delete"]), true, false],
+      ["project manager", memberWith("Proj", [...base, "collaboration.project.manage"]), false, true],
+      [
+        "project manager of their own",
+        memberWith("Mine", [...base, "collaboration.project.manage"], [{ module: "collaboration", scope: "own" }]),
+        false,
+        false,
+      ],
+      ["viewer only", memberWith("View", base), false, false],
+    ];
+    for (const [who, userId, channel, proj] of callers) {
+      const ids = ((await as(userId)("GET", "/channels")).json as Array<{ id: string }>).map((c) => c.id);
+      assert.deepEqual([ids.includes(hidden.id), ids.includes(dm.id)], [channel, false], who);
+      const projects = ((await as(userId)("GET", "/projects")).json as Array<{ id: string }>).map((p) => p.id);
+      assert.equal(projects.includes(project.id), proj, who);
+    }
+    const own = ((await milo("GET", "/channels")).json as Array<{ id: string }>).map((c) => c.id);
+    assert.deepEqual([own.includes(hidden.id), own.includes(dm.id)], [true, true], "Milo keeps his own");
+  });
+
   it("an uploader removes their own file without the delete right (a recruiter's résumé), bytes and all", async () => {
     d.ctx.reset();
     const { file } = await records();

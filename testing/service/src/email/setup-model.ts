@@ -371,9 +371,20 @@ export function act(j: Job, action: JobAction, at: string): string | undefined {
       m.status = "running";
     }
   }
+  // Completing ends the copying: what a source still had to copy went over in the final pass.
+  if (action === "complete") finishCopy(j);
   j.status = move.to;
   j.updatedAt = at;
   return undefined;
+}
+
+/** The final reconciliation copies what every running source still had; each source then settles. */
+export function finishCopy(j: Job): void {
+  for (const m of j.mailboxes) {
+    if (m.status !== "running") continue;
+    m.messageDone = Math.max(m.messageTotal - m.messageFailed, m.messageDone);
+    m.status = m.messageFailed ? "failed" : "done";
+  }
 }
 
 /** Sources found (or added) move a fresh job on to mapping. */

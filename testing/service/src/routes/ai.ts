@@ -124,7 +124,13 @@ export function register(ctx: Ctx): void {
 
   r.get("/ai/actions/pending", (req, res) => {
     const m = member(ctx, req, res);
-    if (m) res.json(state(ctx).actions.filter((a) => a.userId === m.user.id && a.organisationId === m.orgId));
+    // Every action listed here is still awaiting its member's decision.
+    if (m)
+      res.json(
+        state(ctx)
+          .actions.filter((a) => a.userId === m.user.id && a.organisationId === m.orgId)
+          .map((a) => ({ ...a, status: "pending" })),
+      );
   });
   const decide = (decision: "confirm" | "decline") => (req: Parameters<Parameters<typeof r.post>[1]>[0], res: Parameters<Parameters<typeof r.post>[1]>[1]) => {
     const m = member(ctx, req, res);
@@ -140,7 +146,7 @@ export function register(ctx: Ctx): void {
   r.post("/ai/actions/:id/decline", decide("decline"));
 
   // Controls: {digest?}, {ask: {longAnswer?, delayMs?, fail?}}; the decisions received; adding an
-  // action for a user, which also emits "ai.action.requested" to that user's room.
+  // action for a user, which also emits "ai.action.requested" to that user's room unless silent.
   r.post("/__control/ai", (req, res) => {
     const s = state(ctx);
     const b = req.body ?? {};
@@ -160,7 +166,8 @@ export function register(ctx: Ctx): void {
       payload: b.payload && typeof b.payload === "object" ? b.payload : {},
     };
     state(ctx).actions.unshift(a);
-    realtimeOf(ctx).emit("ai.action.requested", { id: a.id, actionType: a.actionType }, "user:" + a.userId);
+    // {silent: true} lists the action without telling the member's app (no dialog pops up).
+    if (b.silent !== true) realtimeOf(ctx).emit("ai.action.requested", { id: a.id, actionType: a.actionType }, "user:" + a.userId);
     res.json(a, 201);
   });
 }

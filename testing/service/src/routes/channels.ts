@@ -48,7 +48,11 @@ export function register(ctx: Ctx): void {
     if (!user) return;
     const orgId = ctx.auth.org(req, user);
     if (!orgId) return res.error(403, "You are not a member of this organisation", "FORBIDDEN");
-    const list = [...ctx.store.channels.values()].filter((c) => c.organisationId === orgId && c.memberIds.includes(user.id));
+    // The caller's channels and conversations, and every other channel of the organisation their role
+    // may edit or delete (organisation administration lists those too); others' direct ones never.
+    const list = [...ctx.store.channels.values()].filter(
+      (c) => c.organisationId === orgId && (c.memberIds.includes(user.id) || (c.type !== "direct" && administers(c, user.id))),
+    );
     res.json(list.sort((a, b) => a.createdAt.localeCompare(b.createdAt)).map(channelView));
   });
 
@@ -154,6 +158,8 @@ export function register(ctx: Ctx): void {
     return void res.error(403, "You do not have permission to change this channel", "FORBIDDEN");
   };
   const stewards = (c: Channel) => c.memberIds.filter((id) => channelRole(c, id) === "owner" || channelRole(c, id) === "moderator");
+  const administers = (c: Channel, uid: string) =>
+    canAny(ctx.store, c.organisationId, uid, EDIT, { actorIds: stewards(c) }) || canAny(ctx.store, c.organisationId, uid, DELETE, { actorIds: [creatorOf(c)] });
 
   r.patch("/channels/:id", (req, res) => {
     const f = administered(req, res, EDIT, stewards);

@@ -39,6 +39,7 @@ import {
   PROVIDERS,
   RULE_ACTIONS,
   act,
+  finishCopy,
   addSources,
   applyRules,
   auditView,
@@ -955,6 +956,7 @@ export function register(ctx: Ctx): void {
       j.errors.push({ id: setupId(), context: "migration", error: b.fail });
     } else if (b.reconciled === true) {
       if (j.status !== "reconciling") return res.error(409, `The migration is ${j.status}, not reconciling`, "BAD_STATE");
+      finishCopy(j);
       j.status = "verifying";
     } else {
       const refused = progress(

@@ -11,6 +11,11 @@ import { addSearchProvider, type SearchResult } from "../search-index.ts";
 import { canAny } from "../permissions.ts";
 import { auditOrg } from "../org-access.ts";
 
+/** The rights by which organisation administration edits, archives or deletes a project. */
+const ADMINISTER = ["collaboration.project.manage", "collaboration.project.create", "collaboration.project.delete"];
+/** A project's actors for the scoped check: its owner and members. */
+const actorsOf = (p: Project): string[] => [p.ownerId, ...p.members.map((m) => m.userId)];
+
 const STATUSES = ["backlog", "todo", "in_progress", "in_review", "blocked", "done"];
 const PRIORITIES = ["low", "medium", "high", "urgent"];
 
@@ -112,7 +117,10 @@ export function register(ctx: Ctx): void {
   r.get("/projects", (req, res) => {
     const who = member(req, res);
     if (!who) return;
-    res.json([...tables.projects.values()].filter((p) => p.organisationId === who.orgId && isIn(p, who.user.id)).map(view));
+    // The organisation's projects as far as the caller reaches them: their own, and every one their
+    // role may edit, archive or delete (organisation administration lists those too).
+    const reaches = (p: Project) => isIn(p, who.user.id) || canAny(ctx.store, who.orgId, who.user.id, ADMINISTER, { actorIds: actorsOf(p) });
+    res.json([...tables.projects.values()].filter((p) => p.organisationId === who.orgId && reaches(p)).map(view));
   });
 
   r.get("/projects/:id", (req, res) => {
@@ -158,7 +166,7 @@ export function register(ctx: Ctx): void {
     if (!who) return undefined;
     const p = tables.projects.get(req.params.id!);
     if (!p || p.organisationId !== who.orgId) return void res.error(404, "Project not found", "NOT_FOUND");
-    if (canAny(ctx.store, who.orgId, who.user.id, wanted, { actorIds: [p.ownerId, ...p.members.map((m) => m.userId)] })) return { who, p };
+    if (canAny(ctx.store, who.orgId, who.user.id, wanted, { actorIds: actorsOf(p) })) return { who, p };
     if (!isIn(p, who.user.id)) return void res.error(404, "Project not found", "NOT_FOUND");
     return void res.error(403, "Insufficient permissions", "FORBIDDEN");
   };
