@@ -115,7 +115,7 @@ function PendingActionsCard() {
               <li key={a.id} className="flex items-center justify-between gap-3 py-2 text-sm">
                 <span className="font-medium">{eventText(a.actionType)}</span>
                 <span className="flex items-center gap-3">
-                  <Badge variant="secondary">{a.status ?? "pending"}</Badge>
+                  <Badge variant="secondary">{a.status}</Badge>
                   <span className="text-xs text-text-muted">{formatDateTime(a.createdAt)}</span>
                 </span>
               </li>

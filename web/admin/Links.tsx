@@ -5,7 +5,7 @@ import { useMainStore } from "@/store/main";
 import { useMemberContext } from "@/shell/member-context";
 import { RegisteredPanel } from "@/shell/panel-registry";
 import { SkeletonRows } from "@/ui/misc";
-import { hrLinks } from "./section-rules";
+import { hrLinks, hrmsTabOf } from "./section-rules";
 import { AdminCard, LinkCard } from "./ui";
 
 export function HrmsSection() {
@@ -22,7 +22,7 @@ export function HrmsSection() {
                 key={view}
                 type="button"
                 className="rounded-md border border-border px-3 py-2 text-left text-sm hover:bg-surface-elevated"
-                onClick={() => go("hrms", { hrmsTab: view })}
+                onClick={() => go("hrms", { hrmsTab: hrmsTabOf(view) })}
               >
                 {label}
               </button>

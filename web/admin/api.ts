@@ -57,7 +57,7 @@ export interface PrivacyRequest {
 export interface PendingAiAction {
   id: string;
   actionType: string;
-  status?: string;
+  status: string;
   createdAt: string;
 }
 export interface AdminAction {

@@ -29,7 +29,7 @@ import {
 } from "./section-rules";
 import { eventText } from "./rules";
 import { isViewAllowed } from "@/store/views";
-import { HR_GROUPS, hrLinks } from "./section-rules";
+import { HR_GROUPS, hrLinks, hrmsTabOf } from "./section-rules";
 
 const role = (over: Partial<RoleLike>): RoleLike => ({ id: over.name ?? "r", name: "r", roleCategory: "administrative", ...over });
 
@@ -259,4 +259,14 @@ describe("HR links", () => {
     const m = member(permissions);
     expect(hrLinks((v) => isViewAllowed(v, m)).map(([g, links]) => [g, links.map(([l]) => l)])).toEqual(shown);
   });
+});
+
+describe("HR links open the hub's own tab", () => {
+  it.each([
+    ["leaves", "leave"],
+    ["performance-reviews", "performance"],
+    ["hr-copilot", "ai"],
+    ["employees", "employees"],
+    ["analytics", "analytics"],
+  ])("the %s view opens the %s tab", (view, tab) => expect(hrmsTabOf(view)).toBe(tab));
 });

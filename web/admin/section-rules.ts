@@ -332,6 +332,11 @@ export const HR_GROUPS: Array<[string, Array<[string, string]>]> = [
 ];
 
 /** The groups with the links whose view the member may open (the calendar always); empty groups dropped. */
+/** Where three HR views sit in the HR hub under another tab name; the rest share their name. */
+const HUB_TABS: Readonly<Record<string, string>> = { leaves: "leave", "performance-reviews": "performance", "hr-copilot": "ai" };
+/** The HR hub's tab an HR link opens (its view names the permission, the tab the page). */
+export const hrmsTabOf = (view: string): string => HUB_TABS[view] ?? view;
+
 export function hrLinks(allowed: (view: string) => boolean): Array<[string, Array<[string, string]>]> {
   return HR_GROUPS.map(([g, links]) => [g, links.filter(([, view]) => view === "calendar" || allowed(view))] as [string, Array<[string, string]>]).filter(
     ([, links]) => links.length > 0,

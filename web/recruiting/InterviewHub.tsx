@@ -2,6 +2,7 @@
 // standalone jobs, talent pool and interviews pages.
 import { useState } from "react";
 import { useMemberContext } from "@/shell/member-context";
+import { useMainStore } from "@/store/main";
 import { EmptyState } from "@/ui/misc";
 import { DecisionsPanel, EvaluationsPanel, OverviewPanel, TemplatesPanel } from "./HubPanels";
 import { InterviewsBody } from "./InterviewsPage";
@@ -24,8 +25,12 @@ export default function InterviewHub() {
     ["templates", "Templates", can("interview.template.view")],
   ];
   const allowed = tabs.filter(([, , ok]) => ok);
-  const [picked, setPicked] = useState<Tab | null>(null);
-  const tab = allowed.find(([t]) => t === picked)?.[0] ?? allowed[0]?.[0] ?? null;
+  // The tab the hub was opened at (another page's link) until the member picks one; a new link
+  // that names a tab wins again.
+  const asked = useMainStore((s) => s.interviewTab);
+  const [picked, setPicked] = useState<{ asked: string | null; tab: Tab | null }>({ asked, tab: null });
+  const wanted = picked.asked === asked && picked.tab ? picked.tab : asked;
+  const tab = allowed.find(([t]) => t === wanted)?.[0] ?? allowed[0]?.[0] ?? null;
   const open = can("interview.access") || !!mc?.hasPermissionPrefix("interview.");
   if (!open) {
     return (
@@ -37,7 +42,7 @@ export default function InterviewHub() {
   const own = (mc?.scopesFor("interview") ?? []).some((s) => s.scope === "own");
   return (
     <PageFrame testId="interview-hub" title="Interview" subtitle={own ? "Your applications and interview schedule." : "Recruiting and interview management."}>
-      {tab ? <TabRow<Tab> label="Interview" tabs={allowed.map(([t, label]) => [t, label])} value={tab} onChange={setPicked} /> : null}
+      {tab ? <TabRow<Tab> label="Interview" tabs={allowed.map(([t, label]) => [t, label])} value={tab} onChange={(t) => setPicked({ asked, tab: t })} /> : null}
       {tab === "overview" ? <OverviewPanel /> : null}
       {tab === "jobs" ? <JobsBody /> : null}
       {tab === "candidates" ? <TalentPoolBody /> : null}
