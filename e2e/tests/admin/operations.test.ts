@@ -1,22 +1,28 @@
-// The operations tables as an administrator works them: a channel renamed, a project deleted after
-// its confirmation, a live meeting ended and the ended ones cleared, a file deleted after its
-// confirmation; the Recruitment section embeds recruiting's jobs board.
+// The operations tables as an administrator works them, over another member's records: a channel
+// renamed, a project edited and archived, another deleted after its confirmation, a live meeting
+// ended and the ended ones cleared, a file deleted after its confirmation. The link pages: the
+// Recruitment section embeds recruiting's jobs board and its links open the hub at their tab; the
+// HRMS and Analytics links open their areas.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
 import { apiAs } from "../projects/support.js";
-import { ADA, openSection, shots } from "./support.js";
+import { ADA, openSection, section, shots } from "./support.js";
+
+const MILO = "milo@corvanta.test";
 
 useServiceDouble();
 const signedIn = useSignedInApp(ADA);
 
 type Named = { id: string; name?: string; title?: string; status?: string; originalName?: string };
 
-test("rename a channel, delete a project, end a live meeting, clear the ended ones and delete a file", async () => {
-  const channel: Named = await apiAs(ADA, "POST", "/channels", { name: "ops-room", type: "private" });
-  const project: Named = await apiAs(ADA, "POST", "/projects", { name: "Doomed Initiative" });
+test("rename a channel, edit, archive and delete projects, end a live meeting, clear the ended ones and delete a file", async () => {
+  // Milo's private channel and his projects: Ada is in none of them, yet administers them all.
+  const channel: Named = await apiAs(MILO, "POST", "/channels", { name: "ops-room", type: "private" });
+  const project: Named = await apiAs(MILO, "POST", "/projects", { name: "Doomed Initiative" });
+  const kept: Named = await apiAs(MILO, "POST", "/projects", { name: "Roadmap Refresh" });
   const live: Named = await apiAs(ADA, "POST", "/meetings", { title: "Ops standup" });
   await apiAs(ADA, "POST", `/meetings/${live.id}/start`);
   const { page } = await signedIn();
@@ -37,6 +43,23 @@ test("rename a channel, delete a project, end a live meeting, clear the ended on
 
   await openSection(page, "Work Management");
   const projects = page.getByTestId("projects-card");
+  const filter = projects.getByLabel("Project filter");
+  await projects.getByRole("button", { name: "Edit project Roadmap Refresh" }).click();
+  const editor = page.getByRole("dialog", { name: "Edit project" });
+  await editor.getByLabel("Name").fill("Roadmap 2027");
+  await editor.getByLabel("Status").selectOption("on-hold");
+  await editor.getByRole("button", { name: "Save" }).click();
+  await editor.waitFor({ state: "detached" });
+  await filter.selectOption({ label: "Status: on hold" });
+  const roadmap = projects.getByTestId("table-row").filter({ hasText: "Roadmap 2027" });
+  await roadmap.getByText("on-hold").waitFor();
+  await roadmap.getByRole("button", { name: "Archive Roadmap 2027" }).click();
+  await roadmap.waitFor({ state: "detached" });
+  await filter.selectOption({ label: "Archived" });
+  await roadmap.getByText("archived").waitFor();
+  const stored = ((await apiAs(MILO, "GET", "/projects")) as Named[]).find((p) => p.id === kept.id);
+  assert.deepEqual([stored?.name, stored?.status], ["Roadmap 2027", "archived"]);
+  await filter.selectOption({ label: "Active" });
   await projects.getByRole("button", { name: "Delete project Doomed Initiative" }).click();
   const ask = page.getByRole("dialog", { name: "Delete project" });
   await ask.getByText('Delete the project "Doomed Initiative"? This cannot be undone.').waitFor();
@@ -80,7 +103,7 @@ test("rename a channel, delete a project, end a live meeting, clear the ended on
   await until("the file gone", async () => !((await apiAs(ADA, "GET", "/files")) as Named[]).some((f) => f.id === target.id));
 });
 
-test("the Recruitment section embeds recruiting's jobs board", async () => {
+test("the link pages: recruiting's board embedded and its links at their tab; HRMS and Analytics open their areas", async () => {
   const { page } = await signedIn();
   await openSection(page, "Recruitment");
   const board = page.getByTestId("board-recruiting.jobs");
@@ -91,4 +114,27 @@ test("the Recruitment section embeds recruiting's jobs board", async () => {
     .first()
     .waitFor();
   await shots(page, "recruitment");
+
+  const link = (name: string) =>
+    section(page)
+      .getByRole("button", { name: new RegExp("^" + name) })
+      .first();
+  const hubTab = page.getByRole("tablist", { name: "Interview" }).getByRole("tab", { selected: true });
+  const hrTab = (id: string) => page.locator(`[data-testid="hr-tab"][data-tab="${id}"]`);
+  // [section, link, what opens]
+  const journeys: Array<[string, string, () => Promise<void>]> = [
+    ["Recruitment", "Evaluations", () => hubTab.filter({ hasText: "Evaluations" }).waitFor()],
+    ["Recruitment", "Templates", () => hubTab.filter({ hasText: "Templates" }).waitFor()],
+    ["HRMS", "Leave", () => hrTab("leave").waitFor()],
+    ["HRMS", "Open HR overview", () => hrTab("overview").waitFor()],
+    ["Analytics", "HR analytics", () => hrTab("analytics").waitFor()],
+    ["Analytics", "Recruitment analytics", () => hubTab.filter({ hasText: "Overview" }).waitFor()],
+    ["Analytics", "Home dashboard", () => page.locator('[data-testid="page"][data-view="home"]').waitFor()],
+  ];
+  for (const [name, label, opened] of journeys) {
+    await openSection(page, name);
+    if (name === "HRMS") await shots(page, "hrms-links");
+    await link(label).click();
+    await opened();
+  }
 });

@@ -1,15 +1,16 @@
 // Roles and policies as an administrator works them: a role with two permissions and a data scope
 // given to Milo opens him the sections those permissions grant, and deleting it asks first; the
 // two-factor grace period refuses 91 and saves 0; turning external AI processing off hides the
-// feature switches and refetches the member context; a data export completes on a later poll and
-// is saved as its exact JSON.
+// feature switches and refetches the member context, the pending AI actions showing five a page; a
+// data export completes on a later poll and is saved as its exact JSON while a member's erasure
+// completes beside it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchApp } from "../../lib/app.js";
-import { double, useServiceDouble } from "../../lib/double.js";
+import { control, double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { signIn } from "../../lib/signin.js";
 import { until } from "../../lib/until.js";
@@ -81,7 +82,7 @@ test("a new role with two permissions and a data scope opens Milo its sections; 
   assert.equal(await card.getByRole("button", { name: "Delete Owner" }).count(), 0);
 });
 
-test("policies: a grace of 91 is refused before any request and 0 is saved; external AI off hides the features and refetches the member context", async () => {
+test("policies: a grace of 91 is refused before any request and 0 is saved; pending AI actions five a page; external AI off hides the features and refetches the member context", async () => {
   const { page } = await signedIn();
   await openSection(page, "Security & Compliance");
   const mfa = page.getByTestId("mfa-policy");
@@ -101,7 +102,20 @@ test("policies: a grace of 91 is refused before any request and 0 is saved; exte
   await page.getByTestId("posture-card").getByLabel("MFA").getByText("Enforced").waitFor();
   await shots(page, "security");
 
+  // Six more actions awaiting Ada: the list shows five a page, the rest on the next.
+  const seed = await control("GET", "/__control/seed");
+  const adaId = seed.users.find((u: { email: string }) => u.email === ADA).id;
+  for (let i = 1; i <= 6; i++)
+    await control("POST", "/__control/ai/actions", { userId: adaId, actionType: "create_task", payload: { title: `Follow-up ${i}` }, silent: true });
+  const waiting: Array<{ status: string }> = await apiAs(ADA, "GET", "/ai/actions/pending");
   await openSection(page, "AI");
+  const pending = page.getByTestId("ai-pending");
+  const items = pending.getByRole("listitem");
+  await items.nth(4).waitFor();
+  assert.equal(await items.count(), 5);
+  assert.match((await items.first().textContent())!, /^create taskpending/);
+  await pending.getByRole("button", { name: "Next page" }).click();
+  await until("the second page", async () => (await items.count()) === Math.min(waiting.length - 5, 5));
   const ai = page.getByTestId("ai-policy");
   await ai.getByRole("switch", { name: "Smart replies" }).waitFor();
   const contextPath = `/organisations/${ORG}/me/context`;
@@ -119,7 +133,7 @@ test("policies: a grace of 91 is refused before any request and 0 is saved; exte
   await shots(page, "ai");
 });
 
-test("a data export completes on a later poll and is saved as its exact JSON", async () => {
+test("a data export completes on a later poll and is saved as its exact JSON; an erasure completes beside it", async () => {
   const { page } = await signedIn();
   await openSection(page, "Security & Compliance");
   const card = page.getByTestId("privacy-card");
@@ -128,9 +142,17 @@ test("a data export completes on a later poll and is saved as its exact JSON", a
   await card.getByText("Enter the member's user id to erase.").waitFor();
   await card.getByRole("button", { name: "Export my data" }).click();
   await card.getByText("Your export has been queued — it appears below when ready.").waitFor();
+  // Milo's erasure, queued beside the export, runs through the same polls.
+  const seed = await control("GET", "/__control/seed");
+  const miloId = seed.users.find((u: { email: string }) => u.email === "milo@corvanta.test").id;
+  await card.getByLabel("Member user id").fill(miloId);
+  await card.getByRole("button", { name: "Erase member" }).click();
+  await card.getByText("Erasure queued across all services — check the request status below.").waitFor();
   const row = card.getByTestId("table-row").filter({ hasText: "export" });
+  const erasure = card.getByTestId("table-row").filter({ hasText: "milo@corvanta.test" });
   // The service moves the request one step per read; the table polls every 10 s.
   await row.getByRole("button", { name: "Download" }).waitFor({ timeout: 40_000 });
+  await erasure.getByText("completed").waitFor();
   await shots(page, "privacy");
   await row.getByRole("button", { name: "Download" }).click();
   type Req = { id: string; type: string; status: string; exportData: unknown };

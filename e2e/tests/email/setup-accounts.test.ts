@@ -1,5 +1,6 @@
 // Connecting mailboxes: by OAuth in the system browser and back through the app's link, with a
-// confirmation that fails once; by IMAP + SMTP after a refused password; then an .eml imported.
+// confirmation that fails once, a migration discovering through that connection, and a second
+// link cancelled at the banner; by IMAP + SMTP after a refused password; then an .eml imported.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
@@ -15,7 +16,7 @@ const setupTab = (page: Page, name: string) => page.getByRole("navigation", { na
 const provider = (page: Page, id: string) => page.getByTestId(`provider-${id}`);
 const mailboxOptions = (page: Page) => page.getByRole("combobox", { name: "Mailbox", exact: true }).locator("option").allTextContents();
 
-test("Ada connects Gmail through the browser, confirms after one failed try, and the mailbox joins the picker", async () => {
+test("Ada connects Gmail through the browser, confirms after one failed try, migrates through it, and cancels a second link", async () => {
   const { page } = await app();
   await openMail(page);
   await setupTab(page, "Accounts").click();
@@ -59,6 +60,19 @@ test("Ada connects Gmail through the browser, confirms after one failed try, and
   await page.getByTestId("connection-row").filter({ hasText: "ada@gmail.example · gmail · oauth" }).waitFor();
   assert.equal(await page.evaluate(() => localStorage.getItem("corvanta:pendingEmailConnect")), null);
 
+  // A migration from Gmail through the connected account discovers that account as its source.
+  await setupTab(page, "Migration").click();
+  await page.getByLabel("Source provider").selectOption("gmail");
+  await page.getByLabel("Via connection").selectOption({ label: "ada@gmail.example" });
+  await page.getByRole("button", { name: "Create migration" }).click();
+  const job = page.getByRole("region", { name: "Migration from gmail" });
+  await job.getByRole("button", { name: "Discover source mailboxes" }).click();
+  await job.getByTestId("migration-source").filter({ hasText: "ada@gmail.example" }).waitFor();
+  const jobs: Array<{ provider: string; connectionId: string | null }> = await (await asMember(ADA, "GET", "/email/migrations")).json();
+  const connections: Array<{ id: string; emailAddress: string }> = await (await asMember(ADA, "GET", "/email/connections")).json();
+  assert.equal(jobs[0]?.connectionId, connections.find((c) => c.emailAddress === "ada@gmail.example")?.id);
+  await setupTab(page, "Accounts").click();
+
   // The grant withdrawn at the provider shows on a test; disconnecting takes the mailbox away.
   await control("POST", "/__control/email/oauth-revoke", { emailAddress: "ada@gmail.example" });
   const conn = page.getByTestId("connection-row").filter({ hasText: "ada@gmail.example" });
@@ -68,6 +82,23 @@ test("Ada connects Gmail through the browser, confirms after one failed try, and
   await conn.getByRole("button", { name: "Disconnect" }).click();
   await conn.waitFor({ state: "detached" });
   await until("the mailbox left the picker", async () => !(await mailboxOptions(page)).includes("ada@gmail.example"));
+
+  // Connecting again and cancelling at the banner drops the pending connection: no mailbox, no key.
+  const before = openedLinks().length;
+  await gmail.getByRole("button", { name: "Connect" }).click();
+  const again = await until("the second consent page", () =>
+    openedLinks()
+      .slice(before)
+      .find((l) => l.includes("/email/oauth/consent")),
+  );
+  const second = (await fetch(again, { redirect: "manual" })).headers.get("location")!;
+  await openLink(home, second);
+  await banner.getByRole("button", { name: "Cancel" }).click();
+  await banner.waitFor({ state: "detached" });
+  assert.equal(await page.evaluate(() => localStorage.getItem("corvanta:pendingEmailConnect")), null);
+  const token = new URL(second).searchParams.get("connect")!;
+  assert.equal((await asMember(ADA, "POST", `/email/providers/connect/${token}/confirm`, {})).status, 404, "the cancelled token is gone");
+  assert.ok(!(await mailboxOptions(page)).includes("ada@gmail.example"));
 });
 
 /** A small RFC 822 message, as a mail program saves it. */

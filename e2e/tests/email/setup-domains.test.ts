@@ -94,5 +94,9 @@ test("Ada takes a domain to an applied record and a migration from creation to c
   await job.getByRole("button", { name: "Mark verified & complete" }).click();
   await job.getByText("completed").first().waitFor();
   assert.equal(await job.getByRole("button", { name: "Cancel" }).count(), 0);
+  // Every source has settled: what was left went over in the final pass (the resume retried the two
+  // that had failed).
+  await source("ada@old-host.test").getByText("120/120 done").waitFor();
+  assert.equal(await job.getByTestId("migration-source").getByText("running", { exact: true }).count(), 0);
   await shots(page, "email-migration");
 });

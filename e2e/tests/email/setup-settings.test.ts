@@ -1,5 +1,5 @@
 // A member's own mail settings: a signature (listed by name, its markup never drawn), a filter
-// rule that then acts on arriving mail, the frequent contacts filtered as she types, and the
+// rule that then acts on arriving mail, both deleted again, the frequent contacts filtered as she types, and the
 // administration figures and lists an administrator sees.
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -13,7 +13,7 @@ const { app } = useMailApp();
 
 const setupTab = (page: Page, name: string) => page.getByRole("navigation", { name: "Mail setup" }).getByRole("button", { name, exact: true });
 
-test("Ada keeps a signature and a rule, filters her contacts and reads the administration figures", async () => {
+test("Ada keeps a signature and a rule, then deletes both, filters her contacts and reads the administration figures", async () => {
   const { page } = await app();
   await openMail(page);
   await setupTab(page, "Signatures & Rules").click();
@@ -37,6 +37,14 @@ test("Ada keeps a signature and a rule, filters her contacts and reads the admin
   await rule.getByRole("switch").click();
   await until("the rule switched off", async () => !(await (await asMember(ADA, "GET", `/email/rules?mailboxId=${MAIL.mailboxAda}`)).json())[0].enabled);
   await shots(page, "email-settings");
+
+  // Both go again: the lists empty here and on the service.
+  await rule.getByRole("button", { name: "Delete rule Rule 1" }).click();
+  await rule.waitFor({ state: "detached" });
+  await sig.getByRole("button", { name: "Delete signature Signature" }).click();
+  await sig.waitFor({ state: "detached" });
+  assert.deepEqual(await (await asMember(ADA, "GET", `/email/rules?mailboxId=${MAIL.mailboxAda}`)).json(), []);
+  assert.deepEqual(await (await asMember(ADA, "GET", `/email/signatures?mailboxId=${MAIL.mailboxAda}`)).json(), []);
 
   await setupTab(page, "Contacts").click();
   const contacts = page.getByTestId("contact-row");

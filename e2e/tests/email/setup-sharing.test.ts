@@ -1,5 +1,6 @@
 // Sharing a mailbox: Ada gives Milo read access to hers; Milo sees who it is shared with but may
-// change nothing, and the delivery monitoring and audit log refuse him.
+// change nothing, and the delivery monitoring and audit log refuse him; Ada then raises him to
+// send and revokes the share.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
@@ -13,7 +14,7 @@ const milo = useMailApp(MILO);
 
 const setupTab = (page: Page, name: string) => page.getByRole("navigation", { name: "Mail setup" }).getByRole("button", { name, exact: true });
 
-test("Ada shares her mailbox with Milo to read; Milo sees it read-only and is refused the delivery list", async () => {
+test("Ada shares her mailbox with Milo to read; Milo sees it read-only and is refused the delivery list; Ada changes, then revokes it", async () => {
   const { page } = await ada.app();
   await openMail(page);
   await setupTab(page, "Signatures & Rules").click();
@@ -47,4 +48,15 @@ test("Ada shares her mailbox with Milo to read; Milo sees it read-only and is re
   await m.getByText("Delivery monitoring requires additional admin permissions.").waitFor();
   await m.getByText("The audit log requires additional admin permissions.").waitFor();
   await shots(m, "email-admin-refused");
+
+  // Ada raises Milo to send, then takes the share back.
+  const grants = async () => (await (await asMember(ADA, "GET", `/email/mailboxes/${MAIL.mailboxAda}/permissions`)).json()) as Array<{ level: string }>;
+  const mine = sharing.getByTestId("grant-row").filter({ hasText: "Milo Fischer" });
+  await mine.getByLabel("Level of Milo Fischer").selectOption("send");
+  await until("the level changed", async () => (await grants()).map((g) => g.level).join() === "send");
+  assert.equal(await mine.getByLabel("Level of Milo Fischer").inputValue(), "send");
+  await mine.getByRole("button", { name: "Revoke Milo Fischer" }).click();
+  await mine.waitFor({ state: "detached" });
+  await sharing.getByText("Not shared with anyone.").waitFor();
+  assert.deepEqual(await grants(), []);
 });
