@@ -4,6 +4,7 @@ import { Plus, Trash2 } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
+import { askConfirm } from "@/ui/confirm";
 import { Dialog } from "@/ui/dialog";
 import { ErrorPanel, SkeletonRows } from "@/ui/misc";
 import { useListMutations, useWorkspaces, type Workspace } from "./api";
@@ -117,7 +118,8 @@ function Count({ label, value }: { label: string; value: number }) {
 function Card({ w, onOpen }: { w: Workspace; onOpen: () => void }) {
   const people = usePeople();
   const m = useListMutations();
-  const [confirm, setConfirm] = useState(false);
+  const remove = () =>
+    void askConfirm({ title: `Delete "${w.name}"? This cannot be undone.`, confirmLabel: "Delete" }).then((ok) => ok && m.remove.mutate(w.id));
   const shown = w.members.slice(0, 4);
   return (
     <article aria-label={w.name} className="flex flex-col gap-2 rounded-lg border border-border bg-surface p-3">
@@ -127,7 +129,7 @@ function Card({ w, onOpen }: { w: Workspace; onOpen: () => void }) {
         </button>
         <span className="rounded bg-surface-elevated px-1.5 py-0.5 text-xs">{w.mode === "review" ? "Review" : "Live"}</span>
         {w.status === "active" && (
-          <button aria-label={`Delete ${w.name}`} onClick={() => setConfirm(true)} className="text-text-muted hover:text-text">
+          <button aria-label={`Delete ${w.name}`} onClick={remove} className="text-text-muted hover:text-text">
             <Trash2 size={14} />
           </button>
         )}
@@ -148,21 +150,6 @@ function Card({ w, onOpen }: { w: Workspace; onOpen: () => void }) {
         {w.members.length > 4 && <span className="text-xs text-text-muted">+{w.members.length - 4}</span>}
         <span className="ml-auto text-xs text-text-muted">{formatDateTime(w.updatedAt)}</span>
       </div>
-      <Dialog open={confirm} onOpenChange={setConfirm} title={`Delete "${w.name}"? This cannot be undone.`}>
-        <div className="flex justify-end gap-2">
-          <Button variant="ghost" onClick={() => setConfirm(false)}>
-            Cancel
-          </Button>
-          <Button
-            onClick={() => {
-              setConfirm(false);
-              m.remove.mutate(w.id);
-            }}
-          >
-            Delete
-          </Button>
-        </div>
-      </Dialog>
     </article>
   );
 }

@@ -5,6 +5,7 @@ import { MoreHorizontal, Plus, Star } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
+import { askConfirm } from "@/ui/confirm";
 import { Dialog } from "@/ui/dialog";
 import { ErrorPanel, SkeletonRows } from "@/ui/misc";
 import { useBoardMutations, useBoards, useTemplates, type Board, type Template } from "./api";
@@ -106,7 +107,8 @@ export default function ListPage() {
 
 function BoardCard({ board: b, onOpen }: { board: Board; onOpen: () => void }) {
   const m = useBoardMutations();
-  const [confirm, setConfirm] = useState(false);
+  const remove = () =>
+    void askConfirm({ title: `Delete "${b.name}"? This cannot be undone.`, confirmLabel: "Delete" }).then((ok) => ok && m.remove.mutate(b.id));
   const chips = collaboratorChips(b.collaboratorIds);
   return (
     <article aria-label={b.name} className="overflow-hidden rounded-lg border border-border bg-surface">
@@ -149,28 +151,13 @@ function BoardCard({ board: b, onOpen }: { board: Board; onOpen: () => void }) {
               <Menu.Item className={ITEM} onSelect={() => m.update.mutate({ id: b.id, patch: { status: b.status === "archived" ? "active" : "archived" } })}>
                 {b.status === "archived" ? "Unarchive" : "Archive"}
               </Menu.Item>
-              <Menu.Item className={ITEM} onSelect={() => setConfirm(true)}>
+              <Menu.Item className={ITEM} onSelect={remove}>
                 Delete
               </Menu.Item>
             </Menu.Content>
           </Menu.Portal>
         </Menu.Root>
       </div>
-      <Dialog open={confirm} onOpenChange={setConfirm} title={`Delete "${b.name}"? This cannot be undone.`}>
-        <div className="flex justify-end gap-2">
-          <Button variant="ghost" onClick={() => setConfirm(false)}>
-            Cancel
-          </Button>
-          <Button
-            onClick={() => {
-              setConfirm(false);
-              m.remove.mutate(b.id);
-            }}
-          >
-            Delete
-          </Button>
-        </div>
-      </Dialog>
     </article>
   );
 }
