@@ -4,6 +4,7 @@ import { accessToken, withDouble, type Call } from "./helpers.ts";
 import type { Double } from "../src/server.ts";
 import { publishRealtime } from "../src/realtime/hub.ts";
 import { terminateEmployee } from "../src/hrms/employees.ts";
+import { hrData } from "../src/hrms/store.ts";
 
 let d: Double;
 let call: Call;
@@ -41,7 +42,7 @@ test("the home and recruiting pages read the HR records as before", async () => 
     ["eli@corvanta.test", "/hrms/leave/requests?mine=true&status=pending", (j) => j.map((l: any) => l.id), ["lr2"]],
     ["ada@corvanta.test", "/hrms/attendance/corrections?status=pending", (j) => j.map((x: any) => x.employeeName), ["Milo Fischer", "Arjun Patel"]],
     ["ada@corvanta.test", "/hrms/onboarding", (j) => j.map((x: any) => x.status), ["pending", "completed", "in_progress", "cancelled", "pending"]],
-    ["ada@corvanta.test", "/hrms/offboarding", (j) => j.map((x: any) => x.status), ["in_progress", "completed", "cancelled"]],
+    ["ada@corvanta.test", "/hrms/offboarding", (j) => j.map((x: any) => x.status), ["in_progress", "completed", "cancelled", "cancelled"]],
     [
       "ada@corvanta.test",
       "/hrms/overview",
@@ -85,6 +86,7 @@ test("each route wants its own permission: every other HR permission leaves it r
   const cases: Array<[string, string, string, unknown?]> = [
     ["hrms.employee.view", "GET", "/hrms/employees"],
     ["hrms.employee.view", "GET", "/hrms/employees/e-sam"],
+    ["hrms.employee.view", "GET", "/hrms/employees/e-sam/profile"],
     ["hrms.employee.create", "POST", "/hrms/employees", { firstName: "Ann", lastName: "Lee" }],
     ["hrms.employee.edit", "PATCH", "/hrms/employees/e-sam", { phone: "+49 30 1" }],
     ["hrms.department.view", "GET", "/hrms/departments"],
@@ -410,4 +412,92 @@ test("the large directory control adds employees without a login and members wit
   const linked = new Set(list.map((e) => e.userId));
   assert.equal(members.filter((m) => m.user?.email.endsWith("@bulk.corvanta.test") && !linked.has(m.userId)).length, 500);
   assert.equal((await hana("GET", "/hrms/employees?search=staff4999")).json.length, 1);
+});
+
+test("the seed holds every state of the grid's card menu: logins, statuses and exit cases", async () => {
+  const hana = await as("hana@corvanta.test");
+  const list: any[] = (await hana("GET", "/hrms/employees")).json;
+  const byId = new Map(list.map((e) => [e.id, e]));
+  const ids = list.map((e) => e.userId).filter(Boolean);
+  const users: any[] = (await hana("GET", `/auth/users?${ids.map((u) => `ids=${u}`).join("&")}`)).json;
+  const user = (id: string | null) => (id ? users.find((u) => u.id === id) : undefined);
+  const state = (id: string) => {
+    const e = byId.get(id);
+    const u = user(e.userId);
+    return [
+      e.status,
+      e.offboardingCases.map((c: any) => c.status).join(","),
+      !e.userId ? "no login" : !u ? "login gone" : u.mustChangePassword ? "must change" : "login",
+    ];
+  };
+  const cases: Array<[string, string, unknown[]]> = [
+    ["a login that must change its password", "e-tara", ["active", "", "must change"]],
+    ["no login", "e-arjun", ["active", "", "no login"]],
+    ["a login that was removed", "e-victor", ["active", "", "login gone"]],
+    ["inactive", "e-ravi", ["inactive", "", "no login"]],
+    ["terminated, its case cancelled", "e-petra", ["terminated", "cancelled", "no login"]],
+    ["an open exit case", "e-nina", ["active", "in_progress", "no login"]],
+    ["an active login", "e-member", ["active", "", "login"]],
+  ];
+  for (const [name, id, want] of cases) assert.deepEqual(state(id), want, name);
+});
+
+test("status changes: active and inactive both ways without an open case, refused with one; terminated only through offboarding", async () => {
+  const hana = await as("hana@corvanta.test");
+  const status = async (id: string) => (await hana("GET", `/hrms/employees/${id}`)).json.status;
+  // An inactive record whose exit opened meanwhile.
+  hrData(d.ctx).offboarding.push({
+    id: "off-ravi",
+    organisationId: d.seed.ids.orgMain,
+    employeeId: "e-ravi",
+    status: "initiated",
+    createdAt: new Date().toISOString(),
+  });
+  const steps: Array<[string, string, string, number, string]> = [
+    ["deactivating with an open case", "e-nina", "inactive", 409, "active"],
+    ["activating with an open case", "e-ravi", "active", 409, "inactive"],
+    ["terminating by hand", "e-member", "terminated", 400, "active"],
+    ["an unknown status", "e-member", "retired", 400, "active"],
+    ["reactivating after a completed exit", "e-owen", "active", 409, "terminated"],
+    ["reactivating after a cancelled exit", "e-petra", "active", 200, "active"],
+    ["deactivating", "e-member", "inactive", 200, "inactive"],
+    ["activating", "e-member", "active", 200, "active"],
+  ];
+  for (const [name, id, to, code, after] of steps) {
+    const r = await hana("PATCH", `/hrms/employees/${id}`, { status: to });
+    assert.equal(r.status, code, `${name}: ${r.text}`);
+    if (code === 409)
+      assert.deepEqual([r.json.code, r.json.message], ["OFFBOARDING_OPEN", "Cancel the employee's offboarding before changing the status"], name);
+    assert.equal(await status(id), after, name);
+  }
+});
+
+test("a profile reaches its employee and those who may view the record; skills and contacts are the record's own", async () => {
+  const read = async (email: string, id: string) => (await as(email))("GET", `/hrms/employees/${id}/profile`);
+  const milo = await read("hana@corvanta.test", "e-member");
+  assert.equal(milo.status, 200);
+  assert.deepEqual(Object.keys(milo.json).sort(), ["addresses", "educations", "emergencyContacts", "familyMembers", "skills", "workExperiences"]);
+  assert.deepEqual(
+    milo.json.emergencyContacts.map((c: any) => [c.name, c.isPrimary]),
+    [
+      ["Clara Fischer", false],
+      ["Jonas Fischer", true],
+    ],
+  );
+  assert.deepEqual(
+    milo.json.skills.map((s: any) => [s.skill.name, s.yearsExperience]),
+    [
+      ["TypeScript", 6],
+      ["React", 8],
+      ["SQL", 3],
+    ],
+  );
+  const reach: Array<[string, string, string, number]> = [
+    ["his own, without the view right", "sam@corvanta.test", "e-sam", 200],
+    ["another's, without the view right", "sam@corvanta.test", "e-member", 403],
+    ["a report, in a manager's team", "lena@corvanta.test", "e-member", 200],
+    ["outside a manager's team", "lena@corvanta.test", "e-hr", 403],
+    ["an unknown record", "hana@corvanta.test", "e-none", 404],
+  ];
+  for (const [name, email, id, code] of reach) assert.equal((await read(email, id)).status, code, name);
 });

@@ -254,6 +254,10 @@ export function seedLifecycle(ctx: Ctx, d: HrData): void {
     exitCase({ id: "off3", employeeId: "e-jonas", status: "cancelled", type: "termination", createdAt: at(-30 * DAY) }, [
       task("Manager approval", "approvals"),
     ]),
+    // Terminated, then the case was cancelled: the record may be reactivated.
+    exitCase({ id: "off4", employeeId: "e-petra", status: "cancelled", type: "termination", createdAt: at(-20 * DAY) }, [
+      task("Manager approval", "approvals"),
+    ]),
   ];
 
   const alumni = (x: Partial<AlumniRecord> & Pick<AlumniRecord, "id" | "employeeId" | "employee" | "status" | "eligibleForRehire">): AlumniRecord => ({

@@ -228,6 +228,27 @@ export interface LifecycleCase {
   [more: string]: unknown;
 }
 
+/** An emergency contact kept for an employee (the structured list of the profile). */
+export interface EmergencyContact {
+  id: string;
+  employeeId: string;
+  name: string;
+  relationship: string | null;
+  phone: string;
+  email: string | null;
+  isPrimary: boolean;
+}
+
+/** A skill on an employee's profile. */
+export interface EmployeeSkill {
+  id: string;
+  employeeId: string;
+  skill: { id: string; name: string };
+  proficiency: "beginner" | "intermediate" | "advanced" | "expert";
+  yearsExperience: number | null;
+  certifiedAt: string | null;
+}
+
 export interface HrData {
   employees: Employee[];
   departments: Department[];
@@ -249,6 +270,8 @@ export interface HrData {
   preboarding: LifecycleCase[];
   probation: LifecycleCase[];
   alumni: AlumniRecord[];
+  emergencyContacts: EmergencyContact[];
+  employeeSkills: EmployeeSkill[];
 }
 
 const OPEN_EXIT = ["initiated", "in_progress"];

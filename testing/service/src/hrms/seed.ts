@@ -5,9 +5,11 @@ import { IDS } from "../seed.ts";
 import { orgDay } from "./day.ts";
 import { seedLifecycle } from "./lifecycle-seed.ts";
 import { timeSeed } from "./seed-time.ts";
-import { blankEmployee, type Department, type Designation, type Employee, type HrData, type NamedEntry, type Salary } from "./records.ts";
+import { blankEmployee, type Department, type Designation, type Employee, type EmployeeSkill, type HrData, type NamedEntry, type Salary } from "./records.ts";
 
 const U = IDS.users;
+/** The login of a record whose user account no longer exists. */
+export const REMOVED_USER = "u-removed-0001";
 const DAY = 86_400_000;
 const at = (offsetMs: number) => new Date(Date.now() + offsetMs).toISOString();
 
@@ -53,6 +55,21 @@ export function hrSeed(ctx: Ctx): HrData {
     pfEnabled: true,
     esiEnabled: false,
     currency: "INR",
+  });
+  const skill = (
+    id: string,
+    employeeId: string,
+    name: string,
+    proficiency: EmployeeSkill["proficiency"],
+    years: number,
+    certifiedAt: string | null,
+  ): EmployeeSkill => ({
+    id,
+    employeeId,
+    skill: { id: `skill-${name.toLowerCase().replace(/\W+/g, "-")}`, name },
+    proficiency,
+    yearsExperience: years,
+    certifiedAt,
   });
   const employee = (id: string, firstName: string, lastName: string, more: Partial<Employee> = {}): Employee => ({
     ...blankEmployee(id, O, firstName, lastName, created),
@@ -118,6 +135,10 @@ export function hrSeed(ctx: Ctx): HrData {
       }),
       employee("e-mateo", "Mateo", "Silva", { departmentId: "dep-design", designationId: "des-designer", joiningDate: day(-10), createdAt: at(-10 * DAY) }),
       employee("e-yuki", "Yuki", "Tanaka", { departmentId: "dep-research", designationId: "des-researcher", joiningDate: day(-60), createdAt: at(-60 * DAY) }),
+      // The card menu's remaining states: a login that was removed, and a record terminated whose
+      // exit case was cancelled afterwards.
+      employee("e-victor", "Victor", "Hale", { userId: REMOVED_USER, departmentId: "dep-design", designationId: "des-design-lead", employeeNumber: "1201" }),
+      employee("e-petra", "Petra", "Holm", { departmentId: "dep-design", designationId: "des-designer", status: "terminated", employeeNumber: "1202" }),
     ];
     const names = [
       "Arjun Patel",
@@ -235,7 +256,15 @@ export function hrSeed(ctx: Ctx): HrData {
         managerEmployeeId: "e-lena",
         dateOfBirth: birthday(30),
         employeeNumber: "1003",
-        salary: inr(150000),
+        phone: "+91 98450 11003",
+        personalEmail: "milo.personal@example.test",
+        gender: "male",
+        address: "12 MG Road, Pune",
+        emergencyContactName: "Clara Fischer",
+        emergencyContactPhone: "+49 170 555 0101",
+        locationId: "loc-pune",
+        // Every part of a salary set, so an edit of the base can be seen to keep the rest.
+        salary: { ...inr(150000), otherAllowances: 8000, annualTaxableDeductions: 150000, esiEnabled: true },
       }),
       employee("e-recruiter", "Rhea", "Das", {
         userId: U.recruiter,
@@ -262,6 +291,26 @@ export function hrSeed(ctx: Ctx): HrData {
     preboarding: [],
     probation: [],
     alumni: [],
+    emergencyContacts: [
+      { id: "ec1", employeeId: "e-member", name: "Clara Fischer", relationship: "Spouse", phone: "+49 170 555 0101", email: null, isPrimary: false },
+      {
+        id: "ec2",
+        employeeId: "e-member",
+        name: "Jonas Fischer",
+        relationship: "Father",
+        phone: "+49 170 555 0102",
+        email: "jonas.f@example.test",
+        isPrimary: true,
+      },
+      { id: "ec3", employeeId: "e-lena", name: "Paul Vogel", relationship: "Partner", phone: "+49 151 555 0303", email: null, isPrimary: true },
+    ],
+    employeeSkills: [
+      skill("sk1", "e-member", "TypeScript", "advanced", 6, null),
+      skill("sk2", "e-member", "React", "expert", 8, day(-200)),
+      skill("sk3", "e-member", "SQL", "intermediate", 3, null),
+      skill("sk4", "e-lena", "People management", "advanced", 5, null),
+      skill("sk5", "e-lena", "Go", "expert", 11, null),
+    ],
   };
   const full: HrData = { ...data, ...timeSeed(ctx, data.employees, created) };
   seedLifecycle(ctx, full);

@@ -1,4 +1,4 @@
-// HR: the employee records and their invitations, catalogues and structure entries, attendance,
+// HR: the employee records, their profiles and invitations, catalogues and structure entries, attendance,
 // the HR calendar, leave, the lifecycle (preboarding, onboarding, probation, offboarding, alumni), the
 // overview and a test control for a large directory (src/hrms/, one module each).
 import type { Ctx } from "../context.ts";
@@ -13,6 +13,7 @@ import { register as leave } from "../hrms/leave.ts";
 import { register as offboarding } from "../hrms/offboarding.ts";
 import { register as onboarding } from "../hrms/onboarding.ts";
 import { register as overview } from "../hrms/overview.ts";
+import { register as profile } from "../hrms/profile.ts";
 import { register as preboarding } from "../hrms/preboarding.ts";
 import { register as probation } from "../hrms/probation.ts";
 import { register as structure } from "../hrms/structure.ts";
@@ -20,6 +21,7 @@ import { register as structure } from "../hrms/structure.ts";
 export function register(ctx: Ctx): void {
   for (const module of [
     employees,
+    profile,
     invite,
     catalogue,
     structure,
