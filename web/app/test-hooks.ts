@@ -25,6 +25,11 @@ export interface TestHooks {
   flushPersisted(): Promise<void>;
   /** Selects another organisation as the start gate and the notification links do. */
   selectOrganisation(id: string): Promise<void>;
+  /**
+   * Opens a view as a link would, for views nothing in the current organisation links to (the
+   * platform view outside the platform organisation).
+   */
+  openView(view: string): Promise<void>;
   /** Rings people for a meeting through the live realtime connection, as a chat call button does. */
   sendCallRing(ring: {
     meetingId: string;
@@ -69,6 +74,7 @@ export const testHooks: TestHooks = {
     (await import("@/api/active-org")).setActiveOrganisation(id);
     (await import("@/store/main")).useMainStore.getState().setOrganisation(id);
   },
+  openView: async (view) => (await import("@/store/main")).useMainStore.getState().setActiveView(view),
   hostFetch: async (input, init) => (await import("@/native/http")).hostFetch(input, init),
   sendCallRing: async (ring) => (await import("@/desktop/realtime-provider")).currentRealtime()?.sendCallRing(ring),
 };

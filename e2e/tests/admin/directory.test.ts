@@ -1,6 +1,7 @@
 // Ada works the member directory: statuses, a tab, a filter and the pager; a role changed from the
 // row menu, a direct conversation opened from the panel, a member removed after the question; and
-// the list keeps its cell gaps in a 1280 × 800 window.
+// the list keeps its cell gaps in a 1280 × 800 window, where the grid's cards open the "Member
+// details" dialog instead of the side panel.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { useServiceDouble } from "../../lib/double.js";
@@ -39,6 +40,18 @@ test("Ada filters and pages the directory, changes a role, messages a member and
   await atSize(page, 1280, 800, async () => {
     await rows.first().waitFor();
     assert.deepEqual(await cellsTooClose(view.getByTestId("members-table"), "tbody tr"), []);
+    // The grid of cards; narrower than 1,536 px a member opens in the "Member details" dialog.
+    await view.getByRole("button", { name: "Grid view" }).click();
+    await view.getByTestId("member-card").first().waitFor();
+    assert.equal(await rows.count(), 0);
+    await view.getByTestId("member-card").filter({ hasText: "Milo Fischer" }).click();
+    const details = page.getByRole("dialog", { name: "Member details" });
+    await details.getByTestId("member-detail").getByText("milo@corvanta.test").first().waitFor();
+    assert.equal(await view.getByTestId("member-panel").count(), 0, "no side panel in a narrow window");
+    await shots(page, "directory-grid-details");
+    await page.keyboard.press("Escape");
+    await details.waitFor({ state: "detached" });
+    await view.getByRole("button", { name: "List view" }).click();
   });
 
   // A role from the row menu.

@@ -1,5 +1,6 @@
-// Tickets are worked by the role they are routed to (a super-administrator works them all); the
-// export writes every shown ticket with a formula-like subject made harmless.
+// Tickets are worked by the role they are routed to (a super-administrator works them all), while
+// the member who raised one only reads its status; the export writes every shown ticket with a
+// formula-like subject made harmless.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, readdirSync, readFileSync } from "node:fs";
@@ -16,10 +17,18 @@ useServiceDouble();
 
 type Ticket = { id: string; subject: string; status: string };
 
-test("Ada moves a ticket's status; the export is saved with the guarded cell, and a filter leaving none writes nothing", async () => {
-  const roles: Array<{ id: string; name: string }> = await apiAs(ADA, "GET", `/organisations/${ORG}/roles`);
+const GRETA = "greta@corvanta.test";
+
+test("Ada moves a ticket's status; the export is saved with the guarded cell, and a filter leaving none writes nothing; the requester sees a pill", async () => {
+  const roles: Array<{ id: string; name: string; rolePermissions: Array<{ permissionId: string }> }> = await apiAs(ADA, "GET", `/organisations/${ORG}/roles`);
   const hrManager = roles.find((r) => r.name === "HR Manager")!.id;
-  await apiAs(ADA, "POST", `/organisations/${ORG}/tickets`, {
+  // Greta's HR assistant role is given the tickets view; her ticket goes to the HR managers.
+  const assistant = roles.find((r) => r.name === "HR Assistant")!;
+  const widened = await apiAs(ADA, "PATCH", `/organisations/${ORG}/roles/${assistant.id}`, {
+    permissionIds: [...assistant.rolePermissions.map((p) => p.permissionId), "collaboration.ticket.view"],
+  });
+  assert.ok(widened.rolePermissions.some((p: { permissionId: string }) => p.permissionId === "collaboration.ticket.view"));
+  await apiAs(GRETA, "POST", `/organisations/${ORG}/tickets`, {
     subject: '=HYPERLINK("http://x.test","go")',
     description: "d",
     category: "IT",
@@ -57,4 +66,18 @@ test("Ada moves a ticket's status; the export is saved with the guarded cell, an
   await page.getByText("No tickets to export yet.").waitFor();
   assert.deepEqual(readdirSync(dir), ["tickets.csv"], "nothing more written");
   await app.close();
+
+  // The requester, who holds no part of the HR manager role, reads the status and cannot change it.
+  const greta = await launchApp();
+  try {
+    await signIn(greta.page, GRETA);
+    await greta.page.getByRole("navigation", { name: "Navigation" }).getByRole("button", { name: "Tickets", exact: true }).first().click();
+    const mine = greta.page.getByTestId("tickets-page").getByTestId("ticket");
+    await mine.first().waitFor();
+    assert.deepEqual(await mine.getByTestId("ticket-status-pill").allInnerTexts(), ["open"]);
+    assert.equal(await greta.page.getByLabel(/^Status of /).count(), 0);
+    assert.equal(await mine.filter({ hasText: "VPN down" }).count(), 0, "only her own ticket");
+  } finally {
+    await greta.close();
+  }
 });

@@ -1,6 +1,6 @@
-// People in HR's hands: an employee added with a photo and pay, then edited; an invitation that
-// ends with the invitee's first sign-in and forced password change; a self-service employee who
-// sees only his own tabs and never a salary.
+// People in HR's hands: an employee added with a photo and pay, then edited; an invitation under a
+// chosen role that ends with the invitee's first sign-in, forced password change and the HR portal
+// his role opens; a self-service employee who sees only his own tabs and never a salary.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { launchApp } from "../../lib/app.js";
@@ -64,7 +64,7 @@ test("an employee added with a photo and a salary, then edited", async () => {
   assert.deepEqual(writes, ["POST 201", "PATCH 200"]);
 });
 
-test("an invited employee signs in with the mailed temporary password and sets his own", async () => {
+test("an employee invited under a chosen role signs in with the mailed temporary password and sets his own", async () => {
   const { page } = await signedIn();
   await openDirectory(page);
   await addEmployee(page, "Omar", "Haddad", async (form) => {
@@ -74,6 +74,14 @@ test("an invited employee signs in with the mailed temporary password and sets h
   await hub(page).getByRole("button", { name: "Invite" }).click();
   const dialog = page.getByRole("dialog", { name: "Invite Omar Haddad" });
   assert.equal(await dialog.getByLabel("Email").inputValue(), "omar.haddad@corvanta.test");
+  const role = dialog.getByLabel("Role");
+  assert.equal(await role.inputValue(), "", "the organisation's default role unless one is picked");
+  assert.deepEqual(
+    (await role.locator("option").allInnerTexts()).filter((o) => /default|owner|guest|external/i.test(o)),
+    ["Default role", "Member (default)"],
+    "no guest or outside roles, and HR is no super administrator to hand out the owner's",
+  );
+  await role.selectOption({ label: "Employee" });
   await dialog.getByRole("button", { name: "Send invite" }).click();
   await page.getByText("Invitation sent to omar.haddad@corvanta.test").waitFor();
   await hub(page).getByRole("button", { name: "Invite" }).waitFor({ state: "detached" });
@@ -85,10 +93,10 @@ test("an invited employee signs in with the mailed temporary password and sets h
     await fillSignIn(omar.page, "omar.haddad@corvanta.test", mail.temporaryPassword!);
     await setNewPassword(omar.page, mail.temporaryPassword!, "Omar-Haddad-2026!");
     await omar.page.getByTestId("layout").waitFor();
-    // The default role holds no HR right: the HR portal is refused.
+    // The chosen role is the self-service one: the HR portal opens on his own tabs.
     await omar.page.getByRole("button", { name: "HR Portal" }).click();
-    await omar.page.getByText("Access denied").waitFor();
-    assert.equal(await hub(omar.page).getByRole("navigation", { name: "HR sections" }).count(), 0);
+    await hub(omar.page).getByTestId("hr-overview").waitFor({ timeout: 20_000 });
+    assert.deepEqual(await hub(omar.page).getByRole("navigation", { name: "HR sections" }).getByRole("button").allInnerTexts(), ["HR Overview", "Calendar"]);
   } finally {
     await omar.close();
   }
