@@ -3,7 +3,7 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { apiRequest, ApiError } from "@/api/client";
 import { orgKey } from "@/api/query";
-import type { AttendanceCorrection, Department, Designation, Employee, EmployeeDocument, HrOverview, HrRole, LeaveRequest } from "./types";
+import type { AttendanceCorrection, Department, Designation, Employee, EmployeeDocument, EmployeeProfile, HrOverview, HrRole, LeaveRequest } from "./types";
 
 const seg = encodeURIComponent;
 const query = (params: Record<string, string | null | undefined>) => {
@@ -35,6 +35,7 @@ export async function getMyEmployee(): Promise<Employee | null> {
 }
 export const createEmployee = (body: Record<string, unknown>) => apiRequest<Employee>("/hrms/employees", { method: "POST", body });
 export const updateEmployee = (id: string, body: Record<string, unknown>) => apiRequest<Employee>(`/hrms/employees/${seg(id)}`, { method: "PATCH", body });
+export const getEmployeeProfile = (id: string) => apiRequest<EmployeeProfile>(`/hrms/employees/${seg(id)}/profile`);
 export const inviteEmployee = (id: string, body: { email?: string; roleId?: string }) =>
   apiRequest<unknown>(`/hrms/employees/${seg(id)}/invite`, { method: "POST", body });
 
@@ -61,6 +62,9 @@ export const hrKeys = {
     ["hrms", "employees", orgKey(org), { departmentId: f.departmentId ?? null, status: f.status ?? null, search: f.search?.trim() || null }] as const,
   employee: (org: string | null, id: string) => ["hrms", "employee", orgKey(org), id] as const,
   me: (org: string | null) => ["hrms", "me", orgKey(org)] as const,
+  profile: (org: string | null, id: string) => ["hrms", "profile", orgKey(org), id] as const,
+  /** What an employee's user works on (projects, assets), read for the profile page. */
+  work: (org: string | null, userId: string) => ["hrms", "work", orgKey(org), userId] as const,
   departments: (org: string | null) => ["hrms", "departments", orgKey(org)] as const,
   designations: (org: string | null) => ["hrms", "designations", orgKey(org)] as const,
   leaveRequests: (org: string | null, status: string) => ["hrms", "leave-requests", orgKey(org), { status }] as const,

@@ -128,3 +128,49 @@ export interface HrRole {
   isDefault?: boolean;
   isSuperAdmin?: boolean;
 }
+
+/** An emergency contact of the profile (the structured list). */
+export interface EmergencyContact {
+  id: string;
+  name: string;
+  relationship?: string | null;
+  phone: string;
+  email?: string | null;
+  isPrimary?: boolean | null;
+}
+
+export interface EmployeeSkill {
+  id: string;
+  skill?: { id?: string; name?: string | null } | null;
+  proficiency?: string | null;
+  yearsExperience?: number | null;
+  certifiedAt?: string | null;
+}
+
+export interface StatutoryProfile {
+  countryCode?: string | null;
+  taxId?: string | null;
+  taxRegime?: string | null;
+  pfNumber?: string | null;
+  esiNumber?: string | null;
+  aadhaarNumber?: string | null;
+  passportNumber?: string | null;
+  ptState?: string | null;
+}
+
+type ProfileRecord = { id: string } & Record<string, unknown>;
+
+/**
+ * An employee's personal records in one reply. `bankAccounts` and `statutoryProfile` are left out
+ * for viewers who may not see them; `statutoryProfile` is null when none exists.
+ */
+export interface EmployeeProfile {
+  addresses: ProfileRecord[];
+  emergencyContacts: EmergencyContact[];
+  familyMembers: ProfileRecord[];
+  educations: ProfileRecord[];
+  workExperiences: ProfileRecord[];
+  skills: EmployeeSkill[];
+  bankAccounts?: ProfileRecord[];
+  statutoryProfile?: StatutoryProfile | null;
+}

@@ -22,15 +22,16 @@ const TONE: Record<BadgeTone, string> = {
   neutral: "bg-surface-elevated text-text-secondary",
 };
 
-export function StatusBadge({ status }: { status: string | null | undefined }) {
+/** A status in its tone; `label` words it otherwise (the grid's "No profile" of a draft). */
+export function StatusBadge({ status, label }: { status: string | null | undefined; label?: string }) {
   const b = statusBadge(status);
   return (
     <span
       data-testid="status-badge"
       data-tone={b.tone}
-      className={`inline-flex items-center whitespace-nowrap rounded-full px-2 py-0.5 text-xs font-medium capitalize ${TONE[b.tone]}`}
+      className={`inline-flex items-center whitespace-nowrap rounded-full px-2 py-0.5 text-xs font-medium ${label ? "" : "capitalize"} ${TONE[b.tone]}`}
     >
-      {b.label}
+      {label ?? b.label}
     </span>
   );
 }
