@@ -17,6 +17,12 @@ import { IcpView } from "./IcpView";
 import { CampaignsView } from "./CampaignsView";
 import { CampaignPage } from "./CampaignPage";
 import { OutreachView } from "./OutreachView";
+import { DashboardView } from "./DashboardView";
+import { AnalyticsView } from "./AnalyticsView";
+import { IntegrationsView } from "./IntegrationsView";
+import { AiSettingsView } from "./AiSettingsView";
+import { EmailSettingsView } from "./EmailSettingsView";
+import { AuditView, DataSourcesView, TeamView } from "./SettingsViews";
 
 export default function GrowthPage() {
   const member = useMemberContext();
@@ -103,6 +109,22 @@ function SectionView({ id, label }: { id: string; label: string }) {
       return <OutreachView />;
     case "settings-icp":
       return <IcpView />;
+    case "dashboard":
+      return <DashboardView />;
+    case "analytics":
+      return <AnalyticsView />;
+    case "settings-integrations":
+      return <IntegrationsView />;
+    case "settings-ai":
+      return <AiSettingsView />;
+    case "settings-email":
+      return <EmailSettingsView />;
+    case "settings-data-sources":
+      return <DataSourcesView />;
+    case "settings-users":
+      return <TeamView />;
+    case "settings-audit-logs":
+      return <AuditView />;
     default:
       return <Later label={label} />;
   }

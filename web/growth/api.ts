@@ -134,6 +134,7 @@ export interface GrowthUser {
   email: string;
   role: string;
   isActive: boolean;
+  lastLoginAt?: string | null;
 }
 
 /** A query string without null, missing or empty values; every other value as text. */

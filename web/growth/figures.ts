@@ -135,3 +135,10 @@ export const auditFooter = (total: number, page: number, pages: number) => `${to
 export const auditEntity = (entity: string | null | undefined, id: string | null | undefined) => `${entity || "—"}${id ? ` (${id.slice(0, 8)})` : ""}`;
 
 export const syncTone = (status: string) => (status === "synced" ? "green" : status === "failed" ? "red" : "amber");
+
+/** A KPI's change against the period before: "+12.5%", "-3%", "0%", or "—" with nothing to compare. */
+export function changeText(delta: number | null | undefined): string {
+  if (delta === null || delta === undefined || !Number.isFinite(delta)) return "—";
+  const n = Math.round(delta * 10) / 10;
+  return `${n > 0 ? "+" : ""}${n}%`;
+}

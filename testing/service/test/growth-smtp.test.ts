@@ -59,6 +59,9 @@ test("a test mail reaches the sink through real SMTP, and the password is never 
   for (const path of ["/growth/integrations/email-provider", "/growth/integrations/status", "/growth/audit?pageSize=200"])
     seen.push((await api("GET", path)).text);
   for (const text of seen) assert.ok(!text.includes(PASSWORD), text);
+  // The audit filter finds every action containing the text; none of them carries the password.
+  const audited = (await api("GET", "/growth/audit?action=EMAIL_PROVIDER")).json.items.map((x: { action: string }) => x.action);
+  assert.deepEqual(audited, ["email_provider.test", "email_provider.update", "email_provider.test", "email_provider.update"]);
   const status = (await api("GET", "/growth/integrations/status")).json;
   assert.equal(status.email.effective, "growth-smtp");
   assert.equal(status.email.from, "sales@vorlumex.test");

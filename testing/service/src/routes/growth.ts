@@ -1221,7 +1221,8 @@ export function register(ctx: Ctx): void {
     res.json(
       paged(
         req,
-        a.g.audit.filter((x) => (!action || x.action === action) && (!entity || x.entity === entity)),
+        // "outreach" finds every outreach action; the entity is matched whole.
+        a.g.audit.filter((x) => (!action || x.action.toLowerCase().includes(action.toLowerCase())) && (!entity || x.entity === entity)),
         25,
       ),
     );
