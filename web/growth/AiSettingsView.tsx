@@ -75,7 +75,7 @@ export function AiSettingsView() {
             >
               <Input
                 type="password"
-                aria-label="Organisation AI key"
+                aria-label="New AI key"
                 autoComplete="off"
                 placeholder={s.keyHint ? "Paste a new key to replace" : "sk-ant-api03-…"}
                 value={typed}
