@@ -59,7 +59,7 @@ export function IntegrationsView() {
                 ["Webhook secret", s.corvanta.webhookSecretConfigured ? "rotated" : "dev default"],
               ]}
             />
-            <p className="mt-3 rounded-md bg-surface-elevated p-2 text-xs text-text-muted">
+            <p className="mt-3 rounded-md border border-border p-2 text-xs text-text-muted">
               Outbound: CORVANTA_API_URL + CORVANTA_API_KEY (+ HMAC signature). Inbound: POST /api/webhooks/corvanta verified via x-corvanta-signature. Set
               CORVANTA_INTEGRATION_ENABLED=true to send real requests — disabled mode logs locally without network calls.
             </p>
