@@ -1,12 +1,12 @@
 // Before joining: the meeting, a preview of the camera, microphone and camera switches and the
 // device panel; "Join Now" hands the chosen media to the call.
 import { Mic, MicOff, Video, VideoOff } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import { cameraClient } from "@/desktop/camera";
 import { microphoneClient } from "@/desktop/microphone";
 import type { MediaOptions } from "@/media/engine";
 import { DevicePanel } from "@/media/ui/DevicePanel";
-import { useCamera, useMicrophone, useNoCamera } from "@/media/ui/capture";
+import { useCamera, useCameraPreview, useMicrophone, useNoCamera } from "@/media/ui/capture";
 import { Avatar } from "@/ui/misc";
 import type { CallMeeting } from "./api";
 import { peopleCount } from "@/media/ui/tiles";
@@ -39,23 +39,14 @@ export function PreJoin(p: PreJoinProps) {
   const [noise, setNoise] = useState(true);
   const [backgrounds, setBackgrounds] = useState(0);
   const [joining, setJoining] = useState(false);
-  const video = useRef<HTMLVideoElement>(null);
+  // The camera follows the camera switch; the microphone stays on for the meter.
+  const video = useCameraPreview(cameraOn);
   const noCamera = useNoCamera();
 
   // Without a camera the preview would be an empty black picture: the camera stays off.
   useEffect(() => {
     if (noCamera) setCameraOn(false);
   }, [noCamera]);
-
-  // The camera class follows the camera switch; the microphone stays on for the meter.
-  useEffect(() => {
-    void cameraClient.setEnabled(cameraOn);
-  }, [cameraOn]);
-
-  useEffect(() => {
-    const el = video.current;
-    if (el && el.srcObject !== camera.videoStream) el.srcObject = camera.videoStream;
-  }, [camera.videoStream, cameraOn]);
 
   const join = async () => {
     setJoining(true);

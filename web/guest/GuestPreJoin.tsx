@@ -1,10 +1,11 @@
 // Before a guest joins: the meeting, a camera preview, the shared device panel, name and e-mail,
 // the meeting's details with calendar export, and "Continue as member" for a member's meeting.
 import { Mic, MicOff, Video, VideoOff } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import type { MediaOptions } from "@/media/engine";
 import { DevicePanel } from "@/media/ui/DevicePanel";
-import { useCamera, useMicrophone } from "@/media/ui/capture";
+import { useCamera, useCameraPreview, useMicrophone } from "@/media/ui/capture";
+import { CallTabs } from "@/media/ui/call-tabs";
 import { icsFileName } from "@/calls/ical";
 import { cameraClient } from "@/desktop/camera";
 import { microphoneClient } from "@/desktop/microphone";
@@ -40,15 +41,7 @@ export function GuestPreJoin(p: GuestPreJoinProps) {
   const [name, setName] = useState("");
   const [email, setEmail] = useState("");
   const [busy, setBusy] = useState(false);
-  const video = useRef<HTMLVideoElement>(null);
-
-  useEffect(() => {
-    void cameraClient.setEnabled(cameraOn);
-  }, [cameraOn]);
-  useEffect(() => {
-    const el = video.current;
-    if (el && el.srcObject !== camera.videoStream) el.srcObject = camera.videoStream;
-  }, [camera.videoStream, cameraOn]);
+  const video = useCameraPreview(cameraOn);
 
   const join = async () => {
     if (busy || !name.trim() || !email.trim()) return;
@@ -158,19 +151,7 @@ export function GuestPreJoin(p: GuestPreJoinProps) {
             {"By joining, you agree to our"} <span className="underline">Terms of Service</span> {"and"} <span className="underline">Privacy Policy</span>.
           </p>
         </form>
-        <div role="tablist" className="flex gap-1">
-          {(["Audio & Video", "Meeting Info"] as const).map((t) => (
-            <button
-              key={t}
-              role="tab"
-              aria-selected={tab === t}
-              className={`rounded-md px-3 py-1 text-sm ${tab === t ? "bg-white/20" : "hover:bg-white/10"}`}
-              onClick={() => setTab(t)}
-            >
-              {t}
-            </button>
-          ))}
-        </div>
+        <CallTabs tabs={["Audio & Video", "Meeting Info"] as const} value={tab} onChange={setTab} />
         {tab === "Audio & Video" ? (
           <DevicePanel
             cameraOn={cameraOn}

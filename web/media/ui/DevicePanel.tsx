@@ -1,5 +1,6 @@
 // Camera, microphone and speaker choice with a microphone test and level meter. Used before joining
 // a call, by guests and by the interview panel.
+import { CallTabs } from "./call-tabs";
 import { useEffect, useRef, useState } from "react";
 import { cameraClient } from "@/desktop/camera";
 import { microphoneClient } from "@/desktop/microphone";
@@ -94,19 +95,7 @@ export function DevicePanel(p: DevicePanelProps) {
   const tabs: Tab[] = p.audioOnly ? ["Audio", "Advanced"] : ["Video", "Audio", "Advanced"];
   return (
     <div className="flex flex-col gap-3 rounded-lg bg-white/5 p-3 text-white">
-      <div role="tablist" className="flex gap-1">
-        {tabs.map((t) => (
-          <button
-            key={t}
-            role="tab"
-            aria-selected={tab === t}
-            className={`rounded-md px-3 py-1 text-sm ${tab === t ? "bg-white/20" : "hover:bg-white/10"}`}
-            onClick={() => setTab(t)}
-          >
-            {t}
-          </button>
-        ))}
-      </div>
+      <CallTabs tabs={tabs} value={tab} onChange={setTab} />
       {tab === "Video" ? (
         <div role="tabpanel" aria-label="Video" className="flex flex-col gap-3">
           <DeviceSelect

@@ -1,10 +1,24 @@
 // The host's camera and microphone classes and the web view's speakers as React state.
-import { useEffect, useState, useSyncExternalStore } from "react";
+import { useEffect, useRef, useState, useSyncExternalStore, type RefObject } from "react";
 import { cameraClient } from "@/desktop/camera";
 import { microphoneClient } from "@/desktop/microphone";
 
 export const useCamera = () => useSyncExternalStore(cameraClient.subscribe, cameraClient.snapshot);
 export const useMicrophone = () => useSyncExternalStore(microphoneClient.subscribe, microphoneClient.snapshot);
+
+/** A pre-join preview: the camera runs while its switch is on, and the returned video element shows it. */
+export function useCameraPreview(cameraOn: boolean): RefObject<HTMLVideoElement | null> {
+  const camera = useCamera();
+  const video = useRef<HTMLVideoElement>(null);
+  useEffect(() => {
+    void cameraClient.setEnabled(cameraOn);
+  }, [cameraOn]);
+  useEffect(() => {
+    const el = video.current;
+    if (el && el.srcObject !== camera.videoStream) el.srcObject = camera.videoStream;
+  }, [camera.videoStream, cameraOn]);
+  return video;
+}
 
 export interface Speaker {
   id: string;
