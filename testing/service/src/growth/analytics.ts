@@ -89,20 +89,30 @@ export function deltas(now: Kpis, before: Kpis): Record<keyof Kpis, number | nul
 
 export function series(g: GrowthOrg, w: Window) {
   const threshold = defaultProfile(g)?.scoreThreshold ?? 60;
+  const first = dayStart(w.startMs);
   const out: Array<{ date: string; discovered: number; qualified: number; qualificationRate: number; emailsSent: number; replies: number }> = [];
-  for (let d = dayStart(w.startMs); d < w.endMs; d += DAY) {
-    const day = { startMs: d, endMs: d + DAY };
-    const found = [...g.companies.values()].filter((c) => inside(day, c.createdAt));
-    const qualified = found.filter((c) => c.icpScore >= threshold).length;
-    out.push({
-      date: new Date(d).toISOString().slice(0, 10),
-      discovered: found.length,
-      qualified,
-      qualificationRate: found.length ? Math.round((qualified / found.length) * 1000) / 10 : 0,
-      emailsSent: [...g.messages.values()].filter((m) => inside(day, m.sentAt)).length,
-      replies: g.replies.filter((r) => inside(day, r.receivedAt)).length,
-    });
+  for (let d = first; d < w.endMs; d += DAY)
+    out.push({ date: new Date(d).toISOString().slice(0, 10), discovered: 0, qualified: 0, qualificationRate: 0, emailsSent: 0, replies: 0 });
+  // One pass over each list, each record into its day.
+  const slot = (at: string | null | undefined) => {
+    if (!inside(w, at)) return undefined;
+    return out[Math.floor((Date.parse(at!) - first) / DAY)];
+  };
+  for (const c of g.companies.values()) {
+    const p = slot(c.createdAt);
+    if (!p) continue;
+    p.discovered++;
+    if (c.icpScore >= threshold) p.qualified++;
   }
+  for (const m of g.messages.values()) {
+    const p = slot(m.sentAt);
+    if (p) p.emailsSent++;
+  }
+  for (const r of g.replies) {
+    const p = slot(r.receivedAt);
+    if (p) p.replies++;
+  }
+  for (const p of out) p.qualificationRate = p.discovered ? Math.round((p.qualified / p.discovered) * 1000) / 10 : 0;
   return out;
 }
 
