@@ -1,6 +1,7 @@
 // The audit log's next page (50 admin actions): a click on "Older" to the painted page, against the
-// same request's round trip through the host's bridge in the same page. Prints figures; never fails
-// on time.
+// same request's round trip through the host's bridge in the same page, and against the floor of
+// any click to paint (that request, its rows written bare, and the frame that paints them). Prints
+// figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/admin_audit_page_bench.mts
 import { loadavg } from "node:os";
 import { startDouble } from "../testing/service/src/server.ts";
@@ -39,6 +40,7 @@ try {
   await card.getByText("Showing 50 records (offset 0)").waitFor({ timeout: 20_000 });
   const clicks: number[] = [];
   const trips: number[] = [];
+  const floors: number[] = [];
   for (let k = 1; k <= ROUNDS; k++) {
     const offset = 50 * k;
     const url = `http://localhost:${d.port}/organisations/${ORG}/audit-logs?take=50&skip=${offset}`;
@@ -66,17 +68,29 @@ try {
         const res = await window.__corvantaTest.hostFetch(${JSON.stringify(url)}, { headers: { authorization: "Bearer ${token}", "x-organisation-id": "${ORG}" } });
         const rows = await res.json();
         const trip = performance.now() - t0;
-        return { click, trip, rows: rows.length };
+        // The floor of any click to paint: the same request, its rows written into the page bare,
+        // and the frame that paints them.
+        t0 = performance.now();
+        const again = await (await window.__corvantaTest.hostFetch(${JSON.stringify(url)}, { headers: { authorization: "Bearer ${token}", "x-organisation-id": "${ORG}" } })).json();
+        const bare = document.createElement("pre");
+        bare.textContent = again.slice(0, 10).map((r) => r.action + " " + r.resourceId).join(" / ");
+        document.body.appendChild(bare);
+        await frame();
+        const floor = performance.now() - t0;
+        bare.remove();
+        return { click, trip, floor, rows: rows.length };
       })()`,
-    )) as { click: number; trip: number; rows: number };
+    )) as { click: number; trip: number; floor: number; rows: number };
     if (f.rows !== 50) throw new Error(`page ${k} held ${f.rows} rows`);
     clicks.push(f.click);
     trips.push(f.trip);
+    floors.push(f.floor);
   }
   const med = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]!;
   console.log(
     `audit log next page (50 admin actions): click → painted page ${med(clicks).toFixed(1)} ms, the same request through the bridge ${med(trips).toFixed(1)} ms, ` +
-      `ratio ${(med(clicks) / med(trips)).toFixed(2)}× (goal ≤ 1.5×); load ${loadavg()[0]!.toFixed(2)}`,
+      `ratio ${(med(clicks) / med(trips)).toFixed(2)}× (goal ≤ 1.5×); floor (the request, its rows written bare, one frame) ${med(floors).toFixed(1)} ms, ` +
+      `click over floor ${(med(clicks) / med(floors)).toFixed(2)}×; load ${loadavg()[0]!.toFixed(2)}`,
   );
 } finally {
   await app.close();

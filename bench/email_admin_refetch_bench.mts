@@ -1,8 +1,9 @@
 // The Administration tab over 10,000 deliveries and 10,000 audit rows: the main thread's time for
 // the deliveries' 20-s refetch when nothing changed, against the same request through the host's
-// bridge with its JSON parsed and nothing else, in the same page. Also counts the list's DOM
-// changes during the refetch (none expected: unchanged rows are not drawn again). Prints figures;
-// never fails on time.
+// bridge with its JSON parsed and nothing else, in the same page. Both are read as the page's task
+// time over equal windows that open just before the request (the refetch's own interval tells when),
+// so little else falls inside them. Also counts the list's DOM changes during the refetch (none
+// expected: unchanged rows are not drawn again). Prints figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/email_admin_refetch_bench.mts
 import { loadavg } from "node:os";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -10,9 +11,11 @@ import { startDouble } from "../testing/service/src/server.ts";
 import { launchApp } from "../e2e/lib/app.ts";
 import { PASSWORD, signIn } from "../e2e/lib/signin.ts";
 
-const ROUNDS = Number(process.env.ROUNDS ?? 5);
+const ROUNDS = Number(process.env.ROUNDS ?? 7);
 const ORG = "000000a1-0000-4000-8000-000000000001";
 const SETTLE_MS = 400;
+// How long before the refetch is due its window opens.
+const LEAD_MS = 300;
 const d = await startDouble({ port: 3000 });
 const control = (method: string, path: string, body?: unknown) =>
   fetch(d.url + path, { method, headers: { "content-type": "application/json" }, body: body === undefined ? undefined : JSON.stringify(body) }).then((r) =>
@@ -52,13 +55,15 @@ try {
   const refetch: number[] = [];
   const alone: number[] = [];
   const parseOnly: number[] = [];
+  const windows: number[] = [];
   let changes = 0;
   for (let k = 0; k < ROUNDS; k++) {
-    // Wait for a refetch to pass, then measure across the next one.
+    // The refetch comes every 20 s on the page's own interval: see one pass, then open the window
+    // just before the next, so the window holds the refetch and little else.
     const n0 = await fetched();
-    while ((await fetched()) === n0) await sleep(100);
-    await settle();
-    await sleep(18_000);
+    while ((await fetched()) === n0) await sleep(20);
+    const seen = Date.now();
+    await sleep(Math.max(0, 20_000 - LEAD_MS - (Date.now() - seen)));
     const n1 = await fetched();
     const before = (await page.evaluate("window.__listChanges")) as number;
     const b0 = await busy();
@@ -69,10 +74,11 @@ try {
     const windowMs = Date.now() - t0;
     changes += ((await page.evaluate("window.__listChanges")) as number) - before;
 
-    // The same request and its parse, nothing else, over a window as long (the page's other
-    // timers weigh on both alike).
+    // The same request and its parse, nothing else, in a window as long that opens as far ahead
+    // (the page's other timers weigh on both alike).
     const a0 = await busy();
     const u0 = Date.now();
+    await sleep(Math.min(LEAD_MS, windowMs));
     const parse = (await page.evaluate(
       `(async () => {
         const res = await window.__corvantaTest.hostFetch(${JSON.stringify(url)}, { headers: { authorization: "Bearer ${token}", "x-organisation-id": "${ORG}" } });
@@ -86,12 +92,13 @@ try {
     await sleep(Math.max(0, windowMs - (Date.now() - u0)));
     alone.push((await busy()) - a0);
     parseOnly.push(parse.ms);
+    windows.push(windowMs);
   }
   const med = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]!;
   console.log(
     `Administration, 10,000 deliveries + 10,000 audit rows, deliveries refetch with nothing changed: main thread ${med(refetch).toFixed(1)} ms; ` +
       `the same request through the bridge parsed alone ${med(alone).toFixed(1)} ms (JSON.parse itself ${med(parseOnly).toFixed(1)} ms); ` +
-      `ratio ${(med(refetch) / med(alone)).toFixed(2)}× (goal ≤ 2×); list DOM changes during refetches ${changes}; load ${loadavg()[0]!.toFixed(2)}`,
+      `ratio ${(med(refetch) / med(alone)).toFixed(2)}× (goal ≤ 2×); windows ${med(windows)} ms; list DOM changes during refetches ${changes}; load ${loadavg()[0]!.toFixed(2)}`,
   );
 } finally {
   await app.close();

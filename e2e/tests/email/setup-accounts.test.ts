@@ -3,6 +3,7 @@
 // link cancelled at the banner; by IMAP + SMTP after a refused password; then an .eml imported.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import MailComposer from "nodemailer/lib/mail-composer";
 import type { Page } from "playwright-core";
 import { control, double, useServiceDouble } from "../../lib/double.js";
 import { until } from "../../lib/until.js";
@@ -101,21 +102,19 @@ test("Ada connects Gmail through the browser, confirms after one failed try, mig
   assert.ok(!(await mailboxOptions(page)).includes("ada@gmail.example"));
 });
 
-/** A small RFC 822 message, as a mail program saves it. */
-function eml(subject: string, messageId: string): Buffer {
-  return Buffer.from(
-    [
-      "From: Paloma Reyes <paloma@supplier.test>",
-      `To: ${ADA}`,
-      `Subject: ${subject}`,
-      `Message-ID: <${messageId}>`,
-      "Date: Tue, 01 Dec 2026 09:30:00 +0000",
-      "MIME-Version: 1.0",
-      "Content-Type: text/plain; charset=utf-8",
-      "",
-      "The signed contract is attached to our records.",
-      "",
-    ].join("\r\n"),
+/** A small message as a mail program saves it, built by nodemailer. */
+function eml(subject: string, messageId: string): Promise<Buffer> {
+  return new Promise((resolve, reject) =>
+    new MailComposer({
+      from: "Paloma Reyes <paloma@supplier.test>",
+      to: ADA,
+      subject,
+      messageId: `<${messageId}>`,
+      date: new Date("2026-12-01T09:30:00Z"),
+      text: "The signed contract is attached to our records.",
+    })
+      .compile()
+      .build((err, out) => (err ? reject(err) : resolve(out))),
   );
 }
 
@@ -149,7 +148,7 @@ test("Ada connects an IMAP mailbox after a wrong password and imports an .eml in
   await page.getByLabel("Import into mailbox").selectOption({ label: ADA });
   await page
     .getByLabel("Import .eml file")
-    .setInputFiles({ name: "contract.eml", mimeType: "message/rfc822", buffer: eml("Signed contract for Q1", "contract-q1@supplier.test") });
+    .setInputFiles({ name: "contract.eml", mimeType: "message/rfc822", buffer: await eml("Signed contract for Q1", "contract-q1@supplier.test") });
   await until("the import", async () => (await double.requests("/email/import")).some((r) => r.status === 201));
   await page
     .getByRole("navigation", { name: "Folders" })
