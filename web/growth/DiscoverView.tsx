@@ -312,7 +312,12 @@ function RunProgress({ run }: { run: Run }) {
       </div>
       <p className="mt-1 text-xs text-text-muted">
         {runLine(run)} · {run.filtered} filtered
-        {run.error ? ` · ${run.error}` : ""}
+        {run.error ? (
+          <>
+            {" · "}
+            <span className="text-red-600 dark:text-red-400">{run.error}</span>
+          </>
+        ) : null}
       </p>
     </div>
   );

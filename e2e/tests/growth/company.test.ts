@@ -1,6 +1,7 @@
-// A company's page as a sales member: a move shown in the pipeline history, the owner, AI research
-// shown once its refresh comes, a contact added and a rescore, the lead push answered as disabled;
-// the scraped website without a scheme opens in the browser, a script address stays text.
+// A company's page as a sales member: a move shown in the pipeline history, the owner and the
+// campaign, AI research shown once its refresh comes, a contact added, a rescore and a note, the
+// lead push answered as disabled; the scraped website without a scheme opens in the browser, a
+// script address stays text.
 import { after, test } from "node:test";
 import assert from "node:assert/strict";
 import { launchApp } from "../../lib/app.js";
@@ -23,7 +24,7 @@ async function openCompany(page: Page, name: string) {
   await page.getByRole("heading", { name, exact: true }).waitFor();
 }
 
-test("move, owner, research, a contact and a rescore, the push; the website's link and a script address", async () => {
+test("move, owner, campaign, research, a contact, a rescore and a note, the push; the website's link and a script address", async () => {
   await asSales();
   await pace({ researchMs: 500, rescoreMs: 300 });
   running = await launchApp({ home: links.home });
@@ -43,6 +44,15 @@ test("move, owner, research, a contact and a rescore, the push; the website's li
   await page.getByLabel("Owner").selectOption({ label: "Milo Fischer" });
   await page.getByText("Owner updated").waitFor();
   await until("the owner is kept", async () => (await growthApi("GET", `/companies/${acme.id}`)).owner?.name === "Milo Fischer");
+
+  // "Add to campaign…" puts the company into another campaign, which the selector then names.
+  const campaigns: Array<{ id: string; name: string }> = await growthApi("GET", "/campaigns");
+  const other = campaigns.find((k) => k.id !== acme.campaignId)!;
+  await page.getByLabel("Campaign", { exact: true }).selectOption(other.id);
+  await page.getByText("Campaign updated").waitFor();
+  const chosen = () => page.getByLabel("Campaign", { exact: true }).evaluate((sel: HTMLSelectElement) => sel.selectedOptions[0]?.textContent);
+  await until("the selector names the campaign", async () => (await chosen()) === `Campaign: ${other.name}`);
+  assert.equal((await growthApi("GET", `/companies/${acme.id}`)).campaignId, other.id);
 
   await page.locator("section header").getByRole("button", { name: "AI Research", exact: true }).click();
   await page.getByText("AI research queued").waitFor();
@@ -69,6 +79,17 @@ test("move, owner, research, a contact and a rescore, the push; the website's li
     return c.scores.length > scoresBefore && c;
   });
   await until("the new score shown", async () => (await page.getByTestId("score-total").textContent()) === `${after.scores[0].total}/100`);
+
+  // A note, kept with its author.
+  await page.getByLabel("Add note").fill("Call after their budget review");
+  await page.getByRole("button", { name: "Add", exact: true }).click();
+  await page.getByText("Call after their budget review").waitFor();
+  assert.equal(await page.getByLabel("Add note").inputValue(), "");
+  const notes: Array<{ body: string; user: { name: string } }> = (await growthApi("GET", `/companies/${acme.id}`)).notes;
+  assert.deepEqual(
+    notes.filter((n) => n.body === "Call after their budget review").map((n) => n.user.name),
+    ["Milo Fischer"],
+  );
 
   await page.getByRole("button", { name: "Push to Corvanta" }).click();
   await page.getByText("Integration disabled — logged locally").waitFor();

@@ -1,6 +1,7 @@
 // Discovery as a sales member: a described search parsed by AI fills the form, "Start campaign"
 // creates the campaign and starts its run, the run's progress is followed to completion, and the
-// companies it inserted are listed with the run among the recent ones.
+// companies it inserted are listed with the run among the recent ones; a run of an existing
+// campaign that the provider fails shows its failure and the provider's error.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { useServiceDouble } from "../../lib/double.js";
@@ -11,7 +12,7 @@ import { asSales, growthApi, openGrowth, pace, SALES, shots } from "./support.js
 useServiceDouble();
 const app = useSignedInApp(SALES);
 
-test("an AI-parsed description is launched and followed to its new companies", async () => {
+test("an AI-parsed description is launched and followed to its new companies; a failed run shows its error", async () => {
   await asSales();
   await pace({ paceMs: 60 });
   const { page } = await app();
@@ -53,4 +54,18 @@ test("an AI-parsed description is launched and followed to its new companies", a
     "the new company is listed",
     async () => (await page.getByRole("table", { name: "Companies" }).getByText(mine[0]!.name, { exact: true }).count()) > 0,
   );
+
+  // The provider gives out during the next run.
+  await pace({ failAfter: 1, failWith: "Provider quota exceeded" });
+  await openGrowth(page, "Discover");
+  const existing = page.getByLabel("Run an existing campaign");
+  const name = (await existing.locator("option").nth(1).innerText()).trim();
+  await existing.selectOption({ index: 1 });
+  await page.getByRole("button", { name: "Run discovery" }).click();
+  await progress.getByText(`${name} — FAILED`).waitFor();
+  await progress.getByText("Provider quota exceeded", { exact: true }).waitFor();
+  const failed = (await growthApi("GET", "/discovery/runs"))[0];
+  assert.deepEqual([failed.status, failed.error, failed.campaign.name], ["FAILED", "Provider quota exceeded", name]);
+  await page.getByRole("list", { name: "Recent runs" }).getByText("FAILED").first().waitFor();
+  await shots(page, "discover-failed");
 });
