@@ -73,15 +73,16 @@ export function AiSettingsView() {
                 if (aiKeyReady(typed)) void act(() => send("PUT", "/integrations/ai-settings", { apiKey: typed.trim() }), "AI key saved");
               }}
             >
-              <Input
-                type="password"
-                aria-label="New AI key"
-                autoComplete="off"
-                placeholder={s.keyHint ? "Paste a new key to replace" : "sk-ant-api03-…"}
-                value={typed}
-                onChange={(e) => setTyped(e.target.value)}
-                className="w-80"
-              />
+              <div className="w-80">
+                <Input
+                  type="password"
+                  aria-label="New AI key"
+                  autoComplete="off"
+                  placeholder={s.keyHint ? "Paste a new key to replace" : "sk-ant-api03-…"}
+                  value={typed}
+                  onChange={(e) => setTyped(e.target.value)}
+                />
+              </div>
               <Button type="submit" disabled={busy || !aiKeyReady(typed)}>
                 Save key
               </Button>

@@ -34,13 +34,13 @@ export function DashboardView() {
       </header>
       {range === "custom" ? (
         <div className="flex flex-wrap items-end gap-3">
-          <label className="flex flex-col gap-1">
+          <label className="flex w-44 flex-col gap-1">
             <Label>From</Label>
-            <Input type="date" aria-label="From" value={custom.from} onChange={(e) => setCustom({ ...custom, from: e.target.value })} className="w-44" />
+            <Input type="date" aria-label="From" value={custom.from} onChange={(e) => setCustom({ ...custom, from: e.target.value })} />
           </label>
-          <label className="flex flex-col gap-1">
+          <label className="flex w-44 flex-col gap-1">
             <Label>To</Label>
-            <Input type="date" aria-label="To" value={custom.to} onChange={(e) => setCustom({ ...custom, to: e.target.value })} className="w-44" />
+            <Input type="date" aria-label="To" value={custom.to} onChange={(e) => setCustom({ ...custom, to: e.target.value })} />
           </label>
           {!query ? <p className="text-sm text-amber-700 dark:text-amber-400">The start date must not be after the end date.</p> : null}
         </div>

@@ -179,7 +179,9 @@ function SmtpCard() {
               if (to.includes("@")) void test();
             }}
           >
-            <Input aria-label="Test recipient" placeholder="you@yourcompany.com" value={to} onChange={(e) => setTo(e.target.value)} className="w-72" />
+            <div className="w-72">
+              <Input aria-label="Test recipient" placeholder="you@yourcompany.com" value={to} onChange={(e) => setTo(e.target.value)} />
+            </div>
             <Button type="submit" variant="secondary" disabled={busy !== null || !to.includes("@") || !saved.data?.configured}>
               {busy === "test" ? "Sending…" : "Send test"}
             </Button>

@@ -140,20 +140,22 @@ export function AuditView() {
         <p className="text-sm text-text-muted">Every mutation is recorded — logins, edits, sends, stage moves, webhook handling.</p>
       </header>
       <div className="flex flex-wrap gap-2">
-        <Input
-          aria-label="Action"
-          placeholder="Filter by action (e.g. outreach)"
-          value={filters.action}
-          onChange={(e) => setFilters({ ...filters, action: e.target.value, page: 1 })}
-          className="w-64"
-        />
-        <Input
-          aria-label="Entity"
-          placeholder="Entity (e.g. company)"
-          value={filters.entity}
-          onChange={(e) => setFilters({ ...filters, entity: e.target.value, page: 1 })}
-          className="w-56"
-        />
+        <div className="w-64">
+          <Input
+            aria-label="Action"
+            placeholder="Filter by action (e.g. outreach)"
+            value={filters.action}
+            onChange={(e) => setFilters({ ...filters, action: e.target.value, page: 1 })}
+          />
+        </div>
+        <div className="w-56">
+          <Input
+            aria-label="Entity"
+            placeholder="Entity (e.g. company)"
+            value={filters.entity}
+            onChange={(e) => setFilters({ ...filters, entity: e.target.value, page: 1 })}
+          />
+        </div>
       </div>
       {audit.isError && !d ? (
         <LoadFailed error={audit.error} retry={() => void audit.refetch()} />

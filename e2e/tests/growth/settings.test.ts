@@ -1,6 +1,7 @@
 // The growth settings as a manager: "Fire TRIAL_STARTED" moves a company to Trial on the pipeline
 // with its webhook log row, an organisation AI key saved and shown only as its hint, then removed, and
-// the growth SMTP sender pointed at the SMTP sink with "Send test" accepted there.
+// the growth SMTP sender pointed at the SMTP sink with "Send test" accepted there; the data sources,
+// the team, the audit log narrowed to the webhook, and the way to the organisation's mail server.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { control } from "../../lib/double.js";
@@ -45,6 +46,7 @@ test("a simulated trial moves the pipeline, the AI key's hint, the SMTP sender's
   assert.equal(await field.inputValue(), "", "the typed key is emptied once saved");
   assert.equal(await field.getAttribute("placeholder"), "Paste a new key to replace");
   assert.equal(await page.getByText(key).count(), 0);
+  await shots(page, "growth-ai");
   await page.getByRole("button", { name: "Remove" }).click();
   await page.getByTestId("ai-key-line").getByText("not set").waitFor();
 
@@ -70,4 +72,30 @@ test("a simulated trial moves the pipeline, the AI key's hint, the SMTP sender's
   });
   assert.deepEqual([got[0].mailFrom, got[0].user, got[0].subject], ["growth@vorlumex.test", "growth-mailer", "Growth Engine test email"]);
   await shots(page, "growth-email");
+
+  // The data sources, the team with the signed-in manager, the audit log narrowed to the webhook.
+  await openGrowth(page, "Data sources");
+  await page.getByRole("listitem", { name: "Company discovery" }).getByText("mock", { exact: true }).waitFor();
+  await page
+    .getByRole("table", { name: "Provider calls" })
+    .getByRole("row", { name: /company_search/ })
+    .first()
+    .waitFor();
+  await shots(page, "growth-data-sources");
+  await openGrowth(page, "Team members");
+  await page
+    .getByRole("table", { name: "Team members" })
+    .getByRole("row", { name: /Ada .*\(you\).*GROWTH MANAGER/ })
+    .waitFor();
+  await openGrowth(page, "Audit logs");
+  await page.getByLabel("Action", { exact: true }).fill("webhook");
+  const audit = page.getByRole("table", { name: "Audit log" });
+  await audit.getByRole("row", { name: new RegExp(`system\\s+webhook\\.process\\s+company \\(${target.id.slice(0, 8)}\\)\\s+127\\.0\\.0\\.1`) }).waitFor();
+  await page.getByText("1 events · page 1 of 1").waitFor();
+  await shots(page, "growth-audit");
+
+  // The Email page's button opens the organisation's own mail server settings.
+  await openGrowth(page, "Email");
+  await page.getByRole("button", { name: "Open organisation email settings" }).click();
+  await page.getByTestId("mail-server").waitFor();
 });
