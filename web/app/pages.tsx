@@ -50,6 +50,11 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   hrms: page(() => import("@/hr/hub/HrmsPage")),
   departments: page(() => import("@/hr/departments/DepartmentsPage")),
   designations: page(() => import("@/hr/departments/DesignationsPage")),
+  preboarding: page(() => import("@/hr/preboarding/PreboardingPage")),
+  onboarding: page(() => import("@/hr/onboarding/OnboardingPage")),
+  probation: page(() => import("@/hr/probation/ProbationPage")),
+  offboarding: page(() => import("@/hr/offboarding/OffboardingPage")),
+  alumni: page(() => import("@/hr/alumni/AlumniPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

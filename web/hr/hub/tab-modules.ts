@@ -4,3 +4,8 @@ import { registerHubTab } from "./registry";
 registerHubTab("overview", () => import("../overview/OverviewTab"));
 registerHubTab("employees", () => import("../employees/DirectoryTab"));
 registerHubTab("departments", () => import("../departments/DepartmentsTab"));
+registerHubTab("preboarding", () => import("../preboarding/PreboardingScreen"));
+registerHubTab("onboarding", () => import("../onboarding/OnboardingTab"));
+registerHubTab("probation", () => import("../probation/ProbationTab"));
+registerHubTab("offboarding", () => import("../offboarding/OffboardingTab"));
+registerHubTab("alumni", () => import("../alumni/AlumniTab"));

@@ -1,0 +1,2 @@
+// The `alumni` page.
+export { AlumniPage as default } from "./AlumniViews";

@@ -1,0 +1,2 @@
+// The hub's "Alumni" tab.
+export { AlumniTab as default } from "./AlumniViews";
