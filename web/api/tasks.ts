@@ -6,6 +6,8 @@ export interface ProjectRef {
   name: string;
   ownerId?: string;
   members?: Array<{ id: string; userId: string }>;
+  targetDate?: string | null;
+  isTemplate?: boolean;
 }
 export const getProjects = () => apiRequest<ProjectRef[]>("/projects");
 export const createTaskFromMessage = (body: Record<string, string>) =>

@@ -21,6 +21,7 @@ const date = (v: string | null | undefined) => (v ? formatDate(v.slice(0, 10)) :
 
 export function EmployeeDetail({ id, onBack, drafts }: { id: string; onBack: () => void; drafts: DraftEmployee[] }) {
   const org = useMainStore((s) => s.organisationId);
+  const setView = useMainStore((s) => s.setActiveView);
   const canEdit = usePermission("hrms.employee.edit");
   const seesPay = usePermission("hrms.payroll.view");
   const [editing, setEditing] = useState(false);
@@ -64,6 +65,10 @@ export function EmployeeDetail({ id, onBack, drafts }: { id: string; onBack: () 
             Invite
           </Button>
         ) : null}
+        {/* The full-screen profile, for those whose menu offers no way to the employee pages. */}
+        <Button variant="secondary" onClick={() => setView("employee-detail", { employeeId: e.id })}>
+          Full profile
+        </Button>
         {canEdit ? <Button onClick={() => setEditing(true)}>Edit</Button> : null}
       </div>
       <div className="grid gap-4 lg:grid-cols-2">
