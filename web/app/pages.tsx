@@ -57,6 +57,11 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   probation: page(() => import("@/hr/probation/ProbationPage")),
   offboarding: page(() => import("@/hr/offboarding/OffboardingPage")),
   alumni: page(() => import("@/hr/alumni/AlumniPage")),
+  "my-attendance": page(() => import("@/hr/attendance/MyAttendancePage")),
+  attendance: page(() => import("@/hr/attendance/OverallAttendancePage")),
+  calendar: page(() => import("@/hr/calendar/CalendarPage")),
+  "my-leaves": page(() => import("@/hr/leave/MyLeavesPage")),
+  leaves: page(() => import("@/hr/leave/LeavesPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

@@ -9,3 +9,6 @@ registerHubTab("onboarding", () => import("../onboarding/OnboardingTab"));
 registerHubTab("probation", () => import("../probation/ProbationTab"));
 registerHubTab("offboarding", () => import("../offboarding/OffboardingTab"));
 registerHubTab("alumni", () => import("../alumni/AlumniTab"));
+registerHubTab("attendance", () => import("../attendance/MyAttendance"));
+registerHubTab("calendar", () => import("../calendar/CalendarView"));
+registerHubTab("leave", () => import("../leave/MyLeaves"));
