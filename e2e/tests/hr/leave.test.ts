@@ -96,7 +96,7 @@ test("a request approved by the manager and by HR is marked and upcoming; anothe
   const casual = v.getByTestId("request-card").and(v.locator('[data-status="pending"]')).filter({ hasText: "Casual" });
   await casual.getByRole("button", { name: "Cancel request" }).click();
   await v.getByTestId("request-card").and(v.locator('[data-status="cancelled"]')).filter({ hasText: "Personal errand" }).waitFor();
-  const cancels = (await double.requests("/hrms/leave/requests")).filter((r) => r.path.endsWith("/cancel")).map((r) => r.status);
+  const cancels = (await double.requests()).filter((r) => r.path.startsWith("/hrms/leave/requests/") && r.path.endsWith("/cancel")).map((r) => r.status);
   assert.deepEqual(cancels, [200]);
 });
 
