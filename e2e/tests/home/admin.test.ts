@@ -60,7 +60,10 @@ test("check in, take lunch, clear it, check out: done for today", async () => {
   await card.getByTestId("attendance-status").getByText("Lunch").waitFor({ timeout: 10_000 });
   await card.getByRole("button", { name: "Lunch" }).click();
   // Back at work: the day's status, late once the check-in came after 09:30 on the organisation's clock.
-  await card.getByTestId("attendance-status").getByText(/^(present|late)$/).waitFor({ timeout: 10_000 });
+  await card
+    .getByTestId("attendance-status")
+    .getByText(/^(present|late)$/)
+    .waitFor({ timeout: 10_000 });
   assert.notEqual(await text(page, "checked-in"), "—");
   await card.getByRole("button", { name: "Check out" }).click();
   await card.getByText("Done for today").waitFor({ timeout: 10_000 });
