@@ -106,7 +106,8 @@ test("HR filters, sorts and pages the grid, completes a draft, deactivates and a
   const off = page.locator('[data-testid="page"][data-view="offboarding"]');
   await off.waitFor();
   const initiate = page.getByRole("dialog", { name: "Initiate offboarding" });
-  if (await initiate.count()) assert.match(await initiate.innerText(), /Jonas Weber/);
+  await initiate.waitFor();
+  assert.equal(await initiate.getByTestId("initiate-employee").inputValue(), "e-jonas");
 });
 
 test("a profile shows every filled section; the base salary edited inline keeps the rest of the pay; Message opens the conversation", async () => {
