@@ -1,6 +1,6 @@
 // Dashboard: a period's ten key figures with their change, the discovered / qualification / sent
 // charts, and the ten best prospects with the way to all of them.
-import { useMemo, useState } from "react";
+import { memo, useMemo, useState } from "react";
 import { SeriesChart } from "@/ui/charts/SeriesChart";
 import { Input } from "@/ui/input";
 import { SkeletonRows } from "@/ui/misc";
@@ -58,7 +58,9 @@ export function DashboardView() {
   );
 }
 
-function Kpis({ summary }: { summary: ReturnType<typeof useDashboard>["summary"]["data"] }) {
+// The figures, charts and prospects are memoised: a range change first renders with the previous
+// answers still shown, and only the header needs to change then.
+const Kpis = memo(function Kpis({ summary }: { summary: ReturnType<typeof useDashboard>["summary"]["data"] }) {
   return (
     <ul className="grid grid-cols-2 gap-3 md:grid-cols-3 xl:grid-cols-5" aria-label="Key figures">
       {KPIS.map(([key, label, hint]) => {
@@ -83,11 +85,11 @@ function Kpis({ summary }: { summary: ReturnType<typeof useDashboard>["summary"]
       })}
     </ul>
   );
-}
+});
 
 const short = (d: string) => `${d.slice(8, 10)}/${d.slice(5, 7)}`;
 
-function Charts({ points }: { points: SeriesPoint[] | undefined }) {
+const Charts = memo(function Charts({ points }: { points: SeriesPoint[] | undefined }) {
   if (!points) return <SkeletonRows rows={4} />;
   const labels = points.map((p) => short(p.date));
   const charts = [
@@ -116,9 +118,9 @@ function Charts({ points }: { points: SeriesPoint[] | undefined }) {
       ))}
     </div>
   );
-}
+});
 
-function TopProspects() {
+const TopProspects = memo(function TopProspects() {
   const top = useBestCompanies(10, 75);
   return (
     <div className="rounded-lg border border-border bg-surface p-3">
@@ -151,4 +153,4 @@ function TopProspects() {
       )}
     </div>
   );
-}
+});
