@@ -2,10 +2,10 @@
 import { useEffect, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { Dialog } from "@/ui/dialog";
+import { ActionError, useDialogAction } from "@/ui/dialog-action";
 import { Button } from "@/ui/button";
 import { displayName } from "@/api/users";
 import { useMainStore } from "@/store/main";
-import { friendlyAuthMessage } from "@/api/errors";
 import { createChannel, createDirectChannel } from "./api";
 import { useMe, useOrgMembers } from "./queries";
 import type { Channel } from "./types";
@@ -63,40 +63,27 @@ export function CreateChannelDialog({ open, onOpenChange, onCreated }: { open: b
   const workspaceId = useMainStore((s) => s.activeWorkspaceId);
   const [name, setName] = useState("");
   const [isPrivate, setPrivate] = useState(false);
-  const [error, setError] = useState("");
-  const [busy, setBusy] = useState(false);
+  const { busy, error, run } = useDialogAction(open, "Couldn't create the channel.");
   const { picked, toggle } = usePicks(open);
   useEffect(() => {
     if (!open) {
       setName("");
       setPrivate(false);
-      setError("");
     }
   }, [open]);
-  const submit = async () => {
-    setBusy(true);
-    setError("");
-    try {
+  const submit = () =>
+    run(async () => {
       const c = await createChannel({ name: name.trim(), workspaceId, type: isPrivate ? "private" : "public", memberIds: picked });
       await qc.invalidateQueries({ queryKey: ["channels", org ?? "none"] });
       onOpenChange(false);
       onCreated(c);
-    } catch (e) {
-      setError(friendlyAuthMessage(e, "Couldn't create the channel."));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
   return (
     <Dialog open={open} onOpenChange={onOpenChange} title="Create channel" description="Create a public or private space for your team.">
       <div className="space-y-3 text-sm">
         <ChannelNameFields name={name} onName={setName} isPrivate={isPrivate} onPrivate={setPrivate} />
         <MemberPicks picked={picked} onToggle={toggle} />
-        {error && (
-          <div role="alert" className="text-xs text-error">
-            {error}
-          </div>
-        )}
+        <ActionError text={error} />
         <div className="flex justify-end gap-2">
           <Button variant="secondary" onClick={() => onOpenChange(false)}>
             Cancel
@@ -113,35 +100,20 @@ export function CreateChannelDialog({ open, onOpenChange, onCreated }: { open: b
 export function NewDirectMessageDialog({ open, onOpenChange, onCreated }: { open: boolean; onOpenChange(b: boolean): void; onCreated(c: Channel): void }) {
   const qc = useQueryClient();
   const org = useMainStore((s) => s.organisationId);
-  const [error, setError] = useState("");
-  const [busy, setBusy] = useState(false);
+  const { busy, error, run } = useDialogAction(open, "Couldn't start the conversation.");
   const { picked, toggle } = usePicks(open);
-  useEffect(() => {
-    if (!open) setError("");
-  }, [open]);
-  const submit = async () => {
-    setBusy(true);
-    setError("");
-    try {
+  const submit = () =>
+    run(async () => {
       const c = await createDirectChannel(picked);
       await qc.invalidateQueries({ queryKey: ["channels", org ?? "none"] });
       onOpenChange(false);
       onCreated(c);
-    } catch (e) {
-      setError(friendlyAuthMessage(e, "Couldn't start the conversation."));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
   return (
     <Dialog open={open} onOpenChange={onOpenChange} title="New direct message" description="Choose one or more organisation members.">
       <div className="space-y-3 text-sm">
         <MemberPicks picked={picked} onToggle={toggle} />
-        {error && (
-          <div role="alert" className="text-xs text-error">
-            {error}
-          </div>
-        )}
+        <ActionError text={error} />
         <div className="flex justify-end gap-2">
           <Button variant="secondary" onClick={() => onOpenChange(false)}>
             Cancel

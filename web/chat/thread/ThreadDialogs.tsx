@@ -2,8 +2,8 @@
 import { useEffect, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { Dialog } from "@/ui/dialog";
+import { ActionError, useDialogAction } from "@/ui/dialog-action";
 import { Button } from "@/ui/button";
-import { friendlyAuthMessage } from "@/api/errors";
 import { queryKeys } from "@/api/query";
 import { useMainStore } from "@/store/main";
 import { toast } from "@/store/toasts";
@@ -44,21 +44,12 @@ function usePicked(open: boolean, initial: string[] = []) {
 
 export function AddPeopleDialog(p: { open: boolean; onClose(): void; people: Person[]; onAdd(ids: string[]): Promise<void> }) {
   const { picked, toggle } = usePicked(p.open);
-  const [error, setError] = useState("");
-  const [busy, setBusy] = useState(false);
-  useEffect(() => setError(""), [p.open]);
-  const add = async () => {
-    setBusy(true);
-    setError("");
-    try {
+  const { busy, error, run } = useDialogAction(p.open, "Couldn't update participants.");
+  const add = () =>
+    run(async () => {
       await p.onAdd(picked);
       p.onClose();
-    } catch (e) {
-      setError(friendlyAuthMessage(e, "Couldn't update participants."));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
   return (
     <Dialog
       open={p.open}
@@ -68,11 +59,7 @@ export function AddPeopleDialog(p: { open: boolean; onClose(): void; people: Per
     >
       <div className="space-y-3 text-sm">
         <PeopleList people={p.people} picked={picked} onToggle={toggle} />
-        {error && (
-          <div role="alert" className="text-xs text-error">
-            {error}
-          </div>
-        )}
+        <ActionError text={error} />
         <div className="flex justify-end gap-2">
           <Button variant="secondary" onClick={p.onClose}>
             Cancel
@@ -101,29 +88,20 @@ export function ChannelFromThreadDialog(p: {
   const [name, setName] = useState(p.suggested);
   const [isPrivate, setPrivate] = useState(false);
   const { picked, toggle } = usePicked(p.open, p.preselected);
-  const [error, setError] = useState("");
-  const [busy, setBusy] = useState(false);
+  const { busy, error, run } = useDialogAction(p.open, "Couldn't create the channel.");
   useEffect(() => {
     if (!p.open) return;
     setName(p.suggested);
-    setError("");
   }, [p.open]); // eslint-disable-line react-hooks/exhaustive-deps
-  const create = async () => {
-    setBusy(true);
-    setError("");
-    try {
+  const create = () =>
+    run(async () => {
       const memberIds = [...new Set([...(p.myId ? [p.myId] : []), ...picked])];
       const ch: Channel = await createChannel({ name: name.trim(), workspaceId, type: isPrivate ? "private" : "public", memberIds });
       await qc.invalidateQueries({ queryKey: queryKeys.channels(org) });
       toast.success("Channel #" + ch.name + " created");
       p.onClose();
       setActiveView("channel", { channelId: ch.id });
-    } catch (e) {
-      setError(friendlyAuthMessage(e, "Couldn't create the channel."));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
   return (
     <Dialog
       open={p.open}
@@ -134,11 +112,7 @@ export function ChannelFromThreadDialog(p: {
       <div className="space-y-3 text-sm">
         <ChannelNameFields name={name} onName={setName} isPrivate={isPrivate} onPrivate={setPrivate} />
         <PeopleList people={p.people.filter((x) => x.id !== p.myId).map((x) => ({ id: x.id, name: x.name }))} picked={picked} onToggle={toggle} />
-        {error && (
-          <div role="alert" className="text-xs text-error">
-            {error}
-          </div>
-        )}
+        <ActionError text={error} />
         <div className="flex justify-end gap-2">
           <Button variant="secondary" onClick={p.onClose}>
             Cancel
@@ -153,24 +127,15 @@ export function ChannelFromThreadDialog(p: {
 }
 
 export function ThreadTaskDialog(p: { open: boolean; onClose(): void; task: { title: string; description: string } }) {
-  const [error, setError] = useState("");
-  const [busy, setBusy] = useState(false);
-  useEffect(() => setError(""), [p.open]);
-  const convert = async () => {
-    setBusy(true);
-    setError("");
-    try {
+  const { busy, error, run } = useDialogAction(p.open, "Couldn't create the task.");
+  const convert = () =>
+    run(async () => {
       const project = (await getProjects())[0];
       if (!project) throw new Error("No project to add the task to.");
       await createTask({ projectId: project.id, title: p.task.title, description: p.task.description });
       toast.success("Task created in " + (project.name || "project"));
       p.onClose();
-    } catch (e) {
-      setError(friendlyAuthMessage(e, "Couldn't create the task."));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
   return (
     <Dialog
       open={p.open}
@@ -182,11 +147,7 @@ export function ThreadTaskDialog(p: { open: boolean; onClose(): void; task: { ti
         <div className="rounded border border-border bg-surface-elevated px-2 py-1 font-medium" data-testid="thread-task-title">
           {p.task.title}
         </div>
-        {error && (
-          <div role="alert" className="text-xs text-error">
-            {error}
-          </div>
-        )}
+        <ActionError text={error} />
         <div className="flex justify-end gap-2">
           <Button variant="secondary" onClick={p.onClose}>
             Cancel
