@@ -1,4 +1,5 @@
 // The hub's Projects tab: cards with health, progress and members; health filter and search.
+import { formatDate } from "@/ui/dates";
 import { useState } from "react";
 import { displayName } from "@/api/users";
 import { useMainStore } from "@/store/main";
@@ -112,7 +113,7 @@ export default function MyProjectsPage() {
                         <div className="flex flex-wrap justify-between gap-x-2 text-xs text-text-muted">
                           <span>{progress}%</span>
                           <span className="whitespace-nowrap">
-                            {p.startDate?.slice(0, 10) ?? "—"} → {p.targetDate?.slice(0, 10) ?? "—"}
+                            {formatDate(p.startDate) || "—"} → {formatDate(p.targetDate) || "—"}
                           </span>
                         </div>
                         <div className="flex items-center -space-x-1">

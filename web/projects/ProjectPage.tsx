@@ -1,4 +1,5 @@
 // One project: header, client banner, the four tabs, new task and the task side sheet.
+import { formatDate } from "@/ui/dates";
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { apiRequest } from "@/api/client";
@@ -201,13 +202,13 @@ function ProjectView({ project }: { project: Project }) {
                 <dt className="text-text-muted">Members</dt>
                 <dd>{project.members.length}</dd>
                 <dt className="text-text-muted">Start date</dt>
-                <dd>{project.startDate?.slice(0, 10) ?? "—"}</dd>
+                <dd>{formatDate(project.startDate) || "—"}</dd>
                 <dt className="text-text-muted">Target date</dt>
-                <dd>{project.targetDate?.slice(0, 10) ?? "—"}</dd>
+                <dd>{formatDate(project.targetDate) || "—"}</dd>
                 <dt className="text-text-muted">Created</dt>
-                <dd>{project.createdAt.slice(0, 10)}</dd>
+                <dd>{formatDate(project.createdAt)}</dd>
                 <dt className="text-text-muted">Last updated</dt>
-                <dd>{project.updatedAt.slice(0, 10)}</dd>
+                <dd>{formatDate(project.updatedAt)}</dd>
                 {project.isTemplate && (
                   <>
                     <dt className="text-text-muted">Type</dt>

@@ -1,5 +1,6 @@
 // The projects hub: its header with the four tabs and the stat cards, the side column, Milestones
 // and Files.
+import { formatDate } from "@/ui/dates";
 import { useQueries, useQuery } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
 import { downloadFile, type StoredFile } from "@/files";
@@ -170,7 +171,7 @@ export function SideColumn({ projects, onMilestones }: { projects: Project[]; on
         milestones.length ? (
           milestones.map((m) => (
             <p key={m.id}>
-              {m.name} <span className="text-xs text-text-muted">{m.dueDate?.slice(0, 10) ?? ""}</span>
+              {m.name} <span className="text-xs text-text-muted">{formatDate(m.dueDate)}</span>
             </p>
           ))
         ) : (

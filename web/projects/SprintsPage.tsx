@@ -1,5 +1,6 @@
 // Sprints of all my projects: status filter, stats, the selected sprint's tasks, backlog, board,
 // burndown, velocity and settings, and "Create Sprint".
+import { formatDate } from "@/ui/dates";
 import { useQueries, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { apiRequest } from "@/api/client";
@@ -154,9 +155,9 @@ export default function SprintsPage() {
                   <dt className="text-text-muted">Goal</dt>
                   <dd>{selected.goal || "—"}</dd>
                   <dt className="text-text-muted">Start date</dt>
-                  <dd>{selected.startDate.slice(0, 10)}</dd>
+                  <dd>{formatDate(selected.startDate)}</dd>
                   <dt className="text-text-muted">End date</dt>
-                  <dd>{selected.endDate.slice(0, 10)}</dd>
+                  <dd>{formatDate(selected.endDate)}</dd>
                   <dt className="text-text-muted">Project</dt>
                   <dd>{projectOf(selected)?.name}</dd>
                 </dl>

@@ -1,4 +1,5 @@
 // The timeline's bar card and detail panel.
+import { formatDate } from "@/ui/dates";
 import { useQuery } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
 import { Button } from "@/ui/button";
@@ -23,8 +24,8 @@ export function BarCard({ task, assignee, onDetails, onClose }: { task: Task; as
       </div>
       <dl className="mt-2 grid grid-cols-2 gap-1">
         {row("Assignee", assignee || "—")}
-        {row("Start Date", task.startDate?.slice(0, 10) ?? "—")}
-        {row("Due Date", task.dueDate?.slice(0, 10) ?? "—")}
+        {row("Start Date", formatDate(task.startDate) || "—")}
+        {row("Due Date", formatDate(task.dueDate) || "—")}
         {row("Status", statusLabel(task.status))}
         {row("Progress", `${taskProgress(task, new Date())}%`)}
       </dl>
@@ -72,7 +73,7 @@ export function DetailPanel({
       </div>
       <p className="text-xs text-text-muted">{phase}</p>
       <p className="mt-2">
-        {task.startDate?.slice(0, 10) ?? "—"} → {task.dueDate?.slice(0, 10) ?? "—"}{" "}
+        {formatDate(task.startDate) || "—"} → {formatDate(task.dueDate) || "—"}{" "}
         {due ? <span className={due.includes("overdue") ? "text-red-500" : "text-text-muted"}>{due}</span> : null}
       </p>
       <div className="mt-2 grid grid-cols-2 gap-2">

@@ -35,10 +35,10 @@ test("project cards filter by health and search, and open the project", async ()
   await card("Apollo Launch").waitFor();
   await page.screenshot({ path: `${SHOTS}/my-projects-dark.png` });
 
-  // In a 1280 × 800 window the cards are narrow: a card's dates go below its figure, whole, rather
-  // than running into it and breaking inside a date.
+  // In a 1280 × 800 window the cards are narrow: a card's dates, in the app's one date format, go
+  // below its figure, whole, rather than running into it and breaking inside a date.
   await sizeWindow(page, 1280, 800);
-  const dates = card("Apollo Launch").getByText(/^\d{4}-\d\d-\d\d → \d{4}-\d\d-\d\d$/);
+  const dates = card("Apollo Launch").getByText(/^[A-Z][a-z]{2} \d{1,2}, \d{4} → [A-Z][a-z]{2} \d{1,2}, \d{4}$/);
   await dates.waitFor();
   const figure = await card("Apollo Launch")
     .getByText(/^\d+%$/)
