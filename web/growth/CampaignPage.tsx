@@ -51,6 +51,11 @@ export function CampaignPage({ id }: { id: string }) {
           </p>
         </div>
         <div className="flex flex-wrap gap-2">
+          {c.status !== "COMPLETED" ? (
+            <Button size="sm" variant="secondary" onClick={() => void actions.discover(c)}>
+              Run discovery
+            </Button>
+          ) : null}
           <Button size="sm" variant="secondary" onClick={() => setEditing(true)}>
             Email template
           </Button>

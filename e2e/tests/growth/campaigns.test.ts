@@ -1,12 +1,12 @@
 // A campaign from creation to deletion: created as a draft, its template saved from the default
 // sequence, a batch sent with the companies lacking an address counted, activated, paused and
-// resumed, then deleted after a confirmation naming what goes with it.
+// resumed, a discovery run from its page, then deleted after a confirmation naming what goes with it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
-import { growthApi, MANAGER, openGrowth, shots } from "./support.js";
+import { growthApi, MANAGER, openGrowth, pace, shots } from "./support.js";
 
 useServiceDouble();
 const app = useSignedInApp(MANAGER);
@@ -81,16 +81,24 @@ test("a campaign: created, template saved, a batch with the skipped count, pause
   await page.getByTestId("figure-Status").getByText("ACTIVE").waitFor();
   await shots(page, "campaign");
 
+  await pace({ paceMs: 5 });
+  await page.getByRole("button", { name: "Run discovery" }).click();
+  await page.getByText("Discovery started — watch progress on Discover").waitFor();
+  await page.getByRole("tab", { name: "Overview" }).click();
+  await page.getByRole("table", { name: "Discovery runs" }).getByText("completed").waitFor();
+
   await page.getByRole("button", { name: "← Campaigns" }).click();
-  const contacts = (await growthApi("GET", `/campaigns/${camp.id}`)).stats.contacts;
-  const messages = (await growthApi("GET", `/campaigns/${camp.id}`)).stats.messages;
+  const { stats } = await growthApi("GET", `/campaigns/${camp.id}`);
+  assert.ok(stats.companies > 3, "discovery added companies to the campaign");
   await card.getByRole("button", { name: "Delete" }).click();
   const confirm = page.getByRole("dialog", { name: "Delete campaign" });
   await confirm
-    .getByText(`Delete the campaign "Pune push" with its 3 companies, ${contacts} contacts and ${messages} messages? This cannot be undone.`)
+    .getByText(
+      `Delete the campaign "Pune push" with its ${stats.companies} companies, ${stats.contacts} contacts and ${stats.messages} messages? This cannot be undone.`,
+    )
     .waitFor();
   await confirm.getByRole("button", { name: "Delete" }).click();
-  await page.getByText("Campaign deleted — 3 companies removed").waitFor();
+  await page.getByText(`Campaign deleted — ${stats.companies} companies removed`).waitFor();
   await card.waitFor({ state: "detached" });
   const gone = await growthApi("GET", `/companies/${picked.none[0]}`);
   assert.equal(gone.message ?? gone.error?.message, "Company not found");
