@@ -6,7 +6,8 @@
 // and answers cached, and the reads side by side through the host's bridge. TRACE=1 prints when
 // each read reached the double. Prints figures; never fails on time.
 // curl runs asynchronously: the double answers from this very process, so a synchronous child
-// would wait for a server whose event loop it blocks (the hang of an earlier attempt).
+// would wait forever for a server whose event loop it blocks (the likely hang of an earlier,
+// never committed attempt).
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_hub_bench.mts
 import { execFile } from "node:child_process";
 import { loadavg } from "node:os";
