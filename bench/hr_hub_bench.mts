@@ -3,8 +3,9 @@
 // both queues shown, then a painted frame), each time with nothing cached (the page is reloaded
 // before every opening), against the slowest of the hub's requests alone with curl (goal 1.5×).
 // Beside it: when the hub's code (loaded lazily, page then tab) was in, the same opening with code
-// and answers cached, and the reads side by side through the host's bridge. TRACE=1 prints when
-// each read reached the double. Prints figures; never fails on time.
+// and answers cached, and the reads side by side through the host's bridge. Each opening starts
+// from an idle page; TRACE=1 prints when the hub's page and its overview first showed. Prints
+// figures; never fails on time.
 // curl runs asynchronously: the double answers from this very process, so a synchronous child
 // would wait forever for a server whose event loop it blocks (the likely hang of an earlier,
 // never committed attempt).
@@ -63,7 +64,6 @@ try {
     await page.getByTestId("layout").waitFor({ timeout: 30_000 });
     await quiet();
     const from = seen.length;
-    const startedAt = Date.now();
     // A text, not a function: the TypeScript loader would name the inner functions with a helper
     // the page does not have.
     const openHub = () =>
@@ -80,7 +80,15 @@ try {
           queue("queue-leave", "No pending leave requests.") && queue("queue-corrections", "No pending corrections.");
       };
       const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      await new Promise((r) => requestIdleCallback(r, { timeout: 2000 }));
+      const marks = {};
       const t0 = performance.now();
+      const watch = new MutationObserver(() => {
+        if (!marks.page && document.querySelector('[data-testid="page"][data-view="hrms"]')) marks.page = Math.round(performance.now() - t0);
+        if (!marks.overview && document.querySelector('[data-testid="hr-overview"]')) marks.overview = Math.round(performance.now() - t0);
+      });
+      watch.observe(document.body, { subtree: true, childList: true });
+      window.__hubMarks = marks;
       await window.__corvantaTest.openView("hrms");
       await new Promise((resolve, reject) => {
         if (settled()) return resolve();
@@ -99,6 +107,7 @@ try {
       return performance.now() - t0;
     })()`) as Promise<number>;
     const ms = await openHub();
+    if (process.env.TRACE) console.log("page shown, overview shown:", JSON.stringify(await page.evaluate("window.__hubMarks")));
     codeLoads.push((await page.evaluate("window.__hubCode")) as { files: number; until: number });
     times.push(ms);
     // Again with the hub's code and answers cached: what drawing the overview costs by itself.
@@ -106,16 +115,6 @@ try {
     await page.locator('[data-testid="page"][data-view="home"]').first().waitFor();
     await quiet();
     warm.push(await openHub());
-    if (process.env.TRACE)
-      console.log(
-        seen
-          .slice(from)
-          .filter((x) => !x.path.startsWith("/socket.io"))
-          .map((x) => `${x.t - startedAt} ${x.path}${x.query}`)
-          .join("\n"),
-        "\nsettled",
-        ms.toFixed(0),
-      );
     hubReads = [
       ...new Set(
         seen
