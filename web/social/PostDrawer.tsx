@@ -55,10 +55,12 @@ export function PostDrawer({ post, latest, analytics, onClose }: { post: Post; l
       await refresh();
     }
   };
+  // Nothing to save until something changed: a save makes a new version that needs approval again.
+  const edits = drawerEdits(post, form);
   const save = () =>
     run(async () => {
-      const edits = drawerEdits(post, form);
-      if (edits) await updatePost(post.id, edits);
+      if (!edits) return;
+      await updatePost(post.id, edits);
       toast.success(variant === "scheduled" ? "Saved — the post returned to Drafts for re-approval" : "Draft saved");
       onClose();
     });
@@ -68,7 +70,6 @@ export function PostDrawer({ post, latest, analytics, onClose }: { post: Post; l
       if (!at) return void toast.error("Pick a date & time first");
       if (variant === "draft") {
         // Only real edits are saved first: a save makes a new version, which needs a new approval.
-        const edits = drawerEdits(post, form);
         if (edits) await updatePost(post.id, edits);
         await schedulePost(post.id, at, zone);
         toast.success("Post scheduled");
@@ -141,7 +142,7 @@ export function PostDrawer({ post, latest, analytics, onClose }: { post: Post; l
               Saving creates a new version — the post returns to Drafts and must be re-approved before it can be scheduled again.
             </p>
           ) : null}
-          <Button size="sm" disabled={busy} onClick={() => void save()}>
+          <Button size="sm" disabled={busy || !edits} onClick={() => void save()}>
             {variant === "draft" ? "Save Draft" : "Save"}
           </Button>
         </div>

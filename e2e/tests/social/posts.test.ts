@@ -166,6 +166,8 @@ test("the draft drawer changes networks, campaign, tags and media; an approved p
 
   await openSection(page, "Drafts");
   await page.getByRole("table", { name: "Drafts" }).getByRole("button", { name: "Spring teaser" }).click();
+  // Nothing to save before an edit: a save would make a version that needs approval again.
+  assert.equal(await drawer.getByRole("button", { name: "Save Draft" }).isDisabled(), true);
   await drawer.getByRole("button", { name: "Instagram", exact: true }).click();
   await drawer.getByRole("checkbox", { name: "Northwind Labs LinkedIn" }).uncheck();
   await drawer.getByRole("combobox", { name: "Campaign" }).selectOption({ label: "Webinar Series" });
