@@ -234,4 +234,20 @@ test("templates: a task without a title is refused, the order is kept, and start
   );
   assert.equal(on.json.template.name, "Sales");
   assert.equal((await hana("DELETE", `/hrms/onboarding/templates/${t.json.id}`)).status, 204);
+
+  // A new hire: the checklist the hook opened gives way to the chosen one; once work began, a second start is refused.
+  const hire = await hana("POST", "/hrms/employees", { firstName: "Lior", lastName: "Ben" });
+  const auto = (await hana("GET", "/hrms/onboarding")).json.filter((x: any) => x.employeeId === hire.json.id);
+  assert.deepEqual(
+    auto.map((x: any) => x.sourceType),
+    ["new_hire"],
+  );
+  const chosen = await hana("POST", "/hrms/onboarding", { employeeId: hire.json.id, templateId: "tpl-eng" });
+  assert.equal(chosen.status, 201, chosen.text);
+  assert.deepEqual(
+    (await hana("GET", "/hrms/onboarding")).json.filter((x: any) => x.employeeId === hire.json.id).map((x: any) => x.template?.name),
+    ["Engineering joiner"],
+  );
+  await hana("POST", `/hrms/onboarding/${chosen.json.id}/tasks/${chosen.json.tasks[0].id}/complete`);
+  assert.equal((await hana("POST", "/hrms/onboarding", { employeeId: hire.json.id })).status, 409);
 });

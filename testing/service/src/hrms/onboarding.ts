@@ -235,8 +235,15 @@ export function register(ctx: Ctx): void {
         hrChanged(ctx, c.orgId, "alumni.rehired", alumni.id);
         return res.json({ id: null, skipped: true, employee: { id: fresh.id } }, 201);
       }
-    } else if (instances(d).some((x) => x.employeeId === e!.id && ["pending", "in_progress"].includes(x.status))) {
-      return res.error(409, "This employee already has an onboarding in progress", "CONFLICT");
+    } else {
+      const running = instances(d).filter((x) => x.employeeId === e!.id && ["pending", "in_progress"].includes(x.status));
+      // The checklist the new-hire hook opened a moment ago, untouched, gives way to the one chosen now.
+      const fresh = running.find((x) => x.sourceType === "new_hire" && x.status === "pending" && !x.tasks.some((t) => t.status === "completed"));
+      if (running.length && !fresh) return res.error(409, "This employee already has an onboarding in progress", "CONFLICT");
+      if (fresh) {
+        d.onboarding.splice(d.onboarding.indexOf(fresh), 1);
+        sourceType = "new_hire";
+      }
     }
     const start = isDay(b.startDate) ? b.startDate : (e.joiningDate ?? today(ctx, c.orgId));
     const x = newOnboarding(d, c.orgId, start, { sourceType, employeeId: e.id }, template);
