@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Employee } from "../kit/types";
-import { counted, dayStatus, departmentRates, employeeRows, exportText, periodDays, periodRange, picture, share, trendLabels, workingText } from "./overall";
+import { counted, dayStatus, lateAfter, departmentRates, employeeRows, exportText, periodDays, periodRange, picture, share, trendLabels, workingText } from "./overall";
 import type { AttendanceRecord } from "./rules";
 
 const K = "Asia/Kolkata";
@@ -43,7 +43,7 @@ describe("status of a day", () => {
     ["leave", rec("a", "2026-03-10", { status: "leave" }), false, "On Leave"],
     ["no record, approved leave", undefined, true, "On Leave"],
     ["no record", undefined, false, "Absent"],
-  ])("%s", (_, r, onLeave, want) => expect(dayStatus(r, onLeave, K)).toBe(want));
+  ])("%s", (_, r, onLeave, want) => expect(dayStatus(r, onLeave, lateAfter("2026-03-10", K))).toBe(want));
 
   it("an approved leave covering the day makes On Leave; a pending one does not", () => {
     const p = picture(

@@ -1,13 +1,12 @@
 // Overall Attendance: the period, every employee's status on every day of it, the cards, trend,
 // distribution, department rates, the employee table's filters and working hours, and the export.
-import { addDays, daysBetween, weekStart } from "@/api/timezone";
+import { addDays, daysBetween, wallClockInstant, weekStart } from "@/api/timezone";
 import { toCsv } from "@/files/csv";
 import { departmentName, fullName } from "../kit/records";
 import type { Employee } from "../kit/types";
-import { minutesBetween, minutesOfDay } from "../kit/time";
+import { minutesBetween } from "../kit/time";
 import { dayOfRecord, type AttendanceRecord, type Range } from "./rules";
 
-export const LATE_AFTER = 570;
 export const MAX_DAYS = 62;
 export type DayStatus = "Present" | "Absent" | "Late" | "On Leave";
 export const STATUSES: readonly DayStatus[] = ["Present", "Absent", "On Leave", "Late"];
@@ -45,11 +44,15 @@ export interface LeaveSpan {
   status: string;
 }
 
-export function dayStatus(r: AttendanceRecord | undefined, onLeave: boolean, zone: string | null): DayStatus {
+/** The instant a check-in of the day becomes late: 09:30 on the organisation's clock. */
+export const lateAfter = (day: string, zone: string | null) => wallClockInstant(`${day}T09:30`, zone).getTime() + 59_999;
+
+/** `late` is the instant from which a check-in of that day counts as late (see `lateAfter`). */
+export function dayStatus(r: AttendanceRecord | undefined, onLeave: boolean, late: number): DayStatus {
   if (!r) return onLeave ? "On Leave" : "Absent";
   if (r.status === "absent") return "Absent";
   if (r.status === "on_leave" || r.status === "leave") return "On Leave";
-  if (r.status === "late" || (r.checkInAt && minutesOfDay(new Date(r.checkInAt), zone) > LATE_AFTER)) return "Late";
+  if (r.status === "late" || (r.checkInAt && Date.parse(r.checkInAt) > late)) return "Late";
   return "Present";
 }
 
@@ -80,15 +83,17 @@ export function picture(
   for (const l of leaves)
     if (l.status === "approved" && l.endDate.slice(0, 10) >= first && l.startDate.slice(0, 10) <= last)
       leaveOf.set(l.employeeId, [...(leaveOf.get(l.employeeId) ?? []), l]);
+  // One zone lookup a day, not one a record.
+  const late = days.map((d) => lateAfter(d, zone));
   const statuses = new Map<string, DayStatus[]>();
   const todays = new Map<string, AttendanceRecord | undefined>();
   for (const e of employees) {
     const spans = leaveOf.get(e.id) ?? [];
     statuses.set(
       e.id,
-      days.map((d) => {
-        const onLeave = spans.some((l) => l.startDate.slice(0, 10) <= d && l.endDate.slice(0, 10) >= d);
-        return dayStatus(byKey.get(`${e.id}|${d}`), onLeave, zone);
+      days.map((d, i) => {
+        const onLeave = spans.length > 0 && spans.some((l) => l.startDate.slice(0, 10) <= d && l.endDate.slice(0, 10) >= d);
+        return dayStatus(byKey.get(`${e.id}|${d}`), onLeave, late[i]!);
       }),
     );
     todays.set(e.id, byKey.get(`${e.id}|${last}`));
