@@ -58,10 +58,17 @@ try {
   await page.getByRole("button", { name: "My Attendance", exact: true }).first().click();
   const v = page.locator('[data-testid="page"][data-view="my-attendance"]');
   await v.getByRole("button", { name: "Punch Out" }).waitFor({ timeout: 30_000 });
-  await v.getByLabel("Row Per Page").or(v.getByLabel("Rows per page")).selectOption("50");
   await v.getByLabel("From").fill(plusDays(today, -365));
-  await v.getByTestId("history-row").nth(49).waitFor({ timeout: 30_000 });
-  const records = await v.getByText(/of \d+ entries/).innerText();
+  await v.getByTestId("pager").getByLabel("Rows per page").selectOption("50");
+  const count = v.getByText(/of \d+ entries/);
+  await count
+    .filter({ hasText: /of 36\d entries/ })
+    .waitFor({ timeout: 30_000 })
+    .catch(async () => {
+      throw new Error(`the year did not load: ${await count.innerText()}`);
+    });
+  await v.getByTestId("history-row").nth(49).waitFor();
+  const records = `${await count.innerText()}, ${await v.getByTestId("history-row").count()} rows shown`;
 
   const cdp = await page.context().newCDPSession(page);
   await cdp.send("Performance.enable");

@@ -1,7 +1,7 @@
 // "My Attendance": the greeting card with the clock, production ring and punch buttons, the four
 // figure cards, today's summary and timeline, and the attendance history with its report. One clock
 // ticks each second and every live figure is recomputed from the fetched records (no polling).
-import { useEffect, useMemo, useState } from "react";
+import { memo, useMemo, useState, useSyncExternalStore } from "react";
 import { useMutation, useQuery } from "@tanstack/react-query";
 import { ArrowDown, ArrowUp } from "lucide-react";
 import { errorMessage } from "@/api/errors";
@@ -66,15 +66,35 @@ const PRESENCE: Array<[string, string]> = [
   ["out_of_office", "OOO"],
 ];
 const pad2 = (n: number) => String(n).padStart(2, "0");
+// Closed days do not depend on the time.
+const NEVER = new Date(0);
 
-/** The clock: one tick a second for every live figure of the page. */
+// One clock for every live figure: a single interval while anything listens, each second telling
+// only the pieces that show live figures (the history table is not drawn again for it).
+const clockListeners = new Set<() => void>();
+let clockNow = new Date();
+let clockTimer: number | undefined;
+function subscribeClock(fn: () => void): () => void {
+  clockListeners.add(fn);
+  if (clockTimer === undefined) {
+    clockNow = new Date();
+    clockTimer = window.setInterval(() => {
+      clockNow = new Date();
+      clockListeners.forEach((l) => l());
+    }, 1000);
+  }
+  return () => {
+    clockListeners.delete(fn);
+    if (!clockListeners.size && clockTimer !== undefined) {
+      window.clearInterval(clockTimer);
+      clockTimer = undefined;
+    }
+  };
+}
+
+/** The clock: one tick a second, shared by the live figures of the page. */
 export function useSecondClock(): Date {
-  const [now, setNow] = useState(() => new Date());
-  useEffect(() => {
-    const t = window.setInterval(() => setNow(new Date()), 1000);
-    return () => window.clearInterval(t);
-  }, []);
-  return now;
+  return useSyncExternalStore(subscribeClock, () => clockNow);
 }
 
 export default function MyAttendance() {
@@ -94,7 +114,8 @@ export default function MyAttendance() {
 function Attendance({ employeeId, name }: { employeeId: string; name: string }) {
   const org = useOrg();
   const zone = getDisplayTimeZone();
-  const now = useSecondClock();
+  // Read once a render: the live figures take the clock themselves.
+  const now = new Date();
   const today = dayIn(now, zone);
   const user = useQuery({ queryKey: queryKeys.me, queryFn: getMe, staleTime: 60_000 });
   const displayName = user.data ? userName(user.data, "") : name;
@@ -118,7 +139,6 @@ function Attendance({ employeeId, name }: { employeeId: string; name: string }) 
   if (records.isPending || recent.isPending) return <Spinner />;
   return (
     <AttendanceBody
-      now={now}
       today={today}
       zone={zone}
       displayName={displayName}
@@ -136,7 +156,6 @@ function Attendance({ employeeId, name }: { employeeId: string; name: string }) 
 }
 
 export function AttendanceBody({
-  now,
   today,
   zone,
   displayName,
@@ -147,7 +166,6 @@ export function AttendanceBody({
   onPreset,
   onCustom,
 }: {
-  now: Date;
   today: string;
   zone: string | null;
   displayName: string;
@@ -158,6 +176,17 @@ export function AttendanceBody({
   onPreset(p: string): void;
   onCustom(r: Range): void;
 }) {
+  return (
+    <div className="space-y-6" data-testid="my-attendance">
+      <LiveFigures today={today} zone={zone} displayName={displayName} recent={recent} />
+      <History records={records} today={today} range={range} preset={preset} onPreset={onPreset} onCustom={onCustom} />
+    </div>
+  );
+}
+
+/** Everything that moves with the clock: greeting card, figure cards, day summary and timeline. */
+function LiveFigures({ today, zone, displayName, recent }: { today: string; zone: string | null; displayName: string; recent: AttendanceRecord[] }) {
+  const now = useSecondClock();
   const todayRec = recent.find((r) => dayOfRecord(r) === today);
   const production = todayRec ? productionMinutes(todayRec, today, now) : 0;
   const cards = figureCards(recent, today, now);
@@ -166,7 +195,7 @@ export function AttendanceBody({
   const hour = calendarParts(now, zone).hour;
   const clock = formatClock(now, zone);
   return (
-    <div className="space-y-6" data-testid="my-attendance">
+    <>
       <div className="grid gap-4 xl:grid-cols-[minmax(0,22rem)_1fr]">
         <GreetingCard now={now} clock={clock} greetingText={greeting(hour, displayName)} rec={todayRec} production={production} />
         <div className="grid grid-cols-2 gap-4">
@@ -227,8 +256,7 @@ export function AttendanceBody({
           ))}
         </div>
       </section>
-      <History records={records} now={now} today={today} range={range} preset={preset} onPreset={onPreset} onCustom={onCustom} />
-    </div>
+    </>
   );
 }
 
@@ -338,9 +366,8 @@ function GreetingCard({
   );
 }
 
-function History({
+const History = memo(function History({
   records,
-  now,
   today,
   range,
   preset,
@@ -348,7 +375,6 @@ function History({
   onCustom,
 }: {
   records: AttendanceRecord[];
-  now: Date;
   today: string;
   range: Range;
   preset: string;
@@ -372,7 +398,7 @@ function History({
       setPage(1);
     };
   async function report() {
-    const saved = await saveCsv(reportText(rows, today, now), reportName(range));
+    const saved = await saveCsv(reportText(rows, today, new Date()), reportName(range));
     if (saved) toast.success("Report saved");
   }
   return (
@@ -453,8 +479,14 @@ function History({
                   <StatusBadge status={statusLabel(r.status)} />
                 </td>
                 <td className="px-3 py-2">{r.checkOutAt ? formatTime(r.checkOutAt) : "—"}</td>
-                <td className="px-3 py-2 tabular-nums">{overtimeCell(productionMinutes(r, today, now))}</td>
-                <td className="px-3 py-2 tabular-nums">{productionCell(r, today, now)}</td>
+                {dayOfRecord(r) === today && isOpen(r) ? (
+                  <LiveCells r={r} today={today} />
+                ) : (
+                  <>
+                    <td className="px-3 py-2 tabular-nums">{overtimeCell(productionMinutes(r, today, NEVER))}</td>
+                    <td className="px-3 py-2 tabular-nums">{productionCell(r, today, NEVER)}</td>
+                  </>
+                )}
                 <td className="px-3 py-2 text-right">
                   {mayCorrect && dayOfRecord(r) !== today ? (
                     <Button size="sm" variant="ghost" onClick={() => setCorrecting(r)}>
@@ -481,6 +513,17 @@ function History({
       </div>
       {correcting ? <CorrectionDialog rec={correcting} onClose={() => setCorrecting(null)} /> : null}
     </section>
+  );
+});
+
+/** Today's open row: its overtime and production follow the clock. */
+function LiveCells({ r, today }: { r: AttendanceRecord; today: string }) {
+  const now = useSecondClock();
+  return (
+    <>
+      <td className="px-3 py-2 tabular-nums">{overtimeCell(productionMinutes(r, today, now))}</td>
+      <td className="px-3 py-2 tabular-nums">{productionCell(r, today, now)}</td>
+    </>
   );
 }
 

@@ -1,6 +1,19 @@
 import { describe, expect, it } from "vitest";
 import type { Employee } from "../kit/types";
-import { counted, dayStatus, lateAfter, departmentRates, employeeRows, exportText, periodDays, periodRange, picture, share, trendLabels, workingText } from "./overall";
+import {
+  counted,
+  dayStatus,
+  lateAfter,
+  departmentRates,
+  employeeRows,
+  exportText,
+  periodDays,
+  periodRange,
+  picture,
+  share,
+  trendLabels,
+  workingText,
+} from "./overall";
 import type { AttendanceRecord } from "./rules";
 
 const K = "Asia/Kolkata";
