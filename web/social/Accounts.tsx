@@ -2,9 +2,6 @@
 // connection in the browser, and the choice of accounts when the browser hands a connection back.
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { queryKeys } from "@/api/query";
-import { getOrganisations } from "@/api/orgs";
-import { switchOrganisation } from "@/shell/org-switch";
 import { isNativeHost } from "@/native/ipc";
 import { openExternal } from "@/native/opener";
 import { useMainStore } from "@/store/main";
@@ -15,7 +12,7 @@ import { useMemberContext } from "@/shell/member-context";
 import { mayAct } from "./access";
 import { abandonConnect, confirmConnect, disconnectAccount, getCandidates, startConnect, type Account } from "./api";
 import { Avatar, ListState, NetworkBadge, Section, cardClass, fieldClass } from "./bits";
-import { CATALOGUE, CONNECTION_GUIDE, CONNECT_NOTICE, connectOffer } from "./catalogue";
+import { CATALOGUE, CONNECT_NOTICE, connectOffer } from "./catalogue";
 import { accountHealth, accountTypeText, network, plural, relativeTime } from "./format";
 import { socialKey, useAccounts, useOrg, useProviders, useRefresh } from "./queries";
 
@@ -207,47 +204,6 @@ function AccountRow({ a, manage }: { a: Account; manage: boolean }) {
   );
 }
 
-/** The member's organisations: accounts are linked per organisation, so the screen can move to another's. */
-function OrganisationSelect() {
-  const current = useOrg();
-  const orgs = useQuery({ queryKey: queryKeys.organisations, queryFn: getOrganisations, staleTime: 60_000 });
-  const list = orgs.data ?? [];
-  if (list.length < 2) return null;
-  const move = (id: string) => {
-    if (!switchOrganisation(id)) return;
-    // Switching opens the new organisation's home; the member asked for its social accounts.
-    const store = useMainStore.getState();
-    store.setActiveView("social");
-    store.setSocialTab("accounts");
-  };
-  return (
-    <select aria-label="Organisation" className={`${fieldClass} w-52`} value={current ?? ""} onChange={(e) => move(e.target.value)}>
-      {list.map((o) => (
-        <option key={o.id} value={o.id}>
-          {o.name}
-        </option>
-      ))}
-    </select>
-  );
-}
-
-function ConnectionGuide({ onClose }: { onClose(): void }) {
-  return (
-    <Dialog open onOpenChange={(o) => !o && onClose()} title="Connection Guide" description="Linking a business account takes a minute:">
-      <ol className="list-decimal space-y-2 pl-5 text-sm text-text-secondary">
-        {CONNECTION_GUIDE.map((step) => (
-          <li key={step}>{step}</li>
-        ))}
-      </ol>
-      <div className="mt-4 flex justify-end">
-        <Button size="sm" onClick={onClose}>
-          Close
-        </Button>
-      </div>
-    </Dialog>
-  );
-}
-
 export default function Accounts() {
   const member = useMemberContext()?.member;
   const manage = mayAct(member, "social.account.manage");
@@ -256,7 +212,6 @@ export default function Accounts() {
   const [net, setNet] = useState("");
   const [status, setStatus] = useState("");
   const [search, setSearch] = useState("");
-  const [guide, setGuide] = useState(false);
   const all = accounts.data ?? [];
   const q = search.trim().toLowerCase();
   const shown = all.filter(
@@ -269,15 +224,9 @@ export default function Accounts() {
     <Section
       title="Social Accounts"
       actions={
-        <div className="flex flex-wrap items-center gap-2">
-          <OrganisationSelect />
-          <Button variant="ghost" size="sm" onClick={() => setGuide(true)}>
-            View Connection Guide
-          </Button>
-          <Button variant="secondary" size="sm" onClick={() => void accounts.refetch()}>
-            Refresh status
-          </Button>
-        </div>
+        <Button variant="secondary" size="sm" onClick={() => void accounts.refetch()}>
+          Refresh status
+        </Button>
       }
     >
       {manage ? <Catalogue /> : null}
@@ -313,7 +262,6 @@ export default function Accounts() {
         </ListState>
       </div>
       {token && manage ? <ChooseAccounts key={token} token={token} /> : null}
-      {guide ? <ConnectionGuide onClose={() => setGuide(false)} /> : null}
     </Section>
   );
 }

@@ -1,6 +1,6 @@
 // The approval queue: tabs by decision, filters, decisions one by one or in bulk, and the detail
 // panel with the post, its workflow steps and the review thread.
-import { useRef, useState } from "react";
+import { useState } from "react";
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import { copyText } from "@/native/clipboard";
 import { useMemberContext } from "@/shell/member-context";
@@ -9,23 +9,10 @@ import { Button } from "@/ui/button";
 import { formatDateTime } from "@/ui/dates";
 import { mayAct } from "./access";
 import { commentOnApproval, decide, type Approval, type ApprovalStatus } from "./api";
-import { usePersistedValue } from "@/native/db/persisted";
-import {
-  activeFilters,
-  allTags,
-  approvalRows,
-  bulkResult,
-  mergeApprovals,
-  NO_FILTERS,
-  TABS,
-  withTag,
-  withoutTag,
-  type ApprovalFilters,
-  type ReviewTags,
-} from "./approvals";
+import { approvalRows, bulkResult, mergeApprovals, NO_FILTERS, TABS, type ApprovalFilters } from "./approvals";
 import { ListState, NetworkBadge, StatusPill, cardClass, fieldClass } from "./bits";
 import { captionOf, displayTitle, network, platformsOf } from "./format";
-import { useApprovalHistory, useCampaigns, useMemberNames, useOrg, usePendingApprovals, useRefresh } from "./queries";
+import { useApprovalHistory, useCampaigns, useMemberNames, usePendingApprovals, useRefresh } from "./queries";
 
 type Decision = "approve" | "reject" | "request-changes";
 
@@ -60,16 +47,12 @@ function Detail({
   count,
   move,
   act,
-  tags,
-  setTags,
 }: {
   a: Approval;
   index: number;
   count: number;
   move(by: number): void;
   act(a: Approval, d: Decision, note?: string): Promise<void>;
-  tags: string[];
-  setTags(change: (all: ReviewTags) => ReviewTags): void;
 }) {
   const member = useMemberContext()?.member;
   const refresh = useRefresh();
@@ -78,11 +61,6 @@ function Detail({
   const [note, setNote] = useState("");
   const [comment, setComment] = useState("");
   const [comments, setComments] = useState(a.comments ?? []);
-  const [tagText, setTagText] = useState<string | null>(null);
-  const addTag = () => {
-    if (tagText !== null) setTags((all) => withTag(all, a.postId, tagText));
-    setTagText(null);
-  };
   const p = a.post;
   const v = p?.versions?.[0];
   const pending = a.status === "pending" && !!p;
@@ -117,41 +95,6 @@ function Detail({
           </h3>
           <p className="whitespace-pre-wrap text-sm">{v?.caption}</p>
           {v?.hashtags?.length ? <p className="text-xs text-primary">{v.hashtags.map((h) => `#${h}`).join(" ")}</p> : null}
-          <div className="flex flex-wrap items-center gap-1" aria-label="Tags" role="group">
-            {tags.map((t) => (
-              <button
-                key={t}
-                type="button"
-                aria-label={`Remove tag ${t}`}
-                title="Remove tag"
-                className="rounded-full bg-surface-elevated px-2 text-xs text-text-secondary hover:text-text"
-                onClick={() => setTags((all) => withoutTag(all, a.postId, t))}
-              >
-                {t} ×
-              </button>
-            ))}
-            {tagText === null ? (
-              <Button size="sm" variant="ghost" onClick={() => setTagText("")}>
-                + Add Tag
-              </Button>
-            ) : (
-              <input
-                autoFocus
-                aria-label="New tag"
-                placeholder="Tag"
-                className={`${fieldClass} h-7 w-28`}
-                value={tagText}
-                onChange={(e) => setTagText(e.target.value)}
-                onBlur={addTag}
-                onKeyDown={(e) => {
-                  if (e.key === "Enter") {
-                    e.preventDefault();
-                    addTag();
-                  } else if (e.key === "Escape") setTagText(null);
-                }}
-              />
-            )}
-          </div>
           <div className="flex flex-wrap gap-1">
             {platformsOf(p).map((x) => (
               <NetworkBadge key={x} provider={x} />
@@ -241,18 +184,11 @@ export default function Approvals() {
   const campaigns = useCampaigns();
   const [tab, setTab] = useState<ApprovalStatus | "all">(approver ? "pending" : "all");
   const [filters, setFilters] = useState<ApprovalFilters>(NO_FILTERS);
-  const [showFilters, setShowFilters] = useState(false);
-  // The reviewer's own tags, kept on this device for this organisation.
-  const org = useOrg();
-  const [tags, saveTags] = usePersistedValue<ReviewTags>("social.reviewTags", {}, { userId: member?.id, organisationId: org ?? undefined });
-  const tagsRef = useRef(tags);
-  tagsRef.current = tags;
-  const setTags = (change: (all: ReviewTags) => ReviewTags) => saveTags(change(tagsRef.current));
   const [newestFirst, setNewestFirst] = useState(true);
   const [selected, setSelected] = useState<string[]>([]);
   const [open, setOpen] = useState<string | null>(null);
   const all = mergeApprovals(pendingQ.data ?? [], historyQ.data ?? []);
-  const rows = approvalRows(all, tab, filters, newestFirst, tags);
+  const rows = approvalRows(all, tab, filters, newestFirst);
   const tabs = TABS.filter((t) => t.id !== "pending" || approver);
   const count = (id: ApprovalStatus | "all") => approvalRows(all, id, NO_FILTERS, true).length;
   const current = rows.findIndex((a) => a.id === open);
@@ -298,6 +234,38 @@ export default function Approvals() {
         ))}
       </div>
       <div className="flex flex-wrap gap-2">
+        <select aria-label="Network" className={`${fieldClass} w-40`} value={filters.network} onChange={(e) => setF({ network: e.target.value })}>
+          <option value="">All networks</option>
+          {[...new Set(all.flatMap((a) => (a.post ? platformsOf(a.post) : [])))].map((n) => (
+            <option key={n} value={n}>
+              {network(n).label}
+            </option>
+          ))}
+        </select>
+        <select aria-label="Campaign" className={`${fieldClass} w-40`} value={filters.campaign} onChange={(e) => setF({ campaign: e.target.value })}>
+          <option value="">All campaigns</option>
+          {(campaigns.data ?? []).map((c) => (
+            <option key={c.id} value={c.id}>
+              {c.name}
+            </option>
+          ))}
+        </select>
+        <select aria-label="Creator" className={`${fieldClass} w-40`} value={filters.creator} onChange={(e) => setF({ creator: e.target.value })}>
+          <option value="">Any creator</option>
+          {people.map((id) => (
+            <option key={id} value={id}>
+              {name(id)}
+            </option>
+          ))}
+        </select>
+        <select aria-label="Approver" className={`${fieldClass} w-40`} value={filters.approver} onChange={(e) => setF({ approver: e.target.value })}>
+          <option value="">Any approver</option>
+          {people.map((id) => (
+            <option key={id} value={id}>
+              {name(id)}
+            </option>
+          ))}
+        </select>
         <input
           aria-label="Search approvals"
           placeholder="Search title or caption"
@@ -308,57 +276,7 @@ export default function Approvals() {
         <Button size="sm" variant="ghost" onClick={() => setNewestFirst((n) => !n)}>
           {newestFirst ? "Newest first" : "Oldest first"}
         </Button>
-        <Button size="sm" variant="secondary" aria-expanded={showFilters} onClick={() => setShowFilters((x) => !x)}>
-          Filter{activeFilters(filters) ? ` (${activeFilters(filters)})` : ""}
-        </Button>
       </div>
-      {showFilters ? (
-        <div className="flex flex-wrap gap-2" role="group" aria-label="Filters">
-          <select aria-label="Network" className={`${fieldClass} w-40`} value={filters.network} onChange={(e) => setF({ network: e.target.value })}>
-            <option value="">All networks</option>
-            {[...new Set(all.flatMap((a) => (a.post ? platformsOf(a.post) : [])))].map((n) => (
-              <option key={n} value={n}>
-                {network(n).label}
-              </option>
-            ))}
-          </select>
-          <select aria-label="Campaign" className={`${fieldClass} w-40`} value={filters.campaign} onChange={(e) => setF({ campaign: e.target.value })}>
-            <option value="">All campaigns</option>
-            {(campaigns.data ?? []).map((c) => (
-              <option key={c.id} value={c.id}>
-                {c.name}
-              </option>
-            ))}
-          </select>
-          <select aria-label="Creator" className={`${fieldClass} w-40`} value={filters.creator} onChange={(e) => setF({ creator: e.target.value })}>
-            <option value="">Any creator</option>
-            {people.map((id) => (
-              <option key={id} value={id}>
-                {name(id)}
-              </option>
-            ))}
-          </select>
-          <select aria-label="Approver" className={`${fieldClass} w-40`} value={filters.approver} onChange={(e) => setF({ approver: e.target.value })}>
-            <option value="">Any approver</option>
-            {people.map((id) => (
-              <option key={id} value={id}>
-                {name(id)}
-              </option>
-            ))}
-          </select>
-          <select aria-label="Tag" className={`${fieldClass} w-40`} value={filters.tag} onChange={(e) => setF({ tag: e.target.value })}>
-            <option value="">Any tag</option>
-            {allTags(tags).map((t) => (
-              <option key={t} value={t}>
-                {t}
-              </option>
-            ))}
-          </select>
-          <Button size="sm" variant="ghost" disabled={!activeFilters(filters)} onClick={() => setFilters((f) => ({ ...NO_FILTERS, search: f.search }))}>
-            Clear filters
-          </Button>
-        </div>
-      ) : null}
       <div className="flex flex-wrap items-center gap-2">
         {mayAct(member, "social.post.approve") ? (
           <Button size="sm" variant="secondary" onClick={() => void bulk("approve")}>
@@ -394,14 +312,7 @@ export default function Approvals() {
                     onChange={(e) => setSelected((s) => (e.target.checked ? [...s, a.id] : s.filter((x) => x !== a.id)))}
                   />
                   <button type="button" className="min-w-0 flex-1 text-left" onClick={() => setOpen(a.id)}>
-                    <p className="truncate text-sm font-medium">
-                      {a.post ? displayTitle(a.post) : "Deleted post"}
-                      {(tags[a.postId] ?? []).map((t) => (
-                        <span key={t} data-testid="review-tag" className="ml-1 rounded-full bg-surface-elevated px-1.5 text-xs font-normal text-text-secondary">
-                          {t}
-                        </span>
-                      ))}
-                    </p>
+                    <p className="truncate text-sm font-medium">{a.post ? displayTitle(a.post) : "Deleted post"}</p>
                     <p className="truncate text-xs text-text-muted">
                       v{a.version} · {name(a.post?.ownerId)} · {formatDateTime(a.createdAt)}
                       {a.post ? ` · ${captionOf(a.post).slice(0, 80)}` : ""}
@@ -421,8 +332,6 @@ export default function Approvals() {
             count={rows.length}
             move={(by) => setOpen(rows[current + by]?.id ?? open)}
             act={act}
-            tags={tags[rows[current]!.postId] ?? []}
-            setTags={setTags}
           />
         ) : null}
       </div>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Approval, Post } from "./api";
-import { activeFilters, allTags, approvalRows, bulkResult, mergeApprovals, NO_FILTERS, withTag, withoutTag } from "./approvals";
+import { approvalRows, bulkResult, mergeApprovals, NO_FILTERS } from "./approvals";
 
 const post = (id: string, p: Partial<Post> = {}): Post => ({
   id,
@@ -44,32 +44,13 @@ describe("approval rows", () => {
     ["approver from the post", "all", { ...NO_FILTERS, approver: "r1" }, true, ["c"]],
     ["search in title", "all", { ...NO_FILTERS, search: "LAUNCH" }, true, ["b"]],
     ["search in caption", "all", { ...NO_FILTERS, search: "caption of p3" }, true, ["c"]],
-    ["a reviewer's tag", "all", { ...NO_FILTERS, tag: "legal" }, true, ["c", "b"]],
   ] as const)("%s", (_, tab, filters, newest, ids) => {
-    expect(approvalRows([A, B, C], tab, filters, newest, { p2: ["legal"], p3: ["urgent", "legal"] }).map((a) => a.id)).toEqual(ids);
+    expect(approvalRows([A, B, C], tab, filters, newest).map((a) => a.id)).toEqual(ids);
   });
   it("reports a bulk decision by what failed", () => {
     const ok = { status: "fulfilled", value: 1 } as const;
     const bad = { status: "rejected", reason: new Error("409") } as const;
     expect(bulkResult([ok, ok])).toEqual({ ok: true, text: "2 post(s) updated" });
     expect(bulkResult([ok, bad])).toEqual({ ok: false, text: "1 action(s) failed" });
-  });
-});
-
-describe("a reviewer's tags", () => {
-  it.each([
-    ["trimmed, without the leading #", {}, " #legal ", { p1: ["legal"] }],
-    ["once", { p1: ["legal"] }, "legal", { p1: ["legal"] }],
-    ["added after the others", { p1: ["legal"] }, "Eilig", { p1: ["legal", "Eilig"] }],
-    ["nothing for an empty tag", { p1: ["legal"] }, " # ", { p1: ["legal"] }],
-  ])("%s", (_, before, typed, after) => expect(withTag(before, "p1", typed)).toEqual(after));
-  it("removes a tag, and the post with its last one", () => {
-    expect(withoutTag({ p1: ["a", "b"], p2: ["c"] }, "p1", "a")).toEqual({ p1: ["b"], p2: ["c"] });
-    expect(withoutTag({ p1: ["a"], p2: ["c"] }, "p1", "a")).toEqual({ p2: ["c"] });
-  });
-  it("lists every tag once for the filter and counts the set filters", () => {
-    expect(allTags({ p1: ["b", "a"], p2: ["a"] })).toEqual(["a", "b"]);
-    expect(activeFilters({ ...NO_FILTERS, search: "x" })).toBe(0);
-    expect(activeFilters({ ...NO_FILTERS, network: "x", tag: "legal" })).toBe(2);
   });
 });

@@ -1,6 +1,5 @@
 // The approval queue's rows: the pending queue and the history merged, filtered and sorted.
 import type { Approval, ApprovalStatus } from "./api";
-import { cleanTag } from "./drawer";
 import { captionOf, displayTitle, platformsOf } from "./format";
 
 export const TABS: Array<{ id: ApprovalStatus | "all"; label: string }> = [
@@ -22,36 +21,11 @@ export interface ApprovalFilters {
   campaign: string;
   creator: string;
   approver: string;
-  /** A reviewer's tag on the post. */
-  tag: string;
   search: string;
 }
-export const NO_FILTERS: ApprovalFilters = { network: "", campaign: "", creator: "", approver: "", tag: "", search: "" };
+export const NO_FILTERS: ApprovalFilters = { network: "", campaign: "", creator: "", approver: "", search: "" };
 
-/** How many of the "Filter" panel's choices are set (the search box stays in view and is not counted). */
-export const activeFilters = (f: ApprovalFilters) => (["network", "campaign", "creator", "approver", "tag"] as const).filter((k) => f[k]).length;
-
-/** A reviewer's own tags on posts under review, by post id. */
-export type ReviewTags = Record<string, string[]>;
-
-/** The typed tag added to the post's tags: trimmed, without a leading "#", once; nothing for an empty one. */
-export function withTag(tags: ReviewTags, postId: string, typed: string): ReviewTags {
-  const t = cleanTag(typed);
-  const had = tags[postId] ?? [];
-  return !t || had.includes(t) ? tags : { ...tags, [postId]: [...had, t] };
-}
-
-export function withoutTag(tags: ReviewTags, postId: string, tag: string): ReviewTags {
-  const left = (tags[postId] ?? []).filter((t) => t !== tag);
-  const rest = { ...tags };
-  delete rest[postId];
-  return left.length ? { ...rest, [postId]: left } : rest;
-}
-
-/** Every tag in use, sorted, for the filter. */
-export const allTags = (tags: ReviewTags) => [...new Set(Object.values(tags).flat())].sort((a, b) => a.localeCompare(b));
-
-export function approvalRows(all: Approval[], tab: ApprovalStatus | "all", f: ApprovalFilters, newestFirst: boolean, tags: ReviewTags = {}): Approval[] {
+export function approvalRows(all: Approval[], tab: ApprovalStatus | "all", f: ApprovalFilters, newestFirst: boolean): Approval[] {
   const q = f.search.trim().toLowerCase();
   return all
     .filter((a) => tab === "all" || a.status === tab)
@@ -61,7 +35,6 @@ export function approvalRows(all: Approval[], tab: ApprovalStatus | "all", f: Ap
       if (f.campaign && p?.campaignId !== f.campaign) return false;
       if (f.creator && p?.ownerId !== f.creator) return false;
       if (f.approver && (p?.reviewerId ?? a.reviewerId) !== f.approver) return false;
-      if (f.tag && !(tags[a.postId] ?? []).includes(f.tag)) return false;
       if (q && !(p && (displayTitle(p).toLowerCase().includes(q) || captionOf(p).toLowerCase().includes(q)))) return false;
       return true;
     })

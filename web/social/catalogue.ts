@@ -83,12 +83,3 @@ export function connectOffer(entry: CatalogueEntry, providers: Array<{ provider:
 }
 
 export const CONNECT_NOTICE = "Finish connecting in your browser — you'll be brought back to the app.";
-
-/** "View Connection Guide": how an account gets linked, in the order the member meets each step. */
-export const CONNECTION_GUIDE = [
-  "Pick a platform under “Link a New Platform” and choose its connect button. Platforms whose sign-in is not set up on this deployment cannot be connected yet.",
-  "Sign in to the network in your browser and allow access for the accounts your organisation manages.",
-  "Back in the app, choose which of the accounts the network returned to link, then connect them.",
-  "When an account shows “Re-auth Needed”, use “Re-authenticate” to sign in again; its posts keep their history.",
-  "Accounts belong to the organisation shown at the top of this screen: switch organisation to link accounts there.",
-] as const;

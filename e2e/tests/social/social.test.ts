@@ -122,23 +122,6 @@ test("connecting Facebook pages through the browser, renewing the expired X acco
   assert.equal(await page.getByRole("dialog", { name: "Choose accounts to connect" }).count(), 0);
 });
 
-test("an owner of two organisations reads the connection guide and moves the accounts screen to the other organisation", async () => {
-  const { page } = await signedIn("ada@corvanta.test");
-  await openSection(page, "Social Accounts");
-  await page.getByText("No accounts connected yet — pick a platform above.").waitFor();
-  await page.getByRole("button", { name: "View Connection Guide" }).click();
-  const guide = page.getByRole("dialog", { name: "Connection Guide" });
-  await guide.getByText(/^Sign in to the network in your browser/).waitFor();
-  await shots(page, "connection-guide");
-  await guide.getByRole("button", { name: "Close", exact: true }).last().click();
-  await guide.waitFor({ state: "detached" });
-  const orgs = page.getByRole("combobox", { name: "Organisation" });
-  await orgs.selectOption({ label: "Northwind Labs" });
-  // Still the accounts screen, now of Northwind Labs.
-  await page.getByRole("list", { name: "Connected accounts" }).getByText("Northwind Community").waitFor();
-  assert.equal(await orgs.inputValue(), NORTHWIND);
-});
-
 test("a post for two Facebook pages and LinkedIn with two library media goes through review twice", async () => {
   const sofia = await signedIn(SOFIA);
   const page = sofia.page;
@@ -201,11 +184,6 @@ test("a post for two Facebook pages and LinkedIn with two library media goes thr
   await queue.getByRole("button", { name: /^Spring release/ }).click();
   const details = arlo.page.getByRole("complementary", { name: "Approval details" });
   await details.getByText("Waiting for approval").waitFor();
-  // The reviewer tags the post for later; the tag outlives a reload.
-  await details.getByRole("button", { name: "+ Add Tag" }).click();
-  await details.getByRole("textbox", { name: "New tag" }).fill(" #legal ");
-  await details.getByRole("textbox", { name: "New tag" }).press("Enter");
-  await details.getByRole("button", { name: "Remove tag legal" }).waitFor();
   await details.getByRole("button", { name: "Request changes" }).click();
   await details.getByPlaceholder("What should change?").fill("Name the release in the first line");
   await details.getByRole("button", { name: "Confirm Request" }).click();
@@ -219,17 +197,6 @@ test("a post for two Facebook pages and LinkedIn with two library media goes thr
 
   await arlo.page.reload();
   await openSection(arlo.page, "Approvals");
-  await arlo.page.getByRole("button", { name: "Filter" }).click();
-  await arlo.page.getByRole("group", { name: "Filters" }).getByRole("combobox", { name: "Tag" }).selectOption("legal");
-  await arlo.page.getByRole("button", { name: "Filter (1)" }).waitFor();
-  await queue.getByTestId("review-tag").filter({ hasText: "legal" }).first().waitFor();
-  assert.equal(
-    await queue
-      .getByRole("listitem")
-      .filter({ hasNot: arlo.page.getByTestId("review-tag") })
-      .count(),
-    0,
-  );
   await queue.getByRole("button", { name: /^Spring release 4\.2/ }).click();
   // Validating saved the first version and submitting the second; the edit made the third.
   await details.getByText("v3", { exact: true }).waitFor();
