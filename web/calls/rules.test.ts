@@ -56,8 +56,16 @@ describe("header stamp and clock", () => {
   ])("%i → %s", (n, text) => expect(ordinal(n)).toBe(text));
 
   it("stamps month, ordinal day, year and US time", () => {
-    expect(headerStamp(new Date(2026, 2, 12, 14, 5))).toBe("March 12th, 2026 | 2:05 PM");
-    expect(headerStamp(new Date(2026, 11, 22, 9, 0))).toBe("December 22nd, 2026 | 9:00 AM");
+    expect(headerStamp(new Date(2026, 2, 12, 14, 5), null)).toBe("March 12th, 2026 | 2:05 PM");
+    expect(headerStamp(new Date(2026, 11, 22, 9, 0), null)).toBe("December 22nd, 2026 | 9:00 AM");
+  });
+
+  it.each([
+    // 22:30 UTC on the 31st is already the next day and year in Kolkata, still the 31st in New York.
+    ["Asia/Kolkata", "January 1st, 2027 | 4:00 AM"],
+    ["America/New_York", "December 31st, 2026 | 5:30 PM"],
+  ])("stamps the day and time of the organisation's zone %s", (zone, text) => {
+    expect(headerStamp(new Date("2026-12-31T22:30:00Z"), zone)).toBe(text);
   });
 
   it.each([

@@ -1,4 +1,6 @@
 // The room header's date stamp and the elapsed-time clock.
+import { calendarParts, dateTimeFormat, getDisplayTimeZone } from "@/api/timezone";
+
 const MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"];
 
 /** 1st, 2nd, 3rd, 4th … 11th, 12th, 13th … 21st, 22nd, 23rd. */
@@ -9,10 +11,11 @@ export function ordinal(n: number): string {
   return `${n}${suffix}`;
 }
 
-/** "March 3rd, 2026 | 9:05 AM" in local time. */
-export function headerStamp(d: Date): string {
-  const time = d.toLocaleTimeString("en-US", { hour: "numeric", minute: "2-digit" });
-  return `${MONTHS[d.getMonth()]} ${ordinal(d.getDate())}, ${d.getFullYear()} | ${time}`;
+/** "March 3rd, 2026 | 9:05 AM" in the organisation's zone (the machine's while none is set), as every other time. */
+export function headerStamp(d: Date, zone = getDisplayTimeZone()): string {
+  const { year, month, day } = calendarParts(d, zone);
+  const time = dateTimeFormat("en-US", { hour: "numeric", minute: "2-digit", timeZone: zone ?? undefined }).format(d);
+  return `${MONTHS[month - 1]} ${ordinal(day)}, ${year} | ${time}`;
 }
 
 /** The meeting's stamp time: scheduled, else started, else created. */

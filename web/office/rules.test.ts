@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { aiParagraphs, mergePage, nextSort, officeSize, requestText, sequencer, sortDocs, uploadRefusal, type ListedDoc } from "./rules";
+import { aiParagraphs, mergePage, modifiedLabel, nextSort, officeSize, requestText, sequencer, sortDocs, uploadRefusal, type ListedDoc } from "./rules";
 import { headingNumbers, statistics } from "./word/headings";
 import { pageGeometry, pageRule, pageSettings, zoomOf } from "./word/page";
 import { colourHash } from "@/ui/colour-hash";
@@ -107,4 +107,16 @@ describe("office rules", () => {
     expect(colourHash("a")).toBe("#b83280");
     expect(colourHash("ab")).toBe(colourHash("ab"));
   });
+});
+
+describe("modifiedLabel", () => {
+  const now = new Date("2026-12-17T20:00:00Z"); // 01:30 on the 18th in Kolkata
+  it.each([
+    ["2026-12-17T19:00:00Z", "Asia/Kolkata", "Today, 12:30 AM"],
+    ["2026-12-17T18:00:00Z", "Asia/Kolkata", "Yesterday, 11:30 PM"],
+    ["2026-12-17T18:00:00Z", "America/New_York", "Today, 1:00 PM"],
+    ["2026-12-15T18:00:00Z", "America/New_York", "Dec 15, 2026, 1:00 PM"],
+    [null, "UTC", ""],
+    ["not a date", "UTC", ""],
+  ])("%s in %s → %s", (iso, zone, text) => expect(modifiedLabel(iso, now, zone)).toBe(text));
 });

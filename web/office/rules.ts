@@ -1,5 +1,7 @@
 // Pure rules of the office area: kinds and roles, sizes, upload refusals, the list's sorting, paging
 // and stale answers, time labels, request text and AI text.
+import { daysBetween, getDisplayTimeZone } from "@/api/timezone";
+import { dayKey, formatDateTime, formatTime } from "@/ui/dates";
 
 export type Kind = "doc" | "sheet" | "slides";
 export type DocRole = "owner" | "manager" | "editor" | "commenter" | "viewer";
@@ -103,16 +105,15 @@ export function sequencer() {
   return { next: () => ++last, isLatest: (n: number) => n === last };
 }
 
-const time = (d: Date) => d.toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" });
-export function modifiedLabel(iso: string | null | undefined, now = new Date()): string {
+/** "Today, 5:57 AM", "Yesterday, 5:57 AM", else the date and time; days and times in the organisation's zone. */
+export function modifiedLabel(iso: string | null | undefined, now = new Date(), zone = getDisplayTimeZone()): string {
   if (!iso) return "";
   const d = new Date(iso);
   if (Number.isNaN(d.getTime())) return "";
-  const day = (x: Date) => new Date(x.getFullYear(), x.getMonth(), x.getDate()).getTime();
-  const diff = Math.round((day(now) - day(d)) / 86_400_000);
-  if (diff === 0) return `Today, ${time(d)}`;
-  if (diff === 1) return `Yesterday, ${time(d)}`;
-  return `${d.toLocaleDateString()} ${time(d)}`;
+  const diff = daysBetween(dayKey(d, zone), dayKey(now, zone));
+  if (diff === 0) return `Today, ${formatTime(d, zone)}`;
+  if (diff === 1) return `Yesterday, ${formatTime(d, zone)}`;
+  return formatDateTime(d, zone);
 }
 
 export const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? "" : "s"}`;
