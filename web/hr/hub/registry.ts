@@ -1,13 +1,22 @@
 // Which module fills each hub tab. Later HR modules add theirs; a tab without one shows its header
 // over an empty body.
-import { lazy, type ComponentType, type LazyExoticComponent } from "react";
+import { lazy, type ComponentType } from "react";
 
-const modules = new Map<string, LazyExoticComponent<ComponentType>>();
+const modules = new Map<string, ComponentType>();
 
 export function registerHubTab(id: string, load: () => Promise<{ default: ComponentType }>): void {
   modules.set(id, lazy(load));
 }
 
-export function hubTabModule(id: string): LazyExoticComponent<ComponentType> | null {
+/**
+ * A tab whose code comes with the hub's own, for the tab the hub opens on: a lazy tab suspends once,
+ * and React holds back revealing it for up to 300 ms after the fallback showed, which kept the
+ * overview's requests from starting until then.
+ */
+export function registerHubTabNow(id: string, component: ComponentType): void {
+  modules.set(id, component);
+}
+
+export function hubTabModule(id: string): ComponentType | null {
   return modules.get(id) ?? null;
 }

@@ -1,7 +1,8 @@
 // The modules of this half of HR in the hub's tab registry; later modules register theirs beside.
-import { registerHubTab } from "./registry";
+import OverviewTab from "../overview/OverviewTab";
+import { registerHubTab, registerHubTabNow } from "./registry";
 
-registerHubTab("overview", () => import("../overview/OverviewTab"));
+registerHubTabNow("overview", OverviewTab);
 registerHubTab("employees", () => import("../employees/DirectoryTab"));
 registerHubTab("departments", () => import("../departments/DepartmentsTab"));
 registerHubTab("preboarding", () => import("../preboarding/PreboardingScreen"));
