@@ -11,7 +11,7 @@ import { startDouble } from "../testing/service/src/server.ts";
 import { launchApp } from "../e2e/lib/app.ts";
 import { PASSWORD, signIn } from "../e2e/lib/signin.ts";
 
-const ROUNDS = Number(process.env.ROUNDS ?? 7);
+const ROUNDS = Number(process.env.ROUNDS ?? 9);
 const ORG = "000000a1-0000-4000-8000-000000000001";
 const SETTLE_MS = 400;
 // How long before the refetch is due its window opens.
@@ -100,6 +100,8 @@ try {
       `the same request through the bridge parsed alone ${med(alone).toFixed(1)} ms (JSON.parse itself ${med(parseOnly).toFixed(1)} ms); ` +
       `ratio ${(med(refetch) / med(alone)).toFixed(2)}× (goal ≤ 2×); windows ${med(windows)} ms; list DOM changes during refetches ${changes}; load ${loadavg()[0]!.toFixed(2)}`,
   );
+  const list = (a: number[]) => a.map((x) => x.toFixed(0)).join(", ");
+  console.log(`rounds: refetch ${list(refetch)}; alone ${list(alone)}`);
 } finally {
   await app.close();
   await d.close();
