@@ -82,6 +82,7 @@ test("an employee invited under a chosen role signs in with the mailed temporary
     "no guest or outside roles, and HR is no super administrator to hand out the owner's",
   );
   await role.selectOption({ label: "Employee" });
+  await shots(page, "invite-dialog");
   await dialog.getByRole("button", { name: "Send invite" }).click();
   await page.getByText("Invitation sent to omar.haddad@corvanta.test").waitFor();
   await hub(page).getByRole("button", { name: "Invite" }).waitFor({ state: "detached" });
