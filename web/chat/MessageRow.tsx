@@ -147,9 +147,9 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
             {sender}
           </span>
           <span className="text-xs text-text-muted">{timeOfDay(msg.createdAt)}</span>
-          {msg.pending && !msg.refused && <span className="text-xs text-warning">Sending when online…</span>}
+          {msg.pending && !msg.refused && <span className="text-xs text-warning-text">Sending when online…</span>}
           {msg.refused && (
-            <span className="text-xs text-error" role="status">
+            <span className="text-xs text-error-text" role="status">
               Not sent: {msg.refused}
               {p.onDiscard && (
                 <button type="button" className="ml-2 underline" onClick={p.onDiscard}>

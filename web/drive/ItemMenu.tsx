@@ -50,7 +50,7 @@ export function ItemMenu({ anchor, entries, onClose, label = "Item actions" }: {
           key={e.label}
           role="menuitem"
           type="button"
-          className={`flex w-full flex-col justify-center px-3 text-left hover:bg-surface-elevated ${e.hint ? "h-[72px]" : "h-9"} ${e.danger ? "text-error" : ""}`}
+          className={`flex w-full flex-col justify-center px-3 text-left hover:bg-surface-elevated ${e.hint ? "h-[72px]" : "h-9"} ${e.danger ? "text-error-text" : ""}`}
           onClick={() => {
             onClose();
             e.onSelect();

@@ -171,7 +171,7 @@ export function ShareDialog({
           </Button>
         </form>
         {error ? (
-          <p role="alert" className="text-error">
+          <p role="alert" className="text-error-text">
             {error}
           </p>
         ) : null}

@@ -35,7 +35,7 @@ export function UploadPanel({
           <li key={r.id} data-testid="upload-row" data-name={r.name} data-status={r.status} className="flex flex-col gap-1">
             <div className="flex items-center gap-2">
               <span className="min-w-0 flex-1 truncate">{r.name}</span>
-              <span className={`text-xs ${r.status === "error" ? "text-error" : "text-text-muted"}`} title={r.error}>
+              <span className={`text-xs ${r.status === "error" ? "text-error-text" : "text-text-muted"}`} title={r.error}>
                 {stateText(r)}
               </span>
               {r.status === "uploading" ? (

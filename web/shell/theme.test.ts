@@ -76,6 +76,9 @@ const PAIRS: [text: string, backgrounds: string[]][] = [
   ["text-muted", ["background", "surface"]],
   ["primary", SURFACES],
   ["error", ["background", "surface"]],
+  ["warning-text", SURFACES],
+  ["error-text", SURFACES],
+  ["mention-text", SURFACES],
   ["on-primary", ["primary", "primary-hover", "unread"]],
   ["white", ["chat-own"]],
   ["on-primary-subtle", ["primary-subtle"]],
@@ -130,4 +133,11 @@ it("every text colour set on a theme background in the sources reads in both sch
     }),
   );
   expect(weak).toEqual([]);
+});
+
+it("text in a state's colour uses the state's text shade, never the fill colour itself", () => {
+  const fills = sources(webDir).flatMap((file) =>
+    [...readFileSync(file, "utf8").matchAll(/\btext-(success|warning|error|mention)\b(?!-)/g)].map((m) => `${relative(webDir, file)}: ${m[0]}`),
+  );
+  expect(fills).toEqual([]);
 });

@@ -24,7 +24,7 @@ export function useDialogAction(open: boolean, fallback: string) {
 export function ActionError({ text }: { text: string }) {
   if (!text) return null;
   return (
-    <div role="alert" className="text-xs text-error">
+    <div role="alert" className="text-xs text-error-text">
       {text}
     </div>
   );

@@ -10,10 +10,10 @@ type BadgeVariant = "default" | "secondary" | "success" | "warning" | "error" | 
 const BADGE: Record<BadgeVariant, string> = {
   default: "bg-primary text-on-primary",
   secondary: "bg-surface-elevated text-text",
-  success: "bg-green-600 text-white",
-  warning: "bg-amber-500 text-black",
-  error: "bg-red-600 text-white",
-  mention: "bg-red-500 text-white",
+  success: "bg-badge-success text-white",
+  warning: "bg-badge-warning text-black",
+  error: "bg-badge-error text-white",
+  mention: "bg-badge-mention text-white",
 };
 export function Badge({ variant = "default", children }: { variant?: BadgeVariant; children: ReactNode }) {
   return <span className={`inline-flex items-center rounded-full px-2 py-0.5 text-xs font-medium ${BADGE[variant]}`}>{children}</span>;

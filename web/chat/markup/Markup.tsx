@@ -61,7 +61,7 @@ function inline(tokens: Inline[], p: MarkupProps, keyBase = ""): ReactNode[] {
           <span
             key={key}
             data-mention={t.id}
-            className={mine ? "rounded bg-mention/20 px-0.5 font-semibold text-mention" : "rounded bg-primary-subtle px-0.5 font-medium text-on-primary-subtle"}
+            className={mine ? "rounded bg-mention/20 px-0.5 font-semibold text-mention-text" : "rounded bg-primary-subtle px-0.5 font-medium text-on-primary-subtle"}
           >
             @{p.nameOf(t.id) ?? t.id}
           </span>
@@ -70,7 +70,7 @@ function inline(tokens: Inline[], p: MarkupProps, keyBase = ""): ReactNode[] {
       case "atName": {
         const mine = !!p.myName && t.name.toLowerCase() === p.myName.toLowerCase();
         return mine ? (
-          <span key={key} className="rounded bg-mention/20 px-0.5 text-mention">
+          <span key={key} className="rounded bg-mention/20 px-0.5 text-mention-text">
             {t.raw}
           </span>
         ) : (

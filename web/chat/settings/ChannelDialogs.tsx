@@ -94,7 +94,7 @@ export function ChannelSettingsDialog({ channel, open, onClose, mayDelete }: { c
             ))}
         </ul>
         {error && (
-          <div role="alert" className="text-xs text-error">
+          <div role="alert" className="text-xs text-error-text">
             {error}
           </div>
         )}
@@ -241,7 +241,7 @@ export function ChannelMembersDialog({
           </>
         )}
         {error && (
-          <div role="alert" className="text-xs text-error">
+          <div role="alert" className="text-xs text-error-text">
             {error}
           </div>
         )}

@@ -170,7 +170,7 @@ function DocumentView({
       </header>
       <div className="flex min-h-0 flex-1">
         {error ? (
-          <p role="alert" className="p-6 text-sm text-error">
+          <p role="alert" className="p-6 text-sm text-error-text">
             Could not connect to the collaborative session: {error}
           </p>
         ) : !session ? (

@@ -340,7 +340,7 @@ export default function ListPage() {
           </div>
         )}
         {list.error != null && (
-          <p role="alert" className="text-sm text-error">
+          <p role="alert" className="text-sm text-error-text">
             {friendlyAuthMessage(list.error, "Could not load documents")}
           </p>
         )}

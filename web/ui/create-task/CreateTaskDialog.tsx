@@ -149,7 +149,7 @@ export function CreateTaskDialog({ message, onClose }: { message: TaskSource | n
             </Labelled>
           </div>
           {error && (
-            <div role="alert" className="text-xs text-error">
+            <div role="alert" className="text-xs text-error-text">
               {error}
             </div>
           )}
