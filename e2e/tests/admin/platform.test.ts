@@ -23,6 +23,8 @@ test("Ada searches the organisations with one request after typing and opens one
   const before = (await double.requests("/platform/organisations")).length;
   await view.getByPlaceholder("Search name or slug…").pressSequentially("atlas", { delay: 40 });
   await view.getByTestId("platform-org").filter({ hasText: "Zephyr" }).first().waitFor({ state: "detached" });
+  // The list narrows what it holds at once; the search goes out once the typing has paused.
+  await until("the search asked", async () => (await double.requests("/platform/organisations")).length > before);
   const asked = (await double.requests("/platform/organisations")).slice(before);
   assert.deepEqual(
     asked.map((r) => (r as unknown as { query: string }).query),
