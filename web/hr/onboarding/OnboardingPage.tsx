@@ -1,6 +1,6 @@
 // "Employee Onboarding": cards, tabs with the list, the chosen instance's stepper and checklist, and
 // the side panes (Employee Preview, Access Provisioning, Send Welcome Email).
-import { useMemo, useState } from "react";
+import { memo, useMemo, useState } from "react";
 import { getDisplayTimeZone } from "@/api/timezone";
 import { usePermission } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
@@ -126,29 +126,7 @@ export default function OnboardingPage() {
               {shown.length ? (
                 <ul className="space-y-1" data-testid="onboarding-list">
                   {shown.map((e) => (
-                    <li key={e.x.id}>
-                      <button
-                        data-testid="onboarding-entry"
-                        aria-current={selected?.x.id === e.x.id ? "true" : undefined}
-                        onClick={() => setPicked(e.x.id)}
-                        className={`flex w-full items-center gap-2 rounded-md border p-2 text-left text-sm ${selected?.x.id === e.x.id ? "border-primary bg-primary-subtle" : "border-border"}`}
-                      >
-                        <span
-                          aria-hidden
-                          className="inline-flex size-8 shrink-0 items-center justify-center rounded-full bg-surface-elevated text-xs font-semibold"
-                        >
-                          {initials(e.name)}
-                        </span>
-                        <span className="min-w-0 flex-1">
-                          <span className="block truncate font-medium">{e.name}</span>
-                          <span className="block truncate text-xs text-text-muted">
-                            {e.designation && e.designation !== "—" ? e.designation : (e.x.template?.name ?? "")}
-                          </span>
-                          <span className="block text-xs text-text-muted">{`Joining on ${e.x.startDate ? formatDate(e.x.startDate) : "—"}`}</span>
-                        </span>
-                        <span className="text-xs tabular-nums">{`${onboardingProgress(e.x).pct}%`}</span>
-                      </button>
-                    </li>
+                    <Entry key={e.x.id} e={e} selected={selected?.x.id === e.x.id} onPick={setPicked} />
                   ))}
                 </ul>
               ) : (
@@ -180,6 +158,31 @@ export default function OnboardingPage() {
     </div>
   );
 }
+
+// One list entry, redrawn only when its own instance or selection changes: picking another entry
+// redraws two entries, not a thousand.
+const Entry = memo(function Entry({ e, selected, onPick }: { e: PageEntry; selected: boolean; onPick: (id: string) => void }) {
+  return (
+    <li>
+      <button
+        data-testid="onboarding-entry"
+        aria-current={selected ? "true" : undefined}
+        onClick={() => onPick(e.x.id)}
+        className={`flex w-full items-center gap-2 rounded-md border p-2 text-left text-sm ${selected ? "border-primary bg-primary-subtle" : "border-border"}`}
+      >
+        <span aria-hidden className="inline-flex size-8 shrink-0 items-center justify-center rounded-full bg-surface-elevated text-xs font-semibold">
+          {initials(e.name)}
+        </span>
+        <span className="min-w-0 flex-1">
+          <span className="block truncate font-medium">{e.name}</span>
+          <span className="block truncate text-xs text-text-muted">{e.designation && e.designation !== "—" ? e.designation : (e.x.template?.name ?? "")}</span>
+          <span className="block text-xs text-text-muted">{`Joining on ${e.x.startDate ? formatDate(e.x.startDate) : "—"}`}</span>
+        </span>
+        <span className="text-xs tabular-nums">{`${onboardingProgress(e.x).pct}%`}</span>
+      </button>
+    </li>
+  );
+});
 
 function Detail({ x, employee, manage, today }: { x: OnboardingInstance; employee: Employee | null; manage: boolean; today: string }) {
   const run = useOnboardingCall();
