@@ -32,7 +32,13 @@ const field = "flex flex-col gap-1 text-sm";
 export function PoliciesDialog({ onClose }: { onClose(): void }) {
   const [tab, setTab] = useState<"types" | "holidays">("types");
   return (
-    <Dialog open onOpenChange={(o) => !o && onClose()} title="Leave Policies" description="Manage leave types and organisation holidays." className="max-w-3xl">
+    <Dialog
+      open
+      onOpenChange={(o) => !o && onClose()}
+      title="Leave Policies"
+      description="Manage leave types and organisation holidays."
+      className="w-[min(92vw,52rem)]"
+    >
       <div role="tablist" className="mb-3 flex gap-1 border-b border-border">
         {(
           [
