@@ -1,4 +1,4 @@
-// An exit from start to alumni: HR initiates a termination, records the notice, the handover and the
+// An exit from start to alumni: HR terminates from an employee card, records the notice, the handover and the
 // exit interview, generates, edits, approves and pays the settlement, issues the relieving letter and
 // saves its PDF, completes the case (the record is terminated and listed among the alumni, eligible,
 // with a note) and exports the cases; and a member resigns from his own sign-in.
@@ -29,16 +29,24 @@ test("a termination through notice, handover, interview, settlement and letter e
   try {
     const { page } = app;
     await signIn(page, HANA);
-    await openDirectory(page);
-    await openTab(page, "Offboarding");
-    await hub(page).getByRole("button", { name: "Initiate offboarding" }).click();
+    // "Terminate" on Milo's card opens the offboarding page with him chosen and the type set.
+    await page.getByRole("navigation", { name: "Navigation" }).getByRole("button", { name: "Employees", exact: true }).click();
+    const grid = page.locator('[data-testid="page"][data-view="employees"]');
+    await grid.getByLabel("Search by name").fill("milo");
+    await grid.getByRole("button", { name: "Actions for Milo Fischer" }).click();
+    await page.getByRole("menuitem", { name: "Terminate", exact: true }).click();
     const form = page.getByRole("dialog", { name: "Initiate offboarding" });
-    await form.getByLabel("Employee *").selectOption({ label: "Milo Fischer" });
-    await form.getByLabel("Type").selectOption("termination");
+    assert.equal(await form.getByLabel("Employee *").inputValue(), "e-member");
+    assert.equal(await form.getByLabel("Type").inputValue(), "termination");
     await form.getByLabel("Notice period (days)").fill("15");
     await form.getByRole("button", { name: "Initiate" }).click();
     await form.waitFor({ state: "detached" });
+    const offPage = page.locator('[data-testid="page"][data-view="offboarding"]');
+    await offPage.getByRole("tab", { name: /^Scheduled/ }).click();
+    await offPage.getByTestId("case-entry").filter({ hasText: "Milo Fischer" }).waitFor();
 
+    await openDirectory(page);
+    await openTab(page, "Offboarding");
     const row = hub(page).getByTestId("offboarding-row").filter({ hasText: "Milo Fischer" });
     await row.click();
     const detail = hub(page).getByTestId("case-detail");
