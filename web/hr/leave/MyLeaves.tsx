@@ -4,7 +4,7 @@ import { useMemo, useState } from "react";
 import { useMutation, useQuery } from "@tanstack/react-query";
 import { Briefcase, CalendarDays, Coffee, Home, Leaf, Plane, ShoppingBag, Star, Stethoscope, Sun, User, type LucideIcon } from "lucide-react";
 import { errorMessage } from "@/api/errors";
-import { addDays, calendarParts, dayIn, getDisplayTimeZone } from "@/api/timezone";
+import { addDays, calendarParts, dayIn, dayStart, getDisplayTimeZone } from "@/api/timezone";
 import { usePermission } from "@/shell/member-context";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
@@ -60,6 +60,11 @@ const ICONS: Record<LeaveIcon, LucideIcon> = {
   "generic-3": Star,
 };
 const day10 = (s: string) => s.slice(0, 10);
+/** The day after the same date n months on (the end of a span of n months from `day`). */
+function shiftMonthDay(day: string, n: number): string {
+  const m = shiftMonth(Number(day.slice(0, 4)), Number(day.slice(5, 7)), n);
+  return addDays(`${m.year}-${String(m.month).padStart(2, "0")}-01`, Number(day.slice(8, 10)));
+}
 const dateText = (d: string) => formatDate(day10(d));
 const NOTE = { title: "Reject", label: "Rejection note (optional)", confirmLabel: "Reject", destructive: true };
 
@@ -100,8 +105,9 @@ function Leaves() {
   const types = useQuery({ queryKey: timeKeys.types(org), queryFn: getLeaveTypes, staleTime: TIME_STALE_MS.types });
   const holidays = useQuery({ queryKey: timeKeys.holidays(org), queryFn: getHolidays, staleTime: TIME_STALE_MS.holidays });
   const encashments = useQuery({ queryKey: timeKeys.encashments(org), queryFn: () => getLeaveEncashments(), staleTime: TIME_STALE_MS.requests });
-  const calFrom = new Date(`${today}T00:00:00Z`).toISOString();
-  const calTo = new Date(`${addDays(today, 92)}T23:59:59Z`).toISOString();
+  // Today to three months on, on the organisation's clock.
+  const calFrom = dayStart(today, zone).toISOString();
+  const calTo = new Date(dayStart(shiftMonthDay(today, 3), zone).getTime() - 1000).toISOString();
   const calendar = useQuery({
     queryKey: timeKeys.calendar(org, calFrom, calTo),
     queryFn: () => getHrmsCalendar(calFrom, calTo),
