@@ -3,6 +3,7 @@
 // seeded recruiter and by the AI, decisions, an offer and a template. The recruiter's home figures
 // (three assigned sessions, two evaluations averaging 3.5 / 5, one evaluation pending) come from here.
 import { IDS } from "./seed.ts";
+import type { Store } from "./store.ts";
 
 const U = IDS.users;
 const O = IDS.orgMain;
@@ -399,4 +400,11 @@ export function interviewSeed(): InterviewData {
       },
     ],
   };
+}
+
+/** The recruiting tables, seeded on first use after every reset (HR posts requisitions into them). */
+export function interviewData(ctx: { store: Store }): InterviewData {
+  let d = ctx.store.ext.get("interview") as InterviewData | undefined;
+  if (!d) ctx.store.ext.set("interview", (d = interviewSeed()));
+  return d;
 }

@@ -225,6 +225,9 @@ export function seed(s: Store): SeedInfo {
         "hrms.leave.view",
         "hrms.leave.approve",
         "hrms.leave.reject",
+        // Line managers decide the requests of their reports from the approvals inbox.
+        "hrms.approval.view",
+        "hrms.requisition.view",
       ],
       [{ module: "hrms", scope: "team" }],
     ),

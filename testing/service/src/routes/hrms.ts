@@ -1,12 +1,16 @@
 // HR: the employee records, their profiles and invitations, catalogues and structure entries, attendance,
 // the HR calendar, leave, the lifecycle (preboarding, onboarding, probation, offboarding, alumni), the
-// overview and a test control for a large directory (src/hrms/, one module each).
+// overview, organisation design (cost centres, skills, org chart, workforce plans, requisitions),
+// approvals, automation and the copilot, and a test control for a large directory (src/hrms/, one module each).
 import type { Ctx } from "../context.ts";
 import { register as alumni } from "../hrms/alumni.ts";
+import { register as approvals } from "../hrms/approvals.ts";
 import { register as attendance } from "../hrms/attendance.ts";
+import { register as automation } from "../hrms/automation.ts";
 import { register as calendar } from "../hrms/calendar.ts";
 import { register as catalogue } from "../hrms/catalogue.ts";
 import { register as control } from "../hrms/control.ts";
+import { register as design } from "../hrms/design.ts";
 import { register as employees } from "../hrms/employees.ts";
 import { register as invite } from "../hrms/invite.ts";
 import { register as leave } from "../hrms/leave.ts";
@@ -16,6 +20,7 @@ import { register as overview } from "../hrms/overview.ts";
 import { register as profile } from "../hrms/profile.ts";
 import { register as preboarding } from "../hrms/preboarding.ts";
 import { register as probation } from "../hrms/probation.ts";
+import { register as requisitions } from "../hrms/requisitions.ts";
 import { register as structure } from "../hrms/structure.ts";
 
 export function register(ctx: Ctx): void {
@@ -25,6 +30,10 @@ export function register(ctx: Ctx): void {
     invite,
     catalogue,
     structure,
+    design,
+    approvals,
+    requisitions,
+    automation,
     attendance,
     calendar,
     leave,

@@ -5,18 +5,14 @@
 // records are seen.
 import { inflateSync } from "node:zlib";
 import type { Ctx, Reply, Request } from "../context.ts";
-import { blankJob, interviewSeed, type Candidate, type InterviewData, type Job, type Session } from "../interview-seed.ts";
+import { blankJob, interviewData, type Candidate, type InterviewData, type Job, type Session } from "../interview-seed.ts";
 import { membershipOf, newId, now, type User } from "../store.ts";
 import { grants } from "../permissions.ts";
 import { openHire } from "../hrms/onboarding.ts";
 import { tables } from "./files.ts";
 import { storageOf } from "./storage.ts";
 
-export function interviewData(ctx: Ctx): InterviewData {
-  let d = ctx.store.ext.get("interview") as InterviewData | undefined;
-  if (!d) ctx.store.ext.set("interview", (d = interviewSeed()));
-  return d;
-}
+export { interviewData };
 
 export interface Caller {
   user: User;
