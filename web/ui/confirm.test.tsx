@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { askConfirm, ConfirmHost } from "./confirm";
+import { askConfirm, askNote, ConfirmHost } from "./confirm";
 
 afterEach(cleanup);
 
@@ -35,5 +35,23 @@ describe("askConfirm", () => {
     expect(screen.getByRole("dialog", { name: "Second?" })).toBeTruthy();
     act(() => fireEvent.click(screen.getByRole("button", { name: "Cancel" })));
     expect(await second).toBe(false);
+  });
+});
+
+describe("askNote", () => {
+  it.each<[string, string, () => void, string | null]>([
+    ["dismissed", "", () => fireEvent.click(screen.getByRole("button", { name: "Cancel" })), null],
+    ["dismissed with text typed", "typed", () => fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" }), null],
+    ["confirmed empty", "", () => fireEvent.click(screen.getByRole("button", { name: "Reject" })), ""],
+    ["confirmed with a note", "No budget", () => fireEvent.click(screen.getByRole("button", { name: "Reject" })), "No budget"],
+  ])("%s", async (_, typed, finish, want) => {
+    render(<ConfirmHost />);
+    let answer: Promise<string | null> = Promise.resolve("unset");
+    act(() => {
+      answer = askNote({ title: "Reject requisition", label: "Rejection reason (optional):", confirmLabel: "Reject" });
+    });
+    if (typed) act(() => void fireEvent.change(screen.getByLabelText("Rejection reason (optional):"), { target: { value: typed } }));
+    act(finish);
+    expect(await answer).toBe(want);
   });
 });
