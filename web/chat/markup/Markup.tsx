@@ -61,7 +61,9 @@ function inline(tokens: Inline[], p: MarkupProps, keyBase = ""): ReactNode[] {
           <span
             key={key}
             data-mention={t.id}
-            className={mine ? "rounded bg-mention/20 px-0.5 font-semibold text-mention-text" : "rounded bg-primary-subtle px-0.5 font-medium text-on-primary-subtle"}
+            className={
+              mine ? "rounded bg-mention/20 px-0.5 font-semibold text-mention-text" : "rounded bg-primary-subtle px-0.5 font-medium text-on-primary-subtle"
+            }
           >
             @{p.nameOf(t.id) ?? t.id}
           </span>
