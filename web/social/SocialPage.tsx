@@ -1,30 +1,38 @@
 // The social workspace: the section menu (the "Content" group folds; approvals and the inbox carry
 // counts for those who act on them) and the section `socialTab` names when the member may see it.
-import { lazy, Suspense, useState, type ComponentType, type LazyExoticComponent } from "react";
+import { useState } from "react";
 import { ChevronDown, ChevronRight } from "lucide-react";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
+import { lazyModule, useLoaded, type LazyModule } from "@/shell/lazy-module";
 import { hasAreaPermission } from "@/api/permissions";
 import { NO_PERMISSION, isGroup, sectionsOf, shownSection, visibleMenu, type Section } from "./access";
 import { useConversations, usePendingApprovals } from "./queries";
 
-const SCREENS: Record<string, LazyExoticComponent<ComponentType>> = {
-  overview: lazy(() => import("./Overview")),
-  compose: lazy(() => import("./Composer")),
-  approvals: lazy(() => import("./Approvals")),
-  campaigns: lazy(() => import("./Campaigns")),
-  ideas: lazy(() => import("./Ideas")),
-  media: lazy(() => import("./MediaLibrary")),
-  accounts: lazy(() => import("./Accounts")),
-  posts: lazy(() => import("./PostList").then((m) => ({ default: m.AllPosts }))),
-  drafts: lazy(() => import("./PostList").then((m) => ({ default: m.Drafts }))),
-  scheduled: lazy(() => import("./PostList").then((m) => ({ default: m.Scheduled }))),
-  published: lazy(() => import("./PostList").then((m) => ({ default: m.Published }))),
-  inbox: lazy(() => import("./Inbox")),
-  brand: lazy(() => import("./Brand")),
-  analytics: lazy(() => import("./Analytics")),
-  calendar: lazy(() => import("./Calendar")),
+// Sections load on first use and render without suspending: a suspended boundary would hold the
+// loaded section back for up to 300 ms, and with it the section's first requests.
+const SCREENS: Record<string, LazyModule> = {
+  overview: lazyModule(() => import("./Overview")),
+  compose: lazyModule(() => import("./Composer")),
+  approvals: lazyModule(() => import("./Approvals")),
+  campaigns: lazyModule(() => import("./Campaigns")),
+  ideas: lazyModule(() => import("./Ideas")),
+  media: lazyModule(() => import("./MediaLibrary")),
+  accounts: lazyModule(() => import("./Accounts")),
+  posts: lazyModule(() => import("./PostList").then((m) => ({ default: m.AllPosts }))),
+  drafts: lazyModule(() => import("./PostList").then((m) => ({ default: m.Drafts }))),
+  scheduled: lazyModule(() => import("./PostList").then((m) => ({ default: m.Scheduled }))),
+  published: lazyModule(() => import("./PostList").then((m) => ({ default: m.Published }))),
+  inbox: lazyModule(() => import("./Inbox")),
+  brand: lazyModule(() => import("./Brand")),
+  analytics: lazyModule(() => import("./Analytics")),
+  calendar: lazyModule(() => import("./Calendar")),
 };
+
+function Loaded({ mod }: { mod: LazyModule }) {
+  const Screen = useLoaded(mod);
+  return Screen ? <Screen /> : <p className="text-sm text-text-muted">Loading…</p>;
+}
 
 function Later({ label }: { label: string }) {
   return (
@@ -101,7 +109,7 @@ export default function SocialPage() {
         </ul>
       </nav>
       <main className="min-w-0 flex-1 overflow-auto p-6" data-testid="social-section" data-section={shown}>
-        <Suspense fallback={<p className="text-sm text-text-muted">Loading…</p>}>{Screen ? <Screen /> : <Later label={label} />}</Suspense>
+        {Screen ? <Loaded key={shown} mod={Screen} /> : <Later label={label} />}
       </main>
     </div>
   );
