@@ -115,6 +115,8 @@ test("a termination through notice, handover, interview, settlement and letter e
     await pageView.getByRole("tab", { name: /^Completed/ }).click();
     await pageView.getByTestId("case-entry").filter({ hasText: "Milo Fischer" }).click();
     await pageView.getByTestId("case-state").filter({ hasText: "Completed" }).waitFor();
+    // The manager's approval is owned by his manager, by name.
+    await pageView.getByTestId("exit-task").filter({ hasText: "Manager approval" }).getByText("Lena Vogel").waitFor();
     await shots(page, "offboarding-page");
     await pageView.getByRole("button", { name: "Export" }).click();
     await until("offboarding-cases.csv", () => {

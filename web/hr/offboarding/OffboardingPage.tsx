@@ -11,7 +11,7 @@ import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { formatDate, dayKey } from "@/ui/dates";
 import { Spinner } from "@/ui/misc";
-import { useEmployees, useMe } from "../employees/queries";
+import { useEmployees, useMe, useMembersWithUsers } from "../employees/queries";
 import { orgToday, setOffboardingTaskStatus, useOffboarding } from "../kit/lifecycle";
 import { initials } from "../kit/records";
 import { HrError, StatCard } from "../kit/ui";
@@ -20,7 +20,6 @@ import { usePreselected } from "./OffboardingTab";
 import {
   activity,
   canToggle,
-  capitalWords,
   caseName,
   casesCsv,
   displayState,
@@ -30,6 +29,7 @@ import {
   lastDayText,
   LIST_TABS,
   markAllTargets,
+  ownerText,
   pageCards,
   TASK_TABS,
   tabTasks,
@@ -207,6 +207,11 @@ export default function OffboardingPage() {
 function CasePane({ x, manage, today }: { x: ExitCase; manage: boolean; today: string }) {
   const run = useCaseCall();
   const me = useMe();
+  const users = useMembersWithUsers().users.data;
+  const userName = (id: string) => {
+    const u = users?.find((x) => x.id === id);
+    return u ? [u.firstName ?? "", u.lastName ?? ""].join(" ").trim() || u.email : null;
+  };
   const [tab, setTab] = useState<DetailTab>("tasks");
   const [busy, setBusy] = useState(false);
   const open = isOpen(x);
@@ -322,7 +327,7 @@ function CasePane({ x, manage, today }: { x: ExitCase; manage: boolean; today: s
                         {t.title}
                       </label>
                     </td>
-                    <td className="px-2 py-1.5">{t.category ? capitalWords(t.category) : "—"}</td>
+                    <td className="px-2 py-1.5">{ownerText(t, userName)}</td>
                     <td className="px-2 py-1.5">{t.status === "completed" ? "Completed" : t.status === "in_progress" ? "In Progress" : "Pending"}</td>
                     <td className="px-2 py-1.5">{formatDate(t.status === "completed" && t.completedAt ? t.completedAt : (x.lastWorkingDate ?? ""))}</td>
                   </tr>

@@ -13,6 +13,7 @@ import {
   lastDayText,
   markAllTargets,
   noticeChanged,
+  ownerText,
   pageCards,
   tabTasks,
   withLine,
@@ -130,6 +131,11 @@ describe("tasks", () => {
     const x = kase(status, [], { employee: { userId: "u-leaver" } });
     expect(canToggle(x, t("a", "assets", "pending", "u-assignee"), user, manager)).toBe(want);
   });
+  it.each([
+    ["the assignee's name", t("a", "exit_interview", "pending", "u1"), "Lena Vogel"],
+    ["an unknown assignee: the category in capitals", t("a", "exit_interview", "pending", "u9"), "Exit Interview"],
+    ["nothing to go on", t("a", null), "—"],
+  ])("owner: %s", (_, task, want) => expect(ownerText(task, (id) => (id === "u1" ? "Lena Vogel" : null))).toBe(want));
   it("hands over to nobody leaving, gone, or the leaver", () => {
     const people = [{ id: "e1" }, { id: "e2", status: "terminated" }, { id: "e3" }, { id: "e4" }];
     expect(handoverChoices(people, "e1", [kase("cancelled", [], { employee: { id: "e3" } })]).map((e) => e.id)).toEqual(["e4"]);
