@@ -5,6 +5,8 @@ import { registerHubTab, registerHubTabNow } from "./registry";
 registerHubTabNow("overview", OverviewTab);
 registerHubTab("employees", () => import("../employees/DirectoryTab"));
 registerHubTab("departments", () => import("../departments/DepartmentsTab"));
+registerHubTab("structure", () => import("../structure/StructureView"));
+registerHubTab("org-chart", () => import("../structure/OrgChart"));
 registerHubTab("preboarding", () => import("../preboarding/PreboardingScreen"));
 registerHubTab("onboarding", () => import("../onboarding/OnboardingTab"));
 registerHubTab("probation", () => import("../probation/ProbationTab"));

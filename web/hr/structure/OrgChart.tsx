@@ -1,0 +1,76 @@
+// The reporting-line org chart: each top-level person as a card, the people reporting to them
+// indented below, however deep the lines go.
+import { useQuery } from "@tanstack/react-query";
+import { apiRequest } from "@/api/client";
+import { orgKey } from "@/api/query";
+import { useMainStore } from "@/store/main";
+import { Spinner } from "@/ui/misc";
+import { HrError } from "../kit/ui";
+
+export interface ChartNode {
+  id: string;
+  name: string;
+  designation: string | null;
+  department: string | null;
+  children: ChartNode[];
+}
+
+export const roleLine = (n: Pick<ChartNode, "designation" | "department">) => [n.designation, n.department].filter(Boolean).join(" · ") || "—";
+
+export function ChartTree({ nodes }: { nodes: readonly ChartNode[] }) {
+  return (
+    <ul className="flex flex-col gap-2">
+      {nodes.map((n) => (
+        <li key={n.id} data-testid="org-node" data-name={n.name}>
+          <div className="flex items-center gap-3 rounded-lg border border-border bg-card px-3 py-2">
+            <span aria-hidden className="flex h-8 w-8 shrink-0 items-center justify-center rounded-full bg-muted text-sm font-semibold">
+              {n.name.slice(0, 1).toUpperCase()}
+            </span>
+            <div className="min-w-0">
+              <div className="truncate font-medium">{n.name}</div>
+              <div className="truncate text-xs text-muted-foreground">{roleLine(n)}</div>
+            </div>
+          </div>
+          {n.children.length > 0 && (
+            <div className="ml-6 mt-2 border-l border-border pl-4">
+              <ChartTree nodes={n.children} />
+            </div>
+          )}
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+function Chart() {
+  const org = useMainStore((s) => s.organisationId);
+  const chart = useQuery({ queryKey: ["hrms", "org-chart", orgKey(org)], queryFn: () => apiRequest<ChartNode[]>("/hrms/org-chart"), staleTime: 60_000 });
+  if (chart.isPending) return <Spinner />;
+  if (chart.isError) return <HrError error={chart.error} onRetry={() => void chart.refetch()} />;
+  if (!chart.data.length)
+    return (
+      <div className="py-10 text-center">
+        <p className="font-medium">No org chart yet</p>
+        <p className="text-sm text-muted-foreground">Reporting lines appear here once employees have managers assigned.</p>
+      </div>
+    );
+  return (
+    <div data-testid="org-chart">
+      <ChartTree nodes={chart.data} />
+    </div>
+  );
+}
+
+/** The hub's `org-chart` tab. */
+export default function OrgChartTab() {
+  return <Chart />;
+}
+
+export function OrgChartPage() {
+  return (
+    <div data-testid="page" data-view="org-chart" className="h-full overflow-auto p-6">
+      <h1 className="mb-4 text-xl font-semibold">Org Chart</h1>
+      <Chart />
+    </div>
+  );
+}

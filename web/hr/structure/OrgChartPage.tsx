@@ -1,0 +1,2 @@
+// The `org-chart` page.
+export { OrgChartPage as default } from "./OrgChart";

@@ -1,0 +1,2 @@
+// The `structure` page.
+export { StructurePage as default } from "./StructureView";
