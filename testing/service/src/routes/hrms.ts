@@ -5,6 +5,9 @@
 import type { Ctx } from "../context.ts";
 import { register as alumni } from "../hrms/alumni.ts";
 import { register as approvals } from "../hrms/approvals.ts";
+import { register as benefits } from "../hrms/benefits.ts";
+import { register as compensation } from "../hrms/compensation.ts";
+import { register as payroll } from "../hrms/payroll.ts";
 import { register as attendance } from "../hrms/attendance.ts";
 import { register as automation } from "../hrms/automation.ts";
 import { register as calendar } from "../hrms/calendar.ts";
@@ -42,6 +45,9 @@ export function register(ctx: Ctx): void {
     probation,
     offboarding,
     alumni,
+    payroll,
+    compensation,
+    benefits,
     overview,
     control,
   ])
