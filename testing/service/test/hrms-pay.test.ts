@@ -71,7 +71,10 @@ test("processing computes a payslip from the salary and the policy, folding in a
 test("skipped employees carry their reasons; the seed has every state, both spellings and a map-valued earning", async () => {
   const hana = await as("hana@corvanta.test");
   const periods = (await hana("GET", "/hrms/payroll/periods")).json as Array<{ id: string; status: string; startDate: string; endDate: string }>;
-  assert.deepEqual(new Set(periods.map((p) => p.status)), new Set(["draft", "processing", "processed", "hr_review", "finance_review", "approved", "paid", "locked"]));
+  assert.deepEqual(
+    new Set(periods.map((p) => p.status)),
+    new Set(["draft", "processing", "processed", "hr_review", "finance_review", "approved", "paid", "locked"]),
+  );
   const slips = (await hana("GET", "/hrms/payroll/payslips")).json as Array<Record<string, unknown>>;
   assert.ok(slips.some((s) => "grossPay" in s && !("gross" in s)) && slips.some((s) => "gross" in s));
   assert.ok(slips.some((s) => typeof (s.earnings as Record<string, unknown>).otherAllowances === "object"));
@@ -99,7 +102,9 @@ test("files: CSV with the export right, a payslip PDF pdf-lib reads, e-mails cou
   assert.ok(own.length > 0 && own.every((s) => s.employeeId === "e-sam"));
   assert.equal((await sam("GET", "/hrms/payroll/payslips?employeeId=e-lea")).status, 403);
   const token = await accessToken(d, call, "sam@corvanta.test");
-  const pdf = await fetch(`${d.url}/hrms/payroll/payslips/${own[0]!.id}/pdf`, { headers: { authorization: `Bearer ${token}`, "x-organisation-id": d.seed.ids.orgMain } });
+  const pdf = await fetch(`${d.url}/hrms/payroll/payslips/${own[0]!.id}/pdf`, {
+    headers: { authorization: `Bearer ${token}`, "x-organisation-id": d.seed.ids.orgMain },
+  });
   assert.equal(pdf.status, 200);
   const bytes = new Uint8Array(await pdf.arrayBuffer());
   assert.equal(new TextDecoder().decode(bytes.slice(0, 4)), "%PDF");
@@ -116,8 +121,23 @@ test("the policy refuses slabs that do not rise, an open slab before the last an
   const cases: Array<[string, unknown, string | null]> = [
     ["as seeded", slabs, null],
     ["open slab not last", [...slabs, { upTo: null, rate: 0 }], "Tax slabs must rise, with only the last one open."],
-    ["falling", [{ upTo: 800000, rate: 0 }, { upTo: 400000, rate: 0.05 }, { upTo: null, rate: 0.3 }], "Tax slabs must rise, with only the last one open."],
-    ["rate 30", [{ upTo: 400000, rate: 0 }, { upTo: null, rate: 30 }], "Rates are fractions from 0 to 1."],
+    [
+      "falling",
+      [
+        { upTo: 800000, rate: 0 },
+        { upTo: 400000, rate: 0.05 },
+        { upTo: null, rate: 0.3 },
+      ],
+      "Tax slabs must rise, with only the last one open.",
+    ],
+    [
+      "rate 30",
+      [
+        { upTo: 400000, rate: 0 },
+        { upTo: null, rate: 30 },
+      ],
+      "Rates are fractions from 0 to 1.",
+    ],
   ];
   for (const [name, taxSlabs, want] of cases) {
     assert.equal(policyFault({ ...INDIAN_POLICY, taxSlabs: taxSlabs as typeof slabs }), want, name);
@@ -135,7 +155,9 @@ test("adjustments and reimbursements move through their states with the manage r
   const a = (await hana("POST", "/hrms/payroll/adjustments", { employeeId: "e-nina", kind: "deduction", component: "lop", amount: 1200 })).json;
   assert.equal((await hana("POST", `/hrms/payroll/adjustments/${a.id}/cancel`)).json.status, "cancelled");
   assert.equal((await hana("POST", `/hrms/payroll/adjustments/${a.id}/cancel`)).status, 409);
-  const claim = (await sam("POST", "/hrms/payroll/reimbursements", { category: "meals", description: "Team lunch", amount: 640, currency: "INR", expenseDate: "2026-12-01" })).json;
+  const claim = (
+    await sam("POST", "/hrms/payroll/reimbursements", { category: "meals", description: "Team lunch", amount: 640, currency: "INR", expenseDate: "2026-12-01" })
+  ).json;
   assert.equal((await sam("PATCH", `/hrms/payroll/reimbursements/${claim.id}`, { status: "approved" })).status, 403);
   const flow: Array<[string, number]> = [
     ["paid", 409],
@@ -150,7 +172,13 @@ test("adjustments and reimbursements move through their states with the manage r
 
 test("revisions move through their states; apply writes the salary; a structure assignment computes it", async () => {
   const hana = await as("hana@corvanta.test");
-  const v = (await hana("POST", "/hrms/compensation/revisions", { employeeId: "e-nina", type: "increment", proposedSalary: { base: 150000, hra: 0, specialAllowance: 0, otherAllowances: 0 } })).json;
+  const v = (
+    await hana("POST", "/hrms/compensation/revisions", {
+      employeeId: "e-nina",
+      type: "increment",
+      proposedSalary: { base: 150000, hra: 0, specialAllowance: 0, otherAllowances: 0 },
+    })
+  ).json;
   const act = async (action: string, body: unknown = {}) => (await hana("POST", `/hrms/compensation/revisions/${v.id}/${action}`, body)).status;
   const steps: Array<[string, number]> = [
     ["approve", 409],
@@ -173,13 +201,21 @@ test("revisions move through their states; apply writes the salary; a structure 
   const b = (await hana("POST", "/hrms/compensation/revisions", { employeeId: "e-lea", type: "bonus", bonusAmount: 7000 })).json;
   for (const action of ["submit", "approve", "apply"]) await hana("POST", `/hrms/compensation/revisions/${b.id}/${action}`);
   const adj = (await hana("GET", "/hrms/payroll/adjustments?employeeId=e-lea&status=pending")).json;
-  assert.deepEqual(adj.map((a: { component: string; amount: number; sourceType: string }) => [a.component, a.amount, a.sourceType]), [["bonus", 7000, "compensation_revision"]]);
+  assert.deepEqual(
+    adj.map((a: { component: string; amount: number; sourceType: string }) => [a.component, a.amount, a.sourceType]),
+    [["bonus", 7000, "compensation_revision"]],
+  );
   // Sam holds no compensation right.
   const sam = await as("sam@corvanta.test");
   assert.equal((await sam("GET", "/hrms/compensation/revisions")).status, 403);
   // Engineering — IC on a 2,00,000 CTC: basic 50% = 1,00,000, HRA 40% of basic, special 20% of CTC, meal 2,200.
   const st = (await hana("GET", "/hrms/compensation/structures")).json[0];
-  const asg = await hana("POST", "/hrms/compensation/assignments", { employeeId: "e-jonas", structureId: st.id, ctcMonthly: 200000, effectiveFrom: "2026-04-01" });
+  const asg = await hana("POST", "/hrms/compensation/assignments", {
+    employeeId: "e-jonas",
+    structureId: st.id,
+    ctcMonthly: 200000,
+    effectiveFrom: "2026-04-01",
+  });
   assert.equal(asg.status, 201);
   const jonas = hrData(d.ctx).employees.find((e) => e.id === "e-jonas")!;
   assert.deepEqual([jonas.salary!.base, jonas.salary!.hra, jonas.salary!.specialAllowance, jonas.salary!.otherAllowances], [100000, 40000, 40000, 2200]);
@@ -197,7 +233,10 @@ test("benefits: self-enrollment, others only with manage, dependents and claims 
   assert.equal(en.employeeId, "e-sam");
   assert.equal((await sam("POST", "/hrms/benefits/enrollments", { planId: gym.id })).status, 409);
   assert.equal((await hana("POST", "/hrms/benefits/enrollments", { planId: gym.id, employeeId: "e-nina" })).status, 201);
-  assert.equal((await sam("POST", `/hrms/benefits/enrollments/${en.id}/dependents`, { name: "Leo Ortiz", relationship: "Son", dateOfBirth: "2019-02-03" })).status, 201);
+  assert.equal(
+    (await sam("POST", `/hrms/benefits/enrollments/${en.id}/dependents`, { name: "Leo Ortiz", relationship: "Son", dateOfBirth: "2019-02-03" })).status,
+    201,
+  );
   // Hana has no enrollment of her own on this plan: a claim on Sam's is refused.
   assert.equal((await hana("POST", "/hrms/benefits/claims", { enrollmentId: en.id, amount: 100, description: "x" })).status, 400);
   const claim = (await sam("POST", "/hrms/benefits/claims", { enrollmentId: en.id, amount: 1500, description: "Quarterly fee" })).json;
@@ -213,6 +252,9 @@ test("benefits: self-enrollment, others only with manage, dependents and claims 
   assert.equal((await sam("POST", "/hrms/benefits/claims", { enrollmentId: en.id, amount: 1, description: "late" })).status, 409);
   // Others' records stay hidden from self-service.
   const mine = (await sam("GET", "/hrms/benefits/enrollments")).json as Array<{ employeeId: string }>;
+  // The seeded paid claim's receipt is a stored file Sam can download.
+  const paid = (await sam("GET", "/hrms/benefits/claims?status=paid")).json.find((c: { receiptFileId: string | null }) => c.receiptFileId);
+  assert.equal((await sam("GET", `/files/${paid.receiptFileId}/download`)).status, 200);
   assert.ok(mine.every((x) => x.employeeId === "e-sam"));
   assert.ok((await hana("GET", "/hrms/benefits/enrollments")).json.some((x: { employeeId: string }) => x.employeeId === "e-nina"));
 });

@@ -1,11 +1,7 @@
 // Benefits: plans with their active enrollment counts, enrollments (the caller's own; others' only with
 // "hrms.benefit.manage"), dependents on active enrollments, claims on the caller's own active
 // enrollments, reviewed by benefit managers: submitted → approved → paid, or rejected.
-import { createHash } from "node:crypto";
 import type { Ctx, Reply } from "../context.ts";
-import { pdfBytes } from "../email/seed.ts";
-import { tables as fileTables } from "../routes/files.ts";
-import { storageOf } from "../routes/storage.ts";
 import { IDS } from "../seed.ts";
 import { newId, now } from "../store.ts";
 import { holds, hrCaller, reachesId, type HrCaller } from "./access.ts";
@@ -18,9 +14,42 @@ const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) && v >=
 const invalid = (res: Reply, message: string) => res.error(400, [message], "VALIDATION_FAILED");
 
 export interface BenefitState {
-  plans: Array<{ id: string; organisationId: string; name: string; type: string; provider: string | null; description: string | null; employeeContribution: number; employerContribution: number; currency: string; isActive: boolean; createdAt: string }>;
-  enrollments: Array<{ id: string; organisationId: string; planId: string; employeeId: string; enrolledAt: string; status: string; dependents: Array<{ id: string; name: string; relationship: string; dateOfBirth: string | null }> }>;
-  claims: Array<{ id: string; organisationId: string; enrollmentId: string; planId: string; employeeId: string; amount: number; currency: string; description: string; receiptFileId: string | null; reviewNote: string | null; status: string; createdAt: string }>;
+  plans: Array<{
+    id: string;
+    organisationId: string;
+    name: string;
+    type: string;
+    provider: string | null;
+    description: string | null;
+    employeeContribution: number;
+    employerContribution: number;
+    currency: string;
+    isActive: boolean;
+    createdAt: string;
+  }>;
+  enrollments: Array<{
+    id: string;
+    organisationId: string;
+    planId: string;
+    employeeId: string;
+    enrolledAt: string;
+    status: string;
+    dependents: Array<{ id: string; name: string; relationship: string; dateOfBirth: string | null }>;
+  }>;
+  claims: Array<{
+    id: string;
+    organisationId: string;
+    enrollmentId: string;
+    planId: string;
+    employeeId: string;
+    amount: number;
+    currency: string;
+    description: string;
+    receiptFileId: string | null;
+    reviewNote: string | null;
+    status: string;
+    createdAt: string;
+  }>;
 }
 
 export function benefitState(ctx: Ctx): BenefitState {
@@ -29,46 +58,31 @@ export function benefitState(ctx: Ctx): BenefitState {
     s = { plans: [], enrollments: [], claims: [] };
     ctx.store.ext.set("hrms-benefits", s);
     seedBenefits(hrData(ctx), s);
-    storeReceipt(ctx, IDS.orgMain);
   }
   return s;
 }
 
-/** The stored file of the seeded paid claim's receipt (a PDF), downloadable like any upload. */
+/** The stored file of the seeded paid claim's receipt (a PDF; routes/hrms-benefit-files.ts stores it). */
 export const RECEIPT_FILE_ID = "file-claim-receipt";
-
-function storeReceipt(ctx: Ctx, orgId: string): void {
-  const bytes = pdfBytes("Physiotherapy receipt");
-  fileTables(ctx).files.set(RECEIPT_FILE_ID, {
-    id: RECEIPT_FILE_ID,
-    originalName: "physio-receipt.pdf",
-    mimeType: "application/pdf",
-    size: bytes.length,
-    sha256: createHash("sha256").update(bytes).digest("hex"),
-    category: "attachment",
-    resourceType: "hrms_benefit_claim",
-    resourceId: "cl-paid",
-    folderId: null,
-    driveId: null,
-    organisationId: orgId,
-    uploadedBy: IDS.users.staff,
-    key: "obj-" + RECEIPT_FILE_ID,
-    status: "ready",
-    createdAt: now(),
-    updatedAt: now(),
-    version: 1,
-    metadata: {},
-    trashedAt: null,
-  });
-  storageOf(ctx).objects.set("obj-" + RECEIPT_FILE_ID, bytes);
-}
 
 function seedBenefits(d: HrData, s: BenefitState): void {
   const year = new Date().getUTCFullYear();
   for (const org of [...new Set(d.employees.map((e) => e.organisationId))]) {
     const k = (id: string) => `${id}-${org.slice(0, 4)}`;
     const plan = (id: string, name: string, type: string, provider: string | null, ee: number, er: number, isActive = true) =>
-      s.plans.push({ id: k(id), organisationId: org, name, type, provider, description: null, employeeContribution: ee, employerContribution: er, currency: "INR", isActive, createdAt: `${year - 1}-01-02T09:00:00.000Z` });
+      s.plans.push({
+        id: k(id),
+        organisationId: org,
+        name,
+        type,
+        provider,
+        description: null,
+        employeeContribution: ee,
+        employerContribution: er,
+        currency: "INR",
+        isActive,
+        createdAt: `${year - 1}-01-02T09:00:00.000Z`,
+      });
     plan("bp-health", "Family Health Cover", "health_insurance", "Star Health", 500, 2500);
     plan("bp-life", "Term Life", "life_insurance", "LIC", 0, 800);
     plan("bp-meal", "Meal Card", "meal", "Sodexo", 0, 2200);
@@ -78,13 +92,51 @@ function seedBenefits(d: HrData, s: BenefitState): void {
     const sam = d.employees.find((e) => e.organisationId === org && e.id === "e-sam") ?? d.employees.find((e) => e.organisationId === org);
     if (!sam) continue;
     s.enrollments.push(
-      { id: k("en-health-sam"), organisationId: org, planId: k("bp-health"), employeeId: sam.id, enrolledAt: `${year - 1}-03-01T09:00:00.000Z`, status: "active", dependents: [{ id: newId(), name: "Maya Ortiz", relationship: "Spouse", dateOfBirth: "1990-06-12" }] },
-      { id: k("en-meal-sam"), organisationId: org, planId: k("bp-meal"), employeeId: sam.id, enrolledAt: `${year}-02-01T09:00:00.000Z`, status: "active", dependents: [] },
+      {
+        id: k("en-health-sam"),
+        organisationId: org,
+        planId: k("bp-health"),
+        employeeId: sam.id,
+        enrolledAt: `${year - 1}-03-01T09:00:00.000Z`,
+        status: "active",
+        dependents: [{ id: newId(), name: "Maya Ortiz", relationship: "Spouse", dateOfBirth: "1990-06-12" }],
+      },
+      {
+        id: k("en-meal-sam"),
+        organisationId: org,
+        planId: k("bp-meal"),
+        employeeId: sam.id,
+        enrolledAt: `${year}-02-01T09:00:00.000Z`,
+        status: "active",
+        dependents: [],
+      },
     );
     const other = d.employees.find((e) => e.organisationId === org && e.id !== sam.id && e.status === "active");
-    if (other) s.enrollments.push({ id: k("en-health-other"), organisationId: org, planId: k("bp-health"), employeeId: other.id, enrolledAt: `${year}-01-15T09:00:00.000Z`, status: "cancelled", dependents: [] });
+    if (other)
+      s.enrollments.push({
+        id: k("en-health-other"),
+        organisationId: org,
+        planId: k("bp-health"),
+        employeeId: other.id,
+        enrolledAt: `${year}-01-15T09:00:00.000Z`,
+        status: "cancelled",
+        dependents: [],
+      });
     const claim = (id: string, amount: number, description: string, status: string, createdAt: string, receipt: string | null = null) =>
-      s.claims.push({ id: k(id), organisationId: org, enrollmentId: k("en-health-sam"), planId: k("bp-health"), employeeId: sam.id, amount, currency: "INR", description, receiptFileId: receipt, reviewNote: status === "rejected" ? "Not covered" : null, status, createdAt });
+      s.claims.push({
+        id: k(id),
+        organisationId: org,
+        enrollmentId: k("en-health-sam"),
+        planId: k("bp-health"),
+        employeeId: sam.id,
+        amount,
+        currency: "INR",
+        description,
+        receiptFileId: receipt,
+        reviewNote: status === "rejected" ? "Not covered" : null,
+        status,
+        createdAt,
+      });
     claim("cl-last", 12000, "Dental treatment", "paid", `${year - 1}-07-10T09:00:00.000Z`);
     claim("cl-paid", 8000, "Physiotherapy", "paid", `${year}-03-10T09:00:00.000Z`, org === IDS.orgMain ? RECEIPT_FILE_ID : null);
     claim("cl-open", 4500, "Eye test and glasses", "submitted", `${year}-09-02T09:00:00.000Z`);
@@ -101,21 +153,33 @@ export function register(ctx: Ctx): void {
     const e = d.employees.find((x) => x.id === id);
     return e ? { id: e.id, firstName: e.firstName, lastName: e.lastName } : null;
   };
-  const planView = (s: BenefitState) => (p: BenefitState["plans"][number]) => ({ ...p, _count: { enrollments: s.enrollments.filter((x) => x.planId === p.id && x.status === "active").length } });
+  const planView = (s: BenefitState) => (p: BenefitState["plans"][number]) => ({
+    ...p,
+    _count: { enrollments: s.enrollments.filter((x) => x.planId === p.id && x.status === "active").length },
+  });
   const enrollmentView = (d: HrData, s: BenefitState) => (x: BenefitState["enrollments"][number]) => {
     const p = s.plans.find((y) => y.id === x.planId);
     return { ...x, plan: p ? planView(s)(p) : null, employee: emp(d, x.employeeId) };
   };
-  const claimView = (d: HrData, s: BenefitState) => (x: BenefitState["claims"][number]) => ({ ...x, plan: { name: s.plans.find((p) => p.id === x.planId)?.name ?? null }, employee: emp(d, x.employeeId) });
+  const claimView = (d: HrData, s: BenefitState) => (x: BenefitState["claims"][number]) => ({
+    ...x,
+    plan: { name: s.plans.find((p) => p.id === x.planId)?.name ?? null },
+    employee: emp(d, x.employeeId),
+  });
   /** Whose records a caller reaches: managers everyone in scope, others only themselves. */
   const sees = (c: HrCaller, employeeId: string) => (manage(c) ? reachesId(D(), c, employeeId) : employeeId === c.self?.id);
-  const enrollmentOf = (c: HrCaller, id: string | undefined) => S().enrollments.find((x) => x.id === id && x.organisationId === c.orgId && sees(c, x.employeeId));
+  const enrollmentOf = (c: HrCaller, id: string | undefined) =>
+    S().enrollments.find((x) => x.id === id && x.organisationId === c.orgId && sees(c, x.employeeId));
 
   r.get("/hrms/benefits/plans", (req, res) => {
     const c = hrCaller(ctx, req, res);
     if (!c) return;
     const all = req.query.get("includeInactive") === "true";
-    res.json(S().plans.filter((p) => p.organisationId === c.orgId && (all || p.isActive)).map(planView(S())));
+    res.json(
+      S()
+        .plans.filter((p) => p.organisationId === c.orgId && (all || p.isActive))
+        .map(planView(S())),
+    );
   });
   const planBody = (b: Record<string, unknown>): Partial<BenefitState["plans"][number]> | string => {
     const name = text(b.name);
@@ -154,7 +218,10 @@ export function register(ctx: Ctx): void {
     res.json(
       S()
         .enrollments.filter((x) => x.organisationId === c.orgId && sees(c, x.employeeId))
-        .filter((x) => (!q("employeeId") || x.employeeId === q("employeeId")) && (!q("planId") || x.planId === q("planId")) && (!q("status") || x.status === q("status")))
+        .filter(
+          (x) =>
+            (!q("employeeId") || x.employeeId === q("employeeId")) && (!q("planId") || x.planId === q("planId")) && (!q("status") || x.status === q("status")),
+        )
         .map(enrollmentView(D(), S())),
     );
   });
@@ -167,7 +234,8 @@ export function register(ctx: Ctx): void {
     if (employeeId !== c.self?.id && !(manage(c) && reachesId(D(), c, employeeId))) return res.error(403, "Insufficient permissions", "FORBIDDEN");
     const p = S().plans.find((x) => x.id === b.planId && x.organisationId === c.orgId && x.isActive);
     if (!p) return invalid(res, "planId is not an active plan");
-    if (S().enrollments.some((x) => x.planId === p.id && x.employeeId === employeeId && x.status === "active")) return res.error(409, "Already enrolled in this plan", "CONFLICT");
+    if (S().enrollments.some((x) => x.planId === p.id && x.employeeId === employeeId && x.status === "active"))
+      return res.error(409, "Already enrolled in this plan", "CONFLICT");
     const x = { id: newId(), organisationId: c.orgId, planId: p.id, employeeId, enrolledAt: now(), status: "active", dependents: [] };
     S().enrollments.push(x);
     res.json(enrollmentView(D(), S())(x), 201);
@@ -232,7 +300,20 @@ export function register(ctx: Ctx): void {
     if (amount === null) return invalid(res, "amount must be a number of 0 or more");
     if (!description) return invalid(res, "description should not be empty");
     const p = S().plans.find((y) => y.id === x.planId);
-    const claim = { id: newId(), organisationId: c.orgId, enrollmentId: x.id, planId: x.planId, employeeId: x.employeeId, amount, currency: p?.currency ?? "INR", description, receiptFileId: text(b.receiptFileId), reviewNote: null, status: "submitted", createdAt: now() };
+    const claim = {
+      id: newId(),
+      organisationId: c.orgId,
+      enrollmentId: x.id,
+      planId: x.planId,
+      employeeId: x.employeeId,
+      amount,
+      currency: p?.currency ?? "INR",
+      description,
+      receiptFileId: text(b.receiptFileId),
+      reviewNote: null,
+      status: "submitted",
+      createdAt: now(),
+    };
     S().claims.push(claim);
     res.json(claimView(D(), S())(claim), 201);
   });

@@ -20,10 +20,39 @@ interface Line {
 }
 
 export interface CompState {
-  components: Array<{ id: string; organisationId: string; name: string; code: string; type: "earning" | "deduction"; taxable: boolean; isActive: boolean; createdAt: string }>;
+  components: Array<{
+    id: string;
+    organisationId: string;
+    name: string;
+    code: string;
+    type: "earning" | "deduction";
+    taxable: boolean;
+    isActive: boolean;
+    createdAt: string;
+  }>;
   structures: Array<{ id: string; organisationId: string; name: string; description: string | null; isActive: boolean; components: Line[]; createdAt: string }>;
-  assignments: Array<{ id: string; organisationId: string; employeeId: string; structureId: string; ctcMonthly: number; currency: string; effectiveFrom: string; status: string; createdAt: string }>;
-  cycles: Array<{ id: string; organisationId: string; name: string; startDate: string | null; endDate: string | null; budgetAmount: number | null; notes: string | null; status: string; createdAt: string }>;
+  assignments: Array<{
+    id: string;
+    organisationId: string;
+    employeeId: string;
+    structureId: string;
+    ctcMonthly: number;
+    currency: string;
+    effectiveFrom: string;
+    status: string;
+    createdAt: string;
+  }>;
+  cycles: Array<{
+    id: string;
+    organisationId: string;
+    name: string;
+    startDate: string | null;
+    endDate: string | null;
+    budgetAmount: number | null;
+    notes: string | null;
+    status: string;
+    createdAt: string;
+  }>;
   revisions: Array<{
     id: string;
     organisationId: string;
@@ -60,7 +89,12 @@ export const REVISION_ACTIONS: Record<string, { from: string[]; to: string; righ
   cancel: { from: ["draft", "pending"], to: "cancelled", right: "create" },
 };
 
-const partsOf = (s: Salary | null): Parts => ({ base: s?.base ?? 0, hra: s?.hra ?? 0, specialAllowance: s?.specialAllowance ?? 0, otherAllowances: s?.otherAllowances ?? 0 });
+const partsOf = (s: Salary | null): Parts => ({
+  base: s?.base ?? 0,
+  hra: s?.hra ?? 0,
+  specialAllowance: s?.specialAllowance ?? 0,
+  otherAllowances: s?.otherAllowances ?? 0,
+});
 
 /**
  * The salary parts a structure gives for a monthly CTC: fixed lines as they are, percentages of the CTC
@@ -71,7 +105,8 @@ export function structureSalary(st: CompState["structures"][number], comps: Comp
   const lines = [...st.components].sort((a, b) => a.sortOrder - b.sortOrder);
   const comp = (l: Line) => comps.find((c) => c.id === l.componentId);
   const isBasic = (l: Line) => /^(basic|base)$/i.test(comp(l)?.code ?? "");
-  const amount = (l: Line, basic: number) => (l.computation === "fixed" ? l.value : l.computation === "percent_of_ctc" ? (ctc * l.value) / 100 : (basic * l.value) / 100);
+  const amount = (l: Line, basic: number) =>
+    l.computation === "fixed" ? l.value : l.computation === "percent_of_ctc" ? (ctc * l.value) / 100 : (basic * l.value) / 100;
   const basicLine = lines.find(isBasic);
   const basic = basicLine ? amount(basicLine, 0) : 0;
   const out: Parts = { base: Math.round(basic), hra: 0, specialAllowance: 0, otherAllowances: 0 };
@@ -122,7 +157,17 @@ function seedCompensation(d: HrData, s: CompState): void {
         { id: newId(), componentId: k("sc-meal"), computation: "fixed", value: 2200, sortOrder: 3 },
       ],
     });
-    s.cycles.push({ id: k("cy-annual"), organisationId: org, name: `FY${String(year + 1).slice(2)} annual increments`, startDate: `${year}-04-01`, endDate: `${year}-06-30`, budgetAmount: 2500000, notes: null, status: "open", createdAt: at });
+    s.cycles.push({
+      id: k("cy-annual"),
+      organisationId: org,
+      name: `FY${String(year + 1).slice(2)} annual increments`,
+      startDate: `${year}-04-01`,
+      endDate: `${year}-06-30`,
+      budgetAmount: 2500000,
+      notes: null,
+      status: "open",
+      createdAt: at,
+    });
     const staff = d.employees.filter((e) => e.organisationId === org && e.status === "active" && e.salary);
     const statuses = ["draft", "pending", "hr_review", "approved", "applied", "rejected", "cancelled"];
     statuses.forEach((status, i) => {
@@ -155,8 +200,10 @@ export function register(ctx: Ctx): void {
   const r = ctx.router;
   const S = () => compState(ctx);
   const D = () => hrData(ctx);
-  const may = (c: HrCaller, right: "create" | "manage") => holds(ctx, c, "hrms.compensation.manage") || (right === "create" && holds(ctx, c, "hrms.compensation.create"));
-  const mine = <T extends { organisationId: string; id: string }>(list: T[], c: HrCaller, id: string | undefined) => list.find((x) => x.id === id && x.organisationId === c.orgId);
+  const may = (c: HrCaller, right: "create" | "manage") =>
+    holds(ctx, c, "hrms.compensation.manage") || (right === "create" && holds(ctx, c, "hrms.compensation.create"));
+  const mine = <T extends { organisationId: string; id: string }>(list: T[], c: HrCaller, id: string | undefined) =>
+    list.find((x) => x.id === id && x.organisationId === c.orgId);
   const emp = (d: HrData, id: string) => {
     const e = d.employees.find((x) => x.id === id);
     return e ? { id: e.id, firstName: e.firstName, lastName: e.lastName, employeeNumber: e.employeeNumber } : null;
@@ -177,7 +224,16 @@ export function register(ctx: Ctx): void {
     if (!name || !code) return invalid(res, "name and code should not be empty");
     if (b.type !== "earning" && b.type !== "deduction") return invalid(res, "type must be earning or deduction");
     if (S().components.some((x) => x.organisationId === c.orgId && x.code === code)) return res.error(409, `A component with code ${code} exists`, "CONFLICT");
-    const x = { id: newId(), organisationId: c.orgId, name, code, type: b.type, taxable: b.taxable !== false, isActive: true, createdAt: now() } as CompState["components"][number];
+    const x = {
+      id: newId(),
+      organisationId: c.orgId,
+      name,
+      code,
+      type: b.type,
+      taxable: b.taxable !== false,
+      isActive: true,
+      createdAt: now(),
+    } as CompState["components"][number];
     S().components.push(x);
     res.json(x, 201);
   });
@@ -202,7 +258,9 @@ export function register(ctx: Ctx): void {
   // Structures.
   const structureView = (s: CompState) => (x: CompState["structures"][number]) => ({
     ...x,
-    components: [...x.components].sort((a, b) => a.sortOrder - b.sortOrder).map((l) => ({ ...l, component: { name: s.components.find((k) => k.id === l.componentId)?.name ?? null } })),
+    components: [...x.components]
+      .sort((a, b) => a.sortOrder - b.sortOrder)
+      .map((l) => ({ ...l, component: { name: s.components.find((k) => k.id === l.componentId)?.name ?? null } })),
   });
   const linesOf = (c: HrCaller, v: unknown): Line[] | string => {
     if (!Array.isArray(v) || !v.length) return "Add at least one component line.";
@@ -211,13 +269,24 @@ export function register(ctx: Ctx): void {
       if (!mine(S().components, c, l?.componentId)) return "componentId is not a component of this organisation";
       if (!COMPUTATIONS.includes(l.computation)) return "computation must be fixed, percent_of_ctc or percent_of_basic";
       if (num(l.value) === null) return "value must be a number of 0 or more";
-      out.push({ id: newId(), componentId: l.componentId, computation: l.computation, value: l.value, sortOrder: typeof l.sortOrder === "number" ? l.sortOrder : i });
+      out.push({
+        id: newId(),
+        componentId: l.componentId,
+        computation: l.computation,
+        value: l.value,
+        sortOrder: typeof l.sortOrder === "number" ? l.sortOrder : i,
+      });
     }
     return out;
   };
   r.get("/hrms/compensation/structures", (req, res) => {
     const c = hrCaller(ctx, req, res, "hrms.compensation.view", "hrms.compensation.manage");
-    if (c) res.json(S().structures.filter((x) => x.organisationId === c.orgId).map(structureView(S())));
+    if (c)
+      res.json(
+        S()
+          .structures.filter((x) => x.organisationId === c.orgId)
+          .map(structureView(S())),
+      );
   });
   r.post("/hrms/compensation/structures", (req, res) => {
     const c = hrCaller(ctx, req, res, "hrms.compensation.manage");
@@ -260,7 +329,11 @@ export function register(ctx: Ctx): void {
     if (!c) return;
     const employeeId = req.query.get("employeeId");
     const d = D();
-    res.json(S().assignments.filter((a) => a.organisationId === c.orgId && reachesId(d, c, a.employeeId) && (!employeeId || a.employeeId === employeeId)).map(assignmentView(d, S())));
+    res.json(
+      S()
+        .assignments.filter((a) => a.organisationId === c.orgId && reachesId(d, c, a.employeeId) && (!employeeId || a.employeeId === employeeId))
+        .map(assignmentView(d, S())),
+    );
   });
   r.post("/hrms/compensation/assignments", (req, res) => {
     const c = hrCaller(ctx, req, res, "hrms.compensation.manage");
@@ -277,7 +350,17 @@ export function register(ctx: Ctx): void {
     const e = d.employees.find((x) => x.id === b.employeeId)!;
     for (const a of s.assignments.filter((x) => x.employeeId === e.id && x.status === "active")) a.status = "closed";
     const currency = e.salary?.currency ?? "INR";
-    const a = { id: newId(), organisationId: c.orgId, employeeId: e.id, structureId: st.id, ctcMonthly: ctc, currency, effectiveFrom: b.effectiveFrom, status: "active", createdAt: now() };
+    const a = {
+      id: newId(),
+      organisationId: c.orgId,
+      employeeId: e.id,
+      structureId: st.id,
+      ctcMonthly: ctc,
+      currency,
+      effectiveFrom: b.effectiveFrom,
+      status: "active",
+      createdAt: now(),
+    };
     s.assignments.push(a);
     const parts = structureSalary(st, s.components, ctc);
     s.revisions.push({
@@ -312,10 +395,18 @@ export function register(ctx: Ctx): void {
   });
 
   // Cycles.
-  const cycleView = (s: CompState) => (x: CompState["cycles"][number]) => ({ ...x, _count: { revisions: s.revisions.filter((v) => v.cycleId === x.id).length } });
+  const cycleView = (s: CompState) => (x: CompState["cycles"][number]) => ({
+    ...x,
+    _count: { revisions: s.revisions.filter((v) => v.cycleId === x.id).length },
+  });
   r.get("/hrms/compensation/cycles", (req, res) => {
     const c = hrCaller(ctx, req, res, "hrms.compensation.view", "hrms.compensation.manage", "hrms.compensation.create");
-    if (c) res.json(S().cycles.filter((x) => x.organisationId === c.orgId).map(cycleView(S())));
+    if (c)
+      res.json(
+        S()
+          .cycles.filter((x) => x.organisationId === c.orgId)
+          .map(cycleView(S())),
+      );
   });
   r.post("/hrms/compensation/cycles", (req, res) => {
     const c = hrCaller(ctx, req, res, "hrms.compensation.manage");
@@ -324,7 +415,17 @@ export function register(ctx: Ctx): void {
     const name = text(b.name);
     if (!name) return invalid(res, "name should not be empty");
     const day = (v: unknown) => (typeof v === "string" && DAY.test(v) ? v : null);
-    const x = { id: newId(), organisationId: c.orgId, name, startDate: day(b.startDate), endDate: day(b.endDate), budgetAmount: num(b.budgetAmount), notes: text(b.notes), status: "open", createdAt: now() };
+    const x = {
+      id: newId(),
+      organisationId: c.orgId,
+      name,
+      startDate: day(b.startDate),
+      endDate: day(b.endDate),
+      budgetAmount: num(b.budgetAmount),
+      notes: text(b.notes),
+      status: "open",
+      createdAt: now(),
+    };
     if (x.startDate && x.endDate && x.endDate < x.startDate) return invalid(res, "endDate must not be before startDate");
     S().cycles.push(x);
     res.json(cycleView(S())(x), 201);
@@ -358,7 +459,13 @@ export function register(ctx: Ctx): void {
     res.json(
       S()
         .revisions.filter((v) => v.organisationId === c.orgId && reachesId(d, c, v.employeeId))
-        .filter((v) => (!q("status") || v.status === q("status")) && (!q("employeeId") || v.employeeId === q("employeeId")) && (!q("cycleId") || v.cycleId === q("cycleId")) && (!q("type") || v.type === q("type")))
+        .filter(
+          (v) =>
+            (!q("status") || v.status === q("status")) &&
+            (!q("employeeId") || v.employeeId === q("employeeId")) &&
+            (!q("cycleId") || v.cycleId === q("cycleId")) &&
+            (!q("type") || v.type === q("type")),
+        )
         .sort((a, b) => b.createdAt.localeCompare(a.createdAt))
         .map(revisionView(d, S())),
     );
@@ -429,7 +536,20 @@ export function register(ctx: Ctx): void {
       if (v.proposedSalary) writeSalary(e, v.proposedSalary);
       // A bonus is paid once, with the next processed payroll run.
       if (v.bonusAmount)
-        payState(ctx).adjustments.push({ id: newId(), organisationId: c.orgId, employeeId: e.id, payrollPeriodId: null, kind: "earning", component: "bonus", amount: v.bonusAmount, currency: v.currency, note: v.reason, sourceType: "compensation_revision", status: "pending", createdAt: now() });
+        payState(ctx).adjustments.push({
+          id: newId(),
+          organisationId: c.orgId,
+          employeeId: e.id,
+          payrollPeriodId: null,
+          kind: "earning",
+          component: "bonus",
+          amount: v.bonusAmount,
+          currency: v.currency,
+          note: v.reason,
+          sourceType: "compensation_revision",
+          status: "pending",
+          createdAt: now(),
+        });
       changed(c);
     }
     res.json(revisionView(d, S())(v));

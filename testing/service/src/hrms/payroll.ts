@@ -46,9 +46,46 @@ export interface PayState {
   periods: Period[];
   payslips: Payslip[];
   audit: Array<{ id: string; organisationId: string; periodId: string; createdAt: string; action: string; note: string | null; actorId: string | null }>;
-  adjustments: Array<{ id: string; organisationId: string; employeeId: string; payrollPeriodId: string | null; kind: "earning" | "deduction"; component: string; amount: number; currency: string; note: string | null; sourceType: string | null; status: string; createdAt: string }>;
-  reimbursements: Array<{ id: string; organisationId: string; employeeId: string; category: string; description: string; amount: number; currency: string; expenseDate: string; receiptFileId: string | null; reviewNote: string | null; status: string; createdAt: string }>;
-  taxDocuments: Array<{ id: string; organisationId: string; employeeId: string; financialYear: string; category: string; fileId: string; name: string; declaredAmount: number | null; status: string; createdAt: string }>;
+  adjustments: Array<{
+    id: string;
+    organisationId: string;
+    employeeId: string;
+    payrollPeriodId: string | null;
+    kind: "earning" | "deduction";
+    component: string;
+    amount: number;
+    currency: string;
+    note: string | null;
+    sourceType: string | null;
+    status: string;
+    createdAt: string;
+  }>;
+  reimbursements: Array<{
+    id: string;
+    organisationId: string;
+    employeeId: string;
+    category: string;
+    description: string;
+    amount: number;
+    currency: string;
+    expenseDate: string;
+    receiptFileId: string | null;
+    reviewNote: string | null;
+    status: string;
+    createdAt: string;
+  }>;
+  taxDocuments: Array<{
+    id: string;
+    organisationId: string;
+    employeeId: string;
+    financialYear: string;
+    category: string;
+    fileId: string;
+    name: string;
+    declaredAmount: number | null;
+    status: string;
+    createdAt: string;
+  }>;
 }
 
 const DAY = /^\d{4}-\d{2}-\d{2}$/;
@@ -65,7 +102,15 @@ export const TRANSITIONS: Record<string, { from: string[]; to: string; action: s
   lock: { from: ["paid"], to: "locked", action: "locked" },
 };
 const REPROCESSABLE = ["draft", "processed", "hr_review", "finance_review", "approved"];
-const SLIP_STATUS: Record<string, string> = { processing: "draft", processed: "processed", hr_review: "processed", finance_review: "processed", approved: "approved", paid: "paid", locked: "paid" };
+const SLIP_STATUS: Record<string, string> = {
+  processing: "draft",
+  processed: "processed",
+  hr_review: "processed",
+  finance_review: "processed",
+  approved: "approved",
+  paid: "paid",
+  locked: "paid",
+};
 
 const monthOf = (day: string) => day.slice(0, 7);
 const prevMonth = (ym: string) => {
@@ -118,7 +163,13 @@ export function runPeriod(d: HrData, s: PayState, p: Period, employeeIds: string
     };
     const reimbursement = s.reimbursements.filter((r) => r.employeeId === e.id && r.status === "approved").reduce((a, r) => a + r.amount, 0);
     const days = Number(p.endDate.slice(8, 10));
-    const c = computePayslip(e.salary!, policyOf(s, p.organisationId), { earnings: sum("earning"), deductions: sum("deduction"), reimbursement, scheduledDays: days, payableDays: days });
+    const c = computePayslip(e.salary!, policyOf(s, p.organisationId), {
+      earnings: sum("earning"),
+      deductions: sum("deduction"),
+      reimbursement,
+      scheduledDays: days,
+      payableDays: days,
+    });
     const slip: Payslip = {
       id: `ps-${p.id}-${e.id}`,
       organisationId: p.organisationId,
@@ -172,15 +223,59 @@ function seedPayroll(d: HrData, s: PayState): void {
     if (slip) {
       const bump = 2500 - (Number(slip.earnings.otherAllowances) || 0);
       slip.earnings.otherAllowances = { phone: 1000, internet: 1500 };
-      if (slip.gross !== undefined) (slip.gross += bump), (slip.net! += bump);
-      else (slip.grossPay! += bump), (slip.netPay! += bump);
+      if (slip.gross !== undefined) {
+        slip.gross += bump;
+        slip.net = (slip.net ?? 0) + bump;
+      } else {
+        slip.grossPay = (slip.grossPay ?? 0) + bump;
+        slip.netPay = (slip.netPay ?? 0) + bump;
+      }
     }
     const someone = d.employees.find((e) => e.organisationId === org && e.id === "e-sam") ?? d.employees.find((e) => e.organisationId === org);
     if (someone) {
-      s.adjustments.push({ id: newId(), organisationId: org, employeeId: someone.id, payrollPeriodId: null, kind: "earning", component: "bonus", amount: 5000, currency: "INR", note: "Spot award", sourceType: null, status: "pending", createdAt: today.toISOString() });
+      s.adjustments.push({
+        id: newId(),
+        organisationId: org,
+        employeeId: someone.id,
+        payrollPeriodId: null,
+        kind: "earning",
+        component: "bonus",
+        amount: 5000,
+        currency: "INR",
+        note: "Spot award",
+        sourceType: null,
+        status: "pending",
+        createdAt: today.toISOString(),
+      });
       s.reimbursements.push(
-        { id: newId(), organisationId: org, employeeId: someone.id, category: "internet", description: "Home broadband", amount: 1200, currency: "INR", expenseDate: today.toISOString().slice(0, 10), receiptFileId: null, reviewNote: null, status: "pending", createdAt: today.toISOString() },
-        { id: newId(), organisationId: org, employeeId: someone.id, category: "travel", description: "Client visit cab", amount: 850, currency: "INR", expenseDate: today.toISOString().slice(0, 10), receiptFileId: null, reviewNote: null, status: "approved", createdAt: today.toISOString() },
+        {
+          id: newId(),
+          organisationId: org,
+          employeeId: someone.id,
+          category: "internet",
+          description: "Home broadband",
+          amount: 1200,
+          currency: "INR",
+          expenseDate: today.toISOString().slice(0, 10),
+          receiptFileId: null,
+          reviewNote: null,
+          status: "pending",
+          createdAt: today.toISOString(),
+        },
+        {
+          id: newId(),
+          organisationId: org,
+          employeeId: someone.id,
+          category: "travel",
+          description: "Client visit cab",
+          amount: 850,
+          currency: "INR",
+          expenseDate: today.toISOString().slice(0, 10),
+          receiptFileId: null,
+          reviewNote: null,
+          status: "approved",
+          createdAt: today.toISOString(),
+        },
       );
     }
   }
@@ -235,11 +330,17 @@ export function register(ctx: Ctx): void {
     };
   };
   /** The payslips the caller reaches: everyone in scope for payroll staff, else only his own. */
-  const slipsFor = (c: HrCaller) => S().payslips.filter((x) => x.organisationId === c.orgId && (staff(c) ? reachesId(D(), c, x.employeeId) : x.employeeId === c.self?.id));
+  const slipsFor = (c: HrCaller) =>
+    S().payslips.filter((x) => x.organisationId === c.orgId && (staff(c) ? reachesId(D(), c, x.employeeId) : x.employeeId === c.self?.id));
 
   r.get("/hrms/payroll/periods", (req, res) => {
     const c = hrCaller(ctx, req, res, "hrms.payroll.view");
-    if (c) res.json(S().periods.filter((p) => p.organisationId === c.orgId).sort((a, b) => b.startDate.localeCompare(a.startDate)));
+    if (c)
+      res.json(
+        S()
+          .periods.filter((p) => p.organisationId === c.orgId)
+          .sort((a, b) => b.startDate.localeCompare(a.startDate)),
+      );
   });
   r.post("/hrms/payroll/periods", (req, res) => {
     const c = hrCaller(ctx, req, res, "hrms.payroll.manage");
@@ -310,7 +411,13 @@ export function register(ctx: Ctx): void {
     for (const x of S().payslips.filter((y) => y.payrollPeriodId === p.id)) {
       const to = D().employees.find((e) => e.id === x.employeeId)?.workEmail;
       if (!to) continue;
-      sendMail(ctx, { to, subject: `Your payslip for ${p.name ?? p.startDate}`, text: "Your payslip is ready in My Payroll.", kind: "payslip", organisationId: c.orgId });
+      sendMail(ctx, {
+        to,
+        subject: `Your payslip for ${p.name ?? p.startDate}`,
+        text: "Your payslip is ready in My Payroll.",
+        kind: "payslip",
+        organisationId: c.orgId,
+      });
       notified++;
     }
     audit(c, p, "notified", `${notified} e-mailed`);
@@ -321,8 +428,16 @@ export function register(ctx: Ctx): void {
     if (!c) return;
     const p = periodOf(c, req.params.id!);
     if (!p) return res.error(404, "Payroll period not found", "NOT_FOUND");
-    const rows = slipsFor(c).filter((x) => x.payrollPeriodId === p.id).map(slipView(D()));
-    res.send(csv([["Employee", "Employee number", "Department", "Gross", "Net", "Currency", "Status"], ...rows.map((x) => [x.employeeName, x.employeeNumber, x.departmentName, amountOf(x).gross, amountOf(x).net, x.currency, x.status])]), "text/csv");
+    const rows = slipsFor(c)
+      .filter((x) => x.payrollPeriodId === p.id)
+      .map(slipView(D()));
+    res.send(
+      csv([
+        ["Employee", "Employee number", "Department", "Gross", "Net", "Currency", "Status"],
+        ...rows.map((x) => [x.employeeName, x.employeeNumber, x.departmentName, amountOf(x).gross, amountOf(x).net, x.currency, x.status]),
+      ]),
+      "text/csv",
+    );
   });
   r.get("/hrms/payroll/periods/:id/bank-advice", (req, res) => {
     const c = hrCaller(ctx, req, res, "hrms.payroll.export", "hrms.payroll.manage");
@@ -360,7 +475,11 @@ export function register(ctx: Ctx): void {
     const employeeId = req.query.get("employeeId");
     const periodId = req.query.get("periodId");
     if (!staff(c) && employeeId && employeeId !== c.self?.id) return refuse(res);
-    res.json(slipsFor(c).filter((x) => (!employeeId || x.employeeId === employeeId) && (!periodId || x.payrollPeriodId === periodId)).map(slipView(D())));
+    res.json(
+      slipsFor(c)
+        .filter((x) => (!employeeId || x.employeeId === employeeId) && (!periodId || x.payrollPeriodId === periodId))
+        .map(slipView(D())),
+    );
   });
   r.get("/hrms/payroll/payslips/:id/pdf", async (req, res) => {
     const c = hrCaller(ctx, req, res);
@@ -368,14 +487,21 @@ export function register(ctx: Ctx): void {
     const slip = S().payslips.find((x) => x.id === req.params.id && x.organisationId === c.orgId);
     if (!slip) return res.error(404, "Payslip not found", "NOT_FOUND");
     if (!slipsFor(c).includes(slip)) return refuse(res);
-    const bytes = await payslipPdf(slip, S().periods.find((p) => p.id === slip.payrollPeriodId));
+    const bytes = await payslipPdf(
+      slip,
+      S().periods.find((p) => p.id === slip.payrollPeriodId),
+    );
     res.send(Buffer.from(bytes), "application/pdf");
   });
   r.get("/hrms/payroll/audit", (req, res) => {
     const c = hrCaller(ctx, req, res, "hrms.payroll.view");
     if (!c) return;
     const periodId = req.query.get("periodId");
-    res.json(S().audit.filter((a) => a.organisationId === c.orgId && (!periodId || a.periodId === periodId)).sort((a, b) => b.createdAt.localeCompare(a.createdAt)));
+    res.json(
+      S()
+        .audit.filter((a) => a.organisationId === c.orgId && (!periodId || a.periodId === periodId))
+        .sort((a, b) => b.createdAt.localeCompare(a.createdAt)),
+    );
   });
 
   const adjView = (d: HrData) => (a: PayState["adjustments"][number]) => {
@@ -390,7 +516,12 @@ export function register(ctx: Ctx): void {
     res.json(
       S()
         .adjustments.filter((a) => a.organisationId === c.orgId && reachesId(d, c, a.employeeId))
-        .filter((a) => (!q("employeeId") || a.employeeId === q("employeeId")) && (!q("periodId") || a.payrollPeriodId === q("periodId")) && (!q("status") || a.status === q("status")))
+        .filter(
+          (a) =>
+            (!q("employeeId") || a.employeeId === q("employeeId")) &&
+            (!q("periodId") || a.payrollPeriodId === q("periodId")) &&
+            (!q("status") || a.status === q("status")),
+        )
         .map(adjView(d)),
     );
   });
@@ -409,7 +540,20 @@ export function register(ctx: Ctx): void {
     if (periodId && !p) return invalid(res, "payrollPeriodId is not a period of this organisation");
     if (p && ["paid", "locked"].includes(p.status)) return res.error(409, `A ${p.status} period takes no adjustments`, "CONFLICT");
     const e = d.employees.find((x) => x.id === b.employeeId)!;
-    const a = { id: newId(), organisationId: c.orgId, employeeId: e.id, payrollPeriodId: periodId, kind: b.kind, component, amount: b.amount, currency: e.salary?.currency ?? "INR", note: text(b.note), sourceType: null, status: "pending", createdAt: now() } as PayState["adjustments"][number];
+    const a = {
+      id: newId(),
+      organisationId: c.orgId,
+      employeeId: e.id,
+      payrollPeriodId: periodId,
+      kind: b.kind,
+      component,
+      amount: b.amount,
+      currency: e.salary?.currency ?? "INR",
+      note: text(b.note),
+      sourceType: null,
+      status: "pending",
+      createdAt: now(),
+    } as PayState["adjustments"][number];
     S().adjustments.push(a);
     res.json(adjView(d)(a), 201);
   });
@@ -440,7 +584,20 @@ export function register(ctx: Ctx): void {
     if (!category || !description) return invalid(res, "category and description should not be empty");
     if (!(typeof b.amount === "number" && b.amount >= 0.01)) return invalid(res, "amount must be at least 0.01");
     if (!DAY.test(String(b.expenseDate ?? ""))) return invalid(res, "expenseDate must be a day (YYYY-MM-DD)");
-    const x = { id: newId(), organisationId: c.orgId, employeeId: c.self.id, category, description, amount: b.amount, currency: text(b.currency) ?? "INR", expenseDate: b.expenseDate, receiptFileId: text(b.receiptFileId), reviewNote: null, status: "pending", createdAt: now() };
+    const x = {
+      id: newId(),
+      organisationId: c.orgId,
+      employeeId: c.self.id,
+      category,
+      description,
+      amount: b.amount,
+      currency: text(b.currency) ?? "INR",
+      expenseDate: b.expenseDate,
+      receiptFileId: text(b.receiptFileId),
+      reviewNote: null,
+      status: "pending",
+      createdAt: now(),
+    };
     S().reimbursements.push(x);
     res.json(x, 201);
   });
@@ -473,7 +630,18 @@ export function register(ctx: Ctx): void {
     const name = text(b.name);
     if (!fileId || !name) return invalid(res, "fileId and name should not be empty");
     const declared = typeof b.declaredAmount === "number" && Number.isFinite(b.declaredAmount) ? b.declaredAmount : null;
-    const x = { id: newId(), organisationId: c.orgId, employeeId: c.self.id, financialYear: fy, category: b.category, fileId, name, declaredAmount: declared, status: "submitted", createdAt: now() };
+    const x = {
+      id: newId(),
+      organisationId: c.orgId,
+      employeeId: c.self.id,
+      financialYear: fy,
+      category: b.category,
+      fileId,
+      name,
+      declaredAmount: declared,
+      status: "submitted",
+      createdAt: now(),
+    };
     S().taxDocuments.push(x);
     res.json(x, 201);
   });

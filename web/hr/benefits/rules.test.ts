@@ -1,0 +1,114 @@
+import { describe, expect, it } from "vitest";
+import {
+  benefitCards,
+  claimReference,
+  claimStatus,
+  dependentEnrollments,
+  enrollmentReference,
+  inRange,
+  panelEnrollment,
+  planCategory,
+  receiptFileName,
+  typeName,
+  vsLastYear,
+  type Claim,
+  type Enrollment,
+} from "./rules";
+
+const claim = (over: Partial<Claim>): Claim => ({
+  id: "c-0001",
+  enrollmentId: "en1",
+  planId: "p1",
+  amount: 100,
+  currency: "INR",
+  description: "x",
+  status: "submitted",
+  createdAt: "2026-03-01T00:00:00Z",
+  ...over,
+});
+const enr = (over: Partial<Enrollment>): Enrollment => ({
+  id: "en-abcdef12",
+  planId: "p1",
+  enrolledAt: "2026-01-01T00:00:00Z",
+  status: "active",
+  dependents: [],
+  ...over,
+});
+
+describe("plans and references", () => {
+  it.each([
+    ["health_insurance", "Health"],
+    ["life_insurance", "Insurance"],
+    ["meal", "Lifestyle"],
+    ["transport", "Lifestyle"],
+    ["wellness", "Wellness"],
+    ["custom", "Other"],
+  ])("%s is %s", (type, cat) => expect(planCategory(type)).toBe(cat));
+  it("words types and references", () => {
+    expect(typeName("health_insurance")).toBe("Health Insurance");
+    expect(claimReference({ id: "5f2e-ab12", createdAt: "2026-04-01T00:00:00Z" })).toBe("CLM-2026-AB12");
+    expect(enrollmentReference("en-abcdef12")).toBe("ENR-CDEF12");
+    expect([claimStatus("submitted"), claimStatus("paid"), claimStatus("rejected"), claimStatus("on_hold")]).toEqual([
+      { label: "Under Review", tone: "amber" },
+      { label: "Paid", tone: "green" },
+      { label: "Rejected", tone: "red" },
+      { label: "On_hold", tone: "neutral" },
+    ]);
+  });
+  it("keeps the stored file's extension on a saved receipt", () => {
+    const c = { id: "x-ab12", createdAt: "2026-01-01T00:00:00Z" };
+    expect([receiptFileName(c, "scan.PDF"), receiptFileName(c, "photo.jpeg"), receiptFileName(c, "noext")]).toEqual([
+      "CLM-2026-AB12-receipt.pdf",
+      "CLM-2026-AB12-receipt.jpeg",
+      "CLM-2026-AB12-receipt",
+    ]);
+  });
+});
+
+describe("My Benefits cards", () => {
+  it.each([
+    [3, 0, "+100%"],
+    [0, 0, "0%"],
+    [1, 2, "-50%"],
+    [3, 2, "+50%"],
+  ])("%i this year against %i last year: %s", (now, last, want) => expect(vsLastYear(now, last)).toBe(want));
+  it("counts a rejected claim in Claims Filed but not in Total Claimed", () => {
+    const claims = [
+      claim({ id: "1", status: "paid", amount: 500, createdAt: "2025-06-01T00:00:00Z" }),
+      claim({ id: "2", status: "approved", amount: 300 }),
+      claim({ id: "3", status: "rejected", amount: 9000 }),
+      claim({ id: "4", status: "submitted", amount: 40 }),
+    ];
+    const cards = benefitCards([enr({}), enr({ status: "cancelled", dependents: [{ id: "d", name: "A", relationship: "Son" }] })], claims, 2026);
+    expect(cards.enrolled).toEqual({ value: 1, change: "+100%" });
+    expect(cards.dependents.value).toBe(1);
+    expect(cards.claims).toEqual({ value: 4, change: "+200%" });
+    expect(cards.claimed).toEqual({ value: 800, currency: "INR", change: "-40%" });
+  });
+});
+
+describe("side panel and lists", () => {
+  const list = [
+    enr({ id: "a", status: "cancelled" }),
+    enr({ id: "b" }),
+    enr({ id: "c", status: "cancelled", dependents: [{ id: "d", name: "A", relationship: "Son" }] }),
+  ];
+  it("picks the chosen enrollment, else the first active, else the first", () => {
+    expect([panelEnrollment(list, "c")?.id, panelEnrollment(list, null)?.id, panelEnrollment([list[0]!], null)?.id, panelEnrollment([], null)]).toEqual([
+      "c",
+      "b",
+      "a",
+      undefined,
+    ]);
+    expect(dependentEnrollments(list).map((e) => e.id)).toEqual(["b", "c"]);
+  });
+  it("filters claims by date range", () => {
+    const now = Date.parse("2026-12-17T00:00:00Z");
+    expect([
+      inRange("2026-10-01T00:00:00Z", "Last 90 days", now),
+      inRange("2026-09-01T00:00:00Z", "Last 90 days", now),
+      inRange("2025-02-01T00:00:00Z", "Last year", now),
+      inRange("2025-02-01T00:00:00Z", "This year", now),
+    ]).toEqual([true, false, true, false]);
+  });
+});

@@ -1,0 +1,120 @@
+// Benefits' rules: plan categories and type names, the claim and enrollment references, the cards of
+// My Benefits with their change over last year, the side panel's enrollment and the receipt's file name.
+import { capitalWords } from "@/hr/kit/records";
+
+const CATEGORIES: Record<string, string> = {
+  health_insurance: "Health",
+  life_insurance: "Insurance",
+  retirement: "Retirement",
+  meal: "Lifestyle",
+  transport: "Lifestyle",
+  wellness: "Wellness",
+};
+export const planCategory = (type: string) => CATEGORIES[type] ?? "Other";
+export const typeName = (type: string) => capitalWords(type);
+
+/** "CLM-2026-AB12": the year of creation and the id's last four characters in capitals. */
+export const claimReference = (c: { id: string; createdAt: string }) => `CLM-${c.createdAt.slice(0, 4)}-${c.id.slice(-4).toUpperCase()}`;
+export const enrollmentReference = (id: string) => `ENR-${id.slice(-6).toUpperCase()}`;
+
+export function claimStatus(status: string): { label: string; tone: "amber" | "green" | "red" | "neutral" } {
+  if (status === "submitted") return { label: "Under Review", tone: "amber" };
+  const label = status ? status[0]!.toUpperCase() + status.slice(1) : status;
+  if (status === "approved" || status === "paid") return { label, tone: "green" };
+  if (status === "rejected" || status === "cancelled") return { label, tone: "red" };
+  return { label, tone: "neutral" };
+}
+
+/** "vs last year": 100% from nothing, 0% when both are nothing, else the rounded change; "+" when up. */
+export function vsLastYear(thisYear: number, lastYear: number): string {
+  const p = lastYear === 0 ? (thisYear > 0 ? 100 : 0) : Math.round(((thisYear - lastYear) / lastYear) * 100);
+  return `${p > 0 ? "+" : ""}${p}%`;
+}
+
+export interface Claim {
+  id: string;
+  enrollmentId: string;
+  planId: string;
+  plan?: { name?: string | null } | null;
+  amount: number;
+  currency?: string | null;
+  description: string;
+  receiptFileId?: string | null;
+  reviewNote?: string | null;
+  status: string;
+  createdAt: string;
+}
+export interface Enrollment {
+  id: string;
+  planId: string;
+  enrolledAt: string;
+  status: string;
+  dependents?: Array<{ id: string; name: string; relationship: string; dateOfBirth?: string | null }>;
+  plan?: { name?: string | null; provider?: string | null; type?: string | null } | null;
+}
+
+const yearOf = (iso: string) => Number(iso.slice(0, 4));
+const split = <T>(items: readonly T[], date: (t: T) => string, value: (t: T) => number, year: number) => ({
+  now: items.filter((t) => yearOf(date(t)) === year).reduce((a, t) => a + value(t), 0),
+  last: items.filter((t) => yearOf(date(t)) === year - 1).reduce((a, t) => a + value(t), 0),
+});
+
+/** The four cards of My Benefits for the given calendar year. */
+export function benefitCards(enrollments: readonly Enrollment[], claims: readonly Claim[], year: number) {
+  const active = enrollments.filter((e) => e.status === "active");
+  const counted = claims.filter((c) => c.status === "approved" || c.status === "paid");
+  const e = split(
+    active,
+    (x) => x.enrolledAt,
+    () => 1,
+    year,
+  );
+  const c = split(
+    claims,
+    (x) => x.createdAt,
+    () => 1,
+    year,
+  );
+  const t = split(
+    counted,
+    (x) => x.createdAt,
+    (x) => x.amount,
+    year,
+  );
+  return {
+    enrolled: { value: active.length, change: vsLastYear(e.now, e.last) },
+    dependents: { value: enrollments.reduce((a, x) => a + (x.dependents?.length ?? 0), 0) },
+    claims: { value: claims.length, change: vsLastYear(c.now, c.last) },
+    claimed: { value: counted.reduce((a, x) => a + x.amount, 0), currency: counted[0]?.currency || "INR", change: vsLastYear(t.now, t.last) },
+  };
+}
+
+/** The side panel's enrollment: the one picked, else the first active, else the first. */
+export function panelEnrollment<T extends Enrollment>(list: readonly T[], pickedId: string | null): T | undefined {
+  return list.find((e) => e.id === pickedId) ?? list.find((e) => e.status === "active") ?? list[0];
+}
+
+/** The dependents tab: enrollments that are active or still carry dependents. */
+export const dependentEnrollments = <T extends Enrollment>(list: readonly T[]) => list.filter((e) => e.status === "active" || (e.dependents?.length ?? 0) > 0);
+
+/**
+ * A receipt's saved name: "{claim reference}-receipt" and the stored file's own extension, so the
+ * saved file opens with the right program.
+ */
+export function receiptFileName(claim: { id: string; createdAt: string }, storedName: string | null | undefined): string {
+  const ext = /\.([A-Za-z0-9]{1,8})$/.exec(storedName ?? "")?.[1];
+  return `${claimReference(claim)}-receipt${ext ? `.${ext.toLowerCase()}` : ""}`;
+}
+
+export const DATE_RANGES = ["Last 90 days", "This year", "Last year"] as const;
+const NINETY_DAYS = 7_776_000_000;
+
+/** Whether a claim's creation lies in the chosen range ("" = any). */
+export function inRange(createdAt: string, range: string, nowMs: number): boolean {
+  const t = Date.parse(createdAt);
+  const year = new Date(nowMs).getUTCFullYear();
+  if (range === "Last 90 days") return t >= nowMs - NINETY_DAYS;
+  if (range === "This year") return yearOf(createdAt) === year;
+  if (range === "Last year") return yearOf(createdAt) === year - 1;
+  return true;
+}
