@@ -23,7 +23,7 @@ test("the administration home shows its seeded figures, attention list and activ
   for (const line of [
     "1 critical ticket overdue",
     "11 users awaiting asset assignment",
-    "1 onboarding not started",
+    "2 onboardings not started",
     "1 asset under maintenance",
     "2 unread notifications",
   ]) {

@@ -137,7 +137,7 @@ export function hrSeed(ctx: Ctx): HrData {
       employee("e-yuki", "Yuki", "Tanaka", { departmentId: "dep-research", designationId: "des-researcher", joiningDate: day(-60), createdAt: at(-60 * DAY) }),
       // The card menu's remaining states: a login that was removed, and a record terminated whose
       // exit case was cancelled afterwards.
-      employee("e-victor", "Victor", "Hale", { userId: REMOVED_USER, departmentId: "dep-design", designationId: "des-design-lead", employeeNumber: "1201" }),
+      employee("e-victor", "Victor", "Hale", { userId: REMOVED_USER, departmentId: "dep-design", designationId: "des-designer", employeeNumber: "1201" }),
       employee("e-petra", "Petra", "Holm", { departmentId: "dep-design", designationId: "des-designer", status: "terminated", employeeNumber: "1202" }),
     ];
     const names = [
