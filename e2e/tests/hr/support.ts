@@ -22,7 +22,7 @@ export async function openDirectory(page: Page): Promise<void> {
 
 export async function openTab(page: Page, label: string): Promise<void> {
   await hub(page).getByRole("navigation", { name: "HR sections" }).getByRole("button", { name: label, exact: true }).click();
-  await hub(page).getByRole("heading", { name: label, exact: true }).waitFor();
+  await hub(page).getByRole("heading", { name: label, exact: true }).first().waitFor(); // the tab may repeat it over its own content
 }
 
 export async function shots(page: Page, name: string): Promise<void> {

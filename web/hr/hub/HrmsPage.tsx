@@ -1,6 +1,7 @@
 // The HR hub: the tabs the member's permissions show, the selected one (the store's `hrmsTab`)
 // under its page header unless it draws its own, and the module the registry holds for it.
-import { Suspense } from "react";
+import { createElement, type ComponentType } from "react";
+import { useLoaded, type LazyModule } from "@/shell/lazy-module";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
 import { Spinner } from "@/ui/misc";
@@ -46,12 +47,17 @@ export default function HrmsPage() {
       </nav>
       <main className="min-w-0 flex-1 overflow-auto p-6" data-testid="hr-tab" data-tab={tab.id}>
         {tab.ownHeader ? null : <h1 className="mb-4 text-xl font-semibold">{tab.label}</h1>}
-        {Module ? (
-          <Suspense fallback={<Spinner />}>
-            <Module key={tab.id} />
-          </Suspense>
-        ) : null}
+        {Module ? <HubTab key={tab.id} module={Module} /> : null}
       </main>
     </div>
   );
+}
+
+function HubTab({ module }: { module: LazyModule | ComponentType }) {
+  return "load" in module ? <LoadedTab module={module} /> : createElement(module);
+}
+
+function LoadedTab({ module }: { module: LazyModule }) {
+  const Tab = useLoaded(module);
+  return Tab ? <Tab /> : <Spinner />;
 }

@@ -1,11 +1,13 @@
 // Which module fills each hub tab. Later HR modules add theirs; a tab without one shows its header
 // over an empty body.
-import { lazy, type ComponentType } from "react";
+import type { ComponentType } from "react";
+import { lazyModule, type LazyModule } from "@/shell/lazy-module";
 
-const modules = new Map<string, ComponentType>();
+const modules = new Map<string, LazyModule | ComponentType>();
 
+/** A tab whose code loads on first use; it renders without suspending once loaded (see registerHubTabNow). */
 export function registerHubTab(id: string, load: () => Promise<{ default: ComponentType }>): void {
-  modules.set(id, lazy(load));
+  modules.set(id, lazyModule(load));
 }
 
 /**
@@ -17,6 +19,6 @@ export function registerHubTabNow(id: string, component: ComponentType): void {
   modules.set(id, component);
 }
 
-export function hubTabModule(id: string): ComponentType | null {
+export function hubTabModule(id: string): LazyModule | ComponentType | null {
   return modules.get(id) ?? null;
 }
