@@ -64,6 +64,7 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   calendar: page(() => import("@/hr/calendar/CalendarPage")),
   "my-leaves": page(() => import("@/hr/leave/MyLeavesPage")),
   leaves: page(() => import("@/hr/leave/LeavesPage")),
+  "my-payroll": page(() => import("@/hr/payroll/MyPayrollPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

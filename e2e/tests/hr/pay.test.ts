@@ -1,0 +1,85 @@
+// Pay in the real app: a self-service employee reads My Payroll — saves a payslip PDF through the Save
+// dialog under the file name rule, reads the newest payslip's breakup, uploads a tax proof and files a
+// reimbursement claim.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdtempSync, readdirSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { useServiceDouble } from "../../lib/double.js";
+import { useSignedInApp } from "../../lib/shared.js";
+import { until } from "../../lib/until.js";
+import { apiAs } from "../projects/support.js";
+import { shots } from "./support.js";
+
+useServiceDouble();
+const SAM = "sam@corvanta.test";
+const saveDir = mkdtempSync(join(tmpdir(), "pay-"));
+const asSam = useSignedInApp(SAM, { env: { CORVANTA_TEST_SAVE_PATH: saveDir + "/" } });
+
+test("My Payroll: a payslip PDF saved, the breakup's figures, a tax proof uploaded and a claim submitted", async () => {
+  const { page } = await asSam();
+  await page.getByRole("button", { name: "My Payroll", exact: true }).first().click();
+  const view = page.locator('[data-testid="page"][data-view="my-payroll"]');
+  const rows = view.getByTestId("payslip-row");
+  await rows.first().waitFor({ timeout: 20_000 });
+  const own = (await apiAs(SAM, "GET", "/hrms/payroll/payslips")) as Array<{
+    id: string;
+    employeeId: string;
+    gross?: number;
+    grossPay?: number;
+    net?: number;
+    netPay?: number;
+  }>;
+  assert.ok(own.every((p) => p.employeeId === "e-sam"));
+  // The newest payslip first; its label names the saved file.
+  const label = (await rows.first().locator(".font-medium").first().textContent())!.trim();
+  await rows.first().getByRole("button", { name: "Download" }).click();
+  await view
+    .getByTestId("payslip-notice")
+    .filter({ hasText: `${label} payslip downloaded.` })
+    .waitFor();
+  const name = `payslip-${label.toLowerCase().replace(/[^a-z0-9_-]+/g, "-")}.pdf`;
+  assert.deepEqual(readdirSync(saveDir), [name]);
+  assert.equal(readFileSync(join(saveDir, name)).subarray(0, 4).toString(), "%PDF");
+  await shots(page, "my-payroll");
+
+  await view.getByRole("tab", { name: "Salary Breakup" }).click();
+  const breakup = view.getByTestId("breakup");
+  await breakup.getByText("Basic Salary").waitFor();
+  await breakup.getByText("TDS (Tax Deducted at Source)").waitFor();
+  await breakup.getByText("Payable Days").waitFor();
+  // Sam's salary makes a gross of ₹2,70,000 and more (one-off earnings on top).
+  assert.match((await breakup.getByTestId("total-gross").textContent()) ?? "", /₹2,7\d,\d{3}\.\d\d/);
+  await shots(page, "my-payroll-breakup");
+
+  await view.getByRole("tab", { name: "Tax & Investments" }).click();
+  await view.getByText("No tax documents yet").waitFor();
+  await view.getByLabel("Category").selectOption({ label: "Rent receipt" });
+  await view.getByLabel("Declared amount").fill("120000");
+  await view.getByLabel("Proof file").setInputFiles({ name: "rent.pdf", mimeType: "application/pdf", buffer: Buffer.from("%PDF-1.4 rent") });
+  await view.getByRole("button", { name: "Upload proof" }).click();
+  await view.getByTestId("tax-document").filter({ hasText: "rent.pdf" }).waitFor();
+  const docs = await apiAs(SAM, "GET", "/hrms/payroll/tax-documents");
+  const year = new Date().getFullYear();
+  assert.deepEqual(
+    docs.map((d: { category: string; financialYear: string; declaredAmount: number }) => [d.category, d.financialYear, d.declaredAmount]),
+    [["rent_receipt", `${year}-${String((year + 1) % 100).padStart(2, "0")}`, 120000]],
+  );
+
+  await view.getByRole("tab", { name: "Reimbursements" }).click();
+  const submit = view.getByRole("button", { name: "Submit claim" });
+  await view.getByLabel("Claim category").selectOption("meals");
+  await view.getByLabel("Description").fill("Team dinner");
+  assert.equal(await submit.isDisabled(), true, "an amount is needed");
+  await view.getByLabel("Amount (INR)").fill("1450.50");
+  await submit.click();
+  await view.getByTestId("reimbursement").filter({ hasText: "Team dinner" }).waitFor();
+  await until("the claim on the service", async () => {
+    const list = await apiAs(SAM, "GET", "/hrms/payroll/reimbursements");
+    return list.some(
+      (r: { description: string; amount: number; currency: string; status: string }) =>
+        r.description === "Team dinner" && r.amount === 1450.5 && r.currency === "INR" && r.status === "pending",
+    );
+  });
+});
