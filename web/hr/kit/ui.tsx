@@ -170,3 +170,13 @@ export function RoleChoice({ value, onChange, disabled }: { value: string; onCha
     />
   );
 }
+
+/** An HR view shown as its own page: the content under a page header. */
+export function HrPageFrame({ view, title, children }: { view: string; title: string; children: ReactNode }) {
+  return (
+    <div data-testid="page" data-view={view} className="h-full overflow-auto p-6">
+      <h1 className="mb-4 text-xl font-semibold">{title}</h1>
+      {children}
+    </div>
+  );
+}

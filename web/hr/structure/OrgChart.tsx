@@ -5,7 +5,7 @@ import { apiRequest } from "@/api/client";
 import { orgKey } from "@/api/query";
 import { useMainStore } from "@/store/main";
 import { Spinner } from "@/ui/misc";
-import { HrError } from "../kit/ui";
+import { HrError, HrPageFrame } from "../kit/ui";
 
 export interface ChartNode {
   id: string;
@@ -68,9 +68,8 @@ export default function OrgChartTab() {
 
 export function OrgChartPage() {
   return (
-    <div data-testid="page" data-view="org-chart" className="h-full overflow-auto p-6">
-      <h1 className="mb-4 text-xl font-semibold">Org Chart</h1>
+    <HrPageFrame view="org-chart" title="Org Chart">
       <Chart />
-    </div>
+    </HrPageFrame>
   );
 }

@@ -13,7 +13,7 @@ import { askConfirm } from "@/ui/confirm";
 import { Dialog } from "@/ui/dialog";
 import { Input } from "@/ui/input";
 import { Spinner } from "@/ui/misc";
-import { HrError, StatusBadge } from "../kit/ui";
+import { HrError, HrPageFrame, StatusBadge } from "../kit/ui";
 import { complete, deleteQuestion, dialogTitle, KINDS, structureBody, type StructureKind } from "./kinds";
 
 type Entry = Record<string, unknown> & { id: string };
@@ -188,9 +188,8 @@ export default function StructureTab() {
 /** The `structure` page: the tables under the page header. */
 export function StructurePage() {
   return (
-    <div data-testid="page" data-view="structure" className="h-full overflow-auto p-6">
-      <h1 className="mb-4 text-xl font-semibold">Structure</h1>
+    <HrPageFrame view="structure" title="Structure">
       <Tables />
-    </div>
+    </HrPageFrame>
   );
 }

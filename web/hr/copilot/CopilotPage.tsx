@@ -1,0 +1,2 @@
+// The `hr-copilot` page.
+export { CopilotPage as default } from "./CopilotView";

@@ -1,0 +1,2 @@
+// The `workforce` page.
+export { WorkforcePage as default } from "./WorkforceView";
