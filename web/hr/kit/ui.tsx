@@ -80,6 +80,20 @@ export function StatCard({ label, value, testId, children }: { label: string; va
   );
 }
 
+/** The four figures over the onboarding and the offboarding lists. */
+export function LifecycleCards({ cards }: { cards: { inProgress: number; completedThisMonth: number; scheduled: number; overdue: number } }) {
+  return (
+    <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
+      <StatCard label="In Progress" value={cards.inProgress} testId="card-in-progress" />
+      <StatCard label="Completed" value={cards.completedThisMonth} testId="card-completed">
+        <div className="text-xs text-text-muted">This Month</div>
+      </StatCard>
+      <StatCard label="Scheduled" value={cards.scheduled} testId="card-scheduled" />
+      <StatCard label="Overdue" value={cards.overdue} testId="card-overdue" />
+    </div>
+  );
+}
+
 export function EmployeePhoto({ name, fileId, size = 32 }: { name: string; fileId: string | null | undefined; size?: number }) {
   const blob = useBlobUrl(fileId ? `hr-photo:${fileId}` : null, (signal) => fetchFileBlob(fileId!, signal));
   const style = { width: size, height: size };

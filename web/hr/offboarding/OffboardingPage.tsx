@@ -14,7 +14,7 @@ import { Spinner } from "@/ui/misc";
 import { useEmployees, useMe, useMembersWithUsers } from "../employees/queries";
 import { orgToday, setOffboardingTaskStatus, useOffboarding } from "../kit/lifecycle";
 import { initials } from "../kit/records";
-import { HrError, StatCard } from "../kit/ui";
+import { HrError, LifecycleCards } from "../kit/ui";
 import { closeCase, ExitDocuments, InitiateDialog, NotesForm, SettlementView, useCaseCall } from "./parts";
 import { usePreselected } from "./OffboardingTab";
 import {
@@ -92,14 +92,7 @@ export default function OffboardingPage() {
         <HrError error={cases.error} onRetry={() => void cases.refetch()} />
       ) : (
         <>
-          <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
-            <StatCard label="In Progress" value={cards.inProgress} testId="card-in-progress" />
-            <StatCard label="Completed" value={cards.completedThisMonth} testId="card-completed">
-              <div className="text-xs text-text-muted">This Month</div>
-            </StatCard>
-            <StatCard label="Scheduled" value={cards.scheduled} testId="card-scheduled" />
-            <StatCard label="Overdue" value={cards.overdue} testId="card-overdue" />
-          </div>
+          <LifecycleCards cards={cards} />
           {!list.length ? (
             <div className="py-10 text-center">
               <h2 className="text-base font-semibold">No offboarding cases</h2>

@@ -14,7 +14,7 @@ import { ImportSlot } from "../kit/import-slot";
 import { orgToday, sendOnboardingWelcomeEmail, setOnboardingTaskStatus, useOnboarding } from "../kit/lifecycle";
 import { departmentName, designationName, fullName, initials } from "../kit/records";
 import type { Employee } from "../kit/types";
-import { HrError, StatCard } from "../kit/ui";
+import { HrError, LifecycleCards } from "../kit/ui";
 import { canConvert, ConvertDialog, StartDialog, TemplatesDialog } from "./parts";
 import { cancelOnboarding, useOnboardingCall } from "./OnboardingTab";
 import {
@@ -93,14 +93,7 @@ export default function OnboardingPage() {
         <HrError error={list.error} onRetry={() => void list.refetch()} />
       ) : (
         <>
-          <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
-            <StatCard label="In Progress" value={cards.inProgress} testId="card-in-progress" />
-            <StatCard label="Completed" value={cards.completedThisMonth} testId="card-completed">
-              <div className="text-xs text-text-muted">This Month</div>
-            </StatCard>
-            <StatCard label="Scheduled" value={cards.scheduled} testId="card-scheduled" />
-            <StatCard label="Overdue" value={cards.overdue} testId="card-overdue" />
-          </div>
+          <LifecycleCards cards={cards} />
           <div className="grid min-h-0 gap-4 xl:grid-cols-[18rem_1fr_18rem]">
             <div className="space-y-2">
               <div className="flex gap-1" role="tablist">
