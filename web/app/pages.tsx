@@ -56,6 +56,7 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   "org-chart": page(() => import("@/hr/structure/OrgChartPage")),
   workforce: page(() => import("@/hr/workforce/WorkforcePage")),
   "hr-copilot": page(() => import("@/hr/copilot/CopilotPage")),
+  automation: page(() => import("@/hr/automation/AutomationPage")),
   preboarding: page(() => import("@/hr/preboarding/PreboardingPage")),
   onboarding: page(() => import("@/hr/onboarding/OnboardingPage")),
   probation: page(() => import("@/hr/probation/ProbationPage")),

@@ -9,6 +9,7 @@ registerHubTab("structure", () => import("../structure/StructureView"));
 registerHubTab("org-chart", () => import("../structure/OrgChart"));
 registerHubTab("workforce", () => import("../workforce/WorkforceView"));
 registerHubTab("ai", () => import("../copilot/CopilotView"));
+registerHubTab("automation", () => import("../automation/AutomationView"));
 registerHubTab("preboarding", () => import("../preboarding/PreboardingScreen"));
 registerHubTab("onboarding", () => import("../onboarding/OnboardingTab"));
 registerHubTab("probation", () => import("../probation/ProbationTab"));

@@ -1,0 +1,2 @@
+// The `automation` page.
+export { AutomationPage as default } from "./AutomationView";
