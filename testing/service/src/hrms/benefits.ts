@@ -91,9 +91,11 @@ function seedBenefits(d: HrData, s: BenefitState): void {
     // Sam: one enrollment from last year with a spouse, one this year; claims across both years.
     const sam = d.employees.find((e) => e.organisationId === org && e.id === "e-sam") ?? d.employees.find((e) => e.organisationId === org);
     if (!sam) continue;
+    // Ids like the service's: the references the app shows are made from their last characters.
+    const health = newId();
     s.enrollments.push(
       {
-        id: k("en-health-sam"),
+        id: health,
         organisationId: org,
         planId: k("bp-health"),
         employeeId: sam.id,
@@ -102,7 +104,7 @@ function seedBenefits(d: HrData, s: BenefitState): void {
         dependents: [{ id: newId(), name: "Maya Ortiz", relationship: "Spouse", dateOfBirth: "1990-06-12" }],
       },
       {
-        id: k("en-meal-sam"),
+        id: newId(),
         organisationId: org,
         planId: k("bp-meal"),
         employeeId: sam.id,
@@ -114,7 +116,7 @@ function seedBenefits(d: HrData, s: BenefitState): void {
     const other = d.employees.find((e) => e.organisationId === org && e.id !== sam.id && e.status === "active");
     if (other)
       s.enrollments.push({
-        id: k("en-health-other"),
+        id: newId(),
         organisationId: org,
         planId: k("bp-health"),
         employeeId: other.id,
@@ -124,9 +126,9 @@ function seedBenefits(d: HrData, s: BenefitState): void {
       });
     const claim = (id: string, amount: number, description: string, status: string, createdAt: string, receipt: string | null = null) =>
       s.claims.push({
-        id: k(id),
+        id: `${id}-${newId()}`,
         organisationId: org,
-        enrollmentId: k("en-health-sam"),
+        enrollmentId: health,
         planId: k("bp-health"),
         employeeId: sam.id,
         amount,
