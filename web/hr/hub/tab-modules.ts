@@ -18,3 +18,4 @@ registerHubTab("alumni", () => import("../alumni/AlumniTab"));
 registerHubTab("attendance", () => import("../attendance/MyAttendance"));
 registerHubTab("calendar", () => import("../calendar/CalendarView"));
 registerHubTab("leave", () => import("../leave/MyLeaves"));
+registerHubTab("payroll", () => import("../payroll/PayrollTab"));

@@ -1,0 +1,66 @@
+// The HR hub's payroll tab in the real app: a processed period through HR review, finance review,
+// approval, payment and lock; the policy edited — an open slab added after the open one is refused in
+// the form and never sent, then bounded and saved.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { useServiceDouble } from "../../lib/double.js";
+import { useSignedInApp } from "../../lib/shared.js";
+import { apiAs } from "../projects/support.js";
+import { HANA, hub, openDirectory, openTab, shots } from "./support.js";
+
+useServiceDouble();
+const asHana = useSignedInApp(HANA);
+
+test("payroll tab: a period from processed to locked; the policy's slabs must rise with one open slab last", async () => {
+  const { page } = await asHana();
+  await openDirectory(page);
+  await openTab(page, "Payroll");
+  const tab = hub(page).getByTestId("payroll-tab");
+  await tab.getByText("Lifecycle: draft → process → review → approve → pay → lock. Locked periods are immutable.").waitFor();
+  const periods = await apiAs(HANA, "GET", "/hrms/payroll/periods");
+  const processed = periods.find((p: { status: string }) => p.status === "processed");
+  const row = tab.getByTestId("payroll-period").filter({ hasText: processed.name });
+  for (const [action, next] of [
+    ["HR review", "hr_review"],
+    ["Finance review", "finance_review"],
+    ["Approve", "approved"],
+    ["Mark paid", "paid"],
+    ["Lock", "locked"],
+  ] as const) {
+    await row.getByRole("button", { name: action, exact: true }).click();
+    await tab.locator(`[data-testid="payroll-period"][data-status="${next}"]`).filter({ hasText: processed.name }).waitFor();
+  }
+  // Locked: only the files remain.
+  assert.deepEqual(await row.getByRole("button").allTextContents(), ["CSV", "Bank advice"]);
+  const audit = await apiAs(HANA, "GET", `/hrms/payroll/audit?periodId=${processed.id}`);
+  assert.deepEqual(
+    audit
+      .slice(0, 5)
+      .map((a: { action: string }) => a.action)
+      .reverse(),
+    ["hr_review", "finance_review", "approved", "paid", "locked"],
+  );
+
+  const policy = tab.getByTestId("payroll-policy");
+  await policy.getByText("Above: 30%").waitFor();
+  await policy.getByRole("button", { name: "Edit" }).click();
+  await policy.getByRole("button", { name: "Add slab" }).click();
+  await policy.getByRole("button", { name: "Save policy" }).click();
+  await policy.getByRole("alert").filter({ hasText: "Tax slabs must rise, with only the last one open." }).waitFor();
+  const slabs = await policy.getByTestId("slab-row").count();
+  await policy.getByLabel(`Slab ${slabs - 1} up to`).fill("3000000");
+  await policy.getByLabel(`Slab ${slabs} rate`).fill("1.5");
+  await policy.getByRole("button", { name: "Save policy" }).click();
+  await policy.getByRole("alert").filter({ hasText: "Rates are fractions from 0 to 1." }).waitFor();
+  assert.equal((await apiAs(HANA, "GET", "/hrms/payroll/policy")).taxSlabs.length, slabs - 1, "nothing was sent");
+  await policy.getByLabel(`Slab ${slabs} rate`).fill("0.35");
+  await policy.getByRole("button", { name: "Save policy" }).click();
+  await policy.getByText("Above: 35%").waitFor();
+  await policy.getByText("≤ ₹30,00,000.00: 30%").waitFor();
+  const saved = await apiAs(HANA, "GET", "/hrms/payroll/policy");
+  assert.deepEqual(saved.taxSlabs.slice(-2), [
+    { upTo: 3000000, rate: 0.3 },
+    { upTo: null, rate: 0.35 },
+  ]);
+  await shots(page, "hr-payroll-tab");
+});
