@@ -7,7 +7,7 @@ import { Button } from "@/ui/button";
 import { Bars } from "@/ui/charts/Bars";
 import { SkeletonRows } from "@/ui/misc";
 import { TABLE_GAPS } from "@/ui/table";
-import { LoadFailed, SELECT } from "./common";
+import { LoadFailed, SELECT, Read } from "./common";
 import { bounceAlarming, exportSegment, funnelBars, SEGMENTS } from "./figures";
 import { useBreakdown, useFunnel, useOutreachFigures, useUsage } from "./numbers-api";
 import { stageLabel } from "./vocab";
@@ -43,13 +43,9 @@ function Funnel() {
   const funnel = useFunnel();
   return (
     <Panel title="Pipeline funnel">
-      {funnel.isError && !funnel.data ? (
-        <LoadFailed error={funnel.error} retry={() => void funnel.refetch()} />
-      ) : !funnel.data ? (
-        <SkeletonRows rows={5} />
-      ) : (
-        <Bars testId="funnel" label="Pipeline funnel" rows={funnelBars(funnel.data.stages).map((b) => ({ label: stageLabel(b.stage), value: b.count }))} />
-      )}
+      <Read query={funnel} rows={5}>
+        {(data) => <Bars testId="funnel" label="Pipeline funnel" rows={funnelBars(data.stages).map((b) => ({ label: stageLabel(b.stage), value: b.count }))} />}
+      </Read>
     </Panel>
   );
 }
@@ -139,40 +135,40 @@ function Segments() {
         </div>
       }
     >
-      {rows.isError && !rows.data ? (
-        <LoadFailed error={rows.error} retry={() => void rows.refetch()} />
-      ) : !rows.data ? (
-        <SkeletonRows rows={5} />
-      ) : rows.data.rows.length === 0 ? (
-        <p className="text-sm text-text-muted">No companies in this segment yet.</p>
-      ) : (
-        <div className="max-h-96 overflow-y-auto pr-3">
-          <table className={`w-full text-left text-sm ${TABLE_GAPS}`} aria-label="Conversion by segment">
-            <thead className="text-xs text-text-muted">
-              <tr>
-                <th className="py-1">Segment</th>
-                <th className="text-right">Companies</th>
-                <th className="text-right">Avg ICP</th>
-                <th className="text-right">Demo+</th>
-                <th className="text-right">Customers</th>
-                <th className="text-right">Conversion</th>
-              </tr>
-            </thead>
-            <tbody className="divide-y divide-border">
-              {rows.data.rows.map((r) => (
-                <tr key={r.segment}>
-                  <td className="py-1">{r.segment}</td>
-                  <td className="text-right tabular-nums">{r.companies}</td>
-                  <td className="text-right tabular-nums">{r.avgIcpScore}</td>
-                  <td className="text-right tabular-nums">{r.demoPlus}</td>
-                  <td className="text-right tabular-nums">{r.customers}</td>
-                  <td className="text-right tabular-nums">{r.conversionRatePct}%</td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
-        </div>
-      )}
+      <Read query={rows} rows={5}>
+        {(data) =>
+          data.rows.length === 0 ? (
+            <p className="text-sm text-text-muted">No companies in this segment yet.</p>
+          ) : (
+            <div className="max-h-96 overflow-y-auto pr-3">
+              <table className={`w-full text-left text-sm ${TABLE_GAPS}`} aria-label="Conversion by segment">
+                <thead className="text-xs text-text-muted">
+                  <tr>
+                    <th className="py-1">Segment</th>
+                    <th className="text-right">Companies</th>
+                    <th className="text-right">Avg ICP</th>
+                    <th className="text-right">Demo+</th>
+                    <th className="text-right">Customers</th>
+                    <th className="text-right">Conversion</th>
+                  </tr>
+                </thead>
+                <tbody className="divide-y divide-border">
+                  {data.rows.map((r) => (
+                    <tr key={r.segment}>
+                      <td className="py-1">{r.segment}</td>
+                      <td className="text-right tabular-nums">{r.companies}</td>
+                      <td className="text-right tabular-nums">{r.avgIcpScore}</td>
+                      <td className="text-right tabular-nums">{r.demoPlus}</td>
+                      <td className="text-right tabular-nums">{r.customers}</td>
+                      <td className="text-right tabular-nums">{r.conversionRatePct}%</td>
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+            </div>
+          )
+        }
+      </Read>
     </Panel>
   );
 }

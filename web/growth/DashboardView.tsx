@@ -4,7 +4,7 @@ import { memo, useMemo, useState } from "react";
 import { SeriesChart } from "@/ui/charts/SeriesChart";
 import { Input } from "@/ui/input";
 import { SkeletonRows } from "@/ui/misc";
-import { Chip, FitBadge, GrowthLink, Label, LoadFailed } from "./common";
+import { Chip, FitBadge, GrowthLink, Label, LoadFailed, Read } from "./common";
 import { changeText, customDefault, rangeQuery, RANGES, type Range } from "./figures";
 import { KPIS, useDashboard, useBestCompanies, type SeriesPoint } from "./numbers-api";
 import { stageLabel } from "./vocab";
@@ -130,27 +130,27 @@ const TopProspects = memo(function TopProspects() {
           View all
         </GrowthLink>
       </div>
-      {top.isError && !top.data ? (
-        <LoadFailed error={top.error} retry={() => void top.refetch()} />
-      ) : !top.data ? (
-        <SkeletonRows rows={3} />
-      ) : top.data.items.length === 0 ? (
-        <p className="text-sm text-text-muted">No high-fit prospects yet — run discovery to find some.</p>
-      ) : (
-        <ol className="flex flex-col divide-y divide-border text-sm" aria-label="High-fit prospects">
-          {top.data.items.map((c) => (
-            <li key={c.id} className="flex items-center justify-between gap-3 py-1.5">
-              <span className="min-w-0">
-                <GrowthLink href={`/companies/${c.id}`}>{c.name}</GrowthLink>
-                <span className="ml-2 text-xs text-text-muted">
-                  {[c.industry, c.city].filter(Boolean).join(" · ")} · {stageLabel(c.stage)}
-                </span>
-              </span>
-              <FitBadge score={c.icpScore} />
-            </li>
-          ))}
-        </ol>
-      )}
+      <Read query={top} rows={3}>
+        {(data) =>
+          data.items.length === 0 ? (
+            <p className="text-sm text-text-muted">No high-fit prospects yet — run discovery to find some.</p>
+          ) : (
+            <ol className="flex flex-col divide-y divide-border text-sm" aria-label="High-fit prospects">
+              {data.items.map((c) => (
+                <li key={c.id} className="flex items-center justify-between gap-3 py-1.5">
+                  <span className="min-w-0">
+                    <GrowthLink href={`/companies/${c.id}`}>{c.name}</GrowthLink>
+                    <span className="ml-2 text-xs text-text-muted">
+                      {[c.industry, c.city].filter(Boolean).join(" · ")} · {stageLabel(c.stage)}
+                    </span>
+                  </span>
+                  <FitBadge score={c.icpScore} />
+                </li>
+              ))}
+            </ol>
+          )
+        }
+      </Read>
     </div>
   );
 });

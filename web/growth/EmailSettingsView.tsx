@@ -9,7 +9,7 @@ import { Button } from "@/ui/button";
 import { Field, Input } from "@/ui/input";
 import { SkeletonRows } from "@/ui/misc";
 import { send } from "./api";
-import { GrowthLink, LoadFailed } from "./common";
+import { GrowthLink, LoadFailed, Read } from "./common";
 import { providerLine, SMTP_BLANK, smtpBody, smtpSavable, type SmtpForm } from "./figures";
 import { Card, Facts } from "./IntegrationsView";
 import { useBounces, useIntegrationStatus, useOutreachFigures, useSmtpSettings, type SmtpSettings } from "./numbers-api";
@@ -196,31 +196,31 @@ function Bounces() {
   const bounces = useBounces();
   return (
     <Card title="Recent bounces">
-      {bounces.isError && !bounces.data ? (
-        <LoadFailed error={bounces.error} retry={() => void bounces.refetch()} />
-      ) : !bounces.data ? (
-        <SkeletonRows rows={2} />
-      ) : bounces.data.length === 0 ? (
-        <p className="text-sm text-text-muted">No bounces.</p>
-      ) : (
-        <ul className="flex flex-col divide-y divide-border text-sm" aria-label="Recent bounces">
-          {bounces.data.map((b) => (
-            <li key={b.id} className="flex justify-between gap-3 py-1.5">
-              <span className="min-w-0">
-                {b.contact?.email ?? "—"}
-                {b.company ? (
-                  <>
-                    {" · "}
-                    <GrowthLink href={`/companies/${b.company.id}`}>{b.company.name}</GrowthLink>
-                  </>
-                ) : null}
-                <span className="ml-2 text-xs text-text-muted">{b.subject}</span>
-              </span>
-              <span className="whitespace-nowrap text-xs text-text-muted">{relativeTime(b.bouncedAt ?? b.createdAt)}</span>
-            </li>
-          ))}
-        </ul>
-      )}
+      <Read query={bounces} rows={2}>
+        {(data) =>
+          data.length === 0 ? (
+            <p className="text-sm text-text-muted">No bounces.</p>
+          ) : (
+            <ul className="flex flex-col divide-y divide-border text-sm" aria-label="Recent bounces">
+              {data.map((b) => (
+                <li key={b.id} className="flex justify-between gap-3 py-1.5">
+                  <span className="min-w-0">
+                    {b.contact?.email ?? "—"}
+                    {b.company ? (
+                      <>
+                        {" · "}
+                        <GrowthLink href={`/companies/${b.company.id}`}>{b.company.name}</GrowthLink>
+                      </>
+                    ) : null}
+                    <span className="ml-2 text-xs text-text-muted">{b.subject}</span>
+                  </span>
+                  <span className="whitespace-nowrap text-xs text-text-muted">{relativeTime(b.bouncedAt ?? b.createdAt)}</span>
+                </li>
+              ))}
+            </ul>
+          )
+        }
+      </Read>
     </Card>
   );
 }

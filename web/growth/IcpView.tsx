@@ -4,9 +4,8 @@ import { useState } from "react";
 import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { Input } from "@/ui/input";
-import { SkeletonRows } from "@/ui/misc";
 import { send, useGrowthAction, useIcpProfiles } from "./api";
-import { Chip, Label, LoadFailed, ToneBadge } from "./common";
+import { Chip, Label, ToneBadge, Read } from "./common";
 import { formOf, ICP_INDUSTRIES, NEW_PROFILE, PERSONAS, profileBody, weightHeading, weightTotal, weightWarning, WEIGHTS, type IcpForm } from "./icp";
 
 const toggle = (l: string[], v: string) => (l.includes(v) ? l.filter((x) => x !== v) : [...l, v]);
@@ -34,26 +33,24 @@ export function IcpView() {
       </header>
       <div className="grid grid-cols-1 gap-4 lg:grid-cols-[18rem_1fr]">
         <div>
-          {profiles.isError && !profiles.data ? (
-            <LoadFailed error={profiles.error} retry={() => void profiles.refetch()} />
-          ) : !profiles.data ? (
-            <SkeletonRows rows={3} />
-          ) : (
-            <ul className="flex flex-col gap-1" aria-label="ICP profiles">
-              {profiles.data.map((p) => (
-                <li key={p.id}>
-                  <button
-                    type="button"
-                    onClick={() => setForm(formOf(p))}
-                    className={`flex w-full items-center justify-between rounded-md border px-3 py-2 text-left text-sm ${form?.id === p.id ? "border-primary" : "border-border"}`}
-                  >
-                    <span>{p.name}</span>
-                    {p.isDefault ? <ToneBadge tone="green">Default</ToneBadge> : null}
-                  </button>
-                </li>
-              ))}
-            </ul>
-          )}
+          <Read query={profiles} rows={3}>
+            {(data) => (
+              <ul className="flex flex-col gap-1" aria-label="ICP profiles">
+                {data.map((p) => (
+                  <li key={p.id}>
+                    <button
+                      type="button"
+                      onClick={() => setForm(formOf(p))}
+                      className={`flex w-full items-center justify-between rounded-md border px-3 py-2 text-left text-sm ${form?.id === p.id ? "border-primary" : "border-border"}`}
+                    >
+                      <span>{p.name}</span>
+                      {p.isDefault ? <ToneBadge tone="green">Default</ToneBadge> : null}
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            )}
+          </Read>
         </div>
         {form ? (
           <form

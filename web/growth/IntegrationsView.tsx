@@ -8,7 +8,7 @@ import { Button } from "@/ui/button";
 import { SkeletonRows } from "@/ui/misc";
 import { TABLE_GAPS } from "@/ui/table";
 import { send } from "./api";
-import { GrowthLink, Label, LoadFailed, SELECT, ToneBadge } from "./common";
+import { GrowthLink, Label, LoadFailed, SELECT, ToneBadge, Read } from "./common";
 import { syncTone } from "./figures";
 import { useBestCompanies, useIntegrationStatus, useSync, useWebhookLog } from "./numbers-api";
 import { relativeTime, stageLabel } from "./vocab";
@@ -147,40 +147,40 @@ function SyncedProspects() {
   const sync = useSync();
   return (
     <Card title="Synced prospects">
-      {sync.isError && !sync.data ? (
-        <LoadFailed error={sync.error} retry={() => void sync.refetch()} />
-      ) : !sync.data ? (
-        <SkeletonRows rows={3} />
-      ) : sync.data.length === 0 ? (
-        <p className="text-sm text-text-muted">Nothing synced yet.</p>
-      ) : (
-        <table className={`w-full text-left text-sm ${TABLE_GAPS}`} aria-label="Synced prospects">
-          <thead className="text-xs text-text-muted">
-            <tr>
-              <th className="py-1">Company</th>
-              <th>Stage</th>
-              <th>Last event</th>
-              <th>Status</th>
-              <th>Synced</th>
-            </tr>
-          </thead>
-          <tbody className="divide-y divide-border">
-            {sync.data.map((r) => (
-              <tr key={r.companyId}>
-                <td className="py-1">
-                  <GrowthLink href={`/companies/${r.companyId}`}>{r.company?.name ?? r.companyId}</GrowthLink>
-                </td>
-                <td>{stageLabel(r.company?.stage ?? r.stage ?? "")}</td>
-                <td>{r.lastEvent || "—"}</td>
-                <td>
-                  <ToneBadge tone={syncTone(r.status)}>{r.status}</ToneBadge>
-                </td>
-                <td className="whitespace-nowrap text-text-muted">{r.lastSyncAt ? relativeTime(r.lastSyncAt) : "—"}</td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      )}
+      <Read query={sync} rows={3}>
+        {(data) =>
+          data.length === 0 ? (
+            <p className="text-sm text-text-muted">Nothing synced yet.</p>
+          ) : (
+            <table className={`w-full text-left text-sm ${TABLE_GAPS}`} aria-label="Synced prospects">
+              <thead className="text-xs text-text-muted">
+                <tr>
+                  <th className="py-1">Company</th>
+                  <th>Stage</th>
+                  <th>Last event</th>
+                  <th>Status</th>
+                  <th>Synced</th>
+                </tr>
+              </thead>
+              <tbody className="divide-y divide-border">
+                {data.map((r) => (
+                  <tr key={r.companyId}>
+                    <td className="py-1">
+                      <GrowthLink href={`/companies/${r.companyId}`}>{r.company?.name ?? r.companyId}</GrowthLink>
+                    </td>
+                    <td>{stageLabel(r.company?.stage ?? r.stage ?? "")}</td>
+                    <td>{r.lastEvent || "—"}</td>
+                    <td>
+                      <ToneBadge tone={syncTone(r.status)}>{r.status}</ToneBadge>
+                    </td>
+                    <td className="whitespace-nowrap text-text-muted">{r.lastSyncAt ? relativeTime(r.lastSyncAt) : "—"}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          )
+        }
+      </Read>
     </Card>
   );
 }
@@ -191,38 +191,38 @@ function WebhookLog() {
   const log = useWebhookLog();
   return (
     <Card title="Webhook log">
-      {log.isError && !log.data ? (
-        <LoadFailed error={log.error} retry={() => void log.refetch()} />
-      ) : !log.data ? (
-        <SkeletonRows rows={3} />
-      ) : log.data.length === 0 ? (
-        <p className="text-sm text-text-muted">No webhooks received.</p>
-      ) : (
-        <table className={`w-full text-left text-sm ${TABLE_GAPS}`} aria-label="Webhook log">
-          <thead className="text-xs text-text-muted">
-            <tr>
-              <th className="py-1">Event</th>
-              <th>Source</th>
-              <th>Status</th>
-              <th>Received</th>
-            </tr>
-          </thead>
-          <tbody className="divide-y divide-border">
-            {log.data.map((w) => (
-              <tr key={w.id}>
-                <td className="py-1">{w.event}</td>
-                <td>{w.source}</td>
-                <td>
-                  <ToneBadge tone={WEBHOOK_TONES[w.status] ?? "amber"} title={w.error ?? undefined}>
-                    {w.status}
-                  </ToneBadge>
-                </td>
-                <td className="whitespace-nowrap text-text-muted">{relativeTime(w.receivedAt)}</td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      )}
+      <Read query={log} rows={3}>
+        {(data) =>
+          data.length === 0 ? (
+            <p className="text-sm text-text-muted">No webhooks received.</p>
+          ) : (
+            <table className={`w-full text-left text-sm ${TABLE_GAPS}`} aria-label="Webhook log">
+              <thead className="text-xs text-text-muted">
+                <tr>
+                  <th className="py-1">Event</th>
+                  <th>Source</th>
+                  <th>Status</th>
+                  <th>Received</th>
+                </tr>
+              </thead>
+              <tbody className="divide-y divide-border">
+                {data.map((w) => (
+                  <tr key={w.id}>
+                    <td className="py-1">{w.event}</td>
+                    <td>{w.source}</td>
+                    <td>
+                      <ToneBadge tone={WEBHOOK_TONES[w.status] ?? "amber"} title={w.error ?? undefined}>
+                        {w.status}
+                      </ToneBadge>
+                    </td>
+                    <td className="whitespace-nowrap text-text-muted">{relativeTime(w.receivedAt)}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          )
+        }
+      </Read>
     </Card>
   );
 }

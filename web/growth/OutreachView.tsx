@@ -8,7 +8,7 @@ import { Input } from "@/ui/input";
 import { SkeletonRows } from "@/ui/misc";
 import { send } from "./api";
 import { canEdit, canSimulateReply, validAddress } from "./campaign";
-import { GrowthLink, LoadFailed, Pager, SELECT, ToneBadge } from "./common";
+import { GrowthLink, LoadFailed, Pager, SELECT, ToneBadge, Read } from "./common";
 import { approveMessage, MessageEditor, sendMessage, SimulateReply, type Draft } from "./MessageEditor";
 import { useMessages, useRefreshAll, useReplies, useSuppression, type OutreachMessage } from "./outreach-api";
 import { growthDate, intentLook, relativeTime, words } from "./vocab";
@@ -159,54 +159,54 @@ function AllMessages({ onEdit, onReply }: { onEdit: (d: Draft) => void; onReply:
           ))}
         </select>
       </div>
-      {list.isError && !list.data ? (
-        <LoadFailed error={list.error} retry={() => void list.refetch()} />
-      ) : !list.data ? (
-        <SkeletonRows rows={6} />
-      ) : !list.data.items.length ? (
-        <p className="text-sm text-text-muted">No messages yet.</p>
-      ) : (
-        <>
-          <table className="w-full text-sm" aria-label="All messages">
-            <thead className="text-left text-xs text-text-muted">
-              <tr>
-                <th className="py-1">Company</th>
-                <th>Contact</th>
-                <th>Subject</th>
-                <th>Status</th>
-                <th>Created</th>
-                <th />
-              </tr>
-            </thead>
-            <tbody className="divide-y divide-border">
-              {list.data.items.map((m) => (
-                <tr key={m.id}>
-                  <td className="py-1.5">
-                    <GrowthLink href={`/companies/${m.companyId}`}>{m.company?.name ?? "—"}</GrowthLink>
-                  </td>
-                  <td>{m.contact?.email ?? m.contact?.name ?? "—"}</td>
-                  <td className="max-w-xs truncate">{m.subject}</td>
-                  <td title={m.error ?? undefined}>{words(m.status)}</td>
-                  <td className="whitespace-nowrap text-text-muted">{growthDate(m.createdAt)}</td>
-                  <td className="whitespace-nowrap text-right">
-                    {canEdit(m.status) ? (
-                      <Button size="sm" variant="ghost" onClick={() => onEdit(m)}>
-                        Edit
-                      </Button>
-                    ) : null}
-                    {canSimulateReply(m.status) ? (
-                      <Button size="sm" variant="ghost" onClick={() => onReply(m.id)}>
-                        Simulate reply
-                      </Button>
-                    ) : null}
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
-          <Pager page={page} totalPages={list.data.totalPages} onPage={setPage} busy={list.isPlaceholderData} />
-        </>
-      )}
+      <Read query={list} rows={6}>
+        {(data) =>
+          !data.items.length ? (
+            <p className="text-sm text-text-muted">No messages yet.</p>
+          ) : (
+            <>
+              <table className="w-full text-sm" aria-label="All messages">
+                <thead className="text-left text-xs text-text-muted">
+                  <tr>
+                    <th className="py-1">Company</th>
+                    <th>Contact</th>
+                    <th>Subject</th>
+                    <th>Status</th>
+                    <th>Created</th>
+                    <th />
+                  </tr>
+                </thead>
+                <tbody className="divide-y divide-border">
+                  {data.items.map((m) => (
+                    <tr key={m.id}>
+                      <td className="py-1.5">
+                        <GrowthLink href={`/companies/${m.companyId}`}>{m.company?.name ?? "—"}</GrowthLink>
+                      </td>
+                      <td>{m.contact?.email ?? m.contact?.name ?? "—"}</td>
+                      <td className="max-w-xs truncate">{m.subject}</td>
+                      <td title={m.error ?? undefined}>{words(m.status)}</td>
+                      <td className="whitespace-nowrap text-text-muted">{growthDate(m.createdAt)}</td>
+                      <td className="whitespace-nowrap text-right">
+                        {canEdit(m.status) ? (
+                          <Button size="sm" variant="ghost" onClick={() => onEdit(m)}>
+                            Edit
+                          </Button>
+                        ) : null}
+                        {canSimulateReply(m.status) ? (
+                          <Button size="sm" variant="ghost" onClick={() => onReply(m.id)}>
+                            Simulate reply
+                          </Button>
+                        ) : null}
+                      </td>
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+              <Pager page={page} totalPages={data.totalPages} onPage={setPage} busy={list.isPlaceholderData} />
+            </>
+          )
+        }
+      </Read>
     </div>
   );
 }
@@ -277,33 +277,33 @@ function Suppression({ list }: { list: ReturnType<typeof useSuppression> }) {
           Add
         </Button>
       </form>
-      {list.isError && !list.data ? (
-        <LoadFailed error={list.error} retry={() => void list.refetch()} />
-      ) : !list.data ? (
-        <SkeletonRows rows={3} />
-      ) : !list.data.length ? (
-        <p className="text-sm text-text-muted">Suppression list is empty.</p>
-      ) : (
-        <ul className="flex flex-col divide-y divide-border text-sm" aria-label="Suppression list">
-          {list.data.map((s) => (
-            <li key={s.id} className="flex flex-wrap items-center gap-3 py-1.5">
-              <span className="font-medium">{s.email}</span>
-              <span className="text-text-muted">{s.reason}</span>
-              <span className="text-text-muted">{s.source}</span>
-              <span className="text-xs text-text-muted">{growthDate(s.createdAt)}</span>
-              <Button
-                size="sm"
-                variant="ghost"
-                className="ml-auto"
-                disabled={busy}
-                onClick={() => void act(() => send("DELETE", `/outreach/suppression/${encodeURIComponent(s.email)}`), "Removed")}
-              >
-                Remove
-              </Button>
-            </li>
-          ))}
-        </ul>
-      )}
+      <Read query={list} rows={3}>
+        {(data) =>
+          !data.length ? (
+            <p className="text-sm text-text-muted">Suppression list is empty.</p>
+          ) : (
+            <ul className="flex flex-col divide-y divide-border text-sm" aria-label="Suppression list">
+              {data.map((s) => (
+                <li key={s.id} className="flex flex-wrap items-center gap-3 py-1.5">
+                  <span className="font-medium">{s.email}</span>
+                  <span className="text-text-muted">{s.reason}</span>
+                  <span className="text-text-muted">{s.source}</span>
+                  <span className="text-xs text-text-muted">{growthDate(s.createdAt)}</span>
+                  <Button
+                    size="sm"
+                    variant="ghost"
+                    className="ml-auto"
+                    disabled={busy}
+                    onClick={() => void act(() => send("DELETE", `/outreach/suppression/${encodeURIComponent(s.email)}`), "Removed")}
+                  >
+                    Remove
+                  </Button>
+                </li>
+              ))}
+            </ul>
+          )
+        }
+      </Read>
     </div>
   );
 }

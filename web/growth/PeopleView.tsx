@@ -2,10 +2,10 @@
 import { useState } from "react";
 import { useMainStore } from "@/store/main";
 import { Input } from "@/ui/input";
-import { EmptyState, SkeletonRows } from "@/ui/misc";
+import { EmptyState } from "@/ui/misc";
 import { TABLE_GAPS } from "@/ui/table";
 import { useContacts } from "./api";
-import { GrowthLink, LoadFailed, Pager, ToneBadge } from "./common";
+import { GrowthLink, Pager, ToneBadge, Read } from "./common";
 import { emailStatusLook } from "./vocab";
 
 export function PeopleView() {
@@ -53,54 +53,54 @@ export function PeopleView() {
           Has email
         </label>
       </div>
-      {list.isError && !list.data ? (
-        <LoadFailed error={list.error} retry={() => void list.refetch()} />
-      ) : !list.data ? (
-        <SkeletonRows rows={6} />
-      ) : rows.length === 0 ? (
-        <EmptyState title="No contacts match" />
-      ) : (
-        <>
-          <table className={`w-full text-left text-sm ${TABLE_GAPS}`} aria-label="People">
-            <thead className="text-xs text-text-muted">
-              <tr>
-                <th>Name</th>
-                <th>Title</th>
-                <th>Company</th>
-                <th>Email</th>
-                <th>Status</th>
-              </tr>
-            </thead>
-            <tbody>
-              {rows.map((p) => {
-                const st = emailStatusLook(p.emailStatus);
-                return (
-                  <tr key={p.id} className="border-t border-border">
-                    <td className="py-2">
-                      {p.name} {p.isDecisionMaker ? <ToneBadge tone="blue">DM</ToneBadge> : null}
-                    </td>
-                    <td>{p.title ?? "—"}</td>
-                    <td>
-                      {p.company ? (
-                        <button type="button" className="text-primary hover:underline" onClick={() => setTab(`company:${p.company!.id}`)}>
-                          {p.company.name}
-                        </button>
-                      ) : (
-                        "—"
-                      )}
-                    </td>
-                    <td>{p.email ? <GrowthLink href={`mailto:${p.email}`}>{p.email}</GrowthLink> : "—"}</td>
-                    <td>{p.email ? <ToneBadge tone={st.tone}>{st.label}</ToneBadge> : null}</td>
+      <Read query={list} rows={6}>
+        {(data) =>
+          rows.length === 0 ? (
+            <EmptyState title="No contacts match" />
+          ) : (
+            <>
+              <table className={`w-full text-left text-sm ${TABLE_GAPS}`} aria-label="People">
+                <thead className="text-xs text-text-muted">
+                  <tr>
+                    <th>Name</th>
+                    <th>Title</th>
+                    <th>Company</th>
+                    <th>Email</th>
+                    <th>Status</th>
                   </tr>
-                );
-              })}
-            </tbody>
-          </table>
-          <div className="flex justify-end">
-            <Pager page={page} totalPages={list.data.totalPages} onPage={setPage} busy={list.isPlaceholderData} />
-          </div>
-        </>
-      )}
+                </thead>
+                <tbody>
+                  {rows.map((p) => {
+                    const st = emailStatusLook(p.emailStatus);
+                    return (
+                      <tr key={p.id} className="border-t border-border">
+                        <td className="py-2">
+                          {p.name} {p.isDecisionMaker ? <ToneBadge tone="blue">DM</ToneBadge> : null}
+                        </td>
+                        <td>{p.title ?? "—"}</td>
+                        <td>
+                          {p.company ? (
+                            <button type="button" className="text-primary hover:underline" onClick={() => setTab(`company:${p.company!.id}`)}>
+                              {p.company.name}
+                            </button>
+                          ) : (
+                            "—"
+                          )}
+                        </td>
+                        <td>{p.email ? <GrowthLink href={`mailto:${p.email}`}>{p.email}</GrowthLink> : "—"}</td>
+                        <td>{p.email ? <ToneBadge tone={st.tone}>{st.label}</ToneBadge> : null}</td>
+                      </tr>
+                    );
+                  })}
+                </tbody>
+              </table>
+              <div className="flex justify-end">
+                <Pager page={page} totalPages={data.totalPages} onPage={setPage} busy={list.isPlaceholderData} />
+              </div>
+            </>
+          )
+        }
+      </Read>
     </section>
   );
 }

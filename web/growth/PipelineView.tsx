@@ -7,9 +7,8 @@ import { useQueryClient } from "@tanstack/react-query";
 import { orgKey } from "@/api/query";
 import { errorToast } from "@/store/toasts";
 import { useMainStore } from "@/store/main";
-import { SkeletonRows } from "@/ui/misc";
 import { send, useCampaigns, usePipeline, type CompanyRow } from "./api";
-import { FitBadge, Label, LoadFailed, SELECT } from "./common";
+import { FitBadge, Label, SELECT, Read } from "./common";
 import { STAGE_ORDER, stageLabel } from "./vocab";
 
 export const DRAG_TYPE = "text/company-id";
@@ -67,17 +66,15 @@ export function PipelineView() {
           </select>
         </label>
       </header>
-      {board.isError && !board.data ? (
-        <LoadFailed error={board.error} retry={() => void board.refetch()} />
-      ) : !board.data ? (
-        <SkeletonRows rows={6} />
-      ) : (
-        <div className="flex min-h-0 flex-1 gap-3 overflow-x-auto pb-2">
-          {STAGE_ORDER.map((stage) => (
-            <Column key={stage} stage={stage} cards={board.data.columns[stage] ?? []} over={over === stage} onOver={setOver} onDrop={onDrop} />
-          ))}
-        </div>
-      )}
+      <Read query={board} rows={6}>
+        {(data) => (
+          <div className="flex min-h-0 flex-1 gap-3 overflow-x-auto pb-2">
+            {STAGE_ORDER.map((stage) => (
+              <Column key={stage} stage={stage} cards={data.columns[stage] ?? []} over={over === stage} onOver={setOver} onDrop={onDrop} />
+            ))}
+          </div>
+        )}
+      </Read>
     </section>
   );
 }

@@ -4,9 +4,8 @@ import { useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { errorToast, toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
-import { SkeletonRows } from "@/ui/misc";
 import { send, useAiRuns, useResearch, type Research } from "./api";
-import { FitLink, GrowthLink, Label, LoadFailed, ToneBadge } from "./common";
+import { FitLink, GrowthLink, Label, ToneBadge, Read } from "./common";
 import { aiRunLine, relativeTime, stageLabel } from "./vocab";
 
 const list = (v: unknown): string[] => (Array.isArray(v) ? v.map(String) : v == null || v === "" ? [] : [String(v)]);
@@ -48,36 +47,36 @@ export function ResearchView() {
       <div className="grid grid-cols-1 gap-4 lg:grid-cols-2">
         <div>
           <h2 className="mb-2 text-sm font-semibold">Research reports</h2>
-          {research.isError && !research.data ? (
-            <LoadFailed error={research.error} retry={() => void research.refetch()} />
-          ) : !research.data ? (
-            <SkeletonRows rows={4} />
-          ) : reports.length === 0 ? (
-            <p className="text-sm text-text-muted">No research yet — qualify companies or run batch research.</p>
-          ) : (
-            <ul className="flex flex-col divide-y divide-border rounded-md border border-border" aria-label="Research reports">
-              {reports.map((r) => (
-                <li key={r.id}>
-                  <div
-                    role="button"
-                    tabIndex={0}
-                    aria-pressed={chosen === r.id}
-                    onClick={() => setChosen(r.id)}
-                    onKeyDown={(e) => e.key === "Enter" && setChosen(r.id)}
-                    className={`flex cursor-pointer flex-col gap-1 px-3 py-2 text-sm ${chosen === r.id ? "bg-surface-elevated" : ""}`}
-                  >
-                    <div className="flex flex-wrap items-center gap-2">
-                      {r.company ? <GrowthLink href={`/companies/${r.company.id}`}>{r.company.name}</GrowthLink> : <span>—</span>}
-                      {r.company ? <FitLink score={r.company.icpScore} /> : null}
-                      {r.company ? <span className="text-xs text-text-muted">{stageLabel(r.company.stage)}</span> : null}
-                      <span className="text-xs text-text-muted">{relativeTime(r.createdAt)}</span>
-                    </div>
-                    <p className="line-clamp-2 text-text-muted">{list(r.output.companySummary).join(" ")}</p>
-                  </div>
-                </li>
-              ))}
-            </ul>
-          )}
+          <Read query={research} rows={4}>
+            {() =>
+              reports.length === 0 ? (
+                <p className="text-sm text-text-muted">No research yet — qualify companies or run batch research.</p>
+              ) : (
+                <ul className="flex flex-col divide-y divide-border rounded-md border border-border" aria-label="Research reports">
+                  {reports.map((r) => (
+                    <li key={r.id}>
+                      <div
+                        role="button"
+                        tabIndex={0}
+                        aria-pressed={chosen === r.id}
+                        onClick={() => setChosen(r.id)}
+                        onKeyDown={(e) => e.key === "Enter" && setChosen(r.id)}
+                        className={`flex cursor-pointer flex-col gap-1 px-3 py-2 text-sm ${chosen === r.id ? "bg-surface-elevated" : ""}`}
+                      >
+                        <div className="flex flex-wrap items-center gap-2">
+                          {r.company ? <GrowthLink href={`/companies/${r.company.id}`}>{r.company.name}</GrowthLink> : <span>—</span>}
+                          {r.company ? <FitLink score={r.company.icpScore} /> : null}
+                          {r.company ? <span className="text-xs text-text-muted">{stageLabel(r.company.stage)}</span> : null}
+                          <span className="text-xs text-text-muted">{relativeTime(r.createdAt)}</span>
+                        </div>
+                        <p className="line-clamp-2 text-text-muted">{list(r.output.companySummary).join(" ")}</p>
+                      </div>
+                    </li>
+                  ))}
+                </ul>
+              )
+            }
+          </Read>
         </div>
         <div className="rounded-md border border-border p-3">
           {shown ? <Detail r={shown} /> : <p className="text-sm text-text-muted">Select a report to view details.</p>}

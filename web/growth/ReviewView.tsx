@@ -6,9 +6,9 @@ import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
 import { Dialog } from "@/ui/dialog";
 import { Input } from "@/ui/input";
-import { EmptyState, SkeletonRows } from "@/ui/misc";
+import { EmptyState } from "@/ui/misc";
 import { send, useGrowthAction, useReview, type ReviewItem } from "./api";
-import { Chip, LoadFailed, Pager, ToneBadge } from "./common";
+import { Chip, Pager, ToneBadge, Read } from "./common";
 import { REVIEW_CATEGORIES, employeesText, reviewLook, stageLabel, words } from "./vocab";
 
 const REFRESH = ["review", "companies", "company", "pipeline"];
@@ -40,24 +40,24 @@ export function ReviewView() {
           </Chip>
         ))}
       </div>
-      {list.isError && !list.data ? (
-        <LoadFailed error={list.error} retry={() => void list.refetch()} />
-      ) : !list.data ? (
-        <SkeletonRows rows={5} />
-      ) : list.data.items.length === 0 ? (
-        <EmptyState title="Review queue is clear" description="New items appear as discovery and enrichment run." />
-      ) : (
-        <>
-          <ul className="flex flex-col gap-2">
-            {list.data.items.map((item) => (
-              <ReviewCard key={item.id} item={item} onAddEmail={() => setAdding(item)} />
-            ))}
-          </ul>
-          <div className="flex justify-end">
-            <Pager page={page} totalPages={list.data.totalPages} onPage={setPage} busy={list.isPlaceholderData} />
-          </div>
-        </>
-      )}
+      <Read query={list} rows={5}>
+        {(data) =>
+          data.items.length === 0 ? (
+            <EmptyState title="Review queue is clear" description="New items appear as discovery and enrichment run." />
+          ) : (
+            <>
+              <ul className="flex flex-col gap-2">
+                {data.items.map((item) => (
+                  <ReviewCard key={item.id} item={item} onAddEmail={() => setAdding(item)} />
+                ))}
+              </ul>
+              <div className="flex justify-end">
+                <Pager page={page} totalPages={data.totalPages} onPage={setPage} busy={list.isPlaceholderData} />
+              </div>
+            </>
+          )
+        }
+      </Read>
       {adding ? <AddEmail item={adding} onClose={() => setAdding(null)} /> : null}
     </section>
   );

@@ -6,7 +6,7 @@ import { Input } from "@/ui/input";
 import { SkeletonRows } from "@/ui/misc";
 import { TABLE_GAPS } from "@/ui/table";
 import { useGrowthMe, useGrowthUsers } from "./api";
-import { LoadFailed, ToneBadge } from "./common";
+import { LoadFailed, ToneBadge, Read } from "./common";
 import { auditEntity, auditFooter } from "./figures";
 import { Card } from "./IntegrationsView";
 import { useAudit, useIntegrationStatus, useUsage } from "./numbers-api";
@@ -29,26 +29,24 @@ export function DataSourcesView() {
         <h1 className="text-xl font-semibold">Data sources</h1>
         <p className="text-sm text-text-muted">The providers behind discovery and enrichment.</p>
       </header>
-      {status.isError && !status.data ? (
-        <LoadFailed error={status.error} retry={() => void status.refetch()} />
-      ) : !status.data ? (
-        <SkeletonRows rows={4} />
-      ) : (
-        <ul className="grid grid-cols-1 gap-3 md:grid-cols-2" aria-label="Data sources">
-          {SOURCES.map(([key, label, env]) => {
-            const provider = status.data.providers[key] ?? "—";
-            return (
-              <li key={key} className="flex items-center justify-between gap-3 rounded-lg border border-border bg-surface p-3" aria-label={label}>
-                <span>
-                  <span className="block text-sm font-semibold">{label}</span>
-                  <code className="text-xs text-text-muted">{env}</code>
-                </span>
-                <ToneBadge tone={provider === "mock" ? "amber" : "green"}>{provider}</ToneBadge>
-              </li>
-            );
-          })}
-        </ul>
-      )}
+      <Read query={status} rows={4}>
+        {(data) => (
+          <ul className="grid grid-cols-1 gap-3 md:grid-cols-2" aria-label="Data sources">
+            {SOURCES.map(([key, label, env]) => {
+              const provider = data.providers[key] ?? "—";
+              return (
+                <li key={key} className="flex items-center justify-between gap-3 rounded-lg border border-border bg-surface p-3" aria-label={label}>
+                  <span>
+                    <span className="block text-sm font-semibold">{label}</span>
+                    <code className="text-xs text-text-muted">{env}</code>
+                  </span>
+                  <ToneBadge tone={provider === "mock" ? "amber" : "green"}>{provider}</ToneBadge>
+                </li>
+              );
+            })}
+          </ul>
+        )}
+      </Read>
       <Card title="Provider calls (last 30 days)">
         {usage.isError && !usage.data ? (
           <LoadFailed error={usage.error} retry={() => void usage.refetch()} />
@@ -94,37 +92,37 @@ export function TeamView() {
           People in this organisation who have opened the Growth Engine. Membership and roles are managed in Corvanta Settings → Members.
         </p>
       </header>
-      {users.isError && !users.data ? (
-        <LoadFailed error={users.error} retry={() => void users.refetch()} />
-      ) : !users.data ? (
-        <SkeletonRows rows={3} />
-      ) : users.data.length === 0 ? (
-        <p className="text-sm text-text-muted">Nobody has opened the Growth Engine yet.</p>
-      ) : (
-        <table className={`w-full text-left text-sm ${TABLE_GAPS}`} aria-label="Team members">
-          <thead className="text-xs text-text-muted">
-            <tr>
-              <th className="py-1">Name</th>
-              <th>Email</th>
-              <th>Derived role</th>
-              <th>Last active</th>
-            </tr>
-          </thead>
-          <tbody className="divide-y divide-border">
-            {users.data.map((u) => (
-              <tr key={u.id}>
-                <td className="py-1">
-                  {u.name}
-                  {me.data?.user.id === u.id ? <span className="text-text-muted"> (you)</span> : null}
-                </td>
-                <td>{u.email}</td>
-                <td>{u.role.replace(/_/g, " ")}</td>
-                <td className="whitespace-nowrap text-text-muted">{u.lastLoginAt ? relativeTime(u.lastLoginAt) : "—"}</td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      )}
+      <Read query={users} rows={3}>
+        {(data) =>
+          data.length === 0 ? (
+            <p className="text-sm text-text-muted">Nobody has opened the Growth Engine yet.</p>
+          ) : (
+            <table className={`w-full text-left text-sm ${TABLE_GAPS}`} aria-label="Team members">
+              <thead className="text-xs text-text-muted">
+                <tr>
+                  <th className="py-1">Name</th>
+                  <th>Email</th>
+                  <th>Derived role</th>
+                  <th>Last active</th>
+                </tr>
+              </thead>
+              <tbody className="divide-y divide-border">
+                {data.map((u) => (
+                  <tr key={u.id}>
+                    <td className="py-1">
+                      {u.name}
+                      {me.data?.user.id === u.id ? <span className="text-text-muted"> (you)</span> : null}
+                    </td>
+                    <td>{u.email}</td>
+                    <td>{u.role.replace(/_/g, " ")}</td>
+                    <td className="whitespace-nowrap text-text-muted">{u.lastLoginAt ? relativeTime(u.lastLoginAt) : "—"}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          )
+        }
+      </Read>
     </div>
   );
 }

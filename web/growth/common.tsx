@@ -1,11 +1,12 @@
 // Pieces every growth screen uses: the coloured badge, the fit badge, the one link of the area,
 // the failed-load panel and the pager.
 import type { ReactNode } from "react";
+import type { UseQueryResult } from "@tanstack/react-query";
 import { openExternal } from "@/native/opener";
 import { errorMessage } from "@/api/errors";
 import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
-import { ErrorPanel } from "@/ui/misc";
+import { ErrorPanel, SkeletonRows } from "@/ui/misc";
 import { linkTarget } from "./nav";
 import { fitText, fitBand, type Tone } from "./vocab";
 
@@ -71,6 +72,16 @@ export function GrowthLink({
 
 export function LoadFailed({ error, retry }: { error: unknown; retry: () => void }) {
   return <ErrorPanel message={errorMessage(error, "Check your connection and try again.")} onRetry={retry} />;
+}
+
+/**
+ * A read's content once it is in: the failure with its retry while nothing was read yet, a skeleton
+ * while loading, then `children` with the data (a refetch that fails keeps the data shown).
+ */
+export function Read<T>({ query, rows, children }: { query: UseQueryResult<T>; rows: number; children: (data: T) => ReactNode }) {
+  if (query.isError && !query.data) return <LoadFailed error={query.error} retry={() => void query.refetch()} />;
+  if (!query.data) return <SkeletonRows rows={rows} />;
+  return <>{children(query.data)}</>;
 }
 
 export function Pager({ page, totalPages, onPage, busy }: { page: number; totalPages: number; onPage: (p: number) => void; busy?: boolean }) {
