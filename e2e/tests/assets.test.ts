@@ -3,6 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync, statSync } from "node:fs";
+import { get } from "node:http";
 import { join, relative } from "node:path";
 import { launchApp } from "../lib/app.js";
 
@@ -15,6 +16,19 @@ function distFiles(dir = DIST): string[] {
   });
 }
 
+// The page's policy names every script file by its hash, which takes it past the 16 KB of headers
+// Node's fetch accepts (the browser takes 256 KB): ask with a larger limit.
+function fetchWhole(url: string): Promise<{ status: number; headers: Record<string, string | string[] | undefined>; body: Buffer }> {
+  return new Promise((resolve, reject) => {
+    get(url, { maxHeaderSize: 1 << 20 }, (res) => {
+      const chunks: Buffer[] = [];
+      res.on("data", (c: Buffer) => chunks.push(c));
+      res.on("end", () => resolve({ status: res.statusCode ?? 0, headers: res.headers, body: Buffer.concat(chunks) }));
+      res.on("error", reject);
+    }).on("error", reject);
+  });
+}
+
 test("the running app serves every built file unchanged, with the policy only on the page", async () => {
   const app = await launchApp();
   try {
@@ -23,23 +37,23 @@ test("the running app serves every built file unchanged, with the policy only on
     assert.ok(files.length > 3, "dist/ holds the built interface");
     for (const file of files) {
       const path = "/" + relative(DIST, file).split("/").map(encodeURIComponent).join("/");
-      const res = await fetch(origin + path);
+      const res = await fetchWhole(origin + path);
       assert.equal(res.status, 200, path);
-      assert.equal(res.headers.get("cache-control"), "no-cache", path);
-      const body = Buffer.from(await res.arrayBuffer());
+      assert.equal(res.headers["cache-control"], "no-cache", path);
+      const body = res.body;
       if (path === "/index.html") {
-        const csp = res.headers.get("content-security-policy") ?? "";
+        const csp = String(res.headers["content-security-policy"] ?? "");
         const nonce = /'nonce-(\d+)'/.exec(csp)?.[1];
         assert.ok(nonce, "the page's policy carries a style nonce");
         assert.match(body.toString(), new RegExp(`nonce="${nonce}"`), "the page's inline style has the header's nonce");
       } else {
-        assert.equal(res.headers.get("content-security-policy"), null, path);
+        assert.equal(res.headers["content-security-policy"], undefined, path);
         assert.ok(body.equals(readFileSync(file)), `${path} differs from dist/`);
       }
     }
     // A path with no file of its own falls back to the boot page.
-    const fallback = await fetch(origin + "/about");
-    assert.equal(fallback.headers.get("content-type")?.split(";")[0], "text/html");
+    const fallback = await fetchWhole(origin + "/about");
+    assert.equal(String(fallback.headers["content-type"]).split(";")[0], "text/html");
   } finally {
     await app.close();
   }
