@@ -68,6 +68,7 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   "my-leaves": page(() => import("@/hr/leave/MyLeavesPage")),
   leaves: page(() => import("@/hr/leave/LeavesPage")),
   "my-payroll": page(() => import("@/hr/payroll/MyPayrollPage")),
+  payroll: page(() => import("@/hr/payroll/PayrollPage")),
   "my-benefits": page(() => import("@/hr/benefits/MyBenefitsPage")),
 };
 

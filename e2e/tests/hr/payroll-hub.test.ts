@@ -63,4 +63,14 @@ test("payroll tab: a period from processed to locked; the policy's slabs must ri
     { upTo: null, rate: 0.35 },
   ]);
   await shots(page, "hr-payroll-tab");
+
+  // The payroll page: the locked month shows every step completed and its payslips processed.
+  await page.getByRole("navigation", { name: "Navigation" }).getByRole("button", { name: "Payroll", exact: true }).first().click();
+  const pageView = page.locator('[data-testid="page"][data-view="payroll"]');
+  await pageView.getByLabel("Payroll period").selectOption({ label: processed.name });
+  const steps = pageView.getByTestId("step");
+  await pageView.locator('[data-testid="step"][data-state="Completed"]').nth(3).waitFor();
+  assert.deepEqual(await steps.evaluateAll((els) => els.map((e) => e.getAttribute("data-state"))), ["Completed", "Completed", "Completed", "Completed"]);
+  assert.notEqual((await pageView.getByTestId("card-processed-value").textContent())?.trim(), "0");
+  await shots(page, "hr-payroll-page");
 });
