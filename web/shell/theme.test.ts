@@ -141,3 +141,10 @@ it("text in a state's colour uses the state's text shade, never the fill colour 
   );
   expect(fills).toEqual([]);
 });
+
+it("colour classes name the theme's own colours (a name from another kit draws nothing)", () => {
+  const foreign =
+    /(?<![\w-])(?:text|bg|border)-(?:muted-foreground|primary-foreground|secondary-foreground|accent-foreground|card-foreground|foreground|muted|card|accent|destructive|popover|input)(?![\w-])/g;
+  const found = sources(webDir).flatMap((file) => [...readFileSync(file, "utf8").matchAll(foreign)].map((m) => `${relative(webDir, file)}: ${m[0]}`));
+  expect(found).toEqual([]);
+});

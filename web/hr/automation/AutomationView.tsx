@@ -1,5 +1,6 @@
 // Automation rules: the table with each rule's last ten runs, the rule editor, and activate,
 // deactivate and delete. Run details and titles are shown as text.
+import { formatDateTime } from "@/ui/dates";
 import { Fragment, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Plus, Trash2 } from "lucide-react";
@@ -176,20 +177,20 @@ function Runs({ ruleId, cols }: { ruleId: string; cols: number }) {
   });
   return (
     <tr>
-      <td colSpan={cols} className="bg-muted/40 px-4 py-2" data-testid="rule-runs">
+      <td colSpan={cols} className="bg-surface-elevated/40 px-4 py-2" data-testid="rule-runs">
         {runs.isPending ? (
           <Spinner />
         ) : runs.isError ? (
           <HrError error={runs.error} onRetry={() => void runs.refetch()} />
         ) : runs.data.length === 0 ? (
-          <p className="text-sm text-muted-foreground">This rule hasn&apos;t fired yet.</p>
+          <p className="text-sm text-text-muted">This rule hasn&apos;t fired yet.</p>
         ) : (
           <ul className="flex flex-col gap-1 text-sm">
             {runs.data.slice(0, 10).map((x) => (
               <li key={x.id} className="flex gap-3" data-testid="rule-run">
                 <StatusBadge status={x.status} />
                 <span>{x.eventType}</span>
-                <span className="text-muted-foreground">{new Date(x.createdAt).toLocaleString()}</span>
+                <span className="text-text-muted">{formatDateTime(x.createdAt)}</span>
                 <span>{x.detail}</span>
               </li>
             ))}
@@ -236,12 +237,12 @@ function Rules() {
       {rules.data.length === 0 ? (
         <div className="py-10 text-center">
           <p className="font-medium">No automation rules</p>
-          <p className="text-sm text-muted-foreground">Rules run actions — notifications and tasks — when matching HRMS events arrive.</p>
+          <p className="text-sm text-text-muted">Rules run actions — notifications and tasks — when matching HRMS events arrive.</p>
         </div>
       ) : (
         <table className="w-full text-sm">
           <thead>
-            <tr className="text-left text-muted-foreground">
+            <tr className="text-left text-text-muted">
               {["Name", "Event", "Actions", "Runs", "Status"].map((h) => (
                 <th key={h} className="px-4 py-2 font-medium">
                   {h}

@@ -141,7 +141,7 @@ export default function MyBenefits() {
                 key={t}
                 role="tab"
                 aria-selected={tab === t}
-                className={`px-3 py-2 text-sm ${tab === t ? "border-b-2 border-accent font-medium" : "text-text-secondary"}`}
+                className={`px-3 py-2 text-sm ${tab === t ? "border-b-2 border-primary font-medium" : "text-text-secondary"}`}
                 onClick={() => setTab(t)}
               >
                 {t}

@@ -28,13 +28,13 @@ function DailyBrief() {
   const org = useMainStore((s) => s.organisationId);
   const brief = useQuery({ queryKey: ["hrms", "ai-brief", orgKey(org)], queryFn: () => apiRequest<Brief>("/hrms/ai/brief"), staleTime: 5 * 60_000 });
   if (brief.isPending) return <Spinner />;
-  if (brief.isError) return <p className="text-sm text-muted-foreground">Couldn&apos;t load your daily brief.</p>;
+  if (brief.isError) return <p className="text-sm text-text-muted">Couldn&apos;t load your daily brief.</p>;
   return (
     <section data-testid="daily-brief" className="flex flex-col gap-3">
       <h2 className="text-lg font-semibold">{brief.data.greeting}</h2>
       <div className="grid gap-3 sm:grid-cols-2 xl:grid-cols-3">
         {brief.data.sections.map((s) => (
-          <div key={s.title} className="rounded-lg border border-border bg-card p-4" data-testid="brief-section">
+          <div key={s.title} className="rounded-lg border border-border bg-surface p-4" data-testid="brief-section">
             <h3 className="mb-2 font-medium">{s.title}</h3>
             <ul className="list-disc pl-5 text-sm">
               {s.lines.map((l, i) => (
@@ -79,7 +79,7 @@ function Conversation() {
       </h2>
       {messages.length === 0 && (
         <div className="flex flex-col gap-2">
-          <p className="text-sm text-muted-foreground">
+          <p className="text-sm text-text-muted">
             Ask about your leaves, who&apos;s absent, pending approvals, probation reviews, payroll — answers stay inside your data scope.
           </p>
           <div className="flex flex-wrap gap-2">
@@ -99,7 +99,7 @@ function Conversation() {
               key={i}
               data-testid="copilot-message"
               data-role={m.role}
-              className={`max-w-[80%] whitespace-pre-wrap rounded-lg px-3 py-2 text-sm ${m.role === "user" ? "self-end bg-primary text-primary-foreground" : "self-start bg-muted"}`}
+              className={`max-w-[80%] whitespace-pre-wrap rounded-lg px-3 py-2 text-sm ${m.role === "user" ? "self-end bg-primary text-on-primary" : "self-start bg-surface-elevated"}`}
             >
               {m.text}
               {badge && (
@@ -110,7 +110,7 @@ function Conversation() {
             </div>
           );
         })}
-        {waiting && <div className="self-start text-sm text-muted-foreground">Thinking…</div>}
+        {waiting && <div className="self-start text-sm text-text-muted">Thinking…</div>}
         <div ref={end} />
       </div>
       <form

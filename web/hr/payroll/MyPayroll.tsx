@@ -1,5 +1,6 @@
 // "My Payroll": the employee's own payslips by year, the cards, the salary breakup of the newest
 // payslip, tax and investment proofs, reimbursement claims and the payment history.
+import { formatDate } from "@/ui/dates";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { errorMessage } from "@/api/errors";
@@ -93,7 +94,7 @@ export default function MyPayroll() {
         <StatCard label="Monthly Gross" value={money(nw?.gross, newest?.currency)} testId="card-gross" />
         <StatCard label="Monthly Net (Take Home)" value={money(nw?.net, newest?.currency)} testId="card-net" />
         <StatCard label="Total Deductions" value={money(newest ? deductionsByNet(newest) : null, newest?.currency)} testId="card-deductions" />
-        <StatCard label="Next Payout" value={payout.date} testId="card-payout">
+        <StatCard label="Next Payout" value={formatDate(payout.date)} testId="card-payout">
           <div className="text-xs text-text-secondary">In {payout.inDays} days</div>
         </StatCard>
       </div>
@@ -103,7 +104,7 @@ export default function MyPayroll() {
             key={t}
             role="tab"
             aria-selected={tab === t}
-            className={`px-3 py-2 text-sm ${tab === t ? "border-b-2 border-accent font-medium" : "text-text-secondary"}`}
+            className={`px-3 py-2 text-sm ${tab === t ? "border-b-2 border-primary font-medium" : "text-text-secondary"}`}
             onClick={() => setTab(t)}
           >
             {t}

@@ -22,13 +22,13 @@ export function ChartTree({ nodes }: { nodes: readonly ChartNode[] }) {
     <ul className="flex flex-col gap-2">
       {nodes.map((n) => (
         <li key={n.id} data-testid="org-node" data-name={n.name}>
-          <div className="flex items-center gap-3 rounded-lg border border-border bg-card px-3 py-2">
-            <span aria-hidden className="flex h-8 w-8 shrink-0 items-center justify-center rounded-full bg-muted text-sm font-semibold">
+          <div className="flex items-center gap-3 rounded-lg border border-border bg-surface px-3 py-2">
+            <span aria-hidden className="flex h-8 w-8 shrink-0 items-center justify-center rounded-full bg-surface-elevated text-sm font-semibold">
               {n.name.slice(0, 1).toUpperCase()}
             </span>
             <div className="min-w-0">
               <div className="truncate font-medium">{n.name}</div>
-              <div className="truncate text-xs text-muted-foreground">{roleLine(n)}</div>
+              <div className="truncate text-xs text-text-muted">{roleLine(n)}</div>
             </div>
           </div>
           {n.children.length > 0 && (
@@ -51,7 +51,7 @@ function Chart() {
     return (
       <div className="py-10 text-center">
         <p className="font-medium">No org chart yet</p>
-        <p className="text-sm text-muted-foreground">Reporting lines appear here once employees have managers assigned.</p>
+        <p className="text-sm text-text-muted">Reporting lines appear here once employees have managers assigned.</p>
       </div>
     );
   return (

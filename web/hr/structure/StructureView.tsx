@@ -105,7 +105,7 @@ function KindTable({ kind }: { kind: StructureKind }) {
       ) : (
         <table className="w-full text-sm">
           <thead>
-            <tr className="text-left text-muted-foreground">
+            <tr className="text-left text-text-muted">
               {kind.columns.map(([label]) => (
                 <th key={label} className="px-4 py-2 font-medium">
                   {label}
@@ -118,7 +118,7 @@ function KindTable({ kind }: { kind: StructureKind }) {
           <tbody>
             {list.data.length === 0 ? (
               <tr>
-                <td colSpan={cols} className="px-4 py-6 text-center text-muted-foreground">
+                <td colSpan={cols} className="px-4 py-6 text-center text-text-muted">
                   {kind.empty}
                 </td>
               </tr>

@@ -131,7 +131,7 @@ function Table({ head, rows, empty }: { head: string[]; rows: ReactNode[][]; emp
   return (
     <table className="w-full text-sm">
       <thead>
-        <tr className="text-left text-muted-foreground">
+        <tr className="text-left text-text-muted">
           {head.map((h, i) => (
             <th key={i} className="px-4 py-2 font-medium">
               {h}
@@ -142,7 +142,7 @@ function Table({ head, rows, empty }: { head: string[]; rows: ReactNode[][]; emp
       <tbody>
         {rows.length === 0 ? (
           <tr>
-            <td colSpan={head.length} className="px-4 py-6 text-center text-muted-foreground">
+            <td colSpan={head.length} className="px-4 py-6 text-center text-text-muted">
               {empty}
             </td>
           </tr>
@@ -199,7 +199,7 @@ function PlanDetail({ id, onBack }: { id: string; onBack(): void }) {
             <h2 className="text-lg font-semibold">{p.name}</h2>
             <StatusBadge status={p.status} />
           </div>
-          <p className="text-sm text-muted-foreground">
+          <p className="text-sm text-text-muted">
             {p.fiscalYear ? `${p.fiscalYear} · ` : ""}
             {p.startDate} → {p.endDate}
           </p>
@@ -399,22 +399,22 @@ function Plans() {
       {plans.data.length === 0 ? (
         <div className="py-10 text-center">
           <p className="font-medium">No workforce plans</p>
-          <p className="text-sm text-muted-foreground">Create a plan to forecast headcount and salary budgets.</p>
+          <p className="text-sm text-text-muted">Create a plan to forecast headcount and salary budgets.</p>
         </div>
       ) : (
         <div className="grid gap-3 sm:grid-cols-2 xl:grid-cols-3">
           {plans.data.map((p) => (
-            <div key={p.id} className="flex items-start gap-2 rounded-lg border border-border bg-card p-4" data-testid="plan-card">
+            <div key={p.id} className="flex items-start gap-2 rounded-lg border border-border bg-surface p-4" data-testid="plan-card">
               <button type="button" className="flex-1 text-left" onClick={() => setOpen(p.id)}>
                 <div className="flex items-center gap-2">
                   <span className="font-medium">{p.name}</span>
                   <StatusBadge status={p.status} />
                 </div>
-                <div className="text-sm text-muted-foreground">
+                <div className="text-sm text-text-muted">
                   {p.fiscalYear ? `${p.fiscalYear} · ` : ""}
                   {p.startDate} → {p.endDate}
                 </div>
-                <div className="text-sm text-muted-foreground">{`${p._count.positions} positions · ${p._count.budgets} budgets`}</div>
+                <div className="text-sm text-text-muted">{`${p._count.positions} positions · ${p._count.budgets} budgets`}</div>
               </button>
               {manage && p.status === "draft" && (
                 <Button size="icon" variant="ghost" aria-label={`Delete ${p.name}`} onClick={() => void remove(p)}>
