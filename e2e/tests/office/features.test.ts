@@ -115,11 +115,20 @@ test("the toolbar holds every command in one row at 1920 px and two at most at 1
     assert.deepEqual(await page.getByRole("menu").locator("[role^=menuitem]").allTextContents(), items, menu);
     await page.keyboard.press("Escape");
   }
-  // From outside the bar, as a hand would come: a pointer moved straight from the last menu's button can
-  // be taken as travelling to that button's tooltip, and the one move Playwright makes is then ignored.
-  await page.mouse.move(0, 0);
-  await bar.getByRole("button", { name: "PDF", exact: true }).hover();
-  await page.getByRole("tooltip", { name: "Print or save as PDF" }).waitFor();
+  // From outside the bar, as a hand would come. The display is shared with other tests' windows, and one
+  // mapped or closed under the real pointer can move this window's pointer off the button before its
+  // tooltip's delay ends; a hand would then move again, and so does the test.
+  await until("the PDF button's tooltip", async () => {
+    await page.mouse.move(0, 0);
+    await bar.getByRole("button", { name: "PDF", exact: true }).hover();
+    return page
+      .getByRole("tooltip", { name: "Print or save as PDF" })
+      .waitFor({ timeout: 3_000 })
+      .then(
+        () => true,
+        () => false,
+      );
+  });
   await page.keyboard.press("Escape");
   await page.getByRole("tooltip").waitFor({ state: "detached" });
 
