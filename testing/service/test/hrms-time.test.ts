@@ -1,10 +1,12 @@
-import { test, before, after, beforeEach } from "node:test";
+import { test, before, after, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { accessToken, withDouble, type Call } from "./helpers.ts";
 import type { Double } from "../src/server.ts";
 import { hrData } from "../src/hrms/store.ts";
 import { openRecord } from "../src/hrms/attendance.ts";
 import { orgDay, orgInstant } from "../src/hrms/day.ts";
+import { designData } from "../src/hrms/design-store.ts";
+import { publishRealtime } from "../src/realtime/hub.ts";
 
 let d: Double;
 let call: Call;
@@ -116,6 +118,84 @@ test("leave goes through the manager, then HR; a manager-approved request is no 
   assert.equal((await lena("POST", `/hrms/leave/requests/${p.id}/cancel`, {})).status, 403);
   assert.equal((await sam("POST", `/hrms/leave/requests/${p.id}/cancel`, {})).json.status, "cancelled");
   assert.equal((await sam("POST", "/hrms/leave/requests", { leaveTypeId: "lt-sick", startDate: "2030-03-10", endDate: "2030-03-09" })).status, 400);
+});
+
+describe("a leave_request workflow takes over the approval of the requests it matches", () => {
+  // Sam's manager is Lena; Hana holds HR Manager. Only requests of more than two days match.
+  const apply = async (who: (m: string, p: string, b?: unknown) => Promise<{ status: number; json: any }>, day: string, days: number) =>
+    (
+      await who("POST", "/hrms/leave/requests", {
+        leaveTypeId: "lt-annual",
+        startDate: day,
+        endDate: `${day.slice(0, 8)}${String(Number(day.slice(8)) + days - 1).padStart(2, "0")}`,
+        days,
+      })
+    ).json;
+  const setup = async () => {
+    const [sam, lena, hana] = await Promise.all(["sam", "lena", "hana"].map((n) => as(`${n}@corvanta.test`)));
+    const wf = await hana("POST", "/hrms/approvals/workflows", {
+      name: "Long leave",
+      entityType: "leave_request",
+      conditions: [{ path: "entity.days", op: "gt", value: 2 }],
+      steps: [
+        { label: "Manager", approverKind: "manager" },
+        { label: "HR", approverKind: "role", approverRef: "HR Manager" },
+      ],
+    });
+    assert.equal(wf.status, 201);
+    const year = Number(orgDay(d.ctx, O()).slice(0, 4)) + 1;
+    const annual = async () => (await sam("GET", "/hrms/leave/balances")).json.find((b: { leaveTypeId: string }) => b.leaveTypeId === "lt-annual").used;
+    const instanceOf = (id: string) => designData(d.ctx).instances.find((i) => i.entityType === "leave_request" && i.entityId === id);
+    return { sam, lena, hana, year, annual, instanceOf };
+  };
+
+  it("approves step by step: the direct routes answer for the current step only, the balance moves on the last approval", async () => {
+    const { sam, lena, hana, year, annual, instanceOf } = await setup();
+    const seen: string[] = [];
+    publishRealtime(d.ctx, { emit: (event, payload: any) => event === "sync" && seen.push(payload.tag) });
+    const used = await annual();
+    const l = await apply(sam, `${year}-02-02`, 3);
+    const i = instanceOf(l.id)!;
+    assert.deepEqual([l.status, i.status, i.currentStep, i.requesterEmployeeId], ["pending", "pending", 0, "e-sam"]);
+    assert.ok((await lena("GET", "/hrms/approvals/inbox")).json.some((x: { entityId: string }) => x.entityId === l.id));
+    // HR may not skip the manager's step while the engine holds the request.
+    const early = await hana("POST", `/hrms/leave/requests/${l.id}/approve`, {});
+    assert.deepEqual([early.status, early.json.message], [403, "This request is not waiting for your decision"]);
+    assert.equal((await lena("POST", `/hrms/leave/requests/${l.id}/approve`, {})).json.status, "manager_approved");
+    assert.equal(i.currentStep, 1);
+    assert.equal((await sam("POST", `/hrms/leave/requests/${l.id}/cancel`, {})).status, 409);
+    assert.equal((await lena("POST", `/hrms/leave/requests/${l.id}/approve`, {})).status, 403, "the second step is HR's");
+    assert.equal(await annual(), used, "nothing is taken before the last approval");
+    // The last step decided in the approvals inbox reaches the leave request.
+    assert.equal((await hana("POST", `/hrms/approvals/instances/${i.id}/decide`, { decision: "approve", note: "Enjoy" })).status, 200);
+    const done = (await sam("GET", "/hrms/leave/requests?mine=true")).json.find((x: { id: string }) => x.id === l.id);
+    assert.deepEqual([done.status, done.reviewNote, i.status], ["approved", "Enjoy", "approved"]);
+    assert.equal(await annual(), used + 3);
+    assert.deepEqual(
+      seen.filter((t) => t.startsWith("hrms.leave.") || t.startsWith("hrms.approval.")),
+      ["hrms.approval.created", "hrms.leave.requested", "hrms.leave.manager_approved", "hrms.approval.decided", "hrms.leave.approved", "hrms.approval.decided"],
+    );
+  });
+
+  it("a rejection at any step ends the request with its note; a cancelled request withdraws its approval", async () => {
+    const { sam, lena, year, annual, instanceOf } = await setup();
+    const used = await annual();
+    const l = await apply(sam, `${year}-03-02`, 4);
+    const r = await lena("POST", `/hrms/leave/requests/${l.id}/reject`, { reviewNote: "Release week" });
+    assert.deepEqual([r.json.status, r.json.reviewNote, instanceOf(l.id)!.status], ["rejected", "Release week", "rejected"]);
+    assert.equal(await annual(), used);
+    const w = await apply(sam, `${year}-04-06`, 3);
+    assert.equal((await sam("POST", `/hrms/leave/requests/${w.id}/cancel`, {})).json.status, "cancelled");
+    assert.equal(instanceOf(w.id)!.status, "cancelled");
+    assert.ok(!(await lena("GET", "/hrms/approvals/inbox")).json.some((x: { entityId: string }) => x.entityId === w.id));
+  });
+
+  it("a request the workflow does not match keeps the manager-then-HR levels, with no approval opened", async () => {
+    const { sam, hana, year, instanceOf } = await setup();
+    const l = await apply(sam, `${year}-05-04`, 2);
+    assert.equal(instanceOf(l.id), undefined);
+    assert.equal((await hana("POST", `/hrms/leave/requests/${l.id}/approve`, {})).json.status, "approved", "HR approves directly");
+  });
 });
 
 test("a used leave type is deactivated instead of deleted; an unused one goes", async () => {

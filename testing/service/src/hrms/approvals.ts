@@ -13,6 +13,8 @@ export interface ApprovalSource {
   entityType: string;
   /** Called once the request is approved after its last step, or rejected at any step. */
   decided(ctx: Ctx, instance: Instance, outcome: "approved" | "rejected", note: string | null): void;
+  /** Called when an approval moves the request on to a later step. */
+  advanced?(ctx: Ctx, instance: Instance): void;
 }
 
 const sources = new WeakMap<Ctx, Map<string, ApprovalSource>>();
@@ -115,11 +117,12 @@ export function decide(ctx: Ctx, c: HrCaller, i: Instance, decision: unknown, no
   if (decision === "reject") outcome = "rejected";
   else if (i.currentStep + 1 >= wf.steps.length) outcome = "approved";
   else i.currentStep += 1;
+  const source = sources.get(ctx)?.get(i.entityType);
   if (outcome) {
     i.status = outcome;
     i.decidedAt = now();
-    sources.get(ctx)?.get(i.entityType)?.decided(ctx, i, outcome, t);
-  }
+    source?.decided(ctx, i, outcome, t);
+  } else source?.advanced?.(ctx, i);
   hrChanged(ctx, i.organisationId, "approval.decided", i.id);
   return true;
 }

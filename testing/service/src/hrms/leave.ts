@@ -1,9 +1,11 @@
 // Leave: the leave policy (types), holidays, balances counted from approved requests and
 // encashments, requests with two approval levels (the employee's manager, then HR) and
 // encashments through their states; reads narrowed to the employees the caller's scope reaches.
+// An active `leave_request` workflow that matches a new request takes over its approval instead.
 import type { Ctx, Reply } from "../context.ts";
 import { newId, now } from "../store.ts";
 import { holds, hrCaller, reachesId, refuse, type HrCaller } from "./access.ts";
+import { decide, pendingFor, plugApprovalSource, startApproval } from "./approvals.ts";
 import { spanDays } from "./day.ts";
 import { hrChanged } from "./events.ts";
 import { fullName, type Encashment, type HrData, type LeaveRequest, type LeaveType } from "./records.ts";
@@ -71,6 +73,25 @@ export function register(ctx: Ctx): void {
   const r = ctx.router;
   const D = () => hrData(ctx);
   const manage = (c: HrCaller) => holds(ctx, c, "hrms.leave.manage");
+
+  // The engine's steps map onto the two levels: a request past its first step is "awaiting hr".
+  const engineRequest = (orgId: string, id: string) => D().leaveRequests.find((l) => l.organisationId === orgId && l.id === id);
+  plugApprovalSource(ctx, {
+    entityType: "leave_request",
+    advanced(c, i) {
+      const l = engineRequest(i.organisationId, i.entityId);
+      if (!l || l.status !== "pending") return;
+      l.status = "manager_approved";
+      hrChanged(c, l.organisationId, `leave.${l.status}`, l.id);
+    },
+    decided(c, i, outcome, note) {
+      const l = engineRequest(i.organisationId, i.entityId);
+      if (!l || !PENDING.includes(l.status)) return;
+      l.status = outcome;
+      l.reviewNote = note ?? l.reviewNote;
+      hrChanged(c, l.organisationId, `leave.${l.status}`, l.id);
+    },
+  });
 
   // Leave types: read by every member (the apply form), written by leave managers.
   r.get("/hrms/leave/types", (req, res) => {
@@ -229,6 +250,15 @@ export function register(ctx: Ctx): void {
       createdAt: now(),
     };
     D().leaveRequests.push(l);
+    startApproval(
+      ctx,
+      c.orgId,
+      "leave_request",
+      l.id,
+      self.id,
+      { title: `${t.name} leave`, employeeName: l.employeeName, leaveType: t.name, startDate, endDate, days, reason: l.reason },
+      { entity: { ...l, leaveTypeCode: t.code, isPaid: t.isPaid } },
+    );
     hrChanged(ctx, c.orgId, "leave.requested", l.id);
     res.json(requestView(D(), l), 201);
   });
@@ -244,10 +274,18 @@ export function register(ctx: Ctx): void {
       if (l.employeeId !== c.self?.id || !holds(ctx, c, "hrms.leave.apply")) return refuse(res);
       if (l.status !== "pending") return res.error(409, "Only a pending request can be cancelled", "CONFLICT");
       l.status = "cancelled";
+      const i = pendingFor(ctx, c.orgId, "leave_request", l.id);
+      if (i) Object.assign(i, { status: "cancelled", decidedAt: now() });
     } else if (action === "approve" || action === "reject") {
       if (!holds(ctx, c, action === "approve" ? "hrms.leave.approve" : "hrms.leave.reject")) return refuse(res);
       if (l.employeeId === c.self?.id) return res.error(403, "You cannot review your own request", "FORBIDDEN");
       if (!PENDING.includes(l.status)) return res.error(409, "This request was already decided", "CONFLICT");
+      // A workflow holds it: only the current step's approvers decide, through the engine.
+      const i = pendingFor(ctx, c.orgId, "leave_request", l.id);
+      if (i) {
+        if (decide(ctx, c, i, action, note, res)) res.json(requestView(d, l));
+        return;
+      }
       const hr = manage(c);
       const employee = d.employees.find((e) => e.id === l.employeeId);
       const isManager = !!c.self && employee?.managerEmployeeId === c.self.id;
