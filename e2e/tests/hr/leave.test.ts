@@ -1,6 +1,7 @@
 // Leave and the HR calendar in the real app: HR places a private and an organisation-wide event; a
 // self-service employee's request goes through his manager ("awaiting hr") and HR onto his calendar,
-// and another pending one is cancelled; HR pays an encashment and edits the leave policy.
+// and another pending one is cancelled; with a leave workflow the approvals engine decides who acts at
+// each step; HR pays an encashment and edits the leave policy.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
@@ -98,6 +99,35 @@ test("a request approved by the manager and by HR is marked and upcoming; anothe
   await v.getByTestId("request-card").and(v.locator('[data-status="cancelled"]')).filter({ hasText: "Personal errand" }).waitFor();
   const cancels = (await double.requests()).filter((r) => r.path.startsWith("/hrms/leave/requests/") && r.path.endsWith("/cancel")).map((r) => r.status);
   assert.deepEqual(cancels, [200]);
+});
+
+test("with a leave workflow, HR's approval waits for the manager's step, then HR's approval in the queue ends the request", async () => {
+  await apiAs(HANA, "POST", "/hrms/approvals/workflows", {
+    name: "Leave",
+    entityType: "leave_request",
+    steps: [
+      { label: "Manager", approverKind: "manager" },
+      { label: "HR", approverKind: "role", approverRef: "HR Manager" },
+    ],
+  });
+  const from = orgDay(4);
+  const request = await apiAs(SAM, "POST", "/hrms/leave/requests", { leaveTypeId: "lt-annual", startDate: from, endDate: from, reason: "Workflow trip" });
+  const { page } = await asHana();
+  await open(page, "My Leaves", "my-leaves");
+  const v = view(page, "my-leaves");
+  await v.getByRole("tab", { name: "Approvals" }).click();
+  const row = v.getByTestId("approval-row").filter({ hasText: "Workflow trip" });
+  await row.getByRole("button", { name: "Approve" }).click();
+  await page.getByText("This request is not waiting for your decision").waitFor();
+  await apiAs(LENA, "POST", `/hrms/leave/requests/${request.id}/approve`, {});
+  await row.getByText("awaiting hr").waitFor({ timeout: 20_000 });
+  await shots(page, "leave-workflow");
+  await row.getByRole("button", { name: "Approve" }).click();
+  await row.waitFor({ state: "detached" });
+  const done = (await apiAs(SAM, "GET", "/hrms/leave/requests?mine=true")).find((r: { id: string }) => r.id === request.id);
+  assert.equal(done.status, "approved");
+  const decided = await apiAs(HANA, "GET", "/hrms/approvals/instances?status=approved");
+  assert.ok(decided.some((i: { entityId: string }) => i.entityId === request.id));
 });
 
 test("HR pays an encashment, adds a leave type and a holiday, and a used type is deactivated instead of deleted", async () => {
