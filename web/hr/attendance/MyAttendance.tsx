@@ -28,11 +28,10 @@ import {
   requestAttendanceCorrection,
   TIME_STALE_MS,
   timeKeys,
-  useMyEmployee,
   useOrg,
   useRefresh,
 } from "../kit/time-api";
-import { HrError, StatusBadge } from "../kit/ui";
+import { HrError, StatusBadge, OwnRecord } from "../kit/ui";
 import { fullName } from "../kit/records";
 import {
   correctionBody,
@@ -98,17 +97,7 @@ export function useSecondClock(): Date {
 }
 
 export default function MyAttendance() {
-  const me = useMyEmployee();
-  if (me.isPending) return <Spinner />;
-  if (me.isError) return <HrError error={me.error} onRetry={() => void me.refetch()} />;
-  if (!me.data)
-    return (
-      <div className="py-10 text-center" data-testid="no-employee-record">
-        <h2 className="text-base font-semibold">No employee record</h2>
-        <p className="mt-1 text-sm text-text-muted">Request HR to add your employee details to access My Attendance.</p>
-      </div>
-    );
-  return <Attendance employeeId={me.data.id} name={fullName(me.data)} />;
+  return <OwnRecord purpose="My Attendance">{(me) => <Attendance employeeId={me.id} name={fullName(me)} />}</OwnRecord>;
 }
 
 function Attendance({ employeeId, name }: { employeeId: string; name: string }) {

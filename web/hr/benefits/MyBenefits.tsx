@@ -8,8 +8,8 @@ import { Button } from "@/ui/button";
 import { askConfirm } from "@/ui/confirm";
 import { Dialog } from "@/ui/dialog";
 import { formatMoney } from "../kit/money";
-import { useMyEmployee, useOrg } from "../kit/time-api";
-import { HrError, StatCard, StatusBadge } from "../kit/ui";
+import { useOrg } from "../kit/time-api";
+import { HrError, StatCard, StatusBadge, useMyEmployee } from "../kit/ui";
 import {
   addBenefitDependent,
   benefitKeys,

@@ -1,14 +1,13 @@
 // The service calls of everyday HR time (attendance, corrections, the HR calendar, leave), their
 // cache keys ("hrms", list, organisation, parameters), how long each stays fresh, and what each
 // change makes stale.
-import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
 import { orgKey } from "@/api/query";
 import { useMainStore } from "@/store/main";
 import type { AttendanceRecord } from "../attendance/rules";
 import type { CalendarItem } from "../calendar/rules";
 import type { Balance, Encashment, Holiday, LeaveRequest, LeaveType } from "../leave/rules";
-import { getMyEmployee, hrKeys, STALE_MS } from "./api";
 
 const query = (params: Record<string, string | null | undefined>) => {
   const q = new URLSearchParams();
@@ -119,12 +118,6 @@ export async function refreshTime(qc: QueryClient, change: TimeChange, org: stri
 }
 
 export const useOrg = () => useMainStore((s) => s.organisationId);
-
-/** The caller's own employee record (null when the service has none). */
-export function useMyEmployee() {
-  const org = useOrg();
-  return useQuery({ queryKey: hrKeys.me(org), queryFn: getMyEmployee, staleTime: STALE_MS.me });
-}
 
 export function useRefresh() {
   const qc = useQueryClient();

@@ -22,11 +22,10 @@ import {
   reviewLeaveRequest,
   TIME_STALE_MS,
   timeKeys,
-  useMyEmployee,
   useOrg,
   useRefresh,
 } from "../kit/time-api";
-import { HrError, StatusBadge } from "../kit/ui";
+import { HrError, StatusBadge, OwnRecord } from "../kit/ui";
 import { shiftMonth } from "../calendar/rules";
 import { ApplyDialog, EncashDialog } from "./dialogs";
 import {
@@ -69,17 +68,7 @@ const dateText = (d: string) => formatDate(day10(d));
 const NOTE = { title: "Reject", label: "Rejection note (optional)", confirmLabel: "Reject", destructive: true };
 
 export default function MyLeaves() {
-  const me = useMyEmployee();
-  if (me.isPending) return <Spinner />;
-  if (me.isError) return <HrError error={me.error} onRetry={() => void me.refetch()} />;
-  if (!me.data)
-    return (
-      <div className="py-10 text-center" data-testid="no-employee-record">
-        <h2 className="text-base font-semibold">No employee record</h2>
-        <p className="mt-1 text-sm text-text-muted">Request HR to add your employee details to access My Leaves.</p>
-      </div>
-    );
-  return <Leaves />;
+  return <OwnRecord purpose="My Leaves">{() => <Leaves />}</OwnRecord>;
 }
 
 function Leaves() {

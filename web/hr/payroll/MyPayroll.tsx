@@ -9,8 +9,8 @@ import { uploadFile } from "@/desktop/upload";
 import { usePermission } from "@/shell/member-context";
 import { Button } from "@/ui/button";
 import { formatMoney } from "../kit/money";
-import { useMyEmployee, useOrg } from "../kit/time-api";
-import { HrError, StatCard, StatusBadge } from "../kit/ui";
+import { useOrg } from "../kit/time-api";
+import { HrError, StatCard, StatusBadge, useMyEmployee } from "../kit/ui";
 import {
   createPayrollTaxDocument,
   createReimbursement,
