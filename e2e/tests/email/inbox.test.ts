@@ -4,6 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { double, useServiceDouble } from "../../lib/double.js";
 import { until } from "../../lib/until.js";
+import { messageAction } from "../chat/helpers.js";
 import { ADA, asMember, MAIL, openMail, row, shots, useMailApp } from "./support.js";
 import type { Page } from "playwright-core";
 
@@ -33,9 +34,9 @@ test("Ada archives, survives a failing bulk call, snoozes three threads and labe
 
   // Archive from the row's hover actions: the row leaves the Inbox at once.
   const invoice = row(page, "Invoice 2024-117 for March");
-  // The starred list's refetch can redraw the rows under a resting pointer: the pointer comes back over the row.
-  await until("the row's actions under the pointer", async () => (await invoice.hover(), await invoice.getByRole("button", { name: "Archive" }).isVisible()));
-  await invoice.getByRole("button", { name: "Archive" }).click();
+  // The row's actions show under the pointer; a refetch redrawing the rows, or another test's window on the
+  // shared display, can take the pointer off the row, and the press then hovers again.
+  await messageAction(invoice, "Archive");
   await invoice.waitFor({ state: "detached" });
   await until("the archive reached the service", async () => !(await inbox()).some((t) => t.subject === "Invoice 2024-117 for March"));
 
@@ -80,8 +81,7 @@ test("Ada archives, survives a failing bulk call, snoozes three threads and labe
   await until("the snoozed rows gone", async () => !(await listed(page)).some((r) => chosen.includes(r.split(" ")[0]!)));
   const first = page.getByTestId("thread-row").first();
   const firstId = (await first.getAttribute("data-thread-id"))!;
-  await first.hover();
-  await first.getByRole("button", { name: "Labels" }).click();
+  await messageAction(page.locator(`[data-testid="thread-row"][data-thread-id="${firstId}"]`), "Labels");
   const menu = page.getByRole("dialog", { name: "Label as" });
   await menu.getByRole("button", { name: "Finance" }).waitFor();
   await menu.getByPlaceholder("New label…").fill("  Board pack  ");

@@ -54,7 +54,8 @@ test("Ada shares her mailbox with Milo to read; Milo sees it read-only and is re
   const mine = sharing.getByTestId("grant-row").filter({ hasText: "Milo Fischer" });
   await mine.getByLabel("Level of Milo Fischer").selectOption("send");
   await until("the level changed", async () => (await grants()).map((g) => g.level).join() === "send");
-  assert.equal(await mine.getByLabel("Level of Milo Fischer").inputValue(), "send");
+  // The list shows the new level once its refetch answers.
+  await until("the new level shown", async () => (await mine.getByLabel("Level of Milo Fischer").inputValue()) === "send");
   await mine.getByRole("button", { name: "Revoke Milo Fischer" }).click();
   await mine.waitFor({ state: "detached" });
   await sharing.getByText("Not shared with anyone.").waitFor();

@@ -249,9 +249,21 @@ test("a guest shares a file, opens it through the browser, edits and deletes the
   const edited = panel.getByRole("listitem").filter({ hasText: "final words" });
   await edited.getByText("· edited").waitFor();
   // A reaction picked under the row is counted there; the copy button puts the text on the clipboard.
-  await messageAction(edited, "Add reaction");
-  await edited.getByRole("button", { name: "👍", exact: true }).click();
-  await edited.getByRole("button", { name: "👍 1" }).waitFor();
+  // "Add reaction" toggles the picker: it is pressed again only while the picker is closed.
+  await until("the reaction picked", async () => {
+    if (await edited.getByRole("button", { name: "👍 1" }).isVisible()) return true;
+    const pick = edited.getByRole("button", { name: "👍", exact: true });
+    if (!(await pick.isVisible())) {
+      await edited.hover({ timeout: 2000 }).catch(() => {});
+      await edited
+        .getByRole("button", { name: "Add reaction" })
+        .click({ timeout: 2000 })
+        .catch(() => {});
+      return false;
+    }
+    await pick.click({ timeout: 2000 }).catch(() => {});
+    return false;
+  });
   await messageAction(edited, "Copy message");
   await until("the message copied", () => {
     try {

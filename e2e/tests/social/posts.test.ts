@@ -31,7 +31,12 @@ async function shots(page: Page, name: string): Promise<void> {
 
 async function openSection(page: Page, label: string): Promise<void> {
   if (!(await page.locator('[data-testid="page"][data-view="social"]').isVisible())) await page.getByRole("button", { name: "Social", exact: true }).click();
-  await page.getByRole("navigation", { name: "Social sections" }).getByRole("button", { name: label, exact: true }).click();
+  // A section with a count is named with it ("Social Inbox 2 open") once the count has come.
+  const escaped = label.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+  await page
+    .getByRole("navigation", { name: "Social sections" })
+    .getByRole("button", { name: new RegExp(`^${escaped}( \\d+ \\w+)?$`) })
+    .click();
 }
 
 async function signedIn(email: string, opts: Parameters<typeof launchApp>[0] = {}): Promise<RunningApp> {
