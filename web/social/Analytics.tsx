@@ -1,7 +1,7 @@
 // Analytics over 7, 14, 30 or 90 days ending now: totals, reach per network per day, followers
 // per network per day as stacked bars, reach by network and the engagement breakdown.
 import { useMemo, useState } from "react";
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Ring } from "@/ui/charts/Ring";
 import { SeriesChart, StackedBars } from "@/ui/charts/SeriesChart";
 import { dayIn, getDisplayTimeZone } from "@/api/timezone";
@@ -16,22 +16,30 @@ const DAY = 86_400_000;
 export default function Analytics() {
   const org = useOrg();
   const accounts = useAccounts();
-  const [range, setRange] = useState<number>(30);
-  const [accountId, setAccountId] = useState("");
-  const [tab, setTab] = useState<string>("Overview");
+  const queryClient = useQueryClient();
   // "Now" is fixed per range choice, so both requests and the points agree.
-  const now = useMemo(() => Date.now(), [range, accountId]); // eslint-disable-line react-hooks/exhaustive-deps
-  const from = new Date(now - range * DAY).toISOString();
-  const summary = useQuery({
-    queryKey: socialKey(org, "analytics", "summary", range, accountId),
-    queryFn: () => getAnalyticsSummary({ from, accountId }),
-    enabled: !!org,
-  });
-  const series = useQuery({
-    queryKey: socialKey(org, "analytics", "series", range, accountId),
-    queryFn: () => getAnalyticsSeries({ from, accountId }),
-    enabled: !!org,
-  });
+  const [{ range, accountId, now }, setView] = useState({ range: 30, accountId: "", now: Date.now() });
+  const [tab, setTab] = useState<string>("Overview");
+  const queries = (range: number, accountId: string, now: number) => {
+    const from = new Date(now - range * DAY).toISOString();
+    return [
+      { queryKey: socialKey(org, "analytics", "summary", range, accountId), queryFn: () => getAnalyticsSummary({ from, accountId }) },
+      { queryKey: socialKey(org, "analytics", "series", range, accountId), queryFn: () => getAnalyticsSeries({ from, accountId }) },
+    ] as const;
+  };
+  const [summaryQuery, seriesQuery] = queries(range, accountId, now);
+  const summary = useQuery({ ...summaryQuery, enabled: !!org });
+  const series = useQuery({ ...seriesQuery, enabled: !!org });
+  // A new choice asks for its figures at once, while the page still renders its loading state.
+  const choose = (next: { range?: number; accountId?: string }) => {
+    const view = { range, accountId, ...next, now: Date.now() };
+    if (org) {
+      const [a, b] = queries(view.range, view.accountId, view.now);
+      void queryClient.prefetchQuery(a);
+      void queryClient.prefetchQuery(b);
+    }
+    setView(view);
+  };
 
   const t = totals(summary.data);
   const reachPoints = dailyPoints(now, range, 31);
@@ -58,14 +66,14 @@ export default function Analytics() {
       <header className="flex flex-wrap items-center justify-between gap-2">
         <h2 className="text-lg font-semibold">Analytics</h2>
         <div className="flex gap-2">
-          <select aria-label="Range" className={fieldClass} value={range} onChange={(e) => setRange(Number(e.target.value))}>
+          <select aria-label="Range" className={fieldClass} value={range} onChange={(e) => choose({ range: Number(e.target.value) })}>
             {RANGES.map((r) => (
               <option key={r} value={r}>
                 Last {r} days
               </option>
             ))}
           </select>
-          <select aria-label="Account" className={fieldClass} value={accountId} onChange={(e) => setAccountId(e.target.value)}>
+          <select aria-label="Account" className={fieldClass} value={accountId} onChange={(e) => choose({ accountId: e.target.value })}>
             <option value="">All accounts</option>
             {(accounts.data ?? []).map((a) => (
               <option key={a.id} value={a.id}>
