@@ -6,6 +6,7 @@ import type { Ctx } from "./context.ts";
 import { IDS } from "./seed.ts";
 import { newId, type Store } from "./store.ts";
 import { seedMeetings } from "./meetings-seed.ts";
+import { PROJECT_IDS } from "./projects-seed.ts";
 
 const U = IDS.users;
 const DAY = 86_400_000;
@@ -151,6 +152,7 @@ function seedData(store: Store): HomeData {
         label: null,
       },
       { id: "te2", userId: U.admin, organisationId: O, startedAt: at(-3_600_000), durationMinutes: 45, billable: false, taskTitle: null, label: "Admin" },
+      ...weekOfEntries(store),
     ],
     meetings: seedMeetings(),
     tickets: [
@@ -199,4 +201,48 @@ export function homeData(ctx: Ctx): HomeData {
   let d = ctx.store.ext.get("home") as HomeData | undefined;
   if (!d) ctx.store.ext.set("home", (d = seedData(ctx.store)));
   return d;
+}
+
+/**
+ * Milo's project time of last week and of this week before today, on the organisation's calendar:
+ * two projects and ad-hoc work (My Timesheet and the weekly timesheets read them).
+ */
+function weekOfEntries(store: Store): Array<Record<string, unknown>> {
+  const O = IDS.orgMain;
+  const zone = store.organisations.get(O)?.timezone ?? "UTC";
+  const today = new Intl.DateTimeFormat("en-CA", { timeZone: zone, year: "numeric", month: "2-digit", day: "2-digit" }).format(new Date());
+  const plus = (day: string, n: number) => new Date(Date.parse(`${day}T00:00:00Z`) + n * 86_400_000).toISOString().slice(0, 10);
+  const monday = plus(today, -((new Date(`${today}T12:00:00Z`).getUTCDay() + 6) % 7));
+  const apollo = { projectId: PROJECT_IDS.apollo, project: { name: "Apollo Launch" } };
+  const beacon = { projectId: PROJECT_IDS.beacon, project: { name: "Beacon" } };
+  const adhoc = { projectId: null, project: null };
+  const out: Array<Record<string, unknown>> = [];
+  for (let n = -7; n < 5; n++) {
+    const date = plus(monday, n);
+    if (date >= today || n === -2 || n === -1) continue;
+    const stamp = `${date}T16:00:00.000Z`;
+    const entry = (key: string, where: typeof apollo | typeof adhoc, label: string, minutes: number, billable: boolean) =>
+      out.push({
+        id: `te-milo-${date}-${key}`,
+        userId: IDS.users.member,
+        organisationId: O,
+        ...where,
+        taskId: null,
+        taskTitle: null,
+        task: null,
+        label,
+        description: null,
+        date,
+        startedAt: stamp,
+        minutes,
+        durationMinutes: minutes,
+        billable,
+        createdAt: stamp,
+        updatedAt: stamp,
+      });
+    entry("a", apollo, "Sign-up flow", 240, true);
+    if (n % 2 === 0) entry("b", beacon, "Landing page", 150, true);
+    entry("c", adhoc, "Team Meeting", 30, false);
+  }
+  return out;
 }

@@ -3,13 +3,14 @@
 import type { Ctx, Reply, Request } from "../context.ts";
 import { newId, now } from "../store.ts";
 import { holds, hrCaller, reachesId, refuse, type HrCaller } from "./access.ts";
-import { orgDay, orgInstant, orgMinutes } from "./day.ts";
+import { orgDay, orgInstant } from "./day.ts";
 import { hrChanged } from "./events.ts";
 import { fullName, type Attendance, type Correction, type HrData } from "./records.ts";
+import { lateCheckIn } from "./shifts.ts";
 import { hrData } from "./store.ts";
 
 const PRESENCE = ["lunch", "tea_break", "out_of_office"];
-/** A check-in after 09:30 on the organisation's clock is late (shifts bring their own times later). */
+/** Without a shift in force, a check-in after 09:30 on the organisation's clock is late. */
 export const LATE_AFTER_MINUTES = 570;
 const MINUTE = 60_000;
 
@@ -28,16 +29,17 @@ function endBreak(a: Attendance, at: string): void {
 export const workedMinutes = (a: Attendance) => (a.checkInAt && a.checkOutAt ? Math.max(0, minutesBetween(a.checkInAt, a.checkOutAt) - a.breakMinutes) : null);
 
 export function openRecord(ctx: Ctx, d: HrData, orgId: string, employeeId: string, checkInAt: string): Attendance {
+  const date = orgDay(ctx, orgId, new Date(checkInAt));
   const rec: Attendance = {
     id: newId(),
     employeeId,
-    date: orgDay(ctx, orgId, new Date(checkInAt)),
+    date,
     checkInAt,
     checkOutAt: null,
     breakStartedAt: null,
     breakMinutes: 0,
     workMinutes: null,
-    status: orgMinutes(ctx, orgId, checkInAt) > LATE_AFTER_MINUTES ? "late" : "present",
+    status: lateCheckIn(ctx, orgId, employeeId, date, checkInAt, LATE_AFTER_MINUTES) ? "late" : "present",
     presenceStatus: null,
     createdAt: now(),
   };
@@ -191,5 +193,5 @@ function rewrite(ctx: Ctx, c: HrCaller, d: HrData, x: Correction): void {
     rec.workMinutes = workedMinutes(rec);
   }
   if (rec.checkInAt && ["present", "late", "absent"].includes(rec.status))
-    rec.status = orgMinutes(ctx, c.orgId, rec.checkInAt) > LATE_AFTER_MINUTES ? "late" : "present";
+    rec.status = lateCheckIn(ctx, c.orgId, rec.employeeId, rec.date, rec.checkInAt, LATE_AFTER_MINUTES) ? "late" : "present";
 }

@@ -6,6 +6,7 @@ import { IDS } from "../seed.ts";
 import { membershipOf, newId, type User } from "../store.ts";
 import { homeData, type Todo } from "../home-store.ts";
 import { orgDay } from "../hrms/day.ts";
+import { entryDay } from "../hrms/timesheets.ts";
 import { allowsAny } from "../permissions.ts";
 import { auditPage } from "../audit-events.ts";
 
@@ -73,18 +74,21 @@ export function register(ctx: Ctx): void {
   r.get("/time-entries", (req, res) => {
     const m = member(ctx, req, res);
     if (!m) return;
-    const from = req.query.get("from") ?? "0000";
-    const to = req.query.get("to") ?? "9999";
+    // Days compare on the organisation's calendar: a date-time bound is the day it falls on there,
+    // and the upper one is exclusive (a week asks from one Monday 00:00 to the next).
+    const bound = (v: string | null, upper: boolean) => {
+      if (!v) return upper ? "9999" : "0000";
+      if (!v.includes("T")) return v.slice(0, 10);
+      const t = Date.parse(v);
+      return Number.isNaN(t) ? v.slice(0, 10) : orgDay(ctx, m.orgId, new Date(upper ? t - 1 : t));
+    };
+    const from = bound(req.query.get("from"), false);
+    const to = bound(req.query.get("to"), true);
     res.json(
-      homeData(ctx).timeEntries.filter(
-        (e) =>
-          e.userId === m.user.id &&
-          e.organisationId === m.orgId &&
-          (() => {
-            const day = orgDay(ctx, m.orgId, new Date(String(e.startedAt)));
-            return day >= from.slice(0, 10) && day <= to.slice(0, 10);
-          })(),
-      ),
+      homeData(ctx)
+        .timeEntries.filter((e) => e.userId === m.user.id && e.organisationId === m.orgId)
+        .map((e) => ({ ...e, date: entryDay(ctx, m.orgId, e), minutes: e.minutes ?? e.durationMinutes }))
+        .filter((e) => e.date >= from && e.date <= to),
     );
   });
 

@@ -1,7 +1,7 @@
 // HR: the employee records, their profiles and invitations, catalogues and structure entries, attendance,
 // the HR calendar, leave, the lifecycle (preboarding, onboarding, probation, offboarding, alumni), the
 // overview, organisation design (cost centres, skills, org chart, workforce plans, requisitions),
-// approvals, automation and the copilot, and a test control for a large directory (src/hrms/, one module each).
+// approvals, automation and the copilot, shifts and timesheets, and a test control for a large directory (src/hrms/, one module each).
 import type { Ctx } from "../context.ts";
 import { register as alumni } from "../hrms/alumni.ts";
 import { register as approvals } from "../hrms/approvals.ts";
@@ -24,7 +24,9 @@ import { register as profile } from "../hrms/profile.ts";
 import { register as preboarding } from "../hrms/preboarding.ts";
 import { register as probation } from "../hrms/probation.ts";
 import { register as requisitions } from "../hrms/requisitions.ts";
+import { register as shifts } from "../hrms/shifts.ts";
 import { register as structure } from "../hrms/structure.ts";
+import { register as timesheets } from "../hrms/timesheets.ts";
 
 export function register(ctx: Ctx): void {
   for (const module of [
@@ -40,6 +42,8 @@ export function register(ctx: Ctx): void {
     attendance,
     calendar,
     leave,
+    shifts,
+    timesheets,
     preboarding,
     onboarding,
     probation,

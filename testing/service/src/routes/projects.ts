@@ -8,7 +8,8 @@ import { realtimeOf } from "../realtime/hub.ts";
 import { tables as fileTables } from "./files.ts";
 import { homeData } from "../home-store.ts";
 import { addSearchProvider, type SearchResult } from "../search-index.ts";
-import { canAny } from "../permissions.ts";
+import { canAny, grants } from "../permissions.ts";
+import { entryDay, entryRefusal, MAX_ENTRY_MINUTES } from "../hrms/timesheets.ts";
 import { auditOrg } from "../org-access.ts";
 
 /** The rights by which organisation administration edits, archives or deletes a project. */
@@ -491,61 +492,98 @@ export function register(ctx: Ctx): void {
     res.json(a);
   });
 
-  // Time entries: the caller's own, optionally on a task of a project they belong to. Records carry
-  // both the wire names and the ones the home widgets read.
+  // Time entries: the caller's own, optionally on a project they belong to and one of its tasks.
+  // Records carry both the wire names and the ones the home widgets read. Outside the ranges HR
+  // granted, or on a future day, only holders of hrms.timesheet.manage write them: the lock of
+  // "My Timesheet" is the service's.
+  const entryCaller = (req: Request, res: Reply) => orgCaller(ctx, req, res, "collaboration.access");
   const entryFields = (b: any, res: Reply, who: { user: User; orgId: string }) => {
     const out: Record<string, unknown> = {};
     if ("minutes" in b) {
       if (!Number.isInteger(b.minutes) || b.minutes <= 0) return void res.error(400, ["minutes must be a positive whole number"], "VALIDATION_ERROR");
+      if (b.minutes > MAX_ENTRY_MINUTES) return void res.error(400, ["minutes must not exceed 1440 (24 hours)"], "VALIDATION_ERROR");
       out.minutes = out.durationMinutes = b.minutes;
     }
     if ("billable" in b) out.billable = b.billable === true;
     if ("label" in b) out.label = typeof b.label === "string" && b.label.trim() ? b.label.trim() : null;
+    if ("description" in b) out.description = typeof b.description === "string" && b.description.trim() ? b.description.trim() : null;
+    if ("date" in b) {
+      if (typeof b.date !== "string" || !/^\d{4}-\d{2}-\d{2}$/.test(b.date) || Number.isNaN(Date.parse(b.date)))
+        return void res.error(400, ["date must be a date (YYYY-MM-DD)"], "VALIDATION_ERROR");
+      out.date = b.date;
+    }
     if ("startedAt" in b) {
       if (typeof b.startedAt !== "string" || Number.isNaN(Date.parse(b.startedAt)))
         return void res.error(400, ["startedAt must be a date"], "VALIDATION_ERROR");
       out.startedAt = new Date(b.startedAt).toISOString();
     }
+    if ("projectId" in b) {
+      const p = b.projectId === null ? null : tables.projects.get(String(b.projectId));
+      if (b.projectId !== null && (!p || p.organisationId !== who.orgId || !isIn(p, who.user.id))) return void res.error(404, "Project not found", "NOT_FOUND");
+      out.projectId = p?.id ?? null;
+      out.project = p ? { name: p.name } : null;
+    }
     if ("taskId" in b) {
       const t = b.taskId === null ? null : tables.tasks.get(String(b.taskId));
       const p = t && tables.projects.get(t.projectId);
       if (b.taskId !== null && (!t || !p || p.organisationId !== who.orgId || !isIn(p, who.user.id))) return void res.error(404, "Task not found", "NOT_FOUND");
+      if (t && "projectId" in out && out.projectId !== t.projectId) return void res.error(400, ["taskId must be a task of projectId"], "VALIDATION_ERROR");
       out.taskId = t?.id ?? null;
       out.taskTitle = t?.title ?? null;
       out.task = t ? { title: t.title } : null;
+      if (t && p) {
+        out.projectId = p.id;
+        out.project = { name: p.name };
+      }
     }
     return out;
   };
+  /** Refuses (403) a write on a day the caller may not log; true when refused. */
+  const locked = (res: Reply, who: { user: User; orgId: string }, e: Record<string, unknown>) => {
+    const why = entryRefusal(ctx, who.orgId, who.user, entryDay(ctx, who.orgId, e), grants(ctx.store, who.orgId, who.user.id, "hrms.timesheet.manage"));
+    if (why) res.error(403, why, "FORBIDDEN");
+    return !!why;
+  };
   r.post("/time-entries", (req, res) => {
-    const who = member(req, res);
+    const who = entryCaller(req, res);
     if (!who) return;
     const b = req.body ?? {};
     if (!("minutes" in b)) return res.error(400, ["minutes must be a positive whole number"], "VALIDATION_ERROR");
     const fields = entryFields(b, res, who);
     if (!fields) return;
-    const e = {
+    const at = new Date().toISOString();
+    const e: Record<string, unknown> = {
       id: newId(),
       userId: who.user.id,
       organisationId: who.orgId,
-      startedAt: new Date().toISOString(),
+      startedAt: at,
       billable: false,
       label: null,
+      description: null,
+      projectId: null,
+      project: null,
       taskId: null,
       taskTitle: null,
       task: null,
+      createdAt: at,
+      updatedAt: at,
       ...fields,
     };
+    e.date = entryDay(ctx, who.orgId, e);
+    if (locked(res, who, e)) return;
     homeData(ctx).timeEntries.push(e);
     res.json(e, 201);
   });
   r.patch("/time-entries/:id", (req, res) => {
-    const who = member(req, res);
+    const who = entryCaller(req, res);
     if (!who) return;
     const e = homeData(ctx).timeEntries.find((x) => x.id === req.params.id && x.userId === who.user.id && x.organisationId === who.orgId);
     if (!e) return res.error(404, "Time entry not found", "NOT_FOUND");
     const fields = entryFields(req.body ?? {}, res, who);
     if (!fields) return;
-    Object.assign(e, fields);
+    // Both the day it was logged on and the day it moves to must be open to the caller.
+    if (locked(res, who, e) || locked(res, who, { ...e, ...fields })) return;
+    Object.assign(e, fields, { updatedAt: new Date().toISOString() });
     res.json(e);
   });
 
