@@ -70,6 +70,7 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   "my-payroll": page(() => import("@/hr/payroll/MyPayrollPage")),
   payroll: page(() => import("@/hr/payroll/PayrollPage")),
   "my-benefits": page(() => import("@/hr/benefits/MyBenefitsPage")),
+  compensation: page(() => import("@/hr/compensation/CompensationPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

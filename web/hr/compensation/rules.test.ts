@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { actionBody, canCreate, revisionActions, revisionBody, salarySummary, structureLines, type RevisionForm } from "./rules";
+import { actionBody, canCreate, cycleLine, revisionActions, revisionBody, revisionWhen, salarySummary, structureLines, type RevisionForm } from "./rules";
 
 const form = (over: Partial<RevisionForm>): RevisionForm => ({
   employeeId: "e1",
@@ -71,4 +71,19 @@ it("drops incomplete structure lines and numbers the rest from 0", () => {
     { componentId: "a", computation: "percent_of_ctc", value: 50, sortOrder: 0 },
     { componentId: "c", computation: "fixed", value: 2200, sortOrder: 1 },
   ]);
+});
+
+describe("row lines", () => {
+  const day = (d: string) => d.slice(0, 10);
+  it.each([
+    [{ cycle: { name: "FY27" }, effectiveDate: "2026-04-01", createdAt: "2026-01-10T00:00:00Z" }, "FY27 · effective 2026-04-01"],
+    [{ cycle: null, effectiveDate: null, createdAt: "2026-01-10T00:00:00Z" }, "2026-01-10"],
+  ])("a revision's cycle and date", (r, want) => expect(revisionWhen(r, day)).toBe(want));
+  it.each([
+    [
+      { startDate: "2026-04-01", endDate: "2026-06-30", budgetAmount: 2500000, _count: { revisions: 4 } },
+      "2026-04-01 – 2026-06-30 · 4 revisions · budget ₹2500000",
+    ],
+    [{ startDate: null, endDate: null, budgetAmount: null, _count: { revisions: 0 } }, "no window · 0 revisions"],
+  ])("a cycle's window, count and budget", (c, want) => expect(cycleLine(c, day, (v) => `₹${v}`)).toBe(want));
 });

@@ -98,3 +98,27 @@ export function structureLines(lines: readonly StructureLine[]) {
 
 /** A structure line's value: "₹{value}" when fixed, "{value}%" otherwise. */
 export const lineValue = (computation: string, value: number) => (computation === "fixed" ? `₹${value}` : `${value}%`);
+
+/** A status as shown: "hr_review" → "hr review". */
+export const statusText = (s: string) => s.replace(/_/g, " ");
+
+/** A revision row's second line: the cycle's name and "effective {date}", else the creation date. */
+export function revisionWhen(
+  r: { cycle?: { name?: string | null } | null; effectiveDate?: string | null; createdAt: string },
+  date: (d: string) => string,
+): string {
+  const when = r.effectiveDate ? `effective ${date(r.effectiveDate)}` : date(r.createdAt);
+  return [r.cycle?.name, when].filter(Boolean).join(" · ");
+}
+
+/** A cycle's line: its dates or "no window", then " · {n} revisions" and " · budget {amount}" when set. */
+export function cycleLine(
+  c: { startDate?: string | null; endDate?: string | null; budgetAmount?: number | null; _count?: { revisions: number } },
+  date: (d: string) => string,
+  money: (v: number) => string,
+): string {
+  const window = c.startDate || c.endDate ? `${c.startDate ? date(c.startDate) : "…"} – ${c.endDate ? date(c.endDate) : "…"}` : "no window";
+  const count = c._count ? ` · ${c._count.revisions} revisions` : "";
+  const budget = typeof c.budgetAmount === "number" ? ` · budget ${money(c.budgetAmount)}` : "";
+  return window + count + budget;
+}

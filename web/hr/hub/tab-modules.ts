@@ -19,3 +19,4 @@ registerHubTab("attendance", () => import("../attendance/MyAttendance"));
 registerHubTab("calendar", () => import("../calendar/CalendarView"));
 registerHubTab("leave", () => import("../leave/MyLeaves"));
 registerHubTab("payroll", () => import("../payroll/PayrollTab"));
+registerHubTab("compensation", () => import("../compensation/CompensationView"));

@@ -22,9 +22,9 @@ const TONE: Record<BadgeTone, string> = {
   neutral: "bg-surface-elevated text-text-secondary",
 };
 
-/** A status in its tone; `label` words it otherwise (the grid's "No profile" of a draft). */
-export function StatusBadge({ status, label }: { status: string | null | undefined; label?: string }) {
-  const b = statusBadge(status);
+/** A status in its tone; `label` words it otherwise (the grid's "No profile" of a draft), `tone` colours it otherwise. */
+export function StatusBadge({ status, label, tone }: { status: string | null | undefined; label?: string; tone?: BadgeTone }) {
+  const b = { ...statusBadge(status), ...(tone ? { tone } : {}) };
   return (
     <span
       data-testid="status-badge"
