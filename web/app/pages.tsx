@@ -57,6 +57,7 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   workforce: page(() => import("@/hr/workforce/WorkforcePage")),
   "hr-copilot": page(() => import("@/hr/copilot/CopilotPage")),
   automation: page(() => import("@/hr/automation/AutomationPage")),
+  requisitions: page(() => import("@/hr/requisitions/RequisitionsPage")),
   preboarding: page(() => import("@/hr/preboarding/PreboardingPage")),
   onboarding: page(() => import("@/hr/onboarding/OnboardingPage")),
   probation: page(() => import("@/hr/probation/ProbationPage")),

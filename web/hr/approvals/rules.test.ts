@@ -1,7 +1,11 @@
 import { describe, expect, test } from "vitest";
 import {
+  approvalCards,
   approvalRef,
   contextFacts,
+  entityTypesOf,
+  filterRequests,
+  NO_REQUEST_FILTERS,
   currentStepText,
   dueInfo,
   factLabel,
@@ -9,6 +13,8 @@ import {
   requestTitle,
   workflowBody,
   CONDITIONS_ERROR,
+  type ApprovalRequest,
+  type RequestFilters,
   type WorkflowDraft,
 } from "./rules";
 
@@ -108,5 +114,50 @@ describe("workflow editor body", () => {
   });
   test("invalid JSON gives the exact text", () => {
     expect(workflowBody(draft({ conditions: "[{path:" }), true)).toEqual({ ok: false, error: CONDITIONS_ERROR });
+  });
+});
+
+describe("the register's filters and cards", () => {
+  const now = new Date("2026-05-10T12:00:00Z");
+  const r = (id: string, over: Partial<ApprovalRequest> = {}): ApprovalRequest => ({
+    id,
+    entityType: "requisition",
+    entityId: "e",
+    status: "pending",
+    currentStep: 0,
+    createdAt: "2026-05-09T12:00:00Z",
+    workflow: { name: "Hiring", steps: steps(3) },
+    actions: [],
+    ...over,
+  });
+  const list = [
+    r("a1", {
+      context: { title: "Data Engineer" },
+      requesterEmployee: { firstName: "Sam", lastName: "Ortiz", department: { id: "d1", name: "Eng" } } as never,
+    }),
+    r("b2", { currentStep: 1, createdAt: "2026-04-01T12:00:00Z" }),
+    r("c3", { status: "approved", entityType: "leave_request", currentStep: 2 }),
+    r("d4", { status: "rejected", createdAt: "2026-05-01T12:00:00Z" }),
+  ];
+  test.each<[Partial<RequestFilters>, string[]]>([
+    [{}, ["a1", "c3", "d4", "b2"]],
+    [{ search: "ortiz" }, ["a1"]],
+    [{ search: "leave request" }, ["c3"]],
+    [{ entityType: "leave_request" }, ["c3"]],
+    [{ departmentId: "d1" }, ["a1"]],
+    [{ status: "rejected" }, ["d4"]],
+    [{ days: 7 }, ["a1", "c3"]],
+    [{ step: "first" }, ["a1", "d4"]],
+    [{ step: "final" }, ["c3", "d4"]],
+  ])("%j", (f, want) => {
+    expect(filterRequests(list, { ...NO_REQUEST_FILTERS, ...f }, now, 2026).map((i) => i.id)).toEqual(want);
+  });
+  test("cards", () => {
+    expect(approvalCards([list[0]!], list, now)).toEqual({ mine: 1, total: 4, thisWeek: 2, approved: 1, approvedPct: 25, rejected: 1, inProgress: 1 });
+  });
+  test("entity types add the ones found", () => {
+    const t = entityTypesOf([{ entityType: "asset_request" }], [{ entityType: "leave_request" }]);
+    expect(t).toHaveLength(8);
+    expect(t[7]).toEqual(["asset_request", "asset request"]);
   });
 });

@@ -126,3 +126,62 @@ export function workflowBody(w: WorkflowDraft, creating: boolean): { ok: true; b
 
 export const approverLabel = (s: { approverKind: string; approverRef?: string | null }) =>
   s.approverKind === "manager" ? "Direct Manager" : s.approverKind === "role" ? s.approverRef || "Role" : "Specific employee";
+
+export interface RequestFilters {
+  search: string;
+  entityType: string;
+  departmentId: string;
+  status: string;
+  /** Created within this many days; 0 for any time. */
+  days: number;
+  step: StepFilter;
+}
+
+export const NO_REQUEST_FILTERS: RequestFilters = { search: "", entityType: "", departmentId: "", status: "", days: 0, step: "" };
+
+type Requester = { firstName: string; lastName: string; workEmail?: string | null; department?: { id: string; name: string } | null };
+export const requesterName = (i: { requesterEmployee?: Requester | null }) =>
+  i.requesterEmployee ? `${i.requesterEmployee.firstName} ${i.requesterEmployee.lastName}`.trim() : "—";
+const departmentOf = (i: ApprovalRequest) => (i.requesterEmployee as Requester | null | undefined)?.department ?? null;
+
+/** The register's filters, newest first. */
+export function filterRequests(list: readonly ApprovalRequest[], f: RequestFilters, now: Date, thisYear: number): ApprovalRequest[] {
+  const q = f.search.trim().toLowerCase();
+  const since = f.days ? now.getTime() - f.days * DAY : null;
+  return list
+    .filter(
+      (i) =>
+        (!q ||
+          [approvalRef(i, thisYear), i.id, requestTitle(i), requesterName(i), entityLabel(i.entityType), i.workflow?.name].some(
+            (v) => !!v && v.toLowerCase().includes(q),
+          )) &&
+        (!f.entityType || i.entityType === f.entityType) &&
+        (!f.departmentId || departmentOf(i)?.id === f.departmentId) &&
+        (!f.status || i.status === f.status) &&
+        (since === null || new Date(i.createdAt).getTime() >= since) &&
+        passesStep(i, f.step),
+    )
+    .sort((a, b) => b.createdAt.localeCompare(a.createdAt));
+}
+
+/** The five cards over the inbox and the register. */
+export function approvalCards(inbox: readonly ApprovalRequest[], all: readonly ApprovalRequest[], now: Date) {
+  const weekAgo = now.getTime() - 7 * DAY;
+  const approved = all.filter((i) => i.status === "approved").length;
+  return {
+    mine: inbox.length,
+    total: all.length,
+    thisWeek: all.filter((i) => new Date(i.createdAt).getTime() >= weekAgo).length,
+    approved,
+    approvedPct: all.length ? Math.round((approved / all.length) * 100) : 0,
+    rejected: all.filter((i) => i.status === "rejected").length,
+    inProgress: all.filter(inProgress).length,
+  };
+}
+
+/** The seven entity types, then any other type a workflow or request names. */
+export function entityTypesOf(...lists: ReadonlyArray<ReadonlyArray<{ entityType: string }>>): Array<[string, string]> {
+  const out = [...ENTITY_TYPES];
+  for (const l of lists) for (const x of l) if (!out.some(([k]) => k === x.entityType)) out.push([x.entityType, entityLabel(x.entityType)]);
+  return out;
+}

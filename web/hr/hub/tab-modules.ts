@@ -10,6 +10,7 @@ registerHubTab("org-chart", () => import("../structure/OrgChart"));
 registerHubTab("workforce", () => import("../workforce/WorkforceView"));
 registerHubTab("ai", () => import("../copilot/CopilotView"));
 registerHubTab("automation", () => import("../automation/AutomationView"));
+registerHubTab("requisitions", () => import("../requisitions/RequisitionsView"));
 registerHubTab("preboarding", () => import("../preboarding/PreboardingScreen"));
 registerHubTab("onboarding", () => import("../onboarding/OnboardingTab"));
 registerHubTab("probation", () => import("../probation/ProbationTab"));

@@ -3,7 +3,8 @@
 // employee photo read from its stored file, the "Cannot delete" dialog and the pickers.
 import type { ReactNode } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { UserX } from "lucide-react";
+import * as Menu from "@radix-ui/react-dropdown-menu";
+import { MoreVertical, UserX } from "lucide-react";
 import { errorMessage } from "@/api/errors";
 import { fetchFileBlob, useBlobUrl } from "@/files";
 import { Button } from "@/ui/button";
@@ -192,5 +193,36 @@ export function HrPageFrame({ view, title, children }: { view: string; title: st
       <h1 className="mb-4 text-xl font-semibold">{title}</h1>
       {children}
     </div>
+  );
+}
+
+export interface RowMenuItem {
+  label: string;
+  onSelect: () => void;
+  disabled?: boolean;
+}
+
+/** A table row's "⋮" menu; `label` names the trigger for readers and tests. */
+export function RowMenu({ label, items }: { label: string; items: readonly RowMenuItem[] }) {
+  return (
+    <Menu.Root modal={false}>
+      <Menu.Trigger aria-label={label} className="rounded p-1 text-text-muted hover:bg-surface-elevated">
+        <MoreVertical size={16} />
+      </Menu.Trigger>
+      <Menu.Portal>
+        <Menu.Content align="end" className="z-50 min-w-44 rounded-lg border border-border bg-surface p-1 text-sm text-text shadow-lg">
+          {items.map((it) => (
+            <Menu.Item
+              key={it.label}
+              disabled={it.disabled}
+              onSelect={it.onSelect}
+              className="cursor-pointer rounded px-2 py-1.5 outline-none data-[disabled]:cursor-default data-[highlighted]:bg-surface-elevated data-[disabled]:opacity-50"
+            >
+              {it.label}
+            </Menu.Item>
+          ))}
+        </Menu.Content>
+      </Menu.Portal>
+    </Menu.Root>
   );
 }

@@ -9,6 +9,7 @@ import {
   passesDate,
   recentActivity,
   rejectWithNote,
+  requisitionBody,
   requisitionActions,
   requisitionRef,
   salaryBand,
@@ -220,4 +221,37 @@ test("approval step states", () => {
     "rejected",
     "Done",
   ]);
+});
+
+test("the draft's body sends ids or null, numbers or null, and no blank reason", () => {
+  const blank = {
+    title: "  Data Engineer ",
+    departmentId: "",
+    designationId: "des-1",
+    locationId: "",
+    hiringManagerEmployeeId: "e-1",
+    headcount: "",
+    employmentType: "contract",
+    salaryBandMin: "1800000",
+    salaryBandMax: "",
+    targetStartDate: "",
+    reason: "  ",
+  };
+  expect(requisitionBody(blank)).toEqual({
+    title: "Data Engineer",
+    departmentId: null,
+    designationId: "des-1",
+    locationId: null,
+    hiringManagerEmployeeId: "e-1",
+    headcount: 1,
+    employmentType: "contract",
+    salaryBandMin: 1800000,
+    salaryBandMax: null,
+    targetStartDate: null,
+  });
+  expect(requisitionBody({ ...blank, headcount: "0", reason: " Growth ", targetStartDate: "2026-09-01" })).toMatchObject({
+    headcount: 1,
+    reason: "Growth",
+    targetStartDate: "2026-09-01",
+  });
 });

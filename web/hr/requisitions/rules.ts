@@ -301,3 +301,37 @@ export function csvRows(list: readonly Requisition[], thisYear: number): string[
     statusLabel(r.status),
   ]);
 }
+
+export interface RequisitionDraft {
+  title: string;
+  departmentId: string;
+  designationId: string;
+  locationId: string;
+  hiringManagerEmployeeId: string;
+  headcount: string;
+  employmentType: string;
+  salaryBandMin: string;
+  salaryBandMax: string;
+  targetStartDate: string;
+  reason: string;
+}
+
+const numberOr = <T>(text: string, fallback: T): number | T => (text.trim() !== "" && Number.isFinite(Number(text)) ? Number(text) : fallback);
+
+/** "Create draft"'s body: ids or null, the headcount or 1, band numbers or null, the reason only when given. */
+export function requisitionBody(d: RequisitionDraft): Record<string, unknown> {
+  const headcount = numberOr(d.headcount, 1);
+  return {
+    title: d.title.trim(),
+    departmentId: d.departmentId || null,
+    designationId: d.designationId || null,
+    locationId: d.locationId || null,
+    hiringManagerEmployeeId: d.hiringManagerEmployeeId || null,
+    headcount: headcount >= 1 ? headcount : 1,
+    employmentType: d.employmentType,
+    salaryBandMin: numberOr(d.salaryBandMin, null),
+    salaryBandMax: numberOr(d.salaryBandMax, null),
+    ...(d.reason.trim() ? { reason: d.reason.trim() } : {}),
+    targetStartDate: d.targetStartDate || null,
+  };
+}

@@ -1,0 +1,2 @@
+// The `requisitions` page.
+export { RequisitionsPage as default } from "./RequisitionsView";
