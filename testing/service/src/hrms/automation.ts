@@ -19,7 +19,7 @@ export function notifyUsers(
   ctx: Ctx,
   orgId: string,
   userIds: string[],
-  n: { type: string; title: string; body: string; resourceId?: string | null; actorId?: string | null },
+  n: { type: string; title: string; body: string; resourceId?: string | null; actorId?: string | null; link?: string | null },
 ): void {
   for (const userId of new Set(userIds)) {
     const id = newId();
@@ -30,7 +30,7 @@ export function notifyUsers(
       type: n.type,
       title: n.title,
       body: n.body,
-      link: null,
+      link: n.link ?? null,
       actorId: n.actorId ?? null,
       resourceId: n.resourceId ?? null,
       read: false,
@@ -46,7 +46,7 @@ export function notifyUsers(
         resourceType: n.type,
         resourceId: stored.resourceId,
         actorId: stored.actorId,
-        link: null,
+        link: n.link ?? null,
         read: false,
         createdAt: stored.createdAt,
       },

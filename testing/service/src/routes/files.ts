@@ -34,6 +34,19 @@ export interface StoredFile {
   metadata: { textPreview?: string; archiveEntries?: string[]; archiveEntryCount?: number };
   /** Set while the file is in the trash. */
   trashedAt: string | null;
+  /** The malware scan of an upload: its result, known once `readyAt` (ms) has passed. */
+  scan?: { result: ScanResult; readyAt: number };
+}
+
+export type ScanResult = "clean" | "infected" | "quarantined" | "failed" | "never";
+const SCAN_MS = 600;
+
+/** What the file pipeline reports now: the file's status and its scan's. */
+export function scanOutcome(f: StoredFile): { status: string; scan: string } {
+  if (!f.scan) return { status: "processed", scan: "clean" };
+  if (f.scan.result === "never" || Date.now() < f.scan.readyAt) return { status: "processing", scan: "pending" };
+  if (f.scan.result === "quarantined" || f.scan.result === "failed") return { status: f.scan.result, scan: f.scan.result === "failed" ? "failed" : "infected" };
+  return { status: "processed", scan: f.scan.result };
 }
 
 interface Session {
@@ -53,7 +66,7 @@ export function tables(ctx: Ctx) {
 const sha256 = (b: Buffer) => createHash("sha256").update(b).digest("hex");
 
 export function view(f: StoredFile) {
-  const { key: _key, sha256: _sha, uploadedBy, trashedAt: _t, ...rest } = f;
+  const { key: _key, sha256: _sha, uploadedBy, trashedAt: _t, scan: _scan, ...rest } = f;
   return { ...rest, uploadedBy, uploaderId: uploadedBy };
 }
 
@@ -162,6 +175,10 @@ export function register(ctx: Ctx): void {
     if (bytes.length !== f.size) return res.error(400, `Uploaded size ${bytes.length} does not match ${f.size}`, "SIZE_MISMATCH");
     if (sha256(bytes) !== claimed) return res.error(400, "Checksum mismatch", "CHECKSUM_MISMATCH");
     f.status = "ready";
+    // Every upload is scanned; a test control picks the next result.
+    const next = ctx.store.ext.get("files-next-scan") as ScanResult | undefined;
+    ctx.store.ext.delete("files-next-scan");
+    f.scan = { result: next ?? "clean", readyAt: Date.now() + SCAN_MS };
     st().objects.set(f.key, bytes);
     describeContent(f, bytes);
     res.json(view(f));
@@ -301,7 +318,8 @@ export function register(ctx: Ctx): void {
     const f = readable(req, res);
     if (!f) return;
     const url = st().sign("get", f.key) + "&name=" + encodeURIComponent(f.originalName);
-    res.json({ ...view(f), downloadUrl: url });
+    const scan = scanOutcome(f);
+    res.json({ ...view(f), status: scan.status, metadata: { ...f.metadata, scan: { status: scan.scan } }, downloadUrl: url });
   });
 
   r.get("/files/:id/download", (req, res) => {
@@ -345,6 +363,14 @@ export function register(ctx: Ctx): void {
     st().objects.set(f.key, bytes);
     describeContent(f, bytes);
     res.json(view(f));
+  });
+
+  // {result}: the scan result of the next upload ("clean", "infected", "quarantined", "failed" or "never" finishing).
+  r.post("/__control/files/scan", (req, res) => {
+    const result = req.body?.result;
+    if (!["clean", "infected", "quarantined", "failed", "never"].includes(result)) return res.error(400, ["result must be a scan result"], "VALIDATION");
+    ctx.store.ext.set("files-next-scan", result);
+    res.json({ result });
   });
 
   r.get("/__control/files", (_req, res) => res.json([...tables(ctx).files.values()].map((f) => ({ ...view(f), sha256: f.sha256 }))));

@@ -4,10 +4,12 @@
 // approvals, automation and the copilot, shifts and timesheets, and a test control for a large directory (src/hrms/, one module each).
 import type { Ctx } from "../context.ts";
 import { register as alumni } from "../hrms/alumni.ts";
+import { register as analytics } from "../hrms/analytics.ts";
 import { register as approvals } from "../hrms/approvals.ts";
 import { register as benefits } from "../hrms/benefits.ts";
 import { register as compensation } from "../hrms/compensation.ts";
 import { register as payroll } from "../hrms/payroll.ts";
+import { register as policies } from "../hrms/policies.ts";
 import { register as attendance } from "../hrms/attendance.ts";
 import { register as automation } from "../hrms/automation.ts";
 import { register as calendar } from "../hrms/calendar.ts";
@@ -52,6 +54,8 @@ export function register(ctx: Ctx): void {
     payroll,
     compensation,
     benefits,
+    policies,
+    analytics,
     overview,
     control,
   ])
