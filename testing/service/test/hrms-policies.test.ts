@@ -33,7 +33,11 @@ async function upload(api: Api, bytes: Buffer, name = "company-policy-signature.
   const form = new FormData();
   form.append("file", new Blob([new Uint8Array(bytes)], { type }), name);
   form.append("resourceType", "policy_signature");
-  const r = await fetch(`${d.url}/files/upload`, { method: "POST", headers: { authorization: `Bearer ${api.token}`, "x-organisation-id": api.org }, body: form });
+  const r = await fetch(`${d.url}/files/upload`, {
+    method: "POST",
+    headers: { authorization: `Bearer ${api.token}`, "x-organisation-id": api.org },
+    body: form,
+  });
   assert.equal(r.status, 200);
   return ((await r.json()) as { id: string }).id;
 }
@@ -51,7 +55,13 @@ const policyFor = async (emails: string[], dueInDays: number | null = 10) =>
 
 test("a policy moves draft → review → published → archived, a wrong move is a 409, and a new version returns it to review", async () => {
   const hana = await as("hana@corvanta.test");
-  const made = await hana("POST", "/hrms/policies", { title: "Travel Policy", category: "Travel", audience: "department", departmentId: "dep-eng", body: "<p>Book early.</p>" });
+  const made = await hana("POST", "/hrms/policies", {
+    title: "Travel Policy",
+    category: "Travel",
+    audience: "department",
+    departmentId: "dep-eng",
+    body: "<p>Book early.</p>",
+  });
   assert.equal(made.status, 201);
   const p = made.json;
   assert.deepEqual([p.status, p.versions.length, p.versions[0].version, p.versions[0].published], ["draft", 1, 1, false]);
@@ -101,7 +111,10 @@ test("assigning notifies with the policy link, reminders count, and the overdue 
   assert.equal(reminded.reminderCount, 1);
   assert.ok(reminded.lastReminderAt);
   // The employee's list holds their own assignments only.
-  assert.deepEqual((await sam("GET", "/hrms/policies/assignments")).json.map((x: { id: string }) => x.id), [a.id]);
+  assert.deepEqual(
+    (await sam("GET", "/hrms/policies/assignments")).json.map((x: { id: string }) => x.id),
+    [a.id],
+  );
   assert.equal((await (await as("greta@corvanta.test"))("GET", "/hrms/policies/assignments")).json.length, 0);
 });
 
@@ -109,7 +122,8 @@ test("signing is refused unless acknowledged, dated, for the assigned version an
   const sam = await as("sam@corvanta.test");
   const { assignments } = await policyFor(["sam@corvanta.test"]);
   const a = assignments[0];
-  const sign = (body: Record<string, unknown>) => sam("POST", `/hrms/policies/assignments/${a.id}/sign`, { policyVersionId: a.policyVersionId, acknowledged: true, signerName: "Sam Ortiz", ...body });
+  const sign = (body: Record<string, unknown>) =>
+    sam("POST", `/hrms/policies/assignments/${a.id}/sign`, { policyVersionId: a.policyVersionId, acknowledged: true, signerName: "Sam Ortiz", ...body });
   assert.equal((await sign({ signatureMethod: "type" })).status, 409, "not acknowledged yet");
   assert.equal((await sam("POST", `/hrms/policies/assignments/${a.id}/view`)).json.firstViewedAt !== null, true);
   assert.equal((await sam("POST", `/hrms/policies/assignments/${a.id}/acknowledge`, { method: "read" })).json.status, "awaiting_signature");
@@ -118,10 +132,7 @@ test("signing is refused unless acknowledged, dated, for the assigned version an
   // An infected image is refused; the clean one signs.
   await call("POST", "/__control/files/scan", { body: { result: "infected" } });
   const bad = await upload(sam, png());
-  assert.deepEqual(
-    [(await untilScanned(sam, bad)).status, (await untilScanned(sam, bad)).metadata.scan.status],
-    ["processed", "infected"],
-  );
+  assert.deepEqual([(await untilScanned(sam, bad)).status, (await untilScanned(sam, bad)).metadata.scan.status], ["processed", "infected"]);
   assert.equal((await sign({ signatureMethod: "draw", signatureFileId: bad })).status, 409);
   const good = await upload(sam, png());
   assert.equal((await sign({ signatureMethod: "draw", signatureFileId: good })).status, 409, "still being scanned");
@@ -139,7 +150,12 @@ test("signing is refused unless acknowledged, dated, for the assigned version an
   assert.ok(pdf.getSubject()?.includes(s.transactionId));
   assert.ok(pdf.getPageCount() >= 2);
   // The unsigned document is a PDF too; another employee reaches neither.
-  assert.equal(Buffer.from((await sam("GET", `/hrms/policies/assignments/${a.id}/document`)).json.document, "base64").subarray(0, 4).toString(), "%PDF");
+  assert.equal(
+    Buffer.from((await sam("GET", `/hrms/policies/assignments/${a.id}/document`)).json.document, "base64")
+      .subarray(0, 4)
+      .toString(),
+    "%PDF",
+  );
   assert.equal((await (await as("greta@corvanta.test"))("GET", `/hrms/policies/assignments/${a.id}/document`)).status, 404);
 });
 
@@ -148,7 +164,12 @@ test("an assignment without a due date cannot be signed, even typed", async () =
   const { assignments } = await policyFor(["sam@corvanta.test"], null);
   const a = assignments[0];
   await sam("POST", `/hrms/policies/assignments/${a.id}/acknowledge`, { method: "read" });
-  const r = await sam("POST", `/hrms/policies/assignments/${a.id}/sign`, { policyVersionId: a.policyVersionId, acknowledged: true, signerName: "Sam", signatureMethod: "type" });
+  const r = await sam("POST", `/hrms/policies/assignments/${a.id}/sign`, {
+    policyVersionId: a.policyVersionId,
+    acknowledged: true,
+    signerName: "Sam",
+    signatureMethod: "type",
+  });
   assert.equal(r.status, 409);
 });
 

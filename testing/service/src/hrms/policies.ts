@@ -10,13 +10,23 @@ import { notifyUsers } from "./automation.ts";
 import { orgDay } from "./day.ts";
 import { hrChanged } from "./events.ts";
 import { isDay, text } from "./lifecycle.ts";
-import { effectiveStatus, fullName, type Employee } from "./records.ts";
+import { effectiveStatus, type Employee } from "./records.ts";
 import { hrData } from "./store.ts";
-import { scanOutcome, tables as fileTables } from "../routes/files.ts";
-import { storageOf } from "../routes/storage.ts";
 
 export type PolicyStatus = "draft" | "review" | "published" | "archived";
 export type AssignmentStatus = "pending" | "awaiting_signature" | "overdue" | "signed" | "completed" | "revoked" | "withdrawn";
+/** A stored upload as signing needs it: who uploaded it, its bytes and what the file pipeline reports. */
+export interface SignatureFile {
+  uploadedBy: string;
+  bytes: Buffer | undefined;
+  status: string;
+  scan: string;
+}
+type FileReader = (id: string) => SignatureFile | undefined;
+// The file routes sit above this module: they hand over their reader at start-up.
+const readers = new WeakMap<Ctx, FileReader>();
+export const plugSignatureFiles = (ctx: Ctx, read: FileReader) => void readers.set(ctx, read);
+
 const AUDIENCES = ["all", "department", "assigned"] as const;
 const METHODS = ["draw", "type", "upload"] as const;
 
@@ -212,7 +222,10 @@ export function register(ctx: Ctx): void {
       status: liveStatus(a, orgDay(ctx, a.organisationId)),
       policy: { id: p.id, title: p.title, category: p.category, status: p.status, audience: p.audience, versions: p.versions },
       employee: employeeView(hrData(ctx).employees.find((e) => e.id === a.employeeId)),
-      signatures: signatures.map(({ document: _d, signatureFileId: _f, ...s }) => ({ ...s, transactionId: transactionId({ ...s, document: "", signatureFileId: null }) })),
+      signatures: signatures.map(({ document: _d, signatureFileId: _f, ...s }) => ({
+        ...s,
+        transactionId: transactionId({ ...s, document: "", signatureFileId: null }),
+      })),
     };
   };
 
@@ -441,11 +454,10 @@ export function register(ctx: Ctx): void {
     if (!METHODS.includes(method)) return invalid(res, `signatureMethod must be one of ${METHODS.join(", ")}`);
     let image: { bytes: Buffer; png: boolean } | null = null;
     if (method !== "type") {
-      const f = typeof b.signatureFileId === "string" ? fileTables(ctx).files.get(b.signatureFileId) : undefined;
-      if (!f || f.uploadedBy !== c.user.id || f.status !== "ready") return invalid(res, "signatureFileId must name your uploaded signature image");
-      const scan = scanOutcome(f);
-      if (scan.status !== "processed" || scan.scan !== "clean") return conflict(res, "The signature image has not passed malware scanning");
-      const bytes = storageOf(ctx).objects.get(f.key);
+      const f = typeof b.signatureFileId === "string" ? readers.get(ctx)?.(b.signatureFileId) : undefined;
+      if (!f || f.uploadedBy !== c.user.id) return invalid(res, "signatureFileId must name your uploaded signature image");
+      if (f.status !== "processed" || f.scan !== "clean") return conflict(res, "The signature image has not passed malware scanning");
+      const bytes = f.bytes;
       const png = bytes?.subarray(0, 4).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47]));
       const jpeg = bytes?.subarray(0, 2).equals(Buffer.from([0xff, 0xd8]));
       if (!bytes || !(png || jpeg)) return invalid(res, "The signature image must be a PNG or JPEG");
@@ -613,10 +625,23 @@ async function signedPdf(p: Policy, v: PolicyVersion, orgName: string, s: Policy
   doc.setKeywords([reference, s.id]);
   const page = doc.addPage([595, 842]);
   page.drawText("Electronic signature", { x: 50, y: 790, size: 16, font: bold });
-  const end = writeLines(doc, font, [ackText(p, v), "", `Signed by: ${s.signerName}`, `Signed at: ${s.signedAt}`, `Method: ${s.signatureMethod}`, `Transaction reference: ${reference}`, `Signature ID: ${s.id}`], {
-    page,
-    y: 760,
-  });
+  const end = writeLines(
+    doc,
+    font,
+    [
+      ackText(p, v),
+      "",
+      `Signed by: ${s.signerName}`,
+      `Signed at: ${s.signedAt}`,
+      `Method: ${s.signatureMethod}`,
+      `Transaction reference: ${reference}`,
+      `Signature ID: ${s.id}`,
+    ],
+    {
+      page,
+      y: 760,
+    },
+  );
   const y = end.y - 110;
   if (image) {
     const img = image.png ? await doc.embedPng(image.bytes) : await doc.embedJpg(image.bytes);

@@ -9,7 +9,9 @@ import { register as approvals } from "../hrms/approvals.ts";
 import { register as benefits } from "../hrms/benefits.ts";
 import { register as compensation } from "../hrms/compensation.ts";
 import { register as payroll } from "../hrms/payroll.ts";
-import { register as policies } from "../hrms/policies.ts";
+import { plugSignatureFiles, register as policies } from "../hrms/policies.ts";
+import { scanOutcome, tables as fileTables } from "./files.ts";
+import { storageOf } from "./storage.ts";
 import { register as attendance } from "../hrms/attendance.ts";
 import { register as automation } from "../hrms/automation.ts";
 import { register as calendar } from "../hrms/calendar.ts";
@@ -60,4 +62,10 @@ export function register(ctx: Ctx): void {
     control,
   ])
     module(ctx);
+  // Signing reads the signature image and its scan from the file routes' store.
+  plugSignatureFiles(ctx, (id) => {
+    const f = fileTables(ctx).files.get(id);
+    if (!f || f.status !== "ready") return undefined;
+    return { uploadedBy: f.uploadedBy, bytes: storageOf(ctx).objects.get(f.key), ...scanOutcome(f) };
+  });
 }
