@@ -5,16 +5,16 @@ import type { Ctx } from "../context.ts";
 import { newUser, temporaryPassword } from "../invitations.ts";
 import { syncOrg } from "../org-access.ts";
 import { sendMail } from "../outbox.ts";
-import { findUserByEmail, hashSecret, membershipOf, newId, now, type Role } from "../store.ts";
-import { hrCaller, reaches, refuse } from "./access.ts";
+import { findUserByEmail, hashSecret, membershipOf, newId, now, type Membership, type Role, type User } from "../store.ts";
+import { hrCaller, reaches, refuse, type HrCaller } from "./access.ts";
 import { employeeEvent } from "./events.ts";
-import { effectiveStatus } from "./records.ts";
+import { effectiveStatus, type Employee } from "./records.ts";
 import { hrData } from "./store.ts";
 
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
 /** The role a member gets when the invitation names none: the organisation's default one. */
-const defaultRole = (ctx: Ctx, orgId: string): Role | undefined =>
+export const defaultRole = (ctx: Ctx, orgId: string): Role | undefined =>
   [...ctx.store.roles.values()].find((r) => r.organisationId === orgId && r.isDefault && !r.isSuperAdmin);
 
 export function register(ctx: Ctx): void {
@@ -42,55 +42,69 @@ export function register(ctx: Ctx): void {
       if (!role) return res.error(400, ["The organisation has no default role; choose one"], "VALIDATION_FAILED");
     }
 
-    const linked = e.userId ? ctx.store.users.get(e.userId) : undefined;
-    const byEmail = findUserByEmail(ctx.store, email);
-    if (linked && byEmail && byEmail.id !== linked.id) return res.error(409, "This email belongs to another login", "EMAIL_IN_USE");
-    let user = linked ?? byEmail;
-    if (user && d.employees.some((x) => x.organisationId === c.orgId && x.userId === user!.id && x.id !== e.id))
-      return res.error(409, "This login already belongs to another employee", "CONFLICT");
-
-    // A login whose owner has set a password keeps it; a new, disabled or never-used one gets a
-    // temporary password to change.
-    let password: string | null = null;
-    if (!user) {
-      password = temporaryPassword();
-      user = newUser(email, e.firstName, e.lastName, password, !!role.mfaRequired);
-      user.avatarFileId = e.avatarFileId;
-      ctx.store.users.set(user.id, user);
-    } else if (!user.active || user.mustChangePassword) {
-      password = temporaryPassword();
-      user.passwordHash = hashSecret(password);
-      user.mustChangePassword = true;
-      user.active = true;
-    }
-    let m = membershipOf(ctx.store, c.orgId, user.id);
-    if (!m) {
-      m = { id: newId(), organisationId: c.orgId, userId: user.id, roleId: role.id, createdAt: now() };
-      ctx.store.memberships.set(m.id, m);
-      // The organisation's member lists are stale as well.
-      syncOrg(ctx, c.orgId, "organisation.member_added", m.id);
-    }
-    e.userId = user.id;
-    e.membershipId = m.id;
-    e.workEmail ??= email;
-    e.updatedAt = now();
-
-    const org = ctx.store.organisations.get(c.orgId);
-    const cc = e.personalEmail && e.personalEmail.toLowerCase() !== email.toLowerCase() ? [e.personalEmail] : [];
-    // The sign-in mail, and a copy to the personal address on file.
-    const text = password
-      ? `Hello ${e.firstName},\n\nYour login to ${org?.name ?? "Corvanta"} has been created.\nSign-in email: ${user.email}\nTemporary password: ${password}\n\nYou will be asked to set a new password when you first sign in.`
-      : `Hello ${e.firstName},\n\nYour employee record in ${org?.name ?? "Corvanta"} is now linked to your login ${user.email}. Sign in with your existing password.`;
-    for (const to of [email, ...cc])
-      sendMail(ctx, {
-        to,
-        subject: `Your ${org?.name ?? "Corvanta"} sign-in`,
-        text,
-        kind: "employee-invitation",
-        organisationId: c.orgId,
-        ...(password ? { temporaryPassword: password } : {}),
-      });
+    const done = inviteEmployee(ctx, c, e, email, role);
+    if ("error" in done) return res.error(409, done.error, done.code);
+    const { user, m } = done;
     employeeEvent(ctx, { type: "employee.invited", orgId: c.orgId, employee: e, actorId: c.user.id });
     res.json({ invited: true, email, userId: user.id, membershipId: m.id, employeeId: e.id });
   });
+}
+
+export type Invited = { user: User; m: Membership } | { error: string; code: string };
+
+/**
+ * Creates or re-enables the record's login under `role`, makes it a member, links the record and mails
+ * the sign-in; the quick import invites through it as well.
+ */
+export function inviteEmployee(ctx: Ctx, c: HrCaller, e: Employee, email: string, role: Role): Invited {
+  const d = hrData(ctx);
+  const linked = e.userId ? ctx.store.users.get(e.userId) : undefined;
+  const byEmail = findUserByEmail(ctx.store, email);
+  if (linked && byEmail && byEmail.id !== linked.id) return { error: "This email belongs to another login", code: "EMAIL_IN_USE" };
+  let user = linked ?? byEmail;
+  if (user && d.employees.some((x) => x.organisationId === c.orgId && x.userId === user!.id && x.id !== e.id))
+    return { error: "This login already belongs to another employee", code: "CONFLICT" };
+
+  // A login whose owner has set a password keeps it; a new, disabled or never-used one gets a
+  // temporary password to change.
+  let password: string | null = null;
+  if (!user) {
+    password = temporaryPassword();
+    user = newUser(email, e.firstName, e.lastName, password, !!role.mfaRequired);
+    user.avatarFileId = e.avatarFileId;
+    ctx.store.users.set(user.id, user);
+  } else if (!user.active || user.mustChangePassword) {
+    password = temporaryPassword();
+    user.passwordHash = hashSecret(password);
+    user.mustChangePassword = true;
+    user.active = true;
+  }
+  let m = membershipOf(ctx.store, c.orgId, user.id);
+  if (!m) {
+    m = { id: newId(), organisationId: c.orgId, userId: user.id, roleId: role.id, createdAt: now() };
+    ctx.store.memberships.set(m.id, m);
+    // The organisation's member lists are stale as well.
+    syncOrg(ctx, c.orgId, "organisation.member_added", m.id);
+  }
+  e.userId = user.id;
+  e.membershipId = m.id;
+  e.workEmail ??= email;
+  e.updatedAt = now();
+
+  const org = ctx.store.organisations.get(c.orgId);
+  const cc = e.personalEmail && e.personalEmail.toLowerCase() !== email.toLowerCase() ? [e.personalEmail] : [];
+  // The sign-in mail, and a copy to the personal address on file.
+  const text = password
+    ? `Hello ${e.firstName},\n\nYour login to ${org?.name ?? "Corvanta"} has been created.\nSign-in email: ${user.email}\nTemporary password: ${password}\n\nYou will be asked to set a new password when you first sign in.`
+    : `Hello ${e.firstName},\n\nYour employee record in ${org?.name ?? "Corvanta"} is now linked to your login ${user.email}. Sign in with your existing password.`;
+  for (const to of [email, ...cc])
+    sendMail(ctx, {
+      to,
+      subject: `Your ${org?.name ?? "Corvanta"} sign-in`,
+      text,
+      kind: "employee-invitation",
+      organisationId: c.orgId,
+      ...(password ? { temporaryPassword: password } : {}),
+    });
+  return { user, m };
 }

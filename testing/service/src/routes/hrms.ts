@@ -20,7 +20,9 @@ import { register as control } from "../hrms/control.ts";
 import { register as design } from "../hrms/design.ts";
 import { register as employees } from "../hrms/employees.ts";
 import { register as invite } from "../hrms/invite.ts";
+import { register as integrations } from "../hrms/integrations.ts";
 import { register as leave } from "../hrms/leave.ts";
+import { register as migrations } from "../hrms/migrations.ts";
 import { register as offboarding } from "../hrms/offboarding.ts";
 import { register as onboarding } from "../hrms/onboarding.ts";
 import { register as overview } from "../hrms/overview.ts";
@@ -29,6 +31,7 @@ import { register as preboarding } from "../hrms/preboarding.ts";
 import { register as probation } from "../hrms/probation.ts";
 import { register as requisitions } from "../hrms/requisitions.ts";
 import { register as shifts } from "../hrms/shifts.ts";
+import { register as staffImport } from "../hrms/staff-import.ts";
 import { register as structure } from "../hrms/structure.ts";
 import { register as timesheets } from "../hrms/timesheets.ts";
 
@@ -59,6 +62,9 @@ export function register(ctx: Ctx): void {
     policies,
     analytics,
     overview,
+    integrations,
+    migrations,
+    staffImport,
     control,
   ])
     module(ctx);
