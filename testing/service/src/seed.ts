@@ -190,7 +190,7 @@ export function seed(s: Store): SeedInfo {
   const other = role(IDS.orgOther, "Owner", "administrative", ["*"], [], true);
   // HR roles, held only by the users added for HR so the earlier users keep theirs.
   const everyday = ["dashboard.view", "collaboration.access", "collaboration.channel.view", "collaboration.message.*"];
-  const selfService = ["hrms.access", "hrms.attendance.checkin", "hrms.attendance.checkout", "hrms.leave.apply", "hrms.policy.view"];
+  const selfService = ["hrms.access", "hrms.attendance.checkin", "hrms.attendance.checkout", "hrms.leave.apply", "hrms.policy.view", "hrms.relations.file"];
   const hrRoles = {
     assistant: role(
       IDS.orgMain,
@@ -228,6 +228,8 @@ export function seed(s: Store): SeedInfo {
         // Line managers decide the requests of their reports from the approvals inbox.
         "hrms.approval.view",
         "hrms.requisition.view",
+        // The manager's step of their reports' expense claims.
+        "hrms.expense.approve",
       ],
       [{ module: "hrms", scope: "team" }],
     ),

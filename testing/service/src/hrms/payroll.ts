@@ -9,6 +9,7 @@ import { sendMail } from "../outbox.ts";
 import { newId, now } from "../store.ts";
 import { holds, hrCaller, reachesId, refuse, type HrCaller } from "./access.ts";
 import { hrChanged } from "./events.ts";
+import { payrollPaidOut } from "./loans.ts";
 import { computePayslip, INDIAN_POLICY, policyFault, type PayrollPolicy } from "./payroll-calc.ts";
 import { effectiveStatus, fullName, type Employee, type HrData } from "./records.ts";
 import { hrData } from "./store.ts";
@@ -397,6 +398,7 @@ export function register(ctx: Ctx): void {
       for (const x of S().payslips.filter((y) => y.payrollPeriodId === p.id)) x.status = SLIP_STATUS[t.to] ?? x.status;
       if (t.to === "approved") for (const a of S().adjustments.filter((y) => y.payrollPeriodId === p.id && y.status === "pending")) a.status = "applied";
       if (t.to === "paid") for (const x of S().reimbursements.filter((y) => y.organisationId === c.orgId && y.status === "approved")) x.status = "paid";
+      if (t.to === "paid") payrollPaidOut(ctx, c.orgId, p.endDate);
       audit(c, p, t.action);
       changed(c);
       res.json(p);
