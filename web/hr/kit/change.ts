@@ -35,3 +35,12 @@ export function quarterTrend(dates: Array<string | null | undefined>, today: str
   const { current, previous } = quarterCounts(dates, today, zone);
   return percentChange(current, previous) ?? (current > 0 ? { text: `+${current} this qtr`, up: true } : null);
 }
+
+/**
+ * A change that always has a figure: "+100%" from nothing, "0%" when both are nothing, else the rounded
+ * change with "+" when up (My Expenses' quarters, My Learning, My Benefits' years).
+ */
+export function changeFromEmpty(current: number, previous: number): string {
+  const p = previous === 0 ? (current > 0 ? 100 : 0) : Math.round(((current - previous) / previous) * 100);
+  return `${p > 0 ? "+" : ""}${p}%`;
+}

@@ -74,16 +74,26 @@ export function statusBadge(status: string | null | undefined): { tone: BadgeTon
 }
 
 /**
- * A record's reference: prefix, year of creation (this year when unknown) and the last `n` letters or
- * digits of its id in capitals, padded with zeros ("REQ-2026-0X1").
+ * A record's reference: prefix, year of the date (this year when unknown) and the last `n` letters or
+ * digits of its id in capitals, padded with zeros ("REQ-2026-0X1"). `plain` keeps the id's last `n`
+ * characters as they are, unpadded (My Expenses' "EXP-2026-C-12").
  */
-export function reference(prefix: "REQ" | "APR" | "EXP" | "LN", id: string, createdAt: string | null | undefined, thisYear: number, n = 3): string {
-  const year = createdAt && /^\d{4}/.test(createdAt) ? createdAt.slice(0, 4) : String(thisYear);
-  const tail = id
-    .replace(/[^a-z0-9]/gi, "")
-    .toUpperCase()
-    .slice(-n)
-    .padStart(n, "0");
+export function reference(
+  prefix: "REQ" | "APR" | "EXP" | "LN" | "TRV",
+  id: string,
+  date: string | null | undefined,
+  thisYear: number,
+  n = 3,
+  plain = false,
+): string {
+  const year = date && /^\d{4}/.test(date) ? date.slice(0, 4) : String(thisYear);
+  const tail = plain
+    ? id.slice(-n).toUpperCase()
+    : id
+        .replace(/[^a-z0-9]/gi, "")
+        .toUpperCase()
+        .slice(-n)
+        .padStart(n, "0");
   return `${prefix}-${year}-${tail}`;
 }
 
