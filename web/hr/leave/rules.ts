@@ -296,16 +296,7 @@ export function typeBody(f: TypeForm): Record<string, unknown> | null {
 
 export const deactivatedText = (name: string) => `"${name}" has balances or requests — deactivated instead of deleted.`;
 
-/**
- * Rejecting asks for a note first: a dismissed prompt (null) does nothing; an empty note rejects
- * without one.
- */
-export async function rejectWithNote(ask: () => Promise<string | null>, send: (note: string | undefined) => Promise<unknown>): Promise<boolean> {
-  const note = await ask();
-  if (note === null) return false;
-  await send(note.trim() || undefined);
-  return true;
-}
+export { rejectWithNote } from "@/hr/kit/review";
 
 /** The leaves list's start-date filter: on or after now minus 7, 30 or 90 days. */
 export function startFilter(requests: readonly LeaveRequest[], since: string, today: string): LeaveRequest[] {
