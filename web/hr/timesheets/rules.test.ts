@@ -20,7 +20,13 @@ const NOW = new Date("2026-03-18T12:00:00Z");
 const TODAY = "2026-03-18"; // a Wednesday
 
 describe("the grid's cells", () => {
-  const rec = (over: Partial<GridRecord> = {}): GridRecord => ({ employeeId: "e1", date: "2026-03-16", status: "present", checkInAt: "2026-03-16T08:00:00Z", ...over });
+  const rec = (over: Partial<GridRecord> = {}): GridRecord => ({
+    employeeId: "e1",
+    date: "2026-03-16",
+    status: "present",
+    checkInAt: "2026-03-16T08:00:00Z",
+    ...over,
+  });
   it.each([
     ["future", "2026-03-19", undefined, null, undefined, undefined, "–", "future"],
     ["absent", "2026-03-16", rec({ status: "absent" }), null, undefined, undefined, "A", "absent"],
@@ -80,7 +86,10 @@ describe("the grid's cells", () => {
   it("cards count overtime beyond 8 h a day (20 and 60 minutes) and the export keeps whole minutes", () => {
     const days = periodDays("week", TODAY).days;
     const rows = gridRows({
-      employees: [{ id: "e1", firstName: "Ada", lastName: "L", department: { name: "Ops" } }, { id: "e2", firstName: "Bo" }],
+      employees: [
+        { id: "e1", firstName: "Ada", lastName: "L", department: { name: "Ops" } },
+        { id: "e2", firstName: "Bo" },
+      ],
       records: [
         { employeeId: "e1", date: "2026-03-16", workMinutes: 500, status: "present", checkInAt: "x" },
         { employeeId: "e1", date: "2026-03-17", workedMinutes: 540, status: "present", checkInAt: "x" },
