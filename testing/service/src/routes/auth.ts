@@ -5,6 +5,7 @@ import type { Ctx, Reply, Request } from "../context.ts";
 import { checkSecret, findUserByEmail, hashSecret, newId, now, publicUser, organisationsOf, type User } from "../store.ts";
 import { newTotpSecret, otpauthUrl, verifyTotp } from "../lib/totp.ts";
 import { bearer } from "../request-auth.ts";
+import { tables as fileTables } from "./files.ts";
 import { acceptAtSignIn } from "../invitations.ts";
 
 const EMAIL_RE = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
@@ -120,6 +121,32 @@ export function register(ctx: Ctx): void {
   r.get("/auth/me", (req, res) => {
     const u = ctx.auth.require(req, res);
     if (u) res.json(publicUser(u));
+  });
+
+  // The caller's own names and photo. A photo must be a stored image the caller uploaded.
+  r.patch("/auth/me", (req, res) => {
+    const u = ctx.auth.require(req, res);
+    if (!u) return;
+    const b = (req.body ?? {}) as Record<string, unknown>;
+    const next = { ...u };
+    for (const k of ["firstName", "lastName"] as const) {
+      if (!(k in b)) continue;
+      if (typeof b[k] !== "string") return res.error(400, [`${k} must be a string`], "VALIDATION_FAILED");
+      next[k] = (b[k] as string).trim();
+    }
+    if ("firstName" in b && !next.firstName) return res.error(400, ["firstName should not be empty"], "VALIDATION_FAILED");
+    if ("avatarFileId" in b) {
+      const id = b.avatarFileId;
+      if (id === null) next.avatarFileId = null;
+      else {
+        const f = typeof id === "string" ? fileTables(ctx).files.get(id) : undefined;
+        if (!f || f.uploadedBy !== u.id) return res.error(400, ["avatarFileId names no file of yours"], "VALIDATION_FAILED");
+        if (!f.mimeType.startsWith("image/")) return res.error(400, ["The photo must be an image"], "VALIDATION_FAILED");
+        next.avatarFileId = f.id;
+      }
+    }
+    Object.assign(u, next);
+    res.json(publicUser(u));
   });
 
   // Users who share an organisation with the caller; unknown or foreign ids are left out.
