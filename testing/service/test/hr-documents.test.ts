@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { withDouble, type Call } from "./helpers.ts";
 import type { Double } from "../src/server.ts";
 import { IDS } from "../src/seed.ts";
-import { SEEDED_SVG } from "../src/hrms/documents.ts";
+import { SEEDED_SVG } from "../src/routes/hrms-documents.ts";
 
 let d: Double;
 let call: Call;
@@ -56,7 +56,11 @@ const client = (userId: string) => {
     const form = new FormData();
     form.append("file", new Blob([Buffer.from("%PDF-1.4 " + name)], { type: "application/pdf" }), name);
     form.append("resourceType", "hrms_document");
-    const r = await fetch(`${d.url}/files/upload`, { method: "POST", headers: { authorization: `Bearer ${token}`, "x-organisation-id": IDS.orgMain }, body: form });
+    const r = await fetch(`${d.url}/files/upload`, {
+      method: "POST",
+      headers: { authorization: `Bearer ${token}`, "x-organisation-id": IDS.orgMain },
+      body: form,
+    });
     return (await r.json()).id as string;
   };
   return { api, upload };
@@ -77,7 +81,12 @@ it("the vault's list is scoped by right: HR-only documents are hidden from the e
 
 it("a new version supersedes the old one, which takes no second version", async () => {
   const hana = client(U.hr);
-  const first = await hana.api("POST", "/hrms/documents", { employeeId: "e-sam", fileId: await hana.upload("Visa.pdf"), category: "identity", expiresAt: "2030-01-01" });
+  const first = await hana.api("POST", "/hrms/documents", {
+    employeeId: "e-sam",
+    fileId: await hana.upload("Visa.pdf"),
+    category: "identity",
+    expiresAt: "2030-01-01",
+  });
   assert.equal(first.status, 201);
   assert.deepEqual([first.json.name, first.json.version, first.json.uploadedBy, first.json.visibility], ["Visa.pdf", 1, U.hr, "employee"]);
   const second = await hana.api("POST", "/hrms/documents", {
@@ -91,7 +100,12 @@ it("a new version supersedes the old one, which takes no second version", async 
   assert.equal(old.status, "superseded");
   const again = await hana.api("POST", "/hrms/documents", { employeeId: "e-sam", fileId: await hana.upload("Visa 3.pdf"), supersedesId: first.json.id });
   assert.equal(again.status, 409);
-  const edit = await hana.api("PATCH", `/hrms/documents/${second.json.id}`, { name: "Visa (2026).pdf", expiresAt: null, status: "archived", visibility: "hr_only" });
+  const edit = await hana.api("PATCH", `/hrms/documents/${second.json.id}`, {
+    name: "Visa (2026).pdf",
+    expiresAt: null,
+    status: "archived",
+    visibility: "hr_only",
+  });
   assert.deepEqual([edit.json.name, edit.json.expiresAt, edit.json.status, edit.json.visibility], ["Visa (2026).pdf", null, "archived", "hr_only"]);
   assert.equal((await hana.api("PATCH", `/hrms/documents/${second.json.id}`, { status: "superseded" })).status, 400);
 });
@@ -100,10 +114,22 @@ it("without the upload right one writes only on one's own record; without the de
   const sam = client(U.staff);
   const hana = client(U.hr);
   const cases: Array<[string, () => Promise<number>, number]> = [
-    ["sam uploads for himself", async () => (await sam.api("POST", "/hrms/documents", { employeeId: "e-sam", fileId: await sam.upload("Mine.pdf") })).status, 201],
+    [
+      "sam uploads for himself",
+      async () => (await sam.api("POST", "/hrms/documents", { employeeId: "e-sam", fileId: await sam.upload("Mine.pdf") })).status,
+      201,
+    ],
     ["sam uploads for milo", async () => (await sam.api("POST", "/hrms/documents", { employeeId: "e-member", fileId: await sam.upload("X.pdf") })).status, 403],
-    ["sam chooses HR only", async () => (await sam.api("POST", "/hrms/documents", { employeeId: "e-sam", fileId: await sam.upload("Y.pdf"), visibility: "hr_only" })).status, 403],
-    ["sam registers another's file", async () => (await sam.api("POST", "/hrms/documents", { employeeId: "e-sam", fileId: await hana.upload("Z.pdf") })).status, 400],
+    [
+      "sam chooses HR only",
+      async () => (await sam.api("POST", "/hrms/documents", { employeeId: "e-sam", fileId: await sam.upload("Y.pdf"), visibility: "hr_only" })).status,
+      403,
+    ],
+    [
+      "sam registers another's file",
+      async () => (await sam.api("POST", "/hrms/documents", { employeeId: "e-sam", fileId: await hana.upload("Z.pdf") })).status,
+      400,
+    ],
   ];
   for (const [what, run, status] of cases) assert.equal(await run(), status, what);
   const mine = (await sam.api("GET", "/hrms/documents?employeeId=e-sam")).json[0];

@@ -119,7 +119,13 @@ describe("profile: sub-records", () => {
     await sam("PATCH", `${base}/addresses/${one}`, { isPrimary: true });
     await sam("POST", `${base}/addresses`, { line1: "2 Side St", isPrimary: true });
     const after2 = (await sam("GET", `${base}/profile`)).json.addresses;
-    assert.deepEqual(after2.map((a: any) => [a.line1, a.isPrimary]), [["1 Main St", false], ["2 Side St", true]]);
+    assert.deepEqual(
+      after2.map((a: any) => [a.line1, a.isPrimary]),
+      [
+        ["1 Main St", false],
+        ["2 Side St", true],
+      ],
+    );
     assert.equal((await sam("DELETE", `${base}/addresses/${one}`)).status, 200);
     assert.equal((await sam("GET", `${base}/profile`)).json.addresses.length, 1);
   });
@@ -175,7 +181,11 @@ describe("own record and account", () => {
       form.append("file", new Blob([Buffer.from("bytes")], { type }), name);
       form.append("resourceType", "avatar");
       form.append("resourceId", U.staff);
-      const r = await fetch(`${d.url}/files/upload`, { method: "POST", headers: { authorization: `Bearer ${t}`, "x-organisation-id": IDS.orgMain }, body: form });
+      const r = await fetch(`${d.url}/files/upload`, {
+        method: "POST",
+        headers: { authorization: `Bearer ${t}`, "x-organisation-id": IDS.orgMain },
+        body: form,
+      });
       return (await r.json()).id as string;
     };
     const me = as(U.staff);

@@ -65,7 +65,13 @@ function seed(): ProfileData {
       row("edu-milo", "e-member", { schoolName: "TU Munich", degree: "M.Sc.", fieldOfStudy: "Computer Science", completionYear: 2014, notes: null }),
     ],
     workExperiences: [
-      row("exp-milo", "e-member", { occupation: "Software Engineer", company: "Nordlicht GmbH", summary: "Payments backend.", durationYears: 3.5, isCurrent: false }),
+      row("exp-milo", "e-member", {
+        occupation: "Software Engineer",
+        company: "Nordlicht GmbH",
+        summary: "Payments backend.",
+        durationYears: 3.5,
+        isCurrent: false,
+      }),
     ],
     bankAccounts: [
       row("bank-milo", "e-member", {
@@ -169,7 +175,11 @@ const textRule =
 const oneOf =
   (values: string[], fallback: string): Rule =>
   (v) =>
-    v === null || v === undefined || v === "" ? { value: fallback } : typeof v === "string" && values.includes(v) ? { value: v } : { error: `must be one of ${values.join(", ")}` };
+    v === null || v === undefined || v === ""
+      ? { value: fallback }
+      : typeof v === "string" && values.includes(v)
+        ? { value: v }
+        : { error: `must be one of ${values.join(", ")}` };
 const flag: Rule = (v) => (v === undefined || v === null ? { value: false } : typeof v === "boolean" ? { value: v } : { error: "must be a boolean" });
 const dateRule: Rule = (v) =>
   v === null || v === undefined || v === ""
@@ -178,7 +188,11 @@ const dateRule: Rule = (v) =>
       ? { value: v.slice(0, 10) }
       : { error: "must be a date" };
 const yearRule: Rule = (v) =>
-  v === null || v === undefined || v === "" ? { value: null } : Number.isInteger(v) && (v as number) > 1900 && (v as number) < 2200 ? { value: v } : { error: "must be a year" };
+  v === null || v === undefined || v === ""
+    ? { value: null }
+    : Number.isInteger(v) && (v as number) > 1900 && (v as number) < 2200
+      ? { value: v }
+      : { error: "must be a year" };
 const halfYears: Rule = (v) =>
   v === null || v === undefined || v === ""
     ? { value: null }
@@ -453,8 +467,7 @@ export function register(ctx: Ctx): void {
     const fields = skillFields(res, b, true);
     if (!fields) return;
     const key = name.toLowerCase();
-    if (skillsOf(a.d, a.e).some((s) => s.skill.name.trim().toLowerCase() === key))
-      return res.error(409, "The employee already has this skill", "CONFLICT");
+    if (skillsOf(a.d, a.e).some((s) => s.skill.name.trim().toLowerCase() === key)) return res.error(409, "The employee already has this skill", "CONFLICT");
     const catalogue = designData(ctx).skills;
     let entry = catalogue.find((s) => s.organisationId === a.c.orgId && s.name.trim().toLowerCase() === key);
     if (!entry) {
