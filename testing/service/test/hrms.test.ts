@@ -476,7 +476,16 @@ test("a profile reaches its employee and those who may view the record; skills a
   const read = async (email: string, id: string) => (await as(email))("GET", `/hrms/employees/${id}/profile`);
   const milo = await read("hana@corvanta.test", "e-member");
   assert.equal(milo.status, 200);
-  assert.deepEqual(Object.keys(milo.json).sort(), ["addresses", "educations", "emergencyContacts", "familyMembers", "skills", "workExperiences"]);
+  assert.deepEqual(Object.keys(milo.json).sort(), [
+    "addresses",
+    "bankAccounts",
+    "educations",
+    "emergencyContacts",
+    "familyMembers",
+    "skills",
+    "statutoryProfile",
+    "workExperiences",
+  ]);
   assert.deepEqual(
     milo.json.emergencyContacts.map((c: any) => [c.name, c.isPrimary]),
     [
