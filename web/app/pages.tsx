@@ -58,6 +58,7 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   "hr-copilot": page(() => import("@/hr/copilot/CopilotPage")),
   automation: page(() => import("@/hr/automation/AutomationPage")),
   requisitions: page(() => import("@/hr/requisitions/RequisitionsPage")),
+  approvals: page(() => import("@/hr/approvals/ApprovalsPage")),
   preboarding: page(() => import("@/hr/preboarding/PreboardingPage")),
   onboarding: page(() => import("@/hr/onboarding/OnboardingPage")),
   probation: page(() => import("@/hr/probation/ProbationPage")),

@@ -11,6 +11,7 @@ registerHubTab("workforce", () => import("../workforce/WorkforceView"));
 registerHubTab("ai", () => import("../copilot/CopilotView"));
 registerHubTab("automation", () => import("../automation/AutomationView"));
 registerHubTab("requisitions", () => import("../requisitions/RequisitionsView"));
+registerHubTab("approvals", () => import("../approvals/ApprovalsView"));
 registerHubTab("preboarding", () => import("../preboarding/PreboardingScreen"));
 registerHubTab("onboarding", () => import("../onboarding/OnboardingTab"));
 registerHubTab("probation", () => import("../probation/ProbationTab"));

@@ -1,0 +1,2 @@
+// The `approvals` page.
+export { ApprovalsPage as default } from "./ApprovalsView";
