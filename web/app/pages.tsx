@@ -73,6 +73,7 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   payroll: page(() => import("@/hr/payroll/PayrollPage")),
   "my-benefits": page(() => import("@/hr/benefits/MyBenefitsPage")),
   compensation: page(() => import("@/hr/compensation/CompensationPage")),
+  benefits: page(() => import("@/hr/benefits/BenefitsPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

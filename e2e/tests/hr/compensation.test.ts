@@ -1,5 +1,6 @@
 // Compensation in the real app: HR takes a new revision from draft to applied (the employee's salary in
-// the service changes), rejects a pending one with a note, and assigns a salary structure.
+// the service changes), rejects a pending one with a note, assigns a salary structure and adds a
+// component and an increment cycle.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { useServiceDouble } from "../../lib/double.js";
@@ -12,7 +13,7 @@ const asHana = useSignedInApp(HANA);
 
 type Person = { id: string; firstName: string; lastName: string; salary: { base: number } | null };
 
-test("compensation: a revision from draft to applied, another rejected with a note, a structure assigned", async () => {
+test("compensation: a revision from draft to applied, another rejected with a note, a structure assigned, a component and a cycle added", async () => {
   const { page } = await asHana();
   const people: Person[] = await apiAs(HANA, "GET", "/hrms/employees");
   const nina = people.find((e) => e.firstName === "Nina")!;
@@ -71,4 +72,20 @@ test("compensation: a revision from draft to applied, another rejected with a no
   const assigned: Person = await apiAs(HANA, "GET", `/hrms/employees/${jonas.id}`);
   assert.equal(assigned.salary?.base, 50000); // Basic is 50% of the CTC
   await shots(page, "compensation-structures");
+
+  await view.getByRole("tab", { name: "Components" }).click();
+  await view.getByRole("button", { name: "New component" }).click();
+  const component = page.getByRole("dialog", { name: "New salary component" });
+  await component.getByLabel("Name").fill("Night shift allowance");
+  await component.getByLabel("Code").fill("NIGHT");
+  await component.getByRole("button", { name: "Save" }).click();
+  await view.getByTestId("component").filter({ hasText: "Night shift allowance (NIGHT)" }).getByText("earning").waitFor();
+
+  await view.getByRole("tab", { name: "Cycles" }).click();
+  await view.getByRole("button", { name: "New cycle" }).click();
+  const cycle = page.getByRole("dialog", { name: "New increment cycle" });
+  await cycle.getByLabel("Name").fill("Mid-year corrections");
+  await cycle.getByLabel("Budget").fill("500000");
+  await cycle.getByRole("button", { name: "Save" }).click();
+  await view.getByTestId("cycle").filter({ hasText: "Mid-year corrections" }).getByText("no window · 0 revisions · budget ₹5,00,000.00").waitFor();
 });

@@ -1,6 +1,11 @@
 import { describe, expect, it } from "vitest";
 import {
   benefitCards,
+  claimPlanChoices,
+  filterClaims,
+  filterPlans,
+  claimReviewActions,
+  reviewBody,
   claimReference,
   claimStatus,
   dependentEnrollments,
@@ -111,4 +116,63 @@ describe("side panel and lists", () => {
       inRange("2025-02-01T00:00:00Z", "This year", now),
     ]).toEqual([true, false, true, false]);
   });
+});
+
+describe("claim review", () => {
+  it.each([
+    ["submitted", true, ["Approve", "Reject"]],
+    ["approved", true, ["Mark paid"]],
+    ["paid", true, []],
+    ["rejected", true, []],
+    ["submitted", false, []],
+  ] as const)("%s (manage %s)", (status, manage, want) => expect(claimReviewActions(status, manage)).toEqual(want));
+  it("a dismissed rejection prompt sends nothing; a note goes only when given", () => {
+    expect(reviewBody("Reject", null)).toBeNull();
+    expect(reviewBody("Reject", " ")).toEqual({ status: "rejected" });
+    expect(reviewBody("Reject", "No receipt")).toEqual({ status: "rejected", reviewNote: "No receipt" });
+    expect(reviewBody("Mark paid", null)).toEqual({ status: "paid" });
+  });
+});
+
+describe("filters", () => {
+  const plans = [
+    { id: "h", name: "Health", type: "health_insurance" },
+    { id: "m", name: "Meal", type: "meal" },
+    { id: "t", name: "Metro", type: "transport" },
+  ];
+  it.each([
+    ["", "", ["h", "m", "t"]],
+    ["Lifestyle", "", ["m", "t"]],
+    ["", "Enrolled", ["m"]],
+    ["Lifestyle", "Not enrolled", ["t"]],
+  ])("plans in %j, %j", (category, enrollment, want) => expect(filterPlans(plans, category, enrollment, new Set(["m"])).map((p) => p.id)).toEqual(want));
+
+  const claim = (id: string, planId: string, status: string, createdAt: string, description: string) =>
+    ({ id, enrollmentId: "e", planId, plan: { name: planId === "h" ? "Family Health" : "Meal Card" }, amount: 1, description, status, createdAt }) as const;
+  const claims = [
+    claim("c-00ab12", "h", "submitted", "2026-11-01T00:00:00Z", "Glasses"),
+    claim("c-00cd34", "m", "paid", "2026-02-01T00:00:00Z", "Lunch"),
+    claim("c-00ef56", "h", "rejected", "2025-05-01T00:00:00Z", "Spa"),
+  ];
+  const now = Date.parse("2026-12-17T00:00:00Z");
+  const none = { search: "", status: "", planId: "", range: "" };
+  it.each([
+    [{ search: "ab12" }, ["c-00ab12"]],
+    [{ search: "family" }, ["c-00ab12", "c-00ef56"]],
+    [{ search: "LUNCH" }, ["c-00cd34"]],
+    [{ status: "paid" }, ["c-00cd34"]],
+    [{ planId: "h", range: "This year" }, ["c-00ab12"]],
+    [{ range: "Last 90 days" }, ["c-00ab12"]],
+  ])("claims with %j", (f, want) => expect(filterClaims(claims, { ...none, ...f }, now).map((c) => c.id)).toEqual(want));
+  it("offers the claims' plans and the plans offered, each once", () =>
+    expect(
+      claimPlanChoices(claims, [
+        { id: "g", name: "Gym" },
+        { id: "h", name: "Health" },
+      ]),
+    ).toEqual([
+      ["h", "Family Health"],
+      ["m", "Meal Card"],
+      ["g", "Gym"],
+    ]));
 });

@@ -10,6 +10,7 @@ const CATEGORIES: Record<string, string> = {
   transport: "Lifestyle",
   wellness: "Wellness",
 };
+export const RELATIONSHIPS = ["Spouse", "Son", "Daughter", "Father", "Mother", "Partner", "Sibling", "Other"];
 export const planCategory = (type: string) => CATEGORIES[type] ?? "Other";
 export const typeName = (type: string) => capitalWords(type);
 
@@ -43,14 +44,17 @@ export interface Claim {
   reviewNote?: string | null;
   status: string;
   createdAt: string;
+  employee?: { firstName: string; lastName: string } | null;
 }
 export interface Enrollment {
   id: string;
   planId: string;
+  employeeId?: string;
   enrolledAt: string;
   status: string;
   dependents?: Array<{ id: string; name: string; relationship: string; dateOfBirth?: string | null }>;
   plan?: { name?: string | null; provider?: string | null; type?: string | null } | null;
+  employee?: { firstName: string; lastName: string } | null;
 }
 
 const yearOf = (iso: string) => Number(iso.slice(0, 4));
@@ -117,4 +121,74 @@ export function inRange(createdAt: string, range: string, nowMs: number): boolea
   if (range === "This year") return yearOf(createdAt) === year;
   if (range === "Last year") return yearOf(createdAt) === year - 1;
   return true;
+}
+
+export type ClaimReview = "Approve" | "Reject" | "Mark paid";
+
+/** HR's buttons on a claim: a submitted one is approved or rejected, an approved one marked paid. */
+export function claimReviewActions(status: string, manage: boolean): ClaimReview[] {
+  if (!manage) return [];
+  if (status === "submitted") return ["Approve", "Reject"];
+  if (status === "approved") return ["Mark paid"];
+  return [];
+}
+
+const REVIEW_STATUS = { Approve: "approved", Reject: "rejected", "Mark paid": "paid" } as const;
+
+/** The review's body; a rejection's note (asked first) goes only when given, a dismissed prompt (null) sends nothing. */
+export function reviewBody(action: ClaimReview, note: string | null): { status: (typeof REVIEW_STATUS)[ClaimReview]; reviewNote?: string } | null {
+  if (action !== "Reject") return { status: REVIEW_STATUS[action] };
+  if (note === null) return null;
+  return note.trim() ? { status: "rejected", reviewNote: note.trim() } : { status: "rejected" };
+}
+
+/** A plan card's money line: "Employee ₹500 · Employer ₹1,500 /mo". */
+export const contributionLine = (p: { employeeContribution: number; employerContribution: number }, money: (v: number) => string) =>
+  `Employee ${money(p.employeeContribution)} · Employer ${money(p.employerContribution)} /mo`;
+
+export const enrollmentCount = (n: number) => `${n} active enrollment${n === 1 ? "" : "s"}`;
+
+/** The plans tab's filters: a category ("" = any) and the user's enrollment ("Enrolled", "Not enrolled", "" = any). */
+export function filterPlans<T extends { id: string; type: string }>(
+  plans: readonly T[],
+  category: string,
+  enrollment: string,
+  enrolledPlanIds: ReadonlySet<string>,
+): T[] {
+  return plans.filter(
+    (p) =>
+      (!category || planCategory(p.type) === category) &&
+      (enrollment !== "Enrolled" || enrolledPlanIds.has(p.id)) &&
+      (enrollment !== "Not enrolled" || !enrolledPlanIds.has(p.id)),
+  );
+}
+
+/** The categories of the plans offered, in first-seen order. */
+export const planCategories = (plans: readonly { type: string }[]) => [...new Set(plans.map((p) => planCategory(p.type)))];
+
+export interface ClaimFilters {
+  search: string;
+  status: string;
+  planId: string;
+  range: string;
+}
+
+/** My Claims: the search over description, plan name and reference, then status, plan and date range. */
+export function filterClaims<T extends Claim>(claims: readonly T[], f: ClaimFilters, nowMs: number): T[] {
+  const q = f.search.trim().toLowerCase();
+  return claims.filter(
+    (c) =>
+      (!q || [c.description, c.plan?.name ?? "", claimReference(c)].some((s) => s.toLowerCase().includes(q))) &&
+      (!f.status || c.status === f.status) &&
+      (!f.planId || c.planId === f.planId) &&
+      inRange(c.createdAt, f.range, nowMs),
+  );
+}
+
+/** The claims' plan filter: the plans of the claims and the plans offered, each once. */
+export function claimPlanChoices(claims: readonly Claim[], plans: readonly { id: string; name: string }[]): Array<readonly [string, string]> {
+  const out = new Map<string, string>();
+  for (const c of claims) if (!out.has(c.planId)) out.set(c.planId, c.plan?.name ?? c.planId);
+  for (const p of plans) if (!out.has(p.id)) out.set(p.id, p.name);
+  return [...out];
 }

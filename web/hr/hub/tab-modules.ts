@@ -22,3 +22,4 @@ registerHubTab("calendar", () => import("../calendar/CalendarView"));
 registerHubTab("leave", () => import("../leave/MyLeaves"));
 registerHubTab("payroll", () => import("../payroll/PayrollTab"));
 registerHubTab("compensation", () => import("../compensation/CompensationView"));
+registerHubTab("benefits", () => import("../benefits/BenefitsView"));
