@@ -23,3 +23,4 @@ registerHubTab("leave", () => import("../leave/MyLeaves"));
 registerHubTab("payroll", () => import("../payroll/PayrollTab"));
 registerHubTab("compensation", () => import("../compensation/CompensationView"));
 registerHubTab("benefits", () => import("../benefits/BenefitsView"));
+registerHubTab("timesheets", () => import("../timesheets/WeeklyTab"));

@@ -194,10 +194,10 @@ export function editedMinutes(hours: string): number | null {
 
 // Weekly timesheets.
 
-/** A line's minutes: round(hours × 60); null when 0 (nothing sent). */
+/** A line's minutes: round(hours × 60); null below a quarter of an hour (nothing sent). */
 export function lineMinutes(hours: string): number | null {
   const m = Math.round((Number(hours) || 0) * 60);
-  return m > 0 ? m : null;
+  return m >= 15 ? m : null;
 }
 
 export const sheetTotal = (minutes: number) => `${Math.floor(minutes / 60)}h ${Math.round(minutes) % 60}m`;

@@ -221,7 +221,8 @@ describe("weekly timesheets", () => {
   it.each([
     ["1.5", 90],
     ["0.25", 15],
-    ["0.004", null],
+    ["2.5", 150],
+    ["0.2", null],
     ["", null],
   ] as const)("line hours %s → %s", (h, m) => expect(lineMinutes(h)).toBe(m));
 
