@@ -42,6 +42,15 @@ test("My Payroll: a payslip PDF saved, the breakup's figures, a tax proof upload
   const name = `payslip-${label.toLowerCase().replace(/[^a-z0-9_-]+/g, "-")}.pdf`;
   assert.deepEqual(readdirSync(saveDir), [name]);
   assert.equal(readFileSync(join(saveDir, name)).subarray(0, 4).toString(), "%PDF");
+  // The newest payslip leads "Recent Payments" under its shortened reference, and its month's bar
+  // carries its gross.
+  const newest = own.map((p) => ({ ...p, gross: p.gross ?? p.grossPay, net: p.net ?? p.netPay })).sort((a, b) => b.id.localeCompare(a.id))[0]!;
+  const ref = newest.id.length > 12 ? `${newest.id.slice(0, 6)}…${newest.id.slice(-4)}` : newest.id;
+  await view.getByTestId("recent-payment").first().getByText(ref).waitFor();
+  assert.equal(await view.getByTestId("recent-payment").count(), 3);
+  const grossBars = await view.getByTestId("month-bar").evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-gross"))));
+  assert.equal(grossBars.length, 12);
+  assert.ok(grossBars.includes(newest.gross!), "the newest payslip's gross is its month's bar");
   await shots(page, "my-payroll");
 
   await view.getByRole("tab", { name: "Salary Breakup" }).click();

@@ -1,6 +1,7 @@
-// The HR hub's payroll tab in the real app: a processed period through HR review, finance review,
-// approval, payment and lock; the policy edited — an open slab added after the open one is refused in
-// the form and never sent, then bounded and saved.
+// The HR hub's payroll tab in the real app: an adjustment created and cancelled, a reimbursement claim
+// approved and paid, the draft month through process, HR review, finance review, approval, payment and
+// lock with its audit trail; the policy edited — an open slab added after the open one is refused in the
+// form and never sent, then bounded and saved.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { useServiceDouble } from "../../lib/double.js";
@@ -11,16 +12,41 @@ import { HANA, hub, openDirectory, openTab, shots } from "./support.js";
 useServiceDouble();
 const asHana = useSignedInApp(HANA);
 
-test("payroll tab: a period from processed to locked; the policy's slabs must rise with one open slab last", async () => {
+test("payroll tab: an adjustment and a claim, a period from draft to locked; the policy's slabs must rise with one open slab last", async () => {
   const { page } = await asHana();
   await openDirectory(page);
   await openTab(page, "Payroll");
   const tab = hub(page).getByTestId("payroll-tab");
   await tab.getByText("Lifecycle: draft → process → review → approve → pay → lock. Locked periods are immutable.").waitFor();
+
+  const adjustments = tab.getByTestId("payroll-adjustments");
+  await adjustments.getByRole("button", { name: "New adjustment" }).click();
+  const form = page.getByRole("dialog", { name: "New payroll adjustment" });
+  await form.getByLabel("Employee").selectOption({ label: "Sam Ortiz" });
+  await form.getByLabel("Kind").selectOption("deduction");
+  await form.getByLabel("Amount").fill("750");
+  await form.getByLabel("Component").fill("lop");
+  await form.getByLabel("Note").fill("One unpaid day");
+  await form.getByRole("button", { name: "Add adjustment" }).click();
+  const adjustment = adjustments.getByTestId("adjustment").filter({ hasText: "One unpaid day" });
+  await adjustment.getByText("Deduction").waitFor();
+  await adjustment.getByRole("button", { name: "Cancel" }).click();
+  await adjustments.locator('[data-testid="adjustment"][data-status="cancelled"]').filter({ hasText: "One unpaid day" }).waitFor();
+  const made = (await apiAs(HANA, "GET", "/hrms/payroll/adjustments")).find((a: { note: string }) => a.note === "One unpaid day");
+  assert.deepEqual([made.kind, made.component, made.amount, made.status], ["deduction", "lop", 750, "cancelled"]);
+
+  const claims = tab.getByTestId("payroll-reimbursements");
+  await claims.getByLabel("Claims of").selectOption({ label: "Sam Ortiz" });
+  const claim = claims.getByTestId("hub-reimbursement").filter({ hasText: "Home broadband" });
+  await claim.getByRole("button", { name: "Approve" }).click();
+  await claim.getByRole("button", { name: "Mark paid" }).click();
+  await claims.locator('[data-testid="hub-reimbursement"][data-status="paid"]').filter({ hasText: "Home broadband" }).waitFor();
+
   const periods = await apiAs(HANA, "GET", "/hrms/payroll/periods");
-  const processed = periods.find((p: { status: string }) => p.status === "processed");
+  const processed = periods.find((p: { status: string }) => p.status === "draft");
   const row = tab.getByTestId("payroll-period").filter({ hasText: processed.name });
   for (const [action, next] of [
+    ["Process", "processed"],
     ["HR review", "hr_review"],
     ["Finance review", "finance_review"],
     ["Approve", "approved"],
@@ -31,7 +57,7 @@ test("payroll tab: a period from processed to locked; the policy's slabs must ri
     await tab.locator(`[data-testid="payroll-period"][data-status="${next}"]`).filter({ hasText: processed.name }).waitFor();
   }
   // Locked: only the files remain.
-  assert.deepEqual(await row.getByRole("button").allTextContents(), ["CSV", "Bank advice"]);
+  assert.deepEqual(await row.getByTestId("period-actions").getByRole("button").allTextContents(), ["CSV", "Bank advice"]);
   const audit = await apiAs(HANA, "GET", `/hrms/payroll/audit?periodId=${processed.id}`);
   assert.deepEqual(
     audit
@@ -40,6 +66,9 @@ test("payroll tab: a period from processed to locked; the policy's slabs must ri
       .reverse(),
     ["hr_review", "finance_review", "approved", "paid", "locked"],
   );
+  await row.getByRole("button", { name: processed.name }).click();
+  await row.getByTestId("audit-entry").filter({ hasText: "locked" }).waitFor();
+  assert.ok((await row.getByTestId("audit-entry").count()) >= 6, "created, processed and the five moves");
 
   const policy = tab.getByTestId("payroll-policy");
   await policy.getByText("Above: 30%").waitFor();

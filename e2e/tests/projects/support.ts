@@ -10,7 +10,7 @@ export const ORG = "000000a1-0000-4000-8000-000000000001";
 export const APOLLO = "00000071-0000-4000-8000-000000000001";
 export const BEACON = "00000071-0000-4000-8000-000000000002";
 
-export async function apiAs(email: string, method: string, path: string, body?: unknown) {
+export async function apiAs(email: string, method: string, path: string, body?: unknown, as: "json" | "bytes" = "json") {
   const login = await fetch(DOUBLE_URL + "/auth/login", {
     method: "POST",
     headers: { "content-type": "application/json" },
@@ -22,7 +22,7 @@ export async function apiAs(email: string, method: string, path: string, body?: 
     headers: { authorization: `Bearer ${token}`, "x-organisation-id": ORG, "content-type": "application/json" },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
-  return res.json();
+  return as === "bytes" ? Buffer.from(await res.arrayBuffer()) : res.json();
 }
 
 export type SeedTask = { id: string; title: string; status: string; priority: string };

@@ -20,3 +20,13 @@ export function formatMoney(amount: number, currency?: string | null): string {
   if (f) return f.format(amount);
   return `${code} ${new Intl.NumberFormat("en-IN", { minimumFractionDigits: 2, maximumFractionDigits: 2 }).format(amount)}`;
 }
+
+/** Short money for chart labels and axes: "₹2.4L", one fraction digit at most. */
+export function formatCompactMoney(amount: number, currency?: string | null): string {
+  const code = (currency || "INR").trim().toUpperCase();
+  try {
+    return new Intl.NumberFormat("en-IN", { style: "currency", currency: code, notation: "compact", maximumFractionDigits: 1 }).format(amount);
+  } catch {
+    return `${code} ${new Intl.NumberFormat("en-IN", { notation: "compact", maximumFractionDigits: 1 }).format(amount)}`;
+  }
+}

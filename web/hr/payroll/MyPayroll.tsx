@@ -8,7 +8,7 @@ import { saveFile, downloadStoredFile } from "@/desktop/save-file";
 import { uploadFile } from "@/desktop/upload";
 import { usePermission } from "@/shell/member-context";
 import { Button } from "@/ui/button";
-import { formatMoney } from "../kit/money";
+import { formatCompactMoney, formatMoney } from "../kit/money";
 import { useOrg } from "../kit/time-api";
 import { HrError, StatCard, StatusBadge, useMyEmployee } from "../kit/ui";
 import {
@@ -23,7 +23,7 @@ import {
   payKeys,
 } from "./api";
 import { amounts, dayCounts, deductionRows, deductionsByNet, earningRows, type Payslip } from "./figures";
-import { dated, financialYear, nextPayout, ownPayslips, slipReference, yearTotals, years } from "./mine";
+import { annualBars, dated, financialYear, nextPayout, ownPayslips, slipReference, yearTotals, years } from "./mine";
 import { payslipFileName } from "./rules";
 
 const TABS = ["Payslips", "Salary Breakup", "Tax & Investments", "Reimbursements", "Payment History"] as const;
@@ -98,6 +98,10 @@ export default function MyPayroll() {
           <div className="text-xs text-text-secondary">In {payout.inDays} days</div>
         </StatCard>
       </div>
+      <div className="grid gap-4 lg:grid-cols-3">
+        <AnnualOverview list={all} year={shownYear} />
+        <RecentPayments list={all} />
+      </div>
       <div role="tablist" className="flex gap-2 border-b border-border">
         {TABS.map((t) => (
           <button
@@ -118,6 +122,84 @@ export default function MyPayroll() {
       {tab === "Payment History" && <History list={ofYear} />}
       <p className="text-xs text-text-muted">Your payroll information is securely managed by HRMS.</p>
     </div>
+  );
+}
+
+function AnnualOverview({ list, year }: { list: ReturnType<typeof dated>; year: number }) {
+  const bars = annualBars(list, year);
+  const top = Math.max(1, ...bars.map((b) => b.gross));
+  const empty = bars.every((b) => b.gross === 0 && b.net === 0);
+  return (
+    <section className="rounded-xl border border-border bg-surface p-4 lg:col-span-2" data-testid="annual-overview">
+      <h2 className="mb-3 text-sm font-semibold">Annual Salary Overview</h2>
+      {empty ? (
+        <p className="text-sm text-text-secondary">No salary data for {year}.</p>
+      ) : (
+        <div className="flex gap-2">
+          <div className="flex h-40 flex-col justify-between text-right text-xs text-text-secondary" aria-hidden>
+            {[100, 75, 50, 25, 0].map((m) => (
+              <span key={m}>{formatCompactMoney((top * m) / 100)}</span>
+            ))}
+          </div>
+          <div className="flex flex-1 flex-col">
+            <div className="flex h-40 items-end gap-1 border-b border-border" role="img" aria-label={`Gross and net pay by month, ${year}`}>
+              {bars.map((b) => (
+                <div
+                  key={b.month}
+                  className="flex h-full flex-1 items-end justify-center gap-0.5"
+                  data-testid="month-bar"
+                  data-gross={b.gross}
+                  data-net={b.net}
+                >
+                  <div className="w-2 rounded-t bg-primary" style={{ height: `${(b.gross / top) * 100}%` }} title={`Gross ${formatMoney(b.gross)}`} />
+                  <div className="w-2 rounded-t bg-badge-success" style={{ height: `${(b.net / top) * 100}%` }} title={`Net ${formatMoney(b.net)}`} />
+                </div>
+              ))}
+            </div>
+            <div className="flex gap-1 pt-1 text-xs text-text-secondary">
+              {bars.map((b) => (
+                <span key={b.month} className="flex-1 text-center">
+                  {b.month}
+                </span>
+              ))}
+            </div>
+            <div className="mt-2 flex gap-4 text-xs text-text-secondary">
+              <span className="flex items-center gap-1">
+                <span className="inline-block h-2.5 w-2.5 rounded-full bg-primary" /> Gross
+              </span>
+              <span className="flex items-center gap-1">
+                <span className="inline-block h-2.5 w-2.5 rounded-full bg-badge-success" /> Net
+              </span>
+            </div>
+          </div>
+        </div>
+      )}
+    </section>
+  );
+}
+
+function RecentPayments({ list }: { list: ReturnType<typeof dated> }) {
+  return (
+    <section className="rounded-xl border border-border bg-surface p-4" data-testid="recent-payments">
+      <h2 className="mb-3 text-sm font-semibold">Recent Payments</h2>
+      {list.length === 0 ? (
+        <p className="text-sm text-text-secondary">No payslips yet</p>
+      ) : (
+        <ul className="space-y-2 text-sm">
+          {list.slice(0, 3).map((d) => (
+            <li key={d.slip.id} className="flex items-center gap-2" data-testid="recent-payment">
+              <div className="flex-1">
+                <div className="font-medium tabular-nums">{money(amounts(d.slip).net, d.slip.currency)}</div>
+                <div className="text-xs text-text-secondary">
+                  {d.period ? formatDate(d.period.endDate) : "—"} · <span className="font-mono">{slipReference(d.slip.id)}</span>
+                </div>
+              </div>
+              <StatusBadge status={d.slip.status} />
+            </li>
+          ))}
+        </ul>
+      )}
+    </section>
   );
 }
 
@@ -245,6 +327,7 @@ function TaxTab({ year, totals, org }: { year: number; totals: { gross: number; 
   const [file, setFile] = useState<File | null>(null);
   const [error, setError] = useState<string | null>(null);
   const upload = useMutation({
+    meta: { suppressErrorToast: true },
     mutationFn: async () => {
       const rec = await uploadFile(file!);
       const body: Record<string, unknown> = { financialYear: financialYear(year), category, fileId: rec.id, name: file!.name };
@@ -297,7 +380,7 @@ function TaxTab({ year, totals, org }: { year: number; totals: { gross: number; 
           Upload proof
         </Button>
       </div>
-      {error && <p className="text-sm text-red-700 dark:text-red-300">{error}</p>}
+      {error && <p className="text-sm text-error-text">{error}</p>}
       {docs.data?.length ? (
         docs.data.map((d) => (
           <div key={d.id} data-testid="tax-document" className="flex items-center gap-3 rounded border border-border bg-surface p-2 text-sm">
@@ -328,6 +411,7 @@ function ReimbursementTab({ org, selfId }: { org: string | null; selfId: string 
   const [file, setFile] = useState<File | null>(null);
   const [error, setError] = useState<string | null>(null);
   const submit = useMutation({
+    meta: { suppressErrorToast: true },
     mutationFn: async () => {
       const receiptFileId = file ? (await uploadFile(file)).id : undefined;
       return createReimbursement({
@@ -393,7 +477,7 @@ function ReimbursementTab({ org, selfId }: { org: string | null; selfId: string 
           Submit claim
         </Button>
       </div>
-      {error && <p className="text-sm text-red-700 dark:text-red-300">{error}</p>}
+      {error && <p className="text-sm text-error-text">{error}</p>}
       {list.data?.length ? (
         list.data.map((r) => (
           <div key={r.id} data-testid="reimbursement" className="flex items-center gap-3 rounded border border-border bg-surface p-2 text-sm">
@@ -431,7 +515,7 @@ function History({ list }: { list: ReturnType<typeof dated> }) {
         shown.map((d) => (
           <div key={d.slip.id} className="flex gap-3 rounded border border-border bg-surface p-2 text-sm" data-testid="payment">
             <span className="flex-1">{d.label}</span>
-            <span>{d.period?.endDate ?? "—"}</span>
+            <span>{d.period ? formatDate(d.period.endDate) : "—"}</span>
             <span className="tabular-nums">{money(amounts(d.slip).net, d.slip.currency)}</span>
             <span className="font-mono text-xs">{slipReference(d.slip.id)}</span>
             <StatusBadge status={d.slip.status} />

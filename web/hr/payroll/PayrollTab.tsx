@@ -1,81 +1,83 @@
-// The HR hub's payroll tab: the lifecycle note, each period with its summary and the actions its status
-// offers, and the payroll policy (India) with its editor, which refuses to send slabs that would tax
-// everyone wrongly.
+// The HR hub's payroll tab: the lifecycle note and, for managers, the approved expense claims the next
+// run will reimburse; each period with its summary, the actions its status offers (all disabled while
+// any period call runs), its payslips and audit trail; then adjustments, reimbursements and the policy.
 import { useState } from "react";
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { apiRequest, downloadBinary } from "@/api/client";
-import { errorMessage } from "@/api/errors";
+import { useQuery } from "@tanstack/react-query";
+import { formatDate } from "@/ui/dates";
 import { saveFile } from "@/desktop/save-file";
-import { usePermission } from "@/shell/member-context";
-import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
+import { ActionError, useDialogAction } from "@/ui/dialog-action";
+import { Dialog } from "@/ui/dialog";
 import { formatMoney } from "../kit/money";
 import { useOrg } from "../kit/time-api";
 import { HrError, StatusBadge } from "../kit/ui";
-import { getPayrollPeriods, getPayrollPolicy, getPayrollSummary, PAY_STALE_MS, payKeys } from "./api";
 import {
-  AMOUNT_KEYS,
-  bankAdviceName,
-  hubActions,
-  hubCsvName,
-  periodLabel,
-  policyProblem,
-  RATE_KEYS,
-  ratePercent,
-  slabText,
-  type HubAction,
-  type Policy,
-} from "./rules";
+  createPayrollPeriod,
+  exportPayrollBankAdvice,
+  exportPayrollPeriodCsv,
+  getApprovedExpenseClaims,
+  getPayrollAudit,
+  getPayrollPeriods,
+  getPayrollSummary,
+  getPayslips,
+  PAY_STALE_MS,
+  payKeys,
+  type PeriodMove,
+} from "./api";
+import { useActiveEmployees, usePayrollRights, usePeriodCalls } from "./actions";
+import { amounts } from "./figures";
+import { AdjustmentDialog, Adjustments, Reimbursements } from "./HubLists";
+import { PolicySection } from "./PolicySection";
+import { bankAdviceName, hubActions, hubCsvName, periodLabel, type HubAction, type Period } from "./rules";
 
-const CALLS: Partial<Record<HubAction, string>> = {
-  Process: "process",
+const MOVES: Partial<Record<HubAction, PeriodMove>> = {
   "HR review": "hr-review",
   "Finance review": "finance-review",
   Approve: "approve",
   "Mark paid": "mark-paid",
   Lock: "lock",
 };
-const LABELS: Record<string, string> = {
-  employeePfRate: "Employee PF rate",
-  employerPfRate: "Employer PF rate",
-  employeeEsiRate: "Employee ESI rate",
-  employerEsiRate: "Employer ESI rate",
-  cessRate: "Cess rate",
-  pfMonthlyWageCeiling: "PF monthly wage ceiling",
-  esiMonthlyGrossCeiling: "ESI monthly gross ceiling",
-  standardDeductionAnnual: "Standard deduction (annual)",
-  rebateTaxableIncomeLimit: "Rebate taxable income limit",
-  rebateMaximum: "Rebate maximum",
-};
-const inr = (v: number) => formatMoney(v, "INR");
+const inr = (v: number | null | undefined, currency?: string | null) => (v === null || v === undefined ? "—" : formatMoney(v, currency));
 
 export default function PayrollTab() {
   const org = useOrg();
-  const qc = useQueryClient();
-  const manage = usePermission("hrms.payroll.manage");
+  const rights = usePayrollRights();
+  const manage = rights.manage;
   const periods = useQuery({ queryKey: payKeys.periods(org), queryFn: getPayrollPeriods, staleTime: PAY_STALE_MS.periods });
   const summary = useQuery({ queryKey: payKeys.summary(org), queryFn: getPayrollSummary, staleTime: PAY_STALE_MS.summary });
-  const refresh = () => void qc.invalidateQueries({ queryKey: ["hrms"] });
-  const act = useMutation({
-    mutationFn: async ({ id, action }: { id: string; action: HubAction }) => {
-      if (action === "CSV" || action === "Bank advice") {
-        const path = action === "CSV" ? "export" : "bank-advice";
-        const blob = await downloadBinary(`/hrms/payroll/periods/${encodeURIComponent(id)}/${path}`, action, { Accept: "text/csv" });
-        await saveFile(blob, action === "CSV" ? hubCsvName(id) : bankAdviceName(id));
-        return;
-      }
-      await apiRequest(`/hrms/payroll/periods/${encodeURIComponent(id)}/${CALLS[action]}`, { method: "POST", body: {} });
-    },
-    onSuccess: (_, v) => {
-      if (v.action !== "CSV" && v.action !== "Bank advice") refresh();
-    },
-    onError: (e) => toast.error(errorMessage(e, "The payroll action failed — please try again.")),
-  });
+  // The expenses area's approved claims; a service without them simply shows no banner.
+  const claims = useQuery({ queryKey: payKeys.approvedClaims(org), queryFn: getApprovedExpenseClaims, enabled: manage, meta: { suppressErrorToast: true } });
+  const viaPayroll = (claims.data ?? []).filter((c) => c.reimbursementMethod === "payroll").length;
+  const calls = usePeriodCalls();
+  const { nameOf } = useActiveEmployees(manage);
+  const [creating, setCreating] = useState(false);
+  const [open, setOpen] = useState<string | null>(null);
+  const [adjustFor, setAdjustFor] = useState<Period | null | undefined>(undefined);
+
+  const act = (p: Period, a: HubAction) =>
+    calls.run(`${p.id}:${a}`, async () => {
+      if (a === "CSV") return void (await saveFile(await exportPayrollPeriodCsv(p.id), hubCsvName(p.id)));
+      if (a === "Bank advice") return void (await saveFile(await exportPayrollBankAdvice(p.id), bankAdviceName(p.id)));
+      if (a === "Process") return calls.process(p.id, nameOf);
+      await calls.move(p.id, MOVES[a]!);
+    });
 
   if (periods.isError) return <HrError error={periods.error} onRetry={() => void periods.refetch()} />;
   return (
     <div className="space-y-6 text-text" data-testid="payroll-tab">
-      <p className="text-sm text-text-secondary">Lifecycle: draft → process → review → approve → pay → lock. Locked periods are immutable.</p>
+      <div className="flex flex-wrap items-center gap-3">
+        <p className="text-sm text-text-secondary">Lifecycle: draft → process → review → approve → pay → lock. Locked periods are immutable.</p>
+        {manage && (
+          <Button size="sm" className="ml-auto" onClick={() => setCreating(true)}>
+            New period
+          </Button>
+        )}
+      </div>
+      {manage && viaPayroll > 0 && (
+        <p role="note" className="rounded border border-border bg-surface-elevated px-3 py-2 text-sm" data-testid="claims-banner">
+          {viaPayroll} approved expense claim(s) will be reimbursed in the next payroll run.
+        </p>
+      )}
       {(periods.data ?? []).length === 0 && !periods.isLoading && (
         <div className="py-6 text-center">
           <p className="font-medium">No payroll periods</p>
@@ -85,167 +87,163 @@ export default function PayrollTab() {
       <div className="space-y-2">
         {(periods.data ?? []).map((p) => {
           const row = summary.data?.find((s) => s.periodId === p.id);
+          const expanded = open === p.id;
           return (
-            <div
-              key={p.id}
-              data-testid="payroll-period"
-              data-status={p.status}
-              className="flex flex-wrap items-center gap-3 rounded border border-border bg-surface p-3 text-sm"
-            >
-              <span className="w-40 font-medium">{periodLabel(p)}</span>
-              <StatusBadge status={p.status} />
-              <span className="text-text-secondary">
-                {row?.headcount ?? 0} · Gross {inr(row?.grossTotal ?? 0)} · Net {inr(row?.netTotal ?? 0)}
-              </span>
-              <span className="ml-auto flex flex-wrap gap-1">
-                {hubActions(p.status, manage).map((a) => (
-                  <Button key={a} size="sm" variant="secondary" disabled={act.isPending} onClick={() => act.mutate({ id: p.id, action: a })}>
-                    {a}
-                  </Button>
-                ))}
-              </span>
+            <div key={p.id} data-testid="payroll-period" data-status={p.status} className="rounded border border-border bg-surface p-3 text-sm">
+              <div className="flex flex-wrap items-center gap-3">
+                <button className="w-40 text-left font-medium hover:underline" aria-expanded={expanded} onClick={() => setOpen(expanded ? null : p.id)}>
+                  {periodLabel(p)}
+                </button>
+                <StatusBadge status={p.status} />
+                <span className="text-text-secondary">
+                  {row?.headcount ?? 0} · Gross {inr(row?.grossTotal ?? 0)} · Net {inr(row?.netTotal ?? 0)}
+                </span>
+                <span className="ml-auto flex flex-wrap gap-1" data-testid="period-actions">
+                  {hubActions(p.status, manage).map((a) => (
+                    <Button key={a} size="sm" variant="secondary" disabled={!!calls.pending} onClick={() => void act(p, a)}>
+                      {a}
+                    </Button>
+                  ))}
+                </span>
+              </div>
+              {expanded && <PeriodDetail period={p} manage={manage} onAdjust={() => setAdjustFor(p)} />}
             </div>
           );
         })}
       </div>
+      <Adjustments manage={manage} onNew={() => setAdjustFor(null)} />
+      <Reimbursements manage={manage} />
       <PolicySection manage={manage} org={org} />
+      <NewPeriodDialog open={creating} onClose={() => setCreating(false)} onCreated={() => void calls.refresh()} />
+      <AdjustmentDialog open={adjustFor !== undefined} period={adjustFor ?? null} onClose={() => setAdjustFor(undefined)} />
     </div>
   );
 }
 
-function PolicySection({ manage, org }: { manage: boolean; org: string | null }) {
-  const qc = useQueryClient();
-  const policy = useQuery({ queryKey: ["hrms", "payroll-policy", org ?? "none"], queryFn: getPayrollPolicy });
-  const [draft, setDraft] = useState<Policy | null>(null);
-  const [problem, setProblem] = useState<string | null>(null);
-  const save = useMutation({
-    mutationFn: (p: Policy) => apiRequest<Policy>("/hrms/payroll/policy", { method: "PATCH", body: p }),
-    onSuccess: () => {
-      setDraft(null);
-      setProblem(null);
-      void qc.invalidateQueries({ queryKey: ["hrms", "payroll-policy"] });
-    },
-    onError: (e) => setProblem(errorMessage(e, "Couldn't save the policy.")),
+function PeriodDetail({ period, manage, onAdjust }: { period: Period; manage: boolean; onAdjust(): void }) {
+  const org = useOrg();
+  const slips = useQuery({
+    queryKey: payKeys.payslips(org, { periodId: period.id }),
+    queryFn: () => getPayslips({ periodId: period.id }),
+    staleTime: PAY_STALE_MS.payslips,
   });
-  const p = policy.data;
-  if (!p) return null;
-  const submit = () => {
-    if (!draft) return;
-    // A policy the service would tax everyone wrongly with is never sent.
-    const why = policyProblem(draft);
-    if (why) return setProblem(why);
-    save.mutate(draft);
-  };
-  const num = (v: string) => (v.trim() === "" ? NaN : Number(v));
+  const audit = useQuery({ queryKey: payKeys.audit(org, period.id), queryFn: () => getPayrollAudit(period.id) });
   return (
-    <section className="space-y-3 rounded border border-border bg-surface p-4" data-testid="payroll-policy">
-      <div className="flex items-center justify-between">
-        <h3 className="font-medium">Payroll policy (India)</h3>
-        {manage && !draft && (
-          <Button size="sm" variant="secondary" onClick={() => setDraft(structuredClone(p))}>
-            Edit
-          </Button>
-        )}
-      </div>
-      {!draft ? (
-        <div className="grid gap-1 text-sm md:grid-cols-2">
-          {RATE_KEYS.map((k) => (
-            <div key={k}>
-              {LABELS[k]}: {ratePercent(p[k])}
-            </div>
-          ))}
-          {AMOUNT_KEYS.map((k) => (
-            <div key={k}>
-              {LABELS[k]}: {inr(p[k])}
-            </div>
-          ))}
-          <div className="col-span-full mt-2 font-medium">Tax slabs (new regime)</div>
-          {p.taxSlabs.map((s, i) => (
-            <div key={i} data-testid="slab">
-              {slabText(s, inr)}
-            </div>
-          ))}
-        </div>
-      ) : (
-        <div className="space-y-3 text-sm">
-          <div className="grid gap-2 md:grid-cols-2">
-            {RATE_KEYS.map((k) => (
-              <label key={k} className="flex items-center justify-between gap-2">
-                {LABELS[k]} (0–1)
-                <input
-                  type="number"
-                  step={0.001}
-                  className="w-32 rounded border border-border bg-surface px-2 py-1"
-                  value={Number.isNaN(draft[k]) ? "" : draft[k]}
-                  onChange={(e) => setDraft({ ...draft, [k]: num(e.target.value) })}
-                />
-              </label>
-            ))}
-            {AMOUNT_KEYS.map((k) => (
-              <label key={k} className="flex items-center justify-between gap-2">
-                {LABELS[k]}
-                <input
-                  type="number"
-                  className="w-32 rounded border border-border bg-surface px-2 py-1"
-                  value={Number.isNaN(draft[k]) ? "" : draft[k]}
-                  onChange={(e) => setDraft({ ...draft, [k]: num(e.target.value) })}
-                />
-              </label>
-            ))}
-          </div>
-          <div className="font-medium">Tax slabs (new regime)</div>
-          {draft.taxSlabs.map((s, i) => {
-            const set = (next: Partial<typeof s>) => setDraft({ ...draft, taxSlabs: draft.taxSlabs.map((x, j) => (j === i ? { ...x, ...next } : x)) });
-            return (
-              <div key={i} className="flex items-center gap-2" data-testid="slab-row">
-                <input
-                  aria-label={`Slab ${i + 1} up to`}
-                  type="number"
-                  placeholder="up to (blank = ∞)"
-                  className="w-40 rounded border border-border bg-surface px-2 py-1"
-                  value={s.upTo ?? ""}
-                  onChange={(e) => set({ upTo: e.target.value.trim() === "" ? null : Number(e.target.value) })}
-                />
-                <input
-                  aria-label={`Slab ${i + 1} rate`}
-                  type="number"
-                  step={0.001}
-                  placeholder="rate"
-                  className="w-24 rounded border border-border bg-surface px-2 py-1"
-                  value={Number.isNaN(s.rate) ? "" : s.rate}
-                  onChange={(e) => set({ rate: num(e.target.value) })}
-                />
-                <Button size="sm" variant="ghost" onClick={() => setDraft({ ...draft, taxSlabs: draft.taxSlabs.filter((_, j) => j !== i) })}>
-                  Remove
-                </Button>
-              </div>
-            );
-          })}
-          <Button size="sm" variant="secondary" onClick={() => setDraft({ ...draft, taxSlabs: [...draft.taxSlabs, { upTo: null, rate: 0 }] })}>
-            Add slab
-          </Button>
-          {problem && (
-            <p role="alert" className="text-red-700 dark:text-red-300">
-              {problem}
-            </p>
+    <div className="mt-3 grid gap-4 border-t border-border pt-3 lg:grid-cols-2" data-testid="period-detail">
+      <section>
+        <div className="mb-2 flex items-center justify-between">
+          <h4 className="font-medium">Payslips</h4>
+          {manage && !["paid", "locked"].includes(period.status) && (
+            <Button size="sm" variant="ghost" onClick={onAdjust}>
+              Add adjustment
+            </Button>
           )}
-          <div className="flex gap-2">
-            <Button size="sm" disabled={save.isPending} onClick={submit}>
-              Save policy
-            </Button>
-            <Button
-              size="sm"
-              variant="ghost"
-              onClick={() => {
-                setDraft(null);
-                setProblem(null);
-              }}
-            >
-              Cancel
-            </Button>
-          </div>
         </div>
-      )}
-    </section>
+        {slips.isError ? (
+          <HrError error={slips.error} onRetry={() => void slips.refetch()} />
+        ) : slips.data && slips.data.length === 0 ? (
+          <p className="text-text-secondary">No payslips yet — process the period first.</p>
+        ) : (
+          <table className="w-full">
+            <thead className="text-left text-xs text-text-secondary">
+              <tr>
+                <th>Employee</th>
+                <th>Gross</th>
+                <th>Net</th>
+                <th>Status</th>
+              </tr>
+            </thead>
+            <tbody>
+              {(slips.data ?? []).map((s) => (
+                <tr key={s.id} className="border-t border-border">
+                  <td className="py-1">{s.employeeName || s.employeeId}</td>
+                  <td className="tabular-nums">{inr(amounts(s).gross, s.currency)}</td>
+                  <td className="tabular-nums">{inr(amounts(s).net, s.currency)}</td>
+                  <td>
+                    <StatusBadge status={s.status} />
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+      </section>
+      <section data-testid="audit-trail">
+        <h4 className="mb-2 font-medium">Audit trail</h4>
+        {audit.isError ? (
+          <p className="text-error-text">Couldn't load the audit trail.</p>
+        ) : audit.data && audit.data.length === 0 ? (
+          <p className="text-text-secondary">No audit entries for this period.</p>
+        ) : (
+          <ul className="space-y-1">
+            {(audit.data ?? []).map((a) => (
+              <li key={a.id} className="flex gap-3" data-testid="audit-entry">
+                <span className="w-28 shrink-0 text-text-secondary">{formatDate(a.createdAt)}</span>
+                <span className="w-28 shrink-0 font-medium">{a.action}</span>
+                <span className="text-text-secondary">{a.note || a.actorId || ""}</span>
+              </li>
+            ))}
+          </ul>
+        )}
+      </section>
+    </div>
+  );
+}
+
+function NewPeriodDialog({ open, onClose, onCreated }: { open: boolean; onClose(): void; onCreated(): void }) {
+  const [name, setName] = useState("");
+  const [startDate, setStart] = useState("");
+  const [endDate, setEnd] = useState("");
+  const action = useDialogAction(open, "Couldn't create the period.");
+  const ready = !!name.trim() && !!startDate && !!endDate;
+  const submit = () =>
+    action.run(async () => {
+      await createPayrollPeriod({ name: name.trim(), startDate, endDate });
+      onCreated();
+      setName("");
+      setStart("");
+      setEnd("");
+      onClose();
+    });
+  const field = "w-full rounded border border-border bg-surface px-2 py-1";
+  return (
+    <Dialog
+      open={open}
+      onOpenChange={(o) => !o && onClose()}
+      title="New payroll period"
+      description="Payroll is processed per period — you can reprocess until it is paid."
+    >
+      <form
+        className="space-y-3 text-sm"
+        onSubmit={(e) => {
+          e.preventDefault();
+          if (ready) void submit();
+        }}
+      >
+        <label className="block">
+          Name
+          <input required className={field} placeholder="October 2026" value={name} onChange={(e) => setName(e.target.value)} />
+        </label>
+        <div className="grid grid-cols-2 gap-2">
+          <label className="block">
+            Start date
+            <input required type="date" className={field} value={startDate} onChange={(e) => setStart(e.target.value)} />
+          </label>
+          <label className="block">
+            End date
+            <input required type="date" className={field} value={endDate} onChange={(e) => setEnd(e.target.value)} />
+          </label>
+        </div>
+        <ActionError text={action.error} />
+        <div className="flex justify-end gap-2">
+          <Button type="button" variant="ghost" onClick={onClose}>
+            Cancel
+          </Button>
+          <Button type="submit" disabled={!ready || action.busy}>
+            Create period
+          </Button>
+        </div>
+      </form>
+    </Dialog>
   );
 }

@@ -12,13 +12,17 @@ export function Ring({
   testId,
   onClick,
   colours = COLOURS,
+  legendValue,
 }: {
   title: string;
   /** Segment colours in order; the kit's own when none. */
   colours?: readonly string[];
   values: Array<[string, number]>;
-  centre: number;
+  /** A count, or a worded total such as an amount of money. */
+  centre: number | string;
   centreLabel: string;
+  /** How the legend words a segment's value (a share, an amount); the value itself when none. */
+  legendValue?(value: number, index: number): string | number;
   testId?: string;
   onClick?: () => void;
 }) {
@@ -54,7 +58,7 @@ export function Ring({
         <Legend
           column
           label={`${title} legend`}
-          items={values.map(([name, value], i) => ({ name, value, colour: colours[i % colours.length]! }))}
+          items={values.map(([name, value], i) => ({ name, value: legendValue ? legendValue(value, i) : value, colour: colours[i % colours.length]! }))}
           valueTestId={testId}
         />
       </div>
