@@ -4,6 +4,7 @@ import { PDFDocument } from "pdf-lib";
 import { accessToken, withDouble, type Call } from "./helpers.ts";
 import type { Double } from "../src/server.ts";
 import { hrData } from "../src/hrms/store.ts";
+import { designData } from "../src/hrms/design-store.ts";
 import { computePayslip, INDIAN_POLICY, policyFault } from "../src/hrms/payroll-calc.ts";
 
 let d: Double;
@@ -222,6 +223,61 @@ test("revisions move through their states; apply writes the salary; a structure 
   const applied = (await hana("GET", "/hrms/compensation/revisions?employeeId=e-jonas&status=applied")).json;
   assert.equal(applied.length, 1);
   assert.equal((await hana("POST", `/hrms/compensation/assignments/${asg.json.id}/close`)).json.status, "closed");
+});
+
+test("a compensation_revision workflow reviews the submitted revisions it matches", async () => {
+  // Sam's manager is Lena; Hana holds HR Manager. Only proposals above a 1,00,000 base match.
+  const [hana, lena] = await Promise.all(["hana", "lena"].map((n) => as(`${n}@corvanta.test`)));
+  const wf = await hana("POST", "/hrms/approvals/workflows", {
+    name: "Large raises",
+    entityType: "compensation_revision",
+    conditions: [{ path: "entity.proposedBase", op: "gt", value: 100000 }],
+    steps: [
+      { label: "Manager", approverKind: "manager" },
+      { label: "HR", approverKind: "role", approverRef: "HR Manager" },
+    ],
+  });
+  assert.equal(wf.status, 201);
+  const draft = async (base: number) =>
+    (
+      await hana("POST", "/hrms/compensation/revisions", {
+        employeeId: "e-sam",
+        type: "increment",
+        proposedSalary: { base, hra: 0, specialAllowance: 0, otherAllowances: 0 },
+      })
+    ).json;
+  const act = (id: string, action: string, body: unknown = {}) => hana("POST", `/hrms/compensation/revisions/${id}/${action}`, body);
+  const instanceOf = (id: string) => designData(d.ctx).instances.find((i) => i.entityType === "compensation_revision" && i.entityId === id);
+
+  const v = await draft(180000);
+  assert.equal((await act(v.id, "submit")).json.status, "pending");
+  const i = instanceOf(v.id)!;
+  assert.deepEqual([i.status, i.requesterEmployeeId], ["pending", "e-sam"]);
+  const early = await act(v.id, "approve");
+  assert.deepEqual([early.status, early.json.message], [403, "This request is not waiting for your decision"]);
+  assert.equal((await act(v.id, "hr-review")).status, 409, "the workflow's steps do the review");
+  assert.equal((await lena("POST", `/hrms/approvals/instances/${i.id}/decide`, { decision: "approve" })).status, 200);
+  assert.equal((await hana("GET", `/hrms/compensation/revisions/${v.id}`)).json.status, "hr_review");
+  assert.equal((await act(v.id, "approve", { note: "Well earned" })).json.status, "approved");
+  assert.equal(i.status, "approved");
+  assert.equal((await act(v.id, "apply")).json.status, "applied");
+  assert.equal(hrData(d.ctx).employees.find((e) => e.id === "e-sam")!.salary!.base, 180000);
+
+  const r = await draft(200000);
+  await act(r.id, "submit");
+  await lena("POST", `/hrms/approvals/instances/${instanceOf(r.id)!.id}/decide`, { decision: "reject", note: "Next cycle" });
+  const rejected = (await hana("GET", `/hrms/compensation/revisions/${r.id}`)).json;
+  assert.deepEqual([rejected.status, rejected.reviewNote], ["rejected", "Next cycle"]);
+
+  const c = await draft(190000);
+  await act(c.id, "submit");
+  assert.equal((await act(c.id, "cancel")).json.status, "cancelled");
+  assert.equal(instanceOf(c.id)!.status, "cancelled");
+
+  const small = await draft(90000);
+  await act(small.id, "submit");
+  assert.equal(instanceOf(small.id), undefined);
+  assert.equal((await act(small.id, "approve")).json.status, "approved", "unmatched revisions keep the direct review");
 });
 
 test("benefits: self-enrollment, others only with manage, dependents and claims on own active enrollments, review by manage", async () => {

@@ -2,9 +2,11 @@
 // a structure and a monthly CTC, written to the employee with an applied revision), increment cycles with
 // their revision counts, and revisions: draft → pending → hr_review → approved → applied, rejected from
 // pending or HR review, cancelled from draft or pending; "apply" writes the proposed salary.
+// An active `compensation_revision` workflow that matches a submitted revision takes over its review.
 import type { Ctx, Reply } from "../context.ts";
 import { newId, now } from "../store.ts";
 import { holds, hrCaller, reachesId, type HrCaller } from "./access.ts";
+import { decide, pendingFor, plugApprovalSource, startApproval } from "./approvals.ts";
 import { hrChanged } from "./events.ts";
 import { payState } from "./payroll.ts";
 import type { Employee, HrData, Salary } from "./records.ts";
@@ -209,6 +211,26 @@ export function register(ctx: Ctx): void {
     return e ? { id: e.id, firstName: e.firstName, lastName: e.lastName, employeeNumber: e.employeeNumber } : null;
   };
   const changed = (c: HrCaller) => hrChanged(ctx, c.orgId, "compensation.changed");
+
+  // The engine's steps answer approve and reject: a step passed puts the revision in HR review, the
+  // last approval approves it (applying stays HR's), a rejection at any step rejects it with its note.
+  const engineRevision = (orgId: string, id: string) => S().revisions.find((v) => v.organisationId === orgId && v.id === id);
+  plugApprovalSource(ctx, {
+    entityType: "compensation_revision",
+    advanced(c, i) {
+      const v = engineRevision(i.organisationId, i.entityId);
+      if (!v || v.status !== "pending") return;
+      v.status = "hr_review";
+      hrChanged(c, v.organisationId, "compensation.changed", v.id);
+    },
+    decided(c, i, outcome, note) {
+      const v = engineRevision(i.organisationId, i.entityId);
+      if (!v || !["pending", "hr_review"].includes(v.status)) return;
+      v.status = outcome;
+      if (note) v.reviewNote = note;
+      hrChanged(c, v.organisationId, "compensation.changed", v.id);
+    },
+  });
 
   // Components.
   r.get("/hrms/compensation/components", (req, res) => {
@@ -528,9 +550,34 @@ export function register(ctx: Ctx): void {
     if (!v || !reachesId(d, c, v.employeeId)) return res.error(404, "Revision not found", "NOT_FOUND");
     if (!may(c, t.right)) return res.error(403, "Insufficient permissions", "FORBIDDEN");
     if (!t.from.includes(v.status)) return res.error(409, `A ${v.status} revision cannot be moved by ${req.params.action}`, "CONFLICT");
+    const held = pendingFor(ctx, c.orgId, "compensation_revision", v.id);
+    if (held && (req.params.action === "approve" || req.params.action === "reject")) {
+      // Only the current step's approvers decide, through the engine.
+      if (decide(ctx, c, held, req.params.action, req.body?.note, res)) res.json(revisionView(d, S())(v));
+      return;
+    }
+    if (held && req.params.action === "hr-review") return res.error(409, "An approval workflow is reviewing this revision", "CONFLICT");
     const note = text(req.body?.note);
     if (note) v.reviewNote = note;
     v.status = t.to;
+    if (held && t.to === "cancelled") Object.assign(held, { status: "cancelled", decidedAt: now() });
+    if (t.to === "pending") {
+      const e = d.employees.find((x) => x.id === v.employeeId);
+      startApproval(
+        ctx,
+        c.orgId,
+        "compensation_revision",
+        v.id,
+        v.employeeId,
+        {
+          title: `${v.type} for ${e ? `${e.firstName} ${e.lastName}` : "an employee"}`,
+          type: v.type,
+          proposedSalary: v.proposedSalary,
+          bonusAmount: v.bonusAmount,
+        },
+        { entity: { ...v, proposedBase: v.proposedSalary?.base ?? 0 } },
+      );
+    }
     if (t.to === "applied") {
       const e = d.employees.find((x) => x.id === v.employeeId)!;
       if (v.proposedSalary) writeSalary(e, v.proposedSalary);
