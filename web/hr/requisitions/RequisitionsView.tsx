@@ -75,7 +75,8 @@ function NoAccess() {
 
 function Cards({ list }: { list: Requisition[] }) {
   const zone = getDisplayTimeZone();
-  const figures = cardFigures(list, dayOf(new Date(), zone)!, zone);
+  // A filter change repaints the table only: the cards read the whole list.
+  const figures = useMemo(() => cardFigures(list, dayOf(new Date(), zone)!, zone), [list, zone]);
   return (
     <div className="grid grid-cols-2 gap-3 md:grid-cols-5">
       {figures.map((c) => (
@@ -95,9 +96,10 @@ function Cards({ list }: { list: Requisition[] }) {
 function Insights({ list, employees }: { list: Requisition[]; employees: Map<string, string> }) {
   const allowed = usePermission("hrms.approval.view");
   const instances = useApprovalInstances();
-  const openings = openingsByDepartment(list);
-  const progress = hiringProgress(list);
-  const activity = recentActivity(list, allowed ? (instances.data ?? null) : null, (id) => employees.get(id) ?? "");
+  const shown = allowed ? (instances.data ?? null) : null;
+  const openings = useMemo(() => openingsByDepartment(list), [list]);
+  const progress = useMemo(() => hiringProgress(list), [list]);
+  const activity = useMemo(() => recentActivity(list, shown, (id) => employees.get(id) ?? ""), [list, shown, employees]);
   return (
     <div className="grid gap-3 lg:grid-cols-3" data-testid="requisition-insights">
       <section className="rounded-xl border border-border bg-surface p-4" data-testid="openings-by-department">

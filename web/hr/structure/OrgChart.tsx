@@ -17,25 +17,20 @@ export interface ChartNode {
 
 export const roleLine = (n: Pick<ChartNode, "designation" | "department">) => [n.designation, n.department].filter(Boolean).join(" · ") || "—";
 
-export function ChartTree({ nodes }: { nodes: readonly ChartNode[] }) {
+// Few elements per person: a chart of thousands is drawn in one go, and each element costs its layout.
+export function ChartTree({ nodes, nested = false }: { nodes: readonly ChartNode[]; nested?: boolean }) {
   return (
-    <ul className="flex flex-col gap-2">
+    <ul className={`flex flex-col gap-2 ${nested ? "ml-6 mt-2 border-l border-border pl-4" : ""}`}>
       {nodes.map((n) => (
         <li key={n.id} data-testid="org-node" data-name={n.name}>
-          <div className="flex items-center gap-3 rounded-lg border border-border bg-surface px-3 py-2">
-            <span aria-hidden className="flex h-8 w-8 shrink-0 items-center justify-center rounded-full bg-surface-elevated text-sm font-semibold">
+          <div className="grid grid-cols-[2rem_minmax(0,1fr)] items-center gap-x-3 rounded-lg border border-border bg-surface px-3 py-2">
+            <span aria-hidden className="row-span-2 flex h-8 w-8 items-center justify-center rounded-full bg-surface-elevated text-sm font-semibold">
               {n.name.slice(0, 1).toUpperCase()}
             </span>
-            <div className="min-w-0">
-              <div className="truncate font-medium">{n.name}</div>
-              <div className="truncate text-xs text-text-muted">{roleLine(n)}</div>
-            </div>
+            <span className="truncate font-medium">{n.name}</span>
+            <span className="truncate text-xs text-text-muted">{roleLine(n)}</span>
           </div>
-          {n.children.length > 0 && (
-            <div className="ml-6 mt-2 border-l border-border pl-4">
-              <ChartTree nodes={n.children} />
-            </div>
-          )}
+          {n.children.length > 0 && <ChartTree nodes={n.children} nested />}
         </li>
       ))}
     </ul>
