@@ -74,6 +74,7 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   "my-benefits": page(() => import("@/hr/benefits/MyBenefitsPage")),
   compensation: page(() => import("@/hr/compensation/CompensationPage")),
   benefits: page(() => import("@/hr/benefits/BenefitsPage")),
+  integrations: page(() => import("@/hr/integrations/IntegrationsPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

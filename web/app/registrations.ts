@@ -3,6 +3,7 @@
 // modules themselves load on use.
 import { registerDialog } from "@/shell/dialog-registry";
 import { registerDetailsPanel } from "@/shell/details-panels";
+import { registerIntegrations } from "@/hr/integrations/register";
 import { registerRecruitingPanels } from "@/recruiting/panels";
 import { lazyModule } from "@/shell/lazy-module";
 import { registerPageMap } from "./pages";
@@ -14,6 +15,8 @@ export function registerAreas(): void {
   registerDialog("recruiting.candidate-create", () => import("@/recruiting/CandidateDialog"));
   // Recruiting's boards for administration's Recruitment section.
   registerRecruitingPanels();
+  // HR's quick import behind the onboarding screens' "Import CSV", and the settings section `migration`.
+  registerIntegrations();
   // Administration's end state after deleting the organisation, kept while the gate moves off it.
   registerDialog("admin.organisation-deleted", () => import("@/admin/DeletedDialog"));
   registerDetailsPanel(

@@ -24,3 +24,4 @@ registerHubTab("payroll", () => import("../payroll/PayrollTab"));
 registerHubTab("compensation", () => import("../compensation/CompensationView"));
 registerHubTab("benefits", () => import("../benefits/BenefitsView"));
 registerHubTab("timesheets", () => import("../timesheets/WeeklyTab"));
+registerHubTab("integrations", () => import("../integrations/IntegrationsScreen"));
