@@ -230,6 +230,11 @@ export function seed(s: Store): SeedInfo {
         "hrms.requisition.view",
         // The manager's step of their reports' expense claims.
         "hrms.expense.approve",
+        // Reviews they write, their team's feedback and the 1:1s they hold.
+        "hrms.performance.view",
+        "hrms.feedback.view",
+        "hrms.oneonone.view",
+        "hrms.oneonone.manage",
       ],
       [{ module: "hrms", scope: "team" }],
     ),

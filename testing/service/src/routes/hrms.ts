@@ -2,7 +2,7 @@
 // the HR calendar, leave, the lifecycle (preboarding, onboarding, probation, offboarding, alumni), the
 // overview, organisation design (cost centres, skills, org chart, workforce plans, requisitions),
 // approvals, automation and the copilot, shifts and timesheets, pay (payroll, compensation, benefits, expenses,
-// loans), travel and employee relations, and a test control for a large directory (src/hrms/, one module each).
+// loans), travel and employee relations, performance and development, and a test control for a large directory (src/hrms/, one module each).
 import type { Ctx } from "../context.ts";
 import { register as alumni } from "../hrms/alumni.ts";
 import { register as analytics } from "../hrms/analytics.ts";
@@ -39,6 +39,8 @@ import { register as staffImport } from "../hrms/staff-import.ts";
 import { register as structure } from "../hrms/structure.ts";
 import { register as timesheets } from "../hrms/timesheets.ts";
 import { register as travel } from "../hrms/travel.ts";
+import { register as performance } from "../hrms/performance.ts";
+import { register as development } from "../hrms/development.ts";
 
 export function register(ctx: Ctx): void {
   for (const module of [
@@ -74,6 +76,8 @@ export function register(ctx: Ctx): void {
     integrations,
     migrations,
     staffImport,
+    performance,
+    development,
     control,
   ])
     module(ctx);
