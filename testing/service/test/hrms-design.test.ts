@@ -132,6 +132,33 @@ test("a rejection records the reason, or none when absent; cancelling a submitte
   );
 });
 
+test("nobody decides their own request: the requester is left out of a step, which falls to the workflow managers when nobody else holds it", async () => {
+  const hana = await as(d.seed.users.hr);
+  const ada = await as(d.seed.users.admin);
+  const waiting = async (who: typeof hana, id: string) => (await who("GET", "/hrms/approvals/inbox")).json.find((x: any) => x.entityId === id);
+  // Hana (the only HR Manager) hires for herself: her manager Ada decides step 1, and the HR step,
+  // which names only Hana, falls to Ada as a holder of the workflow right.
+  const own = (await hana("POST", "/hrms/requisitions", { title: "Recruiter", hiringManagerEmployeeId: "e-hr" })).json.id;
+  await hana("POST", `/hrms/requisitions/${own}/submit`);
+  const i = await waiting(ada, own);
+  assert.equal(i?.currentStep, 0);
+  assert.equal((await ada("POST", `/hrms/approvals/instances/${i.id}/decide`, { decision: "approve" })).json.currentStep, 1);
+  assert.equal(await waiting(hana, own), undefined, "not in the requester's inbox");
+  for (const [path, body] of [
+    [`/hrms/approvals/instances/${i.id}/decide`, { decision: "approve" }],
+    [`/hrms/requisitions/${own}/approve`, {}],
+  ] as const)
+    assert.equal((await hana("POST", path, body)).status, 403, path);
+  assert.ok(await waiting(ada, own), "the step fell to another workflow manager");
+  assert.equal((await ada("POST", `/hrms/approvals/instances/${i.id}/decide`, { decision: "approve" })).json.status, "approved");
+
+  // A requester without a manager: the manager step names nobody and falls to the workflow managers.
+  const top = (await hana("POST", "/hrms/requisitions", { title: "Chief of staff", hiringManagerEmployeeId: "e-admin" })).json.id;
+  await hana("POST", `/hrms/requisitions/${top}/submit`);
+  assert.equal(await waiting(ada, top), undefined);
+  assert.equal((await waiting(hana, top))?.currentStep, 0);
+});
+
 test("workflows: conditions pick the workflow, empty references are refused, and one with pending requests is not deleted", async () => {
   const hana = await as(d.seed.users.hr);
   const bad = await hana("POST", "/hrms/approvals/workflows", { name: "X", entityType: "requisition", steps: [{ label: "A", approverKind: "role" }] });

@@ -16,7 +16,7 @@ import { Pager } from "@/ui/pager";
 import { TABLE_GAPS } from "@/ui/table";
 import { clampPage, pageButtons, PAGE_SIZES, showingText } from "../kit/lists";
 import { HrError, RowMenu, StatCard, StatusBadge } from "../kit/ui";
-import { rejectWithNote } from "../requisitions/rules";
+import { rejectWithNote } from "../kit/review";
 import { decideRequest, refreshApprovals, useInbox, useRegister } from "./api";
 import { ApprovalPanel } from "./ApprovalPanel";
 import {

@@ -99,17 +99,7 @@ export function requisitionActions(r: Pick<Requisition, "status" | "jobOpeningId
   );
 }
 
-/**
- * Runs a rejection: asks for the note; a dismissed prompt sends nothing, an empty note rejects
- * without a reason. Resolves whether the call went out.
- */
-export async function rejectWithNote(ask: () => Promise<string | null>, send: (reason: string | undefined) => Promise<unknown>): Promise<boolean> {
-  const note = await ask();
-  if (note === null) return false;
-  const reason = note.trim();
-  await send(reason ? reason : undefined);
-  return true;
-}
+export { rejectWithNote } from "@/hr/kit/review";
 
 export type CardKey = "total" | "pending" | "open" | "hold" | "closed";
 export const CARDS: Array<{ key: CardKey; title: string; match: (s: string) => boolean }> = [

@@ -3,6 +3,7 @@
 // requester's manager, an employee, holders of a role); only a caller in the current step's inbox may
 // decide; the last approval or any rejection tells the source module.
 import type { Ctx, Request, Reply } from "../context.ts";
+import { grants } from "../permissions.ts";
 import { newId, now } from "../store.ts";
 import { holds, hrCaller, type HrCaller } from "./access.ts";
 import { designData, matches, readConditions, text, type Instance, type Step, type Workflow } from "./design-store.ts";
@@ -64,8 +65,22 @@ export function startApproval(
 export const pendingFor = (ctx: Ctx, orgId: string, entityType: string, entityId: string) =>
   designData(ctx).instances.find((i) => i.organisationId === orgId && i.entityType === entityType && i.entityId === entityId && i.status === "pending");
 
-/** The user ids that may decide the step. */
+/**
+ * The user ids that may decide the step. Nobody decides their own request: the requester is left out
+ * of every step, and a step that names nobody else (the requester alone holds it, or its approver
+ * left or was never set) falls to the holders of the workflow right, so a request never waits for
+ * ever.
+ */
 export function approversOf(ctx: Ctx, i: Instance, step: Step): string[] {
+  const requester = hrData(ctx).employees.find((e) => e.id === i.requesterEmployeeId)?.userId;
+  const named = namedApprovers(ctx, i, step).filter((u) => u !== requester);
+  if (named.length) return named;
+  return [...ctx.store.memberships.values()]
+    .filter((m) => m.organisationId === i.organisationId && m.userId !== requester && grants(ctx.store, i.organisationId, m.userId, "hrms.approval.manage"))
+    .map((m) => m.userId);
+}
+
+function namedApprovers(ctx: Ctx, i: Instance, step: Step): string[] {
   const hr = hrData(ctx);
   const emp = (id: string | null | undefined) => hr.employees.find((e) => e.organisationId === i.organisationId && e.id === id && e.status !== "terminated");
   switch (step.approverKind) {
