@@ -5,6 +5,7 @@ import { X } from "lucide-react";
 import { Button } from "@/ui/button";
 import { formatDate, formatDateTime } from "@/ui/dates";
 import { StatusBadge } from "../kit/ui";
+import { useApprovalRequest } from "./api";
 import { stepStates } from "../requisitions/rules";
 import { approvalRef, approverLabel, contextFacts, currentStepText, dueInfo, entityLabel, requestTitle, requesterName, type ApprovalRequest } from "./rules";
 
@@ -22,7 +23,7 @@ function Row({ label, children }: { label: string; children: ReactNode }) {
 const decisionWord = (d: string) => (d === "approve" ? "approved" : d === "reject" ? "rejected" : d);
 
 export function ApprovalPanel({
-  request: i,
+  request: row,
   decidable,
   busy,
   onDecide,
@@ -35,6 +36,8 @@ export function ApprovalPanel({
   onDecide(decision: "approve" | "reject", note: string): Promise<boolean>;
   onClose(): void;
 }) {
+  const one = useApprovalRequest(row);
+  const i = one.data ?? row;
   const [tab, setTab] = useState<Tab>("details");
   const [note, setNote] = useState("");
   const now = new Date();
@@ -80,7 +83,8 @@ export function ApprovalPanel({
         ))}
       </div>
       <div className="min-h-0 flex-1 overflow-auto p-3">
-        {tab === "details" && (
+        {one.isError && <p className="text-sm text-error-text">Couldn&apos;t load this approval.</p>}
+        {!one.isError && tab === "details" && (
           <dl className="flex flex-col gap-2">
             <Row label="Title">{requestTitle(i)}</Row>
             <Row label="Entity Type">{entityLabel(i.entityType)}</Row>
@@ -107,7 +111,7 @@ export function ApprovalPanel({
             <Row label="Decided On">{i.decidedAt ? formatDateTime(i.decidedAt) : "—"}</Row>
           </dl>
         )}
-        {tab === "history" && (
+        {!one.isError && tab === "history" && (
           <div className="flex flex-col gap-3 text-sm">
             <p className="font-medium">{`Workflow — ${i.workflow?.name ?? "—"}`}</p>
             <ol className="flex flex-col gap-1">
@@ -127,7 +131,8 @@ export function ApprovalPanel({
             </ul>
           </div>
         )}
-        {tab === "comments" &&
+        {!one.isError &&
+          tab === "comments" &&
           (comments.length ? (
             <ul className="flex flex-col gap-3 text-sm" data-testid="approval-comments">
               {comments.map((a) => (
@@ -141,7 +146,7 @@ export function ApprovalPanel({
             <p className="text-sm text-text-muted">No comments on this request.</p>
           ))}
       </div>
-      {decidable && (
+      {decidable && !one.isError && (
         <footer className="flex flex-col gap-2 border-t border-border p-3">
           <label className="flex flex-col gap-1 text-sm">
             <span>Note (optional — shared as a comment)</span>

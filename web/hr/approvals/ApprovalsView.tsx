@@ -15,7 +15,7 @@ import { Spinner } from "@/ui/misc";
 import { Pager } from "@/ui/pager";
 import { TABLE_GAPS } from "@/ui/table";
 import { clampPage, pageButtons, PAGE_SIZES, showingText } from "../kit/lists";
-import { HrError, RowMenu, StatCard, StatusBadge } from "../kit/ui";
+import { HrError, HrNoAccess, RowMenu, StatCard, StatusBadge } from "../kit/ui";
 import { rejectWithNote } from "../kit/review";
 import { decideRequest, refreshApprovals, useInbox, useRegister } from "./api";
 import { ApprovalPanel } from "./ApprovalPanel";
@@ -52,15 +52,6 @@ const RANGES: Array<[number, string]> = [
   [30, "Last 30 days"],
   [90, "Last 90 days"],
 ];
-
-function NoAccess() {
-  return (
-    <div className="mt-10 text-center" data-testid="no-access">
-      <h2 className="text-base font-semibold">You don&apos;t have access to approvals</h2>
-      <p className="mt-1 text-sm text-text-muted">Approval workflows require the hrms.approval.view permission.</p>
-    </div>
-  );
-}
 
 function Register({ tab, inbox, all }: { tab: "inbox" | "all"; inbox: ApprovalRequest[]; all: ApprovalRequest[] }) {
   const org = useMainStore((s) => s.organisationId);
@@ -335,7 +326,11 @@ function Approvals() {
 /** The hub's `approvals` tab (it draws its own header). */
 export default function ApprovalsTab() {
   const allowed = usePermission("hrms.approval.view");
-  return allowed ? <Approvals /> : <NoAccess />;
+  return allowed ? (
+    <Approvals />
+  ) : (
+    <HrNoAccess title="You don't have access to approvals" text="Approval workflows require the hrms.approval.view permission." />
+  );
 }
 
 /** The `approvals` page. */

@@ -34,6 +34,16 @@ export function useRegister() {
   const org = useMainStore((s) => s.organisationId);
   return useQuery({ queryKey: apprKeys.register(org), queryFn: () => apiRequest<ApprovalRequest[]>("/hrms/approvals/instances"), staleTime: 20_000 });
 }
+/** One request, fresh from the service; the register's row stands in while it loads. */
+export function useApprovalRequest(row: ApprovalRequest) {
+  const org = useMainStore((s) => s.organisationId);
+  return useQuery({
+    queryKey: [...apprKeys.register(org), row.id] as const,
+    queryFn: () => apiRequest<ApprovalRequest>(`/hrms/approvals/instances/${seg(row.id)}`),
+    placeholderData: row,
+    staleTime: 20_000,
+  });
+}
 export function useWorkflows() {
   const org = useMainStore((s) => s.organisationId);
   return useQuery({ queryKey: apprKeys.workflows(org), queryFn: () => apiRequest<Workflow[]>("/hrms/approvals/workflows"), staleTime: 60_000 });

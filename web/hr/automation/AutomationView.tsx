@@ -14,7 +14,7 @@ import { askConfirm } from "@/ui/confirm";
 import { Dialog } from "@/ui/dialog";
 import { Input } from "@/ui/input";
 import { Spinner } from "@/ui/misc";
-import { HrError, HrPageFrame, StatusBadge } from "../kit/ui";
+import { HrError, HrNoAccess, HrPageFrame, StatusBadge } from "../kit/ui";
 import { actionTypesText, EVENTS, ruleBody, type ActionDraft, type RuleDraft } from "./rules";
 
 interface Rule {
@@ -305,13 +305,14 @@ function Rules() {
 
 /** The hub's `automation` tab. */
 export default function AutomationTab() {
-  return <Rules />;
+  const allowed = usePermission("hrms.automation.view");
+  return allowed ? <Rules /> : <HrNoAccess title="You don't have access to automation" text="Automation rules require the hrms.automation.view permission." />;
 }
 
 export function AutomationPage() {
   return (
     <HrPageFrame view="automation" title="Automation">
-      <Rules />
+      <AutomationTab />
     </HrPageFrame>
   );
 }

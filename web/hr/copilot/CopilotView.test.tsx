@@ -3,9 +3,12 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 
 const ask = vi.fn();
+const brief = vi.fn(() => Promise.resolve({ greeting: "Hi", sections: [] }));
 vi.mock("@/api/client", () => ({
-  apiRequest: (path: string) => (path === "/hrms/ai/brief" ? Promise.resolve({ greeting: "Hi", sections: [] }) : ask()),
+  apiRequest: (path: string) => (path === "/hrms/ai/brief" ? brief() : ask()),
 }));
+const held = new Set(["hrms.ai.use"]);
+vi.mock("@/shell/member-context", () => ({ usePermission: (p: string) => held.has(p) }));
 import CopilotTab from "./CopilotView";
 
 afterEach(cleanup);
@@ -30,4 +33,18 @@ test("a prompt shows Thinking…, then the answer with its badge; a failure beco
   fireEvent.click(screen.getByRole("button", { name: "Ask" }));
   await screen.findByText("The copilot is unavailable");
   expect(screen.getAllByTestId("copilot-message").map((m) => m.textContent)).toEqual(["Who is absent today?", "Nobody.m1", "x", "The copilot is unavailable"]);
+});
+
+test("without the copilot right: the no-access text, and nothing is asked of the service", () => {
+  held.clear();
+  brief.mockClear();
+  render(
+    <QueryClientProvider client={new QueryClient()}>
+      <CopilotTab />
+    </QueryClientProvider>,
+  );
+  screen.getByText("You don't have access to the HR copilot");
+  screen.getByText("The copilot requires the hrms.ai.use permission.");
+  expect(brief).not.toHaveBeenCalled();
+  held.add("hrms.ai.use");
 });

@@ -9,7 +9,8 @@ import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
 import { Input } from "@/ui/input";
 import { Spinner } from "@/ui/misc";
-import { HrPageFrame } from "../kit/ui";
+import { usePermission } from "@/shell/member-context";
+import { HrNoAccess, HrPageFrame } from "../kit/ui";
 import { modelBadge, PROMPTS } from "./rules";
 
 interface Brief {
@@ -140,13 +141,14 @@ function Copilot() {
 
 /** The hub's `ai` tab. */
 export default function CopilotTab() {
-  return <Copilot />;
+  const allowed = usePermission("hrms.ai.use");
+  return allowed ? <Copilot /> : <HrNoAccess title="You don't have access to the HR copilot" text="The copilot requires the hrms.ai.use permission." />;
 }
 
 export function CopilotPage() {
   return (
     <HrPageFrame view="hr-copilot" title="HR Copilot">
-      <Copilot />
+      <CopilotTab />
     </HrPageFrame>
   );
 }

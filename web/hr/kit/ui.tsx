@@ -42,6 +42,16 @@ export function HrError({ error, onRetry, fallback }: { error: unknown; onRetry:
   return <ErrorPanel message={errorMessage(error, fallback)} onRetry={onRetry} />;
 }
 
+/** A screen whose view right the member lacks: its title and the right it needs. */
+export function HrNoAccess({ title, text }: { title: string; text: string }) {
+  return (
+    <div className="mt-10 text-center" data-testid="no-access">
+      <h2 className="text-base font-semibold">{title}</h2>
+      <p className="mt-1 text-sm text-text-muted">{text}</p>
+    </div>
+  );
+}
+
 /** The state of a self-service screen for a member without an own record (`purpose`: "My Leaves"). */
 export function NoEmployeeRecord({ purpose }: { purpose: string }) {
   return (

@@ -21,7 +21,7 @@ import { TABLE_GAPS } from "@/ui/table";
 import { getEmployees, hrKeys, STALE_MS } from "../kit/api";
 import { clampPage, pageButtons, PAGE_SIZES, showingText } from "../kit/lists";
 import { fullName } from "../kit/records";
-import { HrError, RowMenu, StatCard, StatusBadge, useMyEmployee } from "../kit/ui";
+import { HrError, HrNoAccess, RowMenu, StatCard, StatusBadge, useMyEmployee } from "../kit/ui";
 import { getRequisitions, refreshRequisitions, reqKeys, runRequisitionAction, useApprovalInstances } from "./api";
 import { NewRequisitionDialog } from "./NewRequisitionDialog";
 import { RequisitionPanel } from "./RequisitionPanel";
@@ -63,15 +63,6 @@ const DATES: Array<[DateFilter, string]> = [
   ["quarter", "This quarter"],
 ];
 const selectClass = "h-9 rounded-md border border-border bg-background px-2 text-sm";
-
-function NoAccess() {
-  return (
-    <div className="mt-10 text-center" data-testid="no-access">
-      <h2 className="text-base font-semibold">You don&apos;t have access to requisitions</h2>
-      <p className="mt-1 text-sm text-text-muted">Job requisitions require the hrms.requisition.view permission.</p>
-    </div>
-  );
-}
 
 function Cards({ list }: { list: Requisition[] }) {
   const zone = getDisplayTimeZone();
@@ -481,7 +472,11 @@ function Requisitions() {
 /** The hub's `requisitions` tab (it draws its own header). */
 export default function RequisitionsTab() {
   const allowed = usePermission("hrms.requisition.view");
-  return allowed ? <Requisitions /> : <NoAccess />;
+  return allowed ? (
+    <Requisitions />
+  ) : (
+    <HrNoAccess title="You don't have access to requisitions" text="Job requisitions require the hrms.requisition.view permission." />
+  );
 }
 
 /** The `requisitions` page: the same content, bare. */
