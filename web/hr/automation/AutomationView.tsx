@@ -1,6 +1,5 @@
 // Automation rules: the table with each rule's last ten runs, the rule editor, and activate,
 // deactivate and delete. Run details and titles are shown as text.
-import { formatDateTime } from "@/ui/dates";
 import { Fragment, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Plus, Trash2 } from "lucide-react";
@@ -11,7 +10,9 @@ import { useMainStore } from "@/store/main";
 import { toast } from "@/store/toasts";
 import { Button } from "@/ui/button";
 import { askConfirm } from "@/ui/confirm";
+import { formatDateTime } from "@/ui/dates";
 import { Dialog } from "@/ui/dialog";
+import { ActionError } from "@/ui/dialog-action";
 import { Input } from "@/ui/input";
 import { Spinner } from "@/ui/misc";
 import { HrError, HrNoAccess, HrPageFrame, StatusBadge } from "../kit/ui";
@@ -150,11 +151,7 @@ function RuleEditor({ onClose }: { onClose(saved: boolean): void }) {
             <Plus size={14} /> Add action
           </Button>
         </div>
-        {error && (
-          <p role="alert" className="text-sm text-red-700 dark:text-red-400">
-            {error}
-          </p>
-        )}
+        <ActionError text={error ?? ""} />
         <div className="flex justify-end gap-2">
           <Button type="button" variant="ghost" disabled={busy} onClick={() => onClose(false)}>
             Cancel
