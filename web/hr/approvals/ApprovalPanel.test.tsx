@@ -9,7 +9,7 @@ import { ApprovalPanel } from "./ApprovalPanel";
 
 afterEach(cleanup);
 
-const row: ApprovalRequest = {
+const row = {
   id: "a1b2c3d4",
   entityType: "requisition",
   status: "pending",
@@ -21,6 +21,7 @@ const row: ApprovalRequest = {
   actions: [],
   createdAt: new Date().toISOString(),
   decidedAt: null,
+  entityId: "r1",
 } as ApprovalRequest;
 
 const show = () =>
