@@ -75,6 +75,9 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   compensation: page(() => import("@/hr/compensation/CompensationPage")),
   benefits: page(() => import("@/hr/benefits/BenefitsPage")),
   integrations: page(() => import("@/hr/integrations/IntegrationsPage")),
+  shifts: page(() => import("@/hr/shifts/ShiftsPage")),
+  timesheets: page(() => import("@/hr/timesheets/TimesheetsPage")),
+  "my-timesheet": page(() => import("@/hr/timesheets/MyTimesheetPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

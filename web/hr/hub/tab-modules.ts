@@ -25,3 +25,4 @@ registerHubTab("compensation", () => import("../compensation/CompensationView"))
 registerHubTab("benefits", () => import("../benefits/BenefitsView"));
 registerHubTab("timesheets", () => import("../timesheets/WeeklyTab"));
 registerHubTab("integrations", () => import("../integrations/IntegrationsScreen"));
+registerHubTab("shifts", () => import("../shifts/ShiftsView"));

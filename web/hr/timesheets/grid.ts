@@ -24,6 +24,19 @@ export interface GridLeave {
 export interface GridHoliday {
   name: string;
   date: string;
+  isRecurring?: boolean | null;
+}
+
+/** Holidays by day within the period: a recurring one falls on its month and day in every year of it. */
+export function holidaysIn(holidays: readonly GridHoliday[], days: readonly string[]): Map<string, string> {
+  const inPeriod = new Set(days);
+  const years = [...new Set(days.map((d) => d.slice(0, 4)))];
+  const out = new Map<string, string>();
+  for (const h of holidays) {
+    const d = h.date.slice(0, 10);
+    for (const day of h.isRecurring ? years.map((y) => y + d.slice(4)) : [d]) if (inPeriod.has(day)) out.set(day, h.name);
+  }
+  return out;
 }
 export interface GridEmployee {
   id: string;
@@ -169,7 +182,7 @@ export function gridRows(inp: GridInput): GridRow[] {
     m.set(d, r);
   }
   const leave = expandLeave(inp.leave);
-  const holidays = new Map(inp.holidays.map((h) => [h.date.slice(0, 10), h.name]));
+  const holidays = holidaysIn(inp.holidays, inp.days);
   return inp.employees.map((employee) => {
     const records = byEmployee.get(employee.id) ?? new Map<string, GridRecord>();
     let total = 0;

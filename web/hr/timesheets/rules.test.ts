@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { cellOf, expandLeave, gridCards, gridCsv, gridRows, hoursText, movePeriod, periodDays, type GridRecord } from "./grid";
+import { cellOf, expandLeave, gridCards, gridCsv, gridRows, holidaysIn, hoursText, movePeriod, periodDays, type GridRecord } from "./grid";
 import {
   currentMonday,
   defaultEntryDate,
@@ -105,6 +105,20 @@ describe("the grid's cells", () => {
     const c = gridCards(rows, days, [{ employeeId: "e2", startDate: "2026-03-19", endDate: "2026-03-25", status: "approved" }], 3);
     expect([c.totalHours, c.overtimeMinutes, c.active, c.of, c.leaveDays, c.pending]).toEqual([19, 80, 2, 2, 4, 3]);
     expect(gridCsv(rows, days).rows[0]).toEqual(["Ada L", "Ops", 500, 540, 0, 0, 0, 0, 0, 1040]);
+  });
+});
+
+describe("holidays in a period", () => {
+  const days = periodDays("week", "2026-12-30").days; // Mon 28 Dec 2026 – Sun 3 Jan 2027
+  it.each([
+    ["a recurring day in the period's first year", { name: "Boxing Day", date: "2020-12-28", isRecurring: true }, "2026-12-28"],
+    ["a recurring day in the period's second year", { name: "New Year's Day", date: "2020-01-01", isRecurring: true }, "2027-01-01"],
+    ["a one-off day on its own date", { name: "Offsite", date: "2026-12-30" }, "2026-12-30"],
+  ])("%s", (_, h, want) => {
+    expect([...holidaysIn([h], days)]).toEqual([[want, h.name]]);
+  });
+  it("leaves out a one-off day of another year", () => {
+    expect(holidaysIn([{ name: "Old", date: "2025-12-30", isRecurring: false }], days).size).toBe(0);
   });
 });
 

@@ -1,0 +1,2 @@
+// The `shifts` page.
+export { ShiftsPage as default } from "./ShiftsView";
