@@ -1,7 +1,9 @@
 // Shifts in the real app: HR's Hana creates an overnight shift, assigns Tara from today and Sam from
-// next week, reads the work hours, the states and Tara's week; then a second shift and the inactive
-// seeded one are deleted together from the selection after the confirmation.
+// next week, reads the work hours, the states and Tara's week; then a second shift, the inactive
+// seeded one and Late Ops are deleted from the selection after the confirmation: the service refuses
+// Late Ops, which still has people on it, and it stays selected.
 import { test } from "node:test";
+import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
 import { useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
@@ -50,7 +52,7 @@ async function assign(page: Page, shift: string, employee: string, from: string)
   await dialog.waitFor({ state: "detached" });
 }
 
-test("an overnight shift created and assigned to two people, its schedule and states; two shifts deleted from the selection", async () => {
+test("an overnight shift created and assigned to two people, its schedule and states; two of three shifts deleted from the selection", async () => {
   const page = (await asHana()).page;
   await openDirectory(page);
   await openTab(page, "Shifts");
@@ -70,7 +72,7 @@ test("an overnight shift created and assigned to two people, its schedule and st
   await panel.getByTestId("shift-assignment").filter({ hasText: "Tara Byrne" }).getByText("Active").waitFor();
   await shots(page, "hr-shifts");
 
-  await hub(page).getByRole("tab", { name: "Assignments" }).click();
+  await hub(page).getByRole("tab", { name: "Assignments", exact: true }).click();
   await hub(page).getByLabel("Assignment state").selectOption("Upcoming");
   await hub(page).getByTestId("assignment-row").filter({ hasText: "Sam Ortiz" }).getByText("Late Ops").waitFor();
 
@@ -88,12 +90,16 @@ test("an overnight shift created and assigned to two people, its schedule and st
   await newShift(page, "Swing Cover", "SWC", "14:00", "22:00");
   await hub(page).getByLabel("Select Swing Cover").check();
   await hub(page).getByLabel("Select Weekend Support").check();
-  await hub(page).getByTestId("shift-selection").getByText("2 selected").waitFor();
+  // Late Ops still has people on it: the service refuses that one, and it stays selected.
+  await hub(page).getByLabel("Select Late Ops").check();
+  await hub(page).getByTestId("shift-selection").getByText("3 selected").waitFor();
   await hub(page).getByRole("button", { name: "Delete selected" }).click();
-  const confirm = page.getByRole("dialog", { name: "Delete 2 shifts?" });
+  const confirm = page.getByRole("dialog", { name: "Delete 3 shifts?" });
   await confirm.getByRole("button", { name: "Delete" }).click();
   await row(page, "Swing Cover").waitFor({ state: "detached" });
   await row(page, "Weekend Support").waitFor({ state: "detached" });
-  await hub(page).getByTestId("shift-selection").waitFor({ state: "detached" });
+  await page.getByText("Late Ops is still assigned to employees — remove their assignments first").waitFor();
+  await hub(page).getByTestId("shift-selection").getByText("1 selected").waitFor();
+  assert.equal(await hub(page).getByLabel("Select Late Ops").isChecked(), true);
   await row(page, "Late Ops").waitFor();
 });

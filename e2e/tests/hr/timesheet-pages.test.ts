@@ -59,12 +59,17 @@ test("the month's grid with leave, a holiday and overtime, a day in the panel, t
   await cell.click();
   const panel = v.getByTestId("grid-panel");
   await panel.getByText("Holiday — Company Offsite").waitFor();
-  await panel.getByRole("button", { name: "Next day" }).click();
-  await panel
-    .getByTestId("day-view-date")
-    .getByText(new Date(`${plus(offsite, 1)}T12:00:00Z`).toLocaleDateString("en-US", { day: "numeric", timeZone: "UTC" }))
-    .first()
-    .waitFor();
+  // The day view moves within the period.
+  const step = plus(offsite, 1).slice(0, 7) === offsite.slice(0, 7) ? 1 : -1;
+  await panel.getByRole("button", { name: step > 0 ? "Next day" : "Previous day" }).click();
+  const long = new Date(`${plus(offsite, step)}T12:00:00Z`).toLocaleDateString("en-US", {
+    weekday: "long",
+    day: "numeric",
+    month: "long",
+    year: "numeric",
+    timeZone: "UTC",
+  });
+  await panel.getByTestId("day-view-date").getByText(long, { exact: true }).waitFor();
   await panel.getByRole("tab", { name: "Summary" }).click();
   await panel.getByText("Hours in period").waitFor();
   await shots(page, "hr-timesheet-grid");
@@ -92,7 +97,10 @@ test("the month's grid with leave, a holiday and overtime, a day in the panel, t
   await atSize(page, 1280, 800, async () => {
     const scroller = v.getByTestId("grid-scroller");
     await until("the grid to scroll inside its section", () =>
-      scroller.evaluate((el) => el.scrollWidth > el.clientWidth && document.documentElement.scrollWidth <= innerWidth),
+      scroller.evaluate((el) => {
+        const page = el.closest('[data-testid="page"]')!;
+        return el.scrollWidth > el.clientWidth && page.scrollWidth <= page.clientWidth;
+      }),
     );
   });
 });

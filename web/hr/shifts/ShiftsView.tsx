@@ -599,7 +599,7 @@ function Shifts() {
                         <td className="py-2 pl-1" onClick={(e) => e.stopPropagation()}>
                           <input type="checkbox" aria-label={`Select ${s.name}`} checked={selected.has(s.id)} onChange={() => toggle(s.id)} />
                         </td>
-                        <td className="py-2 font-medium">{s.name}</td>
+                        <td className="whitespace-nowrap py-2 font-medium">{s.name}</td>
                         <td>{s.code || "—"}</td>
                         <td className="whitespace-nowrap">{clockText(s.startTime)}</td>
                         <td className="whitespace-nowrap">{clockText(s.endTime)}</td>

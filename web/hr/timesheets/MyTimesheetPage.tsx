@@ -228,11 +228,16 @@ function UnlockDialog({ monday, onClose }: { monday: string; onClose(sent: boole
 
 function EntryEdit({ entry, onSaved }: { entry: TimeEntry; onSaved(saved: TimeEntry): void }) {
   const [hours, setHours] = useState(String(Math.round((entry.minutes / 60) * 100) / 100));
+  // The box answers the click at once; a refused save puts it back.
+  const [billable, setBillable] = useState(!!entry.billable);
   const save = useMutation({
     mutationFn: (body: { billable: boolean } | { minutes: number }) => updateTimeEntry(entry.id, body),
     meta: { suppressErrorToast: true },
     onSuccess: (saved) => onSaved(saved),
-    onError: (e) => toast.error(errorMessage(e, "Couldn't save the entry — please try again.")),
+    onError: (e, body) => {
+      if ("billable" in body) setBillable(!body.billable);
+      toast.error(errorMessage(e, "Couldn't save the entry — please try again."));
+    },
   });
   const minutes = editedMinutes(hours);
   return (
