@@ -248,7 +248,15 @@ function EntryEdit({ entry, onSaved }: { entry: TimeEntry; onSaved(saved: TimeEn
       </div>
       <div className="flex items-center gap-2">
         <label className="flex items-center gap-1">
-          <input type="checkbox" checked={!!entry.billable} disabled={save.isPending} onChange={(e) => save.mutate({ billable: e.target.checked })} />
+          <input
+            type="checkbox"
+            checked={billable}
+            disabled={save.isPending}
+            onChange={(e) => {
+              setBillable(e.target.checked);
+              save.mutate({ billable: e.target.checked });
+            }}
+          />
           Billable
         </label>
         <div className="w-24">
