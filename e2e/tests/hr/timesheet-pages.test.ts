@@ -147,7 +147,7 @@ test("a locked week asks to unlock; HR approves; the entry is logged, edited in 
   await mine.getByTestId("task-row").filter({ hasText: "Workshop prep" }).getByTestId("entry-cell").getByText("3h").waitFor();
   await editor.getByLabel("Billable").uncheck();
   await mine.getByTestId("card-billable").getByText("0% of total").waitFor();
-  const patches = (await double.requests("/time-entries")).filter((r) => r.method === "PATCH").map((r) => r.status);
+  const patches = (await double.requests()).filter((r) => r.method === "PATCH" && r.path.startsWith("/time-entries/")).map((r) => r.status);
   assert.deepEqual(patches, [200, 200]);
   await shots(sam, "my-timesheet");
 });
