@@ -62,6 +62,7 @@ function useWeekEntries(monday: string, zone: string | null) {
 
 function AddEntryDialog({ today, monday, grants, onClose }: { today: string; monday: string; grants: readonly Range[] | null; onClose(saved: boolean): void }) {
   const org = useOrg();
+  const seesProjects = usePermission("collaboration.project.view");
   const [f, setF] = useState<EntryForm>(() => ({
     projectId: "",
     taskId: "",
@@ -78,6 +79,9 @@ function AddEntryDialog({ today, monday, grants, onClose }: { today: string; mon
     queryKey: ["projects", org, "entry-choices"],
     queryFn: () => apiRequest<Array<{ id: string; name: string }>>("/projects"),
     staleTime: 60_000,
+    // Without projects of his own the user logs ad-hoc time; the choice simply offers no projects.
+    enabled: seesProjects,
+    meta: { suppressErrorToast: true },
   });
   const tasks = useQuery({ queryKey: ["projects", org, f.projectId, "tasks"], queryFn: () => getProjectTasks(f.projectId), enabled: !!f.projectId });
   const set = (patch: Partial<EntryForm>) => {
