@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { changeFromEmpty } from "@/hr/kit/change";
 import {
   benefitCards,
   claimPlanChoices,
@@ -15,7 +16,6 @@ import {
   planCategory,
   receiptFileName,
   typeName,
-  vsLastYear,
   type Claim,
   type Enrollment,
 } from "./rules";
@@ -76,7 +76,7 @@ describe("My Benefits cards", () => {
     [0, 0, "0%"],
     [1, 2, "-50%"],
     [3, 2, "+50%"],
-  ])("%i this year against %i last year: %s", (now, last, want) => expect(vsLastYear(now, last)).toBe(want));
+  ])("%i this year against %i last year: %s", (now, last, want) => expect(changeFromEmpty(now, last)).toBe(want));
   it("counts a rejected claim in Claims Filed but not in Total Claimed", () => {
     const claims = [
       claim({ id: "1", status: "paid", amount: 500, createdAt: "2025-06-01T00:00:00Z" }),

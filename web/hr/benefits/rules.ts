@@ -1,5 +1,6 @@
 // Benefits' rules: plan categories and type names, the claim and enrollment references, the cards of
 // My Benefits with their change over last year, the side panel's enrollment and the receipt's file name.
+import { changeFromEmpty } from "@/hr/kit/change";
 import { capitalWords } from "@/hr/kit/records";
 
 const CATEGORIES: Record<string, string> = {
@@ -24,12 +25,6 @@ export function claimStatus(status: string): { label: string; tone: "amber" | "g
   if (status === "approved" || status === "paid") return { label, tone: "green" };
   if (status === "rejected" || status === "cancelled") return { label, tone: "red" };
   return { label, tone: "neutral" };
-}
-
-/** "vs last year": 100% from nothing, 0% when both are nothing, else the rounded change; "+" when up. */
-export function vsLastYear(thisYear: number, lastYear: number): string {
-  const p = lastYear === 0 ? (thisYear > 0 ? 100 : 0) : Math.round(((thisYear - lastYear) / lastYear) * 100);
-  return `${p > 0 ? "+" : ""}${p}%`;
 }
 
 export interface Claim {
@@ -86,10 +81,10 @@ export function benefitCards(enrollments: readonly Enrollment[], claims: readonl
     year,
   );
   return {
-    enrolled: { value: active.length, change: vsLastYear(e.now, e.last) },
+    enrolled: { value: active.length, change: changeFromEmpty(e.now, e.last) },
     dependents: { value: enrollments.reduce((a, x) => a + (x.dependents?.length ?? 0), 0) },
-    claims: { value: claims.length, change: vsLastYear(c.now, c.last) },
-    claimed: { value: counted.reduce((a, x) => a + x.amount, 0), currency: counted[0]?.currency || "INR", change: vsLastYear(t.now, t.last) },
+    claims: { value: claims.length, change: changeFromEmpty(c.now, c.last) },
+    claimed: { value: counted.reduce((a, x) => a + x.amount, 0), currency: counted[0]?.currency || "INR", change: changeFromEmpty(t.now, t.last) },
   };
 }
 

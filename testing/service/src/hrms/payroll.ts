@@ -7,7 +7,7 @@ import { PDFDocument, StandardFonts } from "pdf-lib";
 import type { Ctx, Reply } from "../context.ts";
 import { sendMail } from "../outbox.ts";
 import { newId, now } from "../store.ts";
-import { holds, hrCaller, reachesId, refuse, type HrCaller } from "./access.ts";
+import { holds, hrCaller, reaches, reachesId, refuse, type HrCaller } from "./access.ts";
 import { hrChanged } from "./events.ts";
 import { payrollPaidOut } from "./loans.ts";
 import { computePayslip, INDIAN_POLICY, policyFault, type PayrollPolicy } from "./payroll-calc.ts";
@@ -320,19 +320,35 @@ export function register(ctx: Ctx): void {
   const audit = (c: HrCaller, p: Period, action: string, note: string | null = null) =>
     S().audit.push({ id: newId(), organisationId: c.orgId, periodId: p.id, createdAt: now(), action, note, actorId: c.user.id });
   const changed = (c: HrCaller) => hrChanged(ctx, c.orgId, "payroll.changed");
-  const slipView = (d: HrData) => (x: Payslip) => {
-    const e = d.employees.find((y) => y.id === x.employeeId);
-    return {
-      ...x,
-      employeeNumber: e?.employeeNumber ?? null,
-      departmentName: d.departments.find((y) => y.id === e?.departmentId)?.name ?? null,
-      designationTitle: d.designations.find((y) => y.id === e?.designationId)?.title ?? null,
-      employmentType: e?.employmentType ?? null,
+  // Lookups by id, built once per reply: a period of thousands of payslips must not scan the
+  // employees once per payslip.
+  const slipView = (d: HrData) => {
+    const employees = new Map(d.employees.map((e) => [e.id, e]));
+    const departments = new Map(d.departments.map((y) => [y.id, y.name]));
+    const designations = new Map(d.designations.map((y) => [y.id, y.title]));
+    return (x: Payslip) => {
+      const e = employees.get(x.employeeId);
+      return {
+        ...x,
+        employeeNumber: e?.employeeNumber ?? null,
+        departmentName: (e?.departmentId && departments.get(e.departmentId)) ?? null,
+        designationTitle: (e?.designationId && designations.get(e.designationId)) ?? null,
+        employmentType: e?.employmentType ?? null,
+      };
     };
   };
-  /** The payslips the caller reaches: everyone in scope for payroll staff, else only his own. */
-  const slipsFor = (c: HrCaller) =>
-    S().payslips.filter((x) => x.organisationId === c.orgId && (staff(c) ? reachesId(D(), c, x.employeeId) : x.employeeId === c.self?.id));
+  /** The payslips the caller reaches among those `keep` accepts: everyone in scope for payroll staff, else only his own. */
+  const slipsFor = (c: HrCaller, keep: (x: Payslip) => boolean = () => true) => {
+    const d = D();
+    const all = staff(c);
+    const employees = new Map(d.employees.map((e) => [e.id, e]));
+    return S().payslips.filter((x) => {
+      if (x.organisationId !== c.orgId || !keep(x)) return false;
+      if (!all) return x.employeeId === c.self?.id;
+      const e = employees.get(x.employeeId);
+      return !!e && reaches(d, c, e);
+    });
+  };
 
   r.get("/hrms/payroll/periods", (req, res) => {
     const c = hrCaller(ctx, req, res, "hrms.payroll.view");
@@ -430,9 +446,7 @@ export function register(ctx: Ctx): void {
     if (!c) return;
     const p = periodOf(c, req.params.id!);
     if (!p) return res.error(404, "Payroll period not found", "NOT_FOUND");
-    const rows = slipsFor(c)
-      .filter((x) => x.payrollPeriodId === p.id)
-      .map(slipView(D()));
+    const rows = slipsFor(c, (x) => x.payrollPeriodId === p.id).map(slipView(D()));
     res.send(
       csv([
         ["Employee", "Employee number", "Department", "Gross", "Net", "Currency", "Status"],
@@ -446,19 +460,24 @@ export function register(ctx: Ctx): void {
     if (!c) return;
     const p = periodOf(c, req.params.id!);
     if (!p) return res.error(404, "Payroll period not found", "NOT_FOUND");
-    const rows = slipsFor(c).filter((x) => x.payrollPeriodId === p.id);
+    const rows = slipsFor(c, (x) => x.payrollPeriodId === p.id);
     res.send(csv([["Beneficiary", "Amount", "Currency", "Reference"], ...rows.map((x) => [x.employeeName, amountOf(x).net, x.currency, x.id])]), "text/csv");
   });
   r.get("/hrms/payroll/summary", (req, res) => {
     const c = hrCaller(ctx, req, res, "hrms.payroll.view");
     if (!c) return;
-    const slips = slipsFor(c);
+    const byPeriod = new Map<string, Payslip[]>();
+    for (const x of slipsFor(c)) {
+      const list = byPeriod.get(x.payrollPeriodId);
+      if (list) list.push(x);
+      else byPeriod.set(x.payrollPeriodId, [x]);
+    }
     res.json(
       S()
         .periods.filter((p) => p.organisationId === c.orgId)
         .sort((a, b) => b.startDate.localeCompare(a.startDate))
         .map((p) => {
-          const mine = slips.filter((x) => x.payrollPeriodId === p.id);
+          const mine = byPeriod.get(p.id) ?? [];
           return {
             periodId: p.id,
             name: p.name,
@@ -477,18 +496,14 @@ export function register(ctx: Ctx): void {
     const employeeId = req.query.get("employeeId");
     const periodId = req.query.get("periodId");
     if (!staff(c) && employeeId && employeeId !== c.self?.id) return refuse(res);
-    res.json(
-      slipsFor(c)
-        .filter((x) => (!employeeId || x.employeeId === employeeId) && (!periodId || x.payrollPeriodId === periodId))
-        .map(slipView(D())),
-    );
+    res.json(slipsFor(c, (x) => (!employeeId || x.employeeId === employeeId) && (!periodId || x.payrollPeriodId === periodId)).map(slipView(D())));
   });
   r.get("/hrms/payroll/payslips/:id/pdf", async (req, res) => {
     const c = hrCaller(ctx, req, res);
     if (!c) return;
     const slip = S().payslips.find((x) => x.id === req.params.id && x.organisationId === c.orgId);
     if (!slip) return res.error(404, "Payslip not found", "NOT_FOUND");
-    if (!slipsFor(c).includes(slip)) return refuse(res);
+    if (!slipsFor(c, (x) => x === slip).length) return refuse(res);
     const bytes = await payslipPdf(
       slip,
       S().periods.find((p) => p.id === slip.payrollPeriodId),
