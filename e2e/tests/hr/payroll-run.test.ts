@@ -28,7 +28,8 @@ test("Run Payroll creates next month's period and runs it, then approve, mark pa
   const dialog = page.getByRole("dialog", { name: "Run Payroll" });
   await dialog.getByLabel("Month").selectOption({ label: MONTHS[month]! });
   await dialog.getByLabel("Year").selectOption(String(year));
-  await dialog.getByText("No period for this month yet").waitFor();
+  await dialog.getByTestId("run-period").getByText("No payroll period").waitFor();
+  await dialog.getByText("Run payroll to create a period and generate payslips.").waitFor();
   const rows = dialog.getByTestId("run-employee");
   await rows.first().waitFor();
   const total = await rows.count();

@@ -129,10 +129,11 @@ function RunBody({
               {period.name || monthTitle(year, month)} <StatusBadge status={period.status} />
             </>
           ) : (
-            <span className="text-text-secondary">No period for this month yet</span>
+            <span className="font-medium">No payroll period</span>
           )}
         </span>
       </div>
+      {!period && <p className="text-sm text-text-secondary">Run payroll to create a period and generate payslips.</p>}
       {listing && (
         <div className="space-y-2">
           <div className="flex items-center justify-between">
