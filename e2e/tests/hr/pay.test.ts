@@ -1,6 +1,6 @@
 // Pay in the real app: a self-service employee reads My Payroll — saves a payslip PDF through the Save
 // dialog under the file name rule, reads the newest payslip's breakup, uploads a tax proof and files a
-// reimbursement claim.
+// reimbursement claim. A member without payroll or HRMS access is told payroll is restricted.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, readdirSync, readFileSync } from "node:fs";
@@ -16,6 +16,7 @@ useServiceDouble();
 const SAM = "sam@corvanta.test";
 const saveDir = mkdtempSync(join(tmpdir(), "pay-"));
 const asSam = useSignedInApp(SAM, { env: { CORVANTA_TEST_SAVE_PATH: saveDir + "/" } });
+const asMilo = useSignedInApp("milo@corvanta.test");
 
 test("My Payroll: a payslip PDF saved, the breakup's figures, a tax proof uploaded and a claim submitted", async () => {
   const { page } = await asSam();
@@ -91,4 +92,13 @@ test("My Payroll: a payslip PDF saved, the breakup's figures, a tax proof upload
         r.description === "Team dinner" && r.amount === 1450.5 && r.currency === "INR" && r.status === "pending",
     );
   });
+});
+
+test("a member without payroll or HRMS access who follows a link to My Payroll is told payroll is restricted", async () => {
+  const { page } = await asMilo();
+  await page.evaluate(() => (window as unknown as { __corvantaTest: { openView(v: string): Promise<void> } }).__corvantaTest.openView("my-payroll"));
+  const view = page.locator('[data-testid="page"][data-view="my-payroll"]');
+  await view.getByTestId("payroll-restricted").getByText("You don't have access to payroll").waitFor();
+  await view.getByText("Payroll data is restricted to authorised roles.").waitFor();
+  assert.equal(await view.getByTestId("my-payroll").count(), 0);
 });

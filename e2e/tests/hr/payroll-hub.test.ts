@@ -1,16 +1,21 @@
-// The HR hub's payroll tab in the real app: an adjustment created and cancelled, a reimbursement claim
-// approved and paid, the draft month through process, HR review, finance review, approval, payment and
-// lock with its audit trail; the policy edited — an open slab added after the open one is refused in the
-// form and never sent, then bounded and saved.
+// The HR hub's payroll tab in the real app: the approved expense claims the next run reimburses, an
+// adjustment created and cancelled, a reimbursement claim approved and paid, the draft month through
+// process, HR review, finance review, approval, payment and lock with its audit trail and its bank
+// advice saved; the policy edited — an open slab added after the open one is refused in the form and
+// never sent, then bounded and saved.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { mkdtempSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { apiAs } from "../projects/support.js";
 import { HANA, hub, openDirectory, openTab, shots } from "./support.js";
 
 useServiceDouble();
-const asHana = useSignedInApp(HANA);
+const saveDir = mkdtempSync(join(tmpdir(), "payroll-hub-"));
+const asHana = useSignedInApp(HANA, { env: { CORVANTA_TEST_SAVE_PATH: saveDir + "/" } });
 
 test("payroll tab: an adjustment and a claim, a period from draft to locked; the policy's slabs must rise with one open slab last", async () => {
   const { page } = await asHana();
@@ -18,6 +23,12 @@ test("payroll tab: an adjustment and a claim, a period from draft to locked; the
   await openTab(page, "Payroll");
   const tab = hub(page).getByTestId("payroll-tab");
   await tab.getByText("Lifecycle: draft → process → review → approve → pay → lock. Locked periods are immutable.").waitFor();
+  // The approved expense claims the next run reimburses.
+  const viaPayroll = (await apiAs(HANA, "GET", "/hrms/expenses/claims?status=approved")).filter(
+    (c: { reimbursementMethod: string }) => c.reimbursementMethod === "payroll",
+  ).length;
+  assert.ok(viaPayroll > 0, "the seed has an approved claim paid through payroll");
+  await tab.getByTestId("claims-banner").getByText(`${viaPayroll} approved expense claim(s) will be reimbursed in the next payroll run.`).waitFor();
 
   const adjustments = tab.getByTestId("payroll-adjustments");
   await adjustments.getByRole("button", { name: "New adjustment" }).click();
@@ -58,6 +69,10 @@ test("payroll tab: an adjustment and a claim, a period from draft to locked; the
   }
   // Locked: only the files remain.
   assert.deepEqual(await row.getByTestId("period-actions").getByRole("button").allTextContents(), ["CSV", "Bank advice"]);
+  await row.getByRole("button", { name: "Bank advice" }).click();
+  const advice = `bank-advice-${processed.id}.csv`;
+  await page.locator(`[role="status"]`).filter({ hasText: "Saved to" }).filter({ hasText: advice }).waitFor();
+  assert.deepEqual(readFileSync(join(saveDir, advice)), await apiAs(HANA, "GET", `/hrms/payroll/periods/${processed.id}/bank-advice`, undefined, "bytes"));
   const audit = await apiAs(HANA, "GET", `/hrms/payroll/audit?periodId=${processed.id}`);
   assert.deepEqual(
     audit

@@ -58,6 +58,8 @@ function AdminPayroll({ rights }: { rights: Rights }) {
   const periods = useQuery({ queryKey: payKeys.periods(org), queryFn: getPayrollPeriods, staleTime: PAY_STALE_MS.periods });
   const summary = useQuery({ queryKey: payKeys.summary(org), queryFn: getPayrollSummary, staleTime: PAY_STALE_MS.summary });
   const overview = useQuery({ queryKey: hrKeys.overview(org), queryFn: getHrmsOverview, staleTime: STALE_MS.overview });
+  // The employees are counted here only when the overview has no figure for them.
+  const employees = useActiveEmployees(overview.isError || (overview.isSuccess && typeof overview.data?.totalEmployees !== "number"));
   const [chosen, setChosen] = useState<string | null>(null);
   const [running, setRunning] = useState(false);
   const [tab, setTab] = useState<Tab>("Employees");
@@ -109,7 +111,7 @@ function AdminPayroll({ rights }: { rights: Rights }) {
     );
   if (!period) return header;
   const row = summary.data?.find((s) => s.periodId === period.id);
-  const active = overview.data?.totalEmployees ?? 0;
+  const active = overview.data?.totalEmployees ?? employees.list.data?.length ?? 0;
   const count = slips.data?.length ?? 0;
   const processed = processedCard(period.status, count, active);
   const pending = pendingCard(active, count);
