@@ -1,0 +1,153 @@
+// The payroll page over periods of 5,000 payslips each, in the real app against the double: a period
+// switch to the cards, the department ring and the first table page painted, against the same request
+// (the period's payslips; periods, summary and overview are already held) timed alone with curl.
+// Every switch goes to a period the page has not loaded yet. Prints figures; never fails on time.
+// Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_payroll_period_bench.mts
+import { execFileSync } from "node:child_process";
+import { startDouble } from "../testing/service/src/server.ts";
+import { hrData } from "../testing/service/src/hrms/store.ts";
+import { blankEmployee } from "../testing/service/src/hrms/records.ts";
+import { payState } from "../testing/service/src/hrms/payroll.ts";
+import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
+import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
+
+const EMPLOYEES = 5_000;
+const SWITCHES = Number(process.env.SWITCHES ?? 12);
+const ORG = "000000a1-0000-4000-8000-000000000001";
+const DEPTS = ["dep-eng", "dep-design", "dep-ops", "dep-people", "dep-research"];
+const d = await startDouble({ port: 0 });
+setServiceOrigin(d.url);
+
+// Straight into the double's records before the app starts: no sync events reach a page.
+const FIRST = ["Asha", "Ravi", "Lena", "Omar", "Priya", "Jonas", "Mira", "Kenji", "Sofia", "Idris"];
+const LAST = ["Rao", "Menon", "Vogel", "Haddad", "Nair", "Weber", "Okafor", "Mori", "Rossi", "Farouk"];
+const hr = hrData(d.ctx);
+const pay = payState(d.ctx);
+const created = new Date().toISOString();
+for (let i = 0; i < EMPLOYEES; i++) {
+  const e = blankEmployee(`bench-e${i}`, ORG, FIRST[i % 10]!, `${LAST[(i * 7) % 10]}${i}`, created);
+  e.employeeNumber = String(20_000 + i);
+  e.departmentId = DEPTS[i % DEPTS.length]!;
+  hr.employees.push(e);
+}
+// Old months, so the page opens on the seeded newest period; the first row's net pay names its period.
+const netOf = (k: number, i: number) => 30_000 + 1_000 * k + (i % 50) * 10;
+const periods = Array.from({ length: SWITCHES }, (_, k) => {
+  const month = String((k % 12) + 1).padStart(2, "0");
+  const year = 2010 + Math.floor(k / 12);
+  const id = `bench-p${k}`;
+  pay.periods.push({
+    id,
+    organisationId: ORG,
+    name: `Bench ${year}-${month}`,
+    startDate: `${year}-${month}-01`,
+    endDate: `${year}-${month}-28`,
+    status: "paid",
+    createdAt: created,
+  });
+  for (let i = 0; i < EMPLOYEES; i++) {
+    const net = netOf(k, i);
+    const gross = net + 6_000;
+    pay.payslips.push({
+      id: `bench-s${k}-${i}`,
+      organisationId: ORG,
+      employeeId: `bench-e${i}`,
+      employeeName: `${FIRST[i % 10]} ${LAST[(i * 7) % 10]}${i}`,
+      payrollPeriodId: id,
+      currency: "INR",
+      status: "paid",
+      createdAt: created,
+      earnings: { base: gross * 0.5, hra: gross * 0.2, specialAllowance: gross * 0.3, payableDays: 28, scheduledDays: 28 },
+      deductions: { tds: 3_000, employeePf: 1_800, professionalTax: 200, employeeEsi: 1_000 },
+      gross,
+      net,
+    });
+  }
+  return { id, firstNet: netOf(k, 0) };
+});
+
+const app = await launchApp({ normalPriority: true });
+try {
+  const { page } = app;
+  await signIn(page, "hana@corvanta.test");
+  await page.getByRole("navigation", { name: "Navigation" }).getByRole("button", { name: "Payroll", exact: true }).first().click({ timeout: 30_000 });
+  const view = page.locator('[data-testid="page"][data-view="payroll"]');
+  await view.getByTestId("payslip-row").first().waitFor({ timeout: 60_000 });
+  await view.getByTestId("department-ring").waitFor();
+
+  const figures = (await page.evaluate(
+    `(async () => {
+      const periods = ${JSON.stringify(periods)};
+      const median = (a) => (a.sort((x, y) => x - y), a[Math.floor(a.length / 2)]);
+      const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set;
+      const painted = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      const view = document.querySelector('[data-testid="page"][data-view="payroll"]');
+      const select = view.querySelector('select[aria-label="Payroll period"]');
+      // The period's figures are on screen: its payslip count in "Processed", the ring drawn and the
+      // first row carrying this period's net pay.
+      const shown = (p) => {
+        const card = view.querySelector('[data-testid="card-processed-value"]');
+        const row = view.querySelector('[data-testid="payslip-row"]');
+        return card?.textContent?.replace(/\\D/g, "") === "${EMPLOYEES}" &&
+          !!view.querySelector('[data-testid="department-ring"]') &&
+          !!row && row.children[6]?.textContent?.includes(p.firstNet.toLocaleString("en-IN"));
+      };
+      const times = [];
+      for (const p of periods) {
+        const t0 = performance.now();
+        const done = new Promise((resolve) => {
+          const obs = new MutationObserver(() => {
+            if (shown(p)) {
+              obs.disconnect();
+              resolve();
+            }
+          });
+          obs.observe(view, { childList: true, subtree: true, characterData: true });
+        });
+        setter.call(select, p.id);
+        select.dispatchEvent(new Event("change", { bubbles: true }));
+        await done;
+        await painted();
+        times.push(performance.now() - t0);
+      }
+      return { page: median(times), rows: view.querySelectorAll('[data-testid="payslip-row"]').length };
+    })()`,
+  )) as { page: number; rows: number };
+
+  // The same request alone: the period's payslips, with the same sign-in and organisation.
+  const login = await fetch(d.url + "/auth/login", {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ email: "hana@corvanta.test", password: PASSWORD }),
+  });
+  const token = (await login.json()).tokens.accessToken as string;
+  const curl = (url: string) =>
+    execFileSync(
+      "curl",
+      ["-s", "-o", "/dev/null", "-w", "%{time_total} %{size_download}", "-H", `authorization: Bearer ${token}`, "-H", `x-organisation-id: ${ORG}`, url],
+      {
+        encoding: "utf8",
+      },
+    )
+      .trim()
+      .split(" ")
+      .map(Number);
+  const alone: number[] = [];
+  let bytes = 0;
+  for (const p of periods) {
+    const [seconds, size] = curl(`${d.url}/hrms/payroll/payslips?periodId=${p.id}`);
+    alone.push(seconds! * 1000);
+    bytes = size!;
+  }
+  alone.sort((a, b) => a - b);
+  const ref = alone[Math.floor(alone.length / 2)]!;
+  console.log(
+    `payroll page, ${EMPLOYEES} payslips a period: switch to cards, ring and first page painted median ${figures.page.toFixed(1)} ms (${figures.rows} rows)`,
+  );
+  console.log(`the same request alone with curl (${(bytes / 1e6).toFixed(1)} MB): median ${ref.toFixed(1)} ms`);
+  console.log(`ratio ${(figures.page / ref).toFixed(2)}× (goal ≤ 1.5×)`);
+} finally {
+  await app.close();
+  await d.close();
+}
+process.exit(0);
