@@ -40,8 +40,9 @@ const today = () => new Date().toISOString().slice(0, 10);
 
 export default function MyPayroll() {
   // Self-service reaches its own pay with the HRMS access alone; anyone else needs the payroll right.
-  const reads = usePermission("hrms.payroll.view") || usePermission("hrms.access");
-  return reads ? (
+  const payroll = usePermission("hrms.payroll.view");
+  const access = usePermission("hrms.access");
+  return payroll || access ? (
     <OwnPayroll />
   ) : (
     <div className="py-8 text-center text-text" data-testid="payroll-restricted">
