@@ -20,7 +20,7 @@ export function PageArea() {
     if (redirect) setActiveView(landing);
   }, [redirect, landing, setActiveView]);
   if (redirect) return null;
-  if (!isViewAllowed(view, member)) return <AccessDenied />;
+  if (!isViewAllowed(view, member)) return <AccessDenied view={view} />;
   return (
     <ErrorBoundary resetKey={view}>
       <Suspense fallback={<Spinner />}>{Page ? <Page /> : <Spinner />}</Suspense>

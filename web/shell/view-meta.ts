@@ -90,7 +90,11 @@ import type { ViewKey } from "@/store/views";
 interface ViewMeta {
   title: string;
   icon: LucideIcon;
+  /** What a member who may not open the view is told, where the area words it itself. */
+  denied?: { title: string; description: string };
 }
+
+const PAYROLL_DENIED = { title: "You don't have access to payroll", description: "Payroll data is restricted to authorised roles." };
 
 export const VIEW_META: Record<ViewKey, ViewMeta> = {
   home: { title: "Home", icon: House },
@@ -154,8 +158,8 @@ export const VIEW_META: Record<ViewKey, ViewMeta> = {
   shifts: { title: "Shifts", icon: Clock },
   timesheets: { title: "All Timesheets", icon: FileClock },
   "my-timesheet": { title: "My Timesheet", icon: CalendarClock },
-  payroll: { title: "Payroll", icon: Banknote },
-  "my-payroll": { title: "My Payroll", icon: Coins },
+  payroll: { title: "Payroll", icon: Banknote, denied: PAYROLL_DENIED },
+  "my-payroll": { title: "My Payroll", icon: Coins, denied: PAYROLL_DENIED },
   compensation: { title: "Compensation", icon: Wallet },
   benefits: { title: "Benefits", icon: Gift },
   "my-benefits": { title: "My Benefits", icon: HeartPulse },
@@ -185,6 +189,11 @@ export const VIEW_META: Record<ViewKey, ViewMeta> = {
 /** The display name of a view; an unknown key shows the home page, so it is named like it. */
 export function viewTitle(view: string): string {
   return (VIEW_META as Record<string, ViewMeta>)[view]?.title ?? VIEW_META.home.title;
+}
+
+/** The refusal of a view that words its own, else none. */
+export function viewDenied(view: string): { title: string; description: string } | undefined {
+  return (VIEW_META as Record<string, ViewMeta>)[view]?.denied;
 }
 
 export function viewIcon(view: string): LucideIcon {

@@ -97,8 +97,9 @@ test("My Payroll: a payslip PDF saved, the breakup's figures, a tax proof upload
 test("a member without payroll or HRMS access who follows a link to My Payroll is told payroll is restricted", async () => {
   const { page } = await asMilo();
   await page.evaluate(() => (window as unknown as { __corvantaTest: { openView(v: string): Promise<void> } }).__corvantaTest.openView("my-payroll"));
-  const view = page.locator('[data-testid="page"][data-view="my-payroll"]');
-  await view.getByTestId("payroll-restricted").getByText("You don't have access to payroll").waitFor();
-  await view.getByText("Payroll data is restricted to authorised roles.").waitFor();
-  assert.equal(await view.getByTestId("my-payroll").count(), 0);
+  await page.getByText("You don't have access to payroll").waitFor();
+  await page.getByText("Payroll data is restricted to authorised roles.").waitFor();
+  assert.equal(await page.locator('[data-testid="page"][data-view="my-payroll"]').count(), 0, "nothing of My Payroll is drawn");
+  await page.getByRole("button", { name: "Back to home" }).click();
+  await page.getByText("You don't have access to payroll").waitFor({ state: "detached" });
 });

@@ -39,20 +39,6 @@ const money = (v: number | null | undefined, currency?: string | null) => (v ===
 const today = () => new Date().toISOString().slice(0, 10);
 
 export default function MyPayroll() {
-  // Self-service reaches its own pay with the HRMS access alone; anyone else needs the payroll right.
-  const payroll = usePermission("hrms.payroll.view");
-  const access = usePermission("hrms.access");
-  return payroll || access ? (
-    <OwnPayroll />
-  ) : (
-    <div className="py-8 text-center text-text" data-testid="payroll-restricted">
-      <p className="font-medium">You don't have access to payroll</p>
-      <p className="text-sm text-text-secondary">Payroll data is restricted to authorised roles.</p>
-    </div>
-  );
-}
-
-function OwnPayroll() {
   const org = useOrg();
   const rights = {
     view: usePermission("hrms.payroll.view"),
