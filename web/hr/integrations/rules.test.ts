@@ -1,4 +1,6 @@
 import { Blob as NodeBlob } from "node:buffer";
+// Imported with the file, not inside a case: loading it cold on a busy machine outlasts a case's time.
+import ExcelJS from "exceljs";
 import { describe, expect, it, vi } from "vitest";
 import { chooseFile, MAX_FILE_BYTES, TOO_LARGE } from "./choose-file";
 import { HEAD_BYTES, readCsvText, readHead } from "./csv";
@@ -129,7 +131,6 @@ describe("the migration header read (first two records, as the service parses th
   });
 
   it("reads an XLSX file's first sheet", async () => {
-    const ExcelJS = (await import("exceljs")).default;
     const wb = new ExcelJS.Workbook();
     wb.addWorksheet("People").addRows([
       ["Emp. Code", "Name, Full"],
