@@ -1,7 +1,7 @@
 // "Migration history" (polled while a job moves), a job's items, report, rollback and cancel, and the
 // pending sync conflicts with their resolutions.
 import { useState } from "react";
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useInfiniteQuery, useQuery, useQueryClient } from "@tanstack/react-query";
 import { CheckCircle2, Clock, XCircle } from "lucide-react";
 import { saveFile } from "@/desktop/save-file";
 import { usePermission } from "@/shell/member-context";
@@ -22,7 +22,18 @@ import {
   refreshIntegrations,
   type SyncConflict,
 } from "./api";
-import { canCancel, canRollback, jobCounters, jobTitle, pollInterval, rollbackCounts, rollbackQuestion, statusLabel, type MigrationJob } from "./jobs";
+import {
+  canCancel,
+  canRollback,
+  jobCounters,
+  jobTitle,
+  nextItemsSkip,
+  pollInterval,
+  rollbackCounts,
+  rollbackQuestion,
+  statusLabel,
+  type MigrationJob,
+} from "./jobs";
 
 /** The job list, read again every 3 s while any job is still moving; no reading once the screen is gone. */
 export const jobsQuery = (org: string | null, read = hrmsListMigrationJobs) => ({
@@ -121,7 +132,13 @@ function JobItems({ jobId }: { jobId: string }) {
   const org = useOrg();
   const [filter, setFilter] = useState("all");
   const status = filter === "all" ? null : filter;
-  const items = useQuery({ queryKey: intKeys.items(org, jobId, status), queryFn: () => hrmsMigrationItems(jobId, status) });
+  const items = useInfiniteQuery({
+    queryKey: intKeys.items(org, jobId, status),
+    queryFn: ({ pageParam }) => hrmsMigrationItems(jobId, status, pageParam),
+    initialPageParam: 0,
+    getNextPageParam: (_last, pages) => nextItemsSkip(pages),
+  });
+  const list = items.data?.pages.flat();
   return (
     <div className="mt-2 flex flex-col gap-2" data-testid="migration-items">
       <div className="flex gap-1" role="group" aria-label="Item filter">
@@ -131,9 +148,9 @@ function JobItems({ jobId }: { jobId: string }) {
           </Button>
         ))}
       </div>
-      {items.data?.length === 0 ? <p className="text-text-muted">No items.</p> : null}
+      {list?.length === 0 ? <p className="text-text-muted">No items.</p> : null}
       <ul className="flex flex-col divide-y divide-border">
-        {items.data?.map((i) => (
+        {list?.map((i) => (
           <li key={i.id} className="flex gap-3 py-1 text-xs" data-testid="migration-item">
             <span className="font-medium">{i.sourceKey}</span>
             {i.error ? <span className="text-error-text">{i.error}</span> : null}
@@ -141,6 +158,11 @@ function JobItems({ jobId }: { jobId: string }) {
           </li>
         ))}
       </ul>
+      {items.hasNextPage ? (
+        <Button size="sm" variant="secondary" className="self-start" disabled={items.isFetchingNextPage} onClick={() => void items.fetchNextPage()}>
+          Load more
+        </Button>
+      ) : null}
     </div>
   );
 }

@@ -47,6 +47,12 @@ export const POLL_MS = 3_000;
 /** The job list's refetch interval: every 3 s while any job is still moving, else none. */
 export const pollInterval = (jobs: readonly MigrationJob[] | undefined): number | false => (jobs?.some(isActive) ? POLL_MS : false);
 
+/** The service answers a job's items a hundred at a time: a full last page may have more behind it. */
+export const ITEMS_PAGE = 100;
+/** Where the next page of items starts, or undefined when the last page was not full. */
+export const nextItemsSkip = (pages: ReadonlyArray<readonly unknown[]>): number | undefined =>
+  pages.length && pages[pages.length - 1]!.length === ITEMS_PAGE ? pages.reduce((n, p) => n + p.length, 0) : undefined;
+
 export const canRollback = (j: MigrationJob) => (j.status === "completed" || j.status === "completed_with_errors") && !j.dryRun;
 export const canCancel = (j: MigrationJob) => j.status === "queued" || j.status === "running";
 

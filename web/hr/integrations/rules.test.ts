@@ -21,9 +21,11 @@ import {
 import {
   canCancel,
   canRollback,
+  ITEMS_PAGE,
   jobCounters,
   jobTitle,
   moduleChip,
+  nextItemsSkip,
   pollInterval,
   rollbackCounts,
   rollbackQuestion,
@@ -378,4 +380,13 @@ describe("history, rollback and polling", () => {
     [["cancelling"], 3000],
     [["running"], 3000],
   ])("jobs %j poll %s", (statuses, every) => expect(pollInterval(statuses.map((s) => job(s)))).toBe(every));
+
+  const page = (n: number) => Array.from({ length: n }, (_, i) => i);
+  it.each([
+    ["one short page", [page(3)], undefined],
+    ["an empty page", [page(0)], undefined],
+    ["one full page", [page(ITEMS_PAGE)], ITEMS_PAGE],
+    ["two full pages", [page(ITEMS_PAGE), page(ITEMS_PAGE)], 2 * ITEMS_PAGE],
+    ["a full page then a short one", [page(ITEMS_PAGE), page(7)], undefined],
+  ])("items after %s: next skip %s", (_n, pages, skip) => expect(nextItemsSkip(pages)).toBe(skip));
 });
