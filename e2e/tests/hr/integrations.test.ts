@@ -1,8 +1,10 @@
 // HR data import and integrations: staff imported from a CSV from the onboarding tab; a migration of
-// a CSV whose header holds a quoted comma over three modules (one a dry run), followed in the history
-// to the end with its items and report; a provider connected with an API key, tested, synced and
-// disconnected, and the OAuth consent handed to the browser and returning through the app link;
-// a rollback, a sync conflict resolved and the employee export saved.
+// a CSV whose header holds a quoted comma over three modules (one a dry run), past a file too large
+// and a refused job, followed in the history to the end with its items and report, then a sensitive
+// field mapped by HR without the right to run it; a provider connected with an API key, tested,
+// synced and disconnected, and the OAuth consent handed to the browser and returning through the app
+// link; the screen read again after a failed load, a rollback, a sync conflict resolved and the
+// employee export saved.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync } from "node:fs";
@@ -10,12 +12,13 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { launchApp } from "../../lib/app.js";
-import { control, DOUBLE_URL, useServiceDouble } from "../../lib/double.js";
+import { control, double, DOUBLE_URL, useServiceDouble } from "../../lib/double.js";
 import { homeRecordingLinks } from "../../lib/links.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { PASSWORD, signIn } from "../../lib/signin.js";
 import { until } from "../../lib/until.js";
 import { apiAs, ORG, openLink } from "../projects/support.js";
+import { ADA } from "../admin/support.js";
 import { HANA, hub, openDirectory, openTab, shots } from "./support.js";
 
 useServiceDouble();
@@ -93,6 +96,10 @@ test("a migration of a CSV whose header quotes a comma: three modules mapped, pr
     '"Name, Full",Work Email,Emp. Code,Department,Designation\n' +
     '"Nia Oduya",NIA.ODUYA@corvanta.test,E-901,Engineering,Engineer\n' +
     '"Omar Haddad",omar.haddad@corvanta.test,E-902,Research,Researcher\n';
+  // A file over the limit is refused at once, and Next stays off.
+  await wizard.getByTestId("migration-file").setInputFiles({ name: "huge.csv", mimeType: "text/csv", buffer: Buffer.alloc(6 * 1024 * 1024, "a") });
+  await wizard.getByRole("alert").getByText("Files are limited to 5 MB").waitFor();
+  assert.equal(await wizard.getByRole("button", { name: "Next" }).isDisabled(), true);
   await wizard.getByTestId("migration-file").setInputFiles({ name: "people.csv", mimeType: "text/csv", buffer: Buffer.from(csv) });
   await wizard.getByRole("button", { name: "Replace: people.csv" }).waitFor();
   await wizard.getByRole("button", { name: "Next" }).click();
@@ -113,6 +120,18 @@ test("a migration of a CSV whose header quotes a comma: three modules mapped, pr
     const confirm = page.getByRole("dialog").filter({ hasText: question });
     await confirm.getByRole("button", { name: "Run" }).click();
   };
+  // A refused job: the service's words under the step, the step and the mapping kept for another try.
+  await double.fault({
+    path: "/hrms/integrations/migrations",
+    method: "POST",
+    kind: "status",
+    status: 503,
+    times: 1,
+    body: { message: "The migration queue is full" },
+  });
+  await wizard.getByRole("button", { name: "Validate & preview" }).click();
+  await wizard.getByRole("alert").getByText("The migration queue is full").waitFor();
+  assert.equal(await field("Name, Full").inputValue(), "full_name");
   await validateAndRun(2, "Confirm & run migration", "Apply this migration? 2 records will be created and 0 updated.");
 
   await wizard.getByText("Module 2 of 3: departments").waitFor();
@@ -161,6 +180,46 @@ test("a migration of a CSV whose header quotes a comma: three modules mapped, pr
     people.map((e) => [e.firstName, e.lastName, e.workEmail, e.employeeNumber]),
     [["Nia", "Oduya", "nia.oduya@corvanta.test", "E-901"]],
   );
+
+  // HR without the sensitive-export right: a mapped PAN is warned about and previews, and its real
+  // run is refused with the service's words.
+  const roles = (await apiAs(ADA, "GET", `/organisations/${ORG}/roles`)) as Array<{
+    id: string;
+    name: string;
+    rolePermissions: Array<{ permissionId: string }>;
+  }>;
+  const hr = roles.find((r) => r.name === "HR Manager")!;
+  const catalogue = (await apiAs(ADA, "GET", `/organisations/${ORG}/permissions`)) as Array<{ id: string }>;
+  await apiAs(ADA, "PATCH", `/organisations/${ORG}/roles/${hr.id}`, {
+    permissionIds: [
+      ...hr.rolePermissions.map((p) => p.permissionId).filter((p) => p !== "hrms.*"),
+      ...catalogue.map((p) => p.id).filter((p) => p.startsWith("hrms.") && p !== "hrms.migration.sensitive_export"),
+    ],
+  });
+  await page.reload();
+  await page.getByTestId("layout").waitFor({ timeout: 20_000 });
+  const again = await openIntegrations(page);
+  await again.getByRole("button", { name: "New migration" }).click();
+  await wizard.getByRole("button", { name: /^CSV file/ }).click();
+  await wizard.getByRole("checkbox", { name: "Employees", exact: true }).check();
+  const pan = "First Name,Last Name,PAN\nPia,Pan,ABCDE1234F\n";
+  await wizard.getByTestId("migration-file").setInputFiles({ name: "pan.csv", mimeType: "text/csv", buffer: Buffer.from(pan) });
+  await wizard.getByRole("button", { name: "Next" }).click();
+  await field("PAN").selectOption({ label: "PAN / Tax ID (sensitive)" });
+  await wizard.getByText("Sensitive fields mapped (PAN / Tax ID) — preview works, but running the import needs the sensitive-export permission").waitFor();
+  await wizard.getByRole("button", { name: "Validate & preview" }).click();
+  await wizard
+    .getByText("This job maps sensitive fields (PAN / Tax ID) — confirming needs the sensitive-export permission (hr_admin).", { exact: false })
+    .waitFor();
+  await shots(page, "migration-sensitive");
+  await wizard.getByRole("button", { name: "Confirm & run migration" }).click();
+  await page
+    .getByRole("dialog")
+    .filter({ hasText: "Apply this migration? 1 records will be created and 0 updated." })
+    .getByRole("button", { name: "Run" })
+    .click();
+  await wizard.getByRole("alert").getByText("Confirming a job that maps sensitive fields requires the hrms.migration.sensitive_export permission").waitFor();
+  await wizard.getByTestId("migration-preview").waitFor();
 });
 
 test("a provider connected with an API key, tested, synced and disconnected; OAuth consent handed to the browser and the failed return shown", async () => {
@@ -221,7 +280,8 @@ test("a migration rolled back, a sync conflict resolved and the employee export 
   // A migration run through the service, then rolled back from the history.
   const file = await control("POST", "/__control/files", {
     name: "one.csv",
-    content: "First,Last\nRita,Rollback\n",
+    // One more row than the service's page of items.
+    content: "First,Last\n" + Array.from({ length: 101 }, (_, i) => `Rita${i},Rollback\n`).join(""),
     mimeType: "text/csv",
     organisationId: ORG,
     userId: ((await apiAs(HANA, "GET", "/hrms/employees/me")) as { userId: string }).userId,
@@ -242,7 +302,14 @@ test("a migration rolled back, a sync conflict resolved and the employee export 
   await apiAs(HANA, "POST", `/hrms/integrations/migrations/${job.id}/preview`);
   await apiAs(HANA, "POST", `/hrms/integrations/migrations/${job.id}/confirm`);
   const { page } = await signedIn();
-  const screen = await openIntegrations(page);
+  // The catalogue failing once: the screen says so and reads again on Retry.
+  await double.fault({ path: "/hrms/integrations/catalog", method: "GET", kind: "status", status: 500, times: 1 });
+  await openDirectory(page);
+  await openTab(page, "Integrations");
+  await hub(page).getByText("Couldn't load HRMS integrations").waitFor();
+  await hub(page).getByRole("button", { name: "Retry" }).click();
+  const screen = hub(page);
+  await screen.getByTestId("integrations-screen").waitFor();
   await screen.getByText("Sync conflicts (2)").waitFor();
   const conflict = screen.getByTestId("sync-conflict").filter({ hasText: "employees · ZP-1042" });
   await conflict.getByRole("button", { name: "Keep local" }).click();
@@ -253,12 +320,16 @@ test("a migration rolled back, a sync conflict resolved and the employee export 
   await row.getByRole("button", { name: "Rollback" }).click({ timeout: 20_000 });
   await page
     .getByRole("dialog")
-    .filter({ hasText: "Roll back this migration? 1 record(s) can be safely reversed; 0 need manual review. External provider data is never modified." })
+    .filter({ hasText: "Roll back this migration? 101 record(s) can be safely reversed; 0 need manual review. External provider data is never modified." })
     .getByRole("button", { name: "Roll back" })
     .click();
   await until("the record removed", async () => ((await apiAs(HANA, "GET", "/hrms/employees?search=rollback")) as unknown[]).length === 0);
   await row.getByRole("button", { name: "Items" }).click();
-  await row.getByTestId("migration-item").filter({ hasText: "rolled_back" }).waitFor();
+  await row.getByTestId("migration-item").filter({ hasText: "rolled_back" }).first().waitFor();
+  await until("a page of items", async () => (await row.getByTestId("migration-item").count()) === 100);
+  await row.getByRole("button", { name: "Load more" }).click();
+  await until("every item", async () => (await row.getByTestId("migration-item").count()) === 101);
+  await row.getByRole("button", { name: "Load more" }).waitFor({ state: "detached" });
   await shots(page, "integrations-screen");
 
   await screen.getByRole("button", { name: "Export employees" }).click();

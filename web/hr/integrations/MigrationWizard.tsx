@@ -4,7 +4,7 @@
 import { useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { uploadFile } from "@/desktop/upload";
-import { usePermission } from "@/shell/member-context";
+import { useHasPermission } from "@/shell/member-context";
 import { Button } from "@/ui/button";
 import { askConfirm } from "@/ui/confirm";
 import { ActionError, useDialogAction } from "@/ui/dialog-action";
@@ -47,7 +47,8 @@ const CHOOSE_DEPS = { readHead, upload: (file: File, resource: { resourceType: s
 export function MigrationWizard({ connected, onClose }: { connected: Integration[]; onClose(): void }) {
   const qc = useQueryClient();
   const org = useOrg();
-  const sensitiveRight = usePermission("hrms.migration.sensitive_export");
+  // The right itself, as the service decides the run: an organisation-wide HR scope does not hold it.
+  const sensitiveRight = useHasPermission("hrms.migration.sensitive_export");
   const [step, setStep] = useState(1);
   const [provider, setProvider] = useState<Integration | null>(null);
   const [modules, setModules] = useState<string[]>([]);
