@@ -1,6 +1,6 @@
 // My Timesheet with 300 entries in the week, in the real app against the double: a cell's hours saved
 // in the cell editor to the grid showing the new figure, against the same save's request timed alone
-// from the page. Prints figures; never fails on time.
+// from the page through the host's HTTP bridge. Prints figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_my_timesheet_bench.mts
 import { startDouble } from "../testing/service/src/server.ts";
 import { homeData } from "../testing/service/src/home-store.ts";
@@ -89,7 +89,7 @@ try {
       return median(out);
     })()`,
   );
-  // The same save alone: the request the editor sends, with the page's token.
+  // The same save alone: the request the editor sends, through the host's HTTP bridge the app uses.
   const login = await fetch(d.url + "/auth/login", {
     method: "POST",
     headers: { "content-type": "application/json" },
@@ -101,7 +101,8 @@ try {
       const out: number[] = [];
       for (let i = 0; i < rounds; i++) {
         const t0 = performance.now();
-        const r = await fetch(`${url}/time-entries/bench-edit`, {
+        const hooks = (window as unknown as { __corvantaTest: { hostFetch(u: string, i: RequestInit): Promise<Response> } }).__corvantaTest;
+        const r = await hooks.hostFetch(`${url}/time-entries/bench-edit`, {
           method: "PATCH",
           headers: { authorization: `Bearer ${token}`, "x-organisation-id": org, "content-type": "application/json" },
           body: JSON.stringify({ minutes: i % 2 ? 60 : 120 }),
