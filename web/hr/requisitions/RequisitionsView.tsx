@@ -2,7 +2,7 @@
 // its row menus, selection, pager and CSV export, the three insight panels of the first tab, and the
 // detail panel. One action table drives both the row menu and the panel's footer, and every action
 // waits while any requisition call is out.
-import { useMemo, useState } from "react";
+import { memo, useMemo, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { ArrowDownRight, ArrowUpRight, Download, Plus } from "lucide-react";
 import { errorMessage } from "@/api/errors";
@@ -64,7 +64,8 @@ const DATES: Array<[DateFilter, string]> = [
 ];
 const selectClass = "h-9 rounded-md border border-border bg-background px-2 text-sm";
 
-function Cards({ list }: { list: Requisition[] }) {
+// The cards and the insights read the whole list, not the filters: a filter change skips them.
+const Cards = memo(function Cards({ list }: { list: Requisition[] }) {
   const zone = getDisplayTimeZone();
   // A filter change repaints the table only: the cards read the whole list.
   const figures = useMemo(() => cardFigures(list, dayOf(new Date(), zone)!, zone), [list, zone]);
@@ -82,9 +83,9 @@ function Cards({ list }: { list: Requisition[] }) {
       ))}
     </div>
   );
-}
+});
 
-function Insights({ list, employees }: { list: Requisition[]; employees: Map<string, string> }) {
+const Insights = memo(function Insights({ list, employees }: { list: Requisition[]; employees: Map<string, string> }) {
   const allowed = usePermission("hrms.approval.view");
   const instances = useApprovalInstances();
   const shown = allowed ? (instances.data ?? null) : null;
@@ -159,7 +160,7 @@ function Insights({ list, employees }: { list: Requisition[]; employees: Map<str
       </section>
     </div>
   );
-}
+});
 
 function Requisitions() {
   const org = useMainStore((s) => s.organisationId);
