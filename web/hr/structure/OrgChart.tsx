@@ -18,11 +18,12 @@ export interface ChartNode {
 export const roleLine = (n: Pick<ChartNode, "designation" | "department">) => [n.designation, n.department].filter(Boolean).join(" · ") || "—";
 
 // Few elements per person: a chart of thousands is drawn in one go, and each element costs its layout.
+// People out of sight are laid out only when scrolled to (each keeps its last size meanwhile).
 export function ChartTree({ nodes, nested = false }: { nodes: readonly ChartNode[]; nested?: boolean }) {
   return (
     <ul className={`flex flex-col gap-2 ${nested ? "ml-6 mt-2 border-l border-border pl-4" : ""}`}>
       {nodes.map((n) => (
-        <li key={n.id} data-testid="org-node" data-name={n.name}>
+        <li key={n.id} data-testid="org-node" data-name={n.name} className="[contain-intrinsic-size:auto_3.5rem] [content-visibility:auto]">
           <div className="grid grid-cols-[2rem_minmax(0,1fr)] items-center gap-x-3 rounded-lg border border-border bg-surface px-3 py-2">
             <span aria-hidden className="row-span-2 flex h-8 w-8 items-center justify-center rounded-full bg-surface-elevated text-sm font-semibold">
               {n.name.slice(0, 1).toUpperCase()}
