@@ -51,6 +51,7 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   departments: page(() => import("@/hr/departments/DepartmentsPage")),
   employees: page(() => import("@/hr/employees/EmployeesPage")),
   "employee-detail": page(() => import("@/hr/employees/EmployeeProfilePage")),
+  documents: page(() => import("@/hr/documents/DocumentsPage")),
   designations: page(() => import("@/hr/departments/DesignationsPage")),
   structure: page(() => import("@/hr/structure/StructurePage")),
   "org-chart": page(() => import("@/hr/structure/OrgChartPage")),

@@ -4,6 +4,7 @@
 import { registerDialog } from "@/shell/dialog-registry";
 import { registerDetailsPanel } from "@/shell/details-panels";
 import { registerIntegrations } from "@/hr/integrations/register";
+import { registerProfile } from "@/hr/profile/register";
 import { registerRecruitingPanels } from "@/recruiting/panels";
 import { lazyModule } from "@/shell/lazy-module";
 import { registerPageMap } from "./pages";
@@ -17,6 +18,8 @@ export function registerAreas(): void {
   registerRecruitingPanels();
   // HR's quick import behind the onboarding screens' "Import CSV", and the settings section `migration`.
   registerIntegrations();
+  // HR's personal record cards on the employee views, "Edit my details" and the settings section `account`.
+  registerProfile();
   // Administration's end state after deleting the organisation, kept while the gate moves off it.
   registerDialog("admin.organisation-deleted", () => import("@/admin/DeletedDialog"));
   registerDetailsPanel(

@@ -128,9 +128,8 @@ test("a profile shows every filled section; the base salary edited inline keeps 
     await p.getByText("Lena Vogel").waitFor();
     await p.getByTestId("section-basic").getByText("+91 98450 11003").waitFor();
     await p.getByTestId("section-personal").getByText("Pune Office").waitFor();
-    const contacts = await p.getByTestId("emergency-contacts").getByRole("listitem").allInnerTexts();
-    assert.match(contacts[0]!, /Primary\s+Jonas Fischer/);
-    assert.match(contacts[1]!, /Secondary\s+Clara Fischer/);
+    const contacts = await p.getByTestId("section-emergency").getByTestId("record").allInnerTexts();
+    assert.ok(contacts.some((c) => /Jonas Fischer\s+Primary/.test(c)) && contacts.some((c) => c.includes("Clara Fischer")), contacts.join(" | "));
     await p.getByTestId("about").filter({ hasText: "Milo Fischer is a Software Engineer in Engineering, employed as full time since" }).waitFor();
     await p.getByTestId("compensation").getByText("₹1,50,000.00").waitFor();
     await p.getByTestId("compensation").getByText("INR · per payroll period").waitFor();
@@ -159,7 +158,7 @@ test("a profile shows every filled section; the base salary edited inline keeps 
   }
 });
 
-test("an employee on his own profile sees his sections and no form to edit the record", async () => {
+test("an employee on his own profile sees his sections and changes his own details, not the HR form", async () => {
   const lena = await launchApp();
   try {
     const { page } = lena;
@@ -175,10 +174,17 @@ test("an employee on his own profile sees his sections and no form to edit the r
     await p.getByTestId("experience").filter({ hasText: "• 11+ years of Experience" }).waitFor();
     await p.getByTestId("emergency-contacts").getByText("Paul Vogel").waitFor();
     await p.getByTestId("section-about").waitFor();
-    assert.equal(await p.getByRole("button", { name: "Edit Info" }).count(), 0);
     assert.equal(await p.getByTestId("section-compensation").count(), 0);
-    assert.equal(await p.getByRole("button", { name: /^Edit / }).count(), 0);
     assert.equal(await p.getByRole("button", { name: "Message" }).count(), 0);
+    // No HR form: "Edit Info" is the self-service dialog, which changes only personal details.
+    await p.getByRole("button", { name: "Edit Info" }).click();
+    const mine = page.getByRole("dialog", { name: "Edit my details" });
+    await mine.getByText("Update your personal details. Role, team and compensation are managed by HR.").waitFor();
+    assert.equal(await mine.getByLabel("Department").count(), 0);
+    await mine.getByLabel("Phone", { exact: true }).fill(" +91 98450 22222 ");
+    await mine.getByRole("button", { name: "Save", exact: true }).click();
+    await mine.waitFor({ state: "detached" });
+    await p.getByTestId("section-basic").getByText("+91 98450 22222").waitFor();
     // Without the project right his projects are not asked for: an empty list, not a failure.
     await p.getByText("No project assignments.").waitFor();
     await shots(page, "employee-own-profile");

@@ -8,10 +8,13 @@ import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
 import { formatDate } from "@/ui/dates";
 import { Spinner } from "@/ui/misc";
-import { getEmployee, getEmployeeDocuments, hrKeys, STALE_MS } from "../kit/api";
+import { getEmployee, getEmployeeDocuments, getEmployeeProfile, hrKeys, STALE_MS } from "../kit/api";
+import { canEditRecords, recordSection, type RecordSectionId } from "../kit/profile-slots";
+import { SECTION_TITLES } from "./profile";
+import { useMe } from "./queries";
 import { formatMoney } from "../kit/money";
 import { departmentName, designationName, effectiveStatus, employmentTypeLabel, fullName, genderLabel } from "../kit/records";
-import type { DraftEmployee } from "../kit/types";
+import type { DraftEmployee, Employee } from "../kit/types";
 import { EmployeePhoto, HrError, StatusBadge } from "../kit/ui";
 import { EmployeeFormDialog } from "./EmployeeForm";
 import { InviteDialog } from "./InviteDialog";
@@ -90,7 +93,7 @@ export function EmployeeDetail({ id, onBack, drafts }: { id: string; onBack: () 
         </Card>
         <Documents employeeId={e.id} />
       </div>
-      <div data-testid="profile-sections" />
+      <ProfileSections employee={e} />
       {editing ? <EmployeeFormDialog mode="edit" employee={e} draft={null} drafts={drafts} onClose={() => setEditing(false)} /> : null}
       {inviting ? <InviteDialog employee={e} onClose={() => setInviting(false)} /> : null}
     </div>
@@ -138,5 +141,44 @@ function Documents({ employeeId }: { employeeId: string }) {
         <p className="text-sm text-text-muted">No documents on file.</p>
       )}
     </section>
+  );
+}
+
+const SLOT_TITLES: Array<[RecordSectionId, string]> = [
+  ["addresses", SECTION_TITLES.addresses],
+  ["contacts", "Emergency contacts"],
+  ["family", SECTION_TITLES.family],
+  ["education", SECTION_TITLES.education],
+  ["experience", SECTION_TITLES.experience],
+  ["bank", "Bank accounts"],
+  ["statutory", SECTION_TITLES.statutory],
+  ["skills", SECTION_TITLES.skills],
+];
+
+/** The personal records, as the modules that keep them fill the slots; bank and statutory only when the service sent them. */
+function ProfileSections({ employee: e }: { employee: Employee }) {
+  const org = useMainStore((s) => s.organisationId);
+  const me = useMe()?.id ?? null;
+  const edits = usePermission("hrms.employee.edit");
+  const pays = usePermission("hrms.payroll.manage");
+  const q = useQuery({ queryKey: hrKeys.profile(org, e.id), queryFn: () => getEmployeeProfile(e.id), staleTime: STALE_MS.employees });
+  if (q.isError) return <HrError fallback="Couldn't load the employee profile." error={q.error} onRetry={() => void q.refetch()} />;
+  const profile = q.data;
+  if (!profile) return null;
+  const canEdit = canEditRecords(e, me, (p) => (p === "hrms.employee.edit" ? edits : p === "hrms.payroll.manage" ? pays : false));
+  const shown = SLOT_TITLES.filter(([id]) => (id === "bank" ? "bankAccounts" in profile : id === "statutory" ? "statutoryProfile" in profile : true));
+  return (
+    <div className="grid gap-4 lg:grid-cols-2" data-testid="profile-sections">
+      {shown.map(([id, title]) => {
+        const View = recordSection(id);
+        return View ? (
+          <Card key={id} title={title}>
+            <div className="col-span-2">
+              <View employee={e} profile={profile} canEdit={canEdit} />
+            </div>
+          </Card>
+        ) : null;
+      })}
+    </div>
   );
 }

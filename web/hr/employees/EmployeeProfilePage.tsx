@@ -252,18 +252,17 @@ function SectionBody({
       );
     case "emergency": {
       const lines = emergencyContacts(e, profile);
+      const Contacts = recordSection("contacts");
+      const structured = !!profile?.emergencyContacts.length;
       return (
         <Section id={id}>
-          {lines.length ? (
-            <ul className="space-y-2 text-sm" data-testid="emergency-contacts">
-              {lines.map((c, i) => (
-                <li key={i} className="flex flex-wrap gap-x-3">
-                  <span className="w-24 text-text-muted">{c.label}</span>
-                  <span className="font-medium">{c.name}</span>
-                  {c.detail ? <span className="text-text-muted">{c.detail}</span> : null}
-                </li>
-              ))}
-            </ul>
+          {Contacts && profile ? (
+            <>
+              {!structured && lines.length ? <ContactLines lines={lines} /> : null}
+              <Contacts employee={e} profile={profile} canEdit={recordsEditable} hideEmpty={!structured && lines.length > 0} />
+            </>
+          ) : lines.length ? (
+            <ContactLines lines={lines} />
           ) : (
             <p className="text-sm text-text-muted">No emergency contacts on file.</p>
           )}
@@ -293,6 +292,20 @@ function SectionBody({
     default:
       return null;
   }
+}
+
+function ContactLines({ lines }: { lines: ReturnType<typeof emergencyContacts> }) {
+  return (
+    <ul className="space-y-2 text-sm" data-testid="emergency-contacts">
+      {lines.map((c, i) => (
+        <li key={i} className="flex flex-wrap gap-x-3">
+          <span className="w-24 text-text-muted">{c.label}</span>
+          <span className="font-medium">{c.name}</span>
+          {c.detail ? <span className="text-text-muted">{c.detail}</span> : null}
+        </li>
+      ))}
+    </ul>
+  );
 }
 
 function Section({ id, children, onEdit, anchor }: { id: ProfileSectionId; children: ReactNode; onEdit?: () => void; anchor?: Ref<HTMLElement> }) {

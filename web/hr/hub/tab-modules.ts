@@ -26,3 +26,4 @@ registerHubTab("benefits", () => import("../benefits/BenefitsView"));
 registerHubTab("timesheets", () => import("../timesheets/WeeklyTab"));
 registerHubTab("integrations", () => import("../integrations/IntegrationsScreen"));
 registerHubTab("shifts", () => import("../shifts/ShiftsView"));
+registerHubTab("documents", () => import("../documents/DocumentsView"));

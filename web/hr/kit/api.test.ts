@@ -8,5 +8,6 @@ describe("what a change refreshes", () => {
     ["invite", ["hrms/employees/o1", "hrms/employee/o1", "members/o1", "invitations/o1"]],
     ["department", ["hrms/departments/o1"]],
     ["designation", ["hrms/designations/o1"]],
+    ["document", ["hrms/documents/o1"]],
   ] as const)("%s", (change, want) => expect(staleAfter(change, "o1").map((k) => k.join("/"))).toEqual(want));
 });

@@ -3,6 +3,7 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { apiRequest, ApiError } from "@/api/client";
 import { orgKey } from "@/api/query";
+import { uploadFile } from "@/desktop/upload";
 import type { AttendanceCorrection, Department, Designation, Employee, EmployeeDocument, EmployeeProfile, HrOverview, HrRole, LeaveRequest } from "./types";
 
 const seg = encodeURIComponent;
@@ -53,6 +54,16 @@ export const deleteDesignation = (id: string) => apiRequest<unknown>(`/hrms/desi
 export const getLeaveRequests = (status?: string) => apiRequest<LeaveRequest[]>(`/hrms/leave/requests${query({ status })}`);
 export const getAttendanceCorrections = (status?: string) => apiRequest<AttendanceCorrection[]>(`/hrms/attendance/corrections${query({ status })}`);
 export const getEmployeeDocuments = (employeeId: string) => apiRequest<EmployeeDocument[]>(`/hrms/documents${query({ employeeId })}`);
+/** Registers an uploaded file as a document of an employee's vault. */
+export const uploadEmployeeDocument = (body: Record<string, unknown>) => apiRequest<EmployeeDocument>("/hrms/documents", { method: "POST", body });
+export const updateDocument = (id: string, body: Record<string, unknown>) => apiRequest<EmployeeDocument>(`/hrms/documents/${seg(id)}`, { method: "PATCH", body });
+export const deleteEmployeeDocument = (id: string) => apiRequest<unknown>(`/hrms/documents/${seg(id)}`, { method: "DELETE" });
+
+/** A new document in two steps: the file is stored, then the record is posted with the file's own name. */
+export async function addEmployeeDocument(file: File, body: { employeeId: string } & Record<string, unknown>): Promise<EmployeeDocument> {
+  const stored = await uploadFile(file, { resourceType: "hrms_document", resourceId: body.employeeId });
+  return uploadEmployeeDocument({ ...body, fileId: stored.id, name: file.name });
+}
 export const getRoles = (org: string) => apiRequest<HrRole[]>(`/organisations/${seg(org)}/roles`);
 
 /** Cache keys: ("hrms", list, organisation, parameters). */
@@ -76,7 +87,7 @@ export const hrKeys = {
 export const STALE_MS = { employees: 60_000, me: 60_000, catalogues: 60_000, overview: 60_000 } as const;
 export const OVERVIEW_RETRY = 1;
 
-export type HrChange = "employee" | "invite" | "department" | "designation";
+export type HrChange = "employee" | "invite" | "department" | "designation" | "document";
 
 /**
  * What each change makes stale, as key prefixes for the organisation. A missing entry leaves a list
@@ -106,6 +117,8 @@ export function staleAfter(change: HrChange, org: string | null): Array<readonly
       return [["hrms", "departments", O]];
     case "designation":
       return [["hrms", "designations", O]];
+    case "document":
+      return [["hrms", "documents", O]];
   }
 }
 

@@ -4,13 +4,15 @@
 import type { ComponentType } from "react";
 import type { Employee, EmployeeProfile } from "./types";
 
-export type RecordSectionId = "bank" | "statutory" | "family" | "education" | "experience" | "addresses" | "skills";
+export type RecordSectionId = "bank" | "statutory" | "family" | "education" | "experience" | "addresses" | "contacts" | "skills";
 
 export interface RecordSectionProps {
   employee: Employee;
   profile: EmployeeProfile;
   /** Whether the viewer may add, edit and delete these records (see `canEditRecords`). */
   canEdit: boolean;
+  /** The view shows something else when there are no records (the record's own emergency contact). */
+  hideEmpty?: boolean;
 }
 
 export interface EditMyDetailsProps {

@@ -119,6 +119,11 @@ export interface EmployeeDocument {
   name?: string | null;
   fileId?: string | null;
   category?: string | null;
+  employeeId?: string;
+  expiresAt?: string | null;
+  uploadedBy?: string | null;
+  createdAt?: string;
+  file?: { id?: string; originalName?: string | null; mimeType?: string | null; size?: number | null } | null;
 }
 
 export interface HrRole {

@@ -1,0 +1,2 @@
+// The `documents` page.
+export { DocumentsPage as default } from "./DocumentsView";
