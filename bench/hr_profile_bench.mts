@@ -82,7 +82,7 @@ try {
         if (!p) return false;
         const list = p.querySelector('[data-testid="employee-projects"]');
         const pay = p.querySelector('[data-testid="compensation"]');
-        const contacts = p.querySelector('[data-testid="emergency-contacts"]');
+        const contacts = p.querySelector('[data-testid="section-emergency"]');
         return !!list && list.querySelectorAll("li").length >= n && !!pay && pay.textContent.includes("per payroll period") &&
           !!contacts && contacts.textContent.includes("Kim Profile") && !!p.querySelector('[data-testid="experience"]');
       };

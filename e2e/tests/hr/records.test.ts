@@ -82,7 +82,10 @@ test("HR adds an address, a contact and a bank account on a profile, edits the a
   await dialogSave(page, "Add skill", { Skill: "Tidal Modelling" });
   await skills.getByText("Tidal Modelling").waitFor();
   const catalogue = (await apiAs(HANA, "GET", "/hrms/skills")) as Array<{ name: string }>;
-  assert.ok(catalogue.some((s) => s.name === "Tidal Modelling"), "the new skill joined the catalogue");
+  assert.ok(
+    catalogue.some((s) => s.name === "Tidal Modelling"),
+    "the new skill joined the catalogue",
+  );
   await shots(page, "profile-records");
 });
 

@@ -43,7 +43,11 @@ export function DocumentPanel({
     ["activity", "Activity"],
   ];
   return (
-    <aside className="w-80 shrink-0 space-y-3 rounded-lg border border-border bg-surface p-4 text-sm" data-testid="document-panel" aria-label="Document details">
+    <aside
+      className="w-80 shrink-0 space-y-3 rounded-lg border border-border bg-surface p-4 text-sm"
+      data-testid="document-panel"
+      aria-label="Document details"
+    >
       <div className="flex items-start gap-2">
         <div className="min-w-0 flex-1">
           <h2 className="break-words font-semibold">{d.name || "Document"}</h2>

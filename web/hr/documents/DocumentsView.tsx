@@ -136,7 +136,12 @@ export default function DocumentsView() {
   const own = useMyEmployee();
   const zone = getDisplayTimeZone();
   const docs = useQuery({ queryKey: hrKeys.documents(org, ""), queryFn: () => getEmployeeDocuments(""), staleTime: 60_000 });
-  const staff = useQuery({ queryKey: hrKeys.employees(org, {}), queryFn: () => getEmployees({}), staleTime: STALE_MS.employees, enabled: rights.viewEmployees });
+  const staff = useQuery({
+    queryKey: hrKeys.employees(org, {}),
+    queryFn: () => getEmployees({}),
+    staleTime: STALE_MS.employees,
+    enabled: rights.viewEmployees,
+  });
   const departments = useQuery({ queryKey: hrKeys.departments(org), queryFn: getDepartments, staleTime: STALE_MS.catalogues, enabled: rights.viewEmployees });
   const [filters, setFilters] = useState<Filters>(NO_FILTERS);
   const [tab, setTab] = useState<ViewTab>("all");
@@ -191,7 +196,8 @@ export default function DocumentsView() {
 
   async function bulkDelete() {
     const ids = selectedDocs.map((d) => d.id);
-    if (!(await askConfirm({ title: `Delete ${ids.length} ${ids.length === 1 ? "document" : "documents"}?`, confirmLabel: "Delete", destructive: true }))) return;
+    if (!(await askConfirm({ title: `Delete ${ids.length} ${ids.length === 1 ? "document" : "documents"}?`, confirmLabel: "Delete", destructive: true })))
+      return;
     const result = await runBulk(ids, deleteEmployeeDocument, "Couldn't delete the document.");
     // What failed stays selected, each with the service's reason; the rest are gone.
     for (const f of result.failed) toast.error(`${byId.get(f.id)?.name ?? "A document"}: ${f.message}`);
@@ -237,7 +243,9 @@ export default function DocumentsView() {
               type="checkbox"
               aria-label="Select all"
               checked={rs.length > 0 && rs.every((r) => selected.has(r.doc.id))}
-              onChange={(e) => setSelected((s) => new Set(e.target.checked ? [...s, ...rs.map((r) => r.doc.id)] : [...s].filter((x) => !rs.some((r) => r.doc.id === x))))}
+              onChange={(e) =>
+                setSelected((s) => new Set(e.target.checked ? [...s, ...rs.map((r) => r.doc.id)] : [...s].filter((x) => !rs.some((r) => r.doc.id === x))))
+              }
             />
           </th>
           <th>Employee</th>
@@ -253,7 +261,12 @@ export default function DocumentsView() {
         {rs.map(({ doc: d, state }) => (
           <tr key={d.id} className="border-t border-border" data-testid="document-row" data-name={d.name ?? ""}>
             <td className="py-2">
-              <input type="checkbox" aria-label={`Select ${d.name ?? "document"}`} checked={selected.has(d.id)} onChange={(e) => toggle(d.id, e.target.checked)} />
+              <input
+                type="checkbox"
+                aria-label={`Select ${d.name ?? "document"}`}
+                checked={selected.has(d.id)}
+                onChange={(e) => toggle(d.id, e.target.checked)}
+              />
             </td>
             <td>
               <div className="flex items-center gap-2">

@@ -56,7 +56,8 @@ export const getAttendanceCorrections = (status?: string) => apiRequest<Attendan
 export const getEmployeeDocuments = (employeeId: string) => apiRequest<EmployeeDocument[]>(`/hrms/documents${query({ employeeId })}`);
 /** Registers an uploaded file as a document of an employee's vault. */
 export const uploadEmployeeDocument = (body: Record<string, unknown>) => apiRequest<EmployeeDocument>("/hrms/documents", { method: "POST", body });
-export const updateDocument = (id: string, body: Record<string, unknown>) => apiRequest<EmployeeDocument>(`/hrms/documents/${seg(id)}`, { method: "PATCH", body });
+export const updateDocument = (id: string, body: Record<string, unknown>) =>
+  apiRequest<EmployeeDocument>(`/hrms/documents/${seg(id)}`, { method: "PATCH", body });
 export const deleteEmployeeDocument = (id: string) => apiRequest<unknown>(`/hrms/documents/${seg(id)}`, { method: "DELETE" });
 
 /** A new document in two steps: the file is stored, then the record is posted with the file's own name. */

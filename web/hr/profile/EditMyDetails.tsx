@@ -49,7 +49,12 @@ export function EditMyDetails({ employee: e, onClose }: EditMyDetailsProps) {
   }
 
   return (
-    <Dialog open onOpenChange={(o) => !o && !busy && onClose()} title="Edit my details" description="Update your personal details. Role, team and compensation are managed by HR.">
+    <Dialog
+      open
+      onOpenChange={(o) => !o && !busy && onClose()}
+      title="Edit my details"
+      description="Update your personal details. Role, team and compensation are managed by HR."
+    >
       <form
         className="grid max-h-[65vh] gap-3 overflow-auto pr-1 sm:grid-cols-2"
         onSubmit={(ev) => {

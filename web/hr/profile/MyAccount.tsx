@@ -19,7 +19,17 @@ import { GENDER_CHOICES } from "../kit/form";
 import { departmentName, designationName, fullName } from "../kit/records";
 import type { Employee, EmployeeProfile } from "../kit/types";
 import { Choice, EmployeePhoto, HrError, useMyEmployee } from "../kit/ui";
-import { accountReducer, checklist, completeness, employmentTypeWords, idleAccount, personalCalls, relationshipChoices, type SectionId, type Values } from "./account";
+import {
+  accountReducer,
+  checklist,
+  completeness,
+  employmentTypeWords,
+  idleAccount,
+  personalCalls,
+  relationshipChoices,
+  type SectionId,
+  type Values,
+} from "./account";
 import { refreshProfile, refreshUser, saveRecord, updateMyEmployee, updateProfile } from "./api";
 import { MyDocuments } from "./MyDocuments";
 import { primaryOf, SPECS } from "./records";
@@ -133,16 +143,12 @@ export default function MyAccount() {
           await refreshProfile(qc, org, e!.id);
         });
       case "emergency":
-        return run(
-          "Couldn't save your emergency contact.",
-          v.name?.trim() && v.phone?.trim() ? null : "Contact name and phone are required.",
-          async () => {
-            const c = primaryOf(p?.emergencyContacts);
-            const body = { name: v.name.trim(), relationship: orNull(v.relationship), phone: v.phone.trim() };
-            await saveRecord(SPECS.contacts, e!.id, c?.id ?? null, c ? body : { ...body, isPrimary: true });
-            await refreshProfile(qc, org, e!.id);
-          },
-        );
+        return run("Couldn't save your emergency contact.", v.name?.trim() && v.phone?.trim() ? null : "Contact name and phone are required.", async () => {
+          const c = primaryOf(p?.emergencyContacts);
+          const body = { name: v.name.trim(), relationship: orNull(v.relationship), phone: v.phone.trim() };
+          await saveRecord(SPECS.contacts, e!.id, c?.id ?? null, c ? body : { ...body, isPrimary: true });
+          await refreshProfile(qc, org, e!.id);
+        });
       default:
         // The lists' manage mode saves each record in its dialog: leaving it is all that is left.
         return dispatch({ type: "saved" });
@@ -181,7 +187,7 @@ export default function MyAccount() {
   const name = (e ? fullName(e) : fullName({ firstName: u?.firstName, lastName: u?.lastName })) || "User";
 
   return (
-    <div className="space-y-4 text-text" data-testid="my-account">
+    <div className="space-y-4 text-text" data-testid="my-account" data-settled={!e || (profile.isSuccess && docs.isSuccess) ? "true" : "false"}>
       <header className="flex flex-wrap items-center gap-4">
         <div className="min-w-0 flex-1">
           <h2 className="text-lg font-semibold">My Account</h2>
@@ -199,14 +205,26 @@ export default function MyAccount() {
         </div>
       </header>
 
-      <ProfileCard user={u} employee={e} name={name} editing={!!state.editing} saving={state.saving} onCancel={() => dispatch({ type: "cancel" })} onSave={() => void save()} />
+      <ProfileCard
+        user={u}
+        employee={e}
+        name={name}
+        editing={!!state.editing}
+        saving={state.saving}
+        onCancel={() => dispatch({ type: "cancel" })}
+        onSave={() => void save()}
+      />
 
       {!e ? (
         <>
           <p className="rounded-md border border-border bg-surface-elevated p-3 text-sm" data-testid="no-record">
             {NO_RECORD}
           </p>
-          {section("personal", "Personal Information", <Grid>{[field("personal", "firstName", "First Name", { required: true }), field("personal", "lastName", "Last Name", { required: true })]}</Grid>)}
+          {section(
+            "personal",
+            "Personal Information",
+            <Grid>{[field("personal", "firstName", "First Name", { required: true }), field("personal", "lastName", "Last Name", { required: true })]}</Grid>,
+          )}
         </>
       ) : (
         <>
@@ -334,7 +352,16 @@ function Ring({ percent }: { percent: number }) {
     <div className="relative h-14 w-14" data-testid="completeness" data-percent={percent}>
       <svg viewBox="0 0 56 56" className="h-14 w-14 -rotate-90" aria-hidden>
         <circle cx="28" cy="28" r={r} fill="none" strokeWidth="6" className="stroke-surface-elevated" />
-        <circle cx="28" cy="28" r={r} fill="none" strokeWidth="6" strokeLinecap="round" className="stroke-primary" strokeDasharray={`${(percent / 100) * c} ${c}`} />
+        <circle
+          cx="28"
+          cy="28"
+          r={r}
+          fill="none"
+          strokeWidth="6"
+          strokeLinecap="round"
+          className="stroke-primary"
+          strokeDasharray={`${(percent / 100) * c} ${c}`}
+        />
       </svg>
       <span className="absolute inset-0 flex items-center justify-center text-xs font-semibold">{percent}%</span>
     </div>

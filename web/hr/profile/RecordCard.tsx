@@ -13,7 +13,19 @@ import { Input } from "@/ui/input";
 import type { EmployeeProfile, StatutoryProfile } from "../kit/types";
 import { Choice } from "../kit/ui";
 import { deleteRecord, getSkills, refreshProfile, saveRecord, skillsKey } from "./api";
-import { deleteQuestion, keepsExisting, KEEP_EXISTING, recordsOf, skillSuggestions, SPECS, statutoryLines, type Field, type Form, type KindSpec, type RecordKind } from "./records";
+import {
+  deleteQuestion,
+  keepsExisting,
+  KEEP_EXISTING,
+  recordsOf,
+  skillSuggestions,
+  SPECS,
+  statutoryLines,
+  type Field,
+  type Form,
+  type KindSpec,
+  type RecordKind,
+} from "./records";
 
 type Rec = Record<string, unknown> & { id?: string };
 
@@ -61,7 +73,9 @@ export function RecordCard({ kind, employeeId, profile, canEdit, titled, addLabe
         {add}
       </div>
       {!records.length ? (
-        hideEmpty ? null : <p className="text-sm text-text-muted">{k.empty}</p>
+        hideEmpty ? null : (
+          <p className="text-sm text-text-muted">{k.empty}</p>
+        )
       ) : statutory ? (
         <dl className="grid grid-cols-2 gap-x-6 gap-y-2 text-sm sm:grid-cols-4" data-testid="statutory-values">
           {statutoryLines(records[0] as StatutoryProfile).map(([label, value]) => (

@@ -17,7 +17,8 @@ export function saveRecord(k: KindSpec, employeeId: string, id: string | null, b
   return apiRequest(`${base(employeeId)}/${k.path}/${seg(id)}`, { method: "PATCH", body });
 }
 
-export const deleteRecord = (k: KindSpec, employeeId: string, id: string) => apiRequest<unknown>(`${base(employeeId)}/${k.path}/${seg(id)}`, { method: "DELETE" });
+export const deleteRecord = (k: KindSpec, employeeId: string, id: string) =>
+  apiRequest<unknown>(`${base(employeeId)}/${k.path}/${seg(id)}`, { method: "DELETE" });
 export const putEmployeeStatutoryProfile = (employeeId: string, body: Record<string, unknown>) =>
   apiRequest<unknown>(`${base(employeeId)}/statutory`, { method: "PUT", body });
 

@@ -1,0 +1,117 @@
+// My Account in the real app against the double: from the settings menu's "My account" to every
+// section settled (the user, the own record, its profile and its documents in), each time in a fresh
+// app for an employee whose account was not opened yet, against the slowest of its four requests
+// timed alone with curl. Prints figures; never fails on time.
+// Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_my_account_bench.mts
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+import { startDouble } from "../testing/service/src/server.ts";
+import { hrData } from "../testing/service/src/hrms/store.ts";
+import { blankEmployee } from "../testing/service/src/hrms/records.ts";
+import { vault } from "../testing/service/src/routes/hrms-documents.ts";
+import { newUser } from "../testing/service/src/invitations.ts";
+import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
+import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
+
+const OPENS = Number(process.env.OPENS ?? 6);
+const ORG = "000000a1-0000-4000-8000-000000000001";
+const d = await startDouble({ port: 0 });
+setServiceOrigin(d.url);
+
+// Employees with a login, each with a skill, a contact and a few documents.
+const hr = hrData(d.ctx);
+const staffRole = [...d.ctx.store.roles.values()].find((r) => r.organisationId === ORG && r.name === "Employee")!;
+const at = new Date().toISOString();
+const v = vault(d.ctx);
+const sample = v.documents[0]!;
+for (let i = 0; i < OPENS; i++) {
+  const u = newUser(`account${i}@corvanta.test`, `Bench${i}`, "Account", PASSWORD, false);
+  d.ctx.store.users.set(u.id, u);
+  d.ctx.store.memberships.set(`bench-am${i}`, { id: `bench-am${i}`, organisationId: ORG, userId: u.id, roleId: staffRole.id, createdAt: at });
+  const e = blankEmployee(`bench-a${i}`, ORG, `Bench${i}`, "Account", at);
+  Object.assign(e, { userId: u.id, membershipId: `bench-am${i}`, departmentId: "dep-eng", designationId: "des-eng", joiningDate: "2024-04-01" });
+  hr.employees.push(e);
+  hr.employeeSkills.push({
+    id: `bench-ask${i}`,
+    employeeId: e.id,
+    skill: { id: "s", name: "Go" },
+    proficiency: "advanced",
+    yearsExperience: 4,
+    certifiedAt: null,
+  });
+  hr.emergencyContacts.push({
+    id: `bench-aec${i}`,
+    employeeId: e.id,
+    name: "Kim Account",
+    relationship: "Sibling",
+    phone: "+1 555",
+    email: null,
+    isPrimary: true,
+  });
+  for (let k = 0; k < 5; k++) v.documents.push({ ...sample, id: `bench-ad${i}-${k}`, employeeId: e.id, name: `Paper ${k}.pdf`, visibility: "employee" });
+}
+
+const opened: number[] = [];
+for (let i = 0; i < OPENS; i++) {
+  const app = await launchApp({ normalPriority: true });
+  try {
+    const { page } = app;
+    await signIn(page, `account${i}@corvanta.test`);
+    await page.getByRole("button", { name: "Settings", exact: true }).click();
+    const nav = page.getByRole("navigation", { name: "Settings sections" });
+    // Another section first, so the timed click is the one that opens My Account.
+    await nav.getByRole("button", { name: "Appearance", exact: true }).click();
+    await page.getByTestId("my-account").waitFor({ state: "detached" });
+    // Timed inside the page, a frame at a time, so the driver's polling adds nothing.
+    const ms = (await page.evaluate(`new Promise((done) => {
+      const item = [...document.querySelectorAll('nav[aria-label="Settings sections"] button')].find((x) => x.textContent === "My account");
+      const t0 = performance.now();
+      item.click();
+      const settled = () => {
+        const a = document.querySelector('[data-testid="my-account"][data-settled="true"]');
+        return !!a && a.textContent.includes("Kim Account") && a.textContent.includes("Go");
+      };
+      const tick = () => (settled() ? done(performance.now() - t0) : requestAnimationFrame(tick));
+      requestAnimationFrame(tick);
+    })`)) as number;
+    opened.push(ms);
+  } finally {
+    await app.close();
+  }
+}
+
+// Its four requests for one of them, each alone with curl.
+const login = await fetch(d.url + "/auth/login", {
+  method: "POST",
+  headers: { "content-type": "application/json" },
+  body: JSON.stringify({ email: "account0@corvanta.test", password: PASSWORD }),
+});
+const token = (await login.json()).tokens.accessToken as string;
+const paths = ["/auth/me", "/hrms/employees/me", "/hrms/employees/bench-a0/profile", "/hrms/documents?employeeId=bench-a0"];
+const median = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]!;
+// curl runs beside this process, which serves the double: never a synchronous child here.
+const run = promisify(execFile);
+const curl = async (path: string) =>
+  Number(
+    (
+      await run(
+        "curl",
+        ["-s", "-o", "/dev/null", "-w", "%{time_total}", "-H", `authorization: Bearer ${token}`, "-H", `x-organisation-id: ${ORG}`, d.url + path],
+        {
+          timeout: 10_000,
+        },
+      )
+    ).stdout,
+  ) * 1000;
+const alone: Array<{ p: string; ms: number }> = [];
+for (const p of paths) {
+  const runs: number[] = [];
+  for (let k = 0; k < 9; k++) runs.push(await curl(p));
+  alone.push({ p, ms: median(runs) });
+}
+const slowest = alone.reduce((a, b) => (b.ms > a.ms ? b : a));
+const m = median(opened);
+console.log(`My Account opened to every section settled: median ${m.toFixed(1)} ms over ${OPENS} employees`);
+for (const a of alone) console.log(`  ${a.p}: ${a.ms.toFixed(1)} ms alone`);
+console.log(`slowest request alone (${slowest.p}): ${slowest.ms.toFixed(1)} ms; ratio ${(m / slowest.ms).toFixed(2)}× (goal 1.5×)`);
+await d.close();
