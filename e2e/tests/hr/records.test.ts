@@ -109,7 +109,7 @@ test("My Account: completeness grows as the address is saved, a photo is uploade
     await acc.getByLabel("City", { exact: true }).fill("Bengaluru");
     await acc.getByRole("button", { name: "Save Changes" }).click();
     await acc.getByTestId("account-address").getByText("221 Lake Road").waitFor();
-    await until(async () => (await percent()) > start, "completeness grows with the address");
+    await until("completeness grows with the address", async () => (await percent()) > start);
     const profile = await apiAs(SAM, "GET", "/hrms/employees/e-sam/profile");
     assert.deepEqual(
       profile.addresses.map((a: { type: string; isPrimary: boolean; line1: string }) => [a.type, a.isPrimary, a.line1]),
@@ -118,8 +118,8 @@ test("My Account: completeness grows as the address is saved, a photo is uploade
 
     const withAddress = await percent();
     await acc.getByLabel("Photo file").setInputFiles({ name: "me.png", mimeType: "image/png", buffer: PNG });
-    await until(async () => !!(await apiAs(SAM, "GET", "/auth/me")).avatarFileId, "the account has the photo");
-    await until(async () => (await percent()) > withAddress, "completeness grows with the photo");
+    await until("the account has the photo", async () => !!(await apiAs(SAM, "GET", "/auth/me")).avatarFileId);
+    await until("completeness grows with the photo", async () => (await percent()) > withAddress);
 
     await acc.getByRole("tab", { name: "Documents" }).click();
     const docs = acc.getByTestId("my-documents");
@@ -131,7 +131,7 @@ test("My Account: completeness grows as the address is saved, a photo is uploade
     await up.waitFor({ state: "detached" });
     await docs.getByTestId("my-document").filter({ hasText: "Visa.pdf" }).waitFor();
     await docs.getByRole("button", { name: "Download Visa.pdf" }).click();
-    await until(() => readdirSync(saveDir).includes("Visa.pdf"), "the document is saved");
+    await until("the document is saved", () => readdirSync(saveDir).includes("Visa.pdf"));
     assert.deepEqual(readFileSync(join(saveDir, "Visa.pdf")), bytes);
     await shots(page, "my-account-documents");
     await docs.getByRole("button", { name: "Delete Visa.pdf" }).click();
@@ -174,7 +174,7 @@ test("the vault: HR uploads for an employee, adds two versions, edits one, previ
     ["Visa v3.pdf", "Valid"],
   ]) {
     await rows.filter({ hasText: name }).getByTestId("document-state").filter({ hasText: state }).waitFor();
-    await rows.filter({ hasText: name }).getByRole("button", { name }).click();
+    await rows.filter({ hasText: name }).getByRole("button", { name, exact: true }).click();
     await v.getByTestId("document-panel").getByRole("tab", { name: "Versions (3)" }).waitFor();
   }
   // The superseded ones take no further version.
@@ -188,7 +188,7 @@ test("the vault: HR uploads for an employee, adds two versions, edits one, previ
   await rows.filter({ hasText: "Tara visa" }).waitFor();
 
   // A stored PDF opens in the file viewer from the panel.
-  await rows.filter({ hasText: "Employment contract.pdf" }).getByRole("button", { name: "Employment contract.pdf" }).click();
+  await rows.filter({ hasText: "Employment contract.pdf" }).getByRole("button", { name: "Employment contract.pdf", exact: true }).click();
   await v.getByTestId("document-preview").click();
   const viewer = page.getByRole("dialog", { name: "Employment contract.pdf" });
   await viewer.waitFor();
@@ -198,9 +198,9 @@ test("the vault: HR uploads for an employee, adds two versions, edits one, previ
   // Seeded expiries on the organisation's calendar: yesterday has expired, 30 days is within 30.
   const names = async () => (await rows.evaluateAll((rs) => rs.map((r) => r.getAttribute("data-name")))).sort();
   await v.getByLabel("Expiry").selectOption({ label: "Already expired" });
-  await until(async () => JSON.stringify(await names()) === JSON.stringify(["Passport scan.pdf"]), "only the passport has expired by date");
+  await until("only the passport has expired by date", async () => JSON.stringify(await names()) === JSON.stringify(["Passport scan.pdf"]));
   await v.getByLabel("Expiry").selectOption({ label: "Expires in 30 days" });
-  await until(async () => JSON.stringify(await names()) === JSON.stringify(["Work permit.pdf"]), "only the work permit expires within 30 days");
+  await until("only the work permit expires within 30 days", async () => JSON.stringify(await names()) === JSON.stringify(["Work permit.pdf"]));
   await v.getByLabel("Expiry").selectOption({ label: "Expiry Date" });
   await shots(page, "documents-vault");
 
@@ -212,6 +212,6 @@ test("the vault: HR uploads for an employee, adds two versions, edits one, previ
   await v.getByRole("button", { name: "Delete (2)" }).click();
   await page.getByRole("dialog", { name: "Delete 2 documents?" }).getByRole("button", { name: "Delete" }).click();
   await page.getByText("Old NDA.pdf: Old NDA.pdf is locked by a retention hold").waitFor();
-  await until(async () => JSON.stringify(await names()) === JSON.stringify(["Old NDA.pdf"]), "the failed one stays");
+  await until("the failed one stays", async () => JSON.stringify(await names()) === JSON.stringify(["Old NDA.pdf"]));
   assert.ok(await v.getByRole("checkbox", { name: "Select Old NDA.pdf" }).isChecked(), "the failed row stays selected");
 });

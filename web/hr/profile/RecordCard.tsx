@@ -39,9 +39,11 @@ export interface RecordCardProps {
   /** The add button's label where the screen words it its own way. */
   addLabel?: string;
   hideEmpty?: boolean;
+  /** My Account removes skills rather than deleting them. */
+  verb?: "Delete" | "Remove";
 }
 
-export function RecordCard({ kind, employeeId, profile, canEdit, titled, addLabel, hideEmpty }: RecordCardProps) {
+export function RecordCard({ kind, employeeId, profile, canEdit, titled, addLabel, hideEmpty, verb = "Delete" }: RecordCardProps) {
   const k = SPECS[kind];
   const org = useMainStore((s) => s.organisationId);
   const qc = useQueryClient();
@@ -50,7 +52,7 @@ export function RecordCard({ kind, employeeId, profile, canEdit, titled, addLabe
   const statutory = k.kind === "statutory";
 
   async function remove(r: Rec) {
-    if (!(await askConfirm({ title: deleteQuestion(k, r), confirmLabel: "Delete", destructive: true }))) return;
+    if (!(await askConfirm({ title: verb === "Delete" ? deleteQuestion(k, r) : `${verb} ${k.deleteLabel(r)}?`, confirmLabel: verb, destructive: true }))) return;
     try {
       await deleteRecord(k, employeeId, r.id!);
       await refreshProfile(qc, org, employeeId, k.kind === "skills");
@@ -108,7 +110,7 @@ export function RecordCard({ kind, employeeId, profile, canEdit, titled, addLabe
                     <Button size="sm" variant="ghost" aria-label={`Edit ${k.deleteLabel(r)}`} onClick={() => setOpen({ stored: r })}>
                       <Pencil size={14} />
                     </Button>
-                    <Button size="sm" variant="ghost" aria-label={`Delete ${k.deleteLabel(r)}`} onClick={() => void remove(r)}>
+                    <Button size="sm" variant="ghost" aria-label={`${verb} ${k.deleteLabel(r)}`} onClick={() => void remove(r)}>
                       <Trash2 size={14} />
                     </Button>
                   </>
