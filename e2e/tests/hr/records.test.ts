@@ -149,6 +149,8 @@ test("the vault: HR uploads for an employee, adds two versions, edits one, previ
   const v = hub(page).getByTestId("documents-vault");
   const rows = v.getByTestId("document-row");
   await rows.first().waitFor();
+  // The new document and its versions, away from the seeded pages.
+  await v.getByLabel("Search documents").fill("visa");
 
   await v.getByRole("button", { name: "Upload Document" }).click();
   const up = page.getByRole("dialog", { name: "Upload document" });
@@ -188,6 +190,7 @@ test("the vault: HR uploads for an employee, adds two versions, edits one, previ
   await rows.filter({ hasText: "Tara visa" }).waitFor();
 
   // A stored PDF opens in the file viewer from the panel.
+  await v.getByLabel("Search documents").fill("contract");
   await rows.filter({ hasText: "Employment contract.pdf" }).getByRole("button", { name: "Employment contract.pdf", exact: true }).click();
   await v.getByTestId("document-preview").click();
   const viewer = page.getByRole("dialog", { name: "Employment contract.pdf" });
@@ -196,6 +199,7 @@ test("the vault: HR uploads for an employee, adds two versions, edits one, previ
   await viewer.waitFor({ state: "detached" });
 
   // Seeded expiries on the organisation's calendar: yesterday has expired, 30 days is within 30.
+  await v.getByLabel("Search documents").fill("");
   const names = async () => (await rows.evaluateAll((rs) => rs.map((r) => r.getAttribute("data-name")))).sort();
   await v.getByLabel("Expiry").selectOption({ label: "Already expired" });
   await until("only the passport has expired by date", async () => JSON.stringify(await names()) === JSON.stringify(["Passport scan.pdf"]));
