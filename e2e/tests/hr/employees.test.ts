@@ -172,7 +172,7 @@ test("an employee on his own profile sees his sections and changes his own detai
     const p = profilePage(page);
     await p.getByTestId("employee-name").filter({ hasText: "Lena Vogel" }).waitFor();
     await p.getByTestId("experience").filter({ hasText: "• 11+ years of Experience" }).waitFor();
-    await p.getByTestId("emergency-contacts").getByText("Paul Vogel").waitFor();
+    await p.getByTestId("section-emergency").getByText("Paul Vogel").waitFor();
     await p.getByTestId("section-about").waitFor();
     assert.equal(await p.getByTestId("section-compensation").count(), 0);
     assert.equal(await p.getByRole("button", { name: "Message" }).count(), 0);
