@@ -302,7 +302,18 @@ export default function MyAccount() {
                       ["skills", "Skills", "skills", "Add skill"],
                     ] as const
                   ).map(([id, title, kind, add]) =>
-                    section(id, title, <RecordCard kind={kind} employeeId={e.id} profile={p} canEdit={state.editing === id} addLabel={add} verb={kind === "skills" ? "Remove" : "Delete"} />),
+                    section(
+                      id,
+                      title,
+                      <RecordCard
+                        kind={kind}
+                        employeeId={e.id}
+                        profile={p}
+                        canEdit={state.editing === id}
+                        addLabel={add}
+                        verb={kind === "skills" ? "Remove" : "Delete"}
+                      />,
+                    ),
                   )
                 : null}
             </div>

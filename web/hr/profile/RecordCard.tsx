@@ -52,7 +52,8 @@ export function RecordCard({ kind, employeeId, profile, canEdit, titled, addLabe
   const statutory = k.kind === "statutory";
 
   async function remove(r: Rec) {
-    if (!(await askConfirm({ title: verb === "Delete" ? deleteQuestion(k, r) : `${verb} ${k.deleteLabel(r)}?`, confirmLabel: verb, destructive: true }))) return;
+    if (!(await askConfirm({ title: verb === "Delete" ? deleteQuestion(k, r) : `${verb} ${k.deleteLabel(r)}?`, confirmLabel: verb, destructive: true })))
+      return;
     try {
       await deleteRecord(k, employeeId, r.id!);
       await refreshProfile(qc, org, employeeId, k.kind === "skills");
