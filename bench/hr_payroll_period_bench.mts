@@ -11,10 +11,16 @@ import { payState } from "../testing/service/src/hrms/payroll.ts";
 import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
 import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
 
-const EMPLOYEES = 5_000;
+const EMPLOYEES = Number(process.env.PAYSLIPS ?? 5_000);
 const SWITCHES = Number(process.env.SWITCHES ?? 12);
 const ORG = "000000a1-0000-4000-8000-000000000001";
 const DEPTS = ["dep-eng", "dep-design", "dep-ops", "dep-people", "dep-research"];
+// A run that stalls says where and stops, rather than holding `make bench`.
+let stage = "starting";
+setTimeout(() => {
+  console.log(`payroll period bench did not finish (stalled at: ${stage})`);
+  process.exit(1);
+}, 6 * 60_000).unref();
 const d = await startDouble({ port: 0 });
 setServiceOrigin(d.url);
 
@@ -66,15 +72,21 @@ const periods = Array.from({ length: SWITCHES }, (_, k) => {
   return { id, firstNet: netOf(k, 0) };
 });
 
+stage = "launching the app";
 const app = await launchApp({ normalPriority: true });
 try {
   const { page } = app;
+  stage = "signing in";
   await signIn(page, "hana@corvanta.test");
+  stage = "opening the payroll page";
   await page.getByRole("navigation", { name: "Navigation" }).getByRole("button", { name: "Payroll", exact: true }).first().click({ timeout: 30_000 });
   const view = page.locator('[data-testid="page"][data-view="payroll"]');
-  await view.getByTestId("payslip-row").first().waitFor({ timeout: 60_000 });
-  await view.getByTestId("department-ring").waitFor();
+  // The periods, the summary and the overview are held before the first switch.
+  await view.getByLabel("Payroll period").waitFor({ timeout: 60_000 });
+  await view.getByTestId("trend-bar").first().waitFor({ timeout: 60_000 });
+  await view.getByTestId("card-employees-value").filter({ hasText: /\d{4}/ }).waitFor({ timeout: 60_000 });
 
+  stage = "switching periods";
   const figures = (await page.evaluate(
     `(async () => {
       const periods = ${JSON.stringify(periods)};
@@ -95,13 +107,21 @@ try {
       const times = [];
       for (const p of periods) {
         const t0 = performance.now();
-        const done = new Promise((resolve) => {
+        // A switch that never shows its period fails the run with what was on screen.
+        const done = new Promise((resolve, reject) => {
           const obs = new MutationObserver(() => {
             if (shown(p)) {
               obs.disconnect();
+              clearTimeout(late);
               resolve();
             }
           });
+          const late = setTimeout(() => {
+            obs.disconnect();
+            const row = view.querySelector('[data-testid="payslip-row"]');
+            reject(new Error("period " + p.id + " not shown: processed " + view.querySelector('[data-testid="card-processed-value"]')?.textContent +
+              ", ring " + !!view.querySelector('[data-testid="department-ring"]') + ", first row " + (row ? row.textContent : view.textContent.slice(0, 400))));
+          }, 60000);
           obs.observe(view, { childList: true, subtree: true, characterData: true });
         });
         setter.call(select, p.id);
