@@ -1,62 +1,52 @@
 // My Account in the real app against the double: from the settings menu's "My account" to every
 // section settled (the user, the own record, its profile and its documents in), each time in a fresh
-// app for an employee whose account was not opened yet, against the slowest of its four requests
+// app with nothing cached, against the slowest of its four requests
 // timed alone with curl. Prints figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_my_account_bench.mts
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 import { startDouble } from "../testing/service/src/server.ts";
 import { hrData } from "../testing/service/src/hrms/store.ts";
-import { blankEmployee } from "../testing/service/src/hrms/records.ts";
 import { vault } from "../testing/service/src/routes/hrms-documents.ts";
-import { newUser } from "../testing/service/src/invitations.ts";
 import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
 import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
 
 const OPENS = Number(process.env.OPENS ?? 6);
 const ORG = "000000a1-0000-4000-8000-000000000001";
+const SAM = "sam@corvanta.test";
 const d = await startDouble({ port: 0 });
 setServiceOrigin(d.url);
 
-// Employees with a login, each with a skill, a contact and a few documents.
+// Sam's own record, with a skill, a contact and a few documents; each open is in a fresh app, so
+// nothing is cached.
 const hr = hrData(d.ctx);
-const staffRole = [...d.ctx.store.roles.values()].find((r) => r.organisationId === ORG && r.name === "Employee")!;
-const at = new Date().toISOString();
 const v = vault(d.ctx);
 const sample = v.documents[0]!;
-for (let i = 0; i < OPENS; i++) {
-  const u = newUser(`account${i}@corvanta.test`, `Bench${i}`, "Account", PASSWORD, false);
-  d.ctx.store.users.set(u.id, u);
-  d.ctx.store.memberships.set(`bench-am${i}`, { id: `bench-am${i}`, organisationId: ORG, userId: u.id, roleId: staffRole.id, createdAt: at });
-  const e = blankEmployee(`bench-a${i}`, ORG, `Bench${i}`, "Account", at);
-  Object.assign(e, { userId: u.id, membershipId: `bench-am${i}`, departmentId: "dep-eng", designationId: "des-eng", joiningDate: "2024-04-01" });
-  hr.employees.push(e);
-  hr.employeeSkills.push({
-    id: `bench-ask${i}`,
-    employeeId: e.id,
-    skill: { id: "s", name: "Go" },
-    proficiency: "advanced",
-    yearsExperience: 4,
-    certifiedAt: null,
-  });
-  hr.emergencyContacts.push({
-    id: `bench-aec${i}`,
-    employeeId: e.id,
-    name: "Kim Account",
-    relationship: "Sibling",
-    phone: "+1 555",
-    email: null,
-    isPrimary: true,
-  });
-  for (let k = 0; k < 5; k++) v.documents.push({ ...sample, id: `bench-ad${i}-${k}`, employeeId: e.id, name: `Paper ${k}.pdf`, visibility: "employee" });
-}
+hr.employeeSkills.push({
+  id: "bench-ask",
+  employeeId: "e-sam",
+  skill: { id: "s", name: "Go" },
+  proficiency: "advanced",
+  yearsExperience: 4,
+  certifiedAt: null,
+});
+hr.emergencyContacts.push({
+  id: "bench-aec",
+  employeeId: "e-sam",
+  name: "Kim Account",
+  relationship: "Sibling",
+  phone: "+1 555",
+  email: null,
+  isPrimary: true,
+});
+for (let k = 0; k < 5; k++) v.documents.push({ ...sample, id: `bench-ad${k}`, employeeId: "e-sam", name: `Paper ${k}.pdf`, visibility: "employee" });
 
 const opened: number[] = [];
 for (let i = 0; i < OPENS; i++) {
   const app = await launchApp({ normalPriority: true });
   try {
     const { page } = app;
-    await signIn(page, `account${i}@corvanta.test`);
+    await signIn(page, SAM);
     await page.getByRole("button", { name: "Settings", exact: true }).click();
     const nav = page.getByRole("navigation", { name: "Settings sections" });
     // Another section first, so the timed click is the one that opens My Account.
@@ -84,10 +74,10 @@ for (let i = 0; i < OPENS; i++) {
 const login = await fetch(d.url + "/auth/login", {
   method: "POST",
   headers: { "content-type": "application/json" },
-  body: JSON.stringify({ email: "account0@corvanta.test", password: PASSWORD }),
+  body: JSON.stringify({ email: SAM, password: PASSWORD }),
 });
 const token = (await login.json()).tokens.accessToken as string;
-const paths = ["/auth/me", "/hrms/employees/me", "/hrms/employees/bench-a0/profile", "/hrms/documents?employeeId=bench-a0"];
+const paths = ["/auth/me", "/hrms/employees/me", "/hrms/employees/e-sam/profile", "/hrms/documents?employeeId=e-sam"];
 const median = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]!;
 // curl runs beside this process, which serves the double: never a synchronous child here.
 const run = promisify(execFile);
@@ -111,7 +101,7 @@ for (const p of paths) {
 }
 const slowest = alone.reduce((a, b) => (b.ms > a.ms ? b : a));
 const m = median(opened);
-console.log(`My Account opened to every section settled: median ${m.toFixed(1)} ms over ${OPENS} employees`);
+console.log(`My Account opened to every section settled: median ${m.toFixed(1)} ms over ${OPENS} fresh apps`);
 for (const a of alone) console.log(`  ${a.p}: ${a.ms.toFixed(1)} ms alone`);
 console.log(`slowest request alone (${slowest.p}): ${slowest.ms.toFixed(1)} ms; ratio ${(m / slowest.ms).toFixed(2)}× (goal 1.5×)`);
 await d.close();
