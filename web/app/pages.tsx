@@ -79,6 +79,9 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   shifts: page(() => import("@/hr/shifts/ShiftsPage")),
   timesheets: page(() => import("@/hr/timesheets/TimesheetsPage")),
   "my-timesheet": page(() => import("@/hr/timesheets/MyTimesheetPage")),
+  "performance-reviews": page(() => import("@/hr/performance/CyclesPage")),
+  "my-performance": page(() => import("@/hr/performance/MyPerformancePage")),
+  development: page(() => import("@/hr/development/DevelopmentPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

@@ -27,3 +27,5 @@ registerHubTab("timesheets", () => import("../timesheets/WeeklyTab"));
 registerHubTab("integrations", () => import("../integrations/IntegrationsScreen"));
 registerHubTab("shifts", () => import("../shifts/ShiftsView"));
 registerHubTab("documents", () => import("../documents/DocumentsView"));
+registerHubTab("performance", () => import("../performance/PerformanceTab"));
+registerHubTab("development", () => import("../development/DevelopmentView"));
