@@ -3,7 +3,7 @@ import { Blob as NodeBlob } from "node:buffer";
 import ExcelJS from "exceljs";
 import { describe, expect, it, vi } from "vitest";
 import { chooseFile, MAX_FILE_BYTES, TOO_LARGE } from "./choose-file";
-import { HEAD_BYTES, readCsvText, readHead } from "./csv";
+import { HEAD_BYTES, XLSX_HEAD_ROWS, readCsvText, readHead } from "./csv";
 import {
   buildMapping,
   candidateColumns,
@@ -142,6 +142,21 @@ describe("the migration header read (first two records, as the service parses th
     wb.addWorksheet("Other").addRows([["Nope"]]);
     const bytes = new Uint8Array(await wb.xlsx.writeBuffer());
     expect(await readHead(fileOf([bytes], "x.xlsx"))).toEqual({ header: ["Emp. Code", "Name, Full"], second: ["E1", "Ada"] });
+  });
+
+  // Only a sheet's first rows go to the reader: what comes back must be what the whole workbook gives.
+  it.each([
+    ["a long sheet", 0, ["E1", "2024-01-15", "1234.5"]],
+    ["blank rows past the rows first read, the header after them", XLSX_HEAD_ROWS + 5, ["E1", "2024-01-15", "1234.5"]],
+  ])("reads an XLSX file's header from %s", async (_n, blanks, second) => {
+    const wb = new ExcelJS.Workbook();
+    const ws = wb.addWorksheet("People");
+    for (let i = 0; i < blanks; i++) ws.addRow(["  ", ""]);
+    ws.addRow(["Emp. Code", "Joined", "Salary"]);
+    ws.addRow(["E1", "2024-01-15", 1234.5]);
+    for (let i = 2; i <= XLSX_HEAD_ROWS * 3; i++) ws.addRow([`E${i}`, "x", i]);
+    const bytes = new Uint8Array(await wb.xlsx.writeBuffer());
+    expect(await readHead(fileOf([bytes], "x.xlsx"))).toEqual({ header: ["Emp. Code", "Joined", "Salary"], second });
   });
 });
 
