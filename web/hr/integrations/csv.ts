@@ -101,7 +101,7 @@ function find(hay: Uint8Array, needle: Uint8Array, from: number): number {
 /** The sheet's XML without the rows after the first `keep`; null when it has no more than that. */
 export function cutRows(xml: Uint8Array, keep: number): Uint8Array<ArrayBuffer> | null {
   let at = -1;
-  for (let seen = 0; seen <= keep; ) {
+  for (let seen = 0; seen <= keep;) {
     at = find(xml, ROW, at + 1);
     if (at < 0) return null;
     const next = xml[at + ROW.length];
