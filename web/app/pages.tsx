@@ -82,6 +82,8 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   "performance-reviews": page(() => import("@/hr/performance/CyclesPage")),
   "my-performance": page(() => import("@/hr/performance/MyPerformancePage")),
   development: page(() => import("@/hr/development/DevelopmentPage")),
+  expenses: page(() => import("@/hr/expenses/ExpensesPage")),
+  "my-expenses": page(() => import("@/hr/expenses/MyExpensesPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

@@ -29,3 +29,4 @@ registerHubTab("shifts", () => import("../shifts/ShiftsView"));
 registerHubTab("documents", () => import("../documents/DocumentsView"));
 registerHubTab("performance", () => import("../performance/PerformanceTab"));
 registerHubTab("development", () => import("../development/DevelopmentView"));
+registerHubTab("expenses", () => import("../expenses/ExpensesView"));

@@ -236,3 +236,45 @@ export function RowMenu({ label, items }: { label: string; items: readonly RowMe
     </Menu.Root>
   );
 }
+
+/** A page the caller's rights do not open: its heading and the permission it needs. */
+export function NoAccess({ heading, body }: { heading: string; body: string }) {
+  return (
+    <div className="mt-10 text-center" data-testid="no-access">
+      <h2 className="text-base font-semibold">{heading}</h2>
+      <p className="mt-1 text-sm text-text-muted">{body}</p>
+    </div>
+  );
+}
+
+/** A row of tabs over a view's sections; the chosen one is marked for readers. */
+export function SectionTabs<T extends string>({ tabs, value, onChange, label }: { tabs: ReadonlyArray<readonly [NoInfer<T>, string]>; value: T; onChange: (t: NoInfer<T>) => void; label: string }) {
+  return (
+    <div role="tablist" aria-label={label} className="flex flex-wrap gap-1 border-b border-border">
+      {tabs.map(([id, text]) => (
+        <button
+          key={id}
+          role="tab"
+          aria-selected={value === id}
+          onClick={() => onChange(id)}
+          className={`-mb-px border-b-2 px-3 py-2 text-sm ${value === id ? "border-primary font-medium text-text" : "border-transparent text-text-muted hover:text-text"}`}
+        >
+          {text}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+/** A card figure with its quarter trend: the arrow and "{n}% vs last quarter", nothing without one. */
+export function TrendCard({ label, value, trend, testId }: { label: string; value: ReactNode; trend: { text: string; up: boolean } | null; testId?: string }) {
+  return (
+    <StatCard label={label} value={value} testId={testId}>
+      {trend && (
+        <div className={`text-xs ${trend.up ? "text-green-700 dark:text-green-300" : "text-red-700 dark:text-red-300"}`} data-testid={testId ? `${testId}-trend` : undefined}>
+          {trend.up ? "↑" : "↓"} {trend.text.replace(/^[+-]/, "")} vs last quarter
+        </div>
+      )}
+    </StatCard>
+  );
+}
