@@ -84,6 +84,7 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   development: page(() => import("@/hr/development/DevelopmentPage")),
   expenses: page(() => import("@/hr/expenses/ExpensesPage")),
   "my-expenses": page(() => import("@/hr/expenses/MyExpensesPage")),
+  relations: page(() => import("@/hr/relations/RelationsPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

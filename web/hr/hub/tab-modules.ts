@@ -30,3 +30,4 @@ registerHubTab("documents", () => import("../documents/DocumentsView"));
 registerHubTab("performance", () => import("../performance/PerformanceTab"));
 registerHubTab("development", () => import("../development/DevelopmentView"));
 registerHubTab("expenses", () => import("../expenses/ExpensesView"));
+registerHubTab("relations", () => import("../relations/RelationsView"));
