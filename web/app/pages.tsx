@@ -85,6 +85,7 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   expenses: page(() => import("@/hr/expenses/ExpensesPage")),
   "my-expenses": page(() => import("@/hr/expenses/MyExpensesPage")),
   relations: page(() => import("@/hr/relations/RelationsPage")),
+  loans: page(() => import("@/hr/loans/LoansPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

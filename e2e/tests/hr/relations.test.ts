@@ -42,7 +42,7 @@ test("An anonymous concern reaches HR without its filer's name, gets an HR-only 
   const row = rel.getByTestId("case-row").filter({ hasText: SUBJECT });
   await row.getByText("Anonymous", { exact: true }).waitFor();
   assert.ok(!(await row.innerText()).includes("Ortiz"));
-  await row.getByRole("button", { name: /^HR-/ }).click();
+  await row.getByRole("button", { name: /^ER-/ }).click();
   const panel = rel.getByTestId("case-panel");
   await panel.getByText("Anonymous filing").waitFor();
   assert.ok(!(await panel.innerText()).includes("Ortiz"), "the panel names nobody");
@@ -82,7 +82,7 @@ test("An anonymous concern reaches HR without its filer's name, gets an HR-only 
   await view.getByRole("tab", { name: "My Raised Cases" }).click();
   const mine = view.getByTestId("case-row").filter({ hasText: SUBJECT });
   await mine.getByText("Closed").waitFor({ timeout: 20_000 });
-  await mine.getByRole("button", { name: /^HR-/ }).click();
+  await mine.getByRole("button", { name: /^ER-/ }).click();
   const myPanel = view.getByTestId("case-panel");
   await myPanel.getByRole("tab", { name: "Comments (1)" }).click();
   await myPanel.getByText("Thank you, the site team is on it.").waitFor();

@@ -14,7 +14,7 @@ import { EmptyState, Spinner } from "@/ui/misc";
 import { Pager } from "@/ui/pager";
 import { clampPage, pageButtons, showingText } from "../kit/lists";
 import { useOrg } from "../kit/time-api";
-import { HrError, NoAccess, RowMenu, SectionTabs, StatusBadge, TrendCard } from "../kit/ui";
+import { FilterSelect, HrError, NoAccess, RowMenu, SectionTabs, StatusBadge, TrendCard } from "../kit/ui";
 import { expenseKeys, getExpenseCategories, getExpenseClaims, getExpensePolicies, refreshExpenses, upsertExpensePolicy } from "./api";
 import { ClaimPanel } from "./ClaimPanel";
 import { CategoryDialog, ClaimDialog } from "./ExpenseDialogs";
@@ -130,9 +130,9 @@ function Expenses() {
               onChange={(e) => set({ search: e.target.value })}
               className="h-9 min-w-56 flex-1 rounded-md border border-border bg-background px-3 text-sm"
             />
-            <Select label="Status" value={f.status} onChange={(v) => set({ status: v })} options={[["", "All Statuses"], ...STATUSES.map((s) => [s, statusLabel(s)] as const)]} />
-            <Select label="Category" value={f.categoryId} onChange={(v) => set({ categoryId: v })} options={[["", "All Categories"], ...cats.map((c) => [c.id, c.name] as const)]} />
-            <Select label="Employee" value={f.employee} onChange={(v) => set({ employee: v })} options={[["", "All Employees"], ...employees.map((n) => [n, n] as const)]} />
+            <FilterSelect label="Status" value={f.status} onChange={(v) => set({ status: v })} options={[["", "All Statuses"], ...STATUSES.map((s) => [s, statusLabel(s)] as const)]} />
+            <FilterSelect label="Category" value={f.categoryId} onChange={(v) => set({ categoryId: v })} options={[["", "All Categories"], ...cats.map((c) => [c.id, c.name] as const)]} />
+            <FilterSelect label="Employee" value={f.employee} onChange={(v) => set({ employee: v })} options={[["", "All Employees"], ...employees.map((n) => [n, n] as const)]} />
             <Select
               label="Date Range"
               value={f.range}
@@ -236,17 +236,6 @@ function Expenses() {
   );
 }
 
-export function Select({ label, value, onChange, options }: { label: string; value: string; onChange(v: string): void; options: ReadonlyArray<readonly [string, string]> }) {
-  return (
-    <select aria-label={label} value={value} onChange={(e) => onChange(e.target.value)} className="h-9 rounded-md border border-border bg-background px-2 text-sm">
-      {options.map(([v, l]) => (
-        <option key={v} value={v}>
-          {l}
-        </option>
-      ))}
-    </select>
-  );
-}
 
 function ChartEmpty({ title, text }: { title: string; text: string }) {
   return (
@@ -371,7 +360,7 @@ function PoliciesTab({ categories, policies, manage }: { categories: Category[];
       </ul>
       {manage && (
         <div className="flex flex-wrap items-end gap-2">
-          <Select label="Policy category" value={categoryId} onChange={setCategoryId} options={[["", "All categories"], ...categories.map((c) => [c.id, c.name] as const)]} />
+          <FilterSelect label="Policy category" value={categoryId} onChange={setCategoryId} options={[["", "All categories"], ...categories.map((c) => [c.id, c.name] as const)]} />
           <input aria-label="Max claim" placeholder="Max claim" type="number" min={0} value={cap} onChange={(e) => setCap(e.target.value)} className="h-9 w-32 rounded-md border border-border bg-background px-2 text-sm" />
           <input aria-label="Receipt above" placeholder="Receipt above" type="number" min={0} value={above} onChange={(e) => setAbove(e.target.value)} className="h-9 w-32 rounded-md border border-border bg-background px-2 text-sm" />
           <Button disabled={busy} onClick={() => void save()}>

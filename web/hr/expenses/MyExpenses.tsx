@@ -11,11 +11,10 @@ import { EmptyState, Spinner } from "@/ui/misc";
 import { Pager } from "@/ui/pager";
 import { clampPage, showingText } from "../kit/lists";
 import { useOrg } from "../kit/time-api";
-import { HrError, SectionTabs, StatCard, StatusBadge } from "../kit/ui";
+import { FilterSelect, HrError, SectionTabs, StatCard, StatusBadge } from "../kit/ui";
 import { expenseKeys, getExpenseCategories, getExpenseClaims, refreshExpenses } from "./api";
 import { ReceiptButton } from "./ClaimPanel";
 import { ClaimDialog } from "./ExpenseDialogs";
-import { Select } from "./ExpensesView";
 import { useClaimReview } from "./review";
 import {
   categoryColour,
@@ -125,7 +124,7 @@ export default function MyExpenses() {
                   onChange={(e) => set({ search: e.target.value })}
                   className="h-9 min-w-56 flex-1 rounded-md border border-border bg-background px-3 text-sm"
                 />
-                <Select label="Status" value={f.status} onChange={(v) => set({ status: v })} options={[["", "All Statuses"], ...STATUSES.map((s) => [s, statusLabel(s)] as const)]} />
+                <FilterSelect label="Status" value={f.status} onChange={(v) => set({ status: v })} options={[["", "All Statuses"], ...STATUSES.map((s) => [s, statusLabel(s)] as const)]} />
                 <Select
                   label="Category"
                   value={f.categoryId}

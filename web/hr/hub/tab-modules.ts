@@ -31,3 +31,4 @@ registerHubTab("performance", () => import("../performance/PerformanceTab"));
 registerHubTab("development", () => import("../development/DevelopmentView"));
 registerHubTab("expenses", () => import("../expenses/ExpensesView"));
 registerHubTab("relations", () => import("../relations/RelationsView"));
+registerHubTab("loans", () => import("../loans/LoansView"));

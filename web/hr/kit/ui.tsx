@@ -278,3 +278,16 @@ export function TrendCard({ label, value, trend, testId }: { label: string; valu
     </StatCard>
   );
 }
+
+/** A list filter's select, named for readers by `label`. */
+export function FilterSelect({ label, value, onChange, options }: { label: string; value: string; onChange(v: string): void; options: ReadonlyArray<readonly [string, string]> }) {
+  return (
+    <select aria-label={label} value={value} onChange={(e) => onChange(e.target.value)} className="h-9 rounded-md border border-border bg-background px-2 text-sm">
+      {options.map(([v, l]) => (
+        <option key={v} value={v}>
+          {l}
+        </option>
+      ))}
+    </select>
+  );
+}

@@ -15,7 +15,7 @@ import { EmptyState, Spinner } from "@/ui/misc";
 import { Pager } from "@/ui/pager";
 import { clampPage, PAGE_SIZES, pageButtons, showingText } from "../kit/lists";
 import { useOrg } from "../kit/time-api";
-import { HrError, NoAccess, RowMenu, SectionTabs, StatCard, StatusBadge, useMyEmployee } from "../kit/ui";
+import { FilterSelect, HrError, NoAccess, RowMenu, SectionTabs, StatCard, StatusBadge, useMyEmployee } from "../kit/ui";
 import { assignHrCase, caseKeys, closeHrCase, getHrCases, refreshCases } from "./api";
 import { RaiseDialog } from "./CaseDialogs";
 import { CasePanel } from "./CasePanel";
@@ -141,8 +141,8 @@ function Relations({ manager }: { manager: boolean }) {
               onChange={(e) => set({ search: e.target.value })}
               className="h-9 min-w-56 flex-1 rounded-md border border-border bg-background px-3 text-sm"
             />
-            <Sel label="Type" value={f.type} onChange={(v) => set({ type: v })} options={[["", "All Types"], ...types.map((t) => [t, typeLabel(t)] as const)]} />
-            <Sel label="Status" value={f.status} onChange={(v) => set({ status: v })} options={[["", "All Statuses"], ...CASE_STATUSES.map((s) => [s, STATUS_LABEL[s]!] as const)]} />
+            <FilterSelect label="Type" value={f.type} onChange={(v) => set({ type: v })} options={[["", "All Types"], ...types.map((t) => [t, typeLabel(t)] as const)]} />
+            <FilterSelect label="Status" value={f.status} onChange={(v) => set({ status: v })} options={[["", "All Statuses"], ...CASE_STATUSES.map((s) => [s, STATUS_LABEL[s]!] as const)]} />
             <Sel
               label="Priority"
               value={f.priority}
@@ -155,7 +155,7 @@ function Relations({ manager }: { manager: boolean }) {
                 ["urgent", "Urgent"],
               ]}
             />
-            <Sel label="Department" value={f.department} onChange={(v) => set({ department: v })} options={[["", "All Departments"], ...departments.map((d) => [d, d] as const)]} />
+            <FilterSelect label="Department" value={f.department} onChange={(v) => set({ department: v })} options={[["", "All Departments"], ...departments.map((d) => [d, d] as const)]} />
             <Sel
               label="Date range"
               value={f.range}
@@ -263,17 +263,6 @@ function Relations({ manager }: { manager: boolean }) {
   );
 }
 
-function Sel({ label, value, onChange, options }: { label: string; value: string; onChange(v: string): void; options: ReadonlyArray<readonly [string, string]> }) {
-  return (
-    <select aria-label={label} value={value} onChange={(e) => onChange(e.target.value)} className="h-9 rounded-md border border-border bg-background px-2 text-sm">
-      {options.map(([v, l]) => (
-        <option key={v} value={v}>
-          {l}
-        </option>
-      ))}
-    </select>
-  );
-}
 
 function Reports({ cases }: { cases: HrCase[] }) {
   const byType = new Map<string, number>();
