@@ -86,6 +86,7 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   "my-expenses": page(() => import("@/hr/expenses/MyExpensesPage")),
   relations: page(() => import("@/hr/relations/RelationsPage")),
   loans: page(() => import("@/hr/loans/LoansPage")),
+  travel: page(() => import("@/hr/travel/TravelPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

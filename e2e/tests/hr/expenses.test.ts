@@ -74,7 +74,11 @@ test("My Expenses: a claim with a receipt passes the manager and finance and is 
   await panel.getByTestId("claim-progress-text").filter({ hasText: "3/3" }).waitFor();
   await admin.locator('[data-testid="claim-row"][data-status="paid"]').filter({ hasText: "Taxi to client site" }).waitFor();
   await admin.getByLabel("Search claims").fill("conference");
-  await admin.locator('[data-testid="claim-row"][data-status="rejected"]').filter({ hasText: "Conference pass" }).getByRole("button", { name: /^EXP-/ }).click();
+  await admin
+    .locator('[data-testid="claim-row"][data-status="rejected"]')
+    .filter({ hasText: "Conference pass" })
+    .getByRole("button", { name: /^EXP-/ })
+    .click();
   await panel.getByRole("tab", { name: "Approval History" }).click();
   await panel.getByText("Book through the travel desk").waitFor();
   await shots(hr, "expenses-admin");

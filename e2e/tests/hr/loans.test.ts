@@ -11,7 +11,13 @@ useServiceDouble();
 const asHana = useSignedInApp(HANA);
 
 test("A loan is requested, approved with its schedule, disbursed, partly repaid and settled early", async () => {
-  const asked = await apiAs("sam@corvanta.test", "POST", "/hrms/loans", { kind: "loan", principal: 12000, interestRate: 0, tenureMonths: 6, reason: "Laptop repair" });
+  const asked = await apiAs("sam@corvanta.test", "POST", "/hrms/loans", {
+    kind: "loan",
+    principal: 12000,
+    interestRate: 0,
+    tenureMonths: 6,
+    reason: "Laptop repair",
+  });
   assert.equal(asked.status, "requested");
   const hr = (await asHana()).page;
   await openDirectory(hr);

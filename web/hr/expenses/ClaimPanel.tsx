@@ -22,7 +22,17 @@ export function ReceiptButton({ claim, reference }: { claim: Claim; reference: s
   );
 }
 
-export function ClaimPanel({ claim, reference, review, onClose }: { claim: Claim; reference: string; review: ReturnType<typeof useClaimReview>; onClose(): void }) {
+export function ClaimPanel({
+  claim,
+  reference,
+  review,
+  onClose,
+}: {
+  claim: Claim;
+  reference: string;
+  review: ReturnType<typeof useClaimReview>;
+  onClose(): void;
+}) {
   const [tab, setTab] = useState<Tab>("details");
   const p = progress(claim);
   const a = review.actions(claim);
@@ -84,7 +94,11 @@ export function ClaimPanel({ claim, reference, review, onClose }: { claim: Claim
       </div>
       {(a.step || a.markPaid) && (
         <div className="flex gap-2">
-          {a.step && <Button size="sm" onClick={() => review.approve(claim)}>Approve</Button>}
+          {a.step && (
+            <Button size="sm" onClick={() => review.approve(claim)}>
+              Approve
+            </Button>
+          )}
           {a.step && (
             <Button size="sm" variant="secondary" onClick={() => review.reject(claim)}>
               Reject
@@ -130,9 +144,7 @@ export function ClaimPanel({ claim, reference, review, onClose }: { claim: Claim
                 <div className="font-medium">
                   {x.step === "manager" ? "Manager" : "Finance"} {x.action}
                 </div>
-                <div className="text-xs text-text-muted">
-                  {formatDateTime(x.createdAt)}
-                </div>
+                <div className="text-xs text-text-muted">{formatDateTime(x.createdAt)}</div>
                 {x.note && <div className="text-xs">{x.note}</div>}
               </li>
             ))}
@@ -140,7 +152,8 @@ export function ClaimPanel({ claim, reference, review, onClose }: { claim: Claim
         ) : (
           <EmptyState title="No approvals recorded yet." />
         ))}
-      {tab === "attachments" && (claim.receiptFileId ? <ReceiptButton claim={claim} reference={reference} /> : <p className="text-text-muted">No receipt attached to this claim.</p>)}
+      {tab === "attachments" &&
+        (claim.receiptFileId ? <ReceiptButton claim={claim} reference={reference} /> : <p className="text-text-muted">No receipt attached to this claim.</p>)}
       {tab === "activity" && (
         <ul className="space-y-1" data-testid="claim-activity">
           {activity(claim).map((x, i) => (

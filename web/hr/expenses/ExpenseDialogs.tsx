@@ -41,7 +41,7 @@ export function ClaimDialog({ onClose, onDone, attachText }: Props & { attachTex
           receiptFileId = (await uploadFile(file)).id;
         } catch (e) {
           // Nothing is submitted without the receipt the user chose.
-          throw new Error(errorMessage(e, "Couldn't upload the receipt."));
+          throw new Error(errorMessage(e, "Couldn't upload the receipt."), { cause: e });
         } finally {
           setUploading(false);
         }

@@ -74,7 +74,10 @@ function Expenses() {
   const all = claims.data;
   const shown = useMemo(() => filterAdmin(all ?? [], f, today, thisYear), [all, f, today, thisYear]);
   const cards = useMemo(() => adminCards(all ?? [], today, zone), [all, today, zone]);
-  const charts = useMemo(() => ({ cat: byCategoryThisQuarter(all ?? [], today), status: statusSlices(all ?? []), months: monthlyTrend(all ?? [], today) }), [all, today]);
+  const charts = useMemo(
+    () => ({ cat: byCategoryThisQuarter(all ?? [], today), status: statusSlices(all ?? []), months: monthlyTrend(all ?? [], today) }),
+    [all, today],
+  );
   const employees = useMemo(() => [...new Set((all ?? []).map(claimant))].sort(), [all]);
   if (claims.isError) return <HrError error={claims.error} onRetry={() => void claims.refetch()} />;
   if (!all) return <Spinner />;
@@ -130,10 +133,25 @@ function Expenses() {
               onChange={(e) => set({ search: e.target.value })}
               className="h-9 min-w-56 flex-1 rounded-md border border-border bg-background px-3 text-sm"
             />
-            <FilterSelect label="Status" value={f.status} onChange={(v) => set({ status: v })} options={[["", "All Statuses"], ...STATUSES.map((s) => [s, statusLabel(s)] as const)]} />
-            <FilterSelect label="Category" value={f.categoryId} onChange={(v) => set({ categoryId: v })} options={[["", "All Categories"], ...cats.map((c) => [c.id, c.name] as const)]} />
-            <FilterSelect label="Employee" value={f.employee} onChange={(v) => set({ employee: v })} options={[["", "All Employees"], ...employees.map((n) => [n, n] as const)]} />
-            <Select
+            <FilterSelect
+              label="Status"
+              value={f.status}
+              onChange={(v) => set({ status: v })}
+              options={[["", "All Statuses"], ...STATUSES.map((s) => [s, statusLabel(s)] as const)]}
+            />
+            <FilterSelect
+              label="Category"
+              value={f.categoryId}
+              onChange={(v) => set({ categoryId: v })}
+              options={[["", "All Categories"], ...cats.map((c) => [c.id, c.name] as const)]}
+            />
+            <FilterSelect
+              label="Employee"
+              value={f.employee}
+              onChange={(v) => set({ employee: v })}
+              options={[["", "All Employees"], ...employees.map((n) => [n, n] as const)]}
+            />
+            <FilterSelect
               label="Date Range"
               value={f.range}
               onChange={(v) => set({ range: v as AdminFilter["range"] })}
@@ -144,7 +162,7 @@ function Expenses() {
                 ["90", "Last 90 days"],
               ]}
             />
-            <Select
+            <FilterSelect
               label="More Filters"
               value={f.method}
               onChange={(v) => set({ method: v as AdminFilter["method"] })}
@@ -183,7 +201,16 @@ function Expenses() {
                   </table>
                 </div>
               )}
-              <Pager page={current} size={PAGE} sizes={[PAGE]} total={shown.length} countText={showingText(current, PAGE, shown.length)} buttons={pageButtons(Math.ceil(shown.length / PAGE))} onPage={setPage} onSize={() => undefined} />
+              <Pager
+                page={current}
+                size={PAGE}
+                sizes={[PAGE]}
+                total={shown.length}
+                countText={showingText(current, PAGE, shown.length)}
+                buttons={pageButtons(Math.ceil(shown.length / PAGE))}
+                onPage={setPage}
+                onSize={() => undefined}
+              />
             </section>
             {open && <ClaimPanel claim={open} reference={adminRef(open, thisYear)} review={review} onClose={() => setOpenId(null)} />}
           </div>
@@ -236,7 +263,6 @@ function Expenses() {
   );
 }
 
-
 function ChartEmpty({ title, text }: { title: string; text: string }) {
   return (
     <section className="rounded-xl border border-border bg-surface p-4">
@@ -246,7 +272,19 @@ function ChartEmpty({ title, text }: { title: string; text: string }) {
   );
 }
 
-function ClaimRow({ claim: c, thisYear, open, onOpen, review }: { claim: Claim; thisYear: number; open: boolean; onOpen(): void; review: ReturnType<typeof useClaimReview> }) {
+function ClaimRow({
+  claim: c,
+  thisYear,
+  open,
+  onOpen,
+  review,
+}: {
+  claim: Claim;
+  thisYear: number;
+  open: boolean;
+  onOpen(): void;
+  review: ReturnType<typeof useClaimReview>;
+}) {
   const ref = adminRef(c, thisYear);
   const a = review.actions(c);
   return (
@@ -335,7 +373,12 @@ function PoliciesTab({ categories, policies, manage }: { categories: Category[];
     setBusy(true);
     setError("");
     try {
-      await upsertExpensePolicy({ categoryId: categoryId || null, maxClaimAmount: cap === "" ? null : Number(cap), requiresReceiptAbove: above === "" ? null : Number(above), currency: "INR" });
+      await upsertExpensePolicy({
+        categoryId: categoryId || null,
+        maxClaimAmount: cap === "" ? null : Number(cap),
+        requiresReceiptAbove: above === "" ? null : Number(above),
+        currency: "INR",
+      });
       setCap("");
       setAbove("");
       await refreshExpenses(qc);
@@ -360,9 +403,30 @@ function PoliciesTab({ categories, policies, manage }: { categories: Category[];
       </ul>
       {manage && (
         <div className="flex flex-wrap items-end gap-2">
-          <FilterSelect label="Policy category" value={categoryId} onChange={setCategoryId} options={[["", "All categories"], ...categories.map((c) => [c.id, c.name] as const)]} />
-          <input aria-label="Max claim" placeholder="Max claim" type="number" min={0} value={cap} onChange={(e) => setCap(e.target.value)} className="h-9 w-32 rounded-md border border-border bg-background px-2 text-sm" />
-          <input aria-label="Receipt above" placeholder="Receipt above" type="number" min={0} value={above} onChange={(e) => setAbove(e.target.value)} className="h-9 w-32 rounded-md border border-border bg-background px-2 text-sm" />
+          <FilterSelect
+            label="Policy category"
+            value={categoryId}
+            onChange={setCategoryId}
+            options={[["", "All categories"], ...categories.map((c) => [c.id, c.name] as const)]}
+          />
+          <input
+            aria-label="Max claim"
+            placeholder="Max claim"
+            type="number"
+            min={0}
+            value={cap}
+            onChange={(e) => setCap(e.target.value)}
+            className="h-9 w-32 rounded-md border border-border bg-background px-2 text-sm"
+          />
+          <input
+            aria-label="Receipt above"
+            placeholder="Receipt above"
+            type="number"
+            min={0}
+            value={above}
+            onChange={(e) => setAbove(e.target.value)}
+            className="h-9 w-32 rounded-md border border-border bg-background px-2 text-sm"
+          />
           <Button disabled={busy} onClick={() => void save()}>
             Save policy
           </Button>

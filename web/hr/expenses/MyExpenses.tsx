@@ -124,14 +124,19 @@ export default function MyExpenses() {
                   onChange={(e) => set({ search: e.target.value })}
                   className="h-9 min-w-56 flex-1 rounded-md border border-border bg-background px-3 text-sm"
                 />
-                <FilterSelect label="Status" value={f.status} onChange={(v) => set({ status: v })} options={[["", "All Statuses"], ...STATUSES.map((s) => [s, statusLabel(s)] as const)]} />
-                <Select
+                <FilterSelect
+                  label="Status"
+                  value={f.status}
+                  onChange={(v) => set({ status: v })}
+                  options={[["", "All Statuses"], ...STATUSES.map((s) => [s, statusLabel(s)] as const)]}
+                />
+                <FilterSelect
                   label="Category"
                   value={f.categoryId}
                   onChange={(v) => set({ categoryId: v })}
                   options={[["", "All Categories"], ...(categories.data ?? []).map((c) => [c.id, c.name] as const)]}
                 />
-                <Select
+                <FilterSelect
                   label="Date range"
                   value={f.range}
                   onChange={(v) => set({ range: v as MyFilter["range"] })}
@@ -209,7 +214,19 @@ export default function MyExpenses() {
   );
 }
 
-function ClaimList({ claims, thisYear, openId, onOpen, showOwner }: { claims: Claim[]; thisYear: number; openId: string | null; onOpen(id: string): void; showOwner?: boolean }) {
+function ClaimList({
+  claims,
+  thisYear,
+  openId,
+  onOpen,
+  showOwner,
+}: {
+  claims: Claim[];
+  thisYear: number;
+  openId: string | null;
+  onOpen(id: string): void;
+  showOwner?: boolean;
+}) {
   return (
     <ul className="space-y-1" data-testid="my-claims">
       {claims.map((c) => (
@@ -330,7 +347,8 @@ function MyClaimPanel({ claim, reference, review }: { claim: Claim; reference: s
           <p className="text-text-muted">No approval activity yet.</p>
         ))}
       {tab === "comments" && <p className="text-text-muted">No comments yet.</p>}
-      {tab === "receipts" && (claim.receiptFileId ? <ReceiptButton claim={claim} reference={reference} /> : <p className="text-text-muted">No receipt attached to this claim.</p>)}
+      {tab === "receipts" &&
+        (claim.receiptFileId ? <ReceiptButton claim={claim} reference={reference} /> : <p className="text-text-muted">No receipt attached to this claim.</p>)}
     </aside>
   );
 }
@@ -344,7 +362,14 @@ function Reports({ claims, today }: { claims: Claim[]; today: string }) {
   return (
     <div className="grid gap-4 lg:grid-cols-3" data-testid="my-reports">
       {spend.length ? (
-        <Ring title="Spend by Category" values={spend} colours={spend.map(([n]) => categoryColour(codeOf(n)))} centre={inr(total)} centreLabel="Total Claimed" legendValue={(v) => inr(v)} />
+        <Ring
+          title="Spend by Category"
+          values={spend}
+          colours={spend.map(([n]) => categoryColour(codeOf(n)))}
+          centre={inr(total)}
+          centreLabel="Total Claimed"
+          legendValue={(v) => inr(v)}
+        />
       ) : (
         <section className="rounded-xl border border-border bg-surface p-4 text-sm text-text-muted">No spend recorded yet.</section>
       )}

@@ -20,8 +20,12 @@ export const createExpenseCategory = (body: CategoryBody & { code: string }) => 
 export const updateExpenseCategory = (id: string, body: CategoryBody & { isActive: boolean }) =>
   apiRequest<Category>(`/hrms/expenses/categories/${seg(id)}`, { method: "PATCH", body });
 export const getExpensePolicies = () => apiRequest<Policy[]>("/hrms/expenses/policies");
-export const upsertExpensePolicy = (body: { categoryId: string | null; maxClaimAmount: number | null; requiresReceiptAbove: number | null; currency: string }) =>
-  apiRequest<Policy>("/hrms/expenses/policies", { method: "POST", body });
+export const upsertExpensePolicy = (body: {
+  categoryId: string | null;
+  maxClaimAmount: number | null;
+  requiresReceiptAbove: number | null;
+  currency: string;
+}) => apiRequest<Policy>("/hrms/expenses/policies", { method: "POST", body });
 export const getExpenseClaims = (p: { status?: string; employeeId?: string; mine?: boolean; pendingMyApproval?: boolean } = {}) =>
   apiRequest<Claim[]>(
     `/hrms/expenses/claims${query({ status: p.status, employeeId: p.employeeId, mine: p.mine ? "true" : null, pendingMyApproval: p.pendingMyApproval ? "true" : null })}`,

@@ -32,3 +32,4 @@ registerHubTab("development", () => import("../development/DevelopmentView"));
 registerHubTab("expenses", () => import("../expenses/ExpensesView"));
 registerHubTab("relations", () => import("../relations/RelationsView"));
 registerHubTab("loans", () => import("../loans/LoansView"));
+registerHubTab("travel", () => import("../travel/TravelView"));

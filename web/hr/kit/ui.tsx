@@ -248,7 +248,17 @@ export function NoAccess({ heading, body }: { heading: string; body: string }) {
 }
 
 /** A row of tabs over a view's sections; the chosen one is marked for readers. */
-export function SectionTabs<T extends string>({ tabs, value, onChange, label }: { tabs: ReadonlyArray<readonly [NoInfer<T>, string]>; value: T; onChange: (t: NoInfer<T>) => void; label: string }) {
+export function SectionTabs<T extends string>({
+  tabs,
+  value,
+  onChange,
+  label,
+}: {
+  tabs: ReadonlyArray<readonly [NoInfer<T>, string]>;
+  value: T;
+  onChange: (t: NoInfer<T>) => void;
+  label: string;
+}) {
   return (
     <div role="tablist" aria-label={label} className="flex flex-wrap gap-1 border-b border-border">
       {tabs.map(([id, text]) => (
@@ -271,7 +281,10 @@ export function TrendCard({ label, value, trend, testId }: { label: string; valu
   return (
     <StatCard label={label} value={value} testId={testId}>
       {trend && (
-        <div className={`text-xs ${trend.up ? "text-green-700 dark:text-green-300" : "text-red-700 dark:text-red-300"}`} data-testid={testId ? `${testId}-trend` : undefined}>
+        <div
+          className={`text-xs ${trend.up ? "text-green-700 dark:text-green-300" : "text-red-700 dark:text-red-300"}`}
+          data-testid={testId ? `${testId}-trend` : undefined}
+        >
           {trend.up ? "↑" : "↓"} {trend.text.replace(/^[+-]/, "")} vs last quarter
         </div>
       )}
@@ -280,9 +293,24 @@ export function TrendCard({ label, value, trend, testId }: { label: string; valu
 }
 
 /** A list filter's select, named for readers by `label`. */
-export function FilterSelect({ label, value, onChange, options }: { label: string; value: string; onChange(v: string): void; options: ReadonlyArray<readonly [string, string]> }) {
+export function FilterSelect({
+  label,
+  value,
+  onChange,
+  options,
+}: {
+  label: string;
+  value: string;
+  onChange(v: string): void;
+  options: ReadonlyArray<readonly [string, string]>;
+}) {
   return (
-    <select aria-label={label} value={value} onChange={(e) => onChange(e.target.value)} className="h-9 rounded-md border border-border bg-background px-2 text-sm">
+    <select
+      aria-label={label}
+      value={value}
+      onChange={(e) => onChange(e.target.value)}
+      className="h-9 rounded-md border border-border bg-background px-2 text-sm"
+    >
       {options.map(([v, l]) => (
         <option key={v} value={v}>
           {l}

@@ -26,14 +26,33 @@ export function RequestDialog({ manage, onClose, onDone }: { manage: boolean; on
   const ready = Number(principal) > 0 && Number.isInteger(months) && months >= 1 && months <= 120;
   const run = () =>
     void action.run(async () => {
-      await requestLoan({ ...(employeeId ? { employeeId } : {}), kind, principal: Number(principal), interestRate: Number(rate) || 0, tenureMonths: months, reason: reason.trim() });
+      await requestLoan({
+        ...(employeeId ? { employeeId } : {}),
+        kind,
+        principal: Number(principal),
+        interestRate: Number(rate) || 0,
+        tenureMonths: months,
+        reason: reason.trim(),
+      });
       onDone();
       onClose();
     });
   return (
-    <Dialog open title="Request a loan or advance" description="EMIs are deducted automatically from payroll once disbursed." onOpenChange={(o) => !o && onClose()}>
+    <Dialog
+      open
+      title="Request a loan or advance"
+      description="EMIs are deducted automatically from payroll once disbursed."
+      onOpenChange={(o) => !o && onClose()}
+    >
       <div className="space-y-3">
-        {manage && <Choice label="Employee" value={employeeId} onChange={setEmployeeId} options={[["", "Myself"], ...(people.data ?? []).map((e) => [e.id, fullName(e)] as const)]} />}
+        {manage && (
+          <Choice
+            label="Employee"
+            value={employeeId}
+            onChange={setEmployeeId}
+            options={[["", "Myself"], ...(people.data ?? []).map((e) => [e.id, fullName(e)] as const)]}
+          />
+        )}
         <Choice
           label="Type"
           value={kind}
@@ -70,7 +89,12 @@ export function PaymentDialog({ loan, reference, onClose, onDone }: { loan: Loan
       onClose();
     });
   return (
-    <Dialog open title={`Record payment — ${reference}`} description="Covers the earliest scheduled installments first, then reduces the outstanding balance." onOpenChange={(o) => !o && onClose()}>
+    <Dialog
+      open
+      title={`Record payment — ${reference}`}
+      description="Covers the earliest scheduled installments first, then reduces the outstanding balance."
+      onOpenChange={(o) => !o && onClose()}
+    >
       <div className="space-y-3">
         <Field label="Amount" type="number" min={0} placeholder={String(loan.emiAmount)} value={amount} onChange={(e) => setAmount(e.target.value)} />
         {problem && <p className="text-xs text-error-text">{problem}</p>}

@@ -103,11 +103,13 @@ function Loans({ manage }: { manage: boolean }) {
     disburse: (l: Loan) => void run(() => disburseLoan(l.id), "Couldn't disburse the loan."),
     settle: (l: Loan) =>
       void (async () => {
-        if (await askConfirm({ title: "Settle early", text: "Settle this loan early?", confirmLabel: "Settle early" })) await run(() => settleLoan(l.id), "Couldn't settle the loan.");
+        if (await askConfirm({ title: "Settle early", text: "Settle this loan early?", confirmLabel: "Settle early" }))
+          await run(() => settleLoan(l.id), "Couldn't settle the loan.");
       })(),
     cancel: (l: Loan) =>
       void (async () => {
-        if (await askConfirm({ title: "Cancel loan", text: "Cancel this loan?", confirmLabel: "Cancel loan", destructive: true })) await run(() => cancelLoan(l.id), "Couldn't cancel the loan.");
+        if (await askConfirm({ title: "Cancel loan", text: "Cancel this loan?", confirmLabel: "Cancel loan", destructive: true }))
+          await run(() => cancelLoan(l.id), "Couldn't cancel the loan.");
       })(),
     pay: (l: Loan) => setDialog({ kind: "payment", loan: l }),
   };
@@ -157,7 +159,7 @@ function Loans({ manage }: { manage: boolean }) {
               onChange={(e) => set({ search: e.target.value })}
               className="h-9 min-w-56 flex-1 rounded-md border border-border bg-background px-3 text-sm"
             />
-            <Sel
+            <FilterSelect
               label="Type"
               value={f.kind}
               onChange={(v) => set({ kind: v })}
@@ -167,9 +169,19 @@ function Loans({ manage }: { manage: boolean }) {
                 ["advance", "Salary Advance"],
               ]}
             />
-            <FilterSelect label="Status" value={f.status} onChange={(v) => set({ status: v })} options={[["", "All Statuses"], ...Object.entries(STATUS_LABEL)]} />
-            <FilterSelect label="Employee" value={f.employee} onChange={(v) => set({ employee: v })} options={[["", "All Employees"], ...employees.map((n) => [n, n] as const)]} />
-            <Sel
+            <FilterSelect
+              label="Status"
+              value={f.status}
+              onChange={(v) => set({ status: v })}
+              options={[["", "All Statuses"], ...Object.entries(STATUS_LABEL)]}
+            />
+            <FilterSelect
+              label="Employee"
+              value={f.employee}
+              onChange={(v) => set({ employee: v })}
+              options={[["", "All Employees"], ...employees.map((n) => [n, n] as const)]}
+            />
+            <FilterSelect
               label="Balance"
               value={f.balance}
               onChange={(v) => set({ balance: v as LoanFilter["balance"] })}
@@ -183,7 +195,10 @@ function Loans({ manage }: { manage: boolean }) {
           <div className={`grid gap-4 ${open ? "xl:grid-cols-[1fr_26rem]" : ""}`}>
             <div className="min-w-0 space-y-2">
               {shown.length === 0 ? (
-                <EmptyState title="No loans" description={all.length ? "No loans match the current filters." : "Request a loan or salary advance to see it here."} />
+                <EmptyState
+                  title="No loans"
+                  description={all.length ? "No loans match the current filters." : "Request a loan or salary advance to see it here."}
+                />
               ) : (
                 <div className="overflow-x-auto rounded-lg border border-border">
                   <table className="w-full text-sm" data-testid="loans-table">
@@ -221,13 +236,39 @@ function Loans({ manage }: { manage: boolean }) {
                   </table>
                 </div>
               )}
-              <Pager page={current} size={PAGE} sizes={[PAGE]} total={shown.length} countText={showingText(current, PAGE, shown.length)} buttons={pageButtons(Math.ceil(shown.length / PAGE))} onPage={setPage} onSize={() => undefined} />
+              <Pager
+                page={current}
+                size={PAGE}
+                sizes={[PAGE]}
+                total={shown.length}
+                countText={showingText(current, PAGE, shown.length)}
+                buttons={pageButtons(Math.ceil(shown.length / PAGE))}
+                onPage={setPage}
+                onSize={() => undefined}
+              />
             </div>
-            {open && <LoanPanel key={open.id} loan={open} reference={loanRef(open, thisYear)} today={today} manage={manage} self={self} ops={ops} onClose={() => setOpenId(null)} />}
+            {open && (
+              <LoanPanel
+                key={open.id}
+                loan={open}
+                reference={loanRef(open, thisYear)}
+                today={today}
+                manage={manage}
+                self={self}
+                ops={ops}
+                onClose={() => setOpenId(null)}
+              />
+            )}
           </div>
           <div className="grid gap-4 lg:grid-cols-3">
             {charts.byKind.length ? (
-              <Ring title="Loan Type Distribution" values={charts.byKind} centre={inr(charts.principal)} centreLabel="Total principal" legendValue={(v) => inr(v)} />
+              <Ring
+                title="Loan Type Distribution"
+                values={charts.byKind}
+                centre={inr(charts.principal)}
+                centreLabel="Total principal"
+                legendValue={(v) => inr(v)}
+              />
             ) : (
               <Empty title="Loan Type Distribution" text="No active loans to analyse." />
             )}
@@ -331,16 +372,39 @@ function Loans({ manage }: { manage: boolean }) {
           )}
         </section>
       )}
-      {tab === "policies" && <EmptyState title="No loan policies configured" description="Loan requests are reviewed individually — EMIs are deducted automatically from payroll once disbursed." />}
+      {tab === "policies" && (
+        <EmptyState
+          title="No loan policies configured"
+          description="Loan requests are reviewed individually — EMIs are deducted automatically from payroll once disbursed."
+        />
+      )}
       {dialog?.kind === "request" && <RequestDialog manage={manage} onClose={() => setDialog(null)} onDone={() => void refreshLoans(qc)} />}
-      {dialog?.kind === "payment" && <PaymentDialog loan={dialog.loan} reference={loanRef(dialog.loan, thisYear)} onClose={() => setDialog(null)} onDone={() => void refreshLoans(qc)} />}
+      {dialog?.kind === "payment" && (
+        <PaymentDialog loan={dialog.loan} reference={loanRef(dialog.loan, thisYear)} onClose={() => setDialog(null)} onDone={() => void refreshLoans(qc)} />
+      )}
     </div>
   );
 }
 
 type Ops = Record<"approve" | "reject" | "disburse" | "settle" | "cancel" | "pay", (l: Loan) => void>;
 
-function LoanPanel({ loan: l, reference, today, manage, self, ops, onClose }: { loan: Loan; reference: string; today: string; manage: boolean; self: string | null; ops: Ops; onClose(): void }) {
+function LoanPanel({
+  loan: l,
+  reference,
+  today,
+  manage,
+  self,
+  ops,
+  onClose,
+}: {
+  loan: Loan;
+  reference: string;
+  today: string;
+  manage: boolean;
+  self: string | null;
+  ops: Ops;
+  onClose(): void;
+}) {
   const [tab, setTab] = useState<"details" | "installments" | "payments" | "history">("details");
   const a = loanActions(l, manage, self);
   const inst = [...(l.installments ?? [])].sort((x, y) => x.sequence - y.sequence);
@@ -460,7 +524,6 @@ function LoanPanel({ loan: l, reference, today, manage, self, ops, onClose }: { 
     </aside>
   );
 }
-
 
 function Empty({ title, text }: { title: string; text: string }) {
   return (

@@ -25,4 +25,5 @@ export const loanKeys = {
   one: (org: string | null, id: string) => ["hrms", "loan", orgKey(org), id] as const,
   upcoming: (org: string | null) => ["hrms", "loan-installments", orgKey(org), { days: 90 }] as const,
 };
-export const refreshLoans = (qc: QueryClient) => qc.invalidateQueries({ predicate: (q) => q.queryKey[0] === "hrms" && String(q.queryKey[1]).startsWith("loan") });
+export const refreshLoans = (qc: QueryClient) =>
+  qc.invalidateQueries({ predicate: (q) => q.queryKey[0] === "hrms" && String(q.queryKey[1]).startsWith("loan") });

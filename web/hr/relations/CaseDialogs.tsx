@@ -67,7 +67,12 @@ export function RaiseDialog({ anonymous, manager, onClose, onDone }: { anonymous
         <Field label="Subject *" value={subject} onChange={(e) => setSubject(e.target.value)} />
         <label className="flex flex-col gap-1 text-sm">
           <span className="font-medium">Details *</span>
-          <textarea value={details} onChange={(e) => setDetails(e.target.value)} rows={4} className="rounded-md border border-border bg-background p-2 text-sm" />
+          <textarea
+            value={details}
+            onChange={(e) => setDetails(e.target.value)}
+            rows={4}
+            className="rounded-md border border-border bg-background p-2 text-sm"
+          />
         </label>
         <label className="flex items-center gap-2 text-sm">
           <input type="checkbox" checked={anon} onChange={(e) => setAnon(e.target.checked)} /> File anonymously

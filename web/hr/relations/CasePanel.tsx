@@ -94,7 +94,8 @@ export function CasePanel({ c, manager, onClose }: { c: HrCase; manager: boolean
             variant="secondary"
             onClick={() =>
               void (async () => {
-                if (await askConfirm({ title: "Close case", text: `Close case ${c.caseRef}?`, confirmLabel: "Close Case" })) await run(() => closeHrCase(c.id), "Couldn't close the case.");
+                if (await askConfirm({ title: "Close case", text: `Close case ${c.caseRef}?`, confirmLabel: "Close Case" }))
+                  await run(() => closeHrCase(c.id), "Couldn't close the case.");
               })()
             }
           >
@@ -120,7 +121,12 @@ export function CasePanel({ c, manager, onClose }: { c: HrCase; manager: boolean
           />
           <div className="flex items-end gap-2">
             <div className="flex-1">
-              <Choice label="Assignee" value={assignee} onChange={setAssignee} options={[["", "Unassigned"], ...(people.data ?? []).map((e) => [e.id, fullName(e)] as const)]} />
+              <Choice
+                label="Assignee"
+                value={assignee}
+                onChange={setAssignee}
+                options={[["", "Unassigned"], ...(people.data ?? []).map((e) => [e.id, fullName(e)] as const)]}
+              />
             </div>
             <Button size="sm" onClick={() => void run(() => assignHrCase(c.id, assignee || null), "Couldn't assign the case.")}>
               Assign
@@ -140,15 +146,33 @@ export function CasePanel({ c, manager, onClose }: { c: HrCase; manager: boolean
                   ["final", "Final"],
                 ]}
               />
-              <input aria-label="Warning reason" placeholder="Warning reason" value={reason} onChange={(e) => setReason(e.target.value)} className="h-9 w-full rounded-md border border-border bg-background px-2" />
+              <input
+                aria-label="Warning reason"
+                placeholder="Warning reason"
+                value={reason}
+                onChange={(e) => setReason(e.target.value)}
+                className="h-9 w-full rounded-md border border-border bg-background px-2"
+              />
             </>
           )}
-          <textarea aria-label="Resolution summary" placeholder="Resolution summary" value={summary} onChange={(e) => setSummary(e.target.value)} rows={2} className="w-full rounded-md border border-border bg-background p-2" />
+          <textarea
+            aria-label="Resolution summary"
+            placeholder="Resolution summary"
+            value={summary}
+            onChange={(e) => setSummary(e.target.value)}
+            rows={2}
+            className="w-full rounded-md border border-border bg-background p-2"
+          />
           <Button
             size="sm"
             onClick={() =>
               void run(
-                () => resolveHrCase(c.id, { outcome, summary: summary.trim(), ...(outcome === "warning_issued" ? { warning: { severity, reason: reason.trim() } } : {}) }),
+                () =>
+                  resolveHrCase(c.id, {
+                    outcome,
+                    summary: summary.trim(),
+                    ...(outcome === "warning_issued" ? { warning: { severity, reason: reason.trim() } } : {}),
+                  }),
                 "Couldn't resolve the case.",
               ).then((ok) => ok && setEditing(false))
             }
@@ -201,9 +225,21 @@ export function CasePanel({ c, manager, onClose }: { c: HrCase; manager: boolean
           )}
           {c.status !== "closed" && (
             <div className="flex items-end gap-2">
-              <textarea aria-label="Comment" placeholder="Add a comment…" value={comment} onChange={(e) => setComment(e.target.value)} rows={2} className="flex-1 rounded-md border border-border bg-background p-2" />
+              <textarea
+                aria-label="Comment"
+                placeholder="Add a comment…"
+                value={comment}
+                onChange={(e) => setComment(e.target.value)}
+                rows={2}
+                className="flex-1 rounded-md border border-border bg-background p-2"
+              />
               {manager && (
-                <select aria-label="Visibility" value={visibility} onChange={(e) => setVisibility(e.target.value as "internal" | "shared")} className="h-9 rounded-md border border-border bg-background px-2">
+                <select
+                  aria-label="Visibility"
+                  value={visibility}
+                  onChange={(e) => setVisibility(e.target.value as "internal" | "shared")}
+                  className="h-9 rounded-md border border-border bg-background px-2"
+                >
                   <option value="internal">HR only</option>
                   <option value="shared">Shared</option>
                 </select>
@@ -211,7 +247,11 @@ export function CasePanel({ c, manager, onClose }: { c: HrCase; manager: boolean
               <Button
                 size="sm"
                 disabled={!comment.trim()}
-                onClick={() => void run(() => commentHrCase(c.id, comment.trim(), manager ? visibility : "shared"), "Couldn't add the comment.").then((ok) => ok && setComment(""))}
+                onClick={() =>
+                  void run(() => commentHrCase(c.id, comment.trim(), manager ? visibility : "shared"), "Couldn't add the comment.").then(
+                    (ok) => ok && setComment(""),
+                  )
+                }
               >
                 Send
               </Button>

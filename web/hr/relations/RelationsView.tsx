@@ -42,7 +42,8 @@ export default function RelationsView() {
   const file = usePermission("hrms.relations.file");
   const view = usePermission("hrms.relations.view");
   const manage = usePermission("hrms.relations.manage");
-  if (!file && !view && !manage) return <NoAccess heading="You don't have access to relations" body="Employee relations require the hrms.relations.file permission." />;
+  if (!file && !view && !manage)
+    return <NoAccess heading="You don't have access to relations" body="Employee relations require the hrms.relations.file permission." />;
   return <Relations manager={view || manage} />;
 }
 
@@ -141,9 +142,19 @@ function Relations({ manager }: { manager: boolean }) {
               onChange={(e) => set({ search: e.target.value })}
               className="h-9 min-w-56 flex-1 rounded-md border border-border bg-background px-3 text-sm"
             />
-            <FilterSelect label="Type" value={f.type} onChange={(v) => set({ type: v })} options={[["", "All Types"], ...types.map((t) => [t, typeLabel(t)] as const)]} />
-            <FilterSelect label="Status" value={f.status} onChange={(v) => set({ status: v })} options={[["", "All Statuses"], ...CASE_STATUSES.map((s) => [s, STATUS_LABEL[s]!] as const)]} />
-            <Sel
+            <FilterSelect
+              label="Type"
+              value={f.type}
+              onChange={(v) => set({ type: v })}
+              options={[["", "All Types"], ...types.map((t) => [t, typeLabel(t)] as const)]}
+            />
+            <FilterSelect
+              label="Status"
+              value={f.status}
+              onChange={(v) => set({ status: v })}
+              options={[["", "All Statuses"], ...CASE_STATUSES.map((s) => [s, STATUS_LABEL[s]!] as const)]}
+            />
+            <FilterSelect
               label="Priority"
               value={f.priority}
               onChange={(v) => set({ priority: v })}
@@ -155,8 +166,13 @@ function Relations({ manager }: { manager: boolean }) {
                 ["urgent", "Urgent"],
               ]}
             />
-            <FilterSelect label="Department" value={f.department} onChange={(v) => set({ department: v })} options={[["", "All Departments"], ...departments.map((d) => [d, d] as const)]} />
-            <Sel
+            <FilterSelect
+              label="Department"
+              value={f.department}
+              onChange={(v) => set({ department: v })}
+              options={[["", "All Departments"], ...departments.map((d) => [d, d] as const)]}
+            />
+            <FilterSelect
               label="Date range"
               value={f.range}
               onChange={(v) => set({ range: v as CaseFilter["range"] })}
@@ -167,7 +183,7 @@ function Relations({ manager }: { manager: boolean }) {
                 ["90", "Last 90 days"],
               ]}
             />
-            <Sel
+            <FilterSelect
               label="Anonymity"
               value={f.anonymity}
               onChange={(v) => set({ anonymity: v as CaseFilter["anonymity"] })}
@@ -262,7 +278,6 @@ function Relations({ manager }: { manager: boolean }) {
     </div>
   );
 }
-
 
 function Reports({ cases }: { cases: HrCase[] }) {
   const byType = new Map<string, number>();

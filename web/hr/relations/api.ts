@@ -23,4 +23,5 @@ export const caseKeys = {
   list: (org: string | null) => ["hrms", "hr-cases", orgKey(org)] as const,
   one: (org: string | null, id: string) => ["hrms", "hr-case", orgKey(org), id] as const,
 };
-export const refreshCases = (qc: QueryClient) => qc.invalidateQueries({ predicate: (q) => q.queryKey[0] === "hrms" && String(q.queryKey[1]).startsWith("hr-case") });
+export const refreshCases = (qc: QueryClient) =>
+  qc.invalidateQueries({ predicate: (q) => q.queryKey[0] === "hrms" && String(q.queryKey[1]).startsWith("hr-case") });
