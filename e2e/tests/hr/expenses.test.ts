@@ -84,6 +84,9 @@ test("My Expenses: a claim with a receipt passes the manager and finance and is 
   await shots(hr, "expenses-admin");
 
   // The employee sees the payment in the workflow and exports the claim.
+  await page.reload();
+  await page.getByRole("button", { name: "My Expenses", exact: true }).first().click({ timeout: 20_000 });
+  await mine.getByText("Paid", { exact: true }).waitFor({ timeout: 20_000 });
   await mine.click();
   const myPanel = view.getByTestId("my-claim-panel");
   await myPanel.getByText(/^Paid · /).waitFor({ timeout: 20_000 });

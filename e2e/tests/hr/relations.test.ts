@@ -3,6 +3,7 @@
 // under "My Raised Cases"; HR resolves it with a warning and closes it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import type { Page } from "playwright-core";
 import { useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { HANA, hub, openDirectory, openTab, shots } from "./support.js";
@@ -13,10 +14,16 @@ const asSam = useSignedInApp(SAM);
 const asHana = useSignedInApp(HANA);
 const SUBJECT = "Unsafe scaffolding by the loading bay";
 
+/** An employee reaches the relations tab through the HR portal. */
+async function openRelations(page: Page): Promise<void> {
+  await page.getByRole("button", { name: "HR Portal" }).click({ timeout: 20_000 });
+  await hub(page).getByRole("navigation", { name: "HR sections" }).getByRole("button", { name: "Relations", exact: true }).click({ timeout: 20_000 });
+}
+
 test("An anonymous concern reaches HR without its filer's name, gets an HR-only and a shared reply, a warning and is closed", async () => {
   const { page } = await asSam();
-  await page.getByRole("button", { name: "Relations", exact: true }).first().click();
-  const view = page.locator('[data-testid="page"][data-view="relations"]');
+  await openRelations(page);
+  const view = hub(page).getByTestId("relations");
   await view.getByRole("tab", { name: "My Raised Cases" }).waitFor({ timeout: 20_000 });
   assert.equal(await view.getByRole("tab", { name: "All Cases" }).count(), 0);
   await view.getByRole("button", { name: "Anonymous Concern" }).click();
@@ -78,7 +85,7 @@ test("An anonymous concern reaches HR without its filer's name, gets an HR-only 
 
   // The filer sees the shared reply only.
   await page.reload();
-  await page.getByRole("button", { name: "Relations", exact: true }).first().click({ timeout: 20_000 });
+  await openRelations(page);
   await view.getByRole("tab", { name: "My Raised Cases" }).click();
   const mine = view.getByTestId("case-row").filter({ hasText: SUBJECT });
   await mine.getByText("Closed").waitFor({ timeout: 20_000 });
