@@ -289,7 +289,7 @@ function ClaimRow({
   const a = review.actions(c);
   return (
     <tr data-testid="claim-row" data-status={c.status} className={`border-t border-border ${open ? "bg-primary-subtle/40" : ""}`}>
-      <td className="px-3 py-2 font-mono text-xs">
+      <td className="whitespace-nowrap px-3 py-2 font-mono text-xs">
         <button className="hover:underline" onClick={onOpen}>
           {ref}
         </button>
@@ -298,7 +298,7 @@ function ClaimRow({
       <td className="px-3 py-2">{categoryName(c)}</td>
       <td className="px-3 py-2">{c.title}</td>
       <td className="px-3 py-2 tabular-nums">{inr(c.amount)}</td>
-      <td className="px-3 py-2">{formatDate(c.expenseDate)}</td>
+      <td className="whitespace-nowrap px-3 py-2">{formatDate(c.expenseDate)}</td>
       <td className="px-3 py-2">{c.reimbursementMethod === "payroll" ? "Payroll" : "Manual"}</td>
       <td className="px-3 py-2">
         <StatusBadge status={c.status} label={statusLabel(c.status)} />
@@ -340,7 +340,7 @@ function CategoriesTab({ categories, manage, onEdit }: { categories: Category[];
                   <span className="mr-2 inline-block h-2 w-2 rounded-full" style={{ background: categoryColour(c.code) }} />
                   {c.name}
                 </td>
-                <td className="px-3 py-2 font-mono text-xs">{c.code}</td>
+                <td className="whitespace-nowrap px-3 py-2 font-mono text-xs">{c.code}</td>
                 <td className="px-3 py-2">{c.maxAmount > 0 ? inr(c.maxAmount) : "No cap"}</td>
                 <td className="px-3 py-2">{c.requiresReceipt ? "Yes" : "No"}</td>
                 <td className="px-3 py-2">
@@ -464,11 +464,11 @@ function ApprovalsTab({ claims, thisYear, review }: { claims: Claim[]; thisYear:
               const step = review.actions(c).step;
               return (
                 <tr key={c.id} data-testid="queue-row" className="border-t border-border">
-                  <td className="px-3 py-2 font-mono text-xs">{adminRef(c, thisYear)}</td>
+                  <td className="whitespace-nowrap px-3 py-2 font-mono text-xs">{adminRef(c, thisYear)}</td>
                   <td className="px-3 py-2">{claimant(c)}</td>
                   <td className="px-3 py-2">{c.title}</td>
                   <td className="px-3 py-2 tabular-nums">{inr(c.amount)}</td>
-                  <td className="px-3 py-2">{formatDate(c.expenseDate)}</td>
+                  <td className="whitespace-nowrap px-3 py-2">{formatDate(c.expenseDate)}</td>
                   <td className="px-3 py-2">{step ? `${step} review` : "—"}</td>
                   <td className="space-x-1 px-3 py-2">
                     {step && (

@@ -5,7 +5,7 @@ import { addDays, dayOf, quarterBounds } from "@/api/timezone";
 import { toCsv } from "@/files/csv";
 import { colourHash } from "@/ui/colour-hash";
 import { changeFromEmpty, quarterCounts, vsLastQuarter } from "@/hr/kit/change";
-import { formatMoney } from "@/hr/kit/money";
+import { wholeRupees } from "@/hr/kit/money";
 import { fullName, reference } from "@/hr/kit/records";
 
 export interface Approval {
@@ -70,7 +70,7 @@ export const adminRef = (c: Pick<Claim, "id" | "createdAt">, thisYear: number) =
 export const myRef = (c: Pick<Claim, "id" | "createdAt" | "expenseDate">, thisYear: number) =>
   reference("EXP", c.id, c.expenseDate || c.createdAt, thisYear, 3, true);
 
-export const inr = (n: number) => formatMoney(n, "INR").replace(/\.00$/, "");
+export const inr = wholeRupees;
 export const claimant = (c: Claim) => (c.employee ? fullName(c.employee) : "—");
 export const categoryName = (c: Claim) => c.category?.name ?? "Uncategorised";
 

@@ -30,3 +30,6 @@ export function formatCompactMoney(amount: number, currency?: string | null): st
     return `${code} ${new Intl.NumberFormat("en-IN", { notation: "compact", maximumFractionDigits: 1 }).format(amount)}`;
   }
 }
+
+/** Whole rupees with Indian grouping ("₹60,889"): the expense and loan screens show no fraction digits. */
+export const wholeRupees = (amount: number) => formatMoney(Math.round(amount), "INR").replace(/\.00$/, "");

@@ -214,7 +214,7 @@ function Loans({ manage }: { manage: boolean }) {
                     <tbody>
                       {rows.map((l) => (
                         <tr key={l.id} data-testid="loan-row" data-status={l.status} className="border-t border-border">
-                          <td className="px-3 py-2 font-mono text-xs">
+                          <td className="whitespace-nowrap px-3 py-2 font-mono text-xs">
                             <button className="hover:underline" onClick={() => setOpenId(l.id)}>
                               {loanRef(l, thisYear)}
                             </button>
@@ -332,7 +332,7 @@ function Loans({ manage }: { manage: boolean }) {
                   <tr key={i.id} className="border-t border-border">
                     <td className="px-3 py-2">{formatDate(i.dueDate)}</td>
                     <td className="px-3 py-2">{borrower(i.loan)}</td>
-                    <td className="px-3 py-2 font-mono text-xs">{loanRef(i.loan, thisYear)}</td>
+                    <td className="whitespace-nowrap px-3 py-2 font-mono text-xs">{loanRef(i.loan, thisYear)}</td>
                     <td className="px-3 py-2">{i.sequence}</td>
                     <td className="px-3 py-2 tabular-nums">{inr(i.amount)}</td>
                     <td className="px-3 py-2 tabular-nums">

@@ -4,6 +4,7 @@ import {
   filterLoans,
   firstEmiDate,
   history,
+  inr,
   installmentLabel,
   loanActions,
   loanCharts,
@@ -140,4 +141,14 @@ describe("charts, lists and export", () => {
       '"ID","Employee","Type","Principal","Interest %","Tenure","EMI","Outstanding","Status"\n"LN-2026-00C","\'=Milo F","Loan","30000","0","3","10000","30000","Rejected"',
     );
   });
+});
+
+describe("amounts", () => {
+  // EMIs and balances carry paise from the schedule; the screens show whole rupees.
+  it.each([
+    [60889.14, "₹60,889"],
+    [10549.5, "₹10,550"],
+    [1200000, "₹12,00,000"],
+    [0, "₹0"],
+  ])("%s → %s", (n, want) => expect(inr(n)).toBe(want));
 });

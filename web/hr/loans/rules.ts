@@ -3,7 +3,7 @@
 // charts, filters and the CSV export.
 import { toCsv } from "@/files/csv";
 import { vsLastQuarter } from "@/hr/kit/change";
-import { formatMoney } from "@/hr/kit/money";
+import { wholeRupees } from "@/hr/kit/money";
 import { fullName, reference } from "@/hr/kit/records";
 
 export interface Installment {
@@ -58,7 +58,7 @@ export const statusLabel = (s: string) => STATUS_LABEL[s] ?? s;
 export const kindLabel = (k: string) => (k === "advance" ? "Salary Advance" : "Loan");
 export const loanRef = (l: Pick<Loan, "id" | "createdAt">, thisYear: number) => reference("LN", l.id, l.createdAt, thisYear);
 export const borrower = (l: Pick<Loan, "employee">) => (l.employee ? fullName(l.employee) : "—");
-export const inr = (n: number) => formatMoney(n, "INR").replace(/\.00$/, "");
+export const inr = wholeRupees;
 
 export interface LoanActions {
   approve: boolean;

@@ -213,7 +213,7 @@ function Relations({ manager }: { manager: boolean }) {
                     <tbody>
                       {rows.map((c) => (
                         <tr key={c.id} data-testid="case-row" data-status={c.status} className="border-t border-border">
-                          <td className="px-3 py-2 font-mono text-xs">
+                          <td className="whitespace-nowrap px-3 py-2 font-mono text-xs">
                             <button className="hover:underline" onClick={() => setOpenId(c.id)}>
                               {c.caseRef}
                             </button>
@@ -226,7 +226,7 @@ function Relations({ manager }: { manager: boolean }) {
                           <td className="px-3 py-2">
                             <StatusBadge status={c.status} label={statusLabel(c)} tone={isOverdue(c, now) ? "red" : undefined} />
                           </td>
-                          <td className="px-3 py-2">{formatDate(c.createdAt)}</td>
+                          <td className="whitespace-nowrap px-3 py-2">{formatDate(c.createdAt)}</td>
                           <td className="px-3 py-2">
                             <RowMenu
                               label={`Actions for ${c.caseRef}`}

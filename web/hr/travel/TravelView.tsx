@@ -227,7 +227,7 @@ function Travel() {
                             <td className="px-3 py-2">
                               {manage && <input type="checkbox" aria-label={`Select ${ref}`} checked={ticked.has(t.id)} onChange={() => toggle(t.id)} />}
                             </td>
-                            <td className="px-3 py-2 font-mono text-xs">
+                            <td className="whitespace-nowrap px-3 py-2 font-mono text-xs">
                               <button className="hover:underline" onClick={() => setOpenId(t.id)}>
                                 {ref}
                               </button>
