@@ -97,7 +97,7 @@ test("an employee invited under a chosen role signs in with the mailed temporary
     // The chosen role is the self-service one: the HR portal opens on his own tabs.
     await omar.page.getByRole("button", { name: "HR Portal" }).click();
     await hub(omar.page).getByTestId("hr-overview").waitFor({ timeout: 20_000 });
-    assert.deepEqual(await hub(omar.page).getByRole("navigation", { name: "HR sections" }).getByRole("button").allInnerTexts(), ["HR Overview", "Calendar", "Relations"]);
+    assert.deepEqual(await hub(omar.page).getByRole("navigation", { name: "HR sections" }).getByRole("button").allInnerTexts(), ["HR Overview", "Calendar", "Policies", "Relations"]);
   } finally {
     await omar.close();
   }
@@ -111,7 +111,7 @@ test("a self-service employee sees only his tabs and no salary", async () => {
     const h = hub(sam.page);
     await h.getByTestId("hr-overview").waitFor({ timeout: 20_000 });
     const tabs = await h.getByRole("navigation", { name: "HR sections" }).getByRole("button").allInnerTexts();
-    assert.deepEqual(tabs, ["HR Overview", "Calendar", "Relations"]);
+    assert.deepEqual(tabs, ["HR Overview", "Calendar", "Policies", "Relations"]);
     assert.equal(await h.getByText(/salary|₹/i).count(), 0);
     await shots(sam.page, "self-service-hub");
   } finally {
