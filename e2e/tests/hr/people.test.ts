@@ -97,7 +97,12 @@ test("an employee invited under a chosen role signs in with the mailed temporary
     // The chosen role is the self-service one: the HR portal opens on his own tabs.
     await omar.page.getByRole("button", { name: "HR Portal" }).click();
     await hub(omar.page).getByTestId("hr-overview").waitFor({ timeout: 20_000 });
-    assert.deepEqual(await hub(omar.page).getByRole("navigation", { name: "HR sections" }).getByRole("button").allInnerTexts(), ["HR Overview", "Calendar", "Policies", "Relations"]);
+    assert.deepEqual(await hub(omar.page).getByRole("navigation", { name: "HR sections" }).getByRole("button").allInnerTexts(), [
+      "HR Overview",
+      "Calendar",
+      "Policies",
+      "Relations",
+    ]);
   } finally {
     await omar.close();
   }

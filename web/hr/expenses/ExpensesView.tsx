@@ -14,7 +14,7 @@ import { EmptyState, Spinner } from "@/ui/misc";
 import { Pager } from "@/ui/pager";
 import { clampPage, pageButtons, showingText } from "../kit/lists";
 import { useOrg } from "../kit/time-api";
-import { FilterSelect, HrError, NoAccess, RowMenu, SectionTabs, StatusBadge, TrendCard } from "../kit/ui";
+import { ActionAlert, FilterSelect, HrError, NoAccess, RowMenu, SearchBox, SectionTabs, StatusBadge, TrendCard } from "../kit/ui";
 import { expenseKeys, getExpenseCategories, getExpenseClaims, getExpensePolicies, refreshExpenses, upsertExpensePolicy } from "./api";
 import { ClaimPanel } from "./ClaimPanel";
 import { CategoryDialog, ClaimDialog } from "./ExpenseDialogs";
@@ -107,11 +107,7 @@ function Expenses() {
           <TrendCard key={c.label} label={c.label} value={c.value} trend={c.trend} testId={`card-${c.label.toLowerCase().replace(/\W+/g, "-")}`} />
         ))}
       </div>
-      {review.error && (
-        <p role="alert" className="text-sm text-error-text">
-          {review.error}
-        </p>
-      )}
+      <ActionAlert text={review.error} />
       <SectionTabs
         label="Expense sections"
         value={tab}
@@ -126,13 +122,7 @@ function Expenses() {
       {tab === "claims" && (
         <div className="space-y-4">
           <div className="flex flex-wrap gap-2">
-            <input
-              aria-label="Search claims"
-              placeholder="Search claims..."
-              value={f.search}
-              onChange={(e) => set({ search: e.target.value })}
-              className="h-9 min-w-56 flex-1 rounded-md border border-border bg-background px-3 text-sm"
-            />
+            <SearchBox label="Search claims" placeholder="Search claims..." value={f.search} onChange={(v) => set({ search: v })} />
             <FilterSelect
               label="Status"
               value={f.status}
@@ -432,11 +422,7 @@ function PoliciesTab({ categories, policies, manage }: { categories: Category[];
           </Button>
         </div>
       )}
-      {error && (
-        <p role="alert" className="text-sm text-error-text">
-          {error}
-        </p>
-      )}
+      <ActionAlert text={error} />
     </section>
   );
 }

@@ -11,7 +11,7 @@ import { EmptyState, Spinner } from "@/ui/misc";
 import { Pager } from "@/ui/pager";
 import { clampPage, showingText } from "../kit/lists";
 import { useOrg } from "../kit/time-api";
-import { FilterSelect, HrError, SectionTabs, StatCard, StatusBadge } from "../kit/ui";
+import { ActionAlert, FilterSelect, HrError, SearchBox, SectionTabs, StatCard, StatusBadge } from "../kit/ui";
 import { expenseKeys, getExpenseCategories, getExpenseClaims, refreshExpenses } from "./api";
 import { ReceiptButton } from "./ClaimPanel";
 import { ClaimDialog } from "./ExpenseDialogs";
@@ -96,11 +96,7 @@ export default function MyExpenses() {
           </StatCard>
         ))}
       </div>
-      {review.error && (
-        <p role="alert" className="text-sm text-error-text">
-          {review.error}
-        </p>
-      )}
+      <ActionAlert text={review.error} />
       <SectionTabs
         label="My expense sections"
         value={tab}
@@ -117,13 +113,7 @@ export default function MyExpenses() {
           {tab === "mine" && (
             <>
               <div className="flex flex-wrap gap-2">
-                <input
-                  aria-label="Search claims"
-                  placeholder="Search claims…"
-                  value={f.search}
-                  onChange={(e) => set({ search: e.target.value })}
-                  className="h-9 min-w-56 flex-1 rounded-md border border-border bg-background px-3 text-sm"
-                />
+                <SearchBox label="Search claims" placeholder="Search claims…" value={f.search} onChange={(v) => set({ search: v })} />
                 <FilterSelect
                   label="Status"
                   value={f.status}

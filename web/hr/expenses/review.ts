@@ -1,12 +1,10 @@
 // The review calls both pages make from one table of rights: the step's approve, Reject after its
 // note (a dismissed prompt sends nothing), "Mark paid", and the owner's cancel after its question.
-import { useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
-import { errorMessage } from "@/api/errors";
 import { usePermission } from "@/shell/member-context";
 import { askConfirm, askNote } from "@/ui/confirm";
 import { rejectWithNote } from "../kit/review";
-import { useMyEmployee } from "../kit/ui";
+import { useActionError, useMyEmployee } from "../kit/ui";
 import { cancelExpenseClaim, payExpenseClaim, refreshExpenses, reviewExpenseClaim } from "./api";
 import { reviewActions, type Claim, type Rights } from "./rules";
 
@@ -20,17 +18,7 @@ export function useClaimRights(): Rights {
 export function useClaimReview() {
   const qc = useQueryClient();
   const rights = useClaimRights();
-  const [error, setError] = useState("");
-  const run = async (call: () => Promise<unknown>, fallback: string) => {
-    setError("");
-    try {
-      await call();
-    } catch (e) {
-      setError(errorMessage(e, fallback));
-    } finally {
-      void refreshExpenses(qc);
-    }
-  };
+  const { error, setError, run } = useActionError(() => refreshExpenses(qc));
   const approve = (c: Claim) => {
     const step = reviewActions(c, rights).step;
     if (step) void run(() => reviewExpenseClaim(c.id, step, "approved"), "Review failed.");

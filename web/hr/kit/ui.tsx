@@ -1,7 +1,7 @@
 // Views every HR module shares: the status badge, the error with "Retry", the no-access and
 // no-record states (with the own-record gate of the self-service screens), a card of figures, the
 // employee photo read from its stored file, the "Cannot delete" dialog and the pickers.
-import type { ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { useQuery } from "@tanstack/react-query";
 import * as Menu from "@radix-ui/react-dropdown-menu";
 import { MoreVertical, UserX } from "lucide-react";
@@ -317,5 +317,49 @@ export function FilterSelect({
         </option>
       ))}
     </select>
+  );
+}
+
+/**
+ * A screen's calls with their failure shown: `run` clears the last failure, keeps the service's words
+ * (else `fallback`) and calls `after` (a refresh) whether the call worked or not.
+ */
+export function useActionError(after: () => unknown) {
+  const [error, setError] = useState("");
+  const run = async (call: () => Promise<unknown>, fallback: string): Promise<boolean> => {
+    setError("");
+    try {
+      await call();
+      return true;
+    } catch (e) {
+      setError(errorMessage(e, fallback));
+      return false;
+    } finally {
+      void after();
+    }
+  };
+  return { error, setError, run };
+}
+
+/** A failure's text over a screen's content; nothing without one. */
+export function ActionAlert({ text }: { text: string }) {
+  if (!text) return null;
+  return (
+    <p role="alert" className="whitespace-pre-line text-sm text-error-text">
+      {text}
+    </p>
+  );
+}
+
+/** A list's search box, named for readers by `label`. */
+export function SearchBox({ label, placeholder, value, onChange }: { label: string; placeholder: string; value: string; onChange(v: string): void }) {
+  return (
+    <input
+      aria-label={label}
+      placeholder={placeholder}
+      value={value}
+      onChange={(e) => onChange(e.target.value)}
+      className="h-9 min-w-56 flex-1 rounded-md border border-border bg-background px-3 text-sm"
+    />
   );
 }

@@ -3,7 +3,6 @@
 // Policies; "New Loan" requests one (for an employee when the caller manages loans).
 import { useMemo, useState } from "react";
 import { useQueries, useQueryClient } from "@tanstack/react-query";
-import { errorMessage } from "@/api/errors";
 import { dayIn, getDisplayTimeZone } from "@/api/timezone";
 import { saveCsv } from "@/files/csv";
 import { usePermission } from "@/shell/member-context";
@@ -15,7 +14,19 @@ import { EmptyState, Spinner } from "@/ui/misc";
 import { Pager } from "@/ui/pager";
 import { clampPage, pageButtons, showingText } from "../kit/lists";
 import { useOrg } from "../kit/time-api";
-import { FilterSelect, HrError, NoAccess, RowMenu, SectionTabs, StatusBadge, TrendCard, useMyEmployee } from "../kit/ui";
+import {
+  ActionAlert,
+  FilterSelect,
+  HrError,
+  NoAccess,
+  RowMenu,
+  SearchBox,
+  SectionTabs,
+  StatusBadge,
+  TrendCard,
+  useActionError,
+  useMyEmployee,
+} from "../kit/ui";
 import { approveLoan, cancelLoan, disburseLoan, getLoans, getUpcomingLoanInstallments, loanKeys, refreshLoans, rejectLoan, settleLoan } from "./api";
 import { PaymentDialog, RequestDialog } from "./LoanDialogs";
 import {
@@ -53,6 +64,7 @@ export default function LoansView() {
 function Loans({ manage }: { manage: boolean }) {
   const org = useOrg();
   const qc = useQueryClient();
+  const { error, run } = useActionError(() => refreshLoans(qc));
   const me = useMyEmployee();
   const self = me.data?.id ?? null;
   const [loans, upcoming] = useQueries({
@@ -66,7 +78,6 @@ function Loans({ manage }: { manage: boolean }) {
   const [page, setPage] = useState(1);
   const [openId, setOpenId] = useState<string | null>(null);
   const [dialog, setDialog] = useState<null | { kind: "request" } | { kind: "payment"; loan: Loan }>(null);
-  const [error, setError] = useState("");
   const zone = getDisplayTimeZone();
   const today = dayIn(new Date(), zone);
   const thisYear = Number(today.slice(0, 4));
@@ -82,16 +93,6 @@ function Loans({ manage }: { manage: boolean }) {
   const set = (patch: Partial<LoanFilter>) => {
     setF({ ...f, ...patch });
     setPage(1);
-  };
-  const run = async (call: () => Promise<unknown>, fallback: string) => {
-    setError("");
-    try {
-      await call();
-    } catch (e) {
-      setError(errorMessage(e, fallback));
-    } finally {
-      void refreshLoans(qc);
-    }
   };
   const ops = {
     approve: (l: Loan) => void run(() => approveLoan(l.id), "Couldn't approve the loan."),
@@ -133,11 +134,7 @@ function Loans({ manage }: { manage: boolean }) {
           <TrendCard key={c.label} label={c.label} value={c.value} trend={c.trend} testId={`card-${c.label.toLowerCase().replace(/\W+/g, "-")}`} />
         ))}
       </div>
-      {error && (
-        <p role="alert" className="text-sm text-error-text">
-          {error}
-        </p>
-      )}
+      <ActionAlert text={error} />
       <SectionTabs
         label="Loan sections"
         value={tab}
@@ -152,13 +149,7 @@ function Loans({ manage }: { manage: boolean }) {
       {tab === "loans" && (
         <div className="space-y-4">
           <div className="flex flex-wrap gap-2">
-            <input
-              aria-label="Search loans"
-              placeholder="Search loans..."
-              value={f.search}
-              onChange={(e) => set({ search: e.target.value })}
-              className="h-9 min-w-56 flex-1 rounded-md border border-border bg-background px-3 text-sm"
-            />
+            <SearchBox label="Search loans" placeholder="Search loans..." value={f.search} onChange={(v) => set({ search: v })} />
             <FilterSelect
               label="Type"
               value={f.kind}

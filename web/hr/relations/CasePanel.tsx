@@ -2,14 +2,13 @@
 // managers edit the triage status, assign, resolve (a warning when the outcome is one) and close.
 import { useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { errorMessage } from "@/api/errors";
 import { Button } from "@/ui/button";
 import { askConfirm } from "@/ui/confirm";
 import { formatDate, formatDateTime } from "@/ui/dates";
 import { getEmployees, hrKeys, STALE_MS } from "../kit/api";
 import { fullName } from "../kit/records";
 import { useOrg } from "../kit/time-api";
-import { Choice, SectionTabs, StatusBadge } from "../kit/ui";
+import { ActionAlert, Choice, SectionTabs, StatusBadge, useActionError } from "../kit/ui";
 import { assignHrCase, closeHrCase, commentHrCase, refreshCases, resolveHrCase, updateHrCaseStatus } from "./api";
 import {
   caseActivity,
@@ -35,7 +34,6 @@ export function CasePanel({ c, manager, onClose }: { c: HrCase; manager: boolean
   const people = useQuery({ queryKey: hrKeys.employees(org), queryFn: () => getEmployees(), enabled: manager, staleTime: STALE_MS.employees });
   const [tab, setTab] = useState<Tab>("details");
   const [editing, setEditing] = useState(false);
-  const [error, setError] = useState("");
   const [assignee, setAssignee] = useState(c.assigneeEmployeeId ?? "");
   const [outcome, setOutcome] = useState("upheld");
   const [summary, setSummary] = useState("");
@@ -43,18 +41,7 @@ export function CasePanel({ c, manager, onClose }: { c: HrCase; manager: boolean
   const [reason, setReason] = useState("");
   const [comment, setComment] = useState("");
   const [visibility, setVisibility] = useState<"internal" | "shared">("internal");
-  const run = async (call: () => Promise<unknown>, fallback: string) => {
-    setError("");
-    try {
-      await call();
-      return true;
-    } catch (e) {
-      setError(errorMessage(e, fallback));
-      return false;
-    } finally {
-      void refreshCases(qc);
-    }
-  };
+  const { error, run } = useActionError(() => refreshCases(qc));
   const settled = c.status === "resolved" || c.status === "closed";
   const exp = expectedResolution(c, new Date());
   const nameOf = (id: string | null) => {
@@ -106,11 +93,7 @@ export function CasePanel({ c, manager, onClose }: { c: HrCase; manager: boolean
           ✕
         </Button>
       </div>
-      {error && (
-        <p role="alert" className="text-error-text">
-          {error}
-        </p>
-      )}
+      <ActionAlert text={error} />
       {editing && manager && !settled && (
         <div className="space-y-2 rounded border border-border p-3" data-testid="case-manage">
           <Choice

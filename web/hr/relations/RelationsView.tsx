@@ -3,7 +3,6 @@
 // An anonymous case names no reporter anywhere.
 import { useMemo, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { errorMessage } from "@/api/errors";
 import { dayIn, getDisplayTimeZone } from "@/api/timezone";
 import { usePermission } from "@/shell/member-context";
 import { Button } from "@/ui/button";
@@ -15,7 +14,7 @@ import { EmptyState, Spinner } from "@/ui/misc";
 import { Pager } from "@/ui/pager";
 import { clampPage, PAGE_SIZES, pageButtons, showingText } from "../kit/lists";
 import { useOrg } from "../kit/time-api";
-import { FilterSelect, HrError, NoAccess, RowMenu, SectionTabs, StatCard, StatusBadge, useMyEmployee } from "../kit/ui";
+import { ActionAlert, FilterSelect, HrError, NoAccess, RowMenu, SearchBox, SectionTabs, StatCard, StatusBadge, useActionError, useMyEmployee } from "../kit/ui";
 import { assignHrCase, caseKeys, closeHrCase, getHrCases, refreshCases } from "./api";
 import { RaiseDialog } from "./CaseDialogs";
 import { CasePanel } from "./CasePanel";
@@ -50,6 +49,7 @@ export default function RelationsView() {
 function Relations({ manager }: { manager: boolean }) {
   const org = useOrg();
   const qc = useQueryClient();
+  const { error, run } = useActionError(() => refreshCases(qc));
   const me = useMyEmployee();
   const self = me.data?.id ?? null;
   const cases = useQuery({ queryKey: caseKeys.list(org), queryFn: getHrCases });
@@ -60,7 +60,6 @@ function Relations({ manager }: { manager: boolean }) {
   const [size, setSize] = useState(10);
   const [openId, setOpenId] = useState<string | null>(null);
   const [raise, setRaise] = useState<null | "named" | "anonymous">(null);
-  const [error, setError] = useState("");
   const zone = getDisplayTimeZone();
   const today = dayIn(new Date(), zone);
   const all = cases.data;
@@ -75,16 +74,6 @@ function Relations({ manager }: { manager: boolean }) {
   const set = (patch: Partial<CaseFilter>) => {
     setF({ ...f, ...patch });
     setPage(1);
-  };
-  const run = async (call: () => Promise<unknown>, fallback: string) => {
-    setError("");
-    try {
-      await call();
-    } catch (e) {
-      setError(errorMessage(e, fallback));
-    } finally {
-      void refreshCases(qc);
-    }
   };
   const departments = [...new Set(all.map(department).filter((d) => d !== "—"))].sort();
   const types = [...new Set(all.map((c) => c.type))].sort();
@@ -116,11 +105,7 @@ function Relations({ manager }: { manager: boolean }) {
           <div className="text-xs text-text-muted">&gt; 14 days old</div>
         </StatCard>
       </div>
-      {error && (
-        <p role="alert" className="text-sm text-error-text">
-          {error}
-        </p>
-      )}
+      <ActionAlert text={error} />
       <SectionTabs
         label="Case lists"
         value={tab}
@@ -135,13 +120,7 @@ function Relations({ manager }: { manager: boolean }) {
       ) : (
         <>
           <div className="flex flex-wrap gap-2">
-            <input
-              aria-label="Search cases"
-              placeholder="Search by title, ID or employee…"
-              value={f.search}
-              onChange={(e) => set({ search: e.target.value })}
-              className="h-9 min-w-56 flex-1 rounded-md border border-border bg-background px-3 text-sm"
-            />
+            <SearchBox label="Search cases" placeholder="Search by title, ID or employee…" value={f.search} onChange={(v) => set({ search: v })} />
             <FilterSelect
               label="Type"
               value={f.type}

@@ -3,7 +3,6 @@
 // panel with the status actions, and the overview and report panels.
 import { useMemo, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { errorMessage } from "@/api/errors";
 import { dayIn, getDisplayTimeZone } from "@/api/timezone";
 import { usePermission } from "@/shell/member-context";
 import { Button } from "@/ui/button";
@@ -14,7 +13,19 @@ import { EmptyState, Spinner } from "@/ui/misc";
 import { Pager } from "@/ui/pager";
 import { clampPage, PAGE_SIZES, pageButtons, runBulk, showingText } from "../kit/lists";
 import { useOrg } from "../kit/time-api";
-import { FilterSelect, HrError, NoAccess, RowMenu, SectionTabs, StatusBadge, TrendCard, useMyEmployee } from "../kit/ui";
+import {
+  ActionAlert,
+  FilterSelect,
+  HrError,
+  NoAccess,
+  RowMenu,
+  SearchBox,
+  SectionTabs,
+  StatusBadge,
+  TrendCard,
+  useActionError,
+  useMyEmployee,
+} from "../kit/ui";
 import { getTravelRequests, refreshTravel, reviewTravelRequest, settleTravelRequest, transitionTravelRequest, travelKeys } from "./api";
 import { BookDialog, RequestDialog } from "./TravelDialogs";
 import {
@@ -52,6 +63,7 @@ export default function TravelView() {
 function Travel() {
   const org = useOrg();
   const qc = useQueryClient();
+  const { error, setError, run } = useActionError(() => refreshTravel(qc));
   const manage = usePermission("hrms.travel.manage");
   const me = useMyEmployee();
   const trips = useQuery({ queryKey: travelKeys.list(org), queryFn: getTravelRequests });
@@ -62,7 +74,6 @@ function Travel() {
   const [openId, setOpenId] = useState<string | null>(null);
   const [ticked, setTicked] = useState<Set<string>>(new Set());
   const [dialog, setDialog] = useState<null | { kind: "new" } | { kind: "book"; trip: Trip }>(null);
-  const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
   const zone = getDisplayTimeZone();
   const today = dayIn(new Date(), zone);
@@ -78,16 +89,6 @@ function Travel() {
   const set = (patch: Partial<TripFilter>) => {
     setF({ ...f, ...patch });
     setPage(1);
-  };
-  const run = async (call: () => Promise<unknown>, fallback: string) => {
-    setError("");
-    try {
-      await call();
-    } catch (e) {
-      setError(errorMessage(e, fallback));
-    } finally {
-      void refreshTravel(qc);
-    }
   };
   const act = (t: Trip, a: TripAction) => {
     if (a === "book") return setDialog({ kind: "book", trip: t });
@@ -135,11 +136,7 @@ function Travel() {
           <TrendCard key={c.label} label={c.label} value={c.value} trend={c.trend} testId={`card-${c.label.toLowerCase().replace(/\W+/g, "-")}`} />
         ))}
       </div>
-      {error && (
-        <p role="alert" className="whitespace-pre-line text-sm text-error-text">
-          {error}
-        </p>
-      )}
+      <ActionAlert text={error} />
       <SectionTabs
         label="Travel lists"
         value={tab}
@@ -161,13 +158,7 @@ function Travel() {
       ) : (
         <>
           <div className="flex flex-wrap gap-2">
-            <input
-              aria-label="Search requests"
-              placeholder="Search requests..."
-              value={f.search}
-              onChange={(e) => set({ search: e.target.value })}
-              className="h-9 min-w-56 flex-1 rounded-md border border-border bg-background px-3 text-sm"
-            />
+            <SearchBox label="Search requests" placeholder="Search requests..." value={f.search} onChange={(v) => set({ search: v })} />
             <FilterSelect
               label="Status"
               value={f.status}
