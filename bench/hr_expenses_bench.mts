@@ -118,7 +118,7 @@ try {
       // The writer's work on every row, alone: each field quoted, quotes doubled, LF lines.
       const q = (v) => '"' + String(v ?? "").replace(/"/g, '""') + '"';
       const w0 = performance.now();
-      const text = objs.map((c) => [c.id, c.employee ? c.employee.firstName + " " + c.employee.lastName : "", c.category ? c.category.name : "", c.title, c.amount, c.currency, c.expenseDate, c.reimbursementMethod, c.status].map(q).join(",")).join("\n");
+      const text = objs.map((c) => [c.id, c.employee ? c.employee.firstName + " " + c.employee.lastName : "", c.category ? c.category.name : "", c.title, c.amount, c.currency, c.expenseDate, c.reimbursementMethod, c.status].map(q).join(",")).join(String.fromCharCode(10));
       const write = performance.now() - w0;
       out.remove();
       return { alone: median(alone), n: objs.length, write, bytes: text.length };
