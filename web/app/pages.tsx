@@ -87,6 +87,10 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   relations: page(() => import("@/hr/relations/RelationsPage")),
   loans: page(() => import("@/hr/loans/LoansPage")),
   travel: page(() => import("@/hr/travel/TravelPage")),
+  policies: page(() => import("@/hr/policies/PoliciesPage")),
+  "company-policy": page(() => import("@/hr/policies/CompanyPolicyPage")),
+  "hr-dashboard": page(() => import("@/hr/dashboard/HrDashboardPage")),
+  analytics: page(() => import("@/hr/analytics/AnalyticsPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

@@ -6,6 +6,8 @@ import { registerDetailsPanel } from "@/shell/details-panels";
 import { registerIntegrations } from "@/hr/integrations/register";
 import { registerProfile } from "@/hr/profile/register";
 import { registerRecruitingPanels } from "@/recruiting/panels";
+import { registerHomePanels } from "@/home/panels";
+import { registerHrAnalyticsPanel } from "@/hr/analytics/register";
 import { lazyModule } from "@/shell/lazy-module";
 import { registerPageMap } from "./pages";
 
@@ -20,6 +22,9 @@ export function registerAreas(): void {
   registerIntegrations();
   // HR's personal record cards on the employee views, "Edit my details" and the settings section `account`.
   registerProfile();
+  // Home's brief and check-in for the HR dashboard; HR analytics for administration's Analytics section.
+  registerHomePanels();
+  registerHrAnalyticsPanel();
   // Administration's end state after deleting the organisation, kept while the gate moves off it.
   registerDialog("admin.organisation-deleted", () => import("@/admin/DeletedDialog"));
   registerDetailsPanel(

@@ -14,15 +14,16 @@ export async function openPdf(bytes: Uint8Array): Promise<PDFDocumentProxy> {
     data: bytes,
     isEvalSupported: false,
     useWasm: false,
+    useSystemFonts: false,
     standardFontDataUrl: "/pdfjs/standard_fonts/",
     cMapUrl: "/pdfjs/cmaps/",
     cMapPacked: true,
   }).promise;
 }
 
-/** Draws a page into the canvas on a white background; `scale` in CSS pixels per PDF unit. */
-export async function drawPage(page: PDFPageProxy, canvas: HTMLCanvasElement, scale: number, pixelRatio: number): Promise<void> {
-  const viewport = page.getViewport({ scale });
+/** Draws a page into the canvas on a white background; `scale` in CSS pixels per PDF unit, `rotation` in whole turns of 90°. */
+export async function drawPage(page: PDFPageProxy, canvas: HTMLCanvasElement, scale: number, pixelRatio: number, rotation?: number): Promise<void> {
+  const viewport = page.getViewport(rotation === undefined ? { scale } : { scale, rotation });
   const ratio = Math.min(2, Math.max(1, pixelRatio));
   canvas.width = Math.floor(viewport.width * ratio);
   canvas.height = Math.floor(viewport.height * ratio);

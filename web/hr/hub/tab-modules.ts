@@ -33,3 +33,5 @@ registerHubTab("expenses", () => import("../expenses/ExpensesView"));
 registerHubTab("relations", () => import("../relations/RelationsView"));
 registerHubTab("loans", () => import("../loans/LoansView"));
 registerHubTab("travel", () => import("../travel/TravelView"));
+registerHubTab("policies", () => import("../policies/PolicyTab"));
+registerHubTab("analytics", () => import("../analytics/AnalyticsView"));

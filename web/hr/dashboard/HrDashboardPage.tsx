@@ -1,0 +1,324 @@
+// The HR manager's landing page: each list read on its own with its own retry, the figures of the
+// organisation's day, the brief and check-in panels lent by the home area, cards that open their views.
+import { useState, type ReactNode } from "react";
+import { useQuery, type UseQueryResult } from "@tanstack/react-query";
+import { apiRequest } from "@/api/client";
+import { orgKey, queryKeys } from "@/api/query";
+import { getMe } from "@/api/auth";
+import { addDays, dayIn, getDisplayTimeZone, hourIn } from "@/api/timezone";
+import { RegisteredPanel } from "@/shell/panel-registry";
+import { useMainStore } from "@/store/main";
+import { Button } from "@/ui/button";
+import { Ring } from "@/ui/charts/Ring";
+import { formatDate } from "@/ui/dates";
+import { getEmployees, getHrmsOverview, hrKeys } from "../kit/api";
+import { useOrg } from "../kit/time-api";
+import { HrError } from "../kit/ui";
+import { analyticsKeys, ANALYTICS_STALE_MS, getHrmsAnalytics } from "../analytics/api";
+import {
+  ageOf,
+  approvalRows,
+  attendanceTrend,
+  currentCycle,
+  cycleProgress,
+  greeting,
+  latestPeriod,
+  leaveByType,
+  onLeaveToday,
+  openTickets,
+  peopleActivity,
+  pendingCorrections,
+  pendingLeave,
+  PERIODS,
+  rate,
+  presentOn,
+  recommendation,
+  summaryPoints,
+  taskIcon,
+  totalEmployees,
+  upcomingTasks,
+  type DashAttendance,
+  type DashCorrection,
+  type DashEmployee,
+  type DashLeave,
+  type PayPeriod,
+  type Review,
+  type ReviewCycle,
+  type Todo,
+} from "./figures";
+
+const RING_COLOURS = ["#6366f1", "#22c55e", "#f59e0b", "#0ea5e9", "#ef4444", "#a855f7"];
+
+function useList<T>(name: string, path: string, org: string | null, extra: unknown[] = []) {
+  return useQuery({ queryKey: ["hrms", orgKey(org), "dashboard", name, ...extra], queryFn: () => apiRequest<T[]>(path), retry: 1 });
+}
+
+/** A panel with its own state: a retry when its list failed, "…" while loading. */
+function Panel({
+  title,
+  q,
+  children,
+  testId,
+  action,
+}: {
+  title: string;
+  q: UseQueryResult<unknown>[];
+  children: ReactNode;
+  testId: string;
+  action?: ReactNode;
+}) {
+  const failed = q.find((x) => x.isError);
+  return (
+    <section data-testid={testId} className="space-y-2 rounded-xl border border-border bg-surface p-4 text-sm text-text">
+      <header className="flex items-center">
+        <h2 className="flex-1 font-semibold">{title}</h2>
+        {action}
+      </header>
+      {failed ? (
+        <HrError error={failed.error} onRetry={() => q.forEach((x) => x.isError && void x.refetch())} />
+      ) : q.some((x) => x.isPending) ? (
+        <p className="text-text-secondary">…</p>
+      ) : (
+        children
+      )}
+    </section>
+  );
+}
+
+export default function HrDashboardPage() {
+  const org = useOrg();
+  const me = useQuery({ queryKey: queryKeys.me, queryFn: getMe, staleTime: 60_000 });
+  const go = useMainStore((s) => s.setActiveView);
+  const zone = getDisplayTimeZone();
+  const now = new Date();
+  const today = dayIn(now, zone || "UTC");
+  const [period, setPeriod] = useState<number | null>(30);
+
+  const employees = useQuery({ queryKey: hrKeys.employees(org), queryFn: () => getEmployees() });
+  const overview = useQuery({ queryKey: hrKeys.overview(org), queryFn: getHrmsOverview });
+  const analytics = useQuery({ queryKey: analyticsKeys.summary(org), queryFn: getHrmsAnalytics, staleTime: ANALYTICS_STALE_MS, retry: 1 });
+  const leaves = useList<DashLeave>("leaves", "/hrms/leave/requests", org);
+  const corrections = useList<DashCorrection>("corrections", "/hrms/attendance/corrections?status=pending", org);
+  const attendance = useList<DashAttendance>("attendance", `/hrms/attendance?from=${addDays(today, -6)}&to=${today}`, org, [today]);
+  const tickets = useList<{ status: string }>("tickets", `/organisations/${encodeURIComponent(org ?? "")}/tickets`, org);
+  const cycles = useList<ReviewCycle>("cycles", "/hrms/performance/cycles", org);
+  const reviews = useList<Review>("reviews", "/hrms/performance/reviews", org);
+  const todos = useList<Todo & { completed?: boolean }>("todos", "/todos", org);
+  const periods = useList<PayPeriod>("periods", "/hrms/payroll/periods", org);
+
+  const total = totalEmployees(overview.data?.totalEmployees, analytics.data?.headcount, employees.data);
+  const pendLeave = pendingLeave(leaves.data ?? []);
+  const todayLeave = onLeaveToday(leaves.data ?? [], today);
+  const pendCorr = pendingCorrections(corrections.data ?? []);
+  const approvals = pendLeave.length + pendCorr.length;
+  const todayRate = rate(presentOn(attendance.data ?? [], today), total);
+  const trend = attendanceTrend(attendance.data ?? [], today, total);
+  const cycle = currentCycle(cycles.data ?? []);
+  const progress = cycleProgress(cycle, reviews.data ?? []);
+  const pay = latestPeriod(periods.data ?? []);
+  const facts = {
+    approvals,
+    onLeave: todayLeave.length,
+    cycle,
+    openReviews: progress.pending + progress.submitted,
+    period: pay,
+    employees: total,
+    attendanceRate: todayRate,
+  };
+  const upcomingReviews = analytics.data?.lifecycle?.upcomingReviews ?? progress.total;
+  const first = me.data?.firstName || "there";
+  const loading = (q: UseQueryResult<unknown>) => (q.isPending ? "…" : q.isError ? "—" : null);
+
+  const card = (label: string, value: ReactNode, sub: string, onOpen: () => void, testId: string) => (
+    <button
+      key={label}
+      type="button"
+      data-testid={testId}
+      onClick={onOpen}
+      className="rounded-lg border border-border bg-surface p-4 text-left text-text hover:bg-surface-muted"
+    >
+      <div className="text-xs font-medium uppercase tracking-wide text-text-muted">{label}</div>
+      <div className="mt-1 text-2xl font-semibold tabular-nums">{value}</div>
+      <div className="text-xs text-text-secondary">{sub}</div>
+    </button>
+  );
+
+  return (
+    <div data-testid="page" data-view="hr-dashboard" className="h-full space-y-4 overflow-auto p-6 text-text">
+      <header className="flex flex-wrap items-end gap-3">
+        <div className="flex-1">
+          <h1 className="text-xl font-semibold">
+            {greeting(hourIn(now, zone))}, {first}
+          </h1>
+          <p className="text-sm text-text-secondary">Here's what you need to know about your people today.</p>
+        </div>
+        <span className="text-sm text-text-secondary">{formatDate(today)}</span>
+        <select
+          aria-label="Period"
+          className="h-9 rounded-md border border-border bg-background px-2 text-sm"
+          value={String(period)}
+          onChange={(e) => setPeriod(e.target.value === "null" ? null : Number(e.target.value))}
+        >
+          {PERIODS.map((p) => (
+            <option key={p.label} value={String(p.days)}>
+              {p.label}
+            </option>
+          ))}
+        </select>
+      </header>
+      <div className="grid gap-4 xl:grid-cols-3">
+        <div className="xl:col-span-2">
+          <RegisteredPanel name="home.daily-brief" props={{ fallback: summaryPoints(facts), recommendation: recommendation(facts) }} />
+          <p data-testid="hr-recommendation" className="mt-2 text-sm">
+            {recommendation(facts)}
+          </p>
+        </div>
+        <div className="space-y-4">
+          <section className="rounded-xl border border-border bg-surface p-4 text-sm" data-testid="quick-actions">
+            <h2 className="mb-2 font-semibold">Quick Actions</h2>
+            <div className="grid grid-cols-2 gap-2">
+              {(
+                [
+                  ["Approve Leave", () => go("leaves")],
+                  ["Run Payroll", () => go("payroll")],
+                  ["Start Review Cycle", () => go("hrms", { hrmsTab: "performance" })],
+                  ["Add Employee", () => go("employees")],
+                  ["Manage Policies", () => go("leaves")],
+                  ["View Reports", () => go("hrms", { hrmsTab: "analytics" })],
+                ] as Array<[string, () => void]>
+              ).map(([l, fn]) => (
+                <Button key={l} size="sm" variant="secondary" onClick={fn}>
+                  {l}
+                </Button>
+              ))}
+            </div>
+          </section>
+          <RegisteredPanel name="home.check-in" />
+        </div>
+      </div>
+      <div className="grid gap-3 sm:grid-cols-3 xl:grid-cols-6">
+        {card("Total Employees", loading(employees) ?? total, `+${analytics.data?.recentHires ?? 0} recent hires`, () => go("employees"), "card-total")}
+        {card("On Leave Today", loading(leaves) ?? todayLeave.length, "approved for today", () => go("leaves"), "card-leave")}
+        {card(
+          "Attendance Rate",
+          loading(attendance) ?? `${todayRate}%`,
+          `${presentOn(attendance.data ?? [], today)} present today`,
+          () => go("attendance"),
+          "card-attendance",
+        )}
+        {card("Open Tickets (HR)", loading(tickets) ?? openTickets(tickets.data ?? []), "awaiting resolution", () => go("tickets"), "card-tickets")}
+        {card(
+          "Upcoming Reviews",
+          loading(cycles) ?? upcomingReviews,
+          cycle ? `in ${cycle.name}` : "no active cycle",
+          () => go("hrms", { hrmsTab: "performance" }),
+          "card-reviews",
+        )}
+        {card("Pending Approvals", loading(leaves) ?? approvals, "need action", () => go("approvals"), "card-approvals")}
+      </div>
+      <div className="grid gap-4 lg:grid-cols-3">
+        <Panel title="Leave Overview" q={[leaves]} testId="leave-overview">
+          {todayLeave.length === 0 ? (
+            <p className="text-text-secondary">Nobody is on leave today.</p>
+          ) : (
+            <Ring
+              title="On Leave Today"
+              values={leaveByType(todayLeave).map((x) => [x.name, x.count])}
+              centre={todayLeave.length}
+              centreLabel="On Leave Today"
+              colours={RING_COLOURS}
+            />
+          )}
+        </Panel>
+        <Panel title="Attendance Trend" q={[attendance]} testId="attendance-trend">
+          <div className="flex h-32 items-end gap-2">
+            {trend.map((d) => (
+              <div key={d.day} className="flex flex-1 flex-col items-center gap-1">
+                <div className="w-full rounded-t bg-primary" ref={(el) => void (el && (el.style.height = `${d.height}%`))} title={`${d.rate}%`} />
+                <span className="text-xs text-text-secondary">{d.weekday}</span>
+              </div>
+            ))}
+          </div>
+        </Panel>
+        <Panel title="Performance Cycle" q={[cycles, reviews]} testId="performance-cycle">
+          {cycle ? (
+            <Ring
+              title={cycle.name}
+              values={[
+                ["Completed", progress.completed + progress.submitted],
+                ["Pending", progress.pending],
+              ]}
+              centre={`${progress.percent}%`}
+              centreLabel="Completed"
+            />
+          ) : (
+            <p className="text-text-secondary">No active cycle.</p>
+          )}
+        </Panel>
+      </div>
+      <div className="grid gap-4 lg:grid-cols-3">
+        <Panel
+          title="Pending Approvals"
+          q={[leaves, corrections]}
+          testId="pending-approvals"
+          action={
+            <Button size="sm" variant="ghost" onClick={() => go("approvals")}>
+              View All
+            </Button>
+          }
+        >
+          {approvalRows(leaves.data ?? [], corrections.data ?? []).length === 0 ? (
+            <p className="text-text-secondary">Nothing waiting for approval.</p>
+          ) : (
+            <table className="w-full text-xs">
+              <tbody>
+                {approvalRows(leaves.data ?? [], corrections.data ?? []).map((r) => (
+                  <tr key={r.ref} data-testid="approval-row" className="border-t border-border">
+                    <td className="py-1 font-mono">{r.ref}</td>
+                    <td>{r.type}</td>
+                    <td>{r.employee}</td>
+                    <td>{r.dates}</td>
+                    <td>{r.status}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          )}
+        </Panel>
+        <Panel title="Upcoming HR Tasks" q={[todos]} testId="hr-tasks">
+          {upcomingTasks((todos.data ?? []).filter((t) => !t.completed)).length === 0 ? (
+            <p className="text-text-secondary">No open tasks.</p>
+          ) : (
+            <ul className="space-y-1">
+              {upcomingTasks((todos.data ?? []).filter((t) => !t.completed)).map((t) => (
+                <li key={t.id} className="flex gap-2" data-icon={taskIcon(t.title)}>
+                  <span className="flex-1">{t.title}</span>
+                  <span className="text-xs text-text-secondary">{t.dueDate ? formatDate(t.dueDate) : "No date"}</span>
+                </li>
+              ))}
+            </ul>
+          )}
+        </Panel>
+        <Panel title="Recent People Activity" q={[employees, leaves]} testId="people-activity">
+          {(() => {
+            const list = peopleActivity((employees.data ?? []) as DashEmployee[], leaves.data ?? [], reviews.data ?? [], period, now);
+            return list.length === 0 ? (
+              <p className="text-text-secondary">No recent people activity.</p>
+            ) : (
+              <ul className="space-y-1">
+                {list.map((a, i) => (
+                  <li key={i} className="flex gap-2">
+                    <span className="flex-1">
+                      <b>{a.who}</b> {a.what}
+                    </span>
+                    <span className="text-xs text-text-secondary">{ageOf(a.at, now)}</span>
+                  </li>
+                ))}
+              </ul>
+            );
+          })()}
+        </Panel>
+      </div>
+    </div>
+  );
+}
