@@ -59,7 +59,7 @@ export const double = {
       await new Promise((r) => setTimeout(r, 50));
     }
   },
-  requests: (path?: string): Promise<Array<{ method: string; path: string; status: number; auth: { userId: string | null } }>> =>
+  requests: (path?: string): Promise<Array<{ method: string; path: string; query: string; status: number; auth: { userId: string | null } }>> =>
     control("GET", "/__control/requests" + (path ? "?path=" + encodeURIComponent(path) : "")),
   sessions: (b: { accessTtl?: number; expireAccessTokens?: boolean; revokeAll?: boolean }) => control("POST", "/__control/sessions", b),
   totp: async (email: string): Promise<string> => (await control("GET", "/__control/totp?email=" + encodeURIComponent(email))).code,

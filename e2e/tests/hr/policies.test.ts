@@ -63,8 +63,10 @@ test("an employee reviews, acknowledges and signs a policy: views recorded, page
   await detail.locator('[data-testid="pdf-rotate"][data-rotation="90"]').waitFor();
   await detail.getByText("10 days remaining").waitFor();
 
-  const ack = detail.getByRole("checkbox", { name: /I have read, understood and agree to comply with Remote Work Policy \(v1\)\./ });
-  await ack.check();
+  const ackText = /I have read, understood and agree to comply with Remote Work Policy \(v1\)\./;
+  // The box is ticked once the service has recorded the acknowledgement.
+  await detail.getByRole("checkbox", { name: ackText }).click();
+  await detail.getByRole("checkbox", { name: ackText, checked: true }).waitFor();
   await until("the acknowledgement recorded", async () =>
     (await double.requests(`/hrms/policies/assignments/${mine.id}/acknowledge`)).some((r) => r.status === 200),
   );

@@ -3,6 +3,7 @@
 import { useState, type ReactNode } from "react";
 import { useQuery, type UseQueryResult } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
+import { ApiError } from "@/api/errors";
 import { orgKey, queryKeys } from "@/api/query";
 import { getMe } from "@/api/auth";
 import { addDays, dayIn, getDisplayTimeZone, hourIn } from "@/api/timezone";
@@ -49,8 +50,13 @@ import {
 
 const RING_COLOURS = ["#6366f1", "#22c55e", "#f59e0b", "#0ea5e9", "#ef4444", "#a855f7"];
 
+/** Once more after a server or network failure; a list the service refuses or does not serve is not asked again. */
+// Each panel shows its own failure with a retry: no toast on top.
+const QUIET = { suppressErrorToast: true };
+const retryOnce = (n: number, e: Error) => n < 1 && !(e instanceof ApiError && e.status >= 400 && e.status < 500);
+
 function useList<T>(name: string, path: string, org: string | null, extra: unknown[] = []) {
-  return useQuery({ queryKey: ["hrms", orgKey(org), "dashboard", name, ...extra], queryFn: () => apiRequest<T[]>(path), retry: 1 });
+  return useQuery({ queryKey: ["hrms", orgKey(org), "dashboard", name, ...extra], queryFn: () => apiRequest<T[]>(path), retry: retryOnce, meta: QUIET });
 }
 
 /** A panel with its own state: a retry when its list failed, "…" while loading. */
@@ -94,9 +100,9 @@ export default function HrDashboardPage() {
   const today = dayIn(now, zone || "UTC");
   const [period, setPeriod] = useState<number | null>(30);
 
-  const employees = useQuery({ queryKey: hrKeys.employees(org), queryFn: () => getEmployees() });
-  const overview = useQuery({ queryKey: hrKeys.overview(org), queryFn: getHrmsOverview });
-  const analytics = useQuery({ queryKey: analyticsKeys.summary(org), queryFn: getHrmsAnalytics, staleTime: ANALYTICS_STALE_MS, retry: 1 });
+  const employees = useQuery({ queryKey: hrKeys.employees(org), queryFn: () => getEmployees(), meta: QUIET });
+  const overview = useQuery({ queryKey: hrKeys.overview(org), queryFn: getHrmsOverview, meta: QUIET });
+  const analytics = useQuery({ queryKey: analyticsKeys.summary(org), queryFn: getHrmsAnalytics, staleTime: ANALYTICS_STALE_MS, retry: retryOnce, meta: QUIET });
   const leaves = useList<DashLeave>("leaves", "/hrms/leave/requests", org);
   const corrections = useList<DashCorrection>("corrections", "/hrms/attendance/corrections?status=pending", org);
   const attendance = useList<DashAttendance>("attendance", `/hrms/attendance?from=${addDays(today, -6)}&to=${today}`, org, [today]);
@@ -127,6 +133,7 @@ export default function HrDashboardPage() {
   };
   const upcomingReviews = analytics.data?.lifecycle?.upcomingReviews ?? progress.total;
   const first = me.data?.firstName || "there";
+  const settled = [employees, overview, analytics, leaves, corrections, attendance, tickets, cycles, reviews, todos, periods].every((q) => !q.isPending);
   const loading = (q: UseQueryResult<unknown>) => (q.isPending ? "…" : q.isError ? "—" : null);
 
   const card = (label: string, value: ReactNode, sub: string, onOpen: () => void, testId: string) => (
@@ -144,7 +151,7 @@ export default function HrDashboardPage() {
   );
 
   return (
-    <div data-testid="page" data-view="hr-dashboard" className="h-full space-y-4 overflow-auto p-6 text-text">
+    <div data-testid="page" data-view="hr-dashboard" data-settled={settled} className="h-full space-y-4 overflow-auto p-6 text-text">
       <header className="flex flex-wrap items-end gap-3">
         <div className="flex-1">
           <h1 className="text-xl font-semibold">

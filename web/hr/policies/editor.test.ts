@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { Editor } from "@tiptap/core";
-import { editorHtmlToMarkup, pastedHtml, policyExtensions } from "./PolicyEditor";
+import { editorHtmlToMarkup, pastedHtml, policyExtensions } from "./editor-schema";
 
 let editor: Editor | null = null;
 afterEach(() => {

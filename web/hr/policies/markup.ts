@@ -1,7 +1,7 @@
 // The restricted policy markup: the normaliser that turns whatever the editor holds (pastes included)
 // into it, its plain text, and the tokenizer that reads it into blocks of runs for drawing. Policy text
 // is shown from that model only, never as markup, so nothing in a body can run or style the page.
-import { isAllowedLink } from "@/ui/rich-text";
+import { isAllowedLink } from "@/ui/rich-text/link";
 
 export type Align = "center" | "right" | "justify";
 

@@ -1,0 +1,89 @@
+// The HR dashboard settled (every list answered and drawn) in the real app against the double, from
+// the moment it is mounted after a reload (nothing cached; its requests start there) to every panel
+// drawn, against the slowest of the same requests timed alone from Node. Prints figures; never fails
+// on time.
+// Run (built app, test environment): cd e2e && node --import tsx ../bench/hr_dashboard_bench.mts
+import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
+import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
+import { startDouble } from "../testing/service/src/server.ts";
+
+const RUNS = Number(process.env.RUNS ?? 9);
+const ORG = "000000a1-0000-4000-8000-000000000001";
+const HANA = "hana@corvanta.test";
+const median = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]!;
+
+const d = await startDouble({ port: 0 });
+setServiceOrigin(d.url);
+const app = await launchApp({ normalPriority: true });
+try {
+  const login = await fetch(d.url + "/auth/login", {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ email: HANA, password: PASSWORD }),
+  });
+  const token = (await login.json()).tokens.accessToken as string;
+  const today = new Date().toISOString().slice(0, 10);
+  const weekAgo = new Date(Date.now() - 6 * 86_400_000).toISOString().slice(0, 10);
+  const paths = [
+    "/hrms/employees",
+    "/hrms/overview",
+    "/hrms/analytics",
+    "/hrms/leave/requests",
+    "/hrms/attendance/corrections?status=pending",
+    `/hrms/attendance?from=${weekAgo}&to=${today}`,
+    `/organisations/${ORG}/tickets`,
+    "/hrms/performance/cycles",
+    "/hrms/performance/reviews",
+    "/todos",
+    "/hrms/payroll/periods",
+  ];
+  const alone: Record<string, number> = {};
+  for (const p of paths) {
+    const times: number[] = [];
+    for (let i = 0; i < RUNS; i++) {
+      const t0 = performance.now();
+      const r = await fetch(d.url + p, { headers: { authorization: `Bearer ${token}`, "x-organisation-id": ORG } });
+      await r.arrayBuffer();
+      times.push(performance.now() - t0);
+    }
+    alone[p] = median(times);
+  }
+  const [slowPath, slowest] = Object.entries(alone).sort((a, b) => b[1] - a[1])[0]!;
+
+  const { page } = app;
+  // Marks when the dashboard appears and when it has settled, whatever the page does in between.
+  await page.addInitScript(() => {
+    const w = window as unknown as { __dash: { mounted?: number; settled?: number } };
+    w.__dash = {};
+    new MutationObserver(() => {
+      const el = document.querySelector('[data-view="hr-dashboard"]');
+      if (el && w.__dash.mounted === undefined) w.__dash.mounted = performance.now();
+      if (el?.getAttribute("data-settled") === "true" && w.__dash.settled === undefined)
+        requestAnimationFrame(() => setTimeout(() => (w.__dash.settled ??= performance.now()), 0));
+    }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ["data-settled"] });
+  });
+  await signIn(page, HANA);
+  const settledAt = () =>
+    page.waitForFunction(
+      () => {
+        const d = (window as unknown as { __dash: { mounted?: number; settled?: number } }).__dash;
+        return d.settled !== undefined && d.mounted !== undefined ? d.settled - d.mounted : false;
+      },
+      undefined,
+      { timeout: 60_000 },
+    );
+  await settledAt();
+  const times: number[] = [];
+  for (let i = 0; i < RUNS; i++) {
+    await page.reload();
+    times.push((await (await settledAt()).jsonValue()) as number);
+  }
+  const a = median(times);
+  console.log(`HR dashboard mounted to settled after a reload, median of ${RUNS}: ${a.toFixed(0)} ms`);
+  console.log(`slowest request alone (${slowPath}): median ${slowest.toFixed(1)} ms`);
+  console.log(`ratio ${(a / slowest).toFixed(2)}x (goal within 1.5x)`);
+} finally {
+  await app.close();
+  await d.close();
+}
+process.exit(0);
