@@ -23,6 +23,7 @@ export function PdfViewer({ bytes, title, onReady, tall }: { bytes: Uint8Array; 
   const [drawn, setDrawn] = useState(false);
   const scroller = useRef<HTMLDivElement>(null);
   const canvases = useRef<Array<HTMLCanvasElement | null>>([]);
+  const pass = useRef<Promise<void>>(Promise.resolve());
   const readyRef = useRef(onReady);
   readyRef.current = onReady;
 
@@ -66,9 +67,13 @@ export function PdfViewer({ bytes, title, onReady, tall }: { bytes: Uint8Array; 
     if (!doc || !width) return;
     let gone = false;
     setDrawn(false);
-    void (async () => {
+    // A canvas takes one drawing at a time: a new pass (a resize, zoom or turn) waits for the one before.
+    const previous = pass.current;
+    pass.current = (async () => {
+      await previous;
       try {
         for (let i = 1; i <= doc.numPages; i++) {
+          if (gone) return;
           const p = await doc.getPage(i);
           const own = p.getViewport({ scale: 1 });
           const { scale, ratio } = pageScale(width, own.width, own.height, zoom, window.devicePixelRatio);
