@@ -62,7 +62,10 @@ test("an employee reviews, acknowledges and signs a policy: views recorded, page
   await detail.getByTestId("pdf-zoom").filter({ hasText: "125%" }).waitFor();
   await detail.getByRole("button", { name: "Rotate pages" }).click();
   await detail.locator('[data-testid="pdf-rotate"][data-rotation="90"]').waitFor();
-  await detail.getByTestId("deadline-line").filter({ hasText: /^(9|10|11) days remaining$/ }).waitFor();
+  await detail
+    .getByTestId("deadline-line")
+    .filter({ hasText: /^(9|10|11) days remaining$/ })
+    .waitFor();
 
   const ackText = /I have read, understood and agree to comply with Remote Work Policy \(v1\)\./;
   // The box is ticked once the service has recorded the acknowledgement.

@@ -1,6 +1,6 @@
 // What the policy editor can hold: no more than the restricted markup can say. Colours and alignment
-// reach the page as data attributes that a small plugin applies through the style object (the policy
-// refuses style markup), and are written back as styles for the normaliser.
+// are drawn through the style object (the policy refuses style markup) and serialised as data
+// attributes, written back as styles for the normaliser.
 import { Extension, Mark, mergeAttributes } from "@tiptap/core";
 import { Plugin } from "@tiptap/pm/state";
 import StarterKit from "@tiptap/starter-kit";
@@ -42,12 +42,35 @@ const PolicyAlign = Extension.create({
       },
     },
   ],
+  // Drawn by views that set the style object before the element is on the page: a style written
+  // afterwards is a change the editor reads back as an edit, again on every update.
   addProseMirrorPlugins: () => {
-    const apply = (root: HTMLElement) => {
-      root.querySelectorAll<HTMLElement>("[data-color]").forEach((el) => (el.style.color = el.dataset.color ?? ""));
-      root.querySelectorAll<HTMLElement>("[data-align]").forEach((el) => (el.style.textAlign = el.dataset.align ?? ""));
+    const block = (tag: string, align: string | null) => {
+      const dom = document.createElement(tag);
+      if (align) {
+        dom.dataset.align = align;
+        dom.style.textAlign = align;
+      }
+      return { dom, contentDOM: dom };
     };
-    return [new Plugin({ view: (v) => (apply(v.dom), { update: (view) => apply(view.dom) }) })];
+    return [
+      new Plugin({
+        props: {
+          nodeViews: {
+            paragraph: (node) => block("p", node.attrs.align),
+            heading: (node) => block(`h${node.attrs.level}`, node.attrs.align),
+          },
+          markViews: {
+            policyColor: (mark) => {
+              const dom = document.createElement("span");
+              dom.dataset.color = mark.attrs.color;
+              dom.style.color = mark.attrs.color;
+              return { dom };
+            },
+          },
+        },
+      }),
+    ];
   },
 });
 
