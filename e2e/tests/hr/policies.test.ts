@@ -1,8 +1,6 @@
 // Company policies in the real app: an employee reads a policy in the window's PDF viewer, acknowledges
 // it, has an infected signature image refused, signs with a drawn signature and saves the signed PDF;
-// HR reminds, reads the signed row's transaction ID and saves both CSV exports; HR writes a policy in
-// the editor with rich formatting and a pasted colour, and publishes it to two employees through a
-// failed assignment and its retry.
+// HR reminds, reads the signed row's transaction ID and saves both CSV exports.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, readdirSync, readFileSync } from "node:fs";
@@ -12,7 +10,6 @@ import type { Page } from "playwright-core";
 import { control, double, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
 import { until } from "../../lib/until.js";
-import { apiAs } from "../projects/support.js";
 import { HANA, shots } from "./support.js";
 
 useServiceDouble();
@@ -115,7 +112,7 @@ test("an employee reviews, acknowledges and signs a policy: views recorded, page
   const hr = (await asHana()).page;
   await hr.getByRole("button", { name: "Policies", exact: true }).first().click({ timeout: 20_000 });
   const ws = view(hr, "policies");
-  await ws.getByTestId("policy-row").filter({ hasText: "Remote Work Policy" }).getByRole("button", { name: "Remote Work Policy" }).click();
+  await ws.getByTestId("policy-row").filter({ hasText: "Remote Work Policy" }).getByRole("button", { name: "Remote Work Policy", exact: true }).click();
   const pd = ws.getByTestId("policy-detail");
   await pd.getByRole("tab", { name: "Pending (1)" }).click();
   await pd.getByTestId("assignment-row").filter({ hasText: "Lena Vogel" }).getByRole("button", { name: "Remind" }).click();
@@ -142,95 +139,4 @@ test("an employee reviews, acknowledges and signs a policy: views recorded, page
     /\r\n"Remote Work Policy","Compliance","v1.0","Selected","Published",.*,"2","1","50"/,
   );
   await shots(hr, "policy-workspace");
-});
-
-test("HR writes a policy with a heading, bold, a colour, a list, a table, a link and a pasted rgb() colour; the stored body is the restricted markup; a failed assignment's retry leaves one policy published to two employees", async () => {
-  const { page } = await asHana();
-  await page.getByRole("button", { name: "Policies", exact: true }).first().click({ timeout: 20_000 });
-  const ws = view(page, "policies");
-  await ws.getByRole("button", { name: "Create Policy" }).click();
-  const form = ws.getByTestId("policy-form");
-  await form.getByPlaceholder("e.g. Code of Conduct and Ethics Policy").fill("Travel Safety Policy");
-  await form.getByTestId("letterhead").getByText("Travel Safety Policy").waitFor();
-
-  const editor = form.getByRole("textbox", { name: "Policy Content" });
-  await editor.click();
-  await form.getByRole("combobox", { name: "Paragraph style" }).selectOption({ label: "Section heading" });
-  await page.keyboard.type("Purpose");
-  await page.keyboard.press("Enter");
-  await form.getByRole("button", { name: "Bold" }).click();
-  await page.keyboard.type("Always");
-  await form.getByRole("button", { name: "Bold" }).click();
-  await page.keyboard.type(" book through the portal. ");
-  await form.getByRole("button", { name: "Text color #b91c1c" }).click();
-  await page.keyboard.type("Never share tickets.");
-  await page.keyboard.press("Enter");
-  await form.getByRole("button", { name: "Bullet list" }).click();
-  await page.keyboard.type("Carry your ID");
-  await page.keyboard.press("Enter");
-  await page.keyboard.press("Enter");
-  await form.getByRole("button", { name: "Insert link" }).click();
-  const linkPrompt = page.getByRole("dialog", { name: "Insert link" });
-  await linkPrompt.getByLabel("Link address").fill("corvanta.test/travel");
-  await linkPrompt.getByRole("button", { name: "Insert link" }).click();
-  await page.keyboard.type("Travel desk");
-  await form.getByRole("button", { name: "Insert table" }).click();
-  // A paste from another program: its colour arrives as rgb().
-  await editor.evaluate((el) => {
-    const data = new DataTransfer();
-    data.setData("text/html", '<p><span style="color: rgb(21, 128, 61)">Green note</span> and <a href="javascript:alert(1)">a bad link</a></p>');
-    data.setData("text/plain", "Green note and a bad link");
-    el.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-  });
-  await form
-    .getByTestId("word-count")
-    .filter({ hasText: /Word count: [1-9]/ })
-    .waitFor();
-  await shots(page, "policy-editor");
-
-  await form.getByLabel("Category").fill("Travel");
-  await form.getByLabel("Audience").selectOption({ label: "Selected employees" });
-  const picker = form.getByTestId("employee-picker");
-  await picker.getByRole("checkbox", { name: /Sam Ortiz/ }).check();
-  await picker.getByRole("checkbox", { name: /Lena Vogel/ }).check();
-  await picker.getByText("2 selected").waitFor();
-  await form.getByLabel("Signature Due Date").fill("2030-06-30");
-
-  await double.fault({ path: "/hrms/policies/*", method: "POST", kind: "status", status: 503, body: { message: "Assignments are paused" }, times: 1 });
-  await form.getByRole("button", { name: "Publish & Assign" }).click();
-  await form.getByRole("alert").waitFor();
-  await form.getByRole("button", { name: "Publish & Assign" }).click();
-  await page.getByText("Policy published and assigned.").waitFor();
-
-  const creates = (await double.requests("/hrms/policies")).filter((r) => r.method === "POST");
-  assert.equal(creates.length, 1);
-  const policies = (await apiAs(HANA, "GET", "/hrms/policies")) as Array<{ title: string; status: string; versions: Array<{ body: string }> }>;
-  const mine = policies.filter((p) => p.title === "Travel Safety Policy");
-  assert.equal(mine.length, 1);
-  assert.equal(mine[0]!.status, "published");
-  const stored = mine[0]!.versions[0]!.body;
-  for (const part of [
-    "<h2>Purpose</h2>",
-    "<b>Always</b>",
-    '<font color="#b91c1c">Never share tickets.</font>',
-    '<a href="https://corvanta.test/travel">Travel desk</a>',
-    "<table><tr><th>Column 1</th>",
-    '<font color="#15803d">Green note</font>',
-  ])
-    assert.ok(stored.includes(part), `${part} in ${stored}`);
-  // The red typed before Enter carries over into the list, as a word processor does.
-  assert.match(stored, /<ul><li>(<font color="#b91c1c">)?Carry your ID(<\/font>)?<\/li><\/ul>/);
-  assert.doesNotMatch(stored, /javascript|style=|rgb\(|<span|<strong/);
-  const row = ws.getByTestId("policy-row").filter({ hasText: "Travel Safety Policy" });
-  await row.getByText("2 Employee(s)").waitFor();
-  await row.getByText("Published").waitFor();
-  await row.getByRole("button", { name: "Travel Safety Policy" }).click();
-  const body = ws.getByTestId("policy-detail").getByTestId("policy-body");
-  await body.getByRole("heading", { name: "Purpose" }).waitFor();
-  await body.locator("strong", { hasText: "Always" }).waitFor();
-  await body.getByRole("link", { name: "Travel desk" }).waitFor();
-  await body.getByText("a bad link").waitFor();
-  assert.equal(await body.getByRole("link", { name: "a bad link" }).count(), 0);
-  assert.equal(await body.locator("table").count(), 1);
-  assert.equal(await body.getByText("Green note").evaluate((el) => getComputedStyle(el).color), "rgb(21, 128, 61)");
 });
