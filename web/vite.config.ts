@@ -65,7 +65,10 @@ export default defineConfig({
   },
   server: { port: 1420, strictPort: true },
   test: {
-    environment: "jsdom",
+    // Most tests are rules over plain data and need no document; a file that renders or touches the
+    // browser's objects says so with "// @vitest-environment jsdom" on its first line (a DOM for every
+    // file was a fifth of the suite's CPU).
+    environment: "node",
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**"],
   },

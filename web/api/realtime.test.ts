@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { QueryClient } from "@tanstack/react-query";
 import { RealtimeConnection, tokenClaims, type RealtimeDeps, type RealtimeStoreState } from "./realtime";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeTransport, jwt } from "./test-transport";
 import { getValidAccessToken, refreshAccessToken, refreshDelayMs, resetSessionMemory, setOnSessionCleared, storeTokens, isAboutToExpire } from "./session";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 // A strict in-memory stand-in for the host's SQL service: it knows only the statements the

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The engine's negotiation with the media server, against a fake peer connection and socket: the
 // server always opens with an offer of its own recvonly sections, and what the app asks to send
 // before that offer is answered must still go out.

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import { getNonce } from "get-nonce";
 import { installStyleNonce, resetStyleNonce, styleNonce } from "./style-nonce";

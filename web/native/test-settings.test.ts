@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import { serviceProfile, splashDuration, TEST_MODE_MARK, TEST_SETTINGS_KEY } from "./test-settings";
 

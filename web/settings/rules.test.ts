@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { MemberContext } from "@/api/permissions";
 import { CHECK_EVENT, RESULT_EVENT } from "@/desktop/update/controller";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { beforeEach, expect, it } from "vitest";
 import { getActiveOrganisation, setActiveOrganisation } from "@/api/orgs";
 import { resetMainStore, useMainStore } from "@/store/main";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, expect, it } from "vitest";
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { clearPanels, RegisteredPanel, registerPanel } from "./panel-registry";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { resetPersistedForTests } from "@/native/db/persisted";
 import { setActiveOrganisation } from "@/api/active-org";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import { GRAMMARS, LANGUAGES, extensionOf } from "./languages";
 import { detectLanguage, snippetFileName, snippetMessage } from "./snippet";

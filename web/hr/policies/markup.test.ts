@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import { firstLine, markupForEditor, normaliseColor, normalisePolicyHtml, policyPlainText, RULE_LINE, tokenizePolicy, wordCount } from "./markup";
 

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { File as NodeFile } from "node:buffer";
 import { strToU8, zipSync } from "fflate";

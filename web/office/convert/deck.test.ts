@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from "vitest";
 import { Blob as NodeBlob } from "node:buffer";
 import { strFromU8, strToU8, unzipSync, zipSync } from "fflate";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import ExcelJS from "exceljs";
 import * as X from "@e965/xlsx";
