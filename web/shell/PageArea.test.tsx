@@ -40,7 +40,7 @@ it("a guest without the home page starts on the first page the sidebar offers", 
 });
 
 it("a refused page leads back to a page the member may see, not to another refusal", async () => {
-  s().setActiveView("payroll");
+  s().setActiveView("employees");
   show(guest);
   expect(screen.getByRole("heading").textContent).toBe("Access denied");
   fireEvent.click(screen.getByRole("button", { name: "Back to home" }));

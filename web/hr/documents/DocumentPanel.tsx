@@ -147,7 +147,7 @@ function Preview({ doc: d }: { doc: VaultDocument }) {
     <>
       <button
         type="button"
-        className="flex h-36 w-full flex-col items-center justify-center gap-1 rounded-md border border-dashed border-border bg-surface-elevated p-2 text-xs text-text-muted hover:text-text"
+        className="flex h-36 w-full flex-col items-center justify-center gap-1 rounded-md border border-dashed border-border bg-surface-elevated p-2 text-xs text-text-secondary hover:text-text"
         onClick={() => setOpen(true)}
         data-testid="document-preview"
       >

@@ -71,7 +71,7 @@ const CELL_CLASS: Record<CellKind, string> = {
   overtime: "bg-orange-200 text-orange-900 dark:bg-orange-900/60 dark:text-orange-100",
   none: "text-text-muted",
   holiday: "bg-pink-100 text-pink-800 dark:bg-pink-900/50 dark:text-pink-200",
-  off: "bg-surface-elevated text-text-muted",
+  off: "bg-surface-elevated text-text-secondary",
   blank: "text-text-muted",
 };
 
