@@ -174,7 +174,7 @@ function Expenses() {
               ) : (
                 <div className="overflow-x-auto rounded-lg border border-border">
                   <table className="w-full text-sm" data-testid="claims-table">
-                    <thead className="bg-surface-elevated text-left text-xs text-text-muted">
+                    <thead className="bg-surface-elevated text-left text-xs text-text-secondary">
                       <tr>
                         {["ID", "Employee", "Category", "Title", "Amount", "Date", "Reimbursement", "Status", ""].map((h) => (
                           <th key={h} className="px-3 py-2 font-medium">

@@ -193,7 +193,7 @@ function Loans({ manage }: { manage: boolean }) {
               ) : (
                 <div className="overflow-x-auto rounded-lg border border-border">
                   <table className="w-full text-sm" data-testid="loans-table">
-                    <thead className="bg-surface-elevated text-left text-xs text-text-muted">
+                    <thead className="bg-surface-elevated text-left text-xs text-text-secondary">
                       <tr>
                         {["ID", "Employee", "Type", "Principal", "EMI", "Outstanding", "Status", ""].map((h) => (
                           <th key={h} className="px-3 py-2 font-medium">

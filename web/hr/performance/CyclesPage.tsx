@@ -283,9 +283,9 @@ function Ring({ completed, inProgress, notStarted, centre }: { completed: number
   const r = 30;
   const c = 2 * Math.PI * r;
   const parts = [
-    [completed, "text-success"],
-    [inProgress, "text-primary"],
-    [notStarted, "text-text-muted"],
+    [completed, "stroke-success"],
+    [inProgress, "stroke-primary"],
+    [notStarted, "stroke-text-muted"],
   ] as const;
   let offset = 0;
   return (
@@ -300,7 +300,6 @@ function Ring({ completed, inProgress, notStarted, centre }: { completed: number
             r={r}
             fill="none"
             strokeWidth="10"
-            stroke="currentColor"
             className={cls}
             strokeDasharray={`${len} ${c - len}`}
             strokeDashoffset={-offset}

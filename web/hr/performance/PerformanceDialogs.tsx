@@ -240,7 +240,7 @@ function Stars({ label, value, onChange }: { label: string; value: number; onCha
             aria-label={`${n} of 5`}
             aria-pressed={value >= n}
             onClick={() => onChange(value === n ? 0 : n)}
-            className={value >= n ? "text-warning" : "text-text-muted"}
+            className={value >= n ? "text-warning-text" : "text-text-muted"}
           >
             <Star size={18} fill={value >= n ? "currentColor" : "none"} />
           </button>

@@ -180,7 +180,7 @@ function Relations({ manager }: { manager: boolean }) {
               ) : (
                 <div className="overflow-x-auto rounded-lg border border-border">
                   <table className="w-full text-sm" data-testid="cases-table">
-                    <thead className="bg-surface-elevated text-left text-xs text-text-muted">
+                    <thead className="bg-surface-elevated text-left text-xs text-text-secondary">
                       <tr>
                         {["Case ID", "Title", "Type", "Raised By", "Department", "Priority", "Status", "Raised On", ""].map((h) => (
                           <th key={h} className="px-3 py-2 font-medium">

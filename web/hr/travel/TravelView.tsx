@@ -201,7 +201,7 @@ function Travel() {
               ) : (
                 <div className="overflow-x-auto rounded-lg border border-border">
                   <table className="w-full text-sm" data-testid="travel-table">
-                    <thead className="bg-surface-elevated text-left text-xs text-text-muted">
+                    <thead className="bg-surface-elevated text-left text-xs text-text-secondary">
                       <tr>
                         {["", "Request ID", "Employee", "Destination", "Purpose", "Travel Dates", "Est. Cost", "Advance", "Status", ""].map((h, i) => (
                           <th key={i} className="px-3 py-2 font-medium">
