@@ -23,11 +23,15 @@ const view = (page: Page, key: string) => page.locator(`[data-testid="page"][dat
 
 async function drawSignature(page: Page) {
   const pad = page.getByTestId("signature-pad");
+  // The pad sits below the PDF, whose pages may still be growing: bring it into view first, or the
+  // pointer lands outside the window and draws nothing.
+  await pad.scrollIntoViewIfNeeded();
   const box = (await pad.boundingBox())!;
   await page.mouse.move(box.x + 20, box.y + box.height / 2);
   await page.mouse.down();
   for (let i = 1; i <= 12; i++) await page.mouse.move(box.x + 20 + i * 25, box.y + box.height / 2 + (i % 2 ? -20 : 20));
   await page.mouse.up();
+  await page.getByText("Draw your signature here").waitFor({ state: "detached" });
 }
 
 test("an employee reviews, acknowledges and signs a policy: views recorded, pages drawn, an infected image refused, a drawn signature signed and the signed PDF saved; HR reminds and exports", async () => {
