@@ -12,7 +12,6 @@ import { HANA, hub, openDirectory, openTab, shots } from "./support.js";
 useServiceDouble();
 const asHana = useSignedInApp(HANA);
 
-type Review = {
   id: string;
   status: string;
   employee: { firstName: string };
