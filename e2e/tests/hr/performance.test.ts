@@ -12,14 +12,6 @@ import { HANA, hub, openDirectory, openTab, shots } from "./support.js";
 useServiceDouble();
 const asHana = useSignedInApp(HANA);
 
-  id: string;
-  status: string;
-  employee: { firstName: string };
-  cycle: { name: string } | null;
-  type: string;
-  reviewerEmployee: { firstName: string } | null;
-};
-
 const dialogNamed = (page: Page, name: string) => page.getByRole("dialog", { name });
 
 test("goals: an OKR with key results, a KPI's current value, and a progress drag that sends one request", async () => {
