@@ -374,6 +374,22 @@ function useRun() {
   return { error, run };
 }
 
+/** A tick shown at once while its change is on its way; the stored value returns once it settles (back on failure). */
+function TickBox({ stored, disabled, onToggle }: { stored: boolean; disabled?: boolean; onToggle(checked: boolean): Promise<unknown> }) {
+  const [shown, setShown] = useState<boolean | null>(null);
+  return (
+    <input
+      type="checkbox"
+      checked={shown ?? stored}
+      disabled={disabled || shown !== null}
+      onChange={(e) => {
+        setShown(e.target.checked);
+        void onToggle(e.target.checked).finally(() => setShown(null));
+      }}
+    />
+  );
+}
+
 function Detail({ o, myEmployeeId }: { o: OneOnOne; myEmployeeId: string | null }) {
   const setView = useMainStore((s) => s.setActiveView);
   const { error, run } = useRun();
@@ -418,7 +434,7 @@ function Detail({ o, myEmployeeId }: { o: OneOnOne; myEmployeeId: string | null 
         <h3 className="font-medium">Agenda ({o.agendaItems.length})</h3>
         {o.agendaItems.map((a) => (
           <label key={a.id} className="flex items-center gap-2">
-            <input type="checkbox" checked={a.isDone} onChange={(e) => void run(() => toggleOneOnOneAgendaItem(a.id, e.target.checked))} />
+            <TickBox stored={a.isDone} onToggle={(done) => run(() => toggleOneOnOneAgendaItem(a.id, done))} />
             {a.text}
           </label>
         ))}
@@ -445,12 +461,7 @@ function Detail({ o, myEmployeeId }: { o: OneOnOne; myEmployeeId: string | null 
         <h3 className="font-medium">Action Items ({o.actionItems.length})</h3>
         {o.actionItems.map((a) => (
           <label key={a.id} className="flex items-center gap-2" data-testid="action-item">
-            <input
-              type="checkbox"
-              checked={a.status === "done"}
-              disabled={a.status === "done"}
-              onChange={() => void run(() => updateOneOnOneActionItem(a.id))}
-            />
+            <TickBox stored={a.status === "done"} disabled={a.status === "done"} onToggle={() => run(() => updateOneOnOneActionItem(a.id))} />
             <span>
               {a.text}
               <span className="text-xs text-text-secondary">
