@@ -1,5 +1,9 @@
-// Goals in the real app: HR adds an OKR with key results and moves one, sets a KPI's current value,
-// and drags a goal's progress, which reaches the service as one request (the double's request log).
+// Performance in the real app: HR runs a review cycle from the hub — creates and activates it, assigns
+// a manager review and nominates two peers; the manager submits (through the service), HR recommends
+// an increment that shows on the compensation tab "recommended by" the reviewer, writes a review
+// with stars and recommends a plan on it, and acknowledges a review of her own on My Performance.
+// Then goals: an OKR with key results, a KPI's current value, and a progress drag that reaches the
+// service as one request (the double's request log).
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
@@ -12,7 +16,133 @@ import { HANA, hub, openDirectory, openTab, shots } from "./support.js";
 useServiceDouble();
 const asHana = useSignedInApp(HANA);
 
+type Review = {
+  id: string;
+  status: string;
+  employee: { firstName: string };
+  cycle: { name: string } | null;
+  type: string;
+  reviewerEmployee: { firstName: string } | null;
+};
+
 const dialogNamed = (page: Page, name: string) => page.getByRole("dialog", { name });
+
+test("a review cycle: created and activated, reviews assigned and nominated, submitted with stars, recommended, and acknowledged on My Performance", async () => {
+  const { page } = await asHana();
+  await openDirectory(page);
+  await openTab(page, "Performance");
+  const view = hub(page).getByTestId("performance");
+
+  await view.getByRole("button", { name: "New cycle" }).click();
+  const create = dialogNamed(page, "New review cycle");
+  await create.getByLabel("Name *").fill("Autumn Review");
+  await create.getByRole("button", { name: "Create cycle" }).click();
+  await create.waitFor({ state: "detached" });
+  const cycle = view.getByTestId("cycle-row").filter({ hasText: "Autumn Review" });
+  await cycle.getByRole("button", { name: "Activate" }).click();
+  await cycle.getByRole("button", { name: "Close" }).waitFor();
+
+  await view.getByRole("button", { name: "Assign review" }).click();
+  const assign = dialogNamed(page, "Assign review");
+  await assign.getByLabel("Cycle *").selectOption({ label: "Autumn Review" });
+  await assign.getByLabel("Employee *").selectOption({ label: "Sam Ortiz" });
+  await assign.getByLabel("Reviewer").selectOption({ label: "Lena Vogel" });
+  await assign.getByRole("button", { name: "Assign" }).click();
+  await assign.waitFor({ state: "detached" });
+  // HR assigns her own review too, written by Ada.
+  await view.getByRole("button", { name: "Assign review" }).click();
+  await assign.getByLabel("Cycle *").selectOption({ label: "Autumn Review" });
+  await assign.getByLabel("Employee *").selectOption({ label: "Hana Sato" });
+  await assign.getByLabel("Reviewer").selectOption({ label: "Ada Lindqvist" });
+  await assign.getByRole("button", { name: "Assign" }).click();
+  await assign.waitFor({ state: "detached" });
+
+  await view.getByRole("button", { name: "Nominate 360" }).click();
+  const nominate = dialogNamed(page, "Nominate 360 reviewers");
+  await nominate.getByLabel("Employee *").selectOption({ label: "Sam Ortiz" });
+  await nominate.getByLabel("Cycle").selectOption({ label: "Autumn Review" });
+  // The reviewed employee is no candidate.
+  assert.equal(await nominate.getByRole("checkbox", { name: "Sam Ortiz" }).count(), 0);
+  await nominate.getByRole("checkbox", { name: "Milo Fischer" }).check();
+  await nominate.getByRole("checkbox", { name: "Nina Brandt" }).check();
+  await nominate.getByRole("button", { name: "Nominate (2)" }).click();
+  await nominate.waitFor({ state: "detached" });
+  const autumn = (await apiAs(HANA, "GET", "/hrms/performance/reviews")) as Review[];
+  const inAutumn = autumn.filter((r) => r.cycle?.name === "Autumn Review");
+  assert.deepEqual(
+    inAutumn
+      .filter((r) => r.type === "peer")
+      .map((r) => r.reviewerEmployee?.firstName)
+      .sort(),
+    ["Milo", "Nina"],
+  );
+
+  // The manager and Ada write their reviews.
+  const sams = inAutumn.find((r) => r.type === "manager" && r.employee.firstName === "Sam")!;
+  const hanas = inAutumn.find((r) => r.employee.firstName === "Hana")!;
+  await apiAs("lena@corvanta.test", "PATCH", `/hrms/performance/reviews/${sams.id}`, { overallRating: 4, ratings: { quality: 4 } });
+  await apiAs("ada@corvanta.test", "PATCH", `/hrms/performance/reviews/${hanas.id}`, { overallRating: 5, ratings: { teamwork: 5 }, comments: "A calm cycle." });
+
+  // The seeded review HR writes herself: stars by their accessible names, a criterion left at 0.
+  await page.reload();
+  await page.getByTestId("layout").waitFor();
+  await openDirectory(page);
+  await openTab(page, "Performance");
+  const nina = view.locator('[data-testid="review-row"][data-employee="Nina Brandt"][data-status="pending"]').first();
+  await nina.getByRole("button", { name: "Submit review" }).click();
+  const write = page.getByRole("dialog", { name: /^Review for Nina Brandt/ });
+  await write.getByRole("group", { name: "Overall rating" }).getByRole("button", { name: "3 of 5" }).click();
+  await write.getByRole("group", { name: "Quality" }).getByRole("button", { name: "2 of 5" }).click();
+  await write.getByLabel("Areas for improvement").fill("Hand-offs");
+  await write.getByRole("button", { name: "Submit review" }).click();
+  await write.waitFor({ state: "detached" });
+  const ninaDone = view.locator('[data-testid="review-row"][data-employee="Nina Brandt"]').filter({ hasText: "3/5" });
+  await ninaDone.waitFor();
+
+  await ninaDone.getByRole("button", { name: "Recommend" }).click();
+  const pip = dialogNamed(page, "Recommend action");
+  await pip.getByLabel("Recommendation").selectOption("pip");
+  await pip.getByLabel("PIP objectives * (one per line)").fill("  Weekly hand-off notes \n\n Pair on reviews ");
+  await pip.getByRole("button", { name: "Recommend" }).click();
+  await pip.waitFor({ state: "detached" });
+  await view.locator('[data-testid="review-row"][data-employee="Nina Brandt"]').filter({ hasText: "→ pip" }).waitFor();
+  await view.getByTestId("pip").filter({ hasText: "Nina Brandt" }).filter({ hasText: "0/2 done" }).waitFor();
+
+  const samRow = view.locator('[data-testid="review-row"][data-employee="Sam Ortiz"]').filter({ hasText: "Autumn Review" }).filter({ hasText: "4/5" });
+  await samRow.getByRole("button", { name: "Recommend" }).click();
+  const inc = dialogNamed(page, "Recommend action");
+  await inc.getByRole("button", { name: "Recommend" }).click();
+  await inc.getByText("Enter a proposed CTC above 0.").waitFor();
+  await inc.getByLabel("Proposed CTC *").fill("2400000");
+  await inc.getByLabel("Note").fill("Autumn increment");
+  await inc.getByRole("button", { name: "Recommend" }).click();
+  await inc.waitFor({ state: "detached" });
+  await samRow.getByText("→ increment").waitFor();
+  assert.equal(await samRow.getByRole("button", { name: "Recommend" }).count(), 0, "once only");
+  await shots(page, "performance-tab");
+
+  await openTab(page, "Compensation");
+  const revision = hub(page).getByTestId("revision").filter({ hasText: "Sam Ortiz — increment" }).first();
+  await revision.getByRole("button", { name: /Sam Ortiz/ }).click();
+  await revision.getByText("Recommended by Lena Vogel").waitFor();
+  await revision.getByText("Reason: Autumn increment").waitFor();
+
+  // Her own review, on My Performance.
+  await page.getByRole("button", { name: "My Performance", exact: true }).first().click();
+  const mine = page.getByTestId("my-performance");
+  const focus = mine.getByTestId("focus");
+  await focus.getByText("Review ready to acknowledge").waitFor();
+  await focus.getByRole("button", { name: "Open review" }).click();
+  const detail = dialogNamed(page, "Performance Review");
+  await detail.getByText("Manager comments: A calm cycle.").waitFor();
+  await detail.getByRole("button", { name: "Acknowledge" }).click();
+  await detail.waitFor({ state: "detached" });
+  await focus.getByText("Current Cycle").waitFor();
+  await mine.getByTestId("overall-rating").getByText("5 / 5").waitFor();
+  await shots(page, "my-performance");
+  const after = (await apiAs(HANA, "GET", `/hrms/performance/reviews?employeeId=e-hr`)) as Review[];
+  assert.equal(after.find((r) => r.id === hanas.id)?.status, "acknowledged");
+});
 
 test("goals: an OKR with key results, a KPI's current value, and a progress drag that sends one request", async () => {
   const { page } = await asHana();
