@@ -72,6 +72,8 @@ try {
       undefined,
       { timeout: 60_000 },
     );
+  // The marks are installed on the next document: a first reload warms up and is not counted.
+  await page.reload();
   await settledAt();
   const times: number[] = [];
   for (let i = 0; i < RUNS; i++) {

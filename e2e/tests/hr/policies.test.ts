@@ -1,4 +1,5 @@
-// Company policies in the real app: an employee reads a policy in the window's PDF viewer, acknowledges
+// Company policies in the real app: an employee reads a policy in the window's PDF viewer (full screen
+// and back with Escape), acknowledges
 // it, has an infected signature image refused, signs with a drawn signature and saves the signed PDF;
 // HR reminds, reads the signed row's transaction ID and saves both CSV exports.
 import { test } from "node:test";
@@ -63,6 +64,14 @@ test("an employee reviews, acknowledges and signs a policy: views recorded, page
   await detail.getByTestId("pdf-zoom").filter({ hasText: "125%" }).waitFor();
   await detail.getByRole("button", { name: "Rotate pages" }).click();
   await detail.locator('[data-testid="pdf-rotate"][data-rotation="90"]').waitFor();
+  await detail.getByRole("button", { name: "Expand document" }).click();
+  const full = page.getByRole("dialog", { name: "Remote Work Policy" });
+  await full
+    .getByTestId("pdf-page")
+    .filter({ hasText: /^1 \/ \d+$/ })
+    .waitFor();
+  await page.keyboard.press("Escape");
+  await full.waitFor({ state: "detached" });
   await detail
     .getByTestId("deadline-line")
     .filter({ hasText: /^(9|10|11) days remaining$/ })

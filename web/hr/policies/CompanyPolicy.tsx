@@ -280,6 +280,15 @@ function AssignmentDetail({
   const [attempt, setAttempt] = useState(0);
   const [ready, setReady] = useState(false);
   const [expanded, setExpanded] = useState(false);
+  // The full-screen document closes on Escape like any overlay over the window.
+  useEffect(() => {
+    if (!expanded) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === "Escape") setExpanded(false);
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, [expanded]);
   const [ticked, setTicked] = useState(false);
   const [acknowledgedAt, setAcknowledgedAt] = useState(a.acknowledgedAt);
   const [sig, setSig] = useState<SignatureState>({ method: "draw", typed: signer.slice(0, 200), image: null });

@@ -18,6 +18,7 @@ import { RowMenu, StatusBadge } from "../kit/ui";
 import { addPolicyVersion, assignPolicy, base64Bytes, getPolicySignedDocument, refreshPolicies, remindPolicyAssignment } from "./api";
 import { PdfViewer } from "./PdfViewer";
 import { PolicyBody } from "./PolicyBody";
+import { PolicyEditor, usePolicyEditor } from "./PolicyEditor";
 import { EmployeePicker } from "./PolicyForm";
 import { NEXT_STATUS, usePolicyStatus } from "./PolicyStatus";
 import {
@@ -423,6 +424,9 @@ function VersionDialog({ policy: p, onClose }: { policy: Policy; onClose(): void
   const qc = useQueryClient();
   const n = (p.versions[0]?.version ?? 1) + 1;
   const [body, setBody] = useState(p.versions[0]?.body ?? "");
+  // The new version is written in the policy editor: a plain text box would store text such as
+  // "5 < 7" as markup and show it mangled, and would show the current version's markup as tags.
+  const editor = usePolicyEditor(p.versions[0]?.body ?? "", setBody, "Updated policy body");
   const [effective, setEffective] = useState("");
   const [error, setError] = useState("");
   const save = async () => {
@@ -436,14 +440,8 @@ function VersionDialog({ policy: p, onClose }: { policy: Policy; onClose(): void
     }
   };
   return (
-    <Dialog open onOpenChange={(o) => !o && onClose()} title={`Edit policy — creates version ${n}.0 and returns it to review`}>
-      <textarea
-        className="h-48 w-full rounded-md border border-border bg-background p-2 text-sm"
-        placeholder="Updated policy body…"
-        aria-label="Updated policy body"
-        value={body}
-        onChange={(e) => setBody(e.target.value)}
-      />
+    <Dialog open onOpenChange={(o) => !o && onClose()} title={`Edit policy — creates version ${n}.0 and returns it to review`} className="!w-[min(92vw,48rem)]">
+      <PolicyEditor editor={editor} body={body} />
       <label className="mt-2 block text-sm">
         Effective date
         <input

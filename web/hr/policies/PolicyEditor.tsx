@@ -25,23 +25,23 @@ import {
 } from "lucide-react";
 import { Button } from "@/ui/button";
 import { askNote } from "@/ui/confirm";
-import { isAllowedLink, setEditorHtml } from "@/ui/rich-text";
-import { editorHtmlToMarkup, pastedHtml, policyExtensions } from "./editor-schema";
-import { markupForEditor, wordCount } from "./markup";
+import { isAllowedLink } from "@/ui/rich-text";
+import { editorHtmlToMarkup, pastedHtml, policyExtensions, storedForEditor } from "./editor-schema";
+import { wordCount } from "./markup";
 
 export const TEXT_COLOURS = ["#17172b", "#b91c1c", "#c2410c", "#a16207", "#15803d", "#1d4ed8", "#6d28d9", "#be185d"] as const;
 
-export function usePolicyEditor(initial: string, onChange: (body: string) => void) {
+export function usePolicyEditor(initial: string, onChange: (body: string) => void, label = "Policy Content") {
   return useEditor({
     injectCSS: false,
     immediatelyRender: true,
     extensions: policyExtensions(),
     onCreate: ({ editor }) => {
-      if (initial) setEditorHtml(editor, markupForEditor(initial), false);
+      if (initial) editor.commands.setContent(storedForEditor(initial), { emitUpdate: false });
     },
     editorProps: {
       transformPastedHTML: pastedHtml,
-      attributes: { class: "policy-rich min-h-64 px-6 py-4 outline-none", "aria-label": "Policy Content", role: "textbox", "aria-multiline": "true" },
+      attributes: { class: "policy-rich min-h-64 px-6 py-4 outline-none", "aria-label": label, role: "textbox", "aria-multiline": "true" },
     },
     onUpdate: ({ editor }) => onChange(editor.isEmpty ? "" : editorHtmlToMarkup(editor.getHTML())),
   });
@@ -165,30 +165,33 @@ export interface Letterhead {
   effectiveDate: string;
 }
 
-export function PolicyEditor({ editor, body, letterhead }: { editor: Editor | null; body: string; letterhead: Letterhead }) {
+/** The editor with its toolbar and word count; the letterhead preview when writing a new policy. */
+export function PolicyEditor({ editor, body, letterhead }: { editor: Editor | null; body: string; letterhead?: Letterhead }) {
   const [expanded, setExpanded] = useState(false);
   return (
     <div className={expanded ? "fixed inset-0 z-50 flex flex-col bg-background p-4" : "flex flex-col"} data-testid="policy-editor">
       <div className="flex min-h-0 flex-1 flex-col overflow-hidden rounded-md border border-border">
         {editor && <Toolbar editor={editor} expanded={expanded} onExpand={() => setExpanded((v) => !v)} />}
         <div className={`overflow-auto bg-white text-slate-900 ${expanded ? "flex-1" : "max-h-[28rem]"}`}>
-          <div className="border-b border-slate-200 px-6 py-4" data-testid="letterhead">
-            <div className="flex items-center gap-3">
-              {letterhead.logoUrl ? (
-                <img src={letterhead.logoUrl} alt="" className="h-10 w-10 rounded object-contain" />
-              ) : (
-                <span className="flex h-10 w-10 items-center justify-center rounded bg-slate-800 text-lg font-semibold text-white">
-                  {letterhead.brand.charAt(0)}
-                </span>
-              )}
-              <div>
-                <div className="font-semibold">{letterhead.brand}</div>
-                <div className="text-xs text-slate-500">Company Policy</div>
+          {letterhead && (
+            <div className="border-b border-slate-200 px-6 py-4" data-testid="letterhead">
+              <div className="flex items-center gap-3">
+                {letterhead.logoUrl ? (
+                  <img src={letterhead.logoUrl} alt="" className="h-10 w-10 rounded object-contain" />
+                ) : (
+                  <span className="flex h-10 w-10 items-center justify-center rounded bg-slate-800 text-lg font-semibold text-white">
+                    {letterhead.brand.charAt(0)}
+                  </span>
+                )}
+                <div>
+                  <div className="font-semibold">{letterhead.brand}</div>
+                  <div className="text-xs text-slate-500">Company Policy</div>
+                </div>
               </div>
+              <div className="mt-3 text-lg font-semibold">{letterhead.title.trim() || "Untitled policy"}</div>
+              <div className="text-xs text-slate-500">{`Version: 1.0\u00a0\u00a0|\u00a0\u00a0Effective Date: ${letterhead.effectiveDate || "—"}`}</div>
             </div>
-            <div className="mt-3 text-lg font-semibold">{letterhead.title.trim() || "Untitled policy"}</div>
-            <div className="text-xs text-slate-500">{`Version: 1.0\u00a0\u00a0|\u00a0\u00a0Effective Date: ${letterhead.effectiveDate || "—"}`}</div>
-          </div>
+          )}
           <EditorContent editor={editor} />
         </div>
         <div className="flex justify-between border-t border-border px-3 py-1 text-xs text-text-secondary">

@@ -1,12 +1,12 @@
 // What the policy editor can hold: no more than the restricted markup can say. Colours and alignment
-// are drawn through the style object (the policy refuses style markup) and serialised as data
-// attributes, written back as styles for the normaliser.
+// are drawn through the style object and travel as data attributes: the page's content policy refuses
+// style markup, in the editor's own documents too, so nothing here writes or parses a style attribute.
 import { Extension, Mark, mergeAttributes } from "@tiptap/core";
 import { Plugin } from "@tiptap/pm/state";
 import StarterKit from "@tiptap/starter-kit";
-import { TableKit } from "@tiptap/extension-table";
+import { Table, TableCell, TableHeader, TableRow } from "@tiptap/extension-table";
 import { isAllowedLink } from "@/ui/rich-text/link";
-import { normaliseColor, normalisePolicyHtml } from "./markup";
+import { markupForEditor, normaliseColor, normalisePolicyHtml } from "./markup";
 
 const PolicyColor = Mark.create({
   name: "policyColor",
@@ -14,13 +14,6 @@ const PolicyColor = Mark.create({
   parseHTML: () => [
     { tag: "span[data-color]", getAttrs: (el) => ({ color: normaliseColor((el as HTMLElement).dataset.color) }) },
     { tag: "font[color]", getAttrs: (el) => ({ color: normaliseColor((el as HTMLElement).getAttribute("color")) }) },
-    {
-      style: "color",
-      getAttrs: (v) => {
-        const color = normaliseColor(v as string);
-        return color ? { color } : false;
-      },
-    },
   ],
   renderHTML: ({ HTMLAttributes }) => ["span", mergeAttributes({ "data-color": HTMLAttributes.color }), 0],
 });
@@ -34,7 +27,7 @@ const PolicyAlign = Extension.create({
         align: {
           default: null,
           parseHTML: (el) => {
-            const a = (el.dataset.align || el.style.textAlign || "").toLowerCase();
+            const a = (el.dataset.align || "").toLowerCase();
             return ["center", "right", "justify"].includes(a) ? a : null;
           },
           renderHTML: (attrs) => (attrs.align ? { "data-align": attrs.align } : {}),
@@ -74,12 +67,39 @@ const PolicyAlign = Extension.create({
   },
 });
 
-/** The editor's HTML with its data attributes written back as the styles the normaliser reads. */
-export const editorHtmlToMarkup = (html: string) =>
-  normalisePolicyHtml(html.replace(/data-color="([^"]*)"/g, 'style="color: $1"').replace(/data-align="([^"]*)"/g, 'style="text-align: $1"'));
+/** The editor's HTML as the stored body. */
+export const editorHtmlToMarkup = (html: string) => normalisePolicyHtml(html);
 
-/** Pasted headings in the editor's two levels: H1 and H2 are section headings, H3 to H6 subheadings. */
-export const pastedHtml = (html: string) => html.replace(/<(\/?)h1\b/gi, "<$1h2").replace(/<(\/?)h[4-6]\b/gi, "<$1h3");
+/**
+ * A stored body as the editor takes it: only what the restricted markup holds (the normaliser keeps
+ * nothing else), colours and alignment as the editor's data attributes, which the shared sanitiser drops.
+ */
+export const storedForEditor = (body: string) => markupForEditor(body.includes("<") ? normalisePolicyHtml(body) : body);
+
+/** A paste enters the editor as the restricted markup would hold it, its styles read as text. */
+export const pastedHtml = (html: string) => markupForEditor(normalisePolicyHtml(html));
+
+/** The stored body has no widths and no cell alignment: the table's own styles would be refused by the page. */
+const PolicyTable = Table.extend({
+  renderHTML: ({ HTMLAttributes }) => {
+    const { style: _style, ...attrs } = HTMLAttributes;
+    return ["table", attrs, ["tbody", 0]];
+  },
+});
+const withoutAlign = <T extends { align?: unknown }>(attrs: T | undefined) => {
+  const { align: _align, ...rest } = attrs ?? ({} as T);
+  return rest;
+};
+const PolicyCell = TableCell.extend({
+  addAttributes() {
+    return withoutAlign(this.parent?.());
+  },
+});
+const PolicyHeader = TableHeader.extend({
+  addAttributes() {
+    return withoutAlign(this.parent?.());
+  },
+});
 
 /** What the editor can hold: no more than the restricted markup can say. */
 export const policyExtensions = () => [
@@ -89,7 +109,10 @@ export const policyExtensions = () => [
     codeBlock: false,
     link: { openOnClick: false, autolink: true, protocols: ["mailto"], isAllowedUri: (url) => isAllowedLink(url) },
   }),
-  TableKit.configure({ table: { resizable: false } }),
+  PolicyTable.configure({ resizable: false }),
+  TableRow,
+  PolicyHeader,
+  PolicyCell,
   PolicyColor,
   PolicyAlign,
 ];

@@ -37,6 +37,11 @@ describe("normalisePolicyHtml", () => {
     ["scripts, styles and images leave no markup", '<p onclick="x()">a<img src=x onerror="y()"><script>z()</script></p>', "<p>az()</p>"],
     ["list items holding paragraphs are flattened", "<ol><li><p>one</p></li></ol>", "<ol><li>one</li></ol>"],
     ["a rule stays", "<p>a</p><hr><p>b</p>", "<p>a</p><hr><p>b</p>"],
+    [
+      "the text colour is read among other declarations, not the background's",
+      "<p><span style='background-color: #ffffff;COLOR : #15803D'>g</span></p>",
+      '<p><font color="#15803d">g</font></p>',
+    ],
   ])("%s", (_name, input, want) => {
     expect(normalisePolicyHtml(input)).toBe(want);
   });
@@ -48,8 +53,10 @@ describe("normalisePolicyHtml", () => {
     ["#12", null],
   ])("colour %s → %s", (input, want) => expect(normaliseColor(input)).toBe(want));
 
-  it("stored colours come back to the editor as styled spans", () => {
-    expect(markupForEditor('<p><font color="#b91c1c">r</font></p>')).toBe('<p><span style="color: #b91c1c">r</span></p>');
+  it("stored colours and alignment come back to the editor as data attributes", () => {
+    expect(markupForEditor('<p style="text-align: center"><font color="#b91c1c">r</font></p>')).toBe(
+      '<p data-align="center"><span data-color="#b91c1c">r</span></p>',
+    );
     expect(markupForEditor("a\nb")).toBe("<p>a</p><p>b</p>");
   });
 });

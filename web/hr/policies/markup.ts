@@ -24,13 +24,31 @@ export function normaliseColor(raw: string | null | undefined): string | null {
   return m ? `#${hex2(Number(m[1]))}${hex2(Number(m[2]))}${hex2(Number(m[3]))}` : null;
 }
 
+/**
+ * Style attributes renamed to `data-style` before any parse: the page's content policy refuses inline
+ * styles in every document it makes, parsed ones included, so their declarations are read as text.
+ */
+export const inertStyles = (html: string) => html.replace(/<[a-z][^<>]*>/gi, (tag) => tag.replace(/(\s)style(\s*=)/gi, "$1data-style$2"));
+
+/** One declaration of an element's (renamed) style attribute, lower-cased; null when absent. */
+function declared(el: Element, property: string): string | null {
+  for (const part of (el.getAttribute("data-style") ?? "").split(";")) {
+    const at = part.indexOf(":");
+    if (at > 0 && part.slice(0, at).trim().toLowerCase() === property)
+      return part
+        .slice(at + 1)
+        .trim()
+        .toLowerCase();
+  }
+  return null;
+}
+
 function colorOf(el: Element): string | null {
-  const style = (el as HTMLElement).style?.color;
-  return normaliseColor(style || (el.tagName === "FONT" ? el.getAttribute("color") : null));
+  return normaliseColor(el.getAttribute("data-color") || declared(el, "color") || (el.tagName === "FONT" ? el.getAttribute("color") : null));
 }
 
 function alignOf(el: Element): Align | null {
-  const a = ((el as HTMLElement).style?.textAlign || "").toLowerCase();
+  const a = (el.getAttribute("data-align") || declared(el, "text-align") || "").toLowerCase();
   return ALIGNS.has(a) ? (a as Align) : null;
 }
 
@@ -179,20 +197,23 @@ function topLevel(parent: Node, out: string[]): void {
 
 /** The editor's HTML (or a paste) as the restricted policy markup. */
 export function normalisePolicyHtml(html: string): string {
-  const doc = new DOMParser().parseFromString(`<!doctype html><body>${html}</body>`, "text/html");
+  const doc = new DOMParser().parseFromString(`<!doctype html><body>${inertStyles(html)}</body>`, "text/html");
   const out: string[] = [];
   topLevel(doc.body, out);
   return out.join("");
 }
 
-/** The stored markup in a form the editor reads: its colours as styled spans. */
+/** The stored markup in the editor's own form: colours and alignment as data attributes, never styles. */
 export function markupForEditor(body: string): string {
   if (!body.includes("<"))
     return body
       .split(/\n/)
       .map((l) => `<p>${escapeText(l)}</p>`)
       .join("");
-  return body.replace(/<font color="(#[0-9a-f]{3,8})">/g, '<span style="color: $1">').replace(/<\/font>/g, "</span>");
+  return body
+    .replace(/<font color="(#[0-9a-f]{3,8})">/g, '<span data-color="$1">')
+    .replace(/<\/font>/g, "</span>")
+    .replace(/ style="text-align: (center|right|justify)"/g, ' data-align="$1"');
 }
 
 const NAMED: Record<string, string> = { amp: "&", lt: "<", gt: ">", quot: '"', apos: "'", nbsp: "\u00a0", "#39": "'" };

@@ -574,6 +574,19 @@ export function register(ctx: Ctx): void {
     res.empty(204);
   });
 
+  // Test control: every policy as stored, with its versions' bodies (oldest first) and its number of assignments.
+  rt.get("/__control/hrms/policies", (_req, res) => {
+    res.json(
+      P().policies.map((p) => ({
+        id: p.id,
+        title: p.title,
+        status: p.status,
+        bodies: [...p.versions].sort((a, b) => a.version - b.version).map((v) => v.body),
+        assigned: P().assignments.filter((a) => a.policyId === p.id).length,
+      })),
+    );
+  });
+
   // Test control: a policy published straight to the named employees (emails), due in `dueInDays`.
   rt.post("/__control/hrms/policies", (req, res) => {
     const b = req.body ?? {};
