@@ -3,7 +3,8 @@
 // (the period's payslips; periods, summary and overview are already held) timed alone with curl.
 // Every switch goes to a period the page has not loaded yet. Prints figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_payroll_period_bench.mts
-import { execFileSync } from "node:child_process";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
 import { startDouble } from "../testing/service/src/server.ts";
 import { hrData } from "../testing/service/src/hrms/store.ts";
 import { blankEmployee } from "../testing/service/src/hrms/records.ts";
@@ -141,21 +142,21 @@ try {
     body: JSON.stringify({ email: "hana@corvanta.test", password: PASSWORD }),
   });
   const token = (await login.json()).tokens.accessToken as string;
-  const curl = (url: string) =>
-    execFileSync(
-      "curl",
-      ["-s", "-o", "/dev/null", "-w", "%{time_total} %{size_download}", "-H", `authorization: Bearer ${token}`, "-H", `x-organisation-id: ${ORG}`, url],
-      {
+  // The double answers from this process: curl must run beside its event loop, never block it.
+  const run = promisify(execFile);
+  const curl = async (url: string) =>
+    (
+      await run("curl", ["-s", "-o", "/dev/null", "-w", "%{time_total} %{size_download}", "-H", `authorization: Bearer ${token}`, "-H", `x-organisation-id: ${ORG}`, url], {
         encoding: "utf8",
-      },
-    )
+      })
+    ).stdout
       .trim()
       .split(" ")
       .map(Number);
   const alone: number[] = [];
   let bytes = 0;
   for (const p of periods) {
-    const [seconds, size] = curl(`${d.url}/hrms/payroll/payslips?periodId=${p.id}`);
+    const [seconds, size] = await curl(`${d.url}/hrms/payroll/payslips?periodId=${p.id}`);
     alone.push(seconds! * 1000);
     bytes = size!;
   }

@@ -3,15 +3,18 @@
 // alone with curl plus a bare save of them through the page's save operation. Prints figures; never
 // fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_payslip_pdf_bench.mts
-import { execFileSync } from "node:child_process";
+import { execFile } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { promisify } from "node:util";
 import { startDouble } from "../testing/service/src/server.ts";
 import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
 import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
 
 const RUNS = Number(process.env.RUNS ?? 15);
+// The double answers from this process: curl must run beside its event loop, never block it.
+const run = promisify(execFile);
 const ORG = "000000a1-0000-4000-8000-000000000001";
 const USER = "sam@corvanta.test";
 const d = await startDouble({ port: 0 });
@@ -36,7 +39,7 @@ try {
     clicks.push(
       await page.evaluate(
         (n) =>
-          new Promise<number>((resolve) => {
+          new Promise<number>((resolve, reject) => {
             const view = document.querySelector('[data-testid="page"][data-view="my-payroll"]')!;
             const row = view.querySelectorAll('[data-testid="payslip-row"]')[n]!;
             const label = row.querySelector(".font-medium")!.textContent!.trim();
@@ -46,9 +49,15 @@ try {
             const obs = new MutationObserver(() => {
               if (view.querySelector('[data-testid="payslip-notice"]')?.textContent?.includes(want)) {
                 obs.disconnect();
+                clearTimeout(late);
                 resolve(performance.now() - t0);
               }
             });
+            // A save that never reports fails the run with what was on screen.
+            const late = setTimeout(() => {
+              obs.disconnect();
+              reject(new Error(`"${want}" never shown: ${document.body.innerText.slice(0, 300)}`));
+            }, 60_000);
             obs.observe(view, { childList: true, subtree: true, characterData: true });
             button.click();
           }),
@@ -79,7 +88,7 @@ try {
   }>;
   const fetches: number[] = [];
   for (let k = 0; k < RUNS; k++) {
-    const out = execFileSync(
+    const { stdout } = await run(
       "curl",
       [
         "-s",
@@ -97,7 +106,7 @@ try {
       ],
       { encoding: "utf8" },
     );
-    fetches.push(Number(out) * 1000);
+    fetches.push(Number(stdout) * 1000);
   }
   const bytes = [...readFileSync(file)];
   const saves: number[] = [];
