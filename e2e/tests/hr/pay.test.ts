@@ -27,6 +27,7 @@ test("My Payroll: a payslip PDF saved, the breakup's figures, a tax proof upload
   const own = (await apiAs(SAM, "GET", "/hrms/payroll/payslips")) as Array<{
     id: string;
     employeeId: string;
+    payrollPeriodId: string;
     gross?: number;
     grossPay?: number;
     net?: number;
@@ -49,6 +50,11 @@ test("My Payroll: a payslip PDF saved, the breakup's figures, a tax proof upload
   const ref = newest.id.length > 12 ? `${newest.id.slice(0, 6)}…${newest.id.slice(-4)}` : newest.id;
   await view.getByTestId("recent-payment").first().getByText(ref).waitFor();
   assert.equal(await view.getByTestId("recent-payment").count(), 3);
+  // It shows its period's end date, though Sam holds no payroll view right.
+  const periods = (await apiAs("hana@corvanta.test", "GET", "/hrms/payroll/periods")) as Array<{ id: string; endDate: string }>;
+  const end = periods.find((p) => p.id === newest.payrollPeriodId)!.endDate;
+  const endShown = new Date(`${end}T00:00:00Z`).toLocaleDateString("en-US", { month: "short", day: "numeric", year: "numeric", timeZone: "UTC" });
+  await view.getByTestId("recent-payment").first().filter({ hasText: `${endShown} · ` }).waitFor();
   const grossBars = await view.getByTestId("month-bar").evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-gross"))));
   assert.equal(grossBars.length, 12);
   assert.ok(grossBars.includes(newest.gross!), "the newest payslip's gross is its month's bar");

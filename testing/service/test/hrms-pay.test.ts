@@ -102,6 +102,12 @@ test("files: CSV with the export right, a payslip PDF pdf-lib reads, e-mails cou
   const own = (await sam("GET", "/hrms/payroll/payslips")).json as Array<{ id: string; employeeId: string }>;
   assert.ok(own.length > 0 && own.every((s) => s.employeeId === "e-sam"));
   assert.equal((await sam("GET", "/hrms/payroll/payslips?employeeId=e-lea")).status, 403);
+  // Without the payroll view right he reads only the periods his payslips belong to.
+  const ownPeriods = (await sam("GET", "/hrms/payroll/periods")).json as Array<{ id: string }>;
+  const all = (await hana("GET", "/hrms/payroll/periods")).json as Array<{ id: string }>;
+  const slipPeriods = new Set((own as unknown as Array<{ payrollPeriodId: string }>).map((s) => s.payrollPeriodId));
+  assert.deepEqual(ownPeriods.map((p) => p.id).sort(), [...slipPeriods].sort());
+  assert.ok(all.length > ownPeriods.length, "the seed has periods without a payslip of his");
   const token = await accessToken(d, call, "sam@corvanta.test");
   const pdf = await fetch(`${d.url}/hrms/payroll/payslips/${own[0]!.id}/pdf`, {
     headers: { authorization: `Bearer ${token}`, "x-organisation-id": d.seed.ids.orgMain },

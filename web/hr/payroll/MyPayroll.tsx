@@ -41,14 +41,15 @@ const today = () => new Date().toISOString().slice(0, 10);
 export default function MyPayroll() {
   const org = useOrg();
   const rights = {
-    view: usePermission("hrms.payroll.view"),
     process: usePermission("hrms.payroll.process"),
     manage: usePermission("hrms.payroll.manage"),
     export: usePermission("hrms.payroll.export"),
   };
   const me = useMyEmployee();
   const selfId = me.data?.id ?? null;
-  const periods = useQuery({ queryKey: payKeys.periods(org), queryFn: getPayrollPeriods, staleTime: PAY_STALE_MS.periods, enabled: rights.view });
+  // Asked without the view right too: the service answers an employee with his own payslips' periods,
+  // which give each payslip its name and end date.
+  const periods = useQuery({ queryKey: payKeys.periods(org), queryFn: getPayrollPeriods, staleTime: PAY_STALE_MS.periods });
   const slips = useQuery({
     queryKey: payKeys.payslips(org, { employeeId: selfId }),
     queryFn: () => getPayslips({ employeeId: selfId }),

@@ -350,14 +350,22 @@ export function register(ctx: Ctx): void {
     });
   };
 
+  // Payroll viewers get every period; any other employee only the periods of his own payslips, so his
+  // payslips can show their period's name and dates.
   r.get("/hrms/payroll/periods", (req, res) => {
-    const c = hrCaller(ctx, req, res, "hrms.payroll.view");
-    if (c)
-      res.json(
-        S()
-          .periods.filter((p) => p.organisationId === c.orgId)
-          .sort((a, b) => b.startDate.localeCompare(a.startDate)),
-      );
+    const c = hrCaller(ctx, req, res);
+    if (!c) return;
+    let keep = (_p: Period) => true;
+    if (!holds(ctx, c, "hrms.payroll.view")) {
+      if (!c.self) return refuse(res);
+      const own = new Set(slipsFor(c).map((x) => x.payrollPeriodId));
+      keep = (p) => own.has(p.id);
+    }
+    res.json(
+      S()
+        .periods.filter((p) => p.organisationId === c.orgId && keep(p))
+        .sort((a, b) => b.startDate.localeCompare(a.startDate)),
+    );
   });
   r.post("/hrms/payroll/periods", (req, res) => {
     const c = hrCaller(ctx, req, res, "hrms.payroll.manage");
