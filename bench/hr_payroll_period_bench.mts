@@ -85,7 +85,12 @@ try {
   // The periods, the summary and the overview are held before the first switch.
   await view.getByLabel("Payroll period").waitFor({ timeout: 60_000 });
   await view.getByTestId("trend-bar").first().waitFor({ timeout: 60_000 });
-  await view.getByTestId("card-employees-value").filter({ hasText: /\d{4}/ }).waitFor({ timeout: 60_000 });
+  // The overview counts the bench's employees (beside the seeded ones) before the first switch.
+  await page.waitForFunction(
+    (n) => Number(document.querySelector('[data-view="payroll"] [data-testid="card-employees-value"]')?.textContent?.replace(/\D/g, "")) >= n,
+    EMPLOYEES,
+    { timeout: 60_000 },
+  );
 
   stage = "switching periods";
   const figures = (await page.evaluate(
@@ -162,11 +167,29 @@ try {
   }
   alone.sort((a, b) => a - b);
   const ref = alone[Math.floor(alone.length / 2)]!;
+  // Where the page's time goes: the same request through the host's HTTP bridge and parsed, in the
+  // page, with nothing drawn. The rest of a switch is the page's own work.
+  const bridged = (await page.evaluate(
+    async ({ urls, token, org }) => {
+      const hooks = (window as unknown as { __corvantaTest: { hostFetch(u: string, i?: RequestInit): Promise<Response> } }).__corvantaTest;
+      const times: number[] = [];
+      for (const url of urls) {
+        const t0 = performance.now();
+        const res = await hooks.hostFetch(url, { headers: { accept: "application/json", authorization: `Bearer ${token}`, "x-organisation-id": org } });
+        await res.json();
+        times.push(performance.now() - t0);
+      }
+      times.sort((a, b) => a - b);
+      return times[Math.floor(times.length / 2)]!;
+    },
+    { urls: periods.map((p) => `${d.url}/hrms/payroll/payslips?periodId=${p.id}`), token, org: ORG },
+  )) as number;
   console.log(
     `payroll page, ${EMPLOYEES} payslips a period: switch to cards, ring and first page painted median ${figures.page.toFixed(1)} ms (${figures.rows} rows)`,
   );
   console.log(`the same request alone with curl (${(bytes / 1e6).toFixed(1)} MB): median ${ref.toFixed(1)} ms`);
   console.log(`ratio ${(figures.page / ref).toFixed(2)}× (goal ≤ 1.5×)`);
+  console.log(`of the switch: the request through the host's bridge and parsed, nothing drawn, median ${bridged.toFixed(1)} ms`);
 } finally {
   await app.close();
   await d.close();
