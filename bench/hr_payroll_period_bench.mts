@@ -151,9 +151,13 @@ try {
   const run = promisify(execFile);
   const curl = async (url: string) =>
     (
-      await run("curl", ["-s", "-o", "/dev/null", "-w", "%{time_total} %{size_download}", "-H", `authorization: Bearer ${token}`, "-H", `x-organisation-id: ${ORG}`, url], {
-        encoding: "utf8",
-      })
+      await run(
+        "curl",
+        ["-s", "-o", "/dev/null", "-w", "%{time_total} %{size_download}", "-H", `authorization: Bearer ${token}`, "-H", `x-organisation-id: ${ORG}`, url],
+        {
+          encoding: "utf8",
+        },
+      )
     ).stdout
       .trim()
       .split(" ")

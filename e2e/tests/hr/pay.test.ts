@@ -54,7 +54,11 @@ test("My Payroll: a payslip PDF saved, the breakup's figures, a tax proof upload
   const periods = (await apiAs("hana@corvanta.test", "GET", "/hrms/payroll/periods")) as Array<{ id: string; endDate: string }>;
   const end = periods.find((p) => p.id === newest.payrollPeriodId)!.endDate;
   const endShown = new Date(`${end}T00:00:00Z`).toLocaleDateString("en-US", { month: "short", day: "numeric", year: "numeric", timeZone: "UTC" });
-  await view.getByTestId("recent-payment").first().filter({ hasText: `${endShown} · ` }).waitFor();
+  await view
+    .getByTestId("recent-payment")
+    .first()
+    .filter({ hasText: `${endShown} · ` })
+    .waitFor();
   const grossBars = await view.getByTestId("month-bar").evaluateAll((els) => els.map((e) => Number(e.getAttribute("data-gross"))));
   assert.equal(grossBars.length, 12);
   assert.ok(grossBars.includes(newest.gross!), "the newest payslip's gross is its month's bar");
