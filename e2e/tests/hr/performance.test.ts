@@ -1,7 +1,8 @@
 // Performance in the real app: HR runs a review cycle from the hub — creates and activates it, assigns
 // a manager review and nominates two peers; the manager submits (through the service), HR recommends
 // an increment that shows on the compensation tab "recommended by" the reviewer, writes a review
-// with stars and recommends a plan on it, and acknowledges a review of her own on My Performance.
+// with stars and recommends a plan on it, renames a retired competency and makes it active again, and
+// on My Performance acknowledges a review of her own and adds a goal for the current cycle.
 // Then goals: an OKR with key results, a KPI's current value, and a progress drag that reaches the
 // service as one request (the double's request log).
 import { test } from "node:test";
@@ -119,6 +120,18 @@ test("a review cycle: created and activated, reviews assigned and nominated, sub
   await inc.waitFor({ state: "detached" });
   await samRow.getByText("→ increment").waitFor();
   assert.equal(await samRow.getByRole("button", { name: "Recommend" }).count(), 0, "once only");
+  // A retired competency comes back under a new name.
+  const competencies = view.getByTestId("competencies");
+  await competencies.getByRole("button", { name: "Edit Legacy tooling" }).click();
+  const edit = dialogNamed(page, "Edit competency");
+  await edit.getByLabel("Name *").fill("Build tooling");
+  await edit.getByLabel("Description").fill("Keeps the build fast");
+  await edit.getByRole("checkbox", { name: "Active" }).check();
+  await edit.getByRole("button", { name: "Save" }).click();
+  await edit.waitFor({ state: "detached" });
+  const renamed = competencies.getByTestId("competency").filter({ hasText: "Build tooling · Engineering" });
+  await renamed.waitFor();
+  assert.doesNotMatch((await renamed.getAttribute("class")) ?? "", /line-through/, "active again");
   await shots(page, "performance-tab");
 
   await openTab(page, "Compensation");
@@ -139,6 +152,22 @@ test("a review cycle: created and activated, reviews assigned and nominated, sub
   await detail.waitFor({ state: "detached" });
   await focus.getByText("Current Cycle").waitFor();
   await mine.getByTestId("overall-rating").getByText("5 / 5").waitFor();
+  // A goal of her own, for the current cycle unless she picks another.
+  await focus.getByRole("button", { name: "Add a Goal" }).click();
+  const goal = dialogNamed(page, "Add performance goal");
+  await goal.getByLabel("Goal title *").fill("Improve design delivery");
+  await goal.getByLabel("Target completion").fill("2027-03-31");
+  const cycleId = await goal.getByLabel("Cycle").inputValue();
+  assert.notEqual(cycleId, "", "the current cycle is offered");
+  await goal.getByRole("button", { name: "Add goal" }).click();
+  await goal.waitFor({ state: "detached" });
+  await mine.getByRole("tab", { name: "Goals" }).click();
+  await mine.getByTestId("goal").filter({ hasText: "Improve design delivery" }).waitFor();
+  const goals = (await apiAs(HANA, "GET", "/hrms/goals?employeeId=e-hr")) as Array<{ title: string; cycleId: string | null; targetDate: string | null; kind: string }>;
+  assert.deepEqual(
+    goals.filter((g) => g.title === "Improve design delivery").map((g) => [g.kind, g.cycleId, g.targetDate?.slice(0, 10)]),
+    [["goal", cycleId, "2027-03-31"]],
+  );
   await shots(page, "my-performance");
   const after = (await apiAs(HANA, "GET", `/hrms/performance/reviews?employeeId=e-hr`)) as Review[];
   assert.equal(after.find((r) => r.id === hanas.id)?.status, "acknowledged");

@@ -11,7 +11,7 @@ import { EmptyState } from "@/ui/misc";
 import { useOrg } from "../kit/time-api";
 import { HrPageFrame, OwnRecord, StatCard } from "../kit/ui";
 import { getGoals, getPerformanceReviews, perfKeys, PERF_STALE } from "./api";
-import { ReviewDialog, useCycles } from "./PerformanceDialogs";
+import { PerformanceGoalDialog, ReviewDialog, useCycles } from "./PerformanceDialogs";
 import { Goals } from "./PerformanceTab";
 import { focusPanel, goalFigures, greeting, overallRating, ratingBreakdown, REVIEW_STATUS, trendPoints, type Review } from "./rules";
 
@@ -38,6 +38,7 @@ function Mine({ employeeId, firstName }: { employeeId: string; firstName: string
   const [tab, setTab] = useState<(typeof TABS)[number]>("Overview");
   const [cycleId, setCycleId] = useState("");
   const [open, setOpen] = useState<Review | null>(null);
+  const [adding, setAdding] = useState(false);
   const cycles = useCycles().data ?? [];
   const q = { employeeId };
   const reviews = useQuery({ queryKey: perfKeys.reviews(org, q), queryFn: () => getPerformanceReviews(q), staleTime: PERF_STALE.reviews });
@@ -154,7 +155,7 @@ function Mine({ employeeId, firstName }: { employeeId: string; firstName: string
               )}
               <h3 className="mt-3 text-sm font-medium">Quick Actions</h3>
               <div className="flex flex-wrap gap-2 pt-1">
-                <Button size="sm" variant="secondary" onClick={() => setTab("Goals")}>
+                <Button size="sm" variant="secondary" onClick={() => setAdding(true)}>
                   Add a Goal
                 </Button>
                 <Button size="sm" variant="secondary" onClick={() => setTab("Goals")}>
@@ -200,6 +201,7 @@ function Mine({ employeeId, firstName }: { employeeId: string; firstName: string
         </section>
       )}
       {open && <ReviewDialog review={open} mine onClose={() => setOpen(null)} />}
+      {adding && <PerformanceGoalDialog employeeId={employeeId} onClose={() => setAdding(false)} />}
     </div>
   );
 }

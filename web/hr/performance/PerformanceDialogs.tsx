@@ -1,5 +1,6 @@
 // Performance dialogs: a new cycle, "Assign review", "Nominate 360 reviewers", the star review,
-// "Recommend action", "New goal", improvement plans and the read-only review with "Acknowledge".
+// "Recommend action", "New goal", "Add performance goal", improvement plans, the competency editor
+// and the read-only review with "Acknowledge".
 // Each shows the call's failure text.
 import { useState, type ReactNode } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
@@ -11,6 +12,7 @@ import { formatDate } from "@/ui/dates";
 import { Field } from "@/ui/input";
 import { getEmployees, hrKeys, STALE_MS } from "../kit/api";
 import { fullName } from "../kit/records";
+import { dayIn, getDisplayTimeZone } from "@/api/timezone";
 import { useOrg } from "../kit/time-api";
 import { Choice } from "../kit/ui";
 import {
@@ -25,11 +27,14 @@ import {
   PERF_STALE,
   recommendOnReview,
   refreshPerf,
+  updateCompetency,
   updatePerformanceReview,
   updatePip,
 } from "./api";
 import {
+  competencyBody,
   CRITERIA,
+  currentCycle,
   goalBody,
   name,
   nominateLabel,
@@ -40,6 +45,8 @@ import {
   RECOMMENDATIONS,
   REVIEW_STATUS,
   reviewBody,
+  type Competency,
+  type CompetencyForm,
   type GoalForm,
   type Objective,
   type Pip,
@@ -382,6 +389,84 @@ export function GoalDialog({ forOthers, onClose }: { forOthers: boolean; onClose
           void action.run(async () => {
             await createGoal(out.body);
             await refreshPerf(qc, "goal");
+            onClose();
+          });
+        }}
+      />
+    </Frame>
+  );
+}
+
+/** The user's own goal for a cycle, the current one unless another is picked. */
+export function PerformanceGoalDialog({ employeeId, onClose }: { employeeId: string; onClose(): void }) {
+  const qc = useQueryClient();
+  const cycles = useCycles().data ?? [];
+  const current = currentCycle(cycles, dayIn(new Date(), getDisplayTimeZone()));
+  const [f, setF] = useState<GoalForm>({ ...EMPTY_GOAL, employeeId });
+  const [picked, setPicked] = useState(false);
+  const [error, setError] = useState("");
+  const action = useDialogAction(true, "Couldn't create the goal.");
+  const cycleId = picked ? f.cycleId : (current?.id ?? "");
+  return (
+    <Frame title="Add performance goal" description="Define a measurable goal for the current performance cycle." onClose={onClose}>
+      <Field label="Goal title *" placeholder="e.g. Improve design delivery" value={f.title} onChange={(e) => setF({ ...f, title: e.target.value })} />
+      <Area label="Description" value={f.description} onChange={(v) => setF({ ...f, description: v })} />
+      <Choice
+        label="Cycle"
+        value={cycleId}
+        onChange={(v) => {
+          setPicked(true);
+          setF({ ...f, cycleId: v });
+        }}
+        options={[["", "None"], ...cycles.map((c) => [c.id, c.name] as const)]}
+      />
+      <Field label="Target completion" type="date" value={f.targetDate} onChange={(e) => setF({ ...f, targetDate: e.target.value })} />
+      <ActionError text={error || action.error} />
+      <Actions
+        busy={action.busy}
+        label="Add goal"
+        onClose={onClose}
+        onSave={() => {
+          const out = goalBody({ ...f, kind: "goal", cycleId });
+          if ("error" in out) return setError(out.error);
+          setError("");
+          void action.run(async () => {
+            await createGoal(out.body);
+            await refreshPerf(qc, "goal");
+            onClose();
+          });
+        }}
+      />
+    </Frame>
+  );
+}
+
+export function CompetencyDialog({ competency: c, onClose }: { competency: Competency; onClose(): void }) {
+  const qc = useQueryClient();
+  const [f, setF] = useState<CompetencyForm>({ name: c.name, category: c.category ?? "", description: c.description ?? "", isActive: c.isActive });
+  const [error, setError] = useState("");
+  const action = useDialogAction(true, "Couldn't save the competency.");
+  return (
+    <Frame title="Edit competency" description={c.name} onClose={onClose}>
+      <Field label="Name *" value={f.name} onChange={(e) => setF({ ...f, name: e.target.value })} />
+      <Field label="Category" value={f.category} onChange={(e) => setF({ ...f, category: e.target.value })} />
+      <Area label="Description" value={f.description} onChange={(v) => setF({ ...f, description: v })} />
+      <label className="flex items-center gap-2 text-sm">
+        <input type="checkbox" checked={f.isActive} onChange={(e) => setF({ ...f, isActive: e.target.checked })} />
+        Active
+      </label>
+      <ActionError text={error || action.error} />
+      <Actions
+        busy={action.busy}
+        label="Save"
+        onClose={onClose}
+        onSave={() => {
+          const out = competencyBody(f);
+          if ("error" in out) return setError(out.error);
+          setError("");
+          void action.run(async () => {
+            await updateCompetency(c.id, out.body);
+            await refreshPerf(qc, "competency");
             onClose();
           });
         }}

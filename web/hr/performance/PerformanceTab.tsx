@@ -24,7 +24,6 @@ import {
   perfKeys,
   PERF_STALE,
   refreshPerf,
-  updateCompetency,
   updateGoal,
   updateGoalKeyResult,
   updateReviewCycle,
@@ -33,7 +32,9 @@ import {
   AssignDialog,
   CycleDialog,
   EditPipDialog,
+  CompetencyDialog,
   GoalDialog,
+  PerformanceGoalDialog,
   NewPipDialog,
   NominateDialog,
   RecommendDialog,
@@ -59,6 +60,7 @@ import {
   pipDone,
   releaseSender,
   REVIEW_STATUS,
+  type Competency,
   type Cycle,
   type CycleAction,
   type Goal,
@@ -303,7 +305,12 @@ export function Goals({ manage, employeeId, mine }: { manage: boolean; employeeI
       {rows.map((g) => (
         <GoalCard key={g.id} goal={g} showOwner={!mine} />
       ))}
-      {creating && <GoalDialog forOthers={manage && !mine} onClose={() => setCreating(false)} />}
+      {creating &&
+        (mine && employeeId ? (
+          <PerformanceGoalDialog employeeId={employeeId} onClose={() => setCreating(false)} />
+        ) : (
+          <GoalDialog forOthers={manage} onClose={() => setCreating(false)} />
+        ))}
     </Section>
   );
 }
@@ -482,6 +489,7 @@ function Competencies({ manage }: { manage: boolean }) {
   const act = useAct();
   const list = useQuery({ queryKey: perfKeys.competencies(org), queryFn: getCompetencies });
   const [draft, setDraft] = useState("");
+  const [editing, setEditing] = useState<Competency | null>(null);
   const rows = useMemo(() => list.data ?? [], [list.data]);
   const refresh = () => refreshPerf(qc, "competency");
   return (
@@ -496,16 +504,8 @@ function Competencies({ manage }: { manage: boolean }) {
           >
             {c.name} · {c.category ?? "—"}
             {manage && (
-              <button
-                className="ml-1 text-text-secondary underline"
-                onClick={() =>
-                  void act.run(async () => {
-                    await updateCompetency(c.id, { isActive: !c.isActive });
-                    await refresh();
-                  }, "Couldn't update the competency.")
-                }
-              >
-                {c.isActive ? "Deactivate" : "Activate"}
+              <button className="ml-1 text-text-secondary underline" aria-label={`Edit ${c.name}`} onClick={() => setEditing(c)}>
+                Edit
               </button>
             )}
           </span>
@@ -537,6 +537,7 @@ function Competencies({ manage }: { manage: boolean }) {
         </form>
       )}
       <Alert text={act.error} />
+      {editing && <CompetencyDialog competency={editing} onClose={() => setEditing(null)} />}
     </Section>
   );
 }

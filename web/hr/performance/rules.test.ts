@@ -6,6 +6,7 @@ import {
   currentCycle,
   daysLeftText,
   focusPanel,
+  competencyBody,
   goalBody,
   goalFigures,
   greeting,
@@ -345,5 +346,16 @@ describe("My Performance", () => {
     });
     expect(focusPanel([review({ status: "acknowledged" })], cycles)).toMatchObject({ kind: "cycle", cycle: { name: "a" } });
     expect(focusPanel([], [])).toEqual({ kind: "cycle", cycle: null });
+  });
+});
+
+describe("the competency editor's body", () => {
+  const form = { name: "System design", category: "Engineering", description: "Shapes services", isActive: true };
+  it.each([
+    ["all fields, trimmed", { ...form, name: "  System design " }, { body: { name: "System design", category: "Engineering", description: "Shapes services", isActive: true } }],
+    ["blank category and description are cleared", { ...form, category: " ", description: "", isActive: false }, { body: { name: "System design", category: null, description: null, isActive: false } }],
+    ["a name is needed", { ...form, name: "   " }, { error: "Enter a name." }],
+  ])("%s", (_, f, out) => {
+    expect(competencyBody(f)).toEqual(out);
   });
 });

@@ -362,6 +362,20 @@ export function goalBody(f: GoalForm): { body: Record<string, unknown> } | { err
   return { body };
 }
 
+export interface CompetencyForm {
+  name: string;
+  category: string;
+  description: string;
+  isActive: boolean;
+}
+
+/** The competency editor's body: a name is needed; blank category and description are cleared. */
+export function competencyBody(f: CompetencyForm): { body: Record<string, unknown> } | { error: string } {
+  const name = f.name.trim();
+  if (!name) return { error: "Enter a name." };
+  return { body: { name, category: orNull(f.category), description: orNull(f.description), isActive: f.isActive } };
+}
+
 const num = (n: number | null | undefined) => (n === null || n === undefined ? "—" : String(n));
 export const kpiText = (g: Goal) => `${num(g.currentValue)}/${num(g.targetValue)} ${g.metric ?? ""}`.trim();
 export const keyResultText = (k: KeyResult) => `${k.title} · ${num(k.currentValue)}/${num(k.targetValue)} ${k.unit ?? ""}`.trim();
