@@ -75,7 +75,10 @@ try {
   await page.getByTestId("directory-table").waitFor({ timeout: 60_000 });
   await page.getByRole("navigation", { name: "HR sections" }).getByRole("button", { name: "Development", exact: true }).click();
   await page.getByTestId("development").getByRole("tab", { name: "Feedback & Recognition" }).click({ timeout: 60_000 });
-  await page.getByTestId("feedback").nth(FEEDBACK - 1).waitFor({ state: "attached", timeout: 60_000 });
+  await page
+    .getByTestId("feedback")
+    .nth(FEEDBACK - 1)
+    .waitFor({ state: "attached", timeout: 60_000 });
 
   // The same records the page holds.
   const login = await fetch(d.url + "/auth/login", {
@@ -136,7 +139,9 @@ try {
     })()`,
   );
   const f = figures as { page: number; alone: number; pageMax: number; aloneMax: number; shown: number; n: number };
-  console.log(`feedback search keystroke to repainted list (${f.n} items, ${ONE_ON_ONES} 1:1s loaded): median ${f.page.toFixed(1)} ms, slowest ${f.pageMax.toFixed(1)} ms`);
+  console.log(
+    `feedback search keystroke to repainted list (${f.n} items, ${ONE_ON_ONES} 1:1s loaded): median ${f.page.toFixed(1)} ms, slowest ${f.pageMax.toFixed(1)} ms`,
+  );
   console.log(`same search over the same objects alone, painted: median ${f.alone.toFixed(1)} ms, slowest ${f.aloneMax.toFixed(1)} ms`);
   console.log(`ratio ${(f.page / f.alone).toFixed(2)}× (goal ≤ 3×, under 100 ms); items shown after the last value: ${f.shown}`);
 } finally {

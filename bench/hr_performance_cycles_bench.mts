@@ -71,10 +71,7 @@ const token = (await login.json()).tokens.accessToken as string;
 const run = promisify(execFile);
 const curlPair = async () => {
   const script = ["cycles", "reviews"]
-    .map(
-      (p) =>
-        `curl -s -o /dev/null -H 'authorization: Bearer ${token}' -H 'x-organisation-id: ${ORG}' ${d.url}/hrms/performance/${p} &`,
-    )
+    .map((p) => `curl -s -o /dev/null -H 'authorization: Bearer ${token}' -H 'x-organisation-id: ${ORG}' ${d.url}/hrms/performance/${p} &`)
     .join("\n");
   const t0 = performance.now();
   await run("bash", ["-c", `${script}\nwait`]);
@@ -100,11 +97,7 @@ try {
     await page.waitForFunction(
       () => {
         const rows = [...document.querySelectorAll('[data-testid="cycle-row"]')];
-        return (
-          rows.length >= 8 &&
-          rows.some((r) => r.children[2]?.textContent === "100") &&
-          !!document.querySelector('[data-testid="current-cycle"]')
-        );
+        return rows.length >= 8 && rows.some((r) => r.children[2]?.textContent === "100") && !!document.querySelector('[data-testid="current-cycle"]');
       },
       undefined,
       { timeout: 60_000, polling: "raf" },
@@ -113,7 +106,9 @@ try {
   }
   const p = median(opened);
   const a = median(alone);
-  console.log(`performance-reviews open to cards, progress and first page (${CYCLES} cycles, ${CYCLES * PER_CYCLE} reviews): median ${p.toFixed(0)} ms of ${OPENS}`);
+  console.log(
+    `performance-reviews open to cards, progress and first page (${CYCLES} cycles, ${CYCLES * PER_CYCLE} reviews): median ${p.toFixed(0)} ms of ${OPENS}`,
+  );
   console.log(`the two requests alone with curl, side by side: median ${a.toFixed(0)} ms`);
   console.log(`ratio ${(p / a).toFixed(2)}× (goal 1.5×)`);
 } finally {
