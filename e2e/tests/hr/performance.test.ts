@@ -163,7 +163,12 @@ test("a review cycle: created and activated, reviews assigned and nominated, sub
   await goal.waitFor({ state: "detached" });
   await mine.getByRole("tab", { name: "Goals" }).click();
   await mine.getByTestId("goal").filter({ hasText: "Improve design delivery" }).waitFor();
-  const goals = (await apiAs(HANA, "GET", "/hrms/goals?employeeId=e-hr")) as Array<{ title: string; cycleId: string | null; targetDate: string | null; kind: string }>;
+  const goals = (await apiAs(HANA, "GET", "/hrms/goals?employeeId=e-hr")) as Array<{
+    title: string;
+    cycleId: string | null;
+    targetDate: string | null;
+    kind: string;
+  }>;
   assert.deepEqual(
     goals.filter((g) => g.title === "Improve design delivery").map((g) => [g.kind, g.cycleId, g.targetDate?.slice(0, 10)]),
     [["goal", cycleId, "2027-03-31"]],

@@ -352,8 +352,16 @@ describe("My Performance", () => {
 describe("the competency editor's body", () => {
   const form = { name: "System design", category: "Engineering", description: "Shapes services", isActive: true };
   it.each([
-    ["all fields, trimmed", { ...form, name: "  System design " }, { body: { name: "System design", category: "Engineering", description: "Shapes services", isActive: true } }],
-    ["blank category and description are cleared", { ...form, category: " ", description: "", isActive: false }, { body: { name: "System design", category: null, description: null, isActive: false } }],
+    [
+      "all fields, trimmed",
+      { ...form, name: "  System design " },
+      { body: { name: "System design", category: "Engineering", description: "Shapes services", isActive: true } },
+    ],
+    [
+      "blank category and description are cleared",
+      { ...form, category: " ", description: "", isActive: false },
+      { body: { name: "System design", category: null, description: null, isActive: false } },
+    ],
     ["a name is needed", { ...form, name: "   " }, { error: "Enter a name." }],
   ])("%s", (_, f, out) => {
     expect(competencyBody(f)).toEqual(out);
