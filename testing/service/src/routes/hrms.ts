@@ -41,6 +41,7 @@ import { register as timesheets } from "../hrms/timesheets.ts";
 import { register as travel } from "../hrms/travel.ts";
 import { register as performance } from "../hrms/performance.ts";
 import { register as development } from "../hrms/development.ts";
+import { register as learning } from "../hrms/learning.ts";
 
 export function register(ctx: Ctx): void {
   for (const module of [
@@ -78,6 +79,7 @@ export function register(ctx: Ctx): void {
     staffImport,
     performance,
     development,
+    learning,
     control,
   ])
     module(ctx);
