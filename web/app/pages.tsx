@@ -91,6 +91,8 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   "company-policy": page(() => import("@/hr/policies/CompanyPolicyPage")),
   "hr-dashboard": page(() => import("@/hr/dashboard/HrDashboardPage")),
   analytics: page(() => import("@/hr/analytics/AnalyticsPage")),
+  learning: page(() => import("@/hr/learning/LearningPage")),
+  "my-learning": page(() => import("@/hr/learning/MyLearningPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

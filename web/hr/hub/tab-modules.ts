@@ -35,3 +35,4 @@ registerHubTab("loans", () => import("../loans/LoansView"));
 registerHubTab("travel", () => import("../travel/TravelView"));
 registerHubTab("policies", () => import("../policies/PolicyTab"));
 registerHubTab("analytics", () => import("../analytics/AnalyticsView"));
+registerHubTab("learning", () => import("../learning/LearningView"));
