@@ -94,9 +94,18 @@ test("self-enrolment is refused for mandatory, archived and already assigned cou
 test("assigning tells each assignee; only the assignee or a manager moves an assignment", async () => {
   const hr = await as(HR);
   const sam = await as(SAM);
-  const r = await hr("POST", `/hrms/learning/courses/${course("Leadership Essentials").id}/assign`, { employeeIds: ["e-sam", "e-member"], dueDate: "2030-01-15" });
+  const r = await hr("POST", `/hrms/learning/courses/${course("Leadership Essentials").id}/assign`, {
+    employeeIds: ["e-sam", "e-member"],
+    dueDate: "2030-01-15",
+  });
   assert.equal(r.status, 201);
-  assert.deepEqual(r.json.map((a: { employee: { id: string }; dueDate: string }) => [a.employee.id, a.dueDate]), [["e-sam", "2030-01-15"], ["e-member", "2030-01-15"]]);
+  assert.deepEqual(
+    r.json.map((a: { employee: { id: string }; dueDate: string }) => [a.employee.id, a.dueDate]),
+    [
+      ["e-sam", "2030-01-15"],
+      ["e-member", "2030-01-15"],
+    ],
+  );
   const told = (await sam("GET", "/notifications")).json as Array<{ resourceType: string; body: string }>;
   assert.ok(told.some((n) => n.resourceType === "training-assignment" && n.body === "Leadership Essentials · due 2030-01-15"));
 

@@ -46,7 +46,13 @@ export function CourseDialog({ course, onClose, onDone }: { course: Course | nul
   const action = useDialogAction(true, "Couldn't save the course.");
   const run = () =>
     void action.run(async () => {
-      const body = { title: title.trim(), description: description.trim(), type, durationMinutes: minutes.trim() ? Math.round(Number(minutes)) : null, contentUrl: url.trim() };
+      const body = {
+        title: title.trim(),
+        description: description.trim(),
+        type,
+        durationMinutes: minutes.trim() ? Math.round(Number(minutes)) : null,
+        contentUrl: url.trim(),
+      };
       if (course) await updateCourse(course.id, { ...body, isActive: active });
       else await createCourse(body);
       onDone();
@@ -62,7 +68,11 @@ export function CourseDialog({ course, onClose, onDone }: { course: Course | nul
       <div className="space-y-3">
         <Field label="Title *" value={title} onChange={(e) => setTitle(e.target.value)} />
         <Labelled label="Description">
-          <textarea className="min-h-16 w-full rounded-md border border-border bg-background p-2 text-sm" value={description} onChange={(e) => setDescription(e.target.value)} />
+          <textarea
+            className="min-h-16 w-full rounded-md border border-border bg-background p-2 text-sm"
+            value={description}
+            onChange={(e) => setDescription(e.target.value)}
+          />
         </Labelled>
         <div className="grid grid-cols-2 gap-2">
           <Labelled label="Type">
@@ -104,7 +114,12 @@ export function AssignDialog({ course, onClose, onDone }: { course: Course; onCl
       return n;
     });
   return (
-    <Dialog open title="Assign course" description="Assignees are notified and the course appears in their training list." onOpenChange={(o) => !o && onClose()}>
+    <Dialog
+      open
+      title="Assign course"
+      description="Assignees are notified and the course appears in their training list."
+      onOpenChange={(o) => !o && onClose()}
+    >
       <div className="space-y-3">
         <p className="text-sm font-medium">{course.title}</p>
         {people.isError ? (
@@ -197,7 +212,12 @@ export function AssessmentDialog({ courses, onClose, onDone }: { courses: readon
                   value={o}
                   onChange={(e) => dispatch({ type: "option-text", q: qi, o: oi, text: e.target.value })}
                 />
-                <Button variant="ghost" size="sm" aria-label={`Remove question ${qi + 1} option ${oi + 1}`} onClick={() => dispatch({ type: "remove-option", q: qi, o: oi })}>
+                <Button
+                  variant="ghost"
+                  size="sm"
+                  aria-label={`Remove question ${qi + 1} option ${oi + 1}`}
+                  onClick={() => dispatch({ type: "remove-option", q: qi, o: oi })}
+                >
                   ×
                 </Button>
               </div>
@@ -252,7 +272,8 @@ export function TakeDialog({ assessment, onClose, onDone }: { assessment: Assess
               </p>
               {q.options.map((o, oi) => (
                 <label key={oi} className="flex items-center gap-2 text-sm">
-                  <input type="radio" name={`q-${qi}`} checked={answers[qi] === oi} onChange={() => setAnswers((a) => a.map((x, i) => (i === qi ? oi : x)))} /> {o}
+                  <input type="radio" name={`q-${qi}`} checked={answers[qi] === oi} onChange={() => setAnswers((a) => a.map((x, i) => (i === qi ? oi : x)))} />{" "}
+                  {o}
                 </label>
               ))}
             </div>
@@ -279,7 +300,12 @@ export function CertificationDialog({ cert, onClose, onDone }: { cert: Certifica
       onClose();
     });
   return (
-    <Dialog open title={cert ? "Edit certification" : "Add certification"} description="Add a professional certification to track it here." onOpenChange={(o) => !o && onClose()}>
+    <Dialog
+      open
+      title={cert ? "Edit certification" : "Add certification"}
+      description="Add a professional certification to track it here."
+      onOpenChange={(o) => !o && onClose()}
+    >
       <div className="space-y-3">
         <Field label="Name *" value={name} onChange={(e) => setName(e.target.value)} />
         <Field label="Issuer" value={issuer} onChange={(e) => setIssuer(e.target.value)} />

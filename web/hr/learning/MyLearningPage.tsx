@@ -202,7 +202,11 @@ function Training({ me, list, L, act, attempts, onTake }: TrainingProps) {
                     <span>{a.progress}%</span>
                   </div>
                 </div>
-                <StatusBadge status={late ? "overdue" : a.status} label={shownStatus(a, L.today)} tone={late ? "red" : a.status === "completed" ? "green" : undefined} />
+                <StatusBadge
+                  status={late ? "overdue" : a.status}
+                  label={shownStatus(a, L.today)}
+                  tone={late ? "red" : a.status === "completed" ? "green" : undefined}
+                />
                 <Button size="sm" variant={action.label === "Start" ? "default" : "secondary"} onClick={() => act(a, action.status, action.open)}>
                   {action.label}
                 </Button>
@@ -432,7 +436,17 @@ function Results({ attempts, assessments }: { attempts: readonly Attempt[]; asse
   );
 }
 
-function AssessmentList({ assessments, attempts, me, onTake }: { assessments: readonly Assessment[]; attempts: readonly Attempt[]; me: Employee; onTake(a: Assessment): void }) {
+function AssessmentList({
+  assessments,
+  attempts,
+  me,
+  onTake,
+}: {
+  assessments: readonly Assessment[];
+  attempts: readonly Attempt[];
+  me: Employee;
+  onTake(a: Assessment): void;
+}) {
   if (!assessments.length) return <EmptyState title="No assessments" description="Assessments linked to courses appear here." />;
   return (
     <ul className="divide-y divide-border rounded-lg border border-border" aria-label="Assessments">

@@ -34,7 +34,8 @@ export interface CertificationBody {
 export const getCourses = () => apiRequest<Course[]>("/hrms/learning/courses");
 export const createCourse = (body: CourseBody) => post<Course>("/hrms/learning/courses", body);
 export const updateCourse = (id: string, body: Partial<CourseBody>) => patch<Course>(`/hrms/learning/courses/${seg(id)}`, body);
-export const assignCourse = (id: string, body: { employeeIds: string[]; dueDate: string | null }) => post<Assignment[]>(`/hrms/learning/courses/${seg(id)}/assign`, body);
+export const assignCourse = (id: string, body: { employeeIds: string[]; dueDate: string | null }) =>
+  post<Assignment[]>(`/hrms/learning/courses/${seg(id)}/assign`, body);
 export const enrollCourse = (id: string) => post<Assignment>(`/hrms/learning/courses/${seg(id)}/enroll`);
 export const getTrainingAssignments = (p: { courseId?: string; employeeId?: string; status?: string } = {}) =>
   apiRequest<Assignment[]>(`/hrms/learning/assignments${query(p)}`);

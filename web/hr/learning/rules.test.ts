@@ -41,7 +41,11 @@ describe("assessment authoring", () => {
 
   it.each([
     ["blank, correct and wrong with the correct one marked", [q(["", "right", "wrong"], 1)], [{ question: "Q?", options: ["right", "wrong"], answerIndex: 0 }]],
-    ["a question with one non-blank option is not sent", [q(["only", " "], 0), q(["x", "y"], 1, "Kept?")], [{ question: "Kept?", options: ["x", "y"], answerIndex: 1 }]],
+    [
+      "a question with one non-blank option is not sent",
+      [q(["only", " "], 0), q(["x", "y"], 1, "Kept?")],
+      [{ question: "Kept?", options: ["x", "y"], answerIndex: 1 }],
+    ],
     ["a question without text is not sent", [q(["x", "y"], 0, "  ")], null],
     ["a blank marked option leaves the question without an answer", [q(["x", "y", ""], 2)], null],
   ])("on creation: %s", (_, qs, sent) => {
@@ -56,7 +60,14 @@ describe("assessment authoring", () => {
 });
 
 describe("attempts and courses", () => {
-  const at = (id: string, who: string, score: number) => ({ id, assessmentId: "x", employee: { id: who, firstName: "", lastName: "" }, score, passed: score >= 70, createdAt: "" });
+  const at = (id: string, who: string, score: number) => ({
+    id,
+    assessmentId: "x",
+    employee: { id: who, firstName: "", lastName: "" },
+    score,
+    passed: score >= 70,
+    createdAt: "",
+  });
   it("the best attempt is the user's highest score", () => {
     const list = [at("1", "me", 40), at("2", "other", 100), at("3", "me", 80), at("4", "me", 60)];
     expect(bestAttempt(list, "x", "me")?.id).toBe("3");
@@ -71,7 +82,16 @@ describe("attempts and courses", () => {
     [120, "2 hours"],
   ])("duration %s → %s", (min, text) => expect(durationText(min)).toBe(text));
 
-  const course = (over: Partial<Course>): Course => ({ id: "c", title: "C", description: null, type: "optional", durationMinutes: 30, contentUrl: null, isActive: true, ...over });
+  const course = (over: Partial<Course>): Course => ({
+    id: "c",
+    title: "C",
+    description: null,
+    type: "optional",
+    durationMinutes: 30,
+    contentUrl: null,
+    isActive: true,
+    ...over,
+  });
   const mine = [{ course: { id: "taken" } }] as Assignment[];
   it.each([
     ["optional and open", course({}), false, "Self Enroll", false],
@@ -112,7 +132,12 @@ const A = (id: string, status: Assignment["status"], dueDate: string | null, pro
 });
 
 describe("the training list", () => {
-  const list = [A("late", "in_progress", "2026-05-14", 40), A("open", "in_progress", "2026-05-20", 70), A("none", "assigned", null, 0), A("soon", "assigned", "2026-05-16", 10)];
+  const list = [
+    A("late", "in_progress", "2026-05-14", 40),
+    A("open", "in_progress", "2026-05-20", 70),
+    A("none", "assigned", null, 0),
+    A("soon", "assigned", "2026-05-16", 10),
+  ];
   const ids = (f: Partial<typeof NO_FILTER>) => filterTraining(list, { ...NO_FILTER, ...f }, TODAY).map((a) => a.id);
 
   it.each([

@@ -190,7 +190,8 @@ export function adminCertificateState(expiresAt: string | null | undefined, toda
 
 // ——— Assignments ———
 
-export const isOverdue = (a: Pick<Assignment, "status" | "dueDate">, today: string) => a.status !== "completed" && !!a.dueDate && a.dueDate.slice(0, 10) < today;
+export const isOverdue = (a: Pick<Assignment, "status" | "dueDate">, today: string) =>
+  a.status !== "completed" && !!a.dueDate && a.dueDate.slice(0, 10) < today;
 /** The word shown for an assignment: "Overdue" in place of its status. */
 export const shownStatus = (a: Assignment, today: string) => (isOverdue(a, today) ? "Overdue" : STATUS_TEXT[a.status]);
 

@@ -119,7 +119,14 @@ function seedLearning(ctx: Ctx, d: HrData, s: LearningState): void {
     const has = (id: string) => d.employees.some((e) => e.organisationId === org && e.id === id);
     if (!["e-sam", "e-member", "e-lena", "e-greta", "e-aisha"].every(has)) continue;
     const today = orgDay(ctx, org);
-    const course = (title: string, type: Course["type"], minutes: number | null, contentUrl: string | null, isActive = true, description: string | null = null) => {
+    const course = (
+      title: string,
+      type: Course["type"],
+      minutes: number | null,
+      contentUrl: string | null,
+      isActive = true,
+      description: string | null = null,
+    ) => {
       const c: Course = { id: newId(), organisationId: org, title, description, type, durationMinutes: minutes, contentUrl, isActive, createdAt: ago(200) };
       s.courses.push(c);
       return c;
@@ -179,7 +186,15 @@ function seedLearning(ctx: Ctx, d: HrData, s: LearningState): void {
       questions: [{ question: "Is a work e-mail address personal data?", options: ["Yes", "No"], answerIndex: 0 }],
     });
     const attempt = (who: string, answers: number[], daysAgo: number) =>
-      s.attempts.push({ id: newId(), organisationId: org, assessmentId: quiz.id, employeeId: who, answers, ...scoreAttempt(quiz, answers), createdAt: ago(daysAgo) });
+      s.attempts.push({
+        id: newId(),
+        organisationId: org,
+        assessmentId: quiz.id,
+        employeeId: who,
+        answers,
+        ...scoreAttempt(quiz, answers),
+        createdAt: ago(daysAgo),
+      });
     attempt("e-lena", [1, 2, 1], 40);
     attempt("e-member", [0, 2, 0], 8);
     attempt("e-aisha", [1, 0, 1], 3);
@@ -242,23 +257,24 @@ export function register(ctx: Ctx): void {
     const out: Partial<Course> = {};
     if (creating || "title" in b) {
       const title = text(b.title);
-      if (!title) return invalid(res, "title should not be empty"), null;
+      if (!title) return (invalid(res, "title should not be empty"), null);
       out.title = title;
     }
     if ("description" in b) out.description = text(b.description);
     if (creating || "type" in b) {
       const type = b.type ?? "optional";
-      if (type !== "optional" && type !== "mandatory") return invalid(res, "type must be one of optional, mandatory"), null;
+      if (type !== "optional" && type !== "mandatory") return (invalid(res, "type must be one of optional, mandatory"), null);
       out.type = type;
     }
     if ("durationMinutes" in b) {
       const m = b.durationMinutes;
-      if (m !== null && m !== "" && !(typeof m === "number" && Number.isInteger(m) && m >= 0)) return invalid(res, "durationMinutes must be a whole number of 0 or more"), null;
+      if (m !== null && m !== "" && !(typeof m === "number" && Number.isInteger(m) && m >= 0))
+        return (invalid(res, "durationMinutes must be a whole number of 0 or more"), null);
       out.durationMinutes = m === "" || m === null ? null : (m as number);
     }
     if ("contentUrl" in b) {
       const u = webUrl(b.contentUrl);
-      if (u === undefined) return invalid(res, "contentUrl must be an http or https address"), null;
+      if (u === undefined) return (invalid(res, "contentUrl must be an http or https address"), null);
       out.contentUrl = u;
     }
     if (!creating && "isActive" in b) out.isActive = b.isActive === true;
@@ -268,14 +284,28 @@ export function register(ctx: Ctx): void {
   r.get("/hrms/learning/courses", (req, res) => {
     const c = caller(req, res);
     if (!c) return;
-    res.json(S().courses.filter((x) => x.organisationId === c.orgId).sort((a, b) => a.title.localeCompare(b.title)).map(courseView));
+    res.json(
+      S()
+        .courses.filter((x) => x.organisationId === c.orgId)
+        .sort((a, b) => a.title.localeCompare(b.title))
+        .map(courseView),
+    );
   });
   r.post("/hrms/learning/courses", (req, res) => {
     const c = hrCaller(ctx, req, res, "hrms.learning.manage");
     if (!c) return;
     const body = courseBody(req.body ?? {}, res, true);
     if (!body) return;
-    const course: Course = { id: newId(), organisationId: c.orgId, description: null, durationMinutes: null, contentUrl: null, isActive: true, createdAt: now(), ...(body as Course) };
+    const course = {
+      id: newId(),
+      organisationId: c.orgId,
+      description: null,
+      durationMinutes: null,
+      contentUrl: null,
+      isActive: true,
+      createdAt: now(),
+      ...body,
+    } as Course;
     S().courses.push(course);
     changed(c.orgId, "course.created", course.id);
     res.json(courseView(course), 201);
@@ -352,7 +382,8 @@ export function register(ctx: Ctx): void {
     if (!course) return res.error(404, "Course not found", "NOT_FOUND");
     if (course.type !== "optional") return res.error(409, "Only optional courses are open for enrolment", "CONFLICT");
     if (!course.isActive) return res.error(409, "This course is archived", "CONFLICT");
-    if (S().assignments.some((a) => a.courseId === course.id && a.employeeId === c.self!.id)) return res.error(409, "You are already enrolled in this course", "CONFLICT");
+    if (S().assignments.some((a) => a.courseId === course.id && a.employeeId === c.self!.id))
+      return res.error(409, "You are already enrolled in this course", "CONFLICT");
     const a: Assignment = {
       id: newId(),
       organisationId: c.orgId,
@@ -442,8 +473,10 @@ export function register(ctx: Ctx): void {
     for (const q of qs) {
       const question = text(q?.question);
       const options = Array.isArray(q?.options) ? q.options.map((o: unknown) => text(o)) : [];
-      if (!question || options.length < 2 || options.some((o: string | null) => !o)) return invalid(res, "each question needs its text and at least two options");
-      if (!Number.isInteger(q.answerIndex) || q.answerIndex < 0 || q.answerIndex >= options.length) return invalid(res, "answerIndex must point at one of the options");
+      if (!question || options.length < 2 || options.some((o: string | null) => !o))
+        return invalid(res, "each question needs its text and at least two options");
+      if (!Number.isInteger(q.answerIndex) || q.answerIndex < 0 || q.answerIndex >= options.length)
+        return invalid(res, "answerIndex must point at one of the options");
       questions.push({ question, options, answerIndex: q.answerIndex });
     }
     const a: Assessment = { id: newId(), organisationId: c.orgId, title, passScore: pass, courseId, isActive: true, questions, createdAt: now() };
@@ -506,14 +539,14 @@ export function register(ctx: Ctx): void {
     const out: Partial<Certification> = {};
     if (creating || "name" in b) {
       const name = text(b.name);
-      if (!name) return invalid(res, "name should not be empty"), null;
+      if (!name) return (invalid(res, "name should not be empty"), null);
       out.name = name;
     }
     if ("issuer" in b) out.issuer = text(b.issuer);
     for (const k of ["issuedAt", "expiresAt"] as const) {
       if (!(k in b)) continue;
       if (b[k] === null || b[k] === "") out[k] = null;
-      else if (!(out[k] = day(b[k]))) return invalid(res, `${k} must be a day (YYYY-MM-DD)`), null;
+      else if (!(out[k] = day(b[k]))) return (invalid(res, `${k} must be a day (YYYY-MM-DD)`), null);
     }
     return out;
   };
@@ -527,7 +560,16 @@ export function register(ctx: Ctx): void {
     if (!reachesId(D(), c, who) && who !== c.self?.id) return res.error(404, "Employee not found", "NOT_FOUND");
     const body = certBody(b, res, true);
     if (!body) return;
-    const x: Certification = { id: newId(), organisationId: c.orgId, employeeId: who, issuer: null, issuedAt: null, expiresAt: null, createdAt: now(), ...(body as Certification) };
+    const x = {
+      id: newId(),
+      organisationId: c.orgId,
+      employeeId: who,
+      issuer: null,
+      issuedAt: null,
+      expiresAt: null,
+      createdAt: now(),
+      ...body,
+    } as Certification;
     S().certifications.push(x);
     changed(c.orgId, "certification.created", x.id);
     res.json(certView(x), 201);
