@@ -42,6 +42,7 @@ import { register as travel } from "../hrms/travel.ts";
 import { register as performance } from "../hrms/performance.ts";
 import { register as development } from "../hrms/development.ts";
 import { register as learning } from "../hrms/learning.ts";
+import { register as career } from "../hrms/career.ts";
 
 export function register(ctx: Ctx): void {
   for (const module of [
@@ -80,6 +81,7 @@ export function register(ctx: Ctx): void {
     performance,
     development,
     learning,
+    career,
     control,
   ])
     module(ctx);
