@@ -129,7 +129,7 @@ export function register(ctx: Ctx): void {
     const e = D().employees.find((x) => x.id === id);
     if (!e) return null;
     const des = D().designations.find((x) => x.id === e.designationId);
-    return { id: e.id, firstName: e.firstName, lastName: e.lastName, designation: des ? { id: des.id, title: des.name } : null };
+    return { id: e.id, firstName: e.firstName, lastName: e.lastName, designation: des ? { id: des.id, title: des.title } : null };
   };
   const pathView = (p: CareerPath) => ({
     ...p,
@@ -297,7 +297,7 @@ export function register(ctx: Ctx): void {
     const c = hrCaller(ctx, req, res, "hrms.career.manage");
     if (!c) return;
     const des = req.query.get("designationId");
-    const title = des ? D().designations.find((x) => x.id === des)?.name : null;
+    const title = des ? D().designations.find((x) => x.id === des)?.title : null;
     res.json(
       S()
         .plans.filter((p) => p.organisationId === c.orgId && (!des || p.roleTitle === title || person(p.employeeId)?.designation?.id === des))
@@ -348,7 +348,7 @@ export function register(ctx: Ctx): void {
         employeeId: e.id,
         name: `${e.firstName} ${e.lastName}`,
         department: { name: d.departments.find((x) => x.id === e.departmentId)?.name ?? null },
-        designation: d.designations.find((x) => x.id === e.designationId)?.name ?? null,
+        designation: d.designations.find((x) => x.id === e.designationId)?.title ?? null,
         skills: skills.map((s) => ({ skillId: s.skill.id, name: s.skill.name, proficiency: s.proficiency })),
       }));
     res.json(rows);
