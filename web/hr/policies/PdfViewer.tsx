@@ -36,16 +36,11 @@ export function PdfViewer({ bytes, title, onReady, tall }: { bytes: Uint8Array; 
     readyRef.current?.(false);
     // The library takes the bytes over; it gets its own copy so a retry can open them again.
     openPdf(bytes.slice())
-      .then(async (d) => {
+      .then((d) => {
         opened = d;
         if (gone) return void d.destroy();
+        setTexts([]);
         setDoc(d);
-        const all: string[] = [];
-        for (let i = 1; i <= d.numPages; i++) {
-          const content = await (await d.getPage(i)).getTextContent();
-          all.push(content.items.map((it) => ("str" in it ? it.str : "")).join(" "));
-        }
-        if (!gone) setTexts(all);
       })
       .catch((e: unknown) => !gone && setError(e instanceof Error && e.message ? e.message : "Couldn't open the policy document."));
     return () => {
@@ -93,6 +88,23 @@ export function PdfViewer({ bytes, title, onReady, tall }: { bytes: Uint8Array; 
       gone = true;
     };
   }, [doc, width, zoom, turn]);
+
+  // The pages' text is read once they are drawn: read alongside, it holds up the drawing in the worker.
+  useEffect(() => {
+    if (!doc || !drawn || texts.length) return;
+    let gone = false;
+    void (async () => {
+      const all: string[] = [];
+      for (let i = 1; i <= doc.numPages; i++) {
+        const content = await (await doc.getPage(i)).getTextContent();
+        all.push(content.items.map((it) => ("str" in it ? it.str : "")).join(" "));
+      }
+      if (!gone) setTexts(all);
+    })().catch(() => undefined);
+    return () => {
+      gone = true;
+    };
+  }, [doc, drawn, texts.length]);
 
   const onScroll = useCallback(() => {
     const el = scroller.current;
@@ -144,7 +156,8 @@ export function PdfViewer({ bytes, title, onReady, tall }: { bytes: Uint8Array; 
           )}
         </div>
       ) : (
-        <div ref={scroller} onScroll={onScroll} className={`relative min-h-0 flex-1 overflow-auto p-6 ${tall ? "" : "max-h-[70vh]"}`}>
+        // The scroll bar's place is kept: its appearing would narrow the pages and draw them all again.
+        <div ref={scroller} onScroll={onScroll} className={`relative min-h-0 flex-1 overflow-auto p-6 [scrollbar-gutter:stable] ${tall ? "" : "max-h-[70vh]"}`}>
           {!doc && <p className="text-center text-sm text-text-secondary">Rendering policy document…</p>}
           {Array.from({ length: pages }, (_, i) => (
             <div key={i} className="mb-4 flex flex-col items-center">

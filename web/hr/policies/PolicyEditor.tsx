@@ -28,6 +28,7 @@ import { askNote } from "@/ui/confirm";
 import { isAllowedLink } from "@/ui/rich-text";
 import { editorHtmlToMarkup, pastedHtml, policyExtensions, storedForEditor } from "./editor-schema";
 import { wordCount } from "./markup";
+import "./policy-rich.css";
 
 export const TEXT_COLOURS = ["#17172b", "#b91c1c", "#c2410c", "#a16207", "#15803d", "#1d4ed8", "#6d28d9", "#be185d"] as const;
 
