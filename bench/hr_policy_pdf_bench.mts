@@ -27,7 +27,7 @@ const control = (path: string, body: unknown) =>
 // Sections of numbered paragraphs until the version's PDF has 40 pages.
 const para = (i: number) =>
   `<p>${i}. Employees keep company data on managed devices, report a lost device within one hour and never share credentials, tokens or badges with anyone.</p>`;
-const body = Array.from({ length: 330 }, (_, i) => (i % 15 === 0 ? `<h2>Section ${i / 15 + 1}</h2>` : "") + para(i + 1)).join("");
+const body = Array.from({ length: 880 }, (_, i) => (i % 15 === 0 ? `<h2>Section ${i / 15 + 1}</h2>` : "") + para(i + 1)).join("");
 const median = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]!;
 
 const app = await launchApp({ normalPriority: true });

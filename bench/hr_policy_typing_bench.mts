@@ -96,8 +96,9 @@ try {
 
   const server = createServer((req, res) => {
     const files: Record<string, [string, Buffer | string]> = {
-      "/": ["text/html", "<!doctype html><body><div id=a></div><div id=b></div><script src=/bundle.js></script></body>"],
-      "/bundle.js": ["text/javascript", readFileSync(join(dir, "bundle.js"))],
+      "/": ["text/html; charset=utf-8", "<!doctype html><body><div id=a></div><div id=b></div><script src=/bundle.js></script></body>"],
+      // The bundle holds non-ASCII text (Unicode ranges in patterns): read as Latin-1 it does not parse.
+      "/bundle.js": ["text/javascript; charset=utf-8", readFileSync(join(dir, "bundle.js"))],
     };
     const f = files[req.url ?? "/"];
     if (!f) return void res.writeHead(404).end();
