@@ -1,7 +1,8 @@
 // My Account in the real app against the double: from the settings menu's "My account" to every
 // section settled (the user, the own record, its profile and its documents in), each time in a fresh
-// app with nothing cached, against the slowest of its four requests
-// timed alone with curl. Prints figures; never fails on time.
+// app with nothing cached, against its four requests sent side by side from the same page through the
+// host's HTTP bridge the app uses, and against the slowest of them timed alone with curl. Prints
+// figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_my_account_bench.mts
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
@@ -41,7 +42,17 @@ hr.emergencyContacts.push({
 });
 for (let k = 0; k < 5; k++) v.documents.push({ ...sample, id: `bench-ad${k}`, employeeId: "e-sam", name: `Paper ${k}.pdf`, visibility: "employee" });
 
+const login = await fetch(d.url + "/auth/login", {
+  method: "POST",
+  headers: { "content-type": "application/json" },
+  body: JSON.stringify({ email: SAM, password: PASSWORD }),
+});
+const token = (await login.json()).tokens.accessToken as string;
+const paths = ["/auth/me", "/hrms/employees/me", "/hrms/employees/me/profile", "/hrms/documents?employeeId=me"];
+const median = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]!;
+
 const opened: number[] = [];
+const together: number[] = [];
 for (let i = 0; i < OPENS; i++) {
   const app = await launchApp({ normalPriority: true });
   try {
@@ -65,20 +76,27 @@ for (let i = 0; i < OPENS; i++) {
       requestAnimationFrame(tick);
     })`)) as number;
     opened.push(ms);
+    // The same four requests side by side, each answer read, from this page through the bridge.
+    for (let k = 0; k < 3; k++)
+      together.push(
+        await page.evaluate(
+          async ({ url, token, org, paths }) => {
+            const hooks = (window as unknown as { __corvantaTest: { hostFetch(u: string, i: RequestInit): Promise<Response> } }).__corvantaTest;
+            const t0 = performance.now();
+            await Promise.all(
+              paths.map(async (p) => (await hooks.hostFetch(url + p, { headers: { authorization: `Bearer ${token}`, "x-organisation-id": org } })).json()),
+            );
+            return performance.now() - t0;
+          },
+          { url: d.url, token, org: ORG, paths },
+        ),
+      );
   } finally {
     await app.close();
   }
 }
 
-// Its four requests for one of them, each alone with curl.
-const login = await fetch(d.url + "/auth/login", {
-  method: "POST",
-  headers: { "content-type": "application/json" },
-  body: JSON.stringify({ email: SAM, password: PASSWORD }),
-});
-const token = (await login.json()).tokens.accessToken as string;
-const paths = ["/auth/me", "/hrms/employees/me", "/hrms/employees/e-sam/profile", "/hrms/documents?employeeId=e-sam"];
-const median = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]!;
+// The four requests again, each alone with curl.
 // curl runs beside this process, which serves the double: never a synchronous child here.
 const run = promisify(execFile);
 const curl = async (path: string) =>
@@ -103,5 +121,7 @@ const slowest = alone.reduce((a, b) => (b.ms > a.ms ? b : a));
 const m = median(opened);
 console.log(`My Account opened to every section settled: median ${m.toFixed(1)} ms over ${OPENS} fresh apps`);
 for (const a of alone) console.log(`  ${a.p}: ${a.ms.toFixed(1)} ms alone`);
-console.log(`slowest request alone (${slowest.p}): ${slowest.ms.toFixed(1)} ms; ratio ${(m / slowest.ms).toFixed(2)}× (goal 1.5×)`);
+const side = median(together);
+console.log(`the four side by side through the bridge: median ${side.toFixed(1)} ms; ratio ${(m / side).toFixed(2)}× (goal 1.5×)`);
+console.log(`slowest request alone (${slowest.p}): ${slowest.ms.toFixed(1)} ms; ratio ${(m / slowest.ms).toFixed(2)}×`);
 await d.close();

@@ -1,8 +1,8 @@
 // The settings view: the section menu and the chosen section as a titled card.
-import { Suspense, type ComponentType } from "react";
+import { Suspense, useEffect, type ComponentType } from "react";
 import { useMainStore } from "@/store/main";
 import { useMemberContext } from "@/shell/member-context";
-import { SETTINGS_SECTION_PAGES } from "@/shell/settings-sections";
+import { preloadSettingsSections, SETTINGS_SECTION_PAGES } from "@/shell/settings-sections";
 import { AboutSection } from "./About";
 import { AppearanceSection } from "./Appearance";
 import { MeetingsSection } from "./Meetings";
@@ -30,6 +30,7 @@ export default function SettingsPage() {
   const shown = shownSection(section, member);
   const Own = shown ? OWN[shown.id] : undefined;
   const Other = shown ? SETTINGS_SECTION_PAGES[shown.id] : undefined;
+  useEffect(preloadSettingsSections, []);
   return (
     <div data-testid="page" data-view="settings" className="flex h-full min-h-0">
       <nav aria-label="Settings sections" className="w-56 shrink-0 overflow-auto border-r border-border p-3">

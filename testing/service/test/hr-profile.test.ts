@@ -166,6 +166,24 @@ describe("profile: sub-records", () => {
 });
 
 describe("own record and account", () => {
+  it("\"me\" reads the caller's own profile and documents, as his record's id would; without a record, 404", async () => {
+    for (const [who, id, own] of [
+      ["milo", U.member, "e-member"],
+      ["sam", U.staff, "e-sam"],
+    ]) {
+      const read = as(id);
+      for (const path of ["/hrms/employees/{id}/profile", "/hrms/documents?employeeId={id}"]) {
+        const [mine, byId] = await Promise.all([read("GET", path.replace("{id}", "me")), read("GET", path.replace("{id}", own))]);
+        assert.equal(mine.status, 200, `${who} ${path}`);
+        assert.deepEqual(mine.json, byId.json, `${who} ${path}`);
+      }
+    }
+    for (const path of ["/hrms/employees/me/profile", "/hrms/documents?employeeId=me"]) {
+      const r = await as(U.guest)("GET", path);
+      assert.deepEqual([r.status, r.json.message], [404, "No employee record"], path);
+    }
+  });
+
   it("PATCH /hrms/employees/me changes the personal fields only", async () => {
     const sam = as(U.staff);
     const r = await sam("PATCH", "/hrms/employees/me", { firstName: " Samuel ", phone: "", departmentId: "dep-ops", dateOfBirth: "1990-01-02" });

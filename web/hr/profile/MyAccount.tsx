@@ -14,7 +14,7 @@ import { Dialog } from "@/ui/dialog";
 import { formatDate } from "@/ui/dates";
 import { Input } from "@/ui/input";
 import { Spinner } from "@/ui/misc";
-import { getEmployeeDocuments, getEmployeeProfile, hrKeys, refreshAfter, STALE_MS } from "../kit/api";
+import { hrKeys, refreshAfter, STALE_MS } from "../kit/api";
 import { GENDER_CHOICES } from "../kit/form";
 import { departmentName, designationName, fullName } from "../kit/records";
 import type { Employee, EmployeeProfile } from "../kit/types";
@@ -30,7 +30,7 @@ import {
   type SectionId,
   type Values,
 } from "./account";
-import { refreshProfile, refreshUser, saveRecord, updateMyEmployee, updateProfile } from "./api";
+import { getMyDocuments, getMyProfile, OWN, refreshProfile, refreshUser, saveRecord, updateMyEmployee, updateProfile } from "./api";
 import { MyDocuments } from "./MyDocuments";
 import { primaryOf, SPECS } from "./records";
 import { RecordCard } from "./RecordCard";
@@ -81,18 +81,9 @@ export default function MyAccount() {
   const user = useQuery({ queryKey: queryKeys.me, queryFn: getMe, staleTime: 60_000 });
   const mine = useMyEmployee();
   const e = mine.data ?? null;
-  const profile = useQuery({
-    queryKey: hrKeys.profile(org, e?.id ?? ""),
-    queryFn: () => getEmployeeProfile(e!.id),
-    staleTime: STALE_MS.employees,
-    enabled: !!e,
-  });
-  const docs = useQuery({
-    queryKey: hrKeys.documents(org, e?.id ?? ""),
-    queryFn: () => getEmployeeDocuments(e!.id),
-    staleTime: 60_000,
-    enabled: !!e,
-  });
+  // Read beside the own record, not after it: one round trip instead of two.
+  const profile = useQuery({ queryKey: hrKeys.profile(org, OWN), queryFn: getMyProfile, staleTime: STALE_MS.employees });
+  const docs = useQuery({ queryKey: hrKeys.documents(org, OWN), queryFn: getMyDocuments, staleTime: 60_000 });
   const [state, dispatch] = useReducer(accountReducer, idleAccount);
   const [tab, setTab] = useState<Tab>("profile");
   const [showList, setShowList] = useState(false);

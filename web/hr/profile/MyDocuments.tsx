@@ -32,7 +32,7 @@ export function documentLine(d: EmployeeDocument, date: (iso: string) => string)
     .join(" · ");
 }
 
-export function MyDocuments({ employeeId, userId, query }: { employeeId: string; userId: string | null; query: UseQueryResult<EmployeeDocument[]> }) {
+export function MyDocuments({ employeeId, userId, query }: { employeeId: string; userId: string | null; query: UseQueryResult<EmployeeDocument[] | null> }) {
   const org = useMainStore((s) => s.organisationId);
   const qc = useQueryClient();
   const [uploading, setUploading] = useState(false);
@@ -59,11 +59,11 @@ export function MyDocuments({ employeeId, userId, query }: { employeeId: string;
         <Spinner />
       ) : query.isError ? (
         <ErrorPanel message="Couldn't load your documents." onRetry={() => void query.refetch()} />
-      ) : !query.data.length ? (
+      ) : !query.data?.length ? (
         <p className="text-sm text-text-muted">No documents uploaded yet.</p>
       ) : (
         <ul className="divide-y divide-border text-sm">
-          {query.data.map((d) => (
+          {(query.data ?? []).map((d) => (
             <li key={d.id} className="flex items-center gap-2 py-2" data-testid="my-document">
               <div className="min-w-0 flex-1">
                 <div className="truncate font-medium">{d.name || "Document"}</div>

@@ -4,7 +4,9 @@ import type { QueryClient } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
 import type { User } from "@/api/auth";
 import { orgKey, queryKeys } from "@/api/query";
-import type { Employee } from "../kit/types";
+import { ApiError } from "@/api/errors";
+import { getEmployeeDocuments, getEmployeeProfile } from "../kit/api";
+import type { Employee, EmployeeDocument, EmployeeProfile } from "../kit/types";
 import type { KindSpec } from "./records";
 
 const seg = encodeURIComponent;
@@ -29,6 +31,20 @@ export const updateMyEmployee = (body: Record<string, unknown>) => apiRequest<Em
 export const updateProfile = (body: { firstName: string; lastName: string } | { avatarFileId: string }) =>
   apiRequest<User>("/auth/me", { method: "PATCH", body });
 
+/** What the caller's own record holds, read by "me" so it need not wait for the record; null without one. */
+async function ownOrNone<T>(read: Promise<T>): Promise<T | null> {
+  try {
+    return await read;
+  } catch (e) {
+    if (e instanceof ApiError && e.status === 404) return null;
+    throw e;
+  }
+}
+export const getMyProfile = (): Promise<EmployeeProfile | null> => ownOrNone(getEmployeeProfile("me"));
+export const getMyDocuments = (): Promise<EmployeeDocument[] | null> => ownOrNone(getEmployeeDocuments("me"));
+/** Where the caller's own profile is cached ("me": it is read before the record's id is known). */
+export const OWN = "me";
+
 export const skillsKey = (org: string | null) => ["hrms", "skill-catalogue", orgKey(org)] as const;
 
 /** A record changed: that employee's profile and history; a skill may also have grown the catalogue. */
@@ -36,6 +52,8 @@ export async function refreshProfile(qc: QueryClient, org: string | null, employ
   const O = orgKey(org);
   await Promise.all([
     qc.invalidateQueries({ queryKey: ["hrms", "profile", O, employeeId] }),
+    // The changed record may be the caller's own, cached under "me" too.
+    qc.invalidateQueries({ queryKey: ["hrms", "profile", O, OWN] }),
     qc.invalidateQueries({ queryKey: ["hrms", "history", O] }),
     ...(skills ? [qc.invalidateQueries({ queryKey: skillsKey(org) })] : []),
   ]);

@@ -1,7 +1,7 @@
 // What the personal records lend the rest of the app at start: the record cards in the employee
 // views' slots, "Edit my details", and the settings section `account` (My Account). Each loads on
 // first use.
-import { createElement, lazy, type ComponentType } from "react";
+import { createElement, type ComponentType } from "react";
 import { lazyModule, useLoaded } from "@/shell/lazy-module";
 import { registerSettingsSection } from "@/shell/settings-sections";
 import { registerEditMyDetails, registerRecordSection, type EditMyDetailsProps, type RecordSectionId, type RecordSectionProps } from "../kit/profile-slots";
@@ -19,6 +19,15 @@ function slot(kind: RecordSectionId) {
   };
 }
 
+// Not a lazy component: a suspended boundary would hold its empty fallback for 300 ms however fast
+// the chunk came.
+const account = lazyModule(() => import("./MyAccount"));
+
+function MyAccountSection() {
+  const C = useLoaded(account);
+  return C ? createElement(C) : null;
+}
+
 function MyDetails(props: EditMyDetailsProps) {
   const C = useLoaded(mine) as ComponentType<EditMyDetailsProps> | null;
   return C ? createElement(C, props) : null;
@@ -27,8 +36,5 @@ function MyDetails(props: EditMyDetailsProps) {
 export function registerProfile(): void {
   for (const id of SLOTS) registerRecordSection(id, slot(id));
   registerEditMyDetails(MyDetails);
-  registerSettingsSection(
-    "account",
-    lazy(() => import("./MyAccount")),
-  );
+  registerSettingsSection("account", MyAccountSection, () => account.load().catch(() => undefined));
 }

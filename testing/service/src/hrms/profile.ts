@@ -334,11 +334,14 @@ export function register(ctx: Ctx): void {
   const r = ctx.router;
   const base = "/hrms/employees/:id";
 
+  // "me" reads the caller's own profile, so My Account need not wait for the own record first.
   r.get(`${base}/profile`, (req, res) => {
     const c = hrCaller(ctx, req, res);
     if (!c) return;
     const d = hrData(ctx);
-    const e = d.employees.find((x) => x.id === req.params.id && x.organisationId === c.orgId);
+    if (req.params.id === "me" && !c.self) return res.error(404, "No employee record", "NOT_FOUND");
+    const id = req.params.id === "me" ? c.self!.id : req.params.id;
+    const e = d.employees.find((x) => x.id === id && x.organisationId === c.orgId);
     if (!e) return res.error(404, "Employee not found", "NOT_FOUND");
     const own = c.self?.id === e.id;
     if (!own && !(holds(ctx, c, "hrms.employee.view") && reaches(d, c, e))) return refuse(res);

@@ -179,12 +179,14 @@ function found(ctx: Ctx, c: HrCaller, req: Request, res: Reply): HrDocument | un
 export function register(ctx: Ctx): void {
   const r = ctx.router;
 
-  // Query: employeeId. Another employee's documents want hrms.document.view and a scope reaching him;
-  // without an id, every document the caller may see.
+  // Query: employeeId ("me": the caller's own record). Another employee's documents want
+  // hrms.document.view and a scope reaching him; without an id, every document the caller may see.
   r.get("/hrms/documents", (req, res) => {
     const c = hrCaller(ctx, req, res);
     if (!c) return;
-    const employeeId = req.query.get("employeeId");
+    const asked = req.query.get("employeeId");
+    if (asked === "me" && !c.self) return res.error(404, "No employee record", "NOT_FOUND");
+    const employeeId = asked === "me" ? c.self!.id : asked;
     const own = !!employeeId && employeeId === c.self?.id;
     if (employeeId && !own && !(holds(ctx, c, "hrms.document.view") && reachesId(hrData(ctx), c, employeeId))) return refuse(res);
     res.json(
