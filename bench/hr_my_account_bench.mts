@@ -52,6 +52,8 @@ const paths = ["/auth/me", "/hrms/employees/me", "/hrms/employees/me/profile", "
 const median = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]!;
 
 const opened: number[] = [];
+// From the click to the page's first frame, whatever its data.
+const firstShown: number[] = [];
 const together: number[] = [];
 for (let i = 0; i < OPENS; i++) {
   const app = await launchApp({ normalPriority: true });
@@ -72,10 +74,16 @@ for (let i = 0; i < OPENS; i++) {
         const a = document.querySelector('[data-testid="my-account"][data-settled="true"]');
         return !!a && a.textContent.includes("Kim Account") && a.textContent.includes("Go");
       };
-      const tick = () => (settled() ? done(performance.now() - t0) : requestAnimationFrame(tick));
+      let shown = 0;
+      const tick = () => {
+        if (!shown && document.querySelector('[data-testid="my-account"]')) shown = performance.now() - t0;
+        if (settled()) done([performance.now() - t0, shown]);
+        else requestAnimationFrame(tick);
+      };
       requestAnimationFrame(tick);
-    })`)) as number;
-    opened.push(ms);
+    })`)) as [number, number];
+    opened.push(ms[0]);
+    firstShown.push(ms[1]);
     // The same four requests side by side, each answer read, from this page through the bridge.
     for (let k = 0; k < 3; k++)
       together.push(
@@ -119,7 +127,7 @@ for (const p of paths) {
 }
 const slowest = alone.reduce((a, b) => (b.ms > a.ms ? b : a));
 const m = median(opened);
-console.log(`My Account opened to every section settled: median ${m.toFixed(1)} ms over ${OPENS} fresh apps`);
+console.log(`My Account opened to every section settled: median ${m.toFixed(1)} ms over ${OPENS} fresh apps (${opened.map((x) => x.toFixed(0)).join(", ")}); first shown at ${median(firstShown).toFixed(1)} ms`);
 for (const a of alone) console.log(`  ${a.p}: ${a.ms.toFixed(1)} ms alone`);
 const side = median(together);
 console.log(`the four side by side through the bridge: median ${side.toFixed(1)} ms; ratio ${(m / side).toFixed(2)}× (goal 1.5×)`);
