@@ -181,7 +181,7 @@ export default function MyAccount() {
     <div className="space-y-4 text-text" data-testid="my-account" data-settled={!e || (profile.isSuccess && docs.isSuccess) ? "true" : "false"}>
       <header className="flex flex-wrap items-center gap-4">
         {/* Wide enough to keep its title on one line; the completeness goes below when space is short. */}
-        <div className="min-w-56 flex-1">
+        <div className="min-w-48 flex-1">
           <h2 className="text-lg font-semibold">My Account</h2>
           <p className="text-sm text-text-muted">Manage your personal information, contact details and employment profile.</p>
         </div>
