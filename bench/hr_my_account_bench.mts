@@ -127,7 +127,9 @@ for (const p of paths) {
 }
 const slowest = alone.reduce((a, b) => (b.ms > a.ms ? b : a));
 const m = median(opened);
-console.log(`My Account opened to every section settled: median ${m.toFixed(1)} ms over ${OPENS} fresh apps (${opened.map((x) => x.toFixed(0)).join(", ")}); first shown at ${median(firstShown).toFixed(1)} ms`);
+console.log(
+  `My Account opened to every section settled: median ${m.toFixed(1)} ms over ${OPENS} fresh apps (${opened.map((x) => x.toFixed(0)).join(", ")}); first shown at ${median(firstShown).toFixed(1)} ms`,
+);
 for (const a of alone) console.log(`  ${a.p}: ${a.ms.toFixed(1)} ms alone`);
 const side = median(together);
 console.log(`the four side by side through the bridge: median ${side.toFixed(1)} ms; ratio ${(m / side).toFixed(2)}× (goal 1.5×)`);
