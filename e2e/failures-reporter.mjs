@@ -3,6 +3,8 @@
 // for a failure its kind and error. The names come from the start events, which arrive in declaration
 // order for each file, so a stack per file gives every test its ancestors.
 
+import { sourceFrame, sourceOf } from "./prebuild.mjs";
+
 // Enough of an error to diagnose it later: its head (name and message) and the first frames.
 const HEAD_LINES = 30;
 const FRAMES = 6;
@@ -16,7 +18,7 @@ function describeError(error) {
   const head = firstFrame > 0 ? lines.slice(0, firstFrame) : [`${e.name ?? "Error"}: ${e.message}`];
   return {
     message: head.slice(0, HEAD_LINES).join("\n"),
-    stack: firstFrame < 0 ? [] : lines.slice(firstFrame, firstFrame + FRAMES).map((l) => l.trim()),
+    stack: firstFrame < 0 ? [] : lines.slice(firstFrame, firstFrame + FRAMES).map((l) => sourceFrame(l.trim())),
   };
 }
 
@@ -25,13 +27,16 @@ export default async function* failures(source) {
   const results = [];
   for await (const { type, data } of source) {
     if (!data?.file) continue;
-    if (!stacks.has(data.file)) stacks.set(data.file, []);
-    const stack = stacks.get(data.file);
+    // Results name the test files, not the bundles they ran as (a file's own failure is named by its path).
+    const file = sourceOf(data.file);
+    const name = data.name === data.file ? file : data.name;
+    if (!stacks.has(file)) stacks.set(file, []);
+    const stack = stacks.get(file);
     if (type === "test:start") {
       stack.length = data.nesting;
-      stack.push(data.name);
+      stack.push(name);
     } else if ((type === "test:pass" || type === "test:fail") && !data.skip && !data.todo) {
-      const result = { file: data.file, path: [...stack.slice(0, data.nesting), data.name], suite: data.details?.type === "suite", ok: type === "test:pass" };
+      const result = { file, path: [...stack.slice(0, data.nesting), name], suite: data.details?.type === "suite", ok: type === "test:pass" };
       if (!result.ok) Object.assign(result, { failureType: data.details?.error?.failureType, error: describeError(data.details?.error) });
       results.push(result);
     }

@@ -1,4 +1,4 @@
-// Runs the end-to-end files side by side: each file has its own service double on its own port and
+// Runs the end-to-end files side by side, as plain JavaScript bundled at the start (prebuild.mjs): each file has its own service double on its own port and
 // its own app homes. How many at once follows the machine (each app is a browser of its own), and
 // CORVANTA_E2E_CONCURRENCY overrides it. Arguments, when given, are the files to run. The longest
 // files of the last run start first (unknown ones by size), so no slot is left with a long file at the end.
@@ -8,6 +8,7 @@ import { spawn } from "node:child_process";
 import { availableParallelism, tmpdir } from "node:os";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { readTimings, TIMINGS } from "./timings-reporter.mjs";
+import { prebuild, prebuilt } from "./prebuild.mjs";
 import { join, relative, resolve } from "node:path";
 
 const root = import.meta.dirname;
@@ -40,8 +41,6 @@ function runTests(args, resultsFile, keep = false) {
     process.execPath,
     [
       "--disable-warning=MaxListenersExceededWarning",
-      "--import",
-      "tsx",
       "--test",
       `--test-concurrency=${concurrency}`,
       "--test-timeout=600000",
@@ -51,7 +50,7 @@ function runTests(args, resultsFile, keep = false) {
       "--test-reporter-destination=stderr",
       "--test-reporter=./failures-reporter.mjs",
       `--test-reporter-destination=${resultsFile}`,
-      ...args,
+      ...args.map((a) => (a.endsWith(".ts") ? prebuilt(a) : a)),
     ],
     {
       cwd: root,
@@ -149,6 +148,7 @@ function printFailures(failures, target, indent) {
 }
 
 console.log(`end-to-end: ${files.length} files, ${concurrency} at a time`);
+await prebuild(files);
 const scratch = mkdtempSync(join(tmpdir(), "corvanta-e2e-"));
 let exitCode;
 try {

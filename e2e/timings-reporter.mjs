@@ -3,6 +3,7 @@
 // .timings.json: it starts from timings.json, the figures of a full run kept with the tests.
 import { readFileSync, writeFileSync } from "node:fs";
 import { join, relative } from "node:path";
+import { sourceOf } from "./prebuild.mjs";
 
 const root = import.meta.dirname;
 export const TIMINGS = join(root, ".timings.json");
@@ -27,7 +28,7 @@ export default async function* timings(source) {
   for await (const event of source) {
     if ((event.type === "test:pass" || event.type === "test:fail") && event.data.details?.type !== "suite") tests++;
     if ((event.type === "test:pass" || event.type === "test:fail") && event.data.nesting === 0 && event.data.file) {
-      const file = relative(root, event.data.file);
+      const file = relative(root, sourceOf(event.data.file));
       took[file] = (took[file] ?? 0) + (event.data.details?.duration_ms ?? 0);
     }
   }

@@ -1,9 +1,6 @@
 // Builds the double: an http.Server, the router, the shared context, every module of src/routes/,
 // the realtime server, the fault layer and the request log. Used by main.ts and by the tests (port 0).
 import { createServer, type IncomingMessage, type ServerResponse } from "node:http";
-import { readdirSync } from "node:fs";
-import { fileURLToPath, pathToFileURL } from "node:url";
-import { join } from "node:path";
 import type { AddressInfo } from "node:net";
 import type { Ctx, Reply, Request, UpgradeHandler } from "./context.ts";
 import { SimpleRouter } from "./router.ts";
@@ -13,6 +10,7 @@ import { Sessions } from "./sessions.ts";
 import { makeAuth, bearer } from "./request-auth.ts";
 import { seed, type SeedInfo } from "./seed.ts";
 import { register as registerRealtime } from "./realtime/socket-server.ts";
+import { routeModules } from "./route-modules.ts";
 
 export interface Double {
   ctx: Ctx;
@@ -22,7 +20,6 @@ export interface Double {
   close(): Promise<void>;
 }
 
-const ROUTES_DIR = fileURLToPath(new URL("./routes/", import.meta.url));
 const REALTIME_SLOT = "realtime.ts";
 const MAX_BODY = 64 * 1024 * 1024;
 
@@ -159,19 +156,15 @@ export async function startDouble(opts: { port?: number; host?: string } = {}): 
     if (!reply.sent) reply.empty(204);
   }
 
-  const files = readdirSync(ROUTES_DIR)
-    .filter((f) => f.endsWith(".ts") && !f.endsWith(".test.ts") && !f.endsWith(".d.ts"))
-    .sort();
   // The realtime server takes its place in the name order of the route modules: reset and close
   // hooks run in registration order, and its reset drops sockets whose disconnect handlers expect
   // the modules named before it to have reset already.
   let realtimeUp = false;
-  for (const f of files) {
+  for (const { file: f, mod } of await routeModules()) {
     if (!realtimeUp && f > REALTIME_SLOT) {
       registerRealtime(ctx);
       realtimeUp = true;
     }
-    const mod = await import(pathToFileURL(join(ROUTES_DIR, f)).href);
     if (typeof mod.register !== "function") throw new Error(`routes/${f} exports no register(ctx)`);
     await mod.register(ctx);
   }
