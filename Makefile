@@ -52,8 +52,11 @@ dist/index.html: $(WEB_INPUTS) $(WEB_PROFILE_MARK) web/node_modules/.installed
 
 web: dist/index.html
 
+# Ninja and a unity build of six files at a time (as the sanitizer builds): the JSON and standard
+# headers are parsed once per batch, half the CPU of a file-by-file build; a changed file rebuilds
+# its batch. A folder configured before keeps its generator.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCORVANTA_PROFILE=$(PROFILE) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=6 -DCORVANTA_PROFILE=$(PROFILE) $(CMAKE_FLAGS)
 
 cpp: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)

@@ -36,14 +36,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# X display: pick a free number.
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { disp=$n; break; }
-done
-Xvfb ":$disp" -screen 0 1920x1080x24 -nolisten tcp -ac >"$CORVANTA_TEST_ROOT/xvfb.log" 2>&1 &
+# X display: the server takes a free number itself and writes it once it accepts clients (two runs
+# started at once could otherwise both pick the same number).
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -ac 3>"$CORVANTA_TEST_ROOT/display" >"$CORVANTA_TEST_ROOT/xvfb.log" 2>&1 &
 pids+=($!)
+for _ in $(seq 1 200); do [ -s "$CORVANTA_TEST_ROOT/display" ] && break; sleep 0.05; done
+disp=$(tr -dc '0-9' <"$CORVANTA_TEST_ROOT/display")
+[ -n "$disp" ] || { echo "with-test-env: Xvfb did not start:" >&2; cat "$CORVANTA_TEST_ROOT/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$disp"
-for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.05; done
 if [ -z "${CORVANTA_NO_WM:-}" ] && command -v openbox >/dev/null; then
   openbox --sm-disable >"$CORVANTA_TEST_ROOT/openbox.log" 2>&1 &
   pids+=($!)
