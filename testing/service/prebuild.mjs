@@ -6,15 +6,16 @@
 // import.meta.url mean the source file's folder and address, and stack traces map back to the .ts
 // lines (source maps).
 import { build } from "esbuild";
-import { readFileSync, readdirSync, rmSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { SourceMap } from "node:module";
 import { dirname, isAbsolute, join, relative, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
 const ROUTES = join(import.meta.dirname, "src/route-modules.ts");
 
-/** Where the bundles of the test files under `root` go. */
-export const outOf = (root) => join(root, ".prebuilt");
+/** Where this run's bundles of the test files under `root` go: a folder per run, so two runs of one
+ * checkout never remove each other's. */
+export const outOf = (root) => join(root, ".prebuilt", String(process.pid));
 
 /** The bundle a test file (relative to `root`) runs as. */
 export const prebuilt = (root, file) => join(outOf(root), relative(root, resolve(root, file)).replace(/\.ts$/, ".mjs"));
@@ -68,6 +69,10 @@ const packagesOutside = {
 export async function prebuild(root, files) {
   const OUT = outOf(root);
   rmSync(OUT, { recursive: true, force: true });
+  process.on("exit", () => rmSync(OUT, { recursive: true, force: true }));
+  // Folders of runs that were killed before their exit.
+  for (const name of existsSync(dirname(OUT)) ? readdirSync(dirname(OUT)) : [])
+    if (!alive(Number(name))) rmSync(join(dirname(OUT), name), { recursive: true, force: true });
   await build({
     entryPoints: files.map((f) => resolve(root, f)),
     outbase: root,
@@ -85,10 +90,19 @@ export async function prebuild(root, files) {
   });
 }
 
+function alive(pid) {
+  try {
+    return pid > 0 && (process.kill(pid, 0), true);
+  } catch (e) {
+    return e.code === "EPERM";
+  }
+}
+
 /** The test file a bundle under `root` stands for (any other path is returned as it is). */
 export function sourceOf(root, file) {
-  const rel = relative(outOf(root), file);
-  return rel.startsWith("..") || isAbsolute(rel) ? file : join(root, rel.replace(/\.mjs$/, ".ts"));
+  // Past the run's own folder (the reporters run in another process than the one that bundled).
+  const rel = relative(join(root, ".prebuilt"), file);
+  return rel.startsWith("..") || isAbsolute(rel) ? file : join(root, rel.replace(/^[^/]+\//, "").replace(/\.mjs$/, ".ts"));
 }
 
 // Stack frames in the bundles, read back to the .ts lines. Only failures need it, so the maps are read
