@@ -1,0 +1,110 @@
+// Career's rules without React: where an employee stands on a path and how far the goal is, a goal's
+// health, the proficiency words and bars, the skills most held in the matrix, and the overview's goal
+// figures. Days are the organisation's ("YYYY-MM-DD").
+
+export interface Level {
+  id: string;
+  sequence: number;
+  title: string;
+  designation: { id: string } | null;
+}
+export interface CareerPath {
+  id: string;
+  name: string;
+  description: string | null;
+  isActive: boolean;
+  levels: Level[];
+  _count?: { goals: number };
+}
+export interface Goal {
+  id: string;
+  employee: { id: string; firstName: string; lastName: string } | null;
+  path: { id: string; name: string } | null;
+  targetLevel: { id: string; title: string; sequence: number } | null;
+  targetDate: string | null;
+  status: "active" | "achieved" | "dropped";
+}
+export interface MatrixRow {
+  employeeId: string;
+  name: string;
+  skills: Array<{ skillId: string; name: string; proficiency: string }>;
+}
+
+/** The level whose designation is the person's, else the one titled as the designation (any case). */
+export function currentLevel(path: CareerPath, designation: { id: string | null; title: string | null } | null): Level | null {
+  if (!designation) return null;
+  const byId = designation.id ? path.levels.find((l) => l.designation?.id === designation.id) : undefined;
+  if (byId) return byId;
+  const t = designation.title?.trim().toLowerCase();
+  return (t && path.levels.find((l) => l.title.trim().toLowerCase() === t)) || null;
+}
+
+/** Progress toward the goal: the current sequence over the target's (the path's length without one), at most 100. */
+export function goalProgress(path: CareerPath, goal: Pick<Goal, "targetLevel">, current: Level | null): number {
+  const target = goal.targetLevel?.sequence ?? path.levels.length;
+  if (!current || target <= 0) return 0;
+  return Math.min(100, Math.round((current.sequence / target) * 100));
+}
+
+/** "Next": the level after the current one, else the goal's target. */
+export function nextLevel(path: CareerPath, current: Level | null, goal: Pick<Goal, "targetLevel"> | null): string | null {
+  const after = current ? [...path.levels].sort((a, b) => a.sequence - b.sequence).find((l) => l.sequence > current.sequence) : undefined;
+  return after?.title ?? goal?.targetLevel?.title ?? null;
+}
+
+export const goalHeadline = (goal: Pick<Goal, "targetLevel" | "path">) =>
+  goal.targetLevel ? `Become a ${goal.targetLevel.title}` : `Grow along ${goal.path?.name ?? "your path"}`;
+
+/** "Achieved", "Dropped", else "Overdue" past the target date, else "On Track". */
+export function goalHealth(goal: Pick<Goal, "status" | "targetDate">, today: string): "Achieved" | "Dropped" | "Overdue" | "On Track" {
+  if (goal.status === "achieved") return "Achieved";
+  if (goal.status === "dropped") return "Dropped";
+  return goal.targetDate && goal.targetDate.slice(0, 10) < today ? "Overdue" : "On Track";
+}
+
+const PROFICIENCY: Record<string, [string, number]> = {
+  beginner: ["Beginner", 25],
+  intermediate: ["Intermediate", 50],
+  advanced: ["Proficient", 75],
+  expert: ["Advanced", 100],
+};
+/** The word and bar of a proficiency; a value not known is shown as it is at 40 %. */
+export function proficiency(value: string): { label: string; bar: number } {
+  const p = PROFICIENCY[value];
+  return p ? { label: p[0], bar: p[1] } : { label: value, bar: 40 };
+}
+
+/** The five skills held by most people of the matrix, with their share of the matrix's people. */
+export function topSkills(rows: readonly MatrixRow[], n = 5): Array<{ name: string; count: number; percent: number }> {
+  const by = new Map<string, number>();
+  for (const r of rows) for (const name of new Set(r.skills.map((s) => s.name))) by.set(name, (by.get(name) ?? 0) + 1);
+  const people = Math.max(1, rows.length);
+  return [...by.entries()]
+    .sort((a, b) => b[1] - a[1] || a[0].localeCompare(b[0]))
+    .slice(0, n)
+    .map(([name, count]) => ({ name, count, percent: Math.round((count / people) * 100) }));
+}
+
+/** Coverage over all employees and each goal health's share of all goals. */
+export function goalFigures(goals: readonly Goal[], employees: number, today: string) {
+  const withGoal = new Set(goals.filter((g) => g.status === "active").map((g) => g.employee?.id)).size;
+  const achieved = goals.filter((g) => g.status === "achieved").length;
+  const share = (n: number, of: number) => (of ? Math.round((n / of) * 100) : 0);
+  const health = { "On Track": 0, Overdue: 0, Achieved: 0, Dropped: 0 };
+  for (const g of goals) health[goalHealth(g, today)]++;
+  return {
+    withGoal,
+    achieved,
+    without: Math.max(0, employees - withGoal),
+    coverage: share(withGoal, employees),
+    health: Object.entries(health).map(([k, v]) => ({ label: k, count: v, percent: share(v, goals.length) })),
+  };
+}
+
+/** The levels a new path gets: each non-empty trimmed line, in order. */
+export const levelLines = (text: string) =>
+  text
+    .split("\n")
+    .map((l) => l.trim())
+    .filter(Boolean)
+    .map((title) => ({ title }));
