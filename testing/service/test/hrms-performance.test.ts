@@ -158,6 +158,23 @@ test("goals: an OKR's key results and a KPI's current value move their progress;
   assert.equal((await sam("POST", "/hrms/goals", { employeeId: "e-member", title: "For Milo" })).status, 403);
 });
 
+test("competency names stay unique in the organisation, on adding and on renaming", async () => {
+  const hana = await as("hana@corvanta.test");
+  const list = async () => (await hana("GET", "/hrms/competencies")).json as Row[];
+  const legacy = (await list()).find((x) => x.name === "Legacy tooling")!;
+  for (const [body, status] of [
+    [{ name: "code review" }, 409],
+    [{ name: " Code Review " }, 409],
+    [{ name: "" }, 400],
+    [{ name: "legacy TOOLING", isActive: true }, 200],
+    [{ name: "Tooling" }, 200],
+  ] as const)
+    assert.equal((await hana("PATCH", `/hrms/competencies/${legacy.id}`, body)).status, status, JSON.stringify(body));
+  assert.equal((await hana("POST", "/hrms/competencies", { name: "TOOLING" })).status, 409);
+  const names = (await list()).map((x) => x.name).sort();
+  assert.deepEqual(names, ["Code review", "Stakeholder communication", "Tooling"], "a refused rename changed nothing");
+});
+
 test("feedback reaches only its readers, and an anonymous item names its author to nobody else", async () => {
   const sam = await as("sam@corvanta.test");
   const lena = await as("lena@corvanta.test");

@@ -756,14 +756,16 @@ export function register(ctx: Ctx): void {
     if (b.description !== undefined) x.description = text(b.description);
     if (b.isActive !== undefined) x.isActive = b.isActive === true;
   };
+  // Names are unique in an organisation regardless of case; a renamed competency may keep its own.
+  const nameTaken = (orgId: string, name: string, self?: string) =>
+    S().competencies.some((y) => y.organisationId === orgId && y.id !== self && y.name.toLowerCase() === name.toLowerCase());
   r.post("/hrms/competencies", (req, res) => {
     const c = hrCaller(ctx, req, res, "hrms.performance.manage");
     if (!c) return;
     const x: Competency = { id: newId(), organisationId: c.orgId, name: "", category: null, description: null, isActive: true };
     competencyFields(req.body ?? {}, x);
     if (!x.name) return invalid(res, "name should not be empty");
-    if (S().competencies.some((y) => y.organisationId === c.orgId && y.name.toLowerCase() === x.name.toLowerCase()))
-      return res.error(409, "A competency of that name exists", "CONFLICT");
+    if (nameTaken(c.orgId, x.name)) return res.error(409, "A competency of that name exists", "CONFLICT");
     S().competencies.push(x);
     changed(c, "competency.created", x.id);
     res.json(x, 201);
@@ -776,6 +778,7 @@ export function register(ctx: Ctx): void {
     const next = { ...x };
     competencyFields(req.body ?? {}, next);
     if (!next.name) return invalid(res, "name should not be empty");
+    if (nameTaken(c.orgId, next.name, x.id)) return res.error(409, "A competency of that name exists", "CONFLICT");
     Object.assign(x, next);
     changed(c, "competency.updated", x.id);
     res.json(x);
