@@ -1,8 +1,11 @@
 // Performance in the real app: HR runs a review cycle from the hub — creates and activates it, assigns
-// a manager review and nominates two peers; the manager submits (through the service), HR recommends
-// an increment that shows on the compensation tab "recommended by" the reviewer, writes a review
-// with stars and recommends a plan on it, renames a retired competency and makes it active again, and
-// on My Performance acknowledges a review of her own and adds a goal for the current cycle.
+// a manager review and nominates peers (herself among them, and she declines); the manager submits
+// (through the service), HR recommends an increment that shows on the compensation tab "recommended
+// by" the reviewer, writes a review with stars and recommends a plan on it, edits and completes that
+// plan and terminates another, renames a retired competency (not to a name already taken) and makes
+// it active again, and on My Performance acknowledges a review of her own and adds a goal for the
+// current cycle. On the cycle page she takes a new cycle from draft to archived, activates a cycle
+// past its end, and finds cycles by tab, search, sort and page.
 // Then goals: an OKR with key results, a KPI's current value, and a progress drag that reaches the
 // service as one request (the double's request log).
 import { test } from "node:test";
@@ -66,7 +69,8 @@ test("a review cycle: created and activated, reviews assigned and nominated, sub
   assert.equal(await nominate.getByRole("checkbox", { name: "Sam Ortiz" }).count(), 0);
   await nominate.getByRole("checkbox", { name: "Milo Fischer" }).check();
   await nominate.getByRole("checkbox", { name: "Nina Brandt" }).check();
-  await nominate.getByRole("button", { name: "Nominate (2)" }).click();
+  await nominate.getByRole("checkbox", { name: "Hana Sato" }).check();
+  await nominate.getByRole("button", { name: "Nominate (3)" }).click();
   await nominate.waitFor({ state: "detached" });
   const autumn = (await apiAs(HANA, "GET", "/hrms/performance/reviews")) as Review[];
   const inAutumn = autumn.filter((r) => r.cycle?.name === "Autumn Review");
@@ -75,7 +79,7 @@ test("a review cycle: created and activated, reviews assigned and nominated, sub
       .filter((r) => r.type === "peer")
       .map((r) => r.reviewerEmployee?.firstName)
       .sort(),
-    ["Milo", "Nina"],
+    ["Hana", "Milo", "Nina"],
   );
 
   // The manager and Ada write their reviews.
@@ -89,6 +93,13 @@ test("a review cycle: created and activated, reviews assigned and nominated, sub
   await page.getByTestId("layout").waitFor();
   await openDirectory(page);
   await openTab(page, "Performance");
+  // Her own nomination waits for her; she declines it.
+  const request = view.getByTestId("peer-request").filter({ hasText: "Sam Ortiz · Autumn Review" });
+  await request.getByRole("button", { name: "Decline" }).click();
+  const decline = dialogNamed(page, "Decline peer review");
+  await decline.getByText("Decline the peer review for Sam Ortiz?").waitFor();
+  await decline.getByRole("button", { name: "Decline" }).click();
+  await request.waitFor({ state: "detached" });
   const nina = view.locator('[data-testid="review-row"][data-employee="Nina Brandt"][data-status="pending"]').first();
   await nina.getByRole("button", { name: "Submit review" }).click();
   const write = page.getByRole("dialog", { name: /^Review for Nina Brandt/ });
@@ -107,7 +118,48 @@ test("a review cycle: created and activated, reviews assigned and nominated, sub
   await pip.getByRole("button", { name: "Recommend" }).click();
   await pip.waitFor({ state: "detached" });
   await view.locator('[data-testid="review-row"][data-employee="Nina Brandt"]').filter({ hasText: "→ pip" }).waitFor();
-  await view.getByTestId("pip").filter({ hasText: "Nina Brandt" }).filter({ hasText: "0/2 done" }).waitFor();
+  const ninaPlan = view.getByTestId("pip").filter({ hasText: "Nina Brandt" });
+  await ninaPlan.filter({ hasText: "0/2 done" }).waitFor();
+  // The plan grows an objective and one is done; then it is completed.
+  await ninaPlan.getByRole("button", { name: "Edit" }).click();
+  const plan = dialogNamed(page, "Edit improvement plan");
+  const objectives = plan.getByTestId("objective-row");
+  await objectives.nth(0).getByLabel("Status").selectOption({ label: "Done" });
+  await plan.getByRole("button", { name: "Add", exact: true }).click();
+  await objectives.nth(2).getByLabel("Objective").fill("Shadow a release");
+  await plan.getByLabel("Review by").fill("2027-02-01");
+  await plan.getByRole("button", { name: "Save" }).click();
+  await plan.waitFor({ state: "detached" });
+  await ninaPlan.filter({ hasText: "1/3 done" }).waitFor();
+  await ninaPlan.getByRole("button", { name: "Complete" }).click();
+  await ninaPlan.getByRole("button", { name: "Edit" }).waitFor({ state: "detached" });
+  // Jonas's plan ends early, after a confirmation.
+  const jonasPlan = view.getByTestId("pip").filter({ hasText: "Jonas" });
+  await jonasPlan.getByRole("button", { name: "Terminate" }).click();
+  const terminate = dialogNamed(page, "Terminate plan");
+  await terminate.getByText("Terminate this improvement plan?").waitFor();
+  await terminate.getByRole("button", { name: "Terminate" }).click();
+  await jonasPlan.getByRole("button", { name: "Terminate" }).waitFor({ state: "detached" });
+  const plans = (await apiAs(HANA, "GET", "/hrms/performance/pips")) as Array<{
+    employee: { firstName: string };
+    status: string;
+    endDate: string | null;
+    objectives: Array<{ title: string; status: string }>;
+  }>;
+  const ninas = plans.find((p) => p.employee.firstName === "Nina")!;
+  assert.deepEqual(
+    [ninas.status, ninas.endDate?.slice(0, 10), ninas.objectives.map((o) => [o.title, o.status])],
+    [
+      "completed",
+      "2027-02-01",
+      [
+        ["Weekly hand-off notes", "done"],
+        ["Pair on reviews", "pending"],
+        ["Shadow a release", "pending"],
+      ],
+    ],
+  );
+  assert.equal(plans.find((p) => p.employee.firstName === "Jonas")?.status, "terminated");
 
   const samRow = view.locator('[data-testid="review-row"][data-employee="Sam Ortiz"]').filter({ hasText: "Autumn Review" }).filter({ hasText: "4/5" });
   await samRow.getByRole("button", { name: "Recommend" }).click();
@@ -124,6 +176,9 @@ test("a review cycle: created and activated, reviews assigned and nominated, sub
   const competencies = view.getByTestId("competencies");
   await competencies.getByRole("button", { name: "Edit Legacy tooling" }).click();
   const edit = dialogNamed(page, "Edit competency");
+  await edit.getByLabel("Name *").fill("code review");
+  await edit.getByRole("button", { name: "Save" }).click();
+  await edit.getByText("A competency of that name exists").waitFor();
   await edit.getByLabel("Name *").fill("Build tooling");
   await edit.getByLabel("Description").fill("Keeps the build fast");
   await edit.getByRole("checkbox", { name: "Active" }).check();
@@ -176,6 +231,84 @@ test("a review cycle: created and activated, reviews assigned and nominated, sub
   await shots(page, "my-performance");
   const after = (await apiAs(HANA, "GET", `/hrms/performance/reviews?employeeId=e-hr`)) as Review[];
   assert.equal(after.find((r) => r.id === hanas.id)?.status, "acknowledged");
+
+  // The cycle page: two new cycles, one of them taken from draft to archived.
+  await page.getByRole("navigation", { name: "Navigation" }).getByRole("button", { name: "Performance Review", exact: true }).first().click();
+  const cycles = page.getByTestId("performance-reviews");
+  await cycles.getByRole("tab", { name: "All Cycles (7)" }).waitFor({ timeout: 20_000 });
+  const newCycle = dialogNamed(page, "New review cycle");
+  for (const [title, start, end] of [
+    ["Winter Review", "", ""],
+    ["Spring Planning", "2099-03-01", "2099-05-31"],
+  ]) {
+    await cycles.getByRole("button", { name: "Create New Cycle" }).click();
+    await newCycle.getByLabel("Name *").fill(title);
+    if (start) await newCycle.getByLabel("Start date").fill(start);
+    if (end) await newCycle.getByLabel("End date").fill(end);
+    await newCycle.getByRole("button", { name: "Create cycle" }).click();
+    await newCycle.waitFor({ state: "detached" });
+  }
+  await cycles.getByRole("tab", { name: "Draft (3)" }).waitFor();
+  const search = cycles.getByLabel("Search cycles");
+  const rowOf = (cycleName: string) => cycles.getByTestId("cycle-row").filter({ hasText: cycleName });
+  const act = async (cycleName: string, action: string, confirm?: string) => {
+    await rowOf(cycleName).getByRole("button", { name: `Actions for ${cycleName}` }).click();
+    await page.getByRole("menuitem", { name: action, exact: true }).click();
+    if (!confirm) return;
+    const ask = dialogNamed(page, `${action} cycle`);
+    await ask.getByText(confirm).waitFor();
+    await ask.getByRole("button", { name: action }).click();
+    await ask.waitFor({ state: "detached" });
+  };
+  await search.fill("winter");
+  await rowOf("Winter Review").getByText("No period set").waitFor();
+  assert.equal(await cycles.getByTestId("cycle-row").count(), 1, "the search finds the one cycle");
+  // A review assigned from the page is a manager review: the dialog offers no type.
+  await cycles.getByRole("button", { name: "Assign Review" }).click();
+  const assignHere = dialogNamed(page, "Assign review");
+  assert.equal(await assignHere.getByLabel("Type").count(), 0);
+  await assignHere.getByLabel("Cycle *").selectOption({ label: "Winter Review" });
+  await assignHere.getByLabel("Employee *").selectOption({ label: "Tara Byrne" });
+  await assignHere.getByRole("button", { name: "Assign" }).click();
+  await assignHere.waitFor({ state: "detached" });
+  const winter = cycles.locator('[data-testid="cycle-row"][data-shown="Draft"]').filter({ hasText: "Winter Review" });
+  await winter.getByRole("cell", { name: "1", exact: true }).waitFor();
+  await act("Winter Review", "Activate");
+  await cycles.locator('[data-testid="cycle-row"][data-shown="In Progress"]').filter({ hasText: "Winter Review" }).waitFor();
+  await act("Winter Review", "Close", 'Close cycle "Winter Review"?');
+  await cycles.locator('[data-testid="cycle-row"][data-shown="Completed"]').filter({ hasText: "Winter Review" }).waitFor();
+  await act("Winter Review", "Archive", 'Archive cycle "Winter Review"?');
+  await cycles.locator('[data-testid="cycle-row"][data-shown="Archived"]').filter({ hasText: "Winter Review" }).waitFor();
+  await rowOf("Winter Review").getByRole("button", { name: "Actions for Winter Review" }).waitFor({ state: "detached" });
+
+  // A cycle still active after its end reads "Completed" here and offers "Activate", not "Close".
+  await search.fill("");
+  await cycles.getByRole("tab", { name: "Completed (2)" }).click();
+  const overrun = ((await apiAs(HANA, "GET", "/hrms/performance/cycles")) as Array<{ id: string; name: string; status: string }>).find(
+    (c) => c.name === "Q3 Check-in",
+  )!;
+  assert.equal(overrun.status, "active");
+  await rowOf("Q3 Check-in").getByRole("button", { name: "Actions for Q3 Check-in" }).click();
+  await page.getByRole("menuitem").first().waitFor();
+  assert.deepEqual(await page.getByRole("menuitem").allTextContents(), ["Activate", "Archive"]);
+  await page.keyboard.press("Escape");
+  const cyclePath = `/hrms/performance/cycles/${overrun.id}`;
+  await act("Q3 Check-in", "Activate");
+  await until("the cycle is activated again", async () => (await double.requests(cyclePath)).some((r) => r.method === "PATCH" && r.status === 200), 10_000);
+  await rowOf("Q3 Check-in").filter({ hasText: "Completed" }).waitFor();
+
+  await cycles.getByRole("tab", { name: "Archived (2)" }).click();
+  await rowOf("Annual Review 2025").waitFor();
+  await rowOf("Winter Review").waitFor();
+  // Nine cycles fill a page and a bit; by name, the first page starts at A and the second holds the last.
+  await cycles.getByRole("tab", { name: "All Cycles (9)" }).click();
+  await cycles.getByLabel("Sort").selectOption("Name A–Z");
+  await cycles.getByTestId("cycle-row").first().filter({ hasText: "Annual Review 2025" }).waitFor();
+  await cycles.getByText("Showing 1–8 of 9").waitFor();
+  await cycles.getByRole("button", { name: "Next page" }).click();
+  await cycles.getByText("Showing 9–9 of 9").waitFor();
+  assert.deepEqual(await cycles.getByTestId("cycle-row").locator("td:first-child > div:first-child").allTextContents(), ["Winter Review"]);
+  await shots(page, "performance-cycles");
 });
 
 test("goals: an OKR with key results, a KPI's current value, and a progress drag that sends one request", async () => {
