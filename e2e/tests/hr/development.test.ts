@@ -1,7 +1,9 @@
 // Development in the real app, as a line manager: a 1:1 scheduled (its meeting exists and "Join
-// Meeting" opens it), an agenda item ticked, an action item in the to-do list, the 1:1 completed, and
-// an external link handed to the desktop's browser; anonymous feedback stays unnamed to its recipient
-// and unfound by its author's name, and recognition switched from an anonymous draft goes out named.
+// Meeting" opens it), an agenda item ticked, an action item in the to-do list, shared and private
+// notes (the private one reaches nobody else), the 1:1 moved to a longer slot and completed; an
+// external link handed to the desktop's browser, then changed, and that 1:1 cancelled; anonymous
+// feedback stays unnamed to its recipient and unfound by its author's name, and recognition switched
+// from an anonymous draft goes out named.
 import { after, test } from "node:test";
 import assert from "node:assert/strict";
 import type { Page } from "playwright-core";
@@ -19,7 +21,16 @@ const links = homeRecordingLinks();
 let running: Awaited<ReturnType<typeof launchApp>> | undefined;
 after(() => running?.close());
 
-type One = { id: string; meetingId: string | null; employee: { firstName: string }; status: string; agendaItems: Array<{ text: string; isDone: boolean }> };
+type One = {
+  id: string;
+  meetingId: string | null;
+  meetingLink: string | null;
+  employee: { firstName: string };
+  status: string;
+  durationMinutes: number;
+  agendaItems: Array<{ text: string; isDone: boolean }>;
+  notes: Array<{ text: string; visibility: string }>;
+};
 
 // A line manager's sidebar has no HR groups: she goes through Home's "HR Portal" to the hub's tab.
 async function openDevelopment(page: Page) {
@@ -85,6 +96,32 @@ test("a 1:1 scheduled, joined, worked through and completed, and an external lin
   await lobby.getByRole("button", { name: "Back to Meetings" }).click();
   await openDevelopment(page);
   await dev.getByTestId("one-on-one").filter({ hasText: "Sam Ortiz" }).filter({ hasText: "45 min" }).click();
+  // Notes: one shared with Sam, one for Lena alone.
+  await detail.getByRole("tab", { name: "Shared with Sam" }).click();
+  await detail.getByPlaceholder("Add notes this 1:1 meeting…").fill("Roadmap questions answered");
+  await detail.getByRole("button", { name: "Save Notes" }).click();
+  await detail.getByTestId("note").filter({ hasText: "Roadmap questions answered" }).waitFor();
+  await detail.getByRole("tab", { name: "Private (only me)" }).click();
+  await detail.getByPlaceholder("Add notes this 1:1 meeting (only you can see)…").fill("Check in on workload");
+  await detail.getByRole("button", { name: "Save Notes" }).click();
+  const privateNote = detail.getByTestId("note").filter({ hasText: "Check in on workload" });
+  await privateNote.getByLabel("Private").waitFor();
+  assert.equal(await detail.getByTestId("note").filter({ hasText: "Roadmap questions answered" }).count(), 0, "the private tab lists private notes");
+  // HR reads every 1:1, and still not Lena's private note.
+  const hrSees = ((await apiAs("hana@corvanta.test", "GET", "/hrms/one-on-ones")) as One[]).find((o) => o.id === made.id)!;
+  assert.deepEqual(
+    hrSees.notes.map((n) => [n.text, n.visibility]),
+    [["Roadmap questions answered", "shared"]],
+  );
+  // A linked meeting keeps its link: the edit moves only the time and length.
+  await detail.getByRole("button", { name: "Edit" }).click();
+  const edit = page.getByRole("dialog", { name: "Edit 1:1" });
+  await edit.getByText("Update the schedule or duration.").waitFor();
+  assert.equal(await edit.getByLabel("Meeting link").count(), 0);
+  await edit.getByLabel("Minutes").selectOption("60");
+  await edit.getByRole("button", { name: "Save" }).click();
+  await edit.waitFor({ state: "detached" });
+  await dev.getByTestId("one-on-one").filter({ hasText: "Sam Ortiz" }).filter({ hasText: "60 min" }).waitFor();
   await detail.getByRole("button", { name: "Complete" }).click();
   await until(
     "the 1:1 is completed",
@@ -98,6 +135,20 @@ test("a 1:1 scheduled, joined, worked through and completed, and an external lin
   await detail.getByText("meet.example.test/lena-milo-weekly").waitFor();
   await detail.getByRole("button", { name: "Join Meeting" }).click();
   await until("the link handed to the browser", async () => links.openedLinks().includes("https://meet.example.test/lena-milo-weekly"), 10_000);
+  // Without a linked meeting the edit changes the link too; then this 1:1 is called off.
+  await detail.getByRole("button", { name: "Edit" }).click();
+  await edit.getByText("Update the schedule, duration or meeting link.").waitFor();
+  await edit.getByLabel("Meeting link").fill("https://meet.example.test/lena-milo-moved");
+  await edit.getByRole("button", { name: "Save" }).click();
+  await edit.waitFor({ state: "detached" });
+  await detail.getByText("meet.example.test/lena-milo-moved").waitFor();
+  await detail.getByRole("button", { name: "Cancel" }).click();
+  await dev.getByTestId("one-on-one").filter({ hasText: "Milo Fischer" }).waitFor({ state: "detached" });
+  const milos = ((await apiAs(LENA, "GET", "/hrms/one-on-ones")) as One[]).filter((o) => o.meetingLink === "https://meet.example.test/lena-milo-moved");
+  assert.deepEqual(
+    milos.map((o) => o.status),
+    ["cancelled"],
+  );
 
   // Feedback: Sam's anonymous note to Lena names nobody, and his name does not find it.
   await apiAs("sam@corvanta.test", "POST", "/hrms/feedback", {
