@@ -252,7 +252,9 @@ test("a review cycle: created and activated, reviews assigned and nominated, sub
   const search = cycles.getByLabel("Search cycles");
   const rowOf = (cycleName: string) => cycles.getByTestId("cycle-row").filter({ hasText: cycleName });
   const act = async (cycleName: string, action: string, confirm?: string) => {
-    await rowOf(cycleName).getByRole("button", { name: `Actions for ${cycleName}` }).click();
+    await rowOf(cycleName)
+      .getByRole("button", { name: `Actions for ${cycleName}` })
+      .click();
     await page.getByRole("menuitem", { name: action, exact: true }).click();
     if (!confirm) return;
     const ask = dialogNamed(page, `${action} cycle`);
