@@ -2,6 +2,8 @@
 // its own app homes. How many at once follows the machine (each app is a browser of its own), and
 // CORVANTA_E2E_CONCURRENCY overrides it. Arguments, when given, are the files to run. The longest
 // files of the last run start first (unknown ones by size), so no slot is left with a long file at the end.
+// Each slot has an X display of its own (displays.mjs) and runs its files one after another, each file in a
+// test process of its own whose output is printed whole when it ends, so files do not interleave.
 // A test that fails is tried once more at the end: one that passes then does not fail the run but is
 // listed under "flaky:" with its first failure; one that fails twice fails the run with both failures.
 import { spawn } from "node:child_process";
@@ -9,6 +11,7 @@ import { availableParallelism, tmpdir } from "node:os";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { readTimings, TIMINGS } from "./timings-reporter.mjs";
 import { prebuild, prebuilt } from "./prebuild.mjs";
+import { startDisplay } from "./displays.mjs";
 import { join, relative, resolve } from "node:path";
 
 const root = import.meta.dirname;
@@ -33,37 +36,59 @@ const cores = availableParallelism();
 // only adds contention: on 8 cores the suite took 973 s four at a time and 1,085 s six at a time.
 const concurrency = Number(process.env.CORVANTA_E2E_CONCURRENCY) || Math.max(1, Math.min(8, Math.floor(cores / 2)));
 // No test may hold the run: one that stalls past ten minutes fails and its file goes on. The results also
-// go to a JSON file, for the second try; a third reporter takes the runner's stream past the listener count
-// at which Node warns of a leak, and there is none. A second try's output is kept and printed whole when it
-// ends, so files tried side by side do not interleave.
-function runTests(args, resultsFile, keep = false) {
+// go to a JSON file, for the second try, and the file's time to another, merged by this runner; a third
+// reporter takes the runner's stream past the listener count at which Node warns of a leak, and there is none.
+function runTests(args, out, display) {
   const child = spawn(
     process.execPath,
     [
       "--disable-warning=MaxListenersExceededWarning",
       "--test",
-      `--test-concurrency=${concurrency}`,
       "--test-timeout=600000",
       "--test-reporter=spec",
       "--test-reporter-destination=stdout",
       "--test-reporter=./timings-reporter.mjs",
       "--test-reporter-destination=stderr",
       "--test-reporter=./failures-reporter.mjs",
-      `--test-reporter-destination=${resultsFile}`,
+      `--test-reporter-destination=${out}.json`,
       ...args.map((a) => (a.endsWith(".ts") ? prebuilt(a) : a)),
     ],
     {
       cwd: root,
       // Whatever the tests leave in the temporary folder goes with the run's scratch folder.
-      env: { ...process.env, TMPDIR: scratch },
-      stdio: keep ? ["ignore", "pipe", "pipe"] : "inherit",
+      env: { ...process.env, TMPDIR: scratch, CORVANTA_E2E_TIMINGS_OUT: `${out}.timings.json`, ...(display ? { DISPLAY: display } : {}) },
+      stdio: ["ignore", "pipe", "pipe"],
     },
   );
-  const out = [];
-  const err = [];
-  child.stdout?.on("data", (d) => out.push(d));
-  child.stderr?.on("data", (d) => err.push(d));
-  return new Promise((resolve) => child.on("close", (code, signal) => resolve({ code, signal, out: Buffer.concat(out), err: Buffer.concat(err) })));
+  const stdout = [];
+  const stderr = [];
+  child.stdout.on("data", (d) => stdout.push(d));
+  child.stderr.on("data", (d) => stderr.push(d));
+  return new Promise((resolve) =>
+    child.on("close", (code, signal) => {
+      // The per-file totals say nothing the run's own total does not.
+      const text = Buffer.concat(stdout)
+        .toString()
+        .replace(/^ℹ (tests|suites|pass|fail|cancelled|skipped|todo|duration_ms) .*\n/gm, "");
+      process.stdout.write(text);
+      process.stderr.write(Buffer.concat(stderr));
+      resolve({ code: code ?? 1, signal, results: readResults(`${out}.json`), took: readJson(`${out}.timings.json`) });
+    }),
+  );
+}
+
+// Runs the jobs in `concurrency` slots, each on its own display; a slot takes the next job when its last ends.
+async function inSlots(jobs, run) {
+  const done = new Array(jobs.length);
+  let next = 0;
+  async function slot(display) {
+    while (next < jobs.length) {
+      const i = next++;
+      done[i] = await run(jobs[i], i, display);
+    }
+  }
+  await Promise.all(displays.slice(0, Math.min(concurrency, jobs.length)).map((d) => slot(d.display)));
+  return done;
 }
 
 function readResults(path) {
@@ -116,22 +141,11 @@ function retries(results) {
 // One process per file, as many at once as the main run.
 async function retry(plan) {
   const files = [...new Set(plan.map((t) => t.file))];
-  const tried = new Map();
-  let next = 0;
-  async function slot() {
-    while (next < files.length) {
-      const i = next++;
-      const targets = plan.filter((t) => t.file === files[i]);
-      const patterns = targets.flatMap((t) => (t.path ? [`--test-name-pattern=^${regexp(fullNames ? t.path.join(" ") : t.path.at(-1))}$`] : []));
-      const resultsFile = join(scratch, `retry-${i}.json`);
-      const run = await runTests([...patterns, files[i]], resultsFile, true);
-      process.stdout.write(run.out);
-      process.stderr.write(run.err);
-      tried.set(files[i], { code: run.code ?? 1, results: readResults(resultsFile) ?? [] });
-    }
-  }
-  await Promise.all(Array.from({ length: Math.min(concurrency, files.length) }, slot));
-  return tried;
+  const runs = await inSlots(files, (file, i, display) => {
+    const patterns = plan.filter((t) => t.file === file && t.path).map((t) => `--test-name-pattern=^${regexp(fullNames ? t.path.join(" ") : t.path.at(-1))}$`);
+    return runTests([...patterns, file], join(scratch, `retry-${i}`), display);
+  });
+  return new Map(files.map((f, i) => [f, { ...runs[i], results: runs[i].results ?? [] }]));
 }
 
 // Each failure under its own name when that is not the one already given (a subtest, or a test of a
@@ -150,20 +164,30 @@ function printFailures(failures, target, indent) {
 console.log(`end-to-end: ${files.length} files, ${concurrency} at a time`);
 await prebuild(files);
 const scratch = mkdtempSync(join(tmpdir(), "corvanta-e2e-"));
+// One slot alone keeps the display it was given (a developer may be watching it).
+const displays = concurrency === 1 ? [{ display: undefined, stop() {} }] : await Promise.all(Array.from({ length: concurrency }, startDisplay));
+const stopDisplays = () => displays.forEach((d) => d.stop());
+for (const signal of ["SIGINT", "SIGTERM"]) process.on(signal, () => (stopDisplays(), process.exit(1)));
 let exitCode;
 try {
-  const main = await runTests(files, join(scratch, "main.json"));
-  exitCode = main.code ?? 1;
-  const first = main.code && !main.signal ? readResults(join(scratch, "main.json")) : null;
-  const plan = first ? retries(first) : [];
+  const start = Date.now();
+  const ran = await inSlots(files, (file, i, d) => runTests([file], join(scratch, `main-${i}`), d));
+  writeFileSync(TIMINGS, JSON.stringify(Object.assign(readTimings(), ...ran.map((r) => r.took)), null, 1) + "\n");
+  const first = ran.flatMap((r) => r.results ?? []);
+  const tests = first.filter((r) => !r.suite && !(r.path.length === 1 && r.path[0] === r.file)).length;
+  const wall = (Date.now() - start) / 1000;
+  console.log(`\nend-to-end: ${tests} tests in ${wall.toFixed(0)} s, ${(wall / Math.max(1, tests)).toFixed(2)} s per test`);
+  // A file killed, or gone without results, had no fair try of its tests: it fails the run as it is.
+  const broken = ran.flatMap((r, i) => (r.code !== 0 && (r.signal || !r.results) ? [files[i]] : []));
+  for (const f of broken) console.log(`end-to-end: ${f} ended without results`);
+  exitCode = ran.some((r) => r.code !== 0) ? 1 : 0;
+  const plan = exitCode && broken.length === 0 ? retries(first) : [];
   if (plan.length > 0) {
     console.log(`\nend-to-end: trying ${plan.length} failed ${plan.length === 1 ? "test" : "tests"} once more`);
-    // A second try that runs only some tests of a file must not stand for the file's time.
-    const timings = readTimings();
     const tried = await retry(plan);
-    const now = readJson(TIMINGS);
-    for (const t of plan) if (!t.path && now[relative(root, t.file)] !== undefined) timings[relative(root, t.file)] = now[relative(root, t.file)];
-    writeFileSync(TIMINGS, JSON.stringify(timings, null, 1) + "\n");
+    // A second try that runs only some tests of a file must not stand for the file's time.
+    const wholes = plan.filter((t) => !t.path).map((t) => tried.get(t.file).took);
+    writeFileSync(TIMINGS, JSON.stringify(Object.assign(readTimings(), ...wholes), null, 1) + "\n");
 
     const flaky = [];
     const failedTwice = [];
@@ -201,6 +225,7 @@ try {
     exitCode = failedTwice.length > 0 ? 1 : 0;
   }
 } finally {
+  stopDisplays();
   rmSync(scratch, { recursive: true, force: true });
 }
 process.exit(exitCode);

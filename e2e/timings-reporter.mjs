@@ -32,6 +32,12 @@ export default async function* timings(source) {
       took[file] = (took[file] ?? 0) + (event.data.details?.duration_ms ?? 0);
     }
   }
+  // Under run-tests.mjs each file's process hands its figure to the runner, which merges them: files ending
+  // at once would otherwise overwrite each other's.
+  if (process.env.CORVANTA_E2E_TIMINGS_OUT) {
+    writeFileSync(process.env.CORVANTA_E2E_TIMINGS_OUT, JSON.stringify(took));
+    return;
+  }
   // Files that did not run this time keep their last figure.
   writeFileSync(TIMINGS, JSON.stringify({ ...readTimings(), ...took }, null, 1) + "\n");
   const wall = (Date.now() - start) / 1000;
