@@ -93,6 +93,8 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   analytics: page(() => import("@/hr/analytics/AnalyticsPage")),
   learning: page(() => import("@/hr/learning/LearningPage")),
   "my-learning": page(() => import("@/hr/learning/MyLearningPage")),
+  career: page(() => import("@/hr/career/CareerPage")),
+  "my-career": page(() => import("@/hr/career/MyCareerPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

@@ -1,5 +1,20 @@
 import { describe, expect, it } from "vitest";
-import { currentLevel, goalFigures, goalHealth, goalProgress, levelLines, nextLevel, proficiency, topSkills, type CareerPath, type Goal } from "./rules";
+import {
+  careerCards,
+  currentLevel,
+  goalFigures,
+  goalHealth,
+  goalProgress,
+  levelLines,
+  matrixPreview,
+  nextLevel,
+  proficiency,
+  readinessLabel,
+  topSkills,
+  type CareerPath,
+  type Goal,
+  type Plan,
+} from "./rules";
 
 const path: CareerPath = {
   id: "p",
@@ -91,5 +106,79 @@ describe("goals", () => {
 
   it("a path's levels are its non-empty lines, trimmed, in order", () => {
     expect(levelLines(" Junior \n\n Senior\n  \nLead")).toEqual([{ title: "Junior" }, { title: "Senior" }, { title: "Lead" }]);
+  });
+});
+
+describe("succession and the cards", () => {
+  it.each([
+    ["ready_now", "Ready", "Ready Now"],
+    ["within_year", "Within a year", "Within a Year"],
+    ["long_term", "Long term", "Long Term"],
+  ])("%s reads %s for HR and %s in self-service", (r, hr, self) => {
+    expect(readinessLabel(r)).toBe(hr);
+    expect(readinessLabel(r, true)).toBe(self);
+  });
+
+  it("key roles count distinct titles of active plans; ready now counts active plans", () => {
+    const plan = (roleTitle: string, readiness: Plan["readiness"], status: Plan["status"] = "active"): Plan => ({
+      id: roleTitle + readiness + status,
+      roleTitle,
+      employee: null,
+      readiness,
+      notes: null,
+      status,
+    });
+    const goal = (who: string, status: Goal["status"]): Goal => ({
+      id: who + status,
+      employee: { id: who, firstName: who, lastName: "" },
+      path: null,
+      targetLevel: null,
+      targetDate: null,
+      status,
+    });
+    const c = careerCards(
+      [path, { ...path, id: "q", isActive: false }],
+      [goal("a", "active"), goal("a", "dropped"), goal("b", "active"), goal("c", "achieved")],
+      [
+        plan("Engineering Manager", "ready_now"),
+        plan("Engineering Manager ", "within_year"),
+        plan("Head of People", "ready_now", "withdrawn"),
+        plan("CTO", "long_term"),
+      ],
+    );
+    expect(c).toEqual({ paths: 2, activePaths: 1, withGoals: 2, goals: 4, activeGoals: 2, keyRoles: 2, readyNow: 1, activePlans: 3 });
+  });
+
+  it("the matrix preview takes the four most held skills and each person's proficiency in them", () => {
+    const row = (id: string, skills: Array<[string, string]>) => ({
+      employeeId: id,
+      name: id,
+      skills: skills.map(([name, p]) => ({ skillId: name, name, proficiency: p })),
+    });
+    const rows = [
+      row("a", [
+        ["Go", "expert"],
+        ["SQL", "beginner"],
+        ["Rust", "advanced"],
+      ]),
+      row("b", [
+        ["Go", "intermediate"],
+        ["React", "advanced"],
+        ["SQL", "expert"],
+      ]),
+      row("c", [["Figma", "expert"]]),
+      row("d", [
+        ["React", "beginner"],
+        ["Go", "beginner"],
+      ]),
+    ];
+    const p = matrixPreview(rows);
+    expect(p.skills).toEqual(["Go", "React", "SQL", "Figma"]);
+    expect(p.rows.map((r) => [r.name, r.cells])).toEqual([
+      ["a", ["expert", null, "beginner", null]],
+      ["b", ["intermediate", "advanced", "expert", null]],
+      ["c", [null, null, null, "expert"]],
+      ["d", ["beginner", "beginner", null, null]],
+    ]);
   });
 });

@@ -27,7 +27,18 @@ export interface Goal {
 export interface MatrixRow {
   employeeId: string;
   name: string;
+  department?: { name: string | null } | null;
+  designation?: string | null;
   skills: Array<{ skillId: string; name: string; proficiency: string }>;
+}
+export type Readiness = "ready_now" | "within_year" | "long_term";
+export interface Plan {
+  id: string;
+  roleTitle: string;
+  employee: { id: string; firstName: string; lastName: string; designation: { id: string; title: string } | null } | null;
+  readiness: Readiness;
+  notes: string | null;
+  status: "active" | "promoted" | "withdrawn";
 }
 
 /** The level whose designation is the person's, else the one titled as the designation (any case). */
@@ -108,3 +119,44 @@ export const levelLines = (text: string) =>
     .map((l) => l.trim())
     .filter(Boolean)
     .map((title) => ({ title }));
+
+/** The readiness badge: HR's wording, or the self-service page's. */
+export function readinessLabel(r: string, selfService = false): string {
+  const words: Record<string, [string, string]> = {
+    ready_now: ["Ready", "Ready Now"],
+    within_year: ["Within a year", "Within a Year"],
+    long_term: ["Long term", "Long Term"],
+  };
+  return words[r]?.[selfService ? 1 : 0] ?? r;
+}
+export const READINESS_CHOICES: ReadonlyArray<readonly [Readiness, string]> = [
+  ["ready_now", "Ready now"],
+  ["within_year", "Within a year"],
+  ["long_term", "Long term"],
+];
+
+/** The cards' figures: active paths, people with an active goal, key roles (distinct titles of active plans). */
+export function careerCards(paths: readonly CareerPath[], goals: readonly Goal[], plans: readonly Plan[]) {
+  const active = goals.filter((g) => g.status === "active");
+  const open = plans.filter((p) => p.status === "active");
+  return {
+    paths: paths.length,
+    activePaths: paths.filter((p) => p.isActive).length,
+    withGoals: new Set(active.map((g) => g.employee?.id)).size,
+    goals: goals.length,
+    activeGoals: active.length,
+    keyRoles: new Set(open.map((p) => p.roleTitle.trim())).size,
+    readyNow: open.filter((p) => p.readiness === "ready_now").length,
+    activePlans: open.length,
+  };
+}
+
+/** The matrix preview: the `n` most held skills as columns and each person's proficiency in them. */
+export function matrixPreview(rows: readonly MatrixRow[], n = 4, people = 8) {
+  const skills = topSkills(rows, n).map((s) => s.name);
+  const shown = rows
+    .filter((r) => r.skills.some((s) => skills.includes(s.name)))
+    .slice(0, people)
+    .map((r) => ({ employeeId: r.employeeId, name: r.name, cells: skills.map((k) => r.skills.find((s) => s.name === k)?.proficiency ?? null) }));
+  return { skills, rows: shown };
+}

@@ -36,3 +36,4 @@ registerHubTab("travel", () => import("../travel/TravelView"));
 registerHubTab("policies", () => import("../policies/PolicyTab"));
 registerHubTab("analytics", () => import("../analytics/AnalyticsView"));
 registerHubTab("learning", () => import("../learning/LearningView"));
+registerHubTab("career", () => import("../career/CareerView"));

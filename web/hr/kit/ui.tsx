@@ -8,6 +8,7 @@ import { MoreVertical, UserX } from "lucide-react";
 import { errorMessage } from "@/api/errors";
 import { fetchFileBlob, useBlobUrl } from "@/files";
 import { Button } from "@/ui/button";
+import { ActionError } from "@/ui/dialog-action";
 import { Dialog } from "@/ui/dialog";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
@@ -361,5 +362,29 @@ export function SearchBox({ label, placeholder, value, onChange }: { label: stri
       onChange={(e) => onChange(e.target.value)}
       className="h-9 min-w-56 flex-1 rounded-md border border-border bg-background px-3 text-sm"
     />
+  );
+}
+
+/** A dialog's control under its label (selects and text areas; inputs use the core's field). */
+export function Labelled({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <label className="block space-y-1 text-sm">
+      <span className="font-medium">{label}</span>
+      {children}
+    </label>
+  );
+}
+
+/** A dialog's failure text over its one action button. */
+export function DialogActions({ error, busy, disabled, text, onClick }: { error: string; busy: boolean; disabled?: boolean; text: string; onClick(): void }) {
+  return (
+    <>
+      <ActionError text={error} />
+      <div className="flex justify-end">
+        <Button disabled={busy || disabled} onClick={onClick}>
+          {text}
+        </Button>
+      </div>
+    </>
   );
 }

@@ -1,40 +1,18 @@
 // The learning dialogs: a course (new or edited), assigning it, authoring an assessment, taking one,
 // and a certification (new or edited).
-import { useReducer, useState, type ReactNode } from "react";
+import { useReducer, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { Button } from "@/ui/button";
-import { ActionError, useDialogAction } from "@/ui/dialog-action";
+import { useDialogAction } from "@/ui/dialog-action";
 import { Dialog } from "@/ui/dialog";
 import { Field } from "@/ui/input";
 import { getEmployees, hrKeys } from "../kit/api";
 import { useOrg } from "../kit/time-api";
-import { HrError } from "../kit/ui";
+import { DialogActions as Actions, HrError, Labelled } from "../kit/ui";
 import { addCertification, assignCourse, createAssessment, createCourse, submitAssessmentAttempt, updateCertification, updateCourse } from "./api";
 import { assessmentBody, authorReducer, verdictText, type Assessment, type Certification, type Course } from "./rules";
 
 const SELECT = "h-9 w-full rounded-md border border-border bg-background px-2 text-sm";
-
-function Labelled({ label, children }: { label: string; children: ReactNode }) {
-  return (
-    <label className="block space-y-1 text-sm">
-      <span className="font-medium">{label}</span>
-      {children}
-    </label>
-  );
-}
-
-function Actions({ error, busy, disabled, text, onClick }: { error: string; busy: boolean; disabled?: boolean; text: string; onClick(): void }) {
-  return (
-    <>
-      <ActionError text={error} />
-      <div className="flex justify-end">
-        <Button disabled={busy || disabled} onClick={onClick}>
-          {text}
-        </Button>
-      </div>
-    </>
-  );
-}
 
 export function CourseDialog({ course, onClose, onDone }: { course: Course | null; onClose(): void; onDone(): void }) {
   const [title, setTitle] = useState(course?.title ?? "");
