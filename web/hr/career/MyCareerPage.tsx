@@ -108,7 +108,7 @@ function Overview({ C, me, myGoal, onDialog, onTab }: OverviewProps) {
       <section className={BOX} data-testid="top-skills">
         <h2 className="mb-2 text-sm font-semibold">Top Skills in Demand</h2>
         {top.map((s) => (
-          <div key={s.name} className="grid grid-cols-[8rem_1fr_3rem] items-center gap-2 py-1 text-sm">
+          <div key={s.name} data-testid="top-skill" className="grid grid-cols-[8rem_1fr_3rem] items-center gap-2 py-1 text-sm">
             <span className="truncate">{s.name}</span>
             <span className="h-2 rounded bg-surface-elevated">
               <span className="block h-2 rounded bg-primary" style={{ width: `${s.percent}%` }} />
