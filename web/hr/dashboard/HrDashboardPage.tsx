@@ -16,6 +16,7 @@ import { getEmployees, getHrmsOverview, hrKeys } from "../kit/api";
 import { useOrg } from "../kit/time-api";
 import { HrError } from "../kit/ui";
 import { analyticsKeys, ANALYTICS_STALE_MS, getHrmsAnalytics } from "../analytics/api";
+import { perfKeys, PERF_STALE } from "../performance/api";
 import {
   ageOf,
   approvalRows,
@@ -107,8 +108,22 @@ export default function HrDashboardPage() {
   const corrections = useList<DashCorrection>("corrections", "/hrms/attendance/corrections?status=pending", org);
   const attendance = useList<DashAttendance>("attendance", `/hrms/attendance?from=${addDays(today, -6)}&to=${today}`, org, [today]);
   const tickets = useList<{ status: string }>("tickets", `/organisations/${encodeURIComponent(org ?? "")}/tickets`, org);
-  const cycles = useList<ReviewCycle>("cycles", "/hrms/performance/cycles", org);
-  const reviews = useList<Review>("reviews", "/hrms/performance/reviews", org);
+  // Under the performance keys: the review cycle page opened from here reuses these lists (all of an
+  // organisation's reviews can be large) instead of asking again, and review changes refresh them.
+  const cycles = useQuery({
+    queryKey: perfKeys.cycles(org),
+    queryFn: () => apiRequest<ReviewCycle[]>("/hrms/performance/cycles"),
+    staleTime: PERF_STALE.cycles,
+    retry: retryOnce,
+    meta: QUIET,
+  });
+  const reviews = useQuery({
+    queryKey: perfKeys.reviews(org),
+    queryFn: () => apiRequest<Review[]>("/hrms/performance/reviews"),
+    staleTime: PERF_STALE.reviews,
+    retry: retryOnce,
+    meta: QUIET,
+  });
   const todos = useList<Todo & { completed?: boolean }>("todos", "/todos", org);
   const periods = useList<PayPeriod>("periods", "/hrms/payroll/periods", org);
 

@@ -1,7 +1,7 @@
 // Employee development, as the page `development` and the hub tab: the cards, 1:1 meetings (list,
 // schedule, edit, join, agenda, action items, notes) and feedback and recognition. An anonymous
 // item shows no author, whatever the reply held.
-import { useMemo, useState, type ReactNode } from "react";
+import { memo, useEffect, useMemo, useState, type ReactNode } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Lock } from "lucide-react";
 import { errorMessage } from "@/api/errors";
@@ -139,7 +139,16 @@ function FeedbackList({ list, loaded }: { list: Feedback[]; loaded: boolean }) {
   // The search text of each item is made once per list, not per keystroke.
   const index = useMemo(() => feedbackIndex(list), [list]);
   const shown = useMemo(() => filterFeedback(list, index, tab, visibility, search), [list, index, tab, visibility, search]);
-  const now = new Date();
+  // Ages move on with the minute, not with each keystroke, so a search repaints only what it adds.
+  const [minute, setMinute] = useState(() => Date.now());
+  useEffect(() => {
+    const t = setInterval(() => setMinute(Date.now()), 60_000);
+    return () => clearInterval(t);
+  }, []);
+  const ages = useMemo(() => {
+    const now = new Date(minute);
+    return new Map(list.map((f) => [f.id, feedbackAge(f.createdAt, now, zone)]));
+  }, [list, minute, zone]);
   return (
     <section className="space-y-3" aria-label="Feedback & Recognition">
       <div className="flex items-start justify-between gap-2">
@@ -185,22 +194,28 @@ function FeedbackList({ list, loaded }: { list: Feedback[]; loaded: boolean }) {
       {loaded && !list.length && <EmptyState title="No feedback yet" description="Recognition and feedback shared in the organisation appears here." />}
       <div data-testid="feedback-list" className="space-y-2">
         {shown.map((f) => (
-          <article key={f.id} data-testid="feedback" className="rounded-lg border border-border bg-surface p-3 text-sm">
-            <div className="flex flex-wrap items-center gap-2">
-              <span className="font-medium">{authorName(f)}</span>
-              <span className="text-text-secondary">→ {name(f.employee)}</span>
-              <span className="rounded bg-surface-elevated px-1.5 text-xs">{KIND_LABEL[f.kind]}</span>
-              <span className="text-xs text-text-secondary">{VISIBILITY_LABEL[f.visibility]}</span>
-              <span className="ml-auto text-xs text-text-muted">{feedbackAge(f.createdAt, now, zone)}</span>
-            </div>
-            <p className="mt-1 whitespace-pre-wrap">{f.message}</p>
-          </article>
+          <FeedbackItem key={f.id} f={f} age={ages.get(f.id) ?? ""} />
         ))}
       </div>
       {giving && <GiveFeedbackDialog onClose={() => setGiving(false)} />}
     </section>
   );
 }
+
+const FeedbackItem = memo(function FeedbackItem({ f, age }: { f: Feedback; age: string }) {
+  return (
+    <article data-testid="feedback" className="rounded-lg border border-border bg-surface p-3 text-sm">
+      <div className="flex flex-wrap items-center gap-2">
+        <span className="font-medium">{authorName(f)}</span>
+        <span className="text-text-secondary">→ {name(f.employee)}</span>
+        <span className="rounded bg-surface-elevated px-1.5 text-xs">{KIND_LABEL[f.kind]}</span>
+        <span className="text-xs text-text-secondary">{VISIBILITY_LABEL[f.visibility]}</span>
+        <span className="ml-auto text-xs text-text-muted">{age}</span>
+      </div>
+      <p className="mt-1 whitespace-pre-wrap">{f.message}</p>
+    </article>
+  );
+});
 
 function GiveFeedbackDialog({ onClose }: { onClose(): void }) {
   const qc = useQueryClient();

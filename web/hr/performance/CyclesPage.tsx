@@ -83,6 +83,9 @@ function CyclesBody() {
     [cycles.data, today],
   );
   const staffCount = (employees.data ?? []).filter((e) => e.status !== "terminated").length;
+  // Figures over every review are worked out when the reviews change, not at each keystroke or page.
+  const cards = useMemo(() => pageCards(all, staffCount), [all, staffCount]);
+  const attention = useMemo(() => needingAttention(all), [all]);
   if (cycles.isError)
     return (
       <div className="rounded-lg border border-border p-6 text-center text-sm">
@@ -92,10 +95,8 @@ function CyclesBody() {
         </Button>
       </div>
     );
-  const cards = pageCards(all, staffCount);
   const current = currentCycle(cycles.data ?? [], today);
   const figures = current ? cycleFigures(byCycle.get(current.id) ?? [], staffCount) : null;
-  const attention = needingAttention(all);
   const table = cycleTable(rows, tab, search, sort);
   const pages = Math.max(1, Math.ceil(table.rows.length / CYCLE_PAGE));
   const at = Math.min(page, pages);

@@ -163,7 +163,10 @@ export function cycleProgress(reviews: readonly Review[]): number {
 const share = (n: number, total: number) => (total ? Math.round((n / total) * 100) : 0);
 
 export function pageCards(reviews: readonly Review[], employeeCount: number) {
-  const count = (s: ReviewStatus) => reviews.filter((r) => r.status === s).length;
+  // One pass: the list can hold every review of the organisation.
+  const counts = new Map<string, number>();
+  for (const r of reviews) counts.set(r.status, (counts.get(r.status) ?? 0) + 1);
+  const count = (s: ReviewStatus) => counts.get(s) ?? 0;
   const total = reviews.length;
   return {
     employees: employeeCount,
