@@ -2,7 +2,9 @@
 // from the sidebar click to the cards, the current cycle's progress and the first table page painted
 // with each cycle's participants and progress, against the page's two requests (cycles and reviews)
 // timed alone with curl, side by side as the page sends them. Each open is cold (the window reloads
-// before it). Prints figures; never fails on time.
+// before it). Also the same two requests made from the page through the host's HTTP bridge and read
+// to text, side by side: the floor of any page that needs these lists. Prints figures; never fails
+// on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_performance_cycles_bench.mts
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
@@ -104,13 +106,30 @@ try {
     );
     if (i > 0) opened.push(performance.now() - t0); // the first open warms the bundle's chunk
   }
+  // The transport alone: the page's own bridge, no rendering.
+  const bridged: number[] = [];
+  for (let i = 0; i < OPENS; i++)
+    bridged.push(
+      await page.evaluate(
+        async ({ base, token, org }) => {
+          const hooks = (window as unknown as { __corvantaTest: { hostFetch(u: string, init?: RequestInit): Promise<Response> } }).__corvantaTest;
+          const headers = { authorization: `Bearer ${token}`, "x-organisation-id": org, accept: "application/json" };
+          const t0 = performance.now();
+          await Promise.all(["cycles", "reviews"].map(async (p) => (await hooks.hostFetch(`${base}/hrms/performance/${p}`, { headers })).text()));
+          return performance.now() - t0;
+        },
+        { base: d.url, token, org: ORG },
+      ),
+    );
   const p = median(opened);
   const a = median(alone);
+  const b = median(bridged);
   console.log(
     `performance-reviews open to cards, progress and first page (${CYCLES} cycles, ${CYCLES * PER_CYCLE} reviews): median ${p.toFixed(0)} ms of ${OPENS}`,
   );
   console.log(`the two requests alone with curl, side by side: median ${a.toFixed(0)} ms`);
-  console.log(`ratio ${(p / a).toFixed(2)}× (goal 1.5×)`);
+  console.log(`the two requests through the host's HTTP bridge, read to text, side by side: median ${b.toFixed(0)} ms`);
+  console.log(`ratio ${(p / a).toFixed(2)}× the curl pair (goal 1.5×), ${(p / b).toFixed(2)}× the bridged pair`);
 } finally {
   await app.close();
   await d.close();
