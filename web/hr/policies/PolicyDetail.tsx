@@ -426,12 +426,14 @@ function VersionDialog({ policy: p, onClose }: { policy: Policy; onClose(): void
   const [body, setBody] = useState(p.versions[0]?.body ?? "");
   // The new version is written in the policy editor: a plain text box would store text such as
   // "5 < 7" as markup and show it mangled, and would show the current version's markup as tags.
-  const editor = usePolicyEditor(p.versions[0]?.body ?? "", setBody, "Updated policy body");
+  const { editor, flush } = usePolicyEditor(p.versions[0]?.body ?? "", setBody, "Updated policy body");
   const [effective, setEffective] = useState("");
   const [error, setError] = useState("");
   const save = async () => {
+    const content = flush();
+    if (!content.trim()) return;
     try {
-      await addPolicyVersion(p.id, { body, effectiveDate: effective || null });
+      await addPolicyVersion(p.id, { body: content, effectiveDate: effective || null });
       toast.success("New version saved — policy returned to review.");
       void refreshPolicies(qc, org);
       onClose();

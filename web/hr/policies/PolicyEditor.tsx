@@ -1,6 +1,6 @@
 // The policy editor: TipTap on the schema of the restricted markup, its toolbar and the letterhead;
-// every update, pastes included, is normalised into the stored body.
-import { useState, type ReactNode } from "react";
+// every update, pastes included, is normalised into the stored body once typing pauses.
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { EditorContent, useEditor, useEditorState, type Editor } from "@tiptap/react";
 import {
   AlignCenter,
@@ -32,8 +32,20 @@ import "./policy-rich.css";
 
 export const TEXT_COLOURS = ["#17172b", "#b91c1c", "#c2410c", "#a16207", "#15803d", "#1d4ed8", "#6d28d9", "#be185d"] as const;
 
+/** How long typing pauses before the stored body follows the editor. */
+export const BODY_SETTLE_MS = 250;
+
+const storedBody = (editor: Editor) => (editor.isEmpty ? "" : editorHtmlToMarkup(editor.getHTML()));
+
+/**
+ * The editor and `flush`, which normalises its content into the stored body at once and returns it.
+ * Normalising reads the whole document (a long policy takes more than a frame), so it runs once typing
+ * pauses rather than between a key and its paint; a save calls `flush` so it never stores a stale or
+ * un-normalised body.
+ */
 export function usePolicyEditor(initial: string, onChange: (body: string) => void, label = "Policy Content") {
-  return useEditor({
+  const timer = useRef<ReturnType<typeof setTimeout>>(undefined);
+  const editor = useEditor({
     injectCSS: false,
     immediatelyRender: true,
     extensions: policyExtensions(),
@@ -44,8 +56,20 @@ export function usePolicyEditor(initial: string, onChange: (body: string) => voi
       transformPastedHTML: pastedHtml,
       attributes: { class: "policy-rich min-h-64 px-6 py-4 outline-none", "aria-label": label, role: "textbox", "aria-multiline": "true" },
     },
-    onUpdate: ({ editor }) => onChange(editor.isEmpty ? "" : editorHtmlToMarkup(editor.getHTML())),
+    onUpdate: ({ editor }) => {
+      clearTimeout(timer.current);
+      timer.current = setTimeout(() => onChange(storedBody(editor)), BODY_SETTLE_MS);
+    },
   });
+  useEffect(() => () => clearTimeout(timer.current), []);
+  const flush = useCallback(() => {
+    clearTimeout(timer.current);
+    if (!editor) return "";
+    const body = storedBody(editor);
+    onChange(body);
+    return body;
+  }, [editor, onChange]);
+  return { editor, flush };
 }
 
 function Toolbar({ editor, expanded, onExpand }: { editor: Editor; expanded: boolean; onExpand(): void }) {

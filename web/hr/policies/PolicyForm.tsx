@@ -65,7 +65,7 @@ export function PolicyForm({ categories, manage, onDone, onCancel }: { categorie
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
   const [progress, setProgress] = useState<PublishProgress>(NO_PROGRESS);
-  const editor = usePolicyEditor("", setBody);
+  const { editor, flush } = usePolicyEditor("", setBody);
   const o = orgs.data?.find((x) => x.id === org);
   const brand = o?.companyName || o?.name || "Corvanta";
   const suggestions = useMemo(() => [...new Set([...categories, ...CATEGORY_SUGGESTIONS])], [categories]);
@@ -74,7 +74,8 @@ export function PolicyForm({ categories, manage, onDone, onCancel }: { categorie
     setError("");
     const refused = formRefusal({ title, category, dueDate, audience, departmentId, employeeIds, manage }, publish);
     if (refused) return setError(refused);
-    if (!body.trim()) return setError("Policy content is required");
+    const content = flush();
+    if (!content.trim()) return setError("Policy content is required");
     setBusy(true);
     try {
       await savePolicy(
@@ -83,7 +84,7 @@ export function PolicyForm({ categories, manage, onDone, onCancel }: { categorie
           category: category.trim() || "General",
           audience,
           departmentId: audience === "department" ? departmentId : null,
-          body,
+          body: content,
           acknowledgementText: ack.trim() || null,
           effectiveDate: effectiveDate || null,
           signatureDueDate: dueDate || null,
