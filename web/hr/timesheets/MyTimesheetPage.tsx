@@ -230,8 +230,16 @@ function UnlockDialog({ monday, onClose }: { monday: string; onClose(sent: boole
   );
 }
 
+const hoursText = (minutes: number) => String(Math.round((minutes / 60) * 100) / 100);
+
 function EntryEdit({ entry, onSaved }: { entry: TimeEntry; onSaved(saved: TimeEntry): void }) {
-  const [hours, setHours] = useState(String(Math.round((entry.minutes / 60) * 100) / 100));
+  const [hours, setHours] = useState(hoursText(entry.minutes));
+  // Another figure from the service replaces the box's text; the row itself stays, so the focus stays on it.
+  const [shown, setShown] = useState(entry.minutes);
+  if (shown !== entry.minutes) {
+    setShown(entry.minutes);
+    setHours(hoursText(entry.minutes));
+  }
   // The box answers the click at once; a refused save puts it back.
   const [billable, setBillable] = useState(!!entry.billable);
   const save = useMutation({
@@ -279,7 +287,7 @@ function CellEditor({ title, entries, onClose, onSaved }: { title: string; entri
     <Dialog open onOpenChange={(o) => !o && onClose()} title={title} description="Adjust or remove the logged time for this cell.">
       <ul className="flex flex-col gap-2">
         {entries.map((e) => (
-          <EntryEdit key={`${e.id}:${e.minutes}`} entry={e} onSaved={onSaved} />
+          <EntryEdit key={e.id} entry={e} onSaved={onSaved} />
         ))}
       </ul>
     </Dialog>
@@ -571,11 +579,12 @@ function MyTimesheet() {
           entries={editing.entries[cell.day] ?? []}
           onClose={() => setCell(null)}
           onSaved={(saved) => {
-            // The grid shows the saved figures at once; the refetch that follows confirms them.
+            // The answer is the service's copy of the entry: the week shown takes it as it is, with no
+            // second read of the whole week; other reads of time entries are marked stale for their next showing.
             qc.setQueryData<TimeEntry[]>(sheetKeys.entries(org, weekWindow(monday, zone).from), (list) =>
               list?.map((e) => (e.id === saved.id ? { ...e, minutes: saved.minutes ?? e.minutes, billable: saved.billable ?? e.billable } : e)),
             );
-            void refresh("entry");
+            void qc.invalidateQueries({ queryKey: ["time-entries"], refetchType: "none" });
           }}
         />
       )}
