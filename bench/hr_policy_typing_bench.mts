@@ -1,7 +1,8 @@
-// Typing in a 20-page policy: keystroke to paint in the real app's "Create New Policy" editor (every
-// update normalised into the stored body), against the same TipTap editor and schema without the
-// normaliser in a bare page of the same Chromium, typed with the same keyboard. Also the bare editor
-// with the normaliser, which isolates its cost. Prints figures; never fails on time.
+// Typing in a 20-page policy: keystroke to paint in the real app's "Create New Policy" editor (its
+// content normalised into the stored body once typing pauses, and on save), against the same TipTap
+// editor and schema without the normaliser in a bare page of the same Chromium, typed with the same
+// keyboard. Also the bare editor normalising on every update, which shows what that would cost.
+// Prints figures; never fails on time.
 // Run (built app, test environment): cd e2e && node --import tsx ../bench/hr_policy_typing_bench.mts
 import { createServer } from "node:http";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -125,7 +126,7 @@ try {
   console.log(`policy of ${body.length} characters (40 sections), ${KEYS} keys typed at its end`);
   console.log(`app "Create New Policy" editor, keystroke to paint: median ${inApp.toFixed(1)} ms`);
   console.log(`bare TipTap, same schema, no normaliser: median ${plain.toFixed(1)} ms`);
-  console.log(`bare TipTap with the normaliser: median ${normalised.toFixed(1)} ms`);
+  console.log(`bare TipTap normalising every update: median ${normalised.toFixed(1)} ms`);
   console.log(`ratio app / bare ${(inApp / plain).toFixed(2)}x (goal within 1.5x)`);
 } finally {
   await app.close();

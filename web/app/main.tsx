@@ -11,7 +11,7 @@ import { installStyleNonce } from "@/native/style-nonce";
 // Before anything renders: libraries that inject <style> read the nonce once they need it.
 installStyleNonce();
 const queryClient = createQueryClient();
-installTestHooks();
+installTestHooks(window, queryClient);
 
 // Dark palette for `dark`, or `system` while the system prefers dark.
 function applyTheme(): void {

@@ -11,6 +11,7 @@ import type { CallEngine } from "@/media/engine";
 import type { LiveTranscription } from "@/media/transcription";
 import type { ScreenRecorder } from "@/media/recorder";
 import type { AvatarState } from "@/recruiting/ai-interview/avatar-state";
+import type { QueryClient } from "@tanstack/react-query";
 import { TEST_MODE_MARK } from "@/native/test-settings";
 
 export interface TestHooks {
@@ -51,7 +52,11 @@ export interface TestHooks {
   setAvatarMorphUpdates(on: boolean): Promise<void>;
   /** The REST client's transport, the host's HTTP bridge (measured against the page's own fetch). */
   hostFetch(input: string, init?: RequestInit): Promise<Response>;
+  /** Drops the cached reads whose key starts with `prefix`: a view shown next reads as on its first showing. */
+  forgetQueries(prefix: unknown[]): Promise<void>;
 }
+
+let cache: QueryClient | null = null;
 
 export const TEST_HOOKS_KEY = "__corvantaTest";
 
@@ -76,14 +81,16 @@ export const testHooks: TestHooks = {
   },
   openView: async (view) => (await import("@/store/main")).useMainStore.getState().setActiveView(view),
   hostFetch: async (input, init) => (await import("@/native/http")).hostFetch(input, init),
+  forgetQueries: async (prefix) => cache?.removeQueries({ queryKey: prefix }),
   sendCallRing: async (ring) => (await import("@/desktop/realtime-provider")).currentRealtime()?.sendCallRing(ring),
 };
 
 export { TEST_MODE_MARK };
 
 /** Puts the hooks on `target` when, and only when, the host marked it as running in test mode. */
-export function installTestHooks(target: Window = window): boolean {
+export function installTestHooks(target: Window = window, client?: QueryClient): boolean {
   if ((target as unknown as Record<string, unknown>)[TEST_MODE_MARK] !== true) return false;
+  cache = client ?? null;
   Object.defineProperty(target, TEST_HOOKS_KEY, { value: Object.freeze({ ...testHooks }), configurable: false, enumerable: false });
   return true;
 }
