@@ -119,7 +119,9 @@ try {
   console.log(`slowest request alone (${slowPath}): median ${slowest.toFixed(1)} ms`);
   console.log(`the ${paths.length} requests together through the host's bridge, read, then a frame: median ${together.toFixed(1)} ms`);
   console.log(`after a reload: ratio ${(a / slowest).toFixed(2)}x against the slowest alone, ${(a / together).toFixed(2)}x against the requests together`);
-  console.log(`opened from another view: ratio ${(b / slowest).toFixed(2)}x against the slowest alone, ${(b / together).toFixed(2)}x against the requests together (goal within 1.5x)`);
+  console.log(
+    `opened from another view: ratio ${(b / slowest).toFixed(2)}x against the slowest alone, ${(b / together).toFixed(2)}x against the requests together (goal within 1.5x)`,
+  );
 } finally {
   await app.close();
   await d.close();
