@@ -43,6 +43,7 @@ import { register as performance } from "../hrms/performance.ts";
 import { register as development } from "../hrms/development.ts";
 import { register as learning } from "../hrms/learning.ts";
 import { register as career } from "../hrms/career.ts";
+import { register as engagement } from "../hrms/engagement.ts";
 
 export function register(ctx: Ctx): void {
   for (const module of [
@@ -82,6 +83,7 @@ export function register(ctx: Ctx): void {
     development,
     learning,
     career,
+    engagement,
     control,
   ])
     module(ctx);
