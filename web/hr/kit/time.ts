@@ -1,6 +1,6 @@
-// Figures of everyday HR time shared by attendance and leave: minutes written as hours and minutes,
-// clock times in the organisation's zone, and an instant's minutes after its midnight.
-import { calendarParts } from "@/api/timezone";
+// Figures of everyday HR time shared by the modules: minutes written as hours and minutes, clock
+// times in the organisation's zone, an instant's minutes after its midnight, and ages in days.
+import { calendarParts, daysBetween } from "@/api/timezone";
 
 const pad2 = (n: number) => String(Math.floor(n)).padStart(2, "0");
 
@@ -30,3 +30,16 @@ export function minutesOfDay(at: Date, zone: string | null): number {
 }
 
 export const minutesBetween = (from: string | Date, to: string | Date) => (new Date(to).getTime() - new Date(from).getTime()) / 60_000;
+
+/** An age in the organisation's days: "today", "1 day ago", "{n} days ago" under a week, "{n} week(s) ago" under 30 days, else null (the date is shown). */
+export function relativeDay(day: string, today: string): string | null {
+  const n = daysBetween(day.slice(0, 10), today);
+  if (n <= 0) return "today";
+  if (n === 1) return "1 day ago";
+  if (n < 7) return `${n} days ago`;
+  if (n < 30) {
+    const w = Math.floor(n / 7);
+    return `${w} ${w === 1 ? "week" : "weeks"} ago`;
+  }
+  return null;
+}
