@@ -95,6 +95,8 @@ const BUILT: Partial<Record<string, LazyModule>> = {
   "my-learning": page(() => import("@/hr/learning/MyLearningPage")),
   career: page(() => import("@/hr/career/CareerPage")),
   "my-career": page(() => import("@/hr/career/MyCareerPage")),
+  engagement: page(() => import("@/hr/engagement/EngagementPage")),
+  "my-engagement": page(() => import("@/hr/engagement/MyEngagementPage")),
 };
 
 /** Hands the page map to the shell's page lookups. */

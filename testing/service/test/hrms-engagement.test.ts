@@ -54,7 +54,9 @@ test("an anonymous survey's answers are stored without the respondent, and no ro
   const [rating, score, choice, free] = s.questions.map((q) => q.id) as [string, string, string, string];
   const samUser = d.seed.ids.users.staff;
 
-  const r = await sam("POST", `/hrms/engagement/surveys/${s.id}/responses`, { answers: { [rating]: 4, [score]: 9, [choice]: "Yes", [free]: "Quiet rooms, please." } });
+  const r = await sam("POST", `/hrms/engagement/surveys/${s.id}/responses`, {
+    answers: { [rating]: 4, [score]: 9, [choice]: "Yes", [free]: "Quiet rooms, please." },
+  });
   assert.equal(r.status, 201);
   assert.equal(r.json.responded, true);
   assert.equal((await sam("POST", `/hrms/engagement/surveys/${s.id}/responses`, { answers: { [rating]: 1 } })).status, 409);
@@ -109,7 +111,10 @@ test("surveys follow draft → active → closed; answers are checked against th
   const made = (await hr("POST", "/hrms/engagement/surveys", { title: "Draft", questions: [{ text: "Q", type: "rating" }] })).json;
   assert.equal(made.isAnonymous, true);
   assert.equal((await sam("POST", `/hrms/engagement/surveys/${made.id}/responses`, { answers: {} })).status, 404);
-  assert.equal((await sam("GET", "/hrms/engagement/surveys")).json.some((x: { id: string }) => x.id === made.id), false);
+  assert.equal(
+    (await sam("GET", "/hrms/engagement/surveys")).json.some((x: { id: string }) => x.id === made.id),
+    false,
+  );
   assert.equal((await hr("PATCH", `/hrms/engagement/surveys/${made.id}/status`, { status: "closed" })).status, 409);
   const s = await publishedSurvey(hr, true);
   const [rating, score, choice] = s.questions.map((q) => q.id) as [string, string, string];
@@ -140,7 +145,9 @@ test("votes: one per caller, one option unless multiple choice, none once closed
   const hr = await as(HR);
   const sam = await as(SAM);
   const greta = await as(GRETA);
-  assert.deepEqual((await hr("POST", "/hrms/engagement/polls", { question: "Lunch?", options: ["Pizza", " "] })).json.message, ["a poll needs at least two options"]);
+  assert.deepEqual((await hr("POST", "/hrms/engagement/polls", { question: "Lunch?", options: ["Pizza", " "] })).json.message, [
+    "a poll needs at least two options",
+  ]);
   const single = (await hr("POST", "/hrms/engagement/polls", { question: "Lunch?", options: ["Pizza", "", "Sushi"] })).json;
   assert.deepEqual(
     single.options.map((o: { text: string }) => o.text),
@@ -160,7 +167,8 @@ test("votes: one per caller, one option unless multiple choice, none once closed
     [1, 0, 1],
   );
 
-  const lapsed = (await hr("POST", "/hrms/engagement/polls", { question: "Late?", options: ["A", "B"], closesAt: new Date(Date.now() - 60_000).toISOString() })).json;
+  const lapsed = (await hr("POST", "/hrms/engagement/polls", { question: "Late?", options: ["A", "B"], closesAt: new Date(Date.now() - 60_000).toISOString() }))
+    .json;
   const late = await greta("POST", `/hrms/engagement/polls/${lapsed.id}/votes`, { optionIds: [lapsed.options[0].id] });
   assert.deepEqual([late.status, late.json.message], [409, "This poll is closed"]);
   assert.equal((await sam("POST", `/hrms/engagement/polls/${multi.id}/close`)).status, 403);
@@ -172,7 +180,12 @@ test("a department's announcement reaches its members only; lists put pinned fir
   const hr = await as(HR);
   const sam = await as(SAM);
   const greta = await as(GRETA);
-  const made = await hr("POST", "/hrms/engagement/announcements", { title: "People huddle", body: "Room 4 at noon.", audience: "department", departmentId: "dep-people" });
+  const made = await hr("POST", "/hrms/engagement/announcements", {
+    title: "People huddle",
+    body: "Room 4 at noon.",
+    audience: "department",
+    departmentId: "dep-people",
+  });
   assert.equal(made.status, 201);
   const seen = async (api: Api) => ((await api("GET", "/hrms/engagement/announcements")).json as Array<{ title: string }>).map((a) => a.title);
   assert.ok((await seen(greta)).includes("People huddle"));

@@ -165,10 +165,7 @@ describe("the engagement page's figures", () => {
   it("the results ring takes the first distribution's five most frequent answers", () => {
     const d = latestDistribution({
       responseCount: 9,
-      questions: [
-        { ...result("text", null), distribution: undefined },
-        result("rating", 3, { "0": 1, "1": 2, "2": 5, "3": 3, "4": 4, "5": 1 }),
-      ],
+      questions: [{ ...result("text", null), distribution: undefined }, result("rating", 3, { "0": 1, "1": 2, "2": 5, "3": 3, "4": 4, "5": 1 })],
     });
     expect(d).toEqual({
       text: "rating",
@@ -183,7 +180,14 @@ describe("the engagement page's figures", () => {
   });
 
   it("top recognised: by number of rewards, then points, six at most", () => {
-    const r = (id: string, points: number) => ({ id: `${id}${points}`, employee: { id, firstName: id, lastName: "X" }, badge: null, points, reason: "r", givenAt: at(-1) });
+    const r = (id: string, points: number) => ({
+      id: `${id}${points}`,
+      employee: { id, firstName: id, lastName: "X" },
+      badge: null,
+      points,
+      reason: "r",
+      givenAt: at(-1),
+    });
     const top = topRecognized([r("a", 10), r("b", 50), r("b", 5), r("c", 100), r("d", 1), r("e", 1), r("f", 1), r("g", 1)]);
     expect(top.map((t) => t.id)).toEqual(["b", "c", "a", "d", "e", "f"]);
     expect(top.slice(0, 2).map((t) => t.text)).toEqual(["2 recognitions · 55 pts", "1 recognition · 100 pts"]);

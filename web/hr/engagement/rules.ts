@@ -253,8 +253,7 @@ export function latestDistribution(results: SurveyResults | null | undefined): {
 export const quickPoll = (polls: readonly Poll[]) => polls.find((p) => p.status === "open") ?? polls[0] ?? null;
 
 /** Five surveys by start time, latest first. */
-export const recentSurveys = (surveys: readonly Survey[]) =>
-  [...surveys].sort((a, b) => (b.startAt ?? "").localeCompare(a.startAt ?? "")).slice(0, 5);
+export const recentSurveys = (surveys: readonly Survey[]) => [...surveys].sort((a, b) => (b.startAt ?? "").localeCompare(a.startAt ?? "")).slice(0, 5);
 
 /** Employees by number of rewards, then points; six at most. */
 export function topRecognized(rewards: readonly Reward[]): Array<{ id: string; name: string; count: number; points: number; text: string }> {

@@ -37,3 +37,4 @@ registerHubTab("policies", () => import("../policies/PolicyTab"));
 registerHubTab("analytics", () => import("../analytics/AnalyticsView"));
 registerHubTab("learning", () => import("../learning/LearningView"));
 registerHubTab("career", () => import("../career/CareerView"));
+registerHubTab("engagement", () => import("../engagement/EngagementTab"));

@@ -150,7 +150,14 @@ function seedEngagement(d: HrData, s: EngagementState): void {
     const staff = d.employees.filter((e) => e.organisationId === org && e.status === "active");
     if (!["e-sam", "e-member", "e-hr", "dep-eng"].every((id) => staff.some((e) => e.id === id || e.departmentId === id))) continue;
     const q = (t: string, type: QuestionType, options: string[] | null = null): SurveyQuestion => ({ id: newId(), text: t, type, options });
-    const survey = (title: string, type: Survey["type"], status: Survey["status"], started: number | null, questions: SurveyQuestion[], more: Partial<Survey> = {}) => {
+    const survey = (
+      title: string,
+      type: Survey["type"],
+      status: Survey["status"],
+      started: number | null,
+      questions: SurveyQuestion[],
+      more: Partial<Survey> = {},
+    ) => {
       const x: Survey = {
         id: newId(),
         organisationId: org,
@@ -182,7 +189,12 @@ function seedEngagement(d: HrData, s: EngagementState): void {
     ]);
     const [happy, recommend, tools, change] = pulse.questions.map((x) => x.id) as [string, string, string, string];
     const texts = ["More focus time.", "Clearer priorities.", "Better coffee."];
-    respond(pulse, 6, (i) => ({ [happy]: [4, 5, 3, 4, 4, 2][i]!, [recommend]: [9, 10, 7, 8, 6, 9][i]!, [tools]: i % 3 ? "Yes" : "No", ...(i < 3 ? { [change]: texts[i]! } : {}) }));
+    respond(pulse, 6, (i) => ({
+      [happy]: [4, 5, 3, 4, 4, 2][i]!,
+      [recommend]: [9, 10, 7, 8, 6, 9][i]!,
+      [tools]: i % 3 ? "Yes" : "No",
+      ...(i < 3 ? { [change]: texts[i]! } : {}),
+    }));
 
     const enps = survey("Employee NPS", "enps", "closed", 70, [q("How likely are you to recommend working here?", "score")], { endAt: ago(40) });
     const enpsQ = enps.questions[0]!.id;
@@ -212,7 +224,8 @@ function seedEngagement(d: HrData, s: EngagementState): void {
       s.polls.push(p);
       return p;
     };
-    const vote = (p: Poll, picks: number[][]) => picks.forEach((ix, i) => s.votes.push({ pollId: p.id, userId: others[i % others.length]!, optionIds: ix.map((k) => p.options[k]!.id) }));
+    const vote = (p: Poll, picks: number[][]) =>
+      picks.forEach((ix, i) => s.votes.push({ pollId: p.id, userId: others[i % others.length]!, optionIds: ix.map((k) => p.options[k]!.id) }));
     vote(poll("Which day suits the team lunch?", ["Tuesday", "Thursday", "Friday"], false, "open", 4, 5), [[0], [1], [1], [2], [1]]);
     vote(poll("Which perks matter most?", ["Gym", "Learning budget", "Extra leave"], true, "open", 20, null), [[0, 1], [1, 2], [1]]);
     vote(poll("Office plant names", ["Fern Gully", "Leafy"], false, "open", 40, -2), [[0], [1], [0]]);
@@ -252,8 +265,7 @@ export function register(ctx: Ctx): void {
     const e = D().employees.find((x) => x.id === id);
     return e ? { id: e.id, firstName: e.firstName, lastName: e.lastName } : null;
   };
-  const isOpen = (x: Survey, at = Date.now()) =>
-    x.status === "active" && (!x.startAt || Date.parse(x.startAt) <= at) && (!x.endAt || Date.parse(x.endAt) > at);
+  const isOpen = (x: Survey, at = Date.now()) => x.status === "active" && (!x.startAt || Date.parse(x.startAt) <= at) && (!x.endAt || Date.parse(x.endAt) > at);
   const surveyView = (x: Survey, userId: string) => ({
     ...x,
     responded: !!S().respondents.get(x.id)?.has(userId),
@@ -373,7 +385,8 @@ export function register(ctx: Ctx): void {
       if (v === null || v === "") continue;
       const top = q.type === "rating" ? 5 : 10;
       if (q.type === "rating" || q.type === "score") {
-        if (!(typeof v === "number" && Number.isInteger(v) && v >= 0 && v <= top)) return invalid(res, `${q.text}: answer with a whole number from 0 to ${top}`);
+        if (!(typeof v === "number" && Number.isInteger(v) && v >= 0 && v <= top))
+          return invalid(res, `${q.text}: answer with a whole number from 0 to ${top}`);
         answers[id] = v;
       } else if (q.type === "choice") {
         if (typeof v !== "string" || !q.options?.includes(v)) return invalid(res, `${q.text}: answer with one of its options`);
