@@ -141,6 +141,7 @@ test("Engagement: HR publishes a survey, a poll, an announcement and a reward; a
   );
   await mine.getByRole("tab", { name: "Announcements" }).click();
   await mine.getByTestId("announcement").filter({ hasText: "People team lunch" }).getByText("today · Your department").waitFor();
+  assert.equal(await mine.getByTestId("announcement").filter({ hasText: "Engineering all-hands" }).count(), 0);
   await shots(page, "my-engagement");
 
   await page.evaluate(() => (window as unknown as { __corvantaTest: { openView(v: string): Promise<void> } }).__corvantaTest.openView("engagement"));
@@ -148,6 +149,7 @@ test("Engagement: HR publishes a survey, a poll, an announcement and a reward; a
   // The latest survey is the pulse: rating 4 of 5 and score 7 of 10 make 75.
   await eng.getByTestId("card-score-value").getByText("75", { exact: true }).waitFor({ timeout: 20_000 });
   await eng.getByTestId("top-recognized").getByText("Sam Ortiz").waitFor();
+  await shots(page, "engagement-overview");
   await eng.getByRole("tab", { name: "Surveys" }).click();
   await eng.getByRole("button", { name: "Actions for Team pulse" }).click();
   await page.getByRole("menuitem", { name: "View results" }).click();

@@ -55,8 +55,7 @@ function Engagement() {
   const [tab, setTab] = useState<Tab>("overview");
   const [period, setPeriod] = useState<Period>("quarter");
   const [dialog, setDialog] = useState<EngagementDialog>(null);
-  const [list, setList] = useState<EngagementList>("surveys");
-  const { error, run } = useActionError(() => E.refresh(list));
+  const { error, run } = useActionError(() => undefined);
   const overview = useQuery({ queryKey: hrKeys.overview(org), queryFn: getHrmsOverview, staleTime: STALE_MS.overview });
   const surveys = E.surveys.data ?? [];
   const latest = latestSurvey(surveys);
@@ -69,8 +68,8 @@ function Engagement() {
   const today = dayIn(now, zone);
   const ago = (at: string) => relativeDay(dayOf(at, zone) ?? at, today) ?? formatDate(at);
   const act = (l: EngagementList, call: () => Promise<unknown>, fallback: string) => {
-    setList(l);
-    void run(call, fallback);
+    // The list the change touched, whether the call worked or not.
+    void run(call, fallback).finally(() => void E.refresh(l));
   };
   const vote = (p: Poll, id: string) => act("polls", () => votePoll(p.id, [id]), "Couldn't record the vote.");
   const polls = (E.polls.data ?? []).filter((p) => inPeriod(p.createdAt, period, now));

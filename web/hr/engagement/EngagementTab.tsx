@@ -33,11 +33,10 @@ function Engagement() {
   const E = useEngagement();
   const manage = usePermission("hrms.engagement.manage");
   const [dialog, setDialog] = useState<EngagementDialog>(null);
-  const [list, setList] = useState<EngagementList>("surveys");
-  const { error, run } = useActionError(() => E.refresh(list));
+  const { error, run } = useActionError(() => undefined);
   const act = (l: EngagementList, call: () => Promise<unknown>, fallback: string) => {
-    setList(l);
-    void run(call, fallback);
+    // The list the change touched, whether the call worked or not.
+    void run(call, fallback).finally(() => void E.refresh(l));
   };
   const now = new Date();
   if (E.surveys.isPending) return <Spinner />;

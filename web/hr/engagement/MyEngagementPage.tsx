@@ -9,6 +9,7 @@ import { Button } from "@/ui/button";
 import { formatDate } from "@/ui/dates";
 import { EmptyState, Spinner } from "@/ui/misc";
 import { relativeDay } from "../kit/time";
+import type { Employee } from "../kit/types";
 import { ActionAlert, HrError, HrPageFrame, NoAccess, SectionTabs, StatCard, StatusBadge, useMyEmployee } from "../kit/ui";
 import { useEngagement, votePoll } from "./api";
 import { EngagementDialogs, type EngagementDialog } from "./EngagementDialogs";
@@ -41,12 +42,12 @@ function Linked() {
         />
       </div>
     );
-  return <MyEngagement />;
+  return <MyEngagement me={me.data} />;
 }
 
 const BADGE_TONE = { Completed: "green", "Awaiting response": "amber", "Not open": "neutral", Voted: "green", Open: "amber", Closed: "neutral" } as const;
 
-function MyEngagement() {
+function MyEngagement({ me }: { me: Employee }) {
   const E = useEngagement(true);
   const [tab, setTab] = useState<Tab>("surveys");
   const [dialog, setDialog] = useState<EngagementDialog>(null);
@@ -58,7 +59,10 @@ function MyEngagement() {
   const surveys = E.surveys.data;
   const polls = E.polls.data ?? [];
   const counters = myCounters(surveys, polls, now);
-  const announcements = announcementOrder(E.announcements.data ?? []);
+  // Those who manage engagement read every announcement; here only what reaches this employee shows.
+  const announcements = announcementOrder(
+    (E.announcements.data ?? []).filter((a) => a.audience === "all" || (!!me.departmentId && a.departmentId === me.departmentId)),
+  );
 
   return (
     <div className="space-y-4" data-testid="my-engagement">
