@@ -1,7 +1,8 @@
 // My Career's overview over a skill matrix of 3,000 employees and 300 skills, in the real app against
 // the double: from the "My Career" entry pressed to "Top Skills in Demand" and the matrix preview
 // painted, each time in a fresh app with nothing cached, against the matrix request timed alone with
-// curl. Prints figures; never fails on time.
+// curl, and alone through the host's HTTP bridge the app reads it with (the floor of the app's
+// figure: the answer is 1.7 MB). Prints figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_skill_matrix_bench.mts
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
@@ -75,7 +76,22 @@ const curl = async () =>
     ).stdout,
   ) * 1000;
 
+// The home page's own reads after sign-in are let finish first: the double serves one request at a
+// time, and the open timed is My Career's, not the home's.
+async function settled(): Promise<void> {
+  let seen = -1;
+  for (;;) {
+    const n = ((await (await fetch(d.url + "/__control/requests")).json()) as unknown[]).length;
+    if (n === seen) return;
+    seen = n;
+    await new Promise((r) => setTimeout(r, 400));
+  }
+}
+
 const opened: number[] = [];
+const pageShown: number[] = [];
+const goalShown: number[] = [];
+const bridged: number[] = [];
 const alone: number[] = [];
 for (let i = 0; i < OPENS; i++) {
   const app = await launchApp({ normalPriority: true });
@@ -83,6 +99,7 @@ for (let i = 0; i < OPENS; i++) {
     const { page } = app;
     await signIn(page, HANA);
     await page.getByRole("button", { name: "My Career", exact: true }).first().waitFor({ timeout: 30_000 });
+    await settled();
     // Timed inside the page, a frame at a time, so the driver's polling adds nothing.
     const ms = (await page.evaluate(`new Promise((done) => {
       const entry = [...document.querySelectorAll("button")].find((x) => x.textContent.trim() === "My Career");
@@ -91,13 +108,35 @@ for (let i = 0; i < OPENS; i++) {
       const painted = () =>
         document.querySelectorAll('[data-testid="top-skill"]').length === 5 &&
         document.querySelectorAll('[data-testid="matrix-preview"] tbody tr').length > 0;
+      // When the page, and then the page with the user's goal, first showed.
+      let page = 0;
+      let goal = 0;
       const tick = () => {
-        if (painted()) requestAnimationFrame(() => done(performance.now() - t0));
+        if (!page && document.querySelector('[data-view="my-career"]')) page = performance.now() - t0;
+        if (!goal && document.querySelector('[data-testid="my-goal"]')) goal = performance.now() - t0;
+        if (painted()) requestAnimationFrame(() => done([performance.now() - t0, page, goal]));
         else requestAnimationFrame(tick);
       };
       requestAnimationFrame(tick);
-    })`)) as number;
-    opened.push(ms);
+    })`)) as [number, number, number];
+    opened.push(ms[0]);
+    pageShown.push(ms[1]);
+    goalShown.push(ms[2]);
+    // The same request through the app's own transport (the host's HTTP bridge), its answer read.
+    for (let k = 0; k < 3; k++)
+      bridged.push(
+        await page.evaluate(
+          async ({ url, token, org }) => {
+            const hooks = (window as unknown as { __corvantaTest: { hostFetch(u: string, i: RequestInit): Promise<Response> } }).__corvantaTest;
+            const t0 = performance.now();
+            await (
+              await hooks.hostFetch(url + "/hrms/career/skills/matrix", { headers: { authorization: `Bearer ${token}`, "x-organisation-id": org } })
+            ).json();
+            return performance.now() - t0;
+          },
+          { url: d.url, token, org: ORG },
+        ),
+      );
   } finally {
     await app.close();
   }
@@ -109,5 +148,10 @@ const a = median(alone);
 console.log(
   `My Career's top skills and matrix preview over ${EMPLOYEES} people and ${SKILLS} skills: median ${m.toFixed(1)} ms over ${OPENS} fresh apps (${opened.map((x) => x.toFixed(0)).join(", ")})`,
 );
+console.log(`  the page first shown at ${median(pageShown).toFixed(1)} ms, the user's goal at ${median(goalShown).toFixed(1)} ms`);
 console.log(`the matrix request alone with curl: median ${a.toFixed(1)} ms; ratio ${(m / a).toFixed(2)}× (goal 1.5×)`);
+const b = median(bridged);
+console.log(
+  `the matrix request alone through the host's HTTP bridge, read: median ${b.toFixed(1)} ms (${(b / a).toFixed(2)}× curl); ratio ${(m / b).toFixed(2)}×`,
+);
 await d.close();

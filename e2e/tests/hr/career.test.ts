@@ -1,7 +1,8 @@
 // Career in the real app: HR builds a path of three levels and appends a fourth, and nominates a
 // successor for a key role; the employee replaces their goal with one on the new path, sees where they
 // stand on it (their designation matched by title), adds a skill and sees the training due next; HR
-// then finds the new goal and the new skill in its lists.
+// then finds the new goal and the new skill in its lists, marks the goal achieved, promotes the
+// successor and renames the path.
 import { after, test } from "node:test";
 import assert from "node:assert/strict";
 import { launchApp, type RunningApp } from "../../lib/app.js";
@@ -17,7 +18,7 @@ const asHana = useSignedInApp(HANA);
 let sam: RunningApp | undefined;
 after(() => sam?.close());
 
-test("Career: HR builds a four-level path and nominates a successor; the employee replaces their goal, sees their progress and adds a skill", async () => {
+test("Career: HR builds a four-level path and nominates a successor; the employee replaces their goal, sees their progress and adds a skill; HR closes the goal and the plan", async () => {
   const hr = (await asHana()).page;
   await openDirectory(hr);
   await openTab(hr, "Career");
@@ -100,4 +101,29 @@ test("Career: HR builds a four-level path and nominates a successor; the employe
   await view.getByTestId("goal-row").filter({ hasText: "Sam Ortiz" }).filter({ hasText: "Platform track" }).getByText("On Track").waitFor();
   await view.getByRole("tab", { name: "Skill Matrix" }).click();
   await view.getByTestId("matrix-row").filter({ hasText: "Sam Ortiz" }).getByText("Kubernetes · Proficient").waitFor();
+
+  // HR marks the goal achieved, the successor promoted, and renames the path.
+  await view.getByRole("tab", { name: "Employee Goals" }).click();
+  const samGoal = view.getByTestId("goal-row").filter({ hasText: "Platform track" });
+  await samGoal.getByRole("button", { name: "Edit goal of Sam Ortiz" }).click();
+  const edit = hr.getByRole("dialog", { name: "Edit career goal" });
+  await edit.getByLabel("Status").selectOption("achieved");
+  await edit.getByRole("button", { name: "Save" }).click();
+  await edit.waitFor({ state: "detached" });
+  await samGoal.getByText("Achieved").waitFor();
+  await view.getByRole("tab", { name: "Succession Planning" }).click();
+  await plan.getByRole("button", { name: "Edit plan of Sam Ortiz for Staff Engineer" }).click();
+  const editPlan = hr.getByRole("dialog", { name: "Edit succession plan" });
+  await editPlan.getByLabel("Status").selectOption("promoted");
+  await editPlan.getByRole("button", { name: "Save" }).click();
+  await editPlan.waitFor({ state: "detached" });
+  await plan.getByText("Promoted").waitFor();
+  await view.getByTestId("card-roles").getByText("1 ready now").waitFor();
+  await view.getByRole("tab", { name: "Career Paths" }).click();
+  await card.getByRole("button", { name: "Edit Platform track" }).click();
+  const editPath = hr.getByRole("dialog", { name: "Edit career path" });
+  await editPath.getByLabel("Name *").fill("Platform engineering track");
+  await editPath.getByRole("button", { name: "Save" }).click();
+  await editPath.waitFor({ state: "detached" });
+  await view.getByTestId("path-card").filter({ hasText: "Platform engineering track" }).getByText("4 levels · 0 pursuing").waitFor();
 });

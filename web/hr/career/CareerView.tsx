@@ -20,7 +20,7 @@ import {
   type CareerDialog,
   type CareerTab,
 } from "./CareerTabs";
-import { catalogueSize, useCareer, type Career as CareerData } from "./data";
+import { catalogueSize, headcount, useCareer, type Career as CareerData } from "./data";
 import { careerCards, goalHealth, readinessLabel, topSkills } from "./rules";
 
 export default function CareerView() {
@@ -76,7 +76,7 @@ const BOX = "rounded-xl border border-border bg-surface p-4";
 
 function Overview({ C }: { C: CareerData }) {
   const top = useMemo(() => topSkills(C.matrix.data ?? []), [C.matrix.data]);
-  const employees = C.employees.data?.length ?? C.matrix.data?.length ?? 0;
+  const employees = headcount(C);
   const active = (C.paths.data ?? []).filter((p) => p.isActive).slice(0, 5);
   const plans = (C.plans.data ?? []).filter((p) => p.status === "active").slice(0, 5);
   const recent = (C.goals.data ?? []).slice(0, 5);

@@ -28,22 +28,23 @@ import {
   type CareerDialog,
   type CareerTab,
 } from "./CareerTabs";
-import { catalogueSize, useCareer, type Career } from "./data";
+import { catalogueSize, headcount, useCareer, type Career } from "./data";
 import { careerCards, currentLevel, goalHealth, goalHeadline, goalProgress, nextLevel, proficiency, readinessLabel, topSkills, type Goal } from "./rules";
 
 export default function MyCareerPage() {
+  // The career reads start beside the own record's, not after it.
+  const C = useCareer();
   return (
     <HrPageFrame view="my-career" title="My Career">
       <p className="-mt-3 mb-4 text-sm text-text-muted">Set your goals, build your skills and grow with Corvanta.</p>
-      <OwnRecord purpose="My Career">{(me) => <MyCareer me={me} />}</OwnRecord>
+      <OwnRecord purpose="My Career">{(me) => <MyCareer C={C} me={me} />}</OwnRecord>
     </HrPageFrame>
   );
 }
 
 const BOX = "rounded-xl border border-border bg-surface p-4";
 
-function MyCareer({ me }: { me: Employee }) {
-  const C = useCareer();
+function MyCareer({ C, me }: { C: Career; me: Employee }) {
   const [tab, setTab] = useState<CareerTab>("overview");
   const [dialog, setDialog] = useState<CareerDialog>(null);
   if (C.paths.isPending || C.goals.isPending) return <Spinner />;
@@ -96,7 +97,7 @@ interface OverviewProps {
 
 function Overview({ C, me, myGoal, onDialog, onTab }: OverviewProps) {
   const top = useMemo(() => topSkills(C.matrix.data ?? []), [C.matrix.data]);
-  const employees = C.employees.data?.length ?? C.matrix.data?.length ?? 0;
+  const employees = headcount(C);
   const mine = (C.goals.data ?? []).filter((g) => g.employee?.id === me.id);
   const recent = mine.length ? mine : (C.goals.data ?? []).slice(0, 6);
   return (

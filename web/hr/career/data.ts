@@ -4,7 +4,7 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { dayIn, getDisplayTimeZone } from "@/api/timezone";
 import { usePermission } from "@/shell/member-context";
-import { getEmployees, hrKeys, STALE_MS } from "../kit/api";
+import { getHrmsOverview, hrKeys, STALE_MS } from "../kit/api";
 import { useOrg } from "../kit/time-api";
 import { getSkills, skillsKey } from "../profile/api";
 import { careerKeys, getCareerGoals, getCareerPaths, getSkillMatrix, getSuccessionPlans, refreshCareer } from "./api";
@@ -14,7 +14,6 @@ export function useCareer() {
   const qc = useQueryClient();
   const manage = usePermission("hrms.career.manage");
   const catalogue = usePermission("hrms.skill.view");
-  const people = usePermission("hrms.employee.view");
   return {
     manage,
     readsCatalogue: catalogue,
@@ -23,17 +22,16 @@ export function useCareer() {
     plans: useQuery({ queryKey: careerKeys.plans(org), queryFn: () => getSuccessionPlans(), enabled: manage }),
     matrix: useQuery({ queryKey: careerKeys.matrix(org), queryFn: () => getSkillMatrix() }),
     catalogue: useQuery({ queryKey: skillsKey(org), queryFn: getSkills, staleTime: 60_000, enabled: catalogue }),
-    employees: useQuery({
-      queryKey: hrKeys.employees(org, { status: "active" }),
-      queryFn: () => getEmployees({ status: "active" }),
-      staleTime: STALE_MS.employees,
-      enabled: people,
-    }),
+    // The headcount the goal coverage is measured against: the hub's, over the caller's scope.
+    overview: useQuery({ queryKey: hrKeys.overview(org), queryFn: getHrmsOverview, staleTime: STALE_MS.overview }),
     today: dayIn(new Date(), getDisplayTimeZone()),
     refresh: (skills = false) => refreshCareer(qc, skills),
   };
 }
 export type Career = ReturnType<typeof useCareer>;
+
+/** The people goal coverage counts: the headcount in scope, else the matrix's people. */
+export const headcount = (C: Career) => C.overview.data?.totalEmployees ?? C.matrix.data?.length ?? 0;
 
 /** The number of skills shown as the catalogue's: the catalogue when readable, else the matrix's distinct names. */
 export function catalogueSize(C: Career): number {
