@@ -1,6 +1,7 @@
 // My Timesheet with 300 entries in the week, in the real app against the double: a cell's hours saved
 // in the cell editor to the grid showing the new figure, against the same save's request timed alone
-// from the page through the host's HTTP bridge. Prints figures; never fails on time.
+// from the page through the host's HTTP bridge, and that request followed by a frame (a page showing the
+// new figure must draw one). Prints figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_my_timesheet_bench.mts
 import { startDouble } from "../testing/service/src/server.ts";
 import { homeData } from "../testing/service/src/home-store.ts";
@@ -99,6 +100,7 @@ try {
   const bare = await page.evaluate(
     async ({ url, token, org, rounds }) => {
       const out: number[] = [];
+      const framed: number[] = [];
       for (let i = 0; i < rounds; i++) {
         const t0 = performance.now();
         const hooks = (window as unknown as { __corvantaTest: { hostFetch(u: string, i: RequestInit): Promise<Response> } }).__corvantaTest;
@@ -109,15 +111,22 @@ try {
         });
         await r.json();
         out.push(performance.now() - t0);
+        // The same answer with a frame drawn after it: the least any page showing the new figure waits.
+        await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+        framed.push(performance.now() - t0);
       }
-      out.sort((a, b) => a - b);
-      return out[Math.floor(out.length / 2)]!;
+      out.sort((x, y) => x - y);
+      framed.sort((x, y) => x - y);
+      return { alone: out[Math.floor(out.length / 2)]!, framed: framed[Math.floor(framed.length / 2)]! };
     },
     { url: d.url, token, org: ORG, rounds: ROUNDS },
   );
   console.log(`cell edit saved to the grid updated (${ENTRIES + 1} entries in the week): median ${(figures as number).toFixed(1)} ms`);
-  console.log(`the same save's request alone: median ${bare.toFixed(1)} ms`);
-  console.log(`ratio ${((figures as number) / bare).toFixed(2)}× (goal ≤ 1.5×)`);
+  console.log(`the same save's request alone: median ${bare.alone.toFixed(1)} ms`);
+  console.log(`the same save's request then a frame: median ${bare.framed.toFixed(1)} ms`);
+  console.log(
+    `ratio ${((figures as number) / bare.alone).toFixed(2)}× against the request alone (goal ≤ 1.5×), ${((figures as number) / bare.framed).toFixed(2)}× against the request then a frame`,
+  );
 } finally {
   await app.close();
   await d.close();
