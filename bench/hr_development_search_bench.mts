@@ -1,7 +1,7 @@
 // The development tab over 2,000 1:1s and 5,000 feedback items, in the real app against the double: a
-// keystroke in the feedback search to the repainted list, against the same search over the same
-// objects run alone in the same page (a bare filter painting the kept messages). Prints figures;
-// never fails on time.
+// keystroke in the feedback search to the repainted list (its first page of 20), against the same
+// search over the same objects run alone in the same page (a bare filter painting the first 20 kept
+// messages). Prints figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_development_search_bench.mts
 import { startDouble } from "../testing/service/src/server.ts";
 import { devState } from "../testing/service/src/hrms/development.ts";
@@ -11,6 +11,7 @@ import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
 
 const ONE_ON_ONES = 2_000;
 const FEEDBACK = 5_000;
+const PAGE = 20;
 const ORG = "000000a1-0000-4000-8000-000000000001";
 const DAY = 86_400_000;
 const WORDS = ["release", "handover", "review", "mentoring", "incident", "planning", "design", "support"];
@@ -75,10 +76,12 @@ try {
   await page.getByTestId("directory-table").waitFor({ timeout: 60_000 });
   await page.getByRole("navigation", { name: "HR sections" }).getByRole("button", { name: "Development", exact: true }).click();
   await page.getByTestId("development").getByRole("tab", { name: "Feedback & Recognition" }).click({ timeout: 60_000 });
-  await page
-    .getByTestId("feedback")
-    .nth(FEEDBACK - 1)
-    .waitFor({ state: "attached", timeout: 60_000 });
+  // Every item is in: the pager counts them all.
+  await page.waitForFunction(
+    (n) => Number(/ of (\d+)/.exec(document.querySelector('[data-testid="development"] [data-testid="pager"]')?.textContent ?? "")?.[1] ?? 0) >= n,
+    FEEDBACK,
+    { timeout: 60_000 },
+  );
 
   // The same records the page holds.
   const login = await fetch(d.url + "/auth/login", {
@@ -99,6 +102,7 @@ try {
   const figures = await page.evaluate(
     `(async () => {
       const values = ${JSON.stringify(values)};
+      const pageSize = ${PAGE};
       const median = (a) => (a.sort((x, y) => x - y), a[Math.floor(a.length / 2)]);
       const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
       const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
@@ -115,8 +119,8 @@ try {
       }
       const shown = list.children.length;
 
-      // The same search over the same objects alone: one element per kept item with its author,
-      // recipient and message.
+      // The same search over the same objects alone: one element per kept item of the first page,
+      // with its author, recipient and message.
       const name = (p) => (p ? p.firstName + " " + p.lastName : "");
       const objs = window.__feedback;
       const bare = document.createElement("div");
@@ -126,7 +130,7 @@ try {
         const t0 = performance.now();
         const q = v.trim().toLowerCase();
         const kept = objs.filter((f) => !q || ((f.isAnonymous ? "" : name(f.author)) + "\\n" + name(f.employee) + "\\n" + f.message).toLowerCase().includes(q));
-        bare.replaceChildren(...kept.map((f) => {
+        bare.replaceChildren(...kept.slice(0, pageSize).map((f) => {
           const el = document.createElement("article");
           el.textContent = (f.isAnonymous ? "Anonymous" : name(f.author)) + " → " + name(f.employee) + " " + f.message;
           return el;

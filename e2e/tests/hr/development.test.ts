@@ -151,6 +151,15 @@ test("a 1:1 scheduled, joined, worked through and completed, and an external lin
   );
 
   // Feedback: Sam's anonymous note to Lena names nobody, and his name does not find it.
+  // Enough thanks before the note to fill more than a page of the list.
+  for (let i = 1; i <= 20; i++)
+    await apiAs("sam@corvanta.test", "POST", "/hrms/feedback", {
+      employeeId: "e-lena",
+      kind: "praise",
+      visibility: "public",
+      isAnonymous: false,
+      message: `Thanks, round ${i}`,
+    });
   await apiAs("sam@corvanta.test", "POST", "/hrms/feedback", {
     employeeId: "e-lena",
     kind: "constructive",
@@ -165,6 +174,12 @@ test("a 1:1 scheduled, joined, worked through and completed, and an external lin
   const list = dev.getByTestId("feedback-list");
   const anon = list.getByTestId("feedback").filter({ hasText: "Standups run long" });
   await anon.getByText("Anonymous", { exact: true }).waitFor();
+  // Newest first, twenty a page; a search starts again on the first page.
+  const pager = dev.getByTestId("pager");
+  await pager.getByText(/^Showing 1–20 of \d+$/).waitFor();
+  await pager.getByRole("button", { name: "Next page" }).click();
+  await pager.getByText(/^Showing 21–/).waitFor();
+  await anon.waitFor({ state: "detached" });
   await dev.getByLabel("Search feedback").fill("Ortiz");
   await until("the search settles", async () => (await anon.count()) === 0, 10_000);
   await dev.getByLabel("Search feedback").fill("standups");

@@ -13,7 +13,9 @@ import { Button } from "@/ui/button";
 import { ActionError, useDialogAction } from "@/ui/dialog-action";
 import { Dialog } from "@/ui/dialog";
 import { EmptyState } from "@/ui/misc";
+import { Pager } from "@/ui/pager";
 import { getEmployees, hrKeys, STALE_MS } from "../kit/api";
+import { pageButtons, showingText } from "../kit/lists";
 import { fullName } from "../kit/records";
 import { useOrg } from "../kit/time-api";
 import { Choice, StatCard, useMyEmployee } from "../kit/ui";
@@ -134,6 +136,7 @@ function FeedbackList({ list, loaded }: { list: Feedback[]; loaded: boolean }) {
   const [tab, setTab] = useState<FeedbackTab>("All Feedback");
   const [visibility, setVisibility] = useState("");
   const [search, setSearch] = useState("");
+  const [page, setPage] = useState(1);
   const [giving, setGiving] = useState(false);
   const zone = getDisplayTimeZone();
   // The search text of each item is made once per list, not per keystroke.
@@ -149,6 +152,10 @@ function FeedbackList({ list, loaded }: { list: Feedback[]; loaded: boolean }) {
     const now = new Date(minute);
     return new Map(list.map((f) => [f.id, feedbackAge(f.createdAt, now, zone)]));
   }, [list, minute, zone]);
+  // A page at a time: an organisation's feedback runs to thousands, and a search must not repaint them all.
+  const pages = Math.max(1, Math.ceil(shown.length / FEEDBACK_PAGE));
+  const at = Math.min(page, pages);
+  const rows = shown.slice((at - 1) * FEEDBACK_PAGE, at * FEEDBACK_PAGE);
   return (
     <section className="space-y-3" aria-label="Feedback & Recognition">
       <div className="flex items-start justify-between gap-2">
@@ -166,7 +173,10 @@ function FeedbackList({ list, loaded }: { list: Feedback[]; loaded: boolean }) {
               role="tab"
               aria-selected={tab === t}
               className={`px-2 py-1 text-sm ${tab === t ? "border-b-2 border-primary font-medium" : "text-text-secondary"}`}
-              onClick={() => setTab(t)}
+              onClick={() => {
+                setTab(t);
+                setPage(1);
+              }}
             >
               {t}
             </button>
@@ -175,7 +185,10 @@ function FeedbackList({ list, loaded }: { list: Feedback[]; loaded: boolean }) {
         <select
           aria-label="Visibility"
           value={visibility}
-          onChange={(e) => setVisibility(e.target.value)}
+          onChange={(e) => {
+            setVisibility(e.target.value);
+            setPage(1);
+          }}
           className="h-9 rounded-md border border-border bg-background px-2 text-sm"
         >
           <option value="">All visibility</option>
@@ -187,20 +200,37 @@ function FeedbackList({ list, loaded }: { list: Feedback[]; loaded: boolean }) {
           aria-label="Search feedback"
           placeholder="Search people or feedback…"
           value={search}
-          onChange={(e) => setSearch(e.target.value)}
+          onChange={(e) => {
+            setSearch(e.target.value);
+            setPage(1);
+          }}
           className="h-9 flex-1 rounded-md border border-border bg-background px-2 text-sm"
         />
       </div>
       {loaded && !list.length && <EmptyState title="No feedback yet" description="Recognition and feedback shared in the organisation appears here." />}
       <div data-testid="feedback-list" className="space-y-2">
-        {shown.map((f) => (
+        {rows.map((f) => (
           <FeedbackItem key={f.id} f={f} age={ages.get(f.id) ?? ""} />
         ))}
       </div>
+      {shown.length > FEEDBACK_PAGE && (
+        <Pager
+          page={at}
+          size={FEEDBACK_PAGE}
+          sizes={[FEEDBACK_PAGE]}
+          total={shown.length}
+          countText={showingText(at, FEEDBACK_PAGE, shown.length)}
+          buttons={pageButtons(pages)}
+          onPage={setPage}
+          onSize={() => undefined}
+        />
+      )}
       {giving && <GiveFeedbackDialog onClose={() => setGiving(false)} />}
     </section>
   );
 }
+
+const FEEDBACK_PAGE = 20;
 
 const FeedbackItem = memo(function FeedbackItem({ f, age }: { f: Feedback; age: string }) {
   return (
