@@ -28,9 +28,10 @@ function testFiles(dir) {
 const last = readTimings();
 // A file never timed is guessed from its size (about a second per 300 bytes of test code).
 const expected = (f) => last[f] ?? statSync(resolve(root, f)).size / 300;
-const files = (process.argv.length > 2 ? process.argv.slice(2) : testFiles(join(root, "tests")).map((f) => relative(root, f))).sort(
-  (a, b) => expected(b) - expected(a),
-);
+// Options (e.g. --test-name-pattern=…) go to every file's process; other arguments name the files.
+const options = process.argv.slice(2).filter((a) => a.startsWith("--"));
+const named = process.argv.slice(2).filter((a) => !a.startsWith("--"));
+const files = (named.length > 0 ? named : testFiles(join(root, "tests")).map((f) => relative(root, f))).sort((a, b) => expected(b) - expected(a));
 const cores = availableParallelism();
 // Each file drives a browser (many busy threads), a host and a double: one file per two cores. More
 // only adds contention: on 8 cores the suite took 973 s four at a time and 1,085 s six at a time.
@@ -171,7 +172,7 @@ for (const signal of ["SIGINT", "SIGTERM"]) process.on(signal, () => (stopDispla
 let exitCode;
 try {
   const start = Date.now();
-  const ran = await inSlots(files, (file, i, d) => runTests([file], join(scratch, `main-${i}`), d));
+  const ran = await inSlots(files, (file, i, d) => runTests([...options, file], join(scratch, `main-${i}`), d));
   writeFileSync(TIMINGS, JSON.stringify(Object.assign(readTimings(), ...ran.map((r) => r.took)), null, 1) + "\n");
   const first = ran.flatMap((r) => r.results ?? []);
   const tests = first.filter((r) => !r.suite && !(r.path.length === 1 && r.path[0] === r.file)).length;

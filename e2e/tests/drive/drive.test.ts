@@ -187,13 +187,23 @@ test("trash: restore, delete forever, and empty trash reports the purge that fai
 });
 
 test("download goes through the host's Save dialog with identical bytes", async () => {
+  // A long name without a space or hyphen: the toast must wrap it, not run past its edge.
+  const NAME = "quarterly_statement_consolidated_all_regions_2026.bin";
   const bytes = Buffer.from(Array.from({ length: 5000 }, (_, i) => i % 251));
-  await storeFile("data.bin", bytes, "application/octet-stream");
+  await storeFile(NAME, bytes, "application/octet-stream");
   const dir = mkdtempSync(join(tmpdir(), "corvanta-drive-save-")) + "/";
   const { page } = await openDrive({ env: { CORVANTA_TEST_SAVE_PATH: dir } });
-  await menuAction(page, "data.bin", "Download");
-  await toastWith(page, "Saved to " + dir + "data.bin").waitFor({ timeout: 15_000 });
-  assert.deepEqual(readFileSync(dir + "data.bin"), bytes);
+  await menuAction(page, NAME, "Download");
+  const saved = toastWith(page, "Saved to " + dir + NAME);
+  await saved.waitFor({ timeout: 15_000 });
+  assert.deepEqual(readFileSync(dir + NAME), bytes);
+  // The long path wraps inside its toast, and the toast stays inside the window.
+  const fit = await saved.evaluate((el) => {
+    const text = el.querySelector("span")!;
+    const box = el.getBoundingClientRect();
+    return { inside: box.right <= window.innerWidth, wraps: text.getBoundingClientRect().right <= box.right };
+  });
+  assert.deepEqual(fit, { inside: true, wraps: true });
 });
 
 test("search, filters, sort and views; rename, move, copy, star; new file, template, shared drive, storage", async () => {
