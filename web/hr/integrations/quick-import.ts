@@ -109,7 +109,15 @@ export interface Lists {
 }
 
 const key = (s: string) => s.toLowerCase().replace(/[\s-]+/g, "_");
-const same = (a: string | null | undefined, b: string) => !!a && a.toLowerCase() === b.toLowerCase();
+/** Entries by their name, ignoring case; the first of a name wins, as a search through the list would find it. */
+function byName<T>(list: readonly T[], name: (x: T) => string | null | undefined): Map<string, T> {
+  const map = new Map<string, T>();
+  for (const x of list) {
+    const n = name(x)?.toLowerCase();
+    if (n && !map.has(n)) map.set(n, x);
+  }
+  return map;
+}
 const PLAIN: Array<Field & keyof ImportRow> = [
   "firstName",
   "lastName",
@@ -128,6 +136,10 @@ export function buildRows(rows: readonly string[][], lists: Lists): { rows: Buil
   const at = columnsOf(rows[0]!);
   if (at.firstName === undefined || at.lastName === undefined) return { rows: [], warnings: [NAMES_WARNING] };
   const warnings: string[] = [];
+  // Looked up once per list, not per row: a file of thousands of rows against hundreds of employees.
+  const departments = byName(lists.departments, (x) => x.name);
+  const designations = byName(lists.designations, (x) => x.title ?? x.name);
+  const managers = byName(lists.employees, (x) => x.workEmail);
   const built = rows.slice(1).map((cells, i): BuiltRow => {
     const n = i + 2;
     const get = (f: Field) => {
@@ -158,7 +170,7 @@ export function buildRows(rows: readonly string[][], lists: Lists): { rows: Buil
     const dep = get("department");
     let department: string | undefined;
     if (dep) {
-      const d = lists.departments.find((x) => same(x.name, dep));
+      const d = departments.get(dep.toLowerCase());
       if (d) {
         body.departmentId = d.id;
         department = d.name;
@@ -166,13 +178,13 @@ export function buildRows(rows: readonly string[][], lists: Lists): { rows: Buil
     }
     const des = get("designation");
     if (des) {
-      const d = lists.designations.find((x) => same(x.title ?? x.name, des));
+      const d = designations.get(des.toLowerCase());
       if (d) body.designationId = d.id;
       else warn("designation", des, "not found — left blank.");
     }
     const manager = get("manager");
     if (manager) {
-      const m = lists.employees.find((x) => same(x.workEmail, manager));
+      const m = managers.get(manager.toLowerCase());
       if (m) body.managerEmployeeId = m.id;
       else warn("manager", manager, "not found — left blank.");
     }
