@@ -88,6 +88,12 @@ test("Engagement: HR publishes a survey, a poll, an announcement and a reward; a
   await reward.getByRole("button", { name: "Give" }).click();
   await reward.waitFor({ state: "detached" });
   await tab.getByTestId("reward").filter({ hasText: "Rescued the launch demo." }).getByText("+50 pts").waitFor();
+  // On the hub a click on an option is the vote.
+  const lunch = tab.getByTestId("poll").filter({ hasText: "Which day suits the team lunch?" });
+  await lunch.getByText("5 votes").waitFor();
+  await lunch.getByRole("button", { name: /^Thursday/ }).click();
+  await lunch.getByText("6 votes · you voted").waitFor();
+  assert.equal(await lunch.getByRole("button", { name: /^Friday/ }).isDisabled(), true);
   await shots(page, "engagement-tab");
 
   // The other party: an employee answers through the service.
@@ -126,11 +132,11 @@ test("Engagement: HR publishes a survey, a poll, an announcement and a reward; a
   await poll.getByRole("button", { name: "Submit vote" }).click();
   await poll.getByText("Voted").waitFor();
   await poll.getByText("2 votes").waitFor();
-  const votes = await double.requests("/hrms/engagement/polls/*");
-  assert.equal(votes.filter((r) => r.method === "POST" && r.path.endsWith("/votes")).length, 1);
-  const stored = ((await apiAs(HANA, "GET", "/hrms/engagement/polls")) as Array<{ question: string; options: Array<{ text: string; votes: number }> }>).find(
-    (p) => p.question === "Which workshops should we run?",
-  )!;
+  const stored = (
+    (await apiAs(HANA, "GET", "/hrms/engagement/polls")) as Array<{ id: string; question: string; options: Array<{ text: string; votes: number }> }>
+  ).find((p) => p.question === "Which workshops should we run?")!;
+  // Both options went in one vote.
+  assert.equal((await double.requests(`/hrms/engagement/polls/${stored.id}/votes`)).filter((r) => r.method === "POST").length, 1);
   assert.deepEqual(
     stored.options.map((o) => [o.text, o.votes]),
     [
@@ -150,6 +156,16 @@ test("Engagement: HR publishes a survey, a poll, an announcement and a reward; a
   await eng.getByTestId("card-score-value").getByText("75", { exact: true }).waitFor({ timeout: 20_000 });
   await eng.getByTestId("top-recognized").getByText("Sam Ortiz").waitFor();
   await shots(page, "engagement-overview");
+  // Recognitions count in the chosen period: the quarter holds five, all time one more.
+  await eng.getByTestId("card-recognitions-value").getByText("5", { exact: true }).waitFor();
+  await eng.getByLabel("Period").selectOption("all");
+  await eng.getByTestId("card-recognitions-value").getByText("6", { exact: true }).waitFor();
+  await eng.getByRole("tab", { name: "Polls" }).click();
+  const workshops = eng.getByTestId("poll").filter({ hasText: "Which workshops should we run?" });
+  await workshops.getByText("Multiple choices allowed", { exact: false }).waitFor();
+  await workshops.getByRole("button", { name: "Actions for Which workshops should we run?" }).click();
+  await page.getByRole("menuitem", { name: "Close poll" }).click();
+  await workshops.getByText("2 votes · Closed · Multiple choices allowed", { exact: false }).waitFor();
   await eng.getByRole("tab", { name: "Surveys" }).click();
   await eng.getByRole("button", { name: "Actions for Team pulse" }).click();
   await page.getByRole("menuitem", { name: "View results" }).click();
@@ -161,6 +177,11 @@ test("Engagement: HR publishes a survey, a poll, an announcement and a reward; a
   await q("Is the workload fair?").getByText("Yes: 1").waitFor();
   await q("What would help most?").getByRole("listitem").filter({ hasText: "Fewer meetings." }).waitFor();
   await shots(page, "engagement-results");
+  await page.keyboard.press("Escape");
+  await results.waitFor({ state: "detached" });
+  await eng.getByRole("button", { name: "Actions for Team pulse" }).click();
+  await page.getByRole("menuitem", { name: "Close" }).click();
+  await eng.getByTestId("survey-row").filter({ hasText: "Team pulse" }).getByTestId("status-badge").getByText("closed", { exact: true }).waitFor();
   const raw = JSON.stringify(await apiAs(HANA, "GET", `/hrms/engagement/surveys/${survey.id}/results`));
   for (const name of ["Sam", "Hana", "e-sam", "e-hr"]) assert.ok(!raw.includes(name), name);
 });
