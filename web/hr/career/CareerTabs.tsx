@@ -11,7 +11,7 @@ import { fullName } from "../kit/records";
 import { StatusBadge } from "../kit/ui";
 import { GoalDialog, GoalEditDialog, LevelDialog, PathDialog, PlanDialog, type GoalStart } from "./CareerDialogs";
 import type { Career } from "./data";
-import { goalFigures, goalHealth, matrixPreview, proficiency, readinessLabel, type CareerPath, type Goal, type Plan } from "./rules";
+import { goalFigures, goalHealth, matrixPreview, pathSize, proficiency, readinessLabel, type CareerPath, type Goal, type Plan } from "./rules";
 
 export type CareerTab = "overview" | "paths" | "goals" | "succession" | "matrix";
 export const careerTabs = (manage: boolean): Array<readonly [CareerTab, string]> => [
@@ -88,9 +88,7 @@ export function PathsTab({
               </h3>
               {p.description && <p className="text-xs text-text-muted">{p.description}</p>}
             </div>
-            <span className="whitespace-nowrap text-xs text-text-muted">
-              {p.levels.length} levels · {p._count?.goals ?? 0} pursuing
-            </span>
+            <span className="whitespace-nowrap text-xs text-text-muted">{pathSize(p)}</span>
           </div>
           <ol className="flex flex-wrap items-center gap-1" aria-label={`Levels of ${p.name}`}>
             {sortedLevels(p).map((l, i) => (

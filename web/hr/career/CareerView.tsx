@@ -21,7 +21,7 @@ import {
   type CareerTab,
 } from "./CareerTabs";
 import { catalogueSize, headcount, useCareer, type Career as CareerData } from "./data";
-import { careerCards, goalHealth, readinessLabel, topSkills } from "./rules";
+import { careerCards, goalHealth, pathSize, readinessLabel, topSkills } from "./rules";
 
 export default function CareerView() {
   const view = usePermission("hrms.career.view");
@@ -97,9 +97,7 @@ function Overview({ C }: { C: CareerData }) {
         {active.map((p) => (
           <div key={p.id} className="flex justify-between py-1 text-sm">
             <span>{p.name}</span>
-            <span className="text-text-muted">
-              {p.levels.length} levels · {p._count?.goals ?? 0} pursuing
-            </span>
+            <span className="text-text-muted">{pathSize(p)}</span>
           </div>
         ))}
         {!active.length && <p className="text-sm text-text-muted">No career paths</p>}

@@ -29,7 +29,19 @@ import {
   type CareerTab,
 } from "./CareerTabs";
 import { catalogueSize, headcount, useCareer, type Career } from "./data";
-import { careerCards, currentLevel, goalHealth, goalHeadline, goalProgress, nextLevel, proficiency, readinessLabel, topSkills, type Goal } from "./rules";
+import {
+  careerCards,
+  currentLevel,
+  goalHealth,
+  goalHeadline,
+  goalProgress,
+  levelCount,
+  nextLevel,
+  proficiency,
+  readinessLabel,
+  topSkills,
+  type Goal,
+} from "./rules";
 
 export default function MyCareerPage() {
   // The career reads start beside the own record's, not after it.
@@ -127,7 +139,7 @@ function Overview({ C, me, myGoal, onDialog, onTab }: OverviewProps) {
           .map((p) => (
             <div key={p.id} className="flex justify-between py-1 text-sm">
               <span>{p.name}</span>
-              <span className="text-text-muted">{p.levels.length} levels</span>
+              <span className="text-text-muted">{levelCount(p)}</span>
             </div>
           ))}
         {!C.paths.data?.length && <p className="text-sm text-text-muted">Progression tracks defined by HR appear here.</p>}

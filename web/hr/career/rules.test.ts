@@ -8,6 +8,7 @@ import {
   levelLines,
   matrixPreview,
   nextLevel,
+  pathSize,
   proficiency,
   readinessLabel,
   topSkills,
@@ -103,6 +104,11 @@ describe("goals", () => {
       { label: "Dropped", count: 1, percent: 25 },
     ]);
   });
+
+  it.each([
+    [1, 0, "1 level · 0 pursuing"],
+    [4, 2, "4 levels · 2 pursuing"],
+  ])("a path of %i levels with %i goals reads %s", (n, goals, want) => expect(pathSize({ levels: path.levels.slice(0, n), _count: { goals } })).toBe(want));
 
   it("a path's levels are its non-empty lines, trimmed, in order", () => {
     expect(levelLines(" Junior \n\n Senior\n  \nLead")).toEqual([{ title: "Junior" }, { title: "Senior" }, { title: "Lead" }]);

@@ -160,3 +160,8 @@ export function matrixPreview(rows: readonly MatrixRow[], n = 4, people = 8) {
     .map((r) => ({ employeeId: r.employeeId, name: r.name, cells: skills.map((k) => r.skills.find((s) => s.name === k)?.proficiency ?? null) }));
   return { skills, rows: shown };
 }
+
+/** "{n} levels" ("1 level"). */
+export const levelCount = (p: Pick<CareerPath, "levels">) => `${p.levels.length} level${p.levels.length === 1 ? "" : "s"}`;
+/** A path's size and how many pursue it: "{n} levels · {n} pursuing". */
+export const pathSize = (p: Pick<CareerPath, "levels" | "_count">) => `${levelCount(p)} · ${p._count?.goals ?? 0} pursuing`;
