@@ -1,4 +1,5 @@
 import { readFileSync, readdirSync } from "node:fs";
+import { availableParallelism } from "node:os";
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 import tailwindcss from "@tailwindcss/vite";
@@ -69,6 +70,8 @@ export default defineConfig({
     // browser's objects says so with "// @vitest-environment jsdom" on its first line (a DOM for every
     // file was a fifth of the suite's CPU).
     environment: "node",
+    // Vitest leaves a core to itself by default: one worker on a 2-core machine, with the second core idle.
+    maxWorkers: Math.max(2, availableParallelism() - 1),
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**"],
   },

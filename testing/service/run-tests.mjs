@@ -2,6 +2,7 @@
 // test runs after the others, alone: its calls carry real-time audio and video.
 import { spawnSync } from "node:child_process";
 import { readdirSync } from "node:fs";
+import { availableParallelism } from "node:os";
 import { prebuild, prebuilt } from "./prebuild.mjs";
 
 const root = import.meta.dirname;
@@ -19,7 +20,15 @@ for (const group of [files.filter((f) => !media.includes(f)), media]) {
   // Source maps, so a failure names the .ts line; the end-to-end runner reads them only on failure.
   const run = spawnSync(
     process.execPath,
-    ["--enable-source-maps", "--test", "--test-force-exit", "--test-reporter=spec", ...group.map((f) => prebuilt(root, f))],
+    [
+      "--enable-source-maps",
+      "--test",
+      "--test-force-exit",
+      // Node leaves a core free by default: one file at a time on a 2-core machine.
+      `--test-concurrency=${Math.max(2, availableParallelism() - 1)}`,
+      "--test-reporter=spec",
+      ...group.map((f) => prebuilt(root, f)),
+    ],
     {
       cwd: root,
       stdio: "inherit",
