@@ -13,12 +13,10 @@ import { Button } from "@/ui/button";
 import { ActionError, useDialogAction } from "@/ui/dialog-action";
 import { Dialog } from "@/ui/dialog";
 import { EmptyState } from "@/ui/misc";
-import { Pager } from "@/ui/pager";
 import { getEmployees, hrKeys, STALE_MS } from "../kit/api";
-import { pageButtons, showingText } from "../kit/lists";
 import { fullName } from "../kit/records";
 import { useOrg } from "../kit/time-api";
-import { Choice, StatCard, useMyEmployee } from "../kit/ui";
+import { Choice, FixedPager, StatCard, useMyEmployee } from "../kit/ui";
 import {
   addOneOnOneActionItem,
   addOneOnOneAgendaItem,
@@ -213,18 +211,7 @@ function FeedbackList({ list, loaded }: { list: Feedback[]; loaded: boolean }) {
           <FeedbackItem key={f.id} f={f} age={ages.get(f.id) ?? ""} />
         ))}
       </div>
-      {shown.length > FEEDBACK_PAGE && (
-        <Pager
-          page={at}
-          size={FEEDBACK_PAGE}
-          sizes={[FEEDBACK_PAGE]}
-          total={shown.length}
-          countText={showingText(at, FEEDBACK_PAGE, shown.length)}
-          buttons={pageButtons(pages)}
-          onPage={setPage}
-          onSize={() => undefined}
-        />
-      )}
+      <FixedPager page={at} size={FEEDBACK_PAGE} total={shown.length} onPage={setPage} />
       {giving && <GiveFeedbackDialog onClose={() => setGiving(false)} />}
     </section>
   );

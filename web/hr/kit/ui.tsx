@@ -13,7 +13,9 @@ import { Dialog } from "@/ui/dialog";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
 import { EmptyState, ErrorPanel, Spinner } from "@/ui/misc";
+import { Pager } from "@/ui/pager";
 import { getMyEmployee, getRoles, hrKeys, STALE_MS } from "./api";
+import { pageButtons, showingText } from "./lists";
 import { initials, roleChoices, statusBadge, type BadgeTone } from "./records";
 import type { Employee } from "./types";
 
@@ -386,5 +388,22 @@ export function DialogActions({ error, busy, disabled, text, onClick }: { error:
         </Button>
       </div>
     </>
+  );
+}
+
+/** The pager of a list with a fixed page size: "Showing a–b of n" and the page buttons, shown only when there is more than one page. */
+export function FixedPager({ page, size, total, onPage }: { page: number; size: number; total: number; onPage(page: number): void }) {
+  if (total <= size) return null;
+  return (
+    <Pager
+      page={page}
+      size={size}
+      sizes={[size]}
+      total={total}
+      countText={showingText(page, size, total)}
+      buttons={pageButtons(Math.ceil(total / size))}
+      onPage={onPage}
+      onSize={() => undefined}
+    />
   );
 }

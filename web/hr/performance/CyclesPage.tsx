@@ -9,11 +9,9 @@ import { usePermission } from "@/shell/member-context";
 import { Button } from "@/ui/button";
 import { askConfirm } from "@/ui/confirm";
 import { formatDate } from "@/ui/dates";
-import { Pager } from "@/ui/pager";
 import { getEmployees, hrKeys, STALE_MS } from "../kit/api";
-import { pageButtons, showingText } from "../kit/lists";
 import { useOrg } from "../kit/time-api";
-import { HrPageFrame, RowMenu, StatCard } from "../kit/ui";
+import { FixedPager, HrPageFrame, RowMenu, StatCard } from "../kit/ui";
 import { getPerformanceReviews, perfKeys, PERF_STALE, refreshPerf, updateReviewCycle } from "./api";
 import { AssignDialog, CycleDialog, useCycles } from "./PerformanceDialogs";
 import {
@@ -254,18 +252,7 @@ function CyclesBody() {
             </tbody>
           </table>
         )}
-        {table.rows.length > CYCLE_PAGE && (
-          <Pager
-            page={at}
-            size={CYCLE_PAGE}
-            sizes={[CYCLE_PAGE]}
-            total={table.rows.length}
-            countText={showingText(at, CYCLE_PAGE, table.rows.length)}
-            buttons={pageButtons(pages)}
-            onPage={setPage}
-            onSize={() => undefined}
-          />
-        )}
+        <FixedPager page={at} size={CYCLE_PAGE} total={table.rows.length} onPage={setPage} />
         {error && (
           <p role="alert" className="text-xs text-error-text">
             {error}
