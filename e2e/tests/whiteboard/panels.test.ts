@@ -69,7 +69,7 @@ test("share dialog: visibility and a new collaborator reach the service", async 
   assert.deepEqual(board.collaborators.map((c: { role: string }) => c.role).sort(), ["commenter", "editor", "viewer"]);
 });
 
-test("the mini map shows the board on a wide area and a press there centres the view", async () => {
+test("the mini map shows the board on a wide area and a press there centres the view; far out the board is one drawing that still selects", async () => {
   const { page } = await app();
   await openBoard(page, "Product Launch Plan");
   const map = page.getByRole("img", { name: "Mini map" });
@@ -87,6 +87,31 @@ test("the mini map shows the board on a wide area and a press there centres the 
     },
     10_000,
   );
+
+  // Zoomed far out (six steps of 1.2 about the centre, below 0.4) the boxes are drawn to one
+  // canvas: the sticky's element goes, its colour stands where it was, and a click there selects it.
+  const note = page.locator('[data-type="STICKY"]');
+  const paper = await note.locator(":scope > div").evaluate((el) => getComputedStyle(el).backgroundColor);
+  await page.getByTestId("board-canvas").focus();
+  for (let i = 0; i < 6; i++) await page.keyboard.press("-");
+  await note.waitFor({ state: "detached" });
+  const p = await screenOf(page, 180, 180);
+  const drawn = await page.getByTestId("board-far").evaluate(
+    (c: HTMLCanvasElement, at) => {
+      const r = c.getBoundingClientRect();
+      const k = c.width / r.width;
+      const px = c.getContext("2d")!.getImageData(Math.round((at.x - r.left) * k), Math.round((at.y - r.top) * k), 1, 1).data;
+      return `rgb(${px[0]}, ${px[1]}, ${px[2]})`;
+    },
+    { x: p.x, y: p.y },
+  );
+  assert.equal(drawn, paper);
+  await page.mouse.click(p.x, p.y);
+  await page.getByRole("toolbar", { name: "Object toolbar" }).waitFor();
+  await page.keyboard.press("Escape");
+  await page.keyboard.press("0");
+  await note.waitFor();
+  assert.equal(await page.getByTestId("board-far").count(), 0);
 });
 
 test("in narrow windows the header keeps the board's name on one line and fits the window", async () => {

@@ -3,12 +3,12 @@
 // with the view. Panning moves two composited layers (the world's translation and the grid's
 // offset within one cell) without repainting them; only a zoom repaints. Pointer and keys go
 // through the pure reducers.
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as RPointerEvent } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as RPointerEvent } from "react";
 import { chooseSide, outwardPoint, rawEnds, sidePoint } from "../geometry/connector";
 import { penPath } from "../geometry/pen";
 import { cullRuns, GridIndex } from "../geometry/spatial-index";
 import { snapBox } from "../geometry/snap";
-import { boundsOf, contains, grow, isLine, type BoardObject, type Point, type Side } from "../geometry/types";
+import { boundsOf, contains, grow, isLine, type BoardObject, type Box, type Point, type Side } from "../geometry/types";
 import { fitView, gridOffset, toWorld, visibleArea, wheelZoomFactor, zoomAbout } from "../geometry/viewport";
 import { keyAction } from "../input/keys";
 import {
@@ -36,6 +36,7 @@ import { InlineEditor } from "./InlineEditor";
 import { BOARD_THEME_VARS, DEFAULT_PEN, drawnColour } from "./palettes";
 import { CommentPins } from "./CommentPins";
 import { Toolbar } from "./Toolbar";
+import { drawFar, FAR_ZOOM, farArea, keepsElement } from "./far-drawing";
 
 export interface CanvasProps {
   onComment(at: Point, objectId: string | null): void;
@@ -325,15 +326,19 @@ export function Canvas(props: CanvasProps) {
   const boxIndex = useMemo(() => new GridIndex(allBoxes), [allBoxes]);
   const indexed = useRef({ objects, index: boxIndex });
   indexed.current = { objects, index: boxIndex };
+  const z = viewport.zoom;
+  // Far away the boxes are one canvas over the view and a margin: a pan within the margin keeps
+  // its area, so nothing below is worked out again.
+  const lastFar = useRef<{ zoom: number; area: Box } | null>(null);
+  const far = z < FAR_ZOOM ? (lastFar.current = farArea(lastFar.current, viewport, size)) : null;
+  const near = far ? null : viewport;
+  const cullArea = useMemo(() => far?.area ?? grow(visibleArea(near!, size), CULL_MARGIN), [far, near, size]);
   // The culled boxes in runs of the drawing order: a pan re-renders only the runs whose boxes
   // entered or left the area.
   const lastRuns = useRef<(readonly BoardObject[])[]>([]);
-  const runs = useMemo(
-    () => (lastRuns.current = cullRuns(allBoxes, boxIndex.searchIndices(grow(visibleArea(viewport, size), CULL_MARGIN)), lastRuns.current)),
-    [allBoxes, boxIndex, viewport, size],
-  );
+  const runs = useMemo(() => (lastRuns.current = cullRuns(allBoxes, boxIndex.searchIndices(cullArea), lastRuns.current)), [allBoxes, boxIndex, cullArea]);
+  const farBoxes = useMemo(() => (far ? runs.flat() : null), [far, runs]);
 
-  const z = viewport.zoom;
   // The pan layer is composited so a pan moves it without repainting; the browser keeps such a
   // layer at the scale it was first drawn at, so after a zoom it is drawn without it for two frames
   // and composited again, drawn sharp at the new scale.
@@ -376,6 +381,7 @@ export function Canvas(props: CanvasProps) {
       onContextMenu={(e) => e.preventDefault()}
     >
       <DotGrid grid={grid} x={viewport.x} y={viewport.y} size={size} />
+      {far && farBoxes && <FarCanvas boxes={farBoxes} area={far.area} zoom={z} pan={viewport} skip={editingId} />}
       <div
         data-testid="world-pan"
         className={`absolute left-0 top-0 ${rasterZoom === z ? "will-change-transform" : ""}`}
@@ -384,7 +390,7 @@ export function Canvas(props: CanvasProps) {
         <div data-testid="world" className="absolute left-0 top-0 origin-top-left" style={{ transform: `scale(${z})` }}>
           <LinesLayer lines={lines} objects={objects} selection={selSet} />
           {(["box", "chips", "link"] as const).map((part) =>
-            runs.map((r, k) => <BoxRun key={part + k} part={part} boxes={r} editingId={editingId} selection={selSet} readOnly={readOnly} z={z} />),
+            runs.map((r, k) => <BoxRun key={part + k} part={part} boxes={r} editingId={editingId} selection={selSet} readOnly={readOnly} z={z} far={!!far} />),
           )}
           {preview && (
             <div data-testid="sibling-preview" className="pointer-events-none absolute left-0 top-0" style={{ opacity: 0.45 }}>
@@ -552,6 +558,7 @@ const BoxRun = memo(function BoxRun({
   selection,
   readOnly,
   z,
+  far,
 }: {
   part: "box" | "chips" | "link";
   boxes: readonly BoardObject[];
@@ -559,8 +566,9 @@ const BoxRun = memo(function BoxRun({
   selection: ReadonlySet<string>;
   readOnly: boolean;
   z: number;
+  far: boolean;
 }) {
-  if (part === "box") return boxes.map((o) => <ObjectBox key={o.id} o={o} editing={editingId === o.id} />);
+  if (part === "box") return (far ? boxes.filter(keepsElement) : boxes).map((o) => <ObjectBox key={o.id} o={o} editing={editingId === o.id} />);
   if (part === "chips")
     return boxes
       .filter((o) => selection.has(o.id) || o.metadata?.reactions || o.metadata?.emoji)
@@ -569,6 +577,60 @@ const BoxRun = memo(function BoxRun({
     const url = linkOf(o);
     return url ? <LinkButton key={"l" + o.id} o={o} url={url} z={z} /> : null;
   });
+});
+
+/**
+ * The boxes drawn far away: one canvas over `area`, its bitmap at the screen's pixels, moved with
+ * the pan on a layer of its own. It sits on the board beside the world's layer, not in it: inside
+ * the scaled world every frame cost the browser seconds. It is drawn again only when its boxes,
+ * area, zoom or edited box change.
+ */
+const FarCanvas = memo(function FarCanvas({
+  boxes,
+  area,
+  zoom,
+  pan,
+  skip,
+}: {
+  boxes: readonly BoardObject[];
+  area: Box;
+  zoom: number;
+  pan: Point;
+  skip: string | null;
+}) {
+  const ref = useRef<HTMLCanvasElement>(null);
+  useLayoutEffect(() => {
+    const c = ref.current;
+    const g = c?.getContext("2d");
+    if (!c || !g) return;
+    const k = zoom * (window.devicePixelRatio || 1);
+    const w = Math.max(1, Math.round(area.width * k)),
+      h = Math.max(1, Math.round(area.height * k));
+    if (c.width !== w || c.height !== h) {
+      c.width = w;
+      c.height = h;
+    } else {
+      g.setTransform(1, 0, 0, 1, 0, 0);
+      g.clearRect(0, 0, w, h);
+    }
+    g.setTransform(k, 0, 0, k, -area.x * k, -area.y * k);
+    const cs = getComputedStyle(c);
+    const theme = { text: cs.getPropertyValue("--text").trim() || "#273248", border: cs.getPropertyValue("--border").trim() || "#d9e2ee" };
+    drawFar(g, boxes, area, zoom, theme, skip);
+  }, [boxes, area, zoom, skip]);
+  return (
+    <canvas
+      ref={ref}
+      data-testid="board-far"
+      aria-hidden
+      className="pointer-events-none absolute left-0 top-0 will-change-transform"
+      style={{
+        width: area.width * zoom,
+        height: area.height * zoom,
+        transform: `translate(${pan.x + area.x * zoom}px, ${pan.y + area.y * zoom}px)`,
+      }}
+    />
+  );
 });
 
 /**
