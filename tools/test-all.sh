@@ -19,8 +19,9 @@ step "host tests under AddressSanitizer and UndefinedBehaviorSanitizer" 2400 bas
 # A minute of fuzzing shared by all targets: enough to catch a regression on the seeds and near them.
 step "fuzz targets" 600 bash tools/fuzz.sh --seconds 60
 step "interface tests (vitest)" 600 bash -c 'cd web && npx vitest run --passWithNoTests'
+# The double's tests take about 300 CPU-s: on a 2-core machine near three minutes.
 if compgen -G "testing/service/test/*.test.ts" >/dev/null; then
-  step "service double tests" 300 bash -c 'cd testing/service && npm test --silent'
+  step "service double tests" 600 bash -c 'cd testing/service && npm test --silent'
 fi
 if compgen -G "e2e/tests/*.test.ts" >/dev/null || compgen -G "e2e/tests/*/*.test.ts" >/dev/null; then
   # Files run side by side (e2e/run-tests.mjs picks how many from the cores). On a 2-core machine they
