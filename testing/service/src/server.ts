@@ -239,14 +239,17 @@ function makeReply(res: ServerResponse): Reply {
       res.setHeader(name, value);
       return reply;
     },
+    // With its length, as the service sends it: without one every answer goes out chunked and its
+    // reader learns the end only from a last empty chunk.
     json(value, status = 200) {
       sent = true;
-      res.writeHead(status, { "content-type": "application/json; charset=utf-8" });
-      res.end(JSON.stringify(value));
+      const text = JSON.stringify(value);
+      res.writeHead(status, { "content-type": "application/json; charset=utf-8", "content-length": Buffer.byteLength(text) });
+      res.end(text);
     },
     send(body, contentType = "application/octet-stream", status = 200) {
       sent = true;
-      res.writeHead(status, { "content-type": contentType });
+      res.writeHead(status, { "content-type": contentType, "content-length": Buffer.byteLength(body) });
       res.end(body);
     },
     error(status, message, code) {

@@ -71,3 +71,15 @@ test("a reset that keeps sessions leaves signed-in clients signed in; a plain re
   await call("POST", "/__control/reset");
   assert.equal((await call("GET", "/auth/me", { token })).status, 401);
 });
+
+// The host's HTTP bridge hands an answer over whole, end included, only when it knows the body's
+// length; a chunked answer costs the page a second trip over the bridge for every request.
+test("answers carry their length, not chunked", async () => {
+  const body = { email: "ada@corvanta.test", password: d.seed.password };
+  const login = await call("POST", "/auth/login", { body });
+  const health = await call("GET", "/health");
+  for (const r of [login, health]) {
+    assert.equal(r.headers.get("transfer-encoding"), null);
+    assert.equal(Number(r.headers.get("content-length")), Buffer.byteLength(r.text));
+  }
+});
