@@ -23,6 +23,7 @@ import {
   barLabel,
   ellipsize,
   ROW_HEIGHT,
+  cellsInView,
   dependencyPaths,
   dependencyTaskIds,
   fitDayWidth,
@@ -111,16 +112,17 @@ function Gantt({ project }: { project: Project }) {
     return () => ro.disconnect();
     // The box exists only once the tasks have loaded.
   }, [tasks.isLoading]);
-  // Only the rows in the scrolled box (and a margin) are drawn: a large project's zoom lays out
-  // and paints a screenful instead of every row.
-  const [scroll, setScroll] = useState({ top: 0, height: 800 });
+  // Only the rows and day ticks in the scrolled box (and a margin) are drawn: a large project's
+  // zoom lays out and paints a screenful instead of every row and every day.
+  const [scroll, setScroll] = useState({ top: 0, height: 800, left: 0, width: 1200 });
   useEffect(() => {
     const el = box.current;
     if (!el) return;
     let frame = 0;
     const read = () => {
       frame = 0;
-      setScroll((v) => (v.top === el.scrollTop && v.height === el.clientHeight ? v : { top: el.scrollTop, height: el.clientHeight }));
+      const now = { top: el.scrollTop, height: el.clientHeight, left: el.scrollLeft, width: el.clientWidth };
+      setScroll((v) => (v.top === now.top && v.height === now.height && v.left === now.left && v.width === now.width ? v : now));
     };
     const later = () => {
       if (!frame) frame = requestAnimationFrame(read);
@@ -173,6 +175,12 @@ function Gantt({ project }: { project: Project }) {
   const paths = dependencyPaths(links, layout.bars);
   const hh = layout.headerHeight;
   const shown = linesInView(layout.lines, scroll.top - hh, scroll.height, OVERSCAN);
+  // The label column stays over the box's left edge: the chart shows from the scrolled-to x on.
+  const left = scroll.left - OVERSCAN,
+    right = scroll.left + Math.max(0, scroll.width - LABEL_WIDTH) + OVERSCAN;
+  const days = cellsInView(header.days, () => layout.dayWidth, left, right);
+  const weeks = cellsInView(header.weeks, (c) => c.width, left, right);
+  const months = cellsInView(header.months, (c) => c.width, left, right);
   const titles = new Map(all.map((t) => [t.id, t.title]));
   const titleOf = (id: string) => titles.get(id) ?? "";
   const measure11 = textMeasure(11);
@@ -343,23 +351,23 @@ function Gantt({ project }: { project: Project }) {
                 if (id) pick(id);
               }}
             >
-              {header.days.map(
+              {days.map(
                 (d) =>
                   d.weekend && (
                     <rect key={"w" + d.x} x={d.x} y={hh} width={layout.dayWidth} height={layout.height} className="fill-black/5 dark:fill-white/5" />
                   ),
               )}
-              {header.months.map((m) => (
+              {months.map((m) => (
                 <text key={"m" + m.x} x={m.x + 4} y={16} className="fill-current text-[11px] font-semibold">
                   {m.label}
                 </text>
               ))}
-              {header.weeks.map((w) => (
+              {weeks.map((w) => (
                 <text key={"wk" + w.x} x={w.x + 4} y={36} className="fill-current text-[11px]">
                   {w.label}
                 </text>
               ))}
-              {header.days.map(
+              {days.map(
                 (d) =>
                   d.label && (
                     <text key={"d" + d.x} x={d.x + layout.dayWidth / 2} y={hh - 8} textAnchor="middle" className="fill-current text-[10px] opacity-70">

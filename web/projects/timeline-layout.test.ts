@@ -3,6 +3,7 @@ import { toDateText } from "./dates";
 import { timelineCsv, timelineFileName } from "./csv";
 import {
   linesInView,
+  cellsInView,
   ROW_HEIGHT,
   barLabel,
   ellipsize,
@@ -293,5 +294,29 @@ describe("rows in view", () => {
     expect(shown.length ? [shown[0], shown.at(-1)] : []).toEqual(ends);
     // consecutive rows only
     expect(shown).toEqual(shown.map((_, k) => shown[0]! + k));
+  });
+});
+
+describe("day ticks in view", () => {
+  const cells = Array.from({ length: 30 }, (_, i) => ({ x: i * 24, i }));
+  it.each<[string, number, number, number[]]>([
+    // [what, left, right, first and last cell drawn]
+    ["the start of the chart", 0, 240, [0, 9]],
+    ["a cell cut at either edge is drawn", 30, 250, [1, 10]],
+    ["a cell ending at the band's left edge is not", 48, 96, [2, 3]],
+    ["the end of the chart", 600, 2000, [25, 29]],
+    ["beyond the chart", 800, 1000, []],
+  ])("%s", (_, left, right, ends) => {
+    const shown = cellsInView(cells, () => 24, left, right).map((c) => c.i);
+    expect(shown.length ? [shown[0], shown.at(-1)] : []).toEqual(ends);
+    expect(shown).toEqual(shown.map((_, k) => shown[0]! + k));
+  });
+  it("takes each cell's own width", () => {
+    const months = [
+      { x: 0, width: 100, label: "Jan" },
+      { x: 100, width: 300, label: "Feb" },
+      { x: 400, width: 100, label: "Mar" },
+    ];
+    expect(cellsInView(months, (m) => m.width, 350, 380).map((m) => m.label)).toEqual(["Feb"]);
   });
 });

@@ -208,6 +208,11 @@ export function linesInView<L extends { y: number }>(lines: readonly L[], top: n
   return lines.slice(lo, end);
 }
 
+/** The cells (`x` ascending, each `width(c)` wide) that meet the band from `left` to `right`: the ticks a scrolled chart draws. */
+export function cellsInView<C extends { x: number }>(cells: readonly C[], width: (c: C) => number, left: number, right: number): C[] {
+  return cells.filter((c) => c.x + width(c) > left && c.x < right);
+}
+
 export interface Layout {
   start: Date;
   days: number;

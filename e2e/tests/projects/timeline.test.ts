@@ -77,4 +77,16 @@ test("a long project's timeline draws the rows scrolled into view", async () => 
     const bottom = await titles();
     return bottom.length > 0 && bottom.length < 300 && bottom.every((t) => !top.includes(t));
   });
+  // Zoomed in to weeks of wide days, only the week ticks near the scrolled-to part are drawn.
+  await page.getByRole("button", { name: "Week", exact: true }).click();
+  for (let i = 0; i < 10; i++) await page.getByRole("button", { name: "Zoom in" }).click();
+  const weeks = () => chart.locator("text", { hasText: /^W\d+$/ }).allTextContents();
+  await page.getByTestId("gantt").evaluate((el) => (el.scrollLeft = 0));
+  await until("the first weeks drawn", async () => (await weeks()).length > 0);
+  const first = await weeks();
+  await page.getByTestId("gantt").evaluate((el) => (el.scrollLeft = el.scrollWidth));
+  await until("the last weeks drawn in place of the first", async () => {
+    const last = await weeks();
+    return last.length > 0 && !last.includes(first[0]!) && !first.includes(last.at(-1)!);
+  });
 });
