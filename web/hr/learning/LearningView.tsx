@@ -7,6 +7,7 @@ import { Button } from "@/ui/button";
 import { Ring } from "@/ui/charts/Ring";
 import { formatDate } from "@/ui/dates";
 import { EmptyState, Spinner } from "@/ui/misc";
+import { relativeDay } from "../kit/time";
 import { ActionAlert, HrError, NoAccess, RowMenu, SectionTabs, StatCard, StatusBadge, useActionError, useMyEmployee } from "../kit/ui";
 import { updateTrainingAssignment } from "./api";
 import { useLearning } from "./data";
@@ -18,7 +19,6 @@ import {
   deadlineBadge,
   isOverdue,
   personName,
-  relativeDay,
   shownStatus,
   topCourses,
   upcomingDeadlines,

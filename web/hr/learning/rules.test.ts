@@ -11,7 +11,6 @@ import {
   filterTraining,
   myCards,
   NO_FILTER,
-  relativeDay,
   rowAction,
   topCourses,
   upcomingDeadlines,
@@ -206,13 +205,4 @@ describe("the administrator page", () => {
       ["half", 50],
     ]);
   });
-
-  it.each([
-    [TODAY, "today"],
-    ["2026-05-14", "1 day ago"],
-    ["2026-05-09", "6 days ago"],
-    ["2026-05-08", "1 week ago"],
-    ["2026-04-17", "4 weeks ago"],
-    ["2026-04-15", null],
-  ])("relative day %s → %s", (day, text) => expect(relativeDay(day, TODAY)).toBe(text));
 });

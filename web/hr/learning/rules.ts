@@ -312,19 +312,6 @@ export function upcomingDeadlines(list: readonly Assignment[], today: string): A
   return [...by.values()].sort((a, b) => a.due.localeCompare(b.due) || a.title.localeCompare(b.title)).slice(0, 5);
 }
 
-/** "today", "1 day ago", "{n} days ago" under a week, "{n} week(s) ago" under 30 days, else null (the date is shown). */
-export function relativeDay(day: string, today: string): string | null {
-  const n = daysBetween(day.slice(0, 10), today);
-  if (n <= 0) return "today";
-  if (n === 1) return "1 day ago";
-  if (n < 7) return `${n} days ago`;
-  if (n < 30) {
-    const w = Math.floor(n / 7);
-    return `${w} ${w === 1 ? "week" : "weeks"} ago`;
-  }
-  return null;
-}
-
 /** The administrator page's four cards and the progress ring's parts. */
 export function adminFigures(courses: readonly Course[], list: readonly Assignment[], certs: readonly Certification[], today: string) {
   const completed = list.filter((a) => a.status === "completed").length;
