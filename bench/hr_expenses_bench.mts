@@ -3,8 +3,8 @@
 // the export of the filtered claims from the click to the saved file, against the core CSV writer alone
 // on the same rows plus a bare save of its bytes. Prints figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_expenses_bench.mts
-import { mkdtempSync, readdirSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import { startDouble } from "../testing/service/src/server.ts";
 import { expenseState } from "../testing/service/src/hrms/expenses.ts";
@@ -13,7 +13,7 @@ import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
 
 const CLAIMS = 10_000;
 const KEYS = Number(process.env.KEYS ?? 30);
-const EXPORTS = Number(process.env.EXPORTS ?? 5);
+const EXPORTS = Number(process.env.EXPORTS ?? 7);
 const ORG = "000000a1-0000-4000-8000-000000000001";
 const STATUSES = ["submitted", "manager_approved", "approved", "paid", "rejected", "cancelled"];
 const WORDS = ["Cab", "Hotel", "Lunch", "Flight", "Train", "Dinner", "Monitor", "Taxi", "Conference", "Metro"];
@@ -115,41 +115,81 @@ try {
         await frame();
         alone.push(performance.now() - t0);
       }
-      // The writer's work on every row, alone: each field quoted, quotes doubled, LF lines.
-      const q = (v) => '"' + String(v ?? "").replace(/"/g, '""') + '"';
-      const w0 = performance.now();
-      const text = objs.map((c) => [c.id, c.employee ? c.employee.firstName + " " + c.employee.lastName : "", c.category ? c.category.name : "", c.title, c.amount, c.currency, c.expenseDate, c.reimbursementMethod, c.status].map(q).join(",")).join(String.fromCharCode(10));
-      const write = performance.now() - w0;
       out.remove();
-      return { alone: median(alone), n: objs.length, write, bytes: text.length };
+      return { alone: median(alone), n: objs.length };
     })()`,
-  )) as { alone: number; n: number; write: number; bytes: number };
+  )) as { alone: number; n: number };
   console.log(`expenses search keystroke to repainted table, cards and charts: median ${figures.page.toFixed(1)} ms`);
   console.log(
     `same search over ${bare.n} objects alone, painted: median ${bare.alone.toFixed(1)} ms; ratio ${(figures.page / bare.alone).toFixed(2)}× (goal ≤ 3×, under 100 ms)`,
   );
-  console.log(`plain CSV of ${bare.n} rows in the page: ${bare.write.toFixed(1)} ms for ${bare.bytes} characters`);
 
-  // Export: click to the saved file.
+  // Export: the click to the "Saved to" toast, timed in the page. The same toast is not shown twice
+  // while it stands, so any standing toast is dismissed first.
   await page.getByLabel("Search claims").fill("");
-  const exports: number[] = [];
-  for (let i = 0; i < EXPORTS; i++) {
+  const clearToasts = async () => {
+    for (const b of await page.locator('[data-kind] button[aria-label="Dismiss"]').all()) await b.click().catch(() => {});
+    await page.locator("[data-kind]").first().waitFor({ state: "detached" });
+  };
+  const clearSaved = () => {
     for (const f of readdirSync(saveDir)) rmSync(join(saveDir, f));
-    const t0 = Date.now();
-    await page.getByRole("button", { name: "Export", exact: true }).click();
-    await page
-      .getByText(/^Saved to /)
-      .last()
-      .waitFor();
-    exports.push(Date.now() - t0);
-    await page
-      .getByText(/^Saved to /)
-      .last()
-      .waitFor({ state: "detached", timeout: 30_000 })
-      .catch(() => undefined);
+  };
+  // Resolves when a "Saved to" toast shows; `start` runs once the watch is armed.
+  const SAVED = `(start) => new Promise((resolve) => {
+    const t0 = performance.now();
+    const obs = new MutationObserver(() => {
+      if ([...document.querySelectorAll('[data-kind="success"] span')].some((e) => e.textContent.startsWith("Saved to "))) {
+        obs.disconnect();
+        resolve(performance.now() - t0);
+      }
+    });
+    obs.observe(document.body, { childList: true, subtree: true, characterData: true });
+    start();
+  })`;
+  // The reference: the core writer alone on the same rows (the export's nine columns, every field
+  // quoted), then a bare save of its bytes through the page's save operation, to the same toast.
+  // Taken in turns with the app's export, so both see the same load.
+  const REFERENCE = `(async () => {
+    const hooks = window.__corvantaTest;
+    let write = 0;
+    const total = await (${SAVED})(async () => {
+      const w0 = performance.now();
+      const name = (p) => (p ? p.firstName + " " + p.lastName : "");
+      const rows = window.__claims.map((c) => [c.id, name(c.employee), c.category ? c.category.name : "", c.title, c.amount, c.currency, c.expenseDate, c.reimbursementMethod === "payroll" ? "Payroll" : "Manual", c.status.replace(/_/g, " ")]);
+      const text = await hooks.toCsv(["ID", "Employee", "Category", "Title", "Amount", "Currency", "Date", "Reimbursement", "Status"], rows, { quoting: "always" });
+      write = performance.now() - w0;
+      await hooks.saveFile(new Blob([text], { type: "text/csv" }), "expense-claims.csv");
+    });
+    return [total, write];
+  })()`;
+  const APP = `(${SAVED})(() => {
+    const button = [...document.querySelectorAll('[data-testid="expenses-admin"] button')].find((b) => b.textContent.trim() === "Export");
+    button.click();
+  })`;
+  const exports: number[] = [];
+  const writer: number[] = [];
+  const reference: number[] = [];
+  let lines = 0;
+  for (let i = 0; i < EXPORTS; i++) {
+    clearSaved();
+    await clearToasts();
+    exports.push((await page.evaluate(APP)) as number);
+    lines = readFileSync(join(saveDir, readdirSync(saveDir)[0]!), "utf8").split("\n").length - 1;
+    clearSaved();
+    await clearToasts();
+    const [total, write] = (await page.evaluate(REFERENCE)) as [number, number];
+    reference.push(total);
+    writer.push(write);
   }
-  exports.sort((a, b) => a - b);
-  console.log(`export of ${CLAIMS + 10} claims, click to saved file: median ${exports[Math.floor(exports.length / 2)]} ms`);
+  const med = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]!;
+  const load = loadavg()
+    .map((x) => x.toFixed(2))
+    .join(" ");
+  console.log(
+    `export of ${lines} claims, click to the saved file's toast: median ${med(exports).toFixed(1)} ms; the core writer on the same rows plus a bare save of its bytes: ${med(reference).toFixed(1)} ms ` +
+      `(the writer ${med(writer).toFixed(1)} ms); ratio ${(med(exports) / med(reference)).toFixed(2)}× (goal 1.3×)`,
+  );
+  console.log(`medians of ${KEYS} keystrokes and ${EXPORTS} exports; load average ${load}`);
 } finally {
   await app.close();
   await d.close();

@@ -11,6 +11,7 @@ import type { CallEngine } from "@/media/engine";
 import type { LiveTranscription } from "@/media/transcription";
 import type { ScreenRecorder } from "@/media/recorder";
 import type { AvatarState } from "@/recruiting/ai-interview/avatar-state";
+import type { CsvOptions } from "@/files/csv";
 import type { QueryClient } from "@tanstack/react-query";
 import { TEST_MODE_MARK } from "@/native/test-settings";
 
@@ -54,6 +55,8 @@ export interface TestHooks {
   hostFetch(input: string, init?: RequestInit): Promise<Response>;
   /** Drops the cached reads whose key starts with `prefix`: a view shown next reads as on its first showing. */
   forgetQueries(prefix: unknown[]): Promise<void>;
+  /** The core CSV writer every export uses (measured alone against an export). */
+  toCsv(header: readonly string[], rows: ReadonlyArray<readonly unknown[]>, options?: CsvOptions): Promise<string>;
 }
 
 let cache: QueryClient | null = null;
@@ -82,6 +85,7 @@ export const testHooks: TestHooks = {
   openView: async (view) => (await import("@/store/main")).useMainStore.getState().setActiveView(view),
   hostFetch: async (input, init) => (await import("@/native/http")).hostFetch(input, init),
   forgetQueries: async (prefix) => cache?.removeQueries({ queryKey: prefix }),
+  toCsv: async (...a) => (await import("@/files/csv")).toCsv(...a),
   sendCallRing: async (ring) => (await import("@/desktop/realtime-provider")).currentRealtime()?.sendCallRing(ring),
 };
 
