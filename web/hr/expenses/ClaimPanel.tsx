@@ -6,7 +6,7 @@ import { downloadStoredFile } from "@/desktop/save-file";
 import { Button } from "@/ui/button";
 import { formatDate, formatDateTime } from "@/ui/dates";
 import { EmptyState } from "@/ui/misc";
-import { SectionTabs, StatusBadge } from "../kit/ui";
+import { SectionTabs, SidePanel, StatusBadge } from "../kit/ui";
 import { activity, categoryName, inr, progress, statusLabel, type Claim } from "./rules";
 import type { useClaimReview } from "./review";
 
@@ -47,7 +47,7 @@ export function ClaimPanel({
     </div>
   );
   return (
-    <aside data-testid="claim-panel" className="space-y-3 rounded-lg border border-border bg-surface p-4 text-sm">
+    <SidePanel testId="claim-panel" record={claim.id}>
       <div className="flex items-center gap-2">
         <span className="font-mono text-xs">{reference}</span>
         <StatusBadge status={claim.status} label={statusLabel(claim.status)} />
@@ -164,6 +164,6 @@ export function ClaimPanel({
           ))}
         </ul>
       )}
-    </aside>
+    </SidePanel>
   );
 }

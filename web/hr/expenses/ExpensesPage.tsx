@@ -1,10 +1,10 @@
-// The page `expenses`: HR's expenses view.
+// The page `expenses`: HR's expenses view, which draws its own header.
 import { HrPageFrame } from "../kit/ui";
 import ExpensesView from "./ExpensesView";
 
 export default function ExpensesPage() {
   return (
-    <HrPageFrame view="expenses" title="Expenses">
+    <HrPageFrame view="expenses">
       <ExpensesView />
     </HrPageFrame>
   );

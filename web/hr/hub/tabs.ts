@@ -41,7 +41,7 @@ export const HUB_TABS: readonly HubTab[] = [
   T("career", "Career", "hrms.career.view", true),
   T("engagement", "Engagement", "hrms.engagement.view"),
   T("policies", "Policies", "hrms.policy.view", true),
-  T("travel", "Travel", "hrms.travel.view"),
+  T("travel", "Travel", "hrms.travel.view", true),
   T("relations", "Relations", "hrms.relations.file", true),
   T("approvals", "Approvals", "hrms.approval.view", true),
   T("automation", "Automation", "hrms.automation.view"),

@@ -31,5 +31,5 @@ export function formatCompactMoney(amount: number, currency?: string | null): st
   }
 }
 
-/** Whole rupees with Indian grouping ("₹60,889"): the expense and loan screens show no fraction digits. */
-export const wholeRupees = (amount: number) => formatMoney(Math.round(amount), "INR").replace(/\.00$/, "");
+/** Whole rupees with Indian grouping ("₹60,889", "-₹200"): the money screens show no fraction digits. */
+export const wholeRupees = (amount: number) => formatMoney(Math.round(amount) || 0, "INR").replace(/\.00$/, "");

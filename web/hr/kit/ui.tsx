@@ -1,7 +1,7 @@
 // Views every HR module shares: the status badge, the error with "Retry", the no-access and
 // no-record states (with the own-record gate of the self-service screens), a card of figures, the
 // employee photo read from its stored file, the "Cannot delete" dialog and the pickers.
-import { useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useQuery } from "@tanstack/react-query";
 import * as Menu from "@radix-ui/react-dropdown-menu";
 import { MoreVertical, UserX } from "lucide-react";
@@ -200,12 +200,30 @@ export function RoleChoice({ value, onChange, disabled }: { value: string; onCha
 }
 
 /** An HR view shown as its own page: the content under a page header. */
-export function HrPageFrame({ view, title, children }: { view: string; title: string; children: ReactNode }) {
+/** A page of the HR area; without `title` the view inside draws its own header. */
+export function HrPageFrame({ view, title, children }: { view: string; title?: string; children: ReactNode }) {
   return (
     <div data-testid="page" data-view={view} className="h-full overflow-auto p-6">
-      <h1 className="mb-4 text-xl font-semibold">{title}</h1>
+      {title ? <h1 className="mb-4 text-xl font-semibold">{title}</h1> : null}
       {children}
     </div>
+  );
+}
+
+/**
+ * A record's side panel beside its table. In a narrow window it sits below the table, out of sight
+ * of the row that opened it, so opening it (or another record, `record`) scrolls it into view.
+ */
+export function SidePanel({ testId, record, children }: { testId: string; record: string; children: ReactNode }) {
+  const ref = useRef<HTMLElement>(null);
+  useEffect(() => {
+    const el = ref.current;
+    if (el && el.getBoundingClientRect().top > window.innerHeight - 96) el.scrollIntoView?.({ block: "start", behavior: "smooth" });
+  }, [record]);
+  return (
+    <aside ref={ref} data-testid={testId} className="space-y-3 rounded-lg border border-border bg-surface p-4 text-sm">
+      {children}
+    </aside>
   );
 }
 

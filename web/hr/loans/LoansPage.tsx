@@ -1,10 +1,10 @@
-// The page `loans`: HR's loans view.
+// The page `loans`: HR's loans view, which draws its own header.
 import { HrPageFrame } from "../kit/ui";
 import LoansView from "./LoansView";
 
 export default function LoansPage() {
   return (
-    <HrPageFrame view="loans" title="Loans">
+    <HrPageFrame view="loans">
       <LoansView />
     </HrPageFrame>
   );

@@ -22,6 +22,7 @@ import {
   RowMenu,
   SearchBox,
   SectionTabs,
+  SidePanel,
   StatusBadge,
   TrendCard,
   useActionError,
@@ -425,7 +426,7 @@ function LoanPanel({
     ["Last Updated", formatDate(l.updatedAt)],
   ];
   return (
-    <aside data-testid="loan-panel" className="space-y-3 rounded-lg border border-border bg-surface p-4 text-sm">
+    <SidePanel testId="loan-panel" record={l.id}>
       <div className="flex items-center gap-2">
         <span className="font-mono text-xs">{reference}</span>
         <StatusBadge status={l.status} label={statusLabel(l.status)} />
@@ -512,7 +513,7 @@ function LoanPanel({
           ))}
         </ul>
       )}
-    </aside>
+    </SidePanel>
   );
 }
 

@@ -8,7 +8,7 @@ import { formatDate, formatDateTime } from "@/ui/dates";
 import { getEmployees, hrKeys, STALE_MS } from "../kit/api";
 import { fullName } from "../kit/records";
 import { useOrg } from "../kit/time-api";
-import { ActionAlert, Choice, SectionTabs, StatusBadge, useActionError } from "../kit/ui";
+import { ActionAlert, Choice, SectionTabs, SidePanel, StatusBadge, useActionError } from "../kit/ui";
 import { assignHrCase, closeHrCase, commentHrCase, refreshCases, resolveHrCase, updateHrCaseStatus } from "./api";
 import {
   caseActivity,
@@ -65,7 +65,7 @@ export function CasePanel({ c, manager, onClose }: { c: HrCase; manager: boolean
     ["Resolution Notes", c.resolution?.summary ?? "—"],
   ];
   return (
-    <aside data-testid="case-panel" className="space-y-3 rounded-lg border border-border bg-surface p-4 text-sm">
+    <SidePanel testId="case-panel" record={c.id}>
       <div className="flex items-center gap-2">
         <span className="font-mono text-xs">{c.caseRef}</span>
         <StatusBadge status={c.status} label={statusLabel(c)} />
@@ -253,6 +253,6 @@ export function CasePanel({ c, manager, onClose }: { c: HrCase; manager: boolean
         </ul>
       )}
       {tab === "attachments" && <p className="text-text-muted">No attachments on this case.</p>}
-    </aside>
+    </SidePanel>
   );
 }

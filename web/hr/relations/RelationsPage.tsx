@@ -1,10 +1,10 @@
-// The page `relations`: the relations view.
+// The page `relations`: the relations view, which draws its own header.
 import { HrPageFrame } from "../kit/ui";
 import RelationsView from "./RelationsView";
 
 export default function RelationsPage() {
   return (
-    <HrPageFrame view="relations" title="Relations">
+    <HrPageFrame view="relations">
       <RelationsView />
     </HrPageFrame>
   );

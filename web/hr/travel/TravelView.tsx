@@ -12,6 +12,7 @@ import { formatDate } from "@/ui/dates";
 import { EmptyState, Spinner } from "@/ui/misc";
 import { Pager } from "@/ui/pager";
 import { clampPage, PAGE_SIZES, pageButtons, runBulk, showingText } from "../kit/lists";
+import { formatCompactMoney } from "../kit/money";
 import { useOrg } from "../kit/time-api";
 import {
   ActionAlert,
@@ -21,6 +22,7 @@ import {
   RowMenu,
   SearchBox,
   SectionTabs,
+  SidePanel,
   StatusBadge,
   TrendCard,
   useActionError,
@@ -204,7 +206,7 @@ function Travel() {
                     <thead className="bg-surface-elevated text-left text-xs text-text-secondary">
                       <tr>
                         {["", "Request ID", "Employee", "Destination", "Purpose", "Travel Dates", "Est. Cost", "Advance", "Status", ""].map((h, i) => (
-                          <th key={i} className="px-3 py-2 font-medium">
+                          <th key={i} className="px-2 py-2 font-medium">
                             {h}
                           </th>
                         ))}
@@ -215,26 +217,26 @@ function Travel() {
                         const ref = tripRef(t, thisYear);
                         return (
                           <tr key={t.id} data-testid="trip-row" data-status={t.status} className="border-t border-border">
-                            <td className="px-3 py-2">
+                            <td className="px-2 py-2">
                               {manage && <input type="checkbox" aria-label={`Select ${ref}`} checked={ticked.has(t.id)} onChange={() => toggle(t.id)} />}
                             </td>
-                            <td className="whitespace-nowrap px-3 py-2 font-mono text-xs">
+                            <td className="whitespace-nowrap px-2 py-2 font-mono text-xs">
                               <button className="hover:underline" onClick={() => setOpenId(t.id)}>
                                 {ref}
                               </button>
                             </td>
-                            <td className="px-3 py-2">{traveller(t)}</td>
-                            <td className="px-3 py-2">{t.destination}</td>
-                            <td className="px-3 py-2">{t.purpose ?? "—"}</td>
-                            <td className="px-3 py-2 whitespace-nowrap">
+                            <td className="px-2 py-2">{traveller(t)}</td>
+                            <td className="px-2 py-2">{t.destination}</td>
+                            <td className="px-2 py-2">{t.purpose ?? "—"}</td>
+                            <td className="px-2 py-2 whitespace-nowrap">
                               {formatDate(t.startDate)} → {formatDate(t.endDate)}
                             </td>
-                            <td className="px-3 py-2 tabular-nums">{rupees(t.estimatedCost)}</td>
-                            <td className="px-3 py-2 tabular-nums">{rupees(t.advanceAmount)}</td>
-                            <td className="px-3 py-2">
+                            <td className="px-2 py-2 tabular-nums">{rupees(t.estimatedCost)}</td>
+                            <td className="px-2 py-2 tabular-nums">{rupees(t.advanceAmount)}</td>
+                            <td className="px-2 py-2">
                               <StatusBadge status={t.status} label={statusText(t.status)} />
                             </td>
-                            <td className="px-3 py-2">
+                            <td className="px-2 py-2">
                               <RowMenu
                                 label={`Actions for ${ref}`}
                                 items={[
@@ -316,7 +318,7 @@ function TripPanel({
     ["Remarks", t.reviewNote ?? "—"],
   ];
   return (
-    <aside data-testid="trip-panel" className="space-y-3 rounded-lg border border-border bg-surface p-4 text-sm">
+    <SidePanel testId="trip-panel" record={t.id}>
       <div className="flex items-center gap-2">
         <span className="font-mono text-xs">{reference}</span>
         <StatusBadge status={t.status} label={statusText(t.status)} />
@@ -365,7 +367,7 @@ function TripPanel({
       )}
       {tab === "timeline" && (
         <ol className="space-y-1" data-testid="trip-timeline">
-          {timeline(t).map((s) => (
+          {timeline(t, formatDate).map((s) => (
             <li key={s.label} className="flex justify-between gap-2">
               <span>{s.label}</span>
               <span className="text-xs text-text-muted">{s.at ? formatDate(s.at) : "Pending"}</span>
@@ -394,7 +396,7 @@ function TripPanel({
           </ul>
         ))}
       {tab === "documents" && <p className="text-text-muted">No documents attached to this request.</p>}
-    </aside>
+    </SidePanel>
   );
 }
 
@@ -431,26 +433,26 @@ function Overview({
           </ul>
         )}
       </section>
-      <section>
-        <p className="mb-1 text-xs text-text-muted">Travel Expense Summary · All time</p>
-        {cats.length ? (
-          <Ring
-            title="Travel Expense Summary"
-            values={cats}
-            centre={rupees(cats.reduce((a, [, v]) => a + v, 0))}
-            centreLabel="Actual spend"
-            legendValue={(v) => rupees(v)}
-          />
-        ) : (
-          <Ring
-            title="Travel Expense Summary"
-            values={[["Estimated", estimated]]}
-            centre={rupees(estimated)}
-            centreLabel="Estimated Cost"
-            legendValue={(v) => rupees(v)}
-          />
-        )}
-      </section>
+      {/* The ring's centre is short money ("₹3.5L"); the legend gives the whole amounts. */}
+      {cats.length ? (
+        <Ring
+          title="Travel Expense Summary"
+          note="All time"
+          values={cats}
+          centre={formatCompactMoney(cats.reduce((a, [, v]) => a + v, 0))}
+          centreLabel="Actual spend"
+          legendValue={(v) => rupees(v)}
+        />
+      ) : (
+        <Ring
+          title="Travel Expense Summary"
+          note="All time"
+          values={[["Estimated", estimated]]}
+          centre={formatCompactMoney(estimated)}
+          centreLabel="Estimated Cost"
+          legendValue={(v) => rupees(v)}
+        />
+      )}
       <section className="rounded-xl border border-border bg-surface p-4 text-sm">
         <h2 className="mb-2 font-semibold">Pending Approvals</h2>
         {pending.length === 0 ? (
@@ -499,7 +501,7 @@ function Reports({ trips }: { trips: Trip[] }) {
             {deps.map((d) => (
               <li key={d.name} className="flex justify-between">
                 <span>
-                  {d.name} · {d.trips} trips
+                  {d.name} · {d.trips} {d.trips === 1 ? "trip" : "trips"}
                 </span>
                 <span className="tabular-nums">{rupees(d.total)}</span>
               </li>
@@ -511,7 +513,7 @@ function Reports({ trips }: { trips: Trip[] }) {
         <Ring
           title="Expense Categories"
           values={cats}
-          centre={rupees(cats.reduce((a, [, v]) => a + v, 0))}
+          centre={formatCompactMoney(cats.reduce((a, [, v]) => a + v, 0))}
           centreLabel="Claimed"
           legendValue={(v) => rupees(v)}
         />

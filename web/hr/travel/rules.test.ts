@@ -47,6 +47,11 @@ describe("trip lengths, references and amounts", () => {
   it("reference and rupees", () => {
     expect(tripRef({ id: "trip_ab1", createdAt: "" }, 2026)).toBe("TRV-2026-AB1");
     expect(rupees(1234567.6)).toBe("₹12,34,568");
+    expect(rupees(-0.4)).toBe("₹0");
+    // More advance than expenses: the employee pays back.
+    expect(settledLine({ totalExpenses: 4800, advanceAmount: 5000, payableAmount: -200, settledAt: "" })).toBe(
+      "Settled — -₹200 payable (₹4,800 expenses − ₹5,000 advance)",
+    );
     expect(settledLine({ totalExpenses: 6500, advanceAmount: 5000, payableAmount: 1500, settledAt: "" })).toBe(
       "Settled — ₹1,500 payable (₹6,500 expenses − ₹5,000 advance)",
     );
@@ -132,13 +137,13 @@ describe("cards and timeline", () => {
   });
   it("timeline: undated steps are pending", () => {
     const t = trip({ status: "booked", bookedAt: "2026-11-03T00:00:00Z", updatedAt: "2026-11-03T00:00:00Z" });
-    expect(timeline(t).map((s) => [s.label, !!s.at])).toEqual([
+    expect(timeline(t, (d) => `<${d}>`).map((s) => [s.label, !!s.at])).toEqual([
       ["Request submitted", true],
       ["Approved", true],
       ["Booked", true],
-      ["Trip (2026-11-25 → 2026-11-26)", false],
+      ["Trip (<2026-11-25> → <2026-11-26>)", false],
       ["Settled", false],
     ]);
-    expect(timeline(trip({ status: "rejected" }))[1]!.label).toBe("Rejected");
+    expect(timeline(trip({ status: "rejected" }), (d) => d)[1]!.label).toBe("Rejected");
   });
 });

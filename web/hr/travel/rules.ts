@@ -3,6 +3,7 @@
 // timeline and the category guess of linked claims.
 import { addDays, daysBetween } from "@/api/timezone";
 import { percentChange, vsLastQuarter } from "@/hr/kit/change";
+import { wholeRupees } from "@/hr/kit/money";
 import { fullName, reference } from "@/hr/kit/records";
 
 export interface Trip {
@@ -38,7 +39,8 @@ export const traveller = (t: Pick<Trip, "employee">) => (t.employee ? fullName(t
 export const tripDays = (start: string, end: string) => Math.max(1, Math.round(daysBetween(start.slice(0, 10), end.slice(0, 10))) + 1);
 
 /** "₹" and the amount rounded to a whole number with Indian grouping. */
-export const rupees = (n: number) => `₹${Math.round(n).toLocaleString("en-IN")}`;
+/** Travel amounts: whole rupees with Indian grouping; a settlement the employee owes back is negative. */
+export const rupees = wholeRupees;
 
 export type TripAction = "approve" | "reject" | "book" | "start" | "complete" | "settle" | "cancel";
 export const ACTION_LABEL: Record<TripAction, string> = {
@@ -162,13 +164,13 @@ function costTrend(trips: readonly Trip[], today: string): { text: string; up: b
 }
 
 /** The timeline's steps; undated ones show "Pending". */
-export function timeline(t: Trip): Array<{ label: string; at: string | null }> {
+export function timeline(t: Trip, day: (date: string) => string): Array<{ label: string; at: string | null }> {
   const after = (states: string[]) => states.includes(t.status);
   const decided = after(["approved", "booked", "in_progress", "completed", "settled"]);
   const steps: Array<{ label: string; at: string | null }> = [{ label: "Request submitted", at: t.createdAt }];
   steps.push(t.status === "rejected" ? { label: "Rejected", at: t.updatedAt } : { label: "Approved", at: decided ? t.updatedAt : null });
   steps.push({ label: "Booked", at: t.bookedAt });
-  steps.push({ label: `Trip (${t.startDate} → ${t.endDate})`, at: after(["in_progress", "completed", "settled"]) ? t.startDate : null });
+  steps.push({ label: `Trip (${day(t.startDate)} → ${day(t.endDate)})`, at: after(["in_progress", "completed", "settled"]) ? t.startDate : null });
   steps.push({ label: "Settled", at: t.settlement?.settledAt ?? null });
   if (t.status === "cancelled") steps.push({ label: "Cancelled", at: t.updatedAt });
   return steps;

@@ -6,6 +6,7 @@ const COLOURS = ["#6366f1", "#22c55e", "#f59e0b", "#94a3b8", "#ef4444"];
 
 export function Ring({
   title,
+  note,
   values,
   centre,
   centreLabel,
@@ -15,6 +16,8 @@ export function Ring({
   legendValue,
 }: {
   title: string;
+  /** A muted word after the title, such as the period the ring covers. */
+  note?: string;
   /** Segment colours in order; the kit's own when none. */
   colours?: readonly string[];
   values: Array<[string, number]>;
@@ -30,7 +33,10 @@ export function Ring({
   const c = 2 * Math.PI * RING.radius;
   return (
     <section data-testid={testId} onClick={onClick} className="rounded-xl border border-border bg-surface p-4 text-text shadow-sm">
-      <h2 className="mb-2 text-sm font-semibold">{title}</h2>
+      <h2 className="mb-2 text-sm font-semibold">
+        {title}
+        {note ? <span className="font-normal text-text-muted"> · {note}</span> : null}
+      </h2>
       <div className="flex items-center gap-4">
         <svg viewBox={`0 0 ${RING.box} ${RING.box}`} width={RING.box} height={RING.box} role="img" aria-label={title}>
           <circle cx={60} cy={60} r={RING.radius} fill="none" stroke="currentColor" strokeOpacity={0.1} strokeWidth={RING.stroke} />
