@@ -5,6 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { control, useServiceDouble } from "../../lib/double.js";
 import { useSignedInApp } from "../../lib/shared.js";
+import { atSize } from "../../lib/layout.js";
 import { apiAs } from "../projects/support.js";
 import { HANA, hub, openDirectory, openTab, shots } from "./support.js";
 
@@ -51,7 +52,14 @@ test("Trips: bulk approval with a refused request kept selected, then booked wit
   assert.equal(await row("Kochi").getByRole("checkbox").isChecked(), true);
   assert.equal(await row("Chennai").getByRole("checkbox").isChecked(), false);
 
-  await row("Jaipur").getByRole("button", { name: /^TRV-/ }).click();
+  // In a narrow window the panel opens below the table, and is brought into view.
+  await atSize(hr, 800, 600, async () => {
+    await row("Jaipur").getByRole("button", { name: /^TRV-/ }).click();
+    await hr.waitForFunction(() => {
+      const box = document.querySelector('[data-testid="trip-panel"]')?.getBoundingClientRect();
+      return !!box && box.top >= 0 && box.top < innerHeight / 2;
+    });
+  });
   const panel = travel.getByTestId("trip-panel");
   await panel.getByText(/\(3 days\)$/).waitFor();
   await panel.getByRole("button", { name: "Mark booked" }).click();
