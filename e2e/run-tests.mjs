@@ -1,6 +1,6 @@
 // Runs the end-to-end files side by side, as plain JavaScript bundled at the start (prebuild.mjs): each file has its own service double on its own port and
-// its own app homes. How many at once follows the machine (each app is a browser of its own), and
-// CORVANTA_E2E_CONCURRENCY overrides it. Arguments, when given, are the files to run. The longest
+// its own app homes. How many at once follows the machine (each app is a browser of its own; a file
+// that runs a call may take more than one slot), and CORVANTA_E2E_CONCURRENCY overrides it. Arguments, when given, are the files to run. The longest
 // files of the last run start first (unknown ones by size), so no slot is left with a long file at the end.
 // Each slot has an X display of its own (displays.mjs) and runs its files one after another, each file in a
 // test process of its own whose output is printed whole when it ends, so files do not interleave.
@@ -34,8 +34,14 @@ const named = process.argv.slice(2).filter((a) => !a.startsWith("--"));
 const files = (named.length > 0 ? named : testFiles(join(root, "tests")).map((f) => relative(root, f))).sort((a, b) => expected(b) - expected(a));
 const cores = availableParallelism();
 // Each file drives a browser (many busy threads), a host and a double: one file per two cores. More
-// only adds contention: on 8 cores the suite took 973 s four at a time and 1,085 s six at a time.
-const concurrency = Number(process.env.CORVANTA_E2E_CONCURRENCY) || Math.max(1, Math.min(8, Math.floor(cores / 2)));
+// only adds contention: on 8 cores the suite took 973 s four at a time and 1,085 s six at a time. On
+// two cores two at a time still wins (a file waits on its app much of the time): 323 s against 427 s
+// for fifteen files.
+const concurrency = Number(process.env.CORVANTA_E2E_CONCURRENCY) || Math.max(2, Math.min(8, Math.floor(cores / 2)));
+// A file that runs a call encodes and decodes media in real time and needs two cores of its own: on a
+// small machine it takes more than one slot (two cores: it runs alone), or its peers miss frames.
+const CALL_FILE = /call-peer|calls-engine\/helpers|calls\/helpers/;
+const slotsOf = (file) => (CALL_FILE.test(readFileSync(resolve(root, file), "utf8")) ? Math.min(concurrency, Math.ceil((2 * concurrency) / cores)) : 1);
 // No test may hold the run: one that stalls past ten minutes fails and its file goes on. The results also
 // go to a JSON file, for the second try, and the file's time to another, merged by this runner; a third
 // reporter takes the runner's stream past the listener count at which Node warns of a leak, and there is none.
@@ -78,17 +84,29 @@ function runTests(args, out, display) {
   );
 }
 
-// Runs the jobs in `concurrency` slots, each on its own display; a slot takes the next job when its last ends.
+// Runs the jobs (files) in `concurrency` slots, in order, each on a display of its own: the next job starts
+// as soon as enough slots are free for it (slotsOf), and a wide job waits for them rather than be passed.
 async function inSlots(jobs, run) {
   const done = new Array(jobs.length);
-  let next = 0;
-  async function slot(display) {
-    while (next < jobs.length) {
-      const i = next++;
-      done[i] = await run(jobs[i], i, display);
-    }
+  const free = displays.map((d) => d.display);
+  let used = 0;
+  let wake = () => {};
+  const running = new Set();
+  for (let i = 0; i < jobs.length; i++) {
+    const need = slotsOf(jobs[i]);
+    while (used + need > concurrency) await new Promise((r) => (wake = r));
+    used += need;
+    const display = free.pop();
+    const job = run(jobs[i], i, display).then((result) => {
+      done[i] = result;
+      used -= need;
+      free.push(display);
+      running.delete(job);
+      wake();
+    });
+    running.add(job);
   }
-  await Promise.all(displays.slice(0, Math.min(concurrency, jobs.length)).map((d) => slot(d.display)));
+  await Promise.all(running);
   return done;
 }
 

@@ -24,9 +24,9 @@ if compgen -G "testing/service/test/*.test.ts" >/dev/null; then
   step "service double tests" 600 bash -c 'cd testing/service && npm test --silent'
 fi
 if compgen -G "e2e/tests/*.test.ts" >/dev/null || compgen -G "e2e/tests/*/*.test.ts" >/dev/null; then
-  # Files run side by side (e2e/run-tests.mjs picks how many from the cores). On a 2-core machine they
-  # run one at a time, about 40 minutes: the ceiling leaves room for that (a hung test fails at 10).
-  step "end-to-end tests (playwright)" 3600 bash -c "cd e2e && CORVANTA_EXE=$(realpath "$BUILD")/corvanta npm test --silent"
+  # Files run side by side (e2e/run-tests.mjs picks how many from the cores). On a 2-core machine the
+  # stage takes most of an hour: the ceiling leaves room for that (a hung test fails at 10 minutes).
+  step "end-to-end tests (playwright)" 4800 bash -c "cd e2e && CORVANTA_EXE=$(realpath "$BUILD")/corvanta npm test --silent"
 fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}"

@@ -173,11 +173,14 @@ async function attach(
     launched.delete(running);
     // The browser runs in its own process group under the host: known now, while the host lives.
     const groups = childPids(proc.pid!);
-    // Bounded: a page stuck in its own teardown can hold the DevTools close forever.
-    await Promise.race([browser.close().catch(() => {}), sleep(5000)]);
+    // Bounded: a page stuck in its own teardown can hold the DevTools close forever. The bounds'
+    // timers must not keep the file's process alive once the app is gone: that held every file's
+    // slot five seconds past its last test.
+    const bound = () => sleep(5000, undefined, { ref: false });
+    await Promise.race([browser.close().catch(() => {}), bound()]);
     if (proc.exitCode === null) {
       proc.kill("SIGTERM");
-      await Promise.race([exited, sleep(5000)]);
+      await Promise.race([exited, bound()]);
       if (proc.exitCode === null) proc.kill("SIGKILL");
     }
     // A host killed outright leaves its browser behind, holding the host's output pipes open, and

@@ -132,7 +132,7 @@ test("1,000 slow-header and 1,000 idle connections do not hold back the page", a
     assert.equal(idleClosed, 0, "idle connections were still open when the page was answered");
 
     // The slow heads are not kept forever, however steadily they trickle.
-    const ended = await Promise.race([Promise.all(slowClosed).then(() => true), new Promise((resolve) => setTimeout(() => resolve(false), 15000))]);
+    const ended = await Promise.race([Promise.all(slowClosed).then(() => true), new Promise((resolve) => setTimeout(() => resolve(false), 15000).unref())]);
     assert.equal(ended, true, "the server closed every slow head");
   } finally {
     if (trickle) clearInterval(trickle);

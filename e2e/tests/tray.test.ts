@@ -65,7 +65,7 @@ for (const c of cases) {
         assert.equal(app.proc.exitCode, null);
         watcher.kill("SIGUSR1");
         await waitFor("clicked");
-        const code = await Promise.race([app.exited, sleep(15000).then(() => "still running")]);
+        const code = await Promise.race([app.exited, sleep(15000, undefined, { ref: false }).then(() => "still running")]);
         assert.equal(code, 0);
       } finally {
         await app.close();
