@@ -1,7 +1,7 @@
 // My Timesheet with 300 entries in the week, in the real app against the double: a cell's hours saved
-// in the cell editor to the grid showing the new figure, against the same save's request timed alone
-// from the page through the host's HTTP bridge, and that request followed by a frame (a page showing the
-// new figure must draw one). Prints figures; never fails on time.
+// in the cell editor to the grid showing the new figure, against the same view as a plain page making
+// the same save through the host's HTTP bridge and the same text changes, then a frame. Also prints the
+// save's request alone and that request followed by a frame. Prints figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_my_timesheet_bench.mts
 import { startDouble } from "../testing/service/src/server.ts";
 import { homeData } from "../testing/service/src/home-store.ts";
@@ -65,15 +65,30 @@ try {
   const editor = page.getByRole("dialog", { name: /^Edited item — / });
   await editor.waitFor();
 
-  const figures = await page.evaluate(
+  const login = await fetch(d.url + "/auth/login", {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ email: "milo@corvanta.test", password: "Corvanta-Demo-2024" }),
+  });
+  const token = (await login.json()).tokens.accessToken as string;
+  // Rounds alternate between the app and the fair reference, so both see the same load: the same view
+  // as a plain page (a static copy of its elements, shown in the app view's place), the same save sent
+  // through the host's bridge, the texts that differ between the two states set directly, then a frame.
+  const figures = (await page.evaluate(
     `(async () => {
       const median = (a) => (a.sort((x, y) => x - y), a[Math.floor(a.length / 2)]);
       const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
       const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
       const dialog = () => document.querySelector('[role="dialog"]');
-      const cellText = () => document.querySelector('[data-testid="task-row"][data-name="Edited item"] [data-testid="entry-cell"]')?.textContent;
-      const out = [];
-      for (let i = 0; i < ${ROUNDS}; i++) {
+      const live = document.querySelector('[data-testid="page"][data-view="my-timesheet"]');
+      const cellText = () => live.querySelector('[data-testid="task-row"][data-name="Edited item"] [data-testid="entry-cell"]')?.textContent;
+      const texts = (root) => {
+        const out = [];
+        const walk = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+        while (walk.nextNode()) out.push(walk.currentNode);
+        return out;
+      };
+      const appRound = async (i) => {
         const hours = i % 2 ? "1" : "2";
         const want = i % 2 ? "1h" : "2h";
         const input = dialog().querySelector('input[aria-label="Hours"]');
@@ -85,18 +100,52 @@ try {
         save.click();
         while (cellText() !== want) await new Promise((r) => setTimeout(r, 0));
         await frame();
-        out.push(performance.now() - t0);
+        return performance.now() - t0;
+      };
+      // Two rounds first: the view in both states, for the plain page to make the same changes.
+      await appRound(0);
+      const a = live.cloneNode(true);
+      await appRound(1);
+      const b = live.cloneNode(true);
+      a.removeAttribute("data-testid");
+      const mine = texts(a);
+      const other = texts(b);
+      if (mine.length !== other.length) throw new Error("the two states differ in shape");
+      const changes = mine.flatMap((t, i) => (t.data !== other[i].data ? [{ node: t, values: [t.data, other[i].data] }] : []));
+      a.style.display = "none";
+      live.after(a);
+      const show = async (plain) => {
+        live.style.display = plain ? "none" : "";
+        a.style.display = plain ? "" : "none";
+        await frame();
+        await frame();
+      };
+      const app = [];
+      const plain = [];
+      try {
+        for (let i = 0; i < ${ROUNDS}; i++) {
+          app.push(await appRound(i));
+          await show(true);
+          const t0 = performance.now();
+          const r = await window.__corvantaTest.hostFetch(${JSON.stringify(d.url + "/time-entries/bench-edit")}, {
+            method: "PATCH",
+            headers: { authorization: "Bearer ${token}", "x-organisation-id": "${ORG}", "content-type": "application/json" },
+            body: JSON.stringify({ minutes: i % 2 ? 120 : 60 }),
+          });
+          await r.json();
+          for (const c of changes) c.node.data = c.values[(i + 1) % 2];
+          await frame();
+          plain.push(performance.now() - t0);
+          await show(false);
+        }
+      } finally {
+        a.remove();
+        live.style.display = "";
       }
-      return median(out);
+      return { app: median(app), plain: median(plain), changed: changes.length };
     })()`,
-  );
+  )) as { app: number; plain: number; changed: number };
   // The same save alone: the request the editor sends, through the host's HTTP bridge the app uses.
-  const login = await fetch(d.url + "/auth/login", {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify({ email: "milo@corvanta.test", password: "Corvanta-Demo-2024" }),
-  });
-  const token = (await login.json()).tokens.accessToken as string;
   const bare = await page.evaluate(
     async ({ url, token, org, rounds }) => {
       const out: number[] = [];
@@ -121,11 +170,13 @@ try {
     },
     { url: d.url, token, org: ORG, rounds: ROUNDS },
   );
-  console.log(`cell edit saved to the grid updated (${ENTRIES + 1} entries in the week): median ${(figures as number).toFixed(1)} ms`);
+  console.log(`cell edit saved to the grid updated (${ENTRIES + 1} entries in the week): median ${figures.app.toFixed(1)} ms`);
   console.log(`the same save's request alone: median ${bare.alone.toFixed(1)} ms`);
   console.log(`the same save's request then a frame: median ${bare.framed.toFixed(1)} ms`);
+  console.log(`the same view as a plain page: the save's request, its ${figures.changed} changed texts set, then a frame: median ${figures.plain.toFixed(1)} ms`);
+  console.log(`ratio ${(figures.app / figures.plain).toFixed(2)}× against the plain page (goal ≤ 1.5×)`);
   console.log(
-    `ratio ${((figures as number) / bare.alone).toFixed(2)}× against the request alone (goal ≤ 1.5×), ${((figures as number) / bare.framed).toFixed(2)}× against the request then a frame`,
+    `ratio ${(figures.app / bare.alone).toFixed(2)}× against the request alone (goal ≤ 1.5×), ${(figures.app / bare.framed).toFixed(2)}× against the request then a frame`,
   );
 } finally {
   await app.close();
