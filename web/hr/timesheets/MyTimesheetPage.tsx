@@ -1,7 +1,7 @@
 // "My Timesheet": the week's project time behind the entry lock HR lifts per date range (the service
 // holds the same lock), the four cards, the grid by project or the calendar, the side panels, and the
 // dialogs to add an entry, ask to unlock and adjust a cell.
-import { useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { ChevronLeft, ChevronRight, Lock, Plus } from "lucide-react";
 import { apiRequest } from "@/api/client";
@@ -44,6 +44,7 @@ import {
   weekHours,
   weekWindow,
   type EntryForm,
+  type GridGroup,
   type MyAccess,
   type Range,
   type TimeEntry,
@@ -351,18 +352,20 @@ function MyTimesheet() {
   const [view, setView] = useState<"grid" | "calendar">("grid");
   const [dialog, setDialog] = useState<"add" | "unlock" | null>(null);
   const [cell, setCell] = useState<{ row: string; group: string; day: number } | null>(null);
+  const openCell = useCallback((group: string, row: string, day: number) => setCell({ group, row, day }), []);
   const access = useQuery({ queryKey: sheetKeys.access(org), queryFn: getMyTimesheetAccess, retry: false });
   const week = useWeekEntries(monday, zone);
   const last = useWeekEntries(addDays(monday, -7), zone);
   const entries = useMemo(() => week.data ?? [], [week.data]);
   const grid = useMemo(() => groupWeek(entries, monday), [entries, monday]);
+  // One array per week: the memoised rows compare it by identity.
+  const days = useMemo(() => weekDays(monday), [monday]);
   const cards = useMemo(() => myCards(entries, last.data ?? [], monday, today), [entries, last.data, monday, today]);
   const allowed = entryAllowed(manager, access.isError, access.data, monday);
   // Ranges apply only to a user the lock holds: a manager, or a failed access query, logs any past day.
   const grants = manager || access.isError ? null : (access.data?.grants ?? []);
 
   if (week.isError) return <HrError error={week.error} onRetry={() => void week.refetch()} />;
-  const days = weekDays(monday);
   const recent = [...entries].sort((a, b) => (b.createdAt ?? "").localeCompare(a.createdAt ?? "")).slice(0, 5);
   const lastUpdate = entries.reduce<string | null>((m, e) => (e.updatedAt && (!m || e.updatedAt > m) ? e.updatedAt : m), null);
   const editing = cell ? grid.groups.find((g) => g.key === cell.group)?.rows.find((r) => r.key === cell.row) : undefined;
@@ -411,7 +414,8 @@ function MyTimesheet() {
           <div className={`mt-1 text-xs ${cards.onTrack ? "text-green-600" : "text-amber-600"}`}>{cards.onTrack ? "On Track" : "Behind"}</div>
         </StatCard>
       </div>
-      <div className="flex flex-col gap-3 lg:flex-row">
+      {/* The side panels sit beside the grid only where the week's eight columns still fit next to them. */}
+      <div className="flex flex-col gap-3 2xl:flex-row">
         <section className="min-w-0 flex-1 rounded-xl border border-border bg-surface p-4">
           <div className="mb-3 flex flex-wrap items-center justify-between gap-2">
             <div role="tablist" aria-label="Timesheet views" className="flex gap-1">
@@ -443,7 +447,15 @@ function MyTimesheet() {
             <Spinner />
           ) : view === "grid" ? (
             <div className="overflow-x-auto">
-              <table className="w-full text-sm" data-testid="my-grid">
+              {/* Fixed columns: a saved cell lays out its own row, not every cell of the table again. */}
+              <table className="w-full min-w-[40rem] table-fixed text-sm" data-testid="my-grid">
+                <colgroup>
+                  <col />
+                  {days.map((d) => (
+                    <col key={d} className="w-[4.5rem]" />
+                  ))}
+                  <col className="w-[4.5rem]" />
+                </colgroup>
                 <thead>
                   <tr className="text-left text-xs text-text-muted">
                     <th className="py-2 font-medium">Projects / Tasks</th>
@@ -455,9 +467,9 @@ function MyTimesheet() {
                     <th className="px-1 py-2 text-right font-medium">Total</th>
                   </tr>
                 </thead>
-                <tbody>
+                <tbody className="whitespace-nowrap">
                   {grid.groups.map((g) => (
-                    <FragmentGroup key={g.key || "adhoc"} group={g} days={days} onCell={(row, day) => setCell({ group: g.key, row, day })} />
+                    <FragmentGroup key={g.key || "adhoc"} group={g} days={days} onCell={openCell} />
                   ))}
                   {grid.groups.length > 0 && (
                     <tr className="border-t-2 border-border font-semibold" data-testid="daily-total">
@@ -508,7 +520,7 @@ function MyTimesheet() {
             </ul>
           )}
         </section>
-        <aside className="flex w-full shrink-0 flex-col gap-3 text-sm lg:w-72">
+        <aside className="grid w-full shrink-0 gap-3 text-sm sm:grid-cols-2 2xl:flex 2xl:w-72 2xl:flex-col">
           <section className="rounded-xl border border-border bg-surface p-4" data-testid="weekly-progress">
             <h2 className="mb-1 font-semibold">Weekly Progress</h2>
             <p>{`${weekHours(cards.total)} of 40h`}</p>
@@ -592,56 +604,79 @@ function MyTimesheet() {
   );
 }
 
-function FragmentGroup({
-  group,
-  days,
-  onCell,
-}: {
-  group: ReturnType<typeof groupWeek>["groups"][number];
-  days: string[];
-  onCell(row: string, day: number): void;
-}) {
+type GridRow = GridGroup["rows"][number];
+const sameCells = (a: readonly number[], b: readonly number[]) => a.length === b.length && a.every((m, i) => m === b[i]);
+
+function FragmentGroup({ group, days, onCell }: { group: GridGroup; days: string[]; onCell(group: string, row: string, day: number): void }) {
   return (
     <>
-      <tr className="border-t border-border bg-surface-elevated/50" data-testid="project-group" data-code={group.code}>
-        <td className="py-2">
-          <span className={`mr-2 inline-block rounded px-1.5 py-0.5 text-[10px] font-semibold text-white ${group.colour}`}>{group.code}</span>
-          <span className="font-medium">{group.name}</span>
-        </td>
-        {group.cells.map((m, i) => (
-          <td key={days[i]} className="px-1 text-center text-text-secondary">
-            {cellHours(m)}
-          </td>
-        ))}
-        <td className="px-1 text-right font-medium">{cellHours(group.total)}</td>
-      </tr>
+      <GroupRow code={group.code} colour={group.colour} name={group.name} cells={group.cells} total={group.total} days={days} />
       {group.rows.map((r) => (
-        <tr key={r.key} className="border-t border-border" data-testid="task-row" data-name={r.name}>
-          <td className="py-2 pl-6">{r.name}</td>
-          {r.cells.map((m, i) => (
-            <td key={days[i]} className="px-1 text-center">
-              {m ? (
-                <button
-                  type="button"
-                  className="rounded px-1 hover:bg-surface-elevated"
-                  data-testid="entry-cell"
-                  data-day={days[i]}
-                  aria-label={`${r.name} ${days[i]}: ${cellHours(m)}`}
-                  onClick={() => onCell(r.key, i)}
-                >
-                  {cellHours(m)}
-                </button>
-              ) : (
-                <span className="text-text-muted">-</span>
-              )}
-            </td>
-          ))}
-          <td className="px-1 text-right">{cellHours(r.total)}</td>
-        </tr>
+        <TaskRow key={r.key} group={group.key} row={r} days={days} onCell={onCell} />
       ))}
     </>
   );
 }
+
+// A save changes one entry: only the rows whose figures changed are drawn again.
+const GroupRow = memo(
+  function GroupRow({ code, colour, name, cells, total, days }: { code: string; colour: string; name: string; cells: number[]; total: number; days: string[] }) {
+    return (
+      <tr className="border-t border-border bg-surface-elevated/50" data-testid="project-group" data-code={code}>
+        <td className="truncate py-2">
+          <span className={`mr-2 inline-block rounded px-1.5 py-0.5 text-[10px] font-semibold text-white ${colour}`}>{code}</span>
+          <span className="font-medium">{name}</span>
+        </td>
+        {cells.map((m, i) => (
+          <td key={days[i]} className="px-1 text-center text-text-secondary">
+            {cellHours(m)}
+          </td>
+        ))}
+        <td className="px-1 text-right font-medium">{cellHours(total)}</td>
+      </tr>
+    );
+  },
+  (a, b) => a.code === b.code && a.colour === b.colour && a.name === b.name && a.total === b.total && a.days === b.days && sameCells(a.cells, b.cells),
+);
+
+const TaskRow = memo(
+  function TaskRow({ group, row, days, onCell }: { group: string; row: GridRow; days: string[]; onCell(group: string, row: string, day: number): void }) {
+    return (
+      <tr className="border-t border-border" data-testid="task-row" data-name={row.name}>
+        <td className="truncate py-2 pl-6" title={row.name}>
+          {row.name}
+        </td>
+        {row.cells.map((m, i) => (
+          <td key={days[i]} className="px-1 text-center">
+            {m ? (
+              <button
+                type="button"
+                className="rounded px-1 hover:bg-surface-elevated"
+                data-testid="entry-cell"
+                data-day={days[i]}
+                aria-label={`${row.name} ${days[i]}: ${cellHours(m)}`}
+                onClick={() => onCell(group, row.key, i)}
+              >
+                {cellHours(m)}
+              </button>
+            ) : (
+              <span className="text-text-muted">-</span>
+            )}
+          </td>
+        ))}
+        <td className="px-1 text-right">{cellHours(row.total)}</td>
+      </tr>
+    );
+  },
+  (a, b) =>
+    a.group === b.group &&
+    a.days === b.days &&
+    a.onCell === b.onCell &&
+    a.row.key === b.row.key &&
+    a.row.name === b.row.name &&
+    a.row.total === b.row.total &&
+    sameCells(a.row.cells, b.row.cells),
+);
 
 /** The `my-timesheet` page. */
 export default function MyTimesheetPage() {
