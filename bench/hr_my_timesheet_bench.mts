@@ -173,7 +173,9 @@ try {
   console.log(`cell edit saved to the grid updated (${ENTRIES + 1} entries in the week): median ${figures.app.toFixed(1)} ms`);
   console.log(`the same save's request alone: median ${bare.alone.toFixed(1)} ms`);
   console.log(`the same save's request then a frame: median ${bare.framed.toFixed(1)} ms`);
-  console.log(`the same view as a plain page: the save's request, its ${figures.changed} changed texts set, then a frame: median ${figures.plain.toFixed(1)} ms`);
+  console.log(
+    `the same view as a plain page: the save's request, its ${figures.changed} changed texts set, then a frame: median ${figures.plain.toFixed(1)} ms`,
+  );
   console.log(`ratio ${(figures.app / figures.plain).toFixed(2)}× against the plain page (goal ≤ 1.5×)`);
   console.log(
     `ratio ${(figures.app / bare.alone).toFixed(2)}× against the request alone (goal ≤ 1.5×), ${(figures.app / bare.framed).toFixed(2)}× against the request then a frame`,

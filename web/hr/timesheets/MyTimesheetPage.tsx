@@ -620,7 +620,21 @@ function FragmentGroup({ group, days, onCell }: { group: GridGroup; days: string
 
 // A save changes one entry: only the rows whose figures changed are drawn again.
 const GroupRow = memo(
-  function GroupRow({ code, colour, name, cells, total, days }: { code: string; colour: string; name: string; cells: number[]; total: number; days: string[] }) {
+  function GroupRow({
+    code,
+    colour,
+    name,
+    cells,
+    total,
+    days,
+  }: {
+    code: string;
+    colour: string;
+    name: string;
+    cells: number[];
+    total: number;
+    days: string[];
+  }) {
     return (
       <tr className="border-t border-border bg-surface-elevated/50" data-testid="project-group" data-code={code}>
         <td className="truncate py-2">
