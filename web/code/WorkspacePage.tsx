@@ -3,13 +3,12 @@
 // in place of the editor, and the shortcut pages.
 import * as Menu from "@radix-ui/react-dropdown-menu";
 import { ChevronDown, ChevronRight, PanelRight, X } from "lucide-react";
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useMemo, useState, type ReactNode } from "react";
 import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
 import { useComments, useCodeMutations, useFiles, useSuggestions, useTaskLinks, useWorkspace, type Comment, type Workspace } from "./api";
 import { makeAnchors, resolveLines } from "./anchors";
 import { CodeEditor } from "./CodeEditor";
-import type { CollabSession } from "./collab";
 import { CommentsPanel, type Pending } from "./CommentsPanel";
 import type { LineMarker } from "./editor/markers";
 import type { Problem } from "./editor/problems";
@@ -30,6 +29,7 @@ import { initials, useMe, usePeople } from "./people";
 import { ROLE_LABELS, rightsOf } from "./rights";
 import { ActivityPanel, LinksPanel, MembersPanel } from "./SidePanels";
 import { useOpenTabs, useWorkspaceSession } from "./workspace-session";
+import { useSessionTick } from "./session-tick";
 
 const ITEM = "cursor-pointer rounded-md px-2 py-1.5 outline-none data-[highlighted]:bg-surface-elevated";
 type RightTab = "comments" | "ai" | "agent" | "git" | "members" | "links" | "activity";
@@ -63,30 +63,6 @@ function WorkspaceView({ id }: { id: string }) {
   return <Loaded w={ws.data} />;
 }
 
-/** Re-renders when a session's awareness or shared text changes, at most every 150 ms: typing
- * must not re-render the whole view at every key (the editor itself follows the text at once). */
-function useSessionTick(session: CollabSession | null) {
-  const [, setTick] = useState(0);
-  useEffect(() => {
-    if (!session) return;
-    let timer: ReturnType<typeof setTimeout> | null = null;
-    const bump = () => {
-      if (!timer)
-        timer = setTimeout(() => {
-          timer = null;
-          setTick((t) => t + 1);
-        }, 150);
-    };
-    const off = session.onChange(bump);
-    session.doc.on("update", bump);
-    return () => {
-      off();
-      session.doc.off("update", bump);
-      if (timer) clearTimeout(timer);
-    };
-  }, [session]);
-}
-
 function Loaded({ w }: { w: Workspace }) {
   const me = useMe();
   const people = usePeople();
@@ -115,12 +91,20 @@ function Loaded({ w }: { w: Workspace }) {
   const active = tabs?.active ?? null;
   const state = active ? tabs?.states[active] : undefined;
   const session = active ? (files?.sessions.get(active) ?? null) : null;
-  useSessionTick(session);
 
   const linesOf = (c: Comment) => {
     const s = files?.sessions.get(c.path);
     return resolveLines(c, s?.doc ?? null, s?.text ?? null);
   };
+  // What the shared text and the room's presence change on screen: the lines of the threads on
+  // this file (markers and the comments panel), who else is editing, and the sync state.
+  useSessionTick(session, () =>
+    JSON.stringify([
+      (comments.data ?? []).filter((c) => c.path === active && !c.parentId).map(linesOf),
+      session?.peers().slice(0, 6),
+      session?.synced,
+    ]),
+  );
   // Recomputed on every render (the shared text moves anchors); kept by value so the editor is
   // only told when the marked lines change.
   const raw: LineMarker[] = [];
