@@ -99,11 +99,7 @@ function Loaded({ w }: { w: Workspace }) {
   // What the shared text and the room's presence change on screen: the lines of the threads on
   // this file (markers and the comments panel), who else is editing, and the sync state.
   useSessionTick(session, () =>
-    JSON.stringify([
-      (comments.data ?? []).filter((c) => c.path === active && !c.parentId).map(linesOf),
-      session?.peers().slice(0, 6),
-      session?.synced,
-    ]),
+    JSON.stringify([(comments.data ?? []).filter((c) => c.path === active && !c.parentId).map(linesOf), session?.peers().slice(0, 6), session?.synced]),
   );
   // Recomputed on every render (the shared text moves anchors); kept by value so the editor is
   // only told when the marked lines change.
