@@ -16,7 +16,13 @@ const normalise = (text: string) => text.replace(/^\uFEFF/, "").replace(/\r\n?/g
 export async function readCsvText(text: string, delimiter: Delimiter = ",", preview = 0): Promise<Rows> {
   const Papa = await loadPapa();
   const parsed = Papa.parse<string[]>(normalise(text), { delimiter, newline: "\n", quoteChar: '"', worker: false, preview, skipEmptyLines: "greedy" });
-  return parsed.data.map((row) => row.map((c) => String(c ?? ""))).filter((row) => !blank(row));
+  // The parser's own rows, kept rather than copied: a staff file holds thousands.
+  const rows: Rows = [];
+  for (const row of parsed.data) {
+    for (let i = 0; i < row.length; i++) if (typeof row[i] !== "string") row[i] = String(row[i] ?? "");
+    if (!blank(row)) rows.push(row);
+  }
+  return rows;
 }
 
 export const fileKind = (name: string): "csv" | "tsv" | "xlsx" => {

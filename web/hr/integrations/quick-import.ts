@@ -130,67 +130,91 @@ const PLAIN: Array<Field & keyof ImportRow> = [
   "emergencyContactPhone",
 ];
 
-/** The employee rows of the file's rows (header first) and the warnings, in row order. */
+/** A cell trimmed, or undefined when it is blank or its column is absent. */
+function cellAt(cells: readonly string[], column: number | undefined): string | undefined {
+  if (column === undefined) return undefined;
+  const v = cells[column];
+  return v ? v.trim() || undefined : undefined;
+}
+
+/** A value normalised once per distinct value (a file of thousands of rows repeats a handful); null when not allowed. */
+function chooser(allowed: readonly string[]): (value: string) => string | null {
+  const seen = new Map<string, string | null>();
+  return (value) => {
+    let k = seen.get(value);
+    if (k === undefined) {
+      const n = key(value);
+      k = allowed.includes(n) ? n : null;
+      seen.set(value, k);
+    }
+    return k;
+  };
+}
+
+/**
+ * The employee rows of the file's rows (header first) and the warnings, in row order. A file may hold
+ * thousands of rows: the columns, the lists and each distinct choice are looked up once, not per row.
+ */
 export function buildRows(rows: readonly string[][], lists: Lists): { rows: BuiltRow[]; warnings: string[] } {
   if (rows.length < 2) return { rows: [], warnings: [HEADER_WARNING] };
   const at = columnsOf(rows[0]!);
   if (at.firstName === undefined || at.lastName === undefined) return { rows: [], warnings: [NAMES_WARNING] };
   const warnings: string[] = [];
-  // Looked up once per list, not per row: a file of thousands of rows against hundreds of employees.
   const departments = byName(lists.departments, (x) => x.name);
   const designations = byName(lists.designations, (x) => x.title ?? x.name);
   const managers = byName(lists.employees, (x) => x.workEmail);
-  const built = rows.slice(1).map((cells, i): BuiltRow => {
-    const n = i + 2;
-    const get = (f: Field) => {
-      const c = at[f];
-      const v = c === undefined ? "" : (cells[c] ?? "").trim();
-      return v || undefined;
-    };
-    const warn = (what: string, v: string, tail: string) => warnings.push(`Row ${n}: ${what} "${v}" ${tail}`);
+  const plain = PLAIN.filter((f) => at[f] !== undefined).map((f) => [f, at[f]!] as const);
+  const typeOf = chooser(TYPES);
+  const genderOf = chooser(GENDERS);
+  const built = new Array<BuiltRow>(rows.length - 1);
+  for (let i = 1; i < rows.length; i++) {
+    const cells = rows[i]!;
+    const n = i + 1;
     const body: ImportRow = {};
-    for (const f of PLAIN) {
-      const v = get(f);
+    for (const [f, c] of plain) {
+      const v = cellAt(cells, c);
       if (v) body[f] = v;
     }
-    const work = get("workEmail");
+    const work = cellAt(cells, at.workEmail);
     if (work) body.workEmail = work.toLowerCase();
-    const personal = get("personalEmail");
+    const personal = cellAt(cells, at.personalEmail);
     if (personal) body.personalEmail = personal.toLowerCase();
-    const type = get("employmentType");
+    const type = cellAt(cells, at.employmentType);
     if (type) {
-      if (TYPES.includes(key(type))) body.employmentType = key(type);
-      else warn("unknown employment type", type, "— defaulted to full_time.");
+      const k = typeOf(type);
+      if (k) body.employmentType = k;
+      else warnings.push(`Row ${n}: unknown employment type "${type}" — defaulted to full_time.`);
     }
-    const gender = get("gender");
+    const gender = cellAt(cells, at.gender);
     if (gender) {
-      if (GENDERS.includes(key(gender))) body.gender = key(gender);
-      else warn("unknown gender", gender, "— left blank.");
+      const k = genderOf(gender);
+      if (k) body.gender = k;
+      else warnings.push(`Row ${n}: unknown gender "${gender}" — left blank.`);
     }
-    const dep = get("department");
-    let department: string | undefined;
+    const row: BuiltRow = { row: n, body };
+    const dep = cellAt(cells, at.department);
     if (dep) {
       const d = departments.get(dep.toLowerCase());
       if (d) {
         body.departmentId = d.id;
-        department = d.name;
-      } else warn("department", dep, "not found — left blank.");
+        row.department = d.name;
+      } else warnings.push(`Row ${n}: department "${dep}" not found — left blank.`);
     }
-    const des = get("designation");
+    const des = cellAt(cells, at.designation);
     if (des) {
       const d = designations.get(des.toLowerCase());
       if (d) body.designationId = d.id;
-      else warn("designation", des, "not found — left blank.");
+      else warnings.push(`Row ${n}: designation "${des}" not found — left blank.`);
     }
-    const manager = get("manager");
+    const manager = cellAt(cells, at.manager);
     if (manager) {
       const m = managers.get(manager.toLowerCase());
       if (m) body.managerEmployeeId = m.id;
-      else warn("manager", manager, "not found — left blank.");
+      else warnings.push(`Row ${n}: manager "${manager}" not found — left blank.`);
     }
     if (!body.firstName || !body.lastName) warnings.push(`Row ${n}: missing first or last name — this row will fail.`);
-    return { row: n, body, ...(department ? { department } : {}) };
-  });
+    built[i - 1] = row;
+  }
   return { rows: built, warnings };
 }
 
