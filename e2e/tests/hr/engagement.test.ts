@@ -1,11 +1,13 @@
 // Engagement in the real app: HR builds a survey with the four kinds of question and publishes it,
 // launches a multiple-choice poll, announces to her department and rewards an employee; an employee
-// answers the survey anonymously through the service; HR, as an employee herself, answers it on My
+// answers the survey anonymously on his own My Engagement; HR, as an employee herself, answers it on My
 // Engagement and votes two options in one vote, then reads the results and the engagement score.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { double, useServiceDouble } from "../../lib/double.js";
+import { launchApp } from "../../lib/app.js";
 import { useSignedInApp } from "../../lib/shared.js";
+import { signIn } from "../../lib/signin.js";
 import { apiAs } from "../projects/support.js";
 import { HANA, hub, openDirectory, openTab, shots } from "./support.js";
 
@@ -96,16 +98,30 @@ test("Engagement: HR publishes a survey, a poll, an announcement and a reward; a
   assert.equal(await lunch.getByRole("button", { name: /^Friday/ }).isDisabled(), true);
   await shots(page, "engagement-tab");
 
-  // The other party: an employee answers through the service.
+  // The other party: an employee, whose self-service role opens My Engagement, answers in his own app.
   const survey = ((await apiAs(SAM, "GET", "/hrms/engagement/surveys?self=true")) as Survey[]).find((s) => s.title === "Team pulse")!;
   assert.deepEqual(
     survey.questions.map((q) => q.type),
     ["rating", "score", "choice", "text"],
   );
-  const [rating, score, choice, free] = survey.questions.map((q) => q.id) as [string, string, string, string];
-  await apiAs(SAM, "POST", `/hrms/engagement/surveys/${survey.id}/responses`, {
-    answers: { [rating]: 4, [score]: 7, [choice]: "No", [free]: "Fewer meetings." },
-  });
+  const sam = await launchApp();
+  try {
+    await signIn(sam.page, SAM);
+    await sam.page.getByRole("button", { name: "My Engagement", exact: true }).first().click();
+    const his = sam.page.locator('[data-testid="page"][data-view="my-engagement"]');
+    await his.getByTestId("my-survey").filter({ hasText: "Team pulse" }).getByRole("button", { name: "Take survey" }).click({ timeout: 20_000 });
+    const answer = sam.page.getByRole("dialog", { name: "Team pulse" });
+    await answer.getByRole("group", { name: "How energised do you feel?" }).getByRole("button", { name: "4", exact: true }).click();
+    await answer.getByRole("group", { name: "How likely are you to recommend the team?" }).getByRole("button", { name: "7", exact: true }).click();
+    await answer.getByLabel("Is the workload fair?").selectOption("No");
+    await answer.getByLabel("What would help most?").fill("Fewer meetings.");
+    await answer.getByRole("button", { name: "Submit response" }).click();
+    await answer.waitFor({ state: "detached" });
+    await his.getByTestId("my-survey").filter({ hasText: "Team pulse" }).getByText("Completed").waitFor();
+    await shots(sam.page, "my-engagement-employee");
+  } finally {
+    await sam.close();
+  }
   await row.getByText("PULSE · anonymous · 1 responses").waitFor({ timeout: 20_000 });
 
   await page.getByRole("button", { name: "My Engagement", exact: true }).first().click();

@@ -100,6 +100,7 @@ test("an employee invited under a chosen role signs in with the mailed temporary
     assert.deepEqual(await hub(omar.page).getByRole("navigation", { name: "HR sections" }).getByRole("button").allInnerTexts(), [
       "HR Overview",
       "Calendar",
+      "Engagement",
       "Policies",
       "Relations",
     ]);
@@ -116,7 +117,7 @@ test("a self-service employee sees only his tabs and no salary", async () => {
     const h = hub(sam.page);
     await h.getByTestId("hr-overview").waitFor({ timeout: 20_000 });
     const tabs = await h.getByRole("navigation", { name: "HR sections" }).getByRole("button").allInnerTexts();
-    assert.deepEqual(tabs, ["HR Overview", "Calendar", "Policies", "Relations"]);
+    assert.deepEqual(tabs, ["HR Overview", "Calendar", "Engagement", "Policies", "Relations"]);
     assert.equal(await h.getByText(/salary|₹/i).count(), 0);
     await shots(sam.page, "self-service-hub");
   } finally {

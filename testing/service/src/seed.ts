@@ -190,7 +190,16 @@ export function seed(s: Store): SeedInfo {
   const other = role(IDS.orgOther, "Owner", "administrative", ["*"], [], true);
   // HR roles, held only by the users added for HR so the earlier users keep theirs.
   const everyday = ["dashboard.view", "collaboration.access", "collaboration.channel.view", "collaboration.message.*"];
-  const selfService = ["hrms.access", "hrms.attendance.checkin", "hrms.attendance.checkout", "hrms.leave.apply", "hrms.policy.view", "hrms.relations.file"];
+  // Every employee answers surveys and polls and reads announcements on My Engagement.
+  const selfService = [
+    "hrms.access",
+    "hrms.attendance.checkin",
+    "hrms.attendance.checkout",
+    "hrms.leave.apply",
+    "hrms.policy.view",
+    "hrms.relations.file",
+    "hrms.engagement.view",
+  ];
   const hrRoles = {
     assistant: role(
       IDS.orgMain,
