@@ -12,12 +12,20 @@ import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
 const ROUNDS = Number(process.env.ROUNDS ?? 7);
 const BIG = 20 * 1024 * 1024;
 const d = await startDouble({ port: 0 });
-// Routes of this benchmark only, on its own double: a 2 KB JSON answer, a small echo, 20 MB down
-// and a count of what came up.
+// Routes of this benchmark only, on its own double: a 2 KB JSON answer (with its length, and
+// chunked as a streaming service sends it: head and body, then the last chunk), a small echo, 2 MB
+// (a large list) and 20 MB down, and a count of what came up.
 const small = JSON.stringify({ items: Array.from({ length: 24 }, (_, i) => ({ id: `item-${i}`, name: `Item number ${i}`, n: i * 7 })) }).slice(0, 2048);
 const smallJson = JSON.stringify({ pad: small.slice(0, 2030) });
 const big = Buffer.alloc(BIG, 0x5a);
 d.ctx.router.get("/__bench/small", (_req, res) => res.send(smallJson, "application/json"));
+d.ctx.router.get("/__bench/small-chunked", (_req, res) => {
+  res.node.writeHead(200, { "content-type": "application/json" });
+  res.node.write(smallJson);
+  setImmediate(() => res.node.end());
+});
+const medium = Buffer.alloc(2 << 20, 0x61);
+d.ctx.router.get("/__bench/medium", (_req, res) => res.send(medium, "application/json"));
 d.ctx.router.post("/__bench/echo", (req, res) => res.send(req.raw, "application/json"));
 d.ctx.router.get("/__bench/big", (_req, res) => res.send(big, "application/octet-stream"));
 d.ctx.router.post("/__bench/upload", (req, res) => res.json({ size: req.raw.length }));
@@ -41,20 +49,22 @@ const ROUND = `async (f, origin, big) => {
     const t = performance.now();
     try { await fn(); out[name] = performance.now() - t; } catch (e) { out[name] = NaN; out.failed = (out.failed || "") + name + ": " + String(e) + "; "; }
   };
-  const get = async () => { const r = await f(origin + "/__bench/small"); if (r.status !== 200) throw new Error("status " + r.status); return r.json(); };
+  const get = async (_i, path = "/__bench/small") => { const r = await f(origin + path); if (r.status !== 200) throw new Error("status " + r.status); return r.json(); };
   const post = async (i) => {
     const r = await f(origin + "/__bench/echo", { method: "POST", headers: { "content-type": "text/plain" }, body: JSON.stringify({ text: "forwarded message " + i, to: "channel" }) });
     return r.json();
   };
   // One request is a few milliseconds: each figure is the mean of 20, one after another.
-  const each = async (name, fn) => {
-    await time(name, async () => { for (let i = 0; i < 20; i++) await fn(i); });
-    out[name] /= 20;
+  const each = async (name, fn, n = 20) => {
+    await time(name, async () => { for (let i = 0; i < n; i++) await fn(i); });
+    out[name] /= n;
   };
   await each("small GET", get);
+  await each("small GET, chunked", (i) => get(i, "/__bench/small-chunked"));
   await each("small POST", post);
   await time("50 sequential POSTs", async () => { for (let i = 0; i < 50; i++) await post(i); });
-  await time("100 parallel GETs", () => Promise.all(Array.from({ length: 100 }, get)));
+  await time("100 parallel GETs", () => Promise.all(Array.from({ length: 100 }, (_, i) => get(i))));
+  await each("2 MB download", async () => { const b = await (await f(origin + "/__bench/medium")).arrayBuffer(); if (b.byteLength !== 2 << 20) throw new Error("short " + b.byteLength); }, 5);
   await time("20 MB download", async () => { const b = await (await f(origin + "/__bench/big")).arrayBuffer(); if (b.byteLength !== big) throw new Error("short " + b.byteLength); });
   const body = new Uint8Array(big);
   await time("20 MB upload", async () => { const r = await (await f(origin + "/__bench/upload", { method: "POST", body })).json(); if (r.size !== big) throw new Error("short upload " + r.size); });
@@ -114,6 +124,15 @@ try {
     ws.close();
     return times;
   })()`)) as number[];
+  // What every bridged request pays at least: one command there and back, nothing sent out.
+  const roundTrip = (await page.evaluate(`(async () => {
+    const host = window.__CORVANTA_HOST__;
+    for (let i = 0; i < 50; i++) await host.invoke("greet", { name: "warm" });
+    const t = performance.now();
+    for (let i = 0; i < 500; i++) await host.invoke("greet", { name: "x" });
+    return (performance.now() - t) / 500;
+  })()`)) as number;
+  console.log(`one command there and back (the bridge's least per request): ${roundTrip.toFixed(3)} ms`);
   console.log(`floor of a large body on the command socket's road: ${BIG >> 20} × 1 MB WebSocket messages, asked one by one: ${median(wsFloor).toFixed(2)} ms`);
   console.log(
     `host memory: resident ${(rssBefore / 1024).toFixed(0)} MB after warming, ${(rssKb(app.proc.pid!) / 1024).toFixed(0)} MB at the end, peak ${(peakKb(app.proc.pid!) / 1024).toFixed(0)} MB`,

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -67,6 +68,8 @@ constexpr auto kHeadDeadline = std::chrono::seconds(2);
 constexpr auto kIdleDeadline = std::chrono::seconds(5);
 constexpr auto kStallDeadline = std::chrono::seconds(5);
 constexpr auto kDrainDeadline = std::chrono::seconds(1);
+// A streamed body's reader may pause (the page reads it as it goes); past this, it is gone.
+constexpr auto kStreamStall = std::chrono::minutes(5);
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::uint64_t kListenKey = 0, kWakeKey = 1;
 
@@ -373,6 +376,9 @@ struct AssetServer::Impl {
   std::vector<std::uint64_t> sock_wakes;  // upgraded connections with something to send or to close
   std::uint64_t sock_id = 0;              // the one upgraded connection, 0 when none (event thread)
   std::unique_ptr<TaskPool> workers;
+  // Bodies being streamed, so that stop() can end the waits of their workers.
+  std::mutex streams_m;
+  std::vector<std::shared_ptr<shell::StreamedBody>> streams;
 
   ~Impl() {
     for (int fd : {listen_fd, epoll_fd, wake_fd, spare_fd})
@@ -573,6 +579,7 @@ struct AssetServer::Impl {
     c.keep_alive = keeps_alive(head);
     std::string path(strip_query(head.target));
     if (path == kSocketPath) return upgrade(c, head);
+    if (path.starts_with(shell::kBodyPathPrefix)) return serve_body(c, head, path, *length);
     if (!path.starts_with("/__ipc/")) {
       // Asset requests carry no body worth reading: answer, then close instead of reading it.
       if (*length > 0) c.keep_alive = false;
@@ -612,6 +619,88 @@ struct AssetServer::Impl {
     std::string rest = std::move(c.in);
     c.in.clear();
     take_body(c, rest);
+  }
+
+  // --- streamed bodies ---
+
+  void serve_body(Conn& c, const RequestHead& head, const std::string& path, std::uint64_t length) {
+    if (head.method != "GET") return refuse(c, text_answer(405));
+    if (length > 0) return refuse(c, text_answer(400));
+    const AssetHooks hooks = asset_hooks();
+    RawRequest raw;
+    raw.method = head.method;
+    raw.path = path;
+    for (const auto& [k, v] : head.headers) raw.headers.emplace(k, percent_decode(v));
+    auto body = hooks.body ? hooks.body(raw) : std::nullopt;
+    if (!body) return refuse(c, text_answer(404));
+    auto shared = std::make_shared<shell::StreamedBody>(std::move(*body));
+    {
+      std::lock_guard l(streams_m);
+      streams.push_back(shared);
+    }
+    c.state = Conn::State::Busy;
+    set_interest(c, 0);
+    workers->spawn([this, id = c.id, fd = c.fd, keep = c.keep_alive, shared] {
+      const bool whole = stream_body(fd, keep, *shared);
+      {
+        std::lock_guard l(streams_m);
+        streams.erase(std::remove(streams.begin(), streams.end(), shared), streams.end());
+      }
+      // Everything is sent: the connection waits for its next request (or closes when it failed).
+      post(Done{id, Answer{}, std::string(), whole ? 0 : -1});
+    });
+  }
+
+  // Sends `head` and `body` whole, waiting for the socket while it is full; false when the
+  // connection failed, made no progress for kStreamStall, or the server is stopping.
+  bool send_all(int fd, const std::string& head, const std::string& body = std::string()) {
+    const std::size_t total = head.size() + body.size();
+    std::size_t done = 0;
+    auto last_progress = Clock::now();
+    while (done < total) {
+      ssize_t n = send_some(fd, head, body, done);
+      if (n < 0 || stopping) return false;
+      if (std::size_t(n) > done) {
+        done = std::size_t(n);
+        last_progress = Clock::now();
+        continue;
+      }
+      if (Clock::now() - last_progress > kStreamStall) return false;
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 250);
+    }
+    return true;
+  }
+
+  // The head, then each piece as it comes (chunked when the length is unknown). A body that breaks
+  // off ends the response short of its length or its last chunk, so the reader sees an error.
+  bool stream_body(int fd, bool keep, shell::StreamedBody& body) {
+    const bool chunked = !body.length;
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nCache-Control: no-store\r\n";
+    head += chunked ? std::string("Transfer-Encoding: chunked\r\n") : "Content-Length: " + std::to_string(*body.length) + "\r\n";
+    if (!keep) head += "Connection: close\r\n";
+    head += "\r\n";
+    if (!send_all(fd, head)) {
+      body.cancel();
+      return false;
+    }
+    std::uint64_t sent = 0;
+    for (;;) {
+      shell::BodyPiece piece = body.next();
+      if (piece.failed) return false;
+      if (!piece.bytes.empty()) {
+        sent += piece.bytes.size();
+        char size[24];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.bytes.size());
+        const bool ok = (!body.length || sent <= *body.length) &&
+                        (chunked ? send_all(fd, size, piece.bytes) && send_all(fd, "\r\n") : send_all(fd, piece.bytes));
+        if (!ok) {
+          body.cancel();
+          return false;
+        }
+      }
+      if (piece.end) return chunked ? send_all(fd, "0\r\n\r\n") : sent == *body.length;
+    }
   }
 
   // --- the command socket ---
@@ -1006,7 +1095,11 @@ void AssetServer::stop() {
     d.thread.join();
   }
   // Waits for the requests in progress (a held first page, a raw-body command), then closes
-  // their connections.
+  // their connections. A streamed body stops at once.
+  {
+    std::lock_guard s(d.streams_m);
+    for (auto& body : d.streams) body->cancel();
+  }
   d.workers.reset();
   for (auto& [id, c] : d.conns) ::close(c->fd);
   d.conns.clear();

@@ -18,6 +18,7 @@
 #include "shell/asset_hooks.h"
 #include "shell/authority.h"
 #include "shell/deep_links.h"
+#include "shell/http/body_outlets.h"
 #include "shell/bridge/bridge_message.h"
 
 namespace corvanta::shell {
@@ -278,6 +279,10 @@ Result<Window*> AppImpl::create_window(const WindowSpec& spec) {
   auto& hooks_slot = shell::asset_hooks();
   hooks_slot.ipc = [raw = raw_](shell::RawRequest r) { return raw->handle(std::move(r)); };
   hooks_slot.ipc_admit = [raw = raw_](const shell::RawRequest& head) { return raw->admit(head); };
+  hooks_slot.body = [raw = raw_](const shell::RawRequest& head) -> std::optional<shell::StreamedBody> {
+    if (!raw->proven(head)) return std::nullopt;
+    return http::body_outlets().take(head.path.substr(std::string_view(shell::kBodyPathPrefix).size()));
+  };
   hooks_slot.html_gate = [latch] { latch->wait(15000); };
   // The command socket: its events reach the browser host on the main thread, in order.
   hooks_slot.socket.origin = origin;

@@ -39,6 +39,24 @@ using RawHandler = std::function<RawResponse(RawRequest)>;
 // the body.
 using RawAdmission = std::function<std::optional<RawResponse>(const RawRequest& head)>;
 
+// A response body the server sends on as it comes, for GET "/__ipc/body/<token>": the page
+// reads a large answer of the HTTP bridge as one loopback response instead of in command replies.
+struct BodyPiece {
+  std::string bytes;
+  bool end = false;     // nothing follows (`bytes` may still hold the last piece)
+  bool failed = false;  // the body broke off: the response is cut short so the reader sees an error
+};
+struct StreamedBody {
+  std::optional<std::uint64_t> length;  // sent as Content-Length when known, else chunked
+  // Waits for the next piece. Called on a worker thread, one call at a time.
+  std::function<BodyPiece()> next;
+  // The reader went away or the server is stopping: a waiting next() returns, the body stops.
+  std::function<void()> cancel;
+};
+// The body a head names, or nothing (answered 404). Judged from the head alone.
+using BodyHandler = std::function<std::optional<StreamedBody>(const RawRequest& head)>;
+inline constexpr const char* kBodyPathPrefix = "/__ipc/body/";
+
 // The largest raw body the endpoint accepts.
 inline constexpr std::uint64_t kMaxRawBodyBytes = std::uint64_t(1) << 30;
 
@@ -78,6 +96,7 @@ inline constexpr std::uint64_t kMaxSocketMessageBytes = std::uint64_t(64) << 20;
 struct AssetHooks {
   RawHandler ipc;
   RawAdmission ipc_admit;           // when absent, every head that reaches `ipc` is accepted
+  BodyHandler body;                 // GET kBodyPathPrefix...; when absent, 404
   std::function<void()> html_gate;  // may block; called before each HTML page is served
   SocketHooks socket;
 };

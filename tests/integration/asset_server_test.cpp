@@ -396,6 +396,90 @@ TEST_F(AssetServerTest, RawRequestsAreJudgedFromTheirHead) {
   EXPECT_EQ(calls, 0);
 }
 
+// A body sent on as it comes: with its length when known, else chunked; cut short when it breaks
+// off, so the reader sees the failure; the head's lookup decides what is served. A body still
+// waiting for its source does not hold up the server's stop.
+TEST_F(AssetServerTest, StreamedBodiesGoOutAsTheyCome) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false, cancelled = false;
+  auto pieces = [&](std::vector<std::string> parts, std::optional<std::uint64_t> length, bool breaks) {
+    auto left = std::make_shared<std::vector<std::string>>(std::move(parts));
+    shell::StreamedBody b;
+    b.length = length;
+    b.next = [left, breaks] {
+      shell::BodyPiece p;
+      if (!left->empty()) {
+        p.bytes = left->front();
+        left->erase(left->begin());
+      }
+      p.end = left->empty() && !breaks;
+      p.failed = left->empty() && breaks && p.bytes.empty();
+      return p;
+    };
+    b.cancel = [] {};
+    return b;
+  };
+  const std::string large(300'000, 'x');
+  asset_hooks().body = [&](const RawRequest& head) -> std::optional<shell::StreamedBody> {
+    if (head.path == "/__ipc/body/known") return pieces({"abc", "def"}, 6, false);
+    if (head.path == "/__ipc/body/unknown") return pieces({"abc", large}, std::nullopt, false);
+    if (head.path == "/__ipc/body/breaks") return pieces({"abc"}, 6, true);
+    if (head.path == "/__ipc/body/breaks-chunked") return pieces({"abc"}, std::nullopt, true);
+    if (head.path == "/__ipc/body/waits") {
+      shell::StreamedBody b;
+      b.next = [&] {
+        std::unique_lock l(m);
+        entered = true;
+        cv.notify_all();
+        cv.wait(l, [&] { return cancelled; });
+        return shell::BodyPiece{{}, false, true};
+      };
+      b.cancel = [&] {
+        std::lock_guard l(m);
+        cancelled = true;
+        cv.notify_all();
+      };
+      return b;
+    }
+    return std::nullopt;
+  };
+  auto c = client(host);
+  auto known = c.Get("/__ipc/body/known");
+  ASSERT_TRUE(known);
+  EXPECT_EQ(known->status, 200);
+  EXPECT_EQ(known->headers["content-length"], "6");
+  EXPECT_EQ(known->body, "abcdef");
+
+  auto unknown = c.Get("/__ipc/body/unknown");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->headers["transfer-encoding"], "chunked");
+  EXPECT_TRUE(unknown->body == "3\r\nabc\r\n493e0\r\n" + large + "\r\n0\r\n\r\n");
+
+  auto breaks = c.Get("/__ipc/body/breaks");
+  ASSERT_TRUE(breaks);
+  EXPECT_EQ(breaks->body, "abc") << "short of its length";
+  auto breaks_chunked = c.Get("/__ipc/body/breaks-chunked");
+  ASSERT_TRUE(breaks_chunked);
+  EXPECT_EQ(breaks_chunked->body, "3\r\nabc\r\n") << "no last chunk";
+
+  auto none = c.Get("/__ipc/body/other");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->status, 404);
+  auto posted = c.Post("/__ipc/body/known", "x", "text/plain");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->status, 405);
+
+  std::thread waiting([&] { c.Get("/__ipc/body/waits"); });
+  {
+    std::unique_lock l(m);
+    EXPECT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return entered; }));
+  }
+  server->stop();
+  waiting.join();
+  EXPECT_TRUE(cancelled);
+}
+
 // --- the command socket ---
 
 std::string masked_frame(WsOpcode op, std::string_view payload, bool fin = true) {

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "common/body_file.h"
+#include "shell/http/body_outlets.h"
 #include "shell/services/factories.h"
 #include "support/fake_app.h"
 
@@ -89,6 +90,19 @@ class HttpBridge : public ::testing::Test {
           return false;
         }
         return true;
+      });
+    });
+    server_.Get("/chunked-small", [](const httplib::Request&, httplib::Response& r) {
+      // The body, then the last chunk in a write of its own, as a streaming server sends them.
+      r.set_chunked_content_provider("application/json", [](size_t offset, httplib::DataSink& sink) {
+        if (offset == 0) return sink.write(R"({"id":"u1"})", 11);
+        sink.done();
+        return true;
+      });
+    });
+    server_.Get("/sized", [this](const httplib::Request&, httplib::Response& r) {
+      r.set_content_provider(big_.size(), "application/octet-stream", [this](size_t offset, size_t length, httplib::DataSink& sink) {
+        return sink.write(big_.data() + offset, std::min<size_t>(length, 100'000));
       });
     });
     server_.Get("/held", [this](const httplib::Request&, httplib::Response& r) {
@@ -299,6 +313,51 @@ TEST_F(HttpBridge, StreamsTheBodyInChunksEndingWithTheEndFlag) {
   for (size_t c : chunks) EXPECT_LE(c, 1u << 20);
   // The finished body is forgotten.
   EXPECT_FALSE(call("fetch_read_body", {{"rid", res.value["rid"]}}).ok);
+}
+
+// Whatever its framing, a small answer comes whole with its head: no second trip for the end.
+TEST_F(HttpBridge, SmallAnswersComeWholeWithTheirHead) {
+  for (const char* path : {"/ok", "/chunked-small"}) {
+    SCOPED_TRACE(path);
+    auto res = send(base() + path);
+    ASSERT_TRUE(res.ok) << res.value;
+    EXPECT_TRUE(res.value["end"].get<bool>());
+    EXPECT_FALSE(res.value.contains("stream"));
+    EXPECT_EQ(first_[res.value["rid"].get<std::int64_t>()].first, std::string(path) == "/ok" ? "ok" : R"({"id":"u1"})");
+  }
+}
+
+// A large body is named by a one-time token instead; taken by it, the body comes whole, with its
+// remaining length when known, and the request is forgotten. A token serves once; a body that
+// nobody takes by its token is still there for the reads.
+TEST_F(HttpBridge, LargeBodiesAreNamedForOneLoopbackRead) {
+  for (const char* path : {"/big", "/sized"}) {
+    SCOPED_TRACE(path);
+    auto res = send(base() + path);
+    ASSERT_TRUE(res.ok) << res.value;
+    ASSERT_TRUE(res.value.contains("stream"));
+    const std::string token = res.value["stream"];
+    EXPECT_EQ(token.size(), 64u);
+    const auto& first = first_[res.value["rid"].get<std::int64_t>()];
+    EXPECT_EQ(first.first, "") << "none of it comes with the head";
+    auto body = corvanta::shell::http::body_outlets().take(token);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->length, std::string(path) == "/sized" ? std::optional<std::uint64_t>(big_.size()) : std::nullopt);
+    EXPECT_FALSE(corvanta::shell::http::body_outlets().take(token)) << "a token serves once";
+    std::string got;
+    for (;;) {
+      auto piece = body->next();
+      ASSERT_FALSE(piece.failed);
+      got += piece.bytes;
+      if (piece.end) break;
+    }
+    EXPECT_TRUE(got == big_) << got.size() << " bytes";
+    EXPECT_FALSE(call("fetch_read_body", {{"rid", res.value["rid"]}}).ok) << "the finished body is forgotten";
+  }
+  auto res = send(base() + "/big");
+  ASSERT_TRUE(res.ok) << res.value;
+  EXPECT_TRUE(read_all(res.value["rid"]) == big_);
+  EXPECT_FALSE(corvanta::shell::http::body_outlets().take("0123")) << "an unknown token names nothing";
 }
 
 TEST_F(HttpBridge, ResponsesWithoutBodyAnswerOnlyTheHead) {

@@ -9,6 +9,9 @@ const host = vi.hoisted(() => ({
   reads: [] as Uint8Array[],
   holdFetch: false,
   waiting: [] as Array<(why: string) => void>,
+  // Loopback bodies by token: a response, or undefined where the host offers no such road.
+  bodies: new Map<string, () => Promise<Response>>(),
+  bodyOffered: true,
 }));
 
 function answer(): Uint8Array {
@@ -38,6 +41,11 @@ vi.mock("./ipc", () => ({
     }
     throw new Error("unexpected " + cmd);
   },
+  hostBody: (token: string) => {
+    host.calls.push({ cmd: "body", args: token });
+    if (!host.bodyOffered) return undefined;
+    return host.bodies.get(token)?.() ?? Promise.resolve(new Response("Not Found", { status: 404 }));
+  },
   invokeRaw: async (cmd: string, bytes: Uint8Array, headers: Record<string, string>) => {
     host.calls.push({ cmd, args: null, bytes: new Uint8Array(bytes), headers });
     return answer();
@@ -59,7 +67,24 @@ beforeEach(() => {
   host.reads = [];
   host.holdFetch = false;
   host.waiting = [];
+  host.bodies = new Map();
+  host.bodyOffered = true;
 });
+
+// A loopback response whose body gives `pieces`, then ends, or breaks off when `breaks`.
+function loopback(pieces: Uint8Array[], breaks = false): () => Promise<Response> {
+  return async () =>
+    new Response(
+      new ReadableStream<Uint8Array>({
+        pull(controller) {
+          const next = pieces.shift();
+          if (next) controller.enqueue(next);
+          else if (breaks) controller.error(new TypeError("network error"));
+          else controller.close();
+        },
+      }),
+    );
+}
 
 describe("hostFetch", () => {
   it("sends a body with every byte value as bytes, the request's description beside it", async () => {
@@ -115,6 +140,39 @@ describe("hostFetch", () => {
     if (hold) await expect(pending).rejects.toThrow("Request cancelled");
     else await expect(read).rejects.toBe("Request cancelled");
     expect(host.calls.filter((c) => c.cmd === cancel).map((c) => c.args)).toEqual([{ rid: configOf().rid }]);
+  });
+
+  it("reads a large body named by a token as one loopback response, without a command per chunk", async () => {
+    host.head = { ...host.head, end: false, stream: "tok" };
+    host.bodies.set("tok", loopback([bytes(97, 98), bytes(99)]));
+    const res = await hostFetch("http://svc/big");
+    expect(await res.text()).toBe("abc");
+    expect(host.calls.map((c) => c.cmd)).toEqual(["plugin:http|fetch", "body"]);
+    expect(host.calls[1]!.args).toBe("tok");
+  });
+
+  it.each([
+    { when: "the host offers no loopback road", offered: false, token: "tok" },
+    { when: "the token is refused", offered: true, token: "gone" },
+  ])("reads the body by commands when $when", async ({ offered, token }) => {
+    host.bodyOffered = offered;
+    host.head = { ...host.head, end: false, stream: token };
+    host.bodies.set("tok", loopback([bytes(120)]));
+    host.reads = [bytes(100, 101, 1)];
+    const res = await hostFetch("http://svc/big");
+    expect(await res.text()).toBe("de");
+    expect(host.calls.map((c) => c.cmd)).toEqual(["plugin:http|fetch", "body", "plugin:http|fetch_read_body"]);
+  });
+
+  it("reports the host's reason when a loopback body breaks off", async () => {
+    host.head = { ...host.head, end: false, stream: "tok" };
+    host.bodies.set("tok", loopback([bytes(97)], true));
+    host.reads = [];
+    const res = await hostFetch("http://svc/big");
+    const reading = res.text();
+    await vi.waitFor(() => expect(host.calls.at(-1)!.cmd).toBe("plugin:http|fetch_read_body"));
+    for (const w of host.waiting.splice(0)) w("transfer closed with 5 bytes remaining to read");
+    await expect(reading).rejects.toBe("transfer closed with 5 bytes remaining to read");
   });
 
   it("gives no body for statuses without one and leaves nothing to cancel", async () => {

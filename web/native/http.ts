@@ -2,8 +2,9 @@
 // client bridge and comes back as a fetch-like Response whose body is read on demand.
 // One command per request: its description (and its body, as bytes) go in one message; the answer
 // holds the response head and the body bytes already there, often the whole body. What is left
-// comes by fetch_read_body, chunk after chunk, under the id the page chose for the request.
-import { invoke, invokeRaw } from "./ipc";
+// comes by fetch_read_body, chunk after chunk, under the id the page chose for the request; a large
+// body the host names by a token instead, and it comes as one loopback response, read as it arrives.
+import { hostBody, invoke, invokeRaw } from "./ipc";
 
 export interface HostFetchInit extends RequestInit {
   maxRedirections?: number;
@@ -18,6 +19,7 @@ interface Head {
   url: string;
   headers: Array<[string, string]>;
   end: boolean;
+  stream?: string;
 }
 
 const NO_BODY = new Set([101, 103, 204, 205, 304]);
@@ -27,6 +29,10 @@ const PAGE_IDS = 0x80000000;
 const ID_SPAN = 0x7fffffff;
 let nextId = Math.floor(Math.random() * ID_SPAN);
 const decoder = new TextDecoder();
+// Loopback responses open at once: each holds one of the browser's few connections to the host,
+// which the interface's own files also need. Beyond this, bodies come by commands.
+const MAX_STREAMS = 3;
+let streams = 0;
 
 function cancelled(): Error {
   return new Error("Request cancelled");
@@ -93,29 +99,66 @@ export async function hostFetch(input: string | URL, init: HostFetchInit = {}): 
   let body$: ReadableStream<Uint8Array> | null = null;
   if (!NO_BODY.has(head.status)) {
     let done = head.end;
+    // The loopback response's reader while the body comes that way.
+    let loopback: ReadableStreamDefaultReader<Uint8Array> | null = null;
+    let holdsStream = false;
+    const release = () => {
+      if (holdsStream) streams--;
+      holdsStream = false;
+    };
     const cancelBody = () => {
+      release();
+      void loopback?.cancel().catch(() => {});
       if (done) return;
       done = true;
       void invoke("plugin:http|fetch_cancel_body", { rid }).catch(() => {});
     };
+    // Each read gives the next bytes, if any, and whether they are the last.
+    type Read = { bytes?: Uint8Array; last: boolean };
+    const readCommand = async (): Promise<Read> => {
+      // Until there is something to hand on: an empty chunk that is not the last says nothing.
+      for (;;) {
+        const chunk = toBytes(await invoke("plugin:http|fetch_read_body", { rid }));
+        const last = chunk.length === 0 || chunk[chunk.length - 1] === 1;
+        if (last) done = true;
+        if (chunk.length > 1 || last) return { bytes: chunk.length > 1 ? chunk.subarray(0, -1) : undefined, last };
+      }
+    };
+    const readLoopback = async (reader: ReadableStreamDefaultReader<Uint8Array>): Promise<Read> => {
+      try {
+        const next = await reader.read();
+        if (!next.done) return { bytes: next.value, last: false };
+        done = true;
+        release();
+        return { last: true };
+      } catch (e) {
+        release();
+        // The host knows why the body broke off; its reason is the one to report.
+        await readCommand();
+        throw e;
+      }
+    };
     body$ = new ReadableStream<Uint8Array>({
-      start(controller) {
+      async start(controller) {
         if (first.byteLength) controller.enqueue(first);
-        if (head.end) controller.close();
+        if (head.end) return controller.close();
+        const opened = head.stream && streams < MAX_STREAMS ? hostBody(head.stream) : undefined;
+        if (!opened) return;
+        streams++;
+        holdsStream = true;
+        try {
+          const res = await opened;
+          if (res.status === 200 && res.body) loopback = res.body.getReader();
+        } catch {
+          // Not opened: the body is still the host's, and comes by commands.
+        }
+        if (!loopback) release();
       },
       async pull(controller) {
         try {
-          // Until something is handed on: a pull that enqueues nothing is not called again.
-          for (;;) {
-            const chunk = toBytes(await invoke("plugin:http|fetch_read_body", { rid }));
-            const last = chunk.length === 0 || chunk[chunk.length - 1] === 1;
-            if (chunk.length > 1) controller.enqueue(chunk.subarray(0, -1));
-            if (last) {
-              done = true;
-              controller.close();
-            }
-            if (last || chunk.length > 1) return;
-          }
+          const read = loopback ? await readLoopback(loopback) : await readCommand();
+          if (read.bytes) controller.enqueue(read.bytes);
+          if (read.last) controller.close();
         } catch (e) {
           controller.error(e);
           cancelBody();

@@ -6,6 +6,7 @@ export type Unlisten = () => void;
 interface HostBridge {
   invoke(cmd: string, args?: object | Uint8Array | ArrayBuffer, options?: { headers?: Record<string, string> }): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>;
+  body?(token: string): Promise<Response>;
 }
 
 function host(): HostBridge | undefined {
@@ -37,4 +38,10 @@ export async function invokeRaw<T = unknown>(cmd: string, bytes: Uint8Array | Ar
 // Calls handler with each payload of `event`; resolves with the function that stops listening.
 export async function listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<Unlisten> {
   return requireHost().listen(event, (payload) => handler(payload as T));
+}
+
+// A large response body of the HTTP bridge, named by the token its head carried; undefined where
+// the host offers no such road.
+export function hostBody(token: string): Promise<Response> | undefined {
+  return host()?.body?.(token);
 }

@@ -82,6 +82,46 @@ CURLcode curl_easy_perform(CURL* curl) {
   return required(forward)(curl);
 }
 
+CURLM* curl_multi_init(void) {
+  CORVANTA_CURL(curl_multi_init);
+  return forward ? forward() : nullptr;
+}
+
+CURLMcode curl_multi_cleanup(CURLM* multi) {
+  CORVANTA_CURL(curl_multi_cleanup);
+  return required(forward)(multi);
+}
+
+CURLMcode curl_multi_add_handle(CURLM* multi, CURL* curl) {
+  CORVANTA_CURL(curl_multi_add_handle);
+  return required(forward)(multi, curl);
+}
+
+CURLMcode curl_multi_remove_handle(CURLM* multi, CURL* curl) {
+  CORVANTA_CURL(curl_multi_remove_handle);
+  return required(forward)(multi, curl);
+}
+
+CURLMcode curl_multi_perform(CURLM* multi, int* running) {
+  CORVANTA_CURL(curl_multi_perform);
+  return required(forward)(multi, running);
+}
+
+CURLMcode curl_multi_poll(CURLM* multi, struct curl_waitfd* extra, unsigned int n, int timeout_ms, int* ready) {
+  CORVANTA_CURL(curl_multi_poll);
+  return required(forward)(multi, extra, n, timeout_ms, ready);
+}
+
+CURLMsg* curl_multi_info_read(CURLM* multi, int* left) {
+  CORVANTA_CURL(curl_multi_info_read);
+  return required(forward)(multi, left);
+}
+
+const char* curl_multi_strerror(CURLMcode code) {
+  CORVANTA_CURL(curl_multi_strerror);
+  return required(forward)(code);
+}
+
 void curl_url_cleanup(CURLU* url) {
   CORVANTA_CURL(curl_url_cleanup);
   required(forward)(url);

@@ -7,8 +7,6 @@
 
 namespace corvanta::shell::bridge {
 
-namespace {
-
 std::string random_hex(size_t bytes) {
   std::string raw(bytes, '\0');
   size_t got = 0;
@@ -24,6 +22,8 @@ std::string random_hex(size_t bytes) {
   }
   return out;
 }
+
+namespace {
 
 std::string js_string(const std::string& s) {
   return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -287,8 +287,16 @@ constexpr const char* kBridge = R"js((() => {
     };
   };
 
+  // A large answer of the HTTP bridge, named by the one-time token its head carried: one loopback
+  // response the page reads as it comes.
+  const body = (token) => {
+    const h = new Headers();
+    h.set(@HEADER@, @SECRET@);
+    return fetchRef(ORIGIN + "/__ipc/body/" + encodeURIComponent(String(token)), { headers: h, cache: "no-store", credentials: "omit" });
+  };
+
   Object.defineProperty(window, "__CORVANTA_HOST__", {
-    value: Object.freeze({ invoke, listen }),
+    value: Object.freeze({ invoke, listen, body }),
     enumerable: true, configurable: false, writable: false,
   });
 

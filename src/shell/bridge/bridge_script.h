@@ -1,7 +1,8 @@
 #pragma once
 // The script the host installs in every new document before the page's own scripts run: it
-// defines window.__CORVANTA_HOST__ (invoke, listen) over the private binding, receives replies and
+// defines window.__CORVANTA_HOST__ (invoke, listen, body) over the private binding, receives replies and
 // events, reports the window's size, and cancels the browser's own shortcuts and menu.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct BridgeNames {
   std::string origin;   // "http://localhost:<port>": the only origin where the bridge comes alive
   std::string secret;   // raw-body secret
 };
+
+// `bytes` bytes from the system's random source, as lower-case hex.
+std::string random_hex(size_t bytes);
 
 // Fresh random names and secret for one run.
 BridgeNames make_bridge_names(std::string origin);

@@ -90,6 +90,11 @@ shell::RawResponse RawEndpoint::handle(shell::RawRequest request) {
   return json_response(200, answer);
 }
 
+bool RawEndpoint::proven(const shell::RawRequest& head) const {
+  auto secret = head.headers.find(kSecretHeader);
+  return !closed_ && secret != head.headers.end() && same_secret(secret->second, secret_);
+}
+
 void RawEndpoint::close() { closed_ = true; }
 
 }  // namespace corvanta::shell::bridge

@@ -22,6 +22,8 @@ class RawEndpoint {
   // Refuses, from the head alone, what handle() would refuse: the server then reads no body.
   std::optional<shell::RawResponse> admit(const shell::RawRequest& head) const;
   shell::RawResponse handle(shell::RawRequest request);
+  // A request carrying the run's secret while the endpoint is open.
+  bool proven(const shell::RawRequest& head) const;
   // From now on every request is refused and waiting ones are answered.
   void close();
 

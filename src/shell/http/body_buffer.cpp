@@ -12,6 +12,7 @@ std::optional<BodyRead> BodyBuffer::take_locked() {
     r.bytes.reserve(n + 1);  // room for the bridge's end flag without another copy
     r.bytes.assign(buf_, off_, n);
     off_ += n;
+    handed_ += n;
     if (off_ == buf_.size()) {
       buf_.clear();
       off_ = 0;
@@ -117,6 +118,11 @@ bool BodyBuffer::drained() const {
 bool BodyBuffer::cancelled() const {
   std::lock_guard l(m_);
   return cancelled_;
+}
+
+std::uint64_t BodyBuffer::handed_out() const {
+  std::lock_guard l(m_);
+  return handed_;
 }
 
 std::size_t BodyBuffer::buffered() const {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,8 @@ class BodyBuffer {
 
   bool cancelled() const;
   std::size_t buffered() const;
+  // Bytes handed to readers so far.
+  std::uint64_t handed_out() const;
 
  private:
   // Takes what a read gets now, if anything. Caller holds m_.
@@ -55,6 +58,7 @@ class BodyBuffer {
   std::condition_variable space_;
   std::string buf_;
   std::size_t off_ = 0;  // bytes of buf_ already handed out
+  std::uint64_t handed_ = 0;
   bool finished_ = false;
   bool cancelled_ = false;
   bool end_delivered_ = false;

@@ -45,8 +45,12 @@ namespace {
 // Never destroyed: a transfer on a worker thread may still hand its handle back while the process
 // runs its exit-time destructors, and the handles stay reachable (not leaks) until the end.
 constexpr std::size_t kIdleHandles = 8;
+struct Idle {
+  CURL* easy;
+  CURLM* multi;
+};
 std::mutex& g_idle_m = *new std::mutex;
-std::vector<CURL*>& g_idle = *new std::vector<CURL*>;
+std::vector<Idle>& g_idle = *new std::vector<Idle>;
 
 }  // namespace
 
@@ -55,7 +59,8 @@ EasyHandle::EasyHandle() {
   {
     std::lock_guard l(g_idle_m);
     if (!g_idle.empty()) {
-      h_ = g_idle.back();
+      h_ = g_idle.back().easy;
+      m_ = g_idle.back().multi;
       g_idle.pop_back();
     }
   }
@@ -69,11 +74,17 @@ EasyHandle::~EasyHandle() {
   {
     std::lock_guard l(g_idle_m);
     if (g_idle.size() < kIdleHandles) {
-      g_idle.push_back(h_);
+      g_idle.push_back({h_, m_});
       return;
     }
   }
   curl_easy_cleanup(h_);
+  if (m_) curl_multi_cleanup(m_);
+}
+
+CURLM* EasyHandle::multi() {
+  if (!m_ && h_) m_ = curl_multi_init();
+  return m_;
 }
 
 std::string reason_phrase(int status, const std::string& fallback) {

@@ -7,6 +7,7 @@
 
 typedef void CURL;
 typedef void CURLSH;
+typedef void CURLM;
 
 namespace corvanta::shell::http {
 
@@ -17,7 +18,8 @@ CURLSH* shared_connections();
 
 // An easy handle for one transfer on one thread, attached to shared_connections(). Handles are
 // reused (reset, their live connections kept), so keep-alive works without a shared connection
-// cache.
+// cache. A transfer that drives the handle itself does so through its own multi handle, which keeps
+// those connections the way curl_easy_perform's does.
 class EasyHandle {
  public:
   EasyHandle();
@@ -25,10 +27,13 @@ class EasyHandle {
   EasyHandle(const EasyHandle&) = delete;
   EasyHandle& operator=(const EasyHandle&) = delete;
   CURL* get() const { return h_; }
+  // Made on first use and kept with the handle; null when libcurl could not make one.
+  CURLM* multi();
   explicit operator bool() const { return h_ != nullptr; }
 
  private:
   CURL* h_ = nullptr;
+  CURLM* m_ = nullptr;
 };
 
 // The standard reason phrase of `status`, or `fallback` for codes without one.

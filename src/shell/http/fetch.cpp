@@ -140,6 +140,9 @@ std::size_t Fetch::on_header(char* data, std::size_t size, std::size_t n, void* 
         if (end != v.c_str() && *end == '\0') self->content_length_ = n;
       }
       self->held_head_ = std::move(head);
+      self->held_since_ = std::chrono::steady_clock::now();
+      // Too long to come whole: the page is told at once and reads it as a stream.
+      if (self->content_length_ && *self->content_length_ > kWholeBodyMax) self->release_head();
       return len;
     }
     self->publish(std::move(head));
@@ -162,18 +165,62 @@ std::size_t Fetch::on_write(char* data, std::size_t size, std::size_t n, void* p
   self->received_ += len;
   if (self->held_head_) {
     // The whole body is here: it ends now, so the answer that carries it can say so.
-    if (self->content_length_ && self->received_ >= *self->content_length_) self->body_.finish();
-    self->release_head();
+    if (self->content_length_ && self->received_ >= *self->content_length_) {
+      self->body_.finish();
+      self->release_head();
+    } else if (self->body_.buffered() >= kWholeBodyMax) {
+      self->release_head();
+    }
   }
   return len;
 }
 
 int Fetch::on_progress(void* p, long long, long long, long long, long long) {
   auto* self = static_cast<Fetch*>(p);
-  // The head came without body bytes behind it: a body of unknown length (a stream) may be long
-  // in coming, so the head goes alone; one of a known length follows at once and comes with it.
-  if (self->held_head_ && !self->content_length_ && !self->cancelled_.load()) self->release_head();
   return self->cancelled_.load() ? 1 : 0;
+}
+
+std::optional<std::uint64_t> Fetch::content_length() const { return content_length_; }
+
+int Fetch::perform(void* easy, void* multi) {
+  CURL* h = easy;
+  CURLM* m = multi;
+  if (!m || curl_multi_add_handle(m, h) != CURLM_OK) return curl_easy_perform(h);
+  CURLcode rc = CURLE_OK;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(m, &running) != CURLM_OK) {
+      rc = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(m, &left))
+        if (msg->msg == CURLMSG_DONE) rc = msg->data.result;
+      break;
+    }
+    // A held head must not wait on a quiet server: the wait ends when it is due. Otherwise once a
+    // second, as curl_easy_perform waits, so a cancel is seen.
+    int wait_ms = 1000;
+    if (held_head_) {
+      const auto due = held_since_ + kHoldHead - std::chrono::steady_clock::now();
+      wait_ms = static_cast<int>(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(due).count()));
+      if (wait_ms == 0) {
+        release_head();
+        continue;
+      }
+    }
+    if (curl_multi_poll(m, nullptr, 0, wait_ms, nullptr) != CURLM_OK) {
+      rc = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    if (cancelled_) {
+      rc = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+  }
+  curl_multi_remove_handle(m, h);
+  return rc;
 }
 
 void Fetch::release_head() {
@@ -241,7 +288,7 @@ void Fetch::run() {
       curl_easy_setopt(h, CURLOPT_POSTFIELDS, body ? body->data() : "");
     }
 
-    CURLcode rc = cancelled_ || !h ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
+    CURLcode rc = cancelled_ || !h ? CURLE_ABORTED_BY_CALLBACK : static_cast<CURLcode>(perform(h, handle.multi()));
     if (h) curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);  // the list goes before the handle is reused
     curl_slist_free_all(list);
     hop_ = nullptr;

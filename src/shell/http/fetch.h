@@ -3,6 +3,7 @@
 // follows redirects itself so every hop is checked against the scope, hands the response head to
 // whoever waits for it and streams the body through a bounded buffer.
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -32,9 +33,15 @@ class Fetch {
 
   Fetch(FetchConfig config, CommandScope scope) : cfg_(std::move(config)), scope_(std::move(scope)) {}
 
-  // The head is handed over once the first body bytes are buffered (or the body has ended, or
-  // the transfer waits for more), so one answer can carry both. Call before run().
+  // The head is held back a moment so that one answer can carry it with the whole body: it goes
+  // once the body has ended, once kWholeBodyMax bytes wait (or the declared length is above it:
+  // such a body is streamed, not carried), or kHoldHead after it arrived, whatever the framing.
+  // Call before run().
   void hold_head_for_body() { hold_head_ = true; }
+  static constexpr std::size_t kWholeBodyMax = 256u << 10;
+  static constexpr std::chrono::milliseconds kHoldHead{5};
+  // The declared length of the final response's body, once its head is known.
+  std::optional<std::uint64_t> content_length() const;
   // Performs the request; returns when the body has ended, failed or was cancelled.
   void run();
   // Calls `handler` once with the response head or the failure, now or when known.
@@ -51,6 +58,8 @@ class Fetch {
   static std::size_t on_header(char* data, std::size_t size, std::size_t n, void* self);
   static std::size_t on_write(char* data, std::size_t size, std::size_t n, void* self);
   static int on_progress(void* self, long long, long long, long long, long long);
+  // curl_easy_perform, on the handle's own multi handle so the wait can end when a held head is due.
+  int perform(void* easy, void* multi);
 
   FetchConfig cfg_;
   CommandScope scope_;
@@ -64,7 +73,8 @@ class Fetch {
   std::string current_url_;  // likewise
   bool hold_head_ = false;
   std::optional<ResponseHead> held_head_;  // the final hop's head, not yet handed over (transfer thread)
-  std::optional<std::uint64_t> content_length_;
+  std::chrono::steady_clock::time_point held_since_;
+  std::optional<std::uint64_t> content_length_;  // written before the head is published
   std::uint64_t received_ = 0;
   void release_head();
 };

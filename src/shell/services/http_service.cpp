@@ -9,6 +9,7 @@
 #include "shell/bridge/bounded_json.h"
 #include "shell/bridge/bridge_message.h"
 #include "shell/app.h"
+#include "shell/http/body_outlets.h"
 #include "shell/http/fetch.h"
 #include "shell/http/fetch_registry.h"
 #include "shell/services/factories.h"
@@ -143,8 +144,9 @@ class HttpService : public Service {
   }
 
   // One answer for the whole request: a 4-byte big-endian length, the head as JSON {status,
-  // statusText, url, headers, end}, then the body bytes already there. Without `end` the rest is
-  // read with fetch_read_body under the same id.
+  // statusText, url, headers, end, stream?}, then the body bytes already there. Without `end` the
+  // rest is read with fetch_read_body under the same id, or, when `stream` names it, fetched whole
+  // from the asset server's body route (fetch_read_body then tells why it broke off, if it does).
   void answer_whole(const std::shared_ptr<Fetch>& f, std::uint32_t rid, const Responder& reply) {
     f->on_head([f, reply, rid, reg = registry_](Result<http::ResponseHead> head) {
       if (!head) {
@@ -152,22 +154,30 @@ class HttpService : public Service {
         return reply.reject_text(head.error());
       }
       http::BodyRead first;
+      std::string stream;
+      const auto length = f->content_length();
       if (no_body_status(head->status)) {
         f->body().cancel("this response has no body");
         first.end = true;
+      } else if (!f->body().drained() && ((length && *length > Fetch::kWholeBodyMax) ||
+                                          f->body().buffered() >= Fetch::kWholeBodyMax)) {
+        // A large body goes to the page as one loopback response, at the speed of the page's own
+        // fetch, rather than a megabyte per command reply.
+        stream = http::body_outlets().add(f, [f, reg] { reg->forget(f.get()); });
       } else {
         first = f->body().take_now();
       }
       if (first.end) reg->forget(f.get());
       Json headers = Json::array();
       for (const auto& [k, v] : head->headers) headers.push_back({k, v});
-      const std::string json = Json{
-          {"status", head->status},
-          {"statusText", head->status_text},
-          {"url", head->url},
-          {"headers", std::move(headers)},
-          {"rid", rid},
-          {"end", first.end}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+      Json described = {{"status", head->status},
+                        {"statusText", head->status_text},
+                        {"url", head->url},
+                        {"headers", std::move(headers)},
+                        {"rid", rid},
+                        {"end", first.end}};
+      if (!stream.empty()) described["stream"] = std::move(stream);
+      const std::string json = described.dump(-1, ' ', false, Json::error_handler_t::replace);
       std::string out;
       out.reserve(4 + json.size() + first.bytes.size());
       const auto n = static_cast<std::uint32_t>(json.size());

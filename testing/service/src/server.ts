@@ -153,7 +153,8 @@ export async function startDouble(opts: { port?: number; host?: string } = {}): 
     if (!found) return reply.error(404, `Cannot ${method} ${path}`, "NOT_FOUND");
     request.params = found.params;
     await found.handler(request, reply);
-    if (!reply.sent) reply.empty(204);
+    // A handler may also write its answer itself, piece by piece (a streamed answer).
+    if (!reply.sent && !res.headersSent) reply.empty(204);
   }
 
   // The realtime server takes its place in the name order of the route modules: reset and close
