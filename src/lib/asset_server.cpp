@@ -677,7 +677,8 @@ struct AssetServer::Impl {
   bool stream_body(int fd, bool keep, shell::StreamedBody& body) {
     const bool chunked = !body.length;
     std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nCache-Control: no-store\r\n";
-    head += chunked ? std::string("Transfer-Encoding: chunked\r\n") : "Content-Length: " + std::to_string(*body.length) + "\r\n";
+    head += chunked ? std::string("Transfer-Encoding: chunked\r\n")
+                    : "Content-Length: " + std::to_string(*body.length) + "\r\n";
     if (!keep) head += "Connection: close\r\n";
     head += "\r\n";
     if (!send_all(fd, head)) {

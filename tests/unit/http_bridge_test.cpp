@@ -101,9 +101,10 @@ class HttpBridge : public ::testing::Test {
       });
     });
     server_.Get("/sized", [this](const httplib::Request&, httplib::Response& r) {
-      r.set_content_provider(big_.size(), "application/octet-stream", [this](size_t offset, size_t length, httplib::DataSink& sink) {
-        return sink.write(big_.data() + offset, std::min<size_t>(length, 100'000));
-      });
+      r.set_content_provider(big_.size(), "application/octet-stream",
+                             [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                               return sink.write(big_.data() + offset, std::min<size_t>(length, 100'000));
+                             });
     });
     server_.Get("/held", [this](const httplib::Request&, httplib::Response& r) {
       std::unique_lock l(m_);

@@ -159,8 +159,8 @@ class HttpService : public Service {
       if (no_body_status(head->status)) {
         f->body().cancel("this response has no body");
         first.end = true;
-      } else if (!f->body().drained() && ((length && *length > Fetch::kWholeBodyMax) ||
-                                          f->body().buffered() >= Fetch::kWholeBodyMax)) {
+      } else if (!f->body().drained() &&
+                 ((length && *length > Fetch::kWholeBodyMax) || f->body().buffered() >= Fetch::kWholeBodyMax)) {
         // A large body goes to the page as one loopback response, at the speed of the page's own
         // fetch, rather than a megabyte per command reply.
         stream = http::body_outlets().add(f, [f, reg] { reg->forget(f.get()); });
