@@ -326,6 +326,12 @@ TEST_F(HttpBridge, SmallAnswersComeWholeWithTheirHead) {
     EXPECT_FALSE(res.value.contains("stream"));
     EXPECT_EQ(first_[res.value["rid"].get<std::int64_t>()].first, std::string(path) == "/ok" ? "ok" : R"({"id":"u1"})");
   }
+  // The answer to HEAD declares a large body but carries none.
+  auto head = send(base() + "/sized", {{"method", "HEAD"}});
+  ASSERT_TRUE(head.ok) << head.value;
+  EXPECT_EQ(header(head.value, "content-length"), std::to_string(big_.size()));
+  EXPECT_TRUE(head.value["end"].get<bool>());
+  EXPECT_FALSE(head.value.contains("stream"));
 }
 
 // A large body is named by a one-time token instead; taken by it, the body comes whole, with its

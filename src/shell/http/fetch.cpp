@@ -133,8 +133,9 @@ std::size_t Fetch::on_header(char* data, std::size_t size, std::size_t n, void* 
     head.url = self->current_url_;
     head.headers = hop.headers;
     if (self->hold_head_) {
+      // The answer to HEAD declares the length of a body it does not carry.
       for (const auto& [k, v] : head.headers) {
-        if (k != "content-length") continue;
+        if (k != "content-length" || self->head_only_) continue;
         char* end = nullptr;
         const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
         if (end != v.c_str() && *end == '\0') self->content_length_ = n;
@@ -268,7 +269,8 @@ void Fetch::run() {
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Fetch::on_progress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     if (cfg_.connect_timeout_ms) curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(*cfg_.connect_timeout_ms));
-    if (method == "HEAD") {
+    head_only_ = method == "HEAD";
+    if (head_only_) {
       curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     } else if (method != "GET" || body || body_file) {
       curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());

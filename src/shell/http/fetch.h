@@ -72,6 +72,7 @@ class Fetch {
   Hop* hop_ = nullptr;       // current hop, touched by the transfer thread only
   std::string current_url_;  // likewise
   bool hold_head_ = false;
+  bool head_only_ = false;                 // the current hop asks for the head alone (transfer thread)
   std::optional<ResponseHead> held_head_;  // the final hop's head, not yet handed over (transfer thread)
   std::chrono::steady_clock::time_point held_since_;
   std::optional<std::uint64_t> content_length_;  // written before the head is published

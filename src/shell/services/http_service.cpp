@@ -163,7 +163,9 @@ class HttpService : public Service {
                  ((length && *length > Fetch::kWholeBodyMax) || f->body().buffered() >= Fetch::kWholeBodyMax)) {
         // A large body goes to the page as one loopback response, at the speed of the page's own
         // fetch, rather than a megabyte per command reply.
-        stream = http::body_outlets().add(f, [f, reg] { reg->forget(f.get()); });
+        stream = http::body_outlets().add(f, [w = std::weak_ptr<Fetch>(f), reg] {
+          if (auto sent = w.lock()) reg->forget(sent.get());
+        });
       } else {
         first = f->body().take_now();
       }
