@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -104,6 +105,14 @@ class HttpBridge : public ::testing::Test {
       r.set_content_provider(big_.size(), "application/octet-stream",
                              [this](size_t offset, size_t length, httplib::DataSink& sink) {
                                return sink.write(big_.data() + offset, std::min<size_t>(length, 100'000));
+                             });
+    });
+    server_.Get("/cut", [this](const httplib::Request&, httplib::Response& r) {
+      // Declares the whole length, sends a third of it, then drops the connection.
+      r.set_content_provider(big_.size(), "application/octet-stream",
+                             [this](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset >= big_.size() / 3) return false;
+                               return sink.write(big_.data() + offset, big_.size() / 3);
                              });
     });
     server_.Get("/held", [this](const httplib::Request&, httplib::Response& r) {
@@ -334,13 +343,13 @@ TEST_F(HttpBridge, SmallAnswersComeWholeWithTheirHead) {
   EXPECT_FALSE(head.value.contains("stream"));
 }
 
-// A large body is named by a one-time token instead; taken by it, the body comes whole, with its
-// remaining length when known, and the request is forgotten. A token serves once; a body that
-// nobody takes by its token is still there for the reads.
+// A body declared large is named by a one-time token instead; taken by it, the body comes whole,
+// with its length, and the request is forgotten. A token serves once; a body that nobody takes by
+// its token is still there for the reads. (One without a length is named only when enough of it
+// is already there when the head goes, which depends on timing, so it is not checked here.)
 TEST_F(HttpBridge, LargeBodiesAreNamedForOneLoopbackRead) {
-  for (const char* path : {"/big", "/sized"}) {
-    SCOPED_TRACE(path);
-    auto res = send(base() + path);
+  {
+    auto res = send(base() + "/sized");
     ASSERT_TRUE(res.ok) << res.value;
     ASSERT_TRUE(res.value.contains("stream"));
     const std::string token = res.value["stream"];
@@ -349,7 +358,7 @@ TEST_F(HttpBridge, LargeBodiesAreNamedForOneLoopbackRead) {
     EXPECT_EQ(first.first, "") << "none of it comes with the head";
     auto body = corvanta::shell::http::body_outlets().take(token);
     ASSERT_TRUE(body);
-    EXPECT_EQ(body->length, std::string(path) == "/sized" ? std::optional<std::uint64_t>(big_.size()) : std::nullopt);
+    EXPECT_EQ(body->length, std::optional<std::uint64_t>(big_.size()));
     EXPECT_FALSE(corvanta::shell::http::body_outlets().take(token)) << "a token serves once";
     std::string got;
     for (;;) {
@@ -361,6 +370,23 @@ TEST_F(HttpBridge, LargeBodiesAreNamedForOneLoopbackRead) {
     EXPECT_TRUE(got == big_) << got.size() << " bytes";
     EXPECT_FALSE(call("fetch_read_body", {{"rid", res.value["rid"]}}).ok) << "the finished body is forgotten";
   }
+  // Cut short by the server: the loopback body fails after what came, and the reads tell why.
+  auto cut = send(base() + "/cut");
+  ASSERT_TRUE(cut.ok) << cut.value;
+  auto body = corvanta::shell::http::body_outlets().take(cut.value["stream"]);
+  ASSERT_TRUE(body);
+  std::size_t got = 0;
+  for (;;) {
+    auto piece = body->next();
+    got += piece.bytes.size();
+    ASSERT_FALSE(piece.end) << "a body cut short never ends cleanly";
+    if (piece.failed) break;
+  }
+  EXPECT_EQ(got, big_.size() / 3);
+  auto why = call("fetch_read_body", {{"rid", cut.value["rid"]}});
+  EXPECT_FALSE(why.ok);
+  EXPECT_THAT(why.value.get<std::string>(), ::testing::HasSubstr("remaining"));
+
   auto res = send(base() + "/big");
   ASSERT_TRUE(res.ok) << res.value;
   EXPECT_TRUE(read_all(res.value["rid"]) == big_);
