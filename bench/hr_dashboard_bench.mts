@@ -3,7 +3,8 @@
 // drawn, against the slowest of the same requests timed alone from Node. That request takes a few ms
 // at the double, so the figure is mostly the page's floor; the fair reference is also printed: the same
 // requests sent together from the page through the host's HTTP bridge, their answers read, then a
-// frame (what any page showing these lists must do). Prints figures; never fails on time.
+// frame (what any page showing these lists must do), taken in turns with the dashboard's openings from
+// another view. Prints figures; never fails on time.
 // Run (built app, test environment): cd e2e && node --import tsx ../bench/hr_dashboard_bench.mts
 import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
 import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
@@ -86,6 +87,7 @@ try {
   // Opened again from another view with its lists forgotten: the same reads and drawing, without the
   // app's own start-up (its chunks, realtime connection and update check) running beside them.
   type Hooks = { openView(v: string): Promise<void>; forgetQueries(p: unknown[]): Promise<void> };
+  const together: number[] = [];
   const reopened: number[] = [];
   for (let i = 0; i < RUNS; i++) {
     await page.evaluate(() => (window as unknown as { __corvantaTest: Hooks }).__corvantaTest.openView("email"));
@@ -97,30 +99,30 @@ try {
       await hooks.openView("home");
     });
     reopened.push((await (await settledAt()).jsonValue()) as number);
+    // The fair reference in turn with it, so both meet the same load.
+    together.push(
+      await page.evaluate(
+        async ({ base, token, org, paths }) => {
+          const hooks = (window as unknown as { __corvantaTest: { hostFetch(u: string, i: RequestInit): Promise<Response> } }).__corvantaTest;
+          const headers = { authorization: `Bearer ${token}`, "x-organisation-id": org, accept: "application/json" };
+          const t0 = performance.now();
+          await Promise.all(paths.map(async (p) => (await hooks.hostFetch(base + p, { headers })).json()));
+          await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+          return performance.now() - t0;
+        },
+        { base: d.url, token, org: ORG, paths },
+      ),
+    );
   }
   const b = median(reopened);
-  const together = await page.evaluate(
-    async ({ base, token, org, paths, runs }) => {
-      const hooks = (window as unknown as { __corvantaTest: { hostFetch(u: string, i: RequestInit): Promise<Response> } }).__corvantaTest;
-      const headers = { authorization: `Bearer ${token}`, "x-organisation-id": org, accept: "application/json" };
-      const out: number[] = [];
-      for (let i = 0; i < runs; i++) {
-        const t0 = performance.now();
-        await Promise.all(paths.map(async (p) => (await hooks.hostFetch(base + p, { headers })).json()));
-        await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-        out.push(performance.now() - t0);
-      }
-      return out.sort((x, y) => x - y)[Math.floor(out.length / 2)]!;
-    },
-    { base: d.url, token, org: ORG, paths, runs: RUNS },
-  );
+  const t = median(together);
   console.log(`HR dashboard mounted to settled after a reload, median of ${RUNS}: ${a.toFixed(0)} ms`);
   console.log(`HR dashboard opened from another view, its lists forgotten, mounted to settled: median ${b.toFixed(0)} ms`);
   console.log(`slowest request alone (${slowPath}): median ${slowest.toFixed(1)} ms`);
-  console.log(`the ${paths.length} requests together through the host's bridge, read, then a frame: median ${together.toFixed(1)} ms`);
-  console.log(`after a reload: ratio ${(a / slowest).toFixed(2)}x against the slowest alone, ${(a / together).toFixed(2)}x against the requests together`);
+  console.log(`the ${paths.length} requests together through the host's bridge, read, then a frame: median ${t.toFixed(1)} ms`);
+  console.log(`after a reload: ratio ${(a / slowest).toFixed(2)}x against the slowest alone, ${(a / t).toFixed(2)}x against the requests together`);
   console.log(
-    `opened from another view: ratio ${(b / slowest).toFixed(2)}x against the slowest alone, ${(b / together).toFixed(2)}x against the requests together (goal within 1.5x)`,
+    `opened from another view: ratio ${(b / slowest).toFixed(2)}x against the slowest alone, ${(b / t).toFixed(2)}x against the requests together (goal within 1.5x)`,
   );
 } finally {
   await app.close();

@@ -1,6 +1,6 @@
 // The HR manager's landing page: each list read on its own with its own retry, the figures of the
 // organisation's day, the brief and check-in panels lent by the home area, cards that open their views.
-import { useState, type ReactNode } from "react";
+import { useMemo, useState, type ReactNode } from "react";
 import { useQuery, type UseQueryResult } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
 import { ApiError } from "@/api/errors";
@@ -60,21 +60,19 @@ function useList<T>(name: string, path: string, org: string | null, extra: unkno
   return useQuery({ queryKey: ["hrms", orgKey(org), "dashboard", name, ...extra], queryFn: () => apiRequest<T[]>(path), retry: retryOnce, meta: QUIET });
 }
 
+/** What a panel shows of a list's read: kept while the read's state stays, so a panel is drawn again only when its own lists change. */
+interface ListState {
+  status: UseQueryResult<unknown>["status"];
+  error: Error | null;
+  refetch(): unknown;
+}
+function useListState(q: UseQueryResult<unknown>): ListState {
+  return useMemo(() => ({ status: q.status, error: q.error, refetch: q.refetch }), [q.status, q.error, q.refetch]);
+}
+
 /** A panel with its own state: a retry when its list failed, "…" while loading. */
-function Panel({
-  title,
-  q,
-  children,
-  testId,
-  action,
-}: {
-  title: string;
-  q: UseQueryResult<unknown>[];
-  children: ReactNode;
-  testId: string;
-  action?: ReactNode;
-}) {
-  const failed = q.find((x) => x.isError);
+function Panel({ title, q, children, testId, action }: { title: string; q: ListState[]; children: ReactNode; testId: string; action?: ReactNode }) {
+  const failed = q.find((x) => x.status === "error");
   return (
     <section data-testid={testId} className="space-y-2 rounded-xl border border-border bg-surface p-4 text-sm text-text">
       <header className="flex items-center">
@@ -82,8 +80,8 @@ function Panel({
         {action}
       </header>
       {failed ? (
-        <HrError error={failed.error} onRetry={() => q.forEach((x) => x.isError && void x.refetch())} />
-      ) : q.some((x) => x.isPending) ? (
+        <HrError error={failed.error} onRetry={() => q.forEach((x) => x.status === "error" && void x.refetch())} />
+      ) : q.some((x) => x.status === "pending") ? (
         <p className="text-text-secondary">…</p>
       ) : (
         children
@@ -128,14 +126,15 @@ export default function HrDashboardPage() {
   const periods = useList<PayPeriod>("periods", "/hrms/payroll/periods", org);
 
   const total = totalEmployees(overview.data?.totalEmployees, analytics.data?.headcount, employees.data);
-  const pendLeave = pendingLeave(leaves.data ?? []);
-  const todayLeave = onLeaveToday(leaves.data ?? [], today);
-  const pendCorr = pendingCorrections(corrections.data ?? []);
+  // Each list's answer draws the page again: the figures are worked out again only from the lists they read.
+  const pendLeave = useMemo(() => pendingLeave(leaves.data ?? []), [leaves.data]);
+  const todayLeave = useMemo(() => onLeaveToday(leaves.data ?? [], today), [leaves.data, today]);
+  const pendCorr = useMemo(() => pendingCorrections(corrections.data ?? []), [corrections.data]);
   const approvals = pendLeave.length + pendCorr.length;
   const todayRate = rate(presentOn(attendance.data ?? [], today), total);
-  const trend = attendanceTrend(attendance.data ?? [], today, total);
-  const cycle = currentCycle(cycles.data ?? []);
-  const progress = cycleProgress(cycle, reviews.data ?? []);
+  const trend = useMemo(() => attendanceTrend(attendance.data ?? [], today, total), [attendance.data, today, total]);
+  const cycle = useMemo(() => currentCycle(cycles.data ?? []), [cycles.data]);
+  const progress = useMemo(() => cycleProgress(cycle, reviews.data ?? []), [cycle, reviews.data]);
   const pay = latestPeriod(periods.data ?? []);
   const facts = {
     approvals,
@@ -150,7 +149,154 @@ export default function HrDashboardPage() {
   const first = me.data?.firstName || "there";
   const settled = [employees, overview, analytics, leaves, corrections, attendance, tickets, cycles, reviews, todos, periods].every((q) => !q.isPending);
   const loading = (q: UseQueryResult<unknown>) => (q.isPending ? "…" : q.isError ? "—" : null);
+  const leavesState = useListState(leaves);
+  const correctionsState = useListState(corrections);
+  const attendanceState = useListState(attendance);
+  const cyclesState = useListState(cycles);
+  const reviewsState = useListState(reviews);
+  const todosState = useListState(todos);
+  const employeesState = useListState(employees);
+  const points = summaryPoints(facts);
+  const advice = recommendation(facts);
+  const pointsKey = points.join("\n");
+  // The home area's panels are drawn again only when the brief's figures change, not on every answer.
+  const brief = useMemo(
+    () => <RegisteredPanel name="home.daily-brief" props={{ fallback: pointsKey ? pointsKey.split("\n") : [], recommendation: advice }} />,
+    [pointsKey, advice],
+  );
+  const checkIn = useMemo(() => <RegisteredPanel name="home.check-in" />, []);
 
+  // The panels below are kept while their own lists and figures stay, so one list's answer draws only its panels.
+  const leavePanel = useMemo(
+    () => (
+      <Panel title="Leave Overview" q={[leavesState]} testId="leave-overview">
+        {todayLeave.length === 0 ? (
+          <p className="text-text-secondary">Nobody is on leave today.</p>
+        ) : (
+          <Ring
+            title="On Leave Today"
+            values={leaveByType(todayLeave).map((x) => [x.name, x.count])}
+            centre={todayLeave.length}
+            centreLabel="On Leave Today"
+            colours={RING_COLOURS}
+          />
+        )}
+      </Panel>
+    ),
+    [leavesState, todayLeave],
+  );
+  const trendPanel = useMemo(
+    () => (
+      <Panel title="Attendance Trend" q={[attendanceState]} testId="attendance-trend">
+        <div className="flex h-32 items-end gap-2">
+          {trend.map((d) => (
+            <div key={d.day} className="flex flex-1 flex-col items-center gap-1">
+              <div className="w-full rounded-t bg-primary" ref={(el) => void (el && (el.style.height = `${d.height}%`))} title={`${d.rate}%`} />
+              <span className="text-xs text-text-secondary">{d.weekday}</span>
+            </div>
+          ))}
+        </div>
+      </Panel>
+    ),
+    [attendanceState, trend],
+  );
+  const cyclePanel = useMemo(
+    () => (
+      <Panel title="Performance Cycle" q={[cyclesState, reviewsState]} testId="performance-cycle">
+        {cycle ? (
+          <Ring
+            title={cycle.name}
+            values={[
+              ["Completed", progress.completed + progress.submitted],
+              ["Pending", progress.pending],
+            ]}
+            centre={`${progress.percent}%`}
+            centreLabel="Completed"
+          />
+        ) : (
+          <p className="text-text-secondary">No active cycle.</p>
+        )}
+      </Panel>
+    ),
+    [cyclesState, reviewsState, cycle, progress],
+  );
+  const approvalsPanel = useMemo(
+    () => (
+      <Panel
+        title="Pending Approvals"
+        q={[leavesState, correctionsState]}
+        testId="pending-approvals"
+        action={
+          <Button size="sm" variant="ghost" onClick={() => go("approvals")}>
+            View All
+          </Button>
+        }
+      >
+        {approvalRows(leaves.data ?? [], corrections.data ?? []).length === 0 ? (
+          <p className="text-text-secondary">Nothing waiting for approval.</p>
+        ) : (
+          <table className="w-full text-xs">
+            <tbody>
+              {approvalRows(leaves.data ?? [], corrections.data ?? []).map((r) => (
+                <tr key={r.ref} data-testid="approval-row" className="border-t border-border">
+                  <td className="py-1 font-mono">{r.ref}</td>
+                  <td>{r.type}</td>
+                  <td>{r.employee}</td>
+                  <td>{r.dates}</td>
+                  <td>{r.status}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        )}
+      </Panel>
+    ),
+    [leavesState, correctionsState, leaves.data, corrections.data, go],
+  );
+  const tasksPanel = useMemo(
+    () => (
+      <Panel title="Upcoming HR Tasks" q={[todosState]} testId="hr-tasks">
+        {upcomingTasks((todos.data ?? []).filter((t) => !t.completed)).length === 0 ? (
+          <p className="text-text-secondary">No open tasks.</p>
+        ) : (
+          <ul className="space-y-1">
+            {upcomingTasks((todos.data ?? []).filter((t) => !t.completed)).map((t) => (
+              <li key={t.id} className="flex gap-2" data-icon={taskIcon(t.title)}>
+                <span className="flex-1">{t.title}</span>
+                <span className="text-xs text-text-secondary">{t.dueDate ? formatDate(t.dueDate) : "No date"}</span>
+              </li>
+            ))}
+          </ul>
+        )}
+      </Panel>
+    ),
+    [todosState, todos.data],
+  );
+  const activityPanel = useMemo(
+    () => (
+      <Panel title="Recent People Activity" q={[employeesState, leavesState]} testId="people-activity">
+        {(() => {
+          const at = new Date();
+          const list = peopleActivity((employees.data ?? []) as DashEmployee[], leaves.data ?? [], reviews.data ?? [], period, at);
+          return list.length === 0 ? (
+            <p className="text-text-secondary">No recent people activity.</p>
+          ) : (
+            <ul className="space-y-1">
+              {list.map((a, i) => (
+                <li key={i} className="flex gap-2">
+                  <span className="flex-1">
+                    <b>{a.who}</b> {a.what}
+                  </span>
+                  <span className="text-xs text-text-secondary">{ageOf(a.at, at)}</span>
+                </li>
+              ))}
+            </ul>
+          );
+        })()}
+      </Panel>
+    ),
+    [employeesState, leavesState, employees.data, leaves.data, reviews.data, period],
+  );
   const card = (label: string, value: ReactNode, sub: string, onOpen: () => void, testId: string) => (
     <button
       key={label}
@@ -190,9 +336,9 @@ export default function HrDashboardPage() {
       </header>
       <div className="grid gap-4 xl:grid-cols-3">
         <div className="xl:col-span-2">
-          <RegisteredPanel name="home.daily-brief" props={{ fallback: summaryPoints(facts), recommendation: recommendation(facts) }} />
+          {brief}
           <p data-testid="hr-recommendation" className="mt-2 text-sm">
-            {recommendation(facts)}
+            {advice}
           </p>
         </div>
         <div className="space-y-4">
@@ -215,7 +361,7 @@ export default function HrDashboardPage() {
               ))}
             </div>
           </section>
-          <RegisteredPanel name="home.check-in" />
+          {checkIn}
         </div>
       </div>
       <div className="grid gap-3 sm:grid-cols-3 xl:grid-cols-6">
@@ -239,107 +385,14 @@ export default function HrDashboardPage() {
         {card("Pending Approvals", loading(leaves) ?? approvals, "need action", () => go("approvals"), "card-approvals")}
       </div>
       <div className="grid gap-4 lg:grid-cols-3">
-        <Panel title="Leave Overview" q={[leaves]} testId="leave-overview">
-          {todayLeave.length === 0 ? (
-            <p className="text-text-secondary">Nobody is on leave today.</p>
-          ) : (
-            <Ring
-              title="On Leave Today"
-              values={leaveByType(todayLeave).map((x) => [x.name, x.count])}
-              centre={todayLeave.length}
-              centreLabel="On Leave Today"
-              colours={RING_COLOURS}
-            />
-          )}
-        </Panel>
-        <Panel title="Attendance Trend" q={[attendance]} testId="attendance-trend">
-          <div className="flex h-32 items-end gap-2">
-            {trend.map((d) => (
-              <div key={d.day} className="flex flex-1 flex-col items-center gap-1">
-                <div className="w-full rounded-t bg-primary" ref={(el) => void (el && (el.style.height = `${d.height}%`))} title={`${d.rate}%`} />
-                <span className="text-xs text-text-secondary">{d.weekday}</span>
-              </div>
-            ))}
-          </div>
-        </Panel>
-        <Panel title="Performance Cycle" q={[cycles, reviews]} testId="performance-cycle">
-          {cycle ? (
-            <Ring
-              title={cycle.name}
-              values={[
-                ["Completed", progress.completed + progress.submitted],
-                ["Pending", progress.pending],
-              ]}
-              centre={`${progress.percent}%`}
-              centreLabel="Completed"
-            />
-          ) : (
-            <p className="text-text-secondary">No active cycle.</p>
-          )}
-        </Panel>
+        {leavePanel}
+        {trendPanel}
+        {cyclePanel}
       </div>
       <div className="grid gap-4 lg:grid-cols-3">
-        <Panel
-          title="Pending Approvals"
-          q={[leaves, corrections]}
-          testId="pending-approvals"
-          action={
-            <Button size="sm" variant="ghost" onClick={() => go("approvals")}>
-              View All
-            </Button>
-          }
-        >
-          {approvalRows(leaves.data ?? [], corrections.data ?? []).length === 0 ? (
-            <p className="text-text-secondary">Nothing waiting for approval.</p>
-          ) : (
-            <table className="w-full text-xs">
-              <tbody>
-                {approvalRows(leaves.data ?? [], corrections.data ?? []).map((r) => (
-                  <tr key={r.ref} data-testid="approval-row" className="border-t border-border">
-                    <td className="py-1 font-mono">{r.ref}</td>
-                    <td>{r.type}</td>
-                    <td>{r.employee}</td>
-                    <td>{r.dates}</td>
-                    <td>{r.status}</td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-          )}
-        </Panel>
-        <Panel title="Upcoming HR Tasks" q={[todos]} testId="hr-tasks">
-          {upcomingTasks((todos.data ?? []).filter((t) => !t.completed)).length === 0 ? (
-            <p className="text-text-secondary">No open tasks.</p>
-          ) : (
-            <ul className="space-y-1">
-              {upcomingTasks((todos.data ?? []).filter((t) => !t.completed)).map((t) => (
-                <li key={t.id} className="flex gap-2" data-icon={taskIcon(t.title)}>
-                  <span className="flex-1">{t.title}</span>
-                  <span className="text-xs text-text-secondary">{t.dueDate ? formatDate(t.dueDate) : "No date"}</span>
-                </li>
-              ))}
-            </ul>
-          )}
-        </Panel>
-        <Panel title="Recent People Activity" q={[employees, leaves]} testId="people-activity">
-          {(() => {
-            const list = peopleActivity((employees.data ?? []) as DashEmployee[], leaves.data ?? [], reviews.data ?? [], period, now);
-            return list.length === 0 ? (
-              <p className="text-text-secondary">No recent people activity.</p>
-            ) : (
-              <ul className="space-y-1">
-                {list.map((a, i) => (
-                  <li key={i} className="flex gap-2">
-                    <span className="flex-1">
-                      <b>{a.who}</b> {a.what}
-                    </span>
-                    <span className="text-xs text-text-secondary">{ageOf(a.at, now)}</span>
-                  </li>
-                ))}
-              </ul>
-            );
-          })()}
-        </Panel>
+        {approvalsPanel}
+        {tasksPanel}
+        {activityPanel}
       </div>
     </div>
   );
