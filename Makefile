@@ -87,13 +87,14 @@ test: build lint
 
 # The benchmarks' own packages (the reference libraries) are installed only for them.
 bench: build bench/node_modules/.installed
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	bash tools/with-test-env.sh bash bench/run.sh $(BUILD)
 
 # The libFuzzer targets of tests/fuzz, a fixed number of inputs each (FUZZ_RUNS); prints each
 # target's executions per second.
 FUZZ_RUNS ?= 100000
-fuzz: deps
+fuzz: deps npm web
 	JOBS=$(JOBS) bash tools/fuzz.sh --runs $(FUZZ_RUNS)
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-lint dist
+	rm -rf $(BUILD) build-asan build-tsan build-lint dist

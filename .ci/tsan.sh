@@ -6,8 +6,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-tsan"
 . "$root/.ci/unity_build.sh"
 prepare_unity_build "$build"
-cmake -S "$root" -B "$build" "${UNITY_BUILD_FLAGS[@]}" -DCORVANTA_TSAN=ON -DCORVANTA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target media_unit_tests media_integration_tests
+# -O1 with line tables (-g1): reports name file and line, and the build costs less than at -O2 -g.
+cmake -S "$root" -B "$build" "${UNITY_BUILD_FLAGS[@]}" -DCORVANTA_TSAN=ON -DCORVANTA_BENCH=OFF -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target media_unit_tests media_integration_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/.ci/tsan.supp ${TSAN_OPTIONS:-}"
 "$build/media_unit_tests"
 "$root/tools/with-test-env.sh" "$build/media_integration_tests"

@@ -5,9 +5,9 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SECONDS_EACH=${1:-10}
-build="$ROOT/build-fuzz"
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-cmake -S "$ROOT/tests/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-count=$(wc -l <"$build/targets.txt")
+. "$ROOT/.ci/asan_build.sh"
+configure_asan_build "$ROOT/build-asan"
+count=$(wc -l <"$ROOT/build-asan/fuzz_targets.txt")
 FUZZ_CORPUS="$corpus" bash "$ROOT/tools/fuzz.sh" --seconds $((SECONDS_EACH * count)) | sed -n '/^=== fuzz executions/,$p'

@@ -8,7 +8,7 @@ PKGS=(
   libxrandr-dev nlohmann-json3-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   chromium fonts-noto-color-emoji xvfb xauth x11-utils x11-xserver-utils dbus dbus-x11 gnome-keyring libsecret-tools pulseaudio pulseaudio-utils
   openbox xclip xdotool minisign brotli imagemagick libjpeg-turbo-progs sqlite3
-  clang libclang-rt-dev ccache ninja-build clang-format clang-tidy
+  clang libclang-rt-dev lld ccache ninja-build clang-format clang-tidy
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -45,7 +45,9 @@ configure() {
   fi
 }
 configure -S . -B "$lint/host" -DCORVANTA_PROFILE="${PROFILE:-local}" -DCORVANTA_DIST="$lint/dist-stub" -DCORVANTA_BENCH=OFF
-configure -S tests/fuzz -B "$lint/fuzz" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}"
+# The fuzz targets exist only in the clang build with the sanitizers (.ci/asan_build.sh).
+configure -S . -B "$lint/fuzz-host" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" -DCMAKE_C_COMPILER="${FUZZ_CC:-clang}" \
+  -DCORVANTA_ASAN=ON -DCORVANTA_FUZZ=ON -DCORVANTA_PROFILE="${PROFILE:-local}" -DCORVANTA_DIST="$lint/dist-stub" -DCORVANTA_BENCH=OFF
 
 python3 - "$root" "$lint" "$jobs" "$clang_tidy" "$marks" <<'EOF' || status=1
 import concurrent.futures, hashlib, json, os, re, shlex, subprocess, sys, time
@@ -89,7 +91,7 @@ config = read(os.path.join(root, ".clang-tidy"))
 # One command per file: the fuzz build and the host's smaller libraries compile some files again,
 # and clang-tidy would check a file once for each command the database holds for it.
 entries = {}
-for db in ("host", "fuzz"):
+for db in ("host", "fuzz-host"):
     for e in json.load(open(os.path.join(lint, db, "compile_commands.json"))):
         path = os.path.normpath(os.path.join(e["directory"], e["file"]))
         if ours.match(path) and path not in entries:
