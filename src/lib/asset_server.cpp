@@ -310,10 +310,16 @@ struct SocketOut : SocketLink {
         }
         got.push_back(std::move(step));
       }
-      if (!open) close_asked = true;
     }
-    if (!open) wake();
+    // Messages first: once the close is asked for, the server thread may report it at any moment.
     for (auto& step : got) each(step.binary, std::move(step.payload));
+    if (!open) {
+      {
+        std::lock_guard l(m);
+        close_asked = true;
+      }
+      wake();
+    }
     return open;
   }
 };
