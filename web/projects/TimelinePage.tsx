@@ -317,7 +317,8 @@ function Gantt({ project }: { project: Project }) {
       {filtered && !all.length ? <p className="text-sm text-text-muted">No tasks match the current filters.</p> : null}
       <div className="relative flex gap-2">
         <div ref={box} className="max-h-[60vh] min-w-0 flex-1 overflow-auto rounded-lg border border-border" data-testid="gantt">
-          <div className="flex">
+          {/* As wide as the chart: the sticky label column stays in view only within its parent. */}
+          <div className="flex w-max min-w-full">
             <svg width={LABEL_WIDTH} height={hh + layout.height} className="sticky left-0 z-10 shrink-0 bg-surface">
               <rect x={0} y={0} width={LABEL_WIDTH} height={hh} className="fill-surface-elevated" />
               {shown.map((l) =>

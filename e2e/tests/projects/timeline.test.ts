@@ -89,4 +89,13 @@ test("a long project's timeline draws the rows scrolled into view", async () => 
     const last = await weeks();
     return last.length > 0 && !last.includes(first[0]!) && !first.includes(last.at(-1)!);
   });
+  // The label column stays at the box's left edge, however far the chart is scrolled.
+  await page.getByTestId("gantt").evaluate((el) => (el.scrollTop = 0));
+  const box = (await page.getByTestId("gantt").boundingBox())!;
+  const label = (await page
+    .getByTestId("gantt")
+    .getByText(/^\d+ tasks$/)
+    .first()
+    .boundingBox())!;
+  assert.ok(label.x >= box.x && label.x + label.width <= box.x + 240, JSON.stringify({ box, label }));
 });
