@@ -5,6 +5,13 @@ import { defineConfig } from "vitest/config";
 import tailwindcss from "@tailwindcss/vite";
 import { licensesPlugin } from "./settings/licenses-plugin";
 
+const webRoot = fileURLToPath(new URL(".", import.meta.url));
+const testFiles = (readdirSync(webRoot, { recursive: true }) as string[]).filter((f) => /\.test\.tsx?$/.test(f) && !f.startsWith("node_modules")).sort();
+const needsIsolation = (file: string) =>
+  /\bvi\.(mock|doMock|unmock|stubGlobal|stubEnv|useFakeTimers|spyOn|resetModules)\b|@vitest-environment|\b(globalThis|window|self)\.[\w$]+\s*=[^=]/.test(
+    readFileSync(webRoot + file, "utf8"),
+  );
+
 // The deployment profile (service origins) is the same file the host compiles in.
 const profileName = process.env.CORVANTA_PROFILE ?? "local";
 const profile = JSON.parse(readFileSync(fileURLToPath(new URL(`../config/profiles/${profileName}.json`, import.meta.url)), "utf8"));
@@ -72,7 +79,13 @@ export default defineConfig({
     environment: "node",
     // Vitest leaves a core to itself by default: one worker on a 2-core machine, with the second core idle.
     maxWorkers: Math.max(2, availableParallelism() - 1),
-    include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**"],
+    // A file of rules over plain data shares its worker's loaded modules with the files before it: a fresh
+    // module graph for each file was over half the suite's CPU. A file that mocks, stubs, fakes timers,
+    // sets globals or has a document gets a fresh one, as a mock only holds for modules loaded after it.
+    projects: [
+      { extends: true, test: { name: "isolated", include: testFiles.filter(needsIsolation) } },
+      { extends: true, test: { name: "shared", include: testFiles.filter((f) => !needsIsolation(f)), isolate: false } },
+    ],
   },
 });

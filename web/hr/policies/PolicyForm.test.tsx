@@ -33,7 +33,8 @@ test("a save right after a keystroke stores the normalised body", async () => {
   editor.commands.insertContent(pastedHtml('<h1>Scope</h1><p>Keep <span style="color: rgb(185, 28, 28)">data</span> <strong>safe</strong></p>'));
   editor.commands.insertContent("!");
   fireEvent.click(screen.getByRole("button", { name: "Save as Draft" }));
-  await waitFor(() => expect(createPolicy).toHaveBeenCalledTimes(1));
+  // The first render of the editor loads and compiles it: on a busy machine that takes seconds.
+  await waitFor(() => expect(createPolicy).toHaveBeenCalledTimes(1), { timeout: 15_000 });
   expect(createPolicy.mock.calls[0]![0].body).toBe('<h2>Scope</h2><p>Keep <font color="#b91c1c">data</font> <b>safe!</b></p>');
 });
 
