@@ -69,7 +69,11 @@ test("a post at 06:30 in the organisation's zone starts the week at 6, the month
   await openSection(page, "Calendar");
   const week = page.getByRole("table", { name: "Week" });
   await week.locator('tr[data-hour="6"]').getByText("Dawn 1").waitFor();
-  assert.equal(await week.locator("tbody tr").first().getAttribute("data-hour"), "6");
+  // The grid starts at its earliest post: 6, unless a seeded post (placed at the double's own hour of
+  // day) comes earlier this week, as it does when the suite runs before dawn in New York.
+  const first = week.locator("tbody tr").first();
+  assert.ok(Number(await first.getAttribute("data-hour")) <= 6);
+  assert.ok((await first.getByRole("button").count()) > 0, "the week's first row holds a post");
   assert.match(await page.getByTestId("zone-label").innerText(), /^GMT-[45]$/);
   await shots(page, "calendar-week");
   // A chip opens its post's drawer.
