@@ -2,7 +2,7 @@
 // the preview dialog every page, each drawn when it scrolls into view.
 import { useEffect, useRef, useState } from "react";
 import { Spinner } from "@/ui/misc";
-import { fetchFileBlob, type StoredFile } from "./api";
+import { fetchFileBytes, type StoredFile } from "./api";
 import type { PDFDocumentProxy } from "./pdf";
 
 export const PDF_FAILED = "Couldn't render this PDF — download it to view.";
@@ -14,8 +14,9 @@ function usePdf(fileId: string): { doc: PDFDocumentProxy | null; failed: boolean
     let doc: PDFDocumentProxy | null = null;
     setState({ doc: null, failed: false });
     (async () => {
-      const [{ openPdf }, blob] = await Promise.all([import("./pdf"), fetchFileBlob(fileId, abort.signal)]);
-      const bytes = new Uint8Array(await blob.arrayBuffer());
+      // The renderer and its worker start while the bytes are on the way.
+      const renderer = import("./pdf").then((m) => (m.warmPdfRenderer(), m));
+      const [{ openPdf }, bytes] = await Promise.all([renderer, fetchFileBytes(fileId, abort.signal)]);
       if (abort.signal.aborted) return;
       doc = await openPdf(bytes);
       if (abort.signal.aborted) void doc.destroy();

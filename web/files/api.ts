@@ -40,7 +40,7 @@ export function useStoredFile(id: string | null | undefined) {
   });
 }
 
-async function getBytes(path: string, signal?: AbortSignal): Promise<Blob> {
+async function getResponse(path: string, signal?: AbortSignal): Promise<Response> {
   let res: Response;
   try {
     res = await send(apiBase() + path, { method: "GET", headers: await authHeaders(), signal });
@@ -49,12 +49,20 @@ async function getBytes(path: string, signal?: AbortSignal): Promise<Blob> {
     throw new ApiError(0, NO_NETWORK);
   }
   if (res.status < 200 || res.status > 299) throw new ApiError(res.status, `Request failed with status ${res.status}`);
-  return res.blob();
+  return res;
 }
+
+const getBytes = async (path: string, signal?: AbortSignal): Promise<Blob> => (await getResponse(path, signal)).blob();
+const filePath = (id: string) => `/files/${encodeURIComponent(id)}/download?stream=true`;
 
 /** The whole file, through the REST client (never as a URL handed to a viewer). */
 export function fetchFileBlob(id: string, signal?: AbortSignal): Promise<Blob> {
-  return getBytes(`/files/${encodeURIComponent(id)}/download?stream=true`, signal);
+  return getBytes(filePath(id), signal);
+}
+
+/** The whole file as bytes, for what parses it in script: one copy, where a blob read back costs a second. */
+export async function fetchFileBytes(id: string, signal?: AbortSignal): Promise<Uint8Array> {
+  return new Uint8Array(await (await getResponse(filePath(id), signal)).arrayBuffer());
 }
 
 /** The service's preview image ("preview") or its small thumbnail ("thumbnail"); 404 when none. */

@@ -7,11 +7,41 @@ import type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
 
 export type { PDFDocumentProxy, PDFPageProxy };
 
+type PdfJs = typeof import("pdfjs-dist");
+let library: Promise<PdfJs> | null = null;
+let worker: InstanceType<PdfJs["PDFWorker"]> | null = null;
+
+// The library and one worker, started once and kept for the session: loading and starting them takes
+// as long as reading a large file, so a preview starts them while its bytes are still on the way, and
+// every later document skips both. A worker that died is replaced at the next open.
+async function pdfRenderer() {
+  library ??= import("pdfjs-dist").then(
+    (pdfjs) => {
+      pdfjs.GlobalWorkerOptions.workerSrc = workerUrl;
+      return pdfjs;
+    },
+    (e: unknown) => {
+      // A failed load may be passing (a dropped connection): the next open tries again.
+      library = null;
+      throw e;
+    },
+  );
+  const pdfjs = await library;
+  if (!worker || worker.destroyed) worker = new pdfjs.PDFWorker();
+  return { pdfjs, worker };
+}
+
+/** Starts loading the renderer and its worker ahead of the document. */
+export function warmPdfRenderer(): void {
+  pdfRenderer().catch(() => {});
+}
+
+/** Opens a document; the library takes the bytes over (the array is emptied). */
 export async function openPdf(bytes: Uint8Array): Promise<PDFDocumentProxy> {
-  const pdfjs = await import("pdfjs-dist");
-  pdfjs.GlobalWorkerOptions.workerSrc = workerUrl;
+  const { pdfjs, worker } = await pdfRenderer();
   return pdfjs.getDocument({
     data: bytes,
+    worker,
     isEvalSupported: false,
     useWasm: false,
     useSystemFonts: false,

@@ -23,7 +23,7 @@ import {
 
 useServiceDouble();
 
-test("a 3-page PDF: the first page in the details panel, every page in the dialog, in a real worker", async () => {
+test("a 3-page PDF: the first page in the details panel, every page in the dialog, in one real worker", async () => {
   await storeFile("plan.pdf", await makePdf(3), "application/pdf");
   await storeFile("broken.pdf", Buffer.from("%PDF-1.7\nthis is not really a pdf"), "application/pdf");
   const { page } = await openDrive();
@@ -50,6 +50,8 @@ test("a 3-page PDF: the first page in the details panel, every page in the dialo
     await dialog.locator(`[data-page="${i + 1}"][data-state="drawn"]`).waitFor({ timeout: 15_000 });
     assert.ok((await canvasInk(page, `[data-page="${i + 1}"] canvas`)) > 1000, `page ${i + 1} has pixels`);
   }
+  // The renderer's worker is started once and kept: the dialog's document does not start another.
+  assert.equal(workers.filter((u) => /pdf\.worker.*\.mjs$/.test(u)).length, 1, `one renderer worker: ${workers.join(", ")}`);
   await page.keyboard.press("Escape");
 
   await item(page, "broken.pdf").click();
