@@ -43,7 +43,8 @@ const RUNS = Math.max(1, Number(process.env.RUNS ?? 3));
 const ORG = "000000a1-0000-4000-8000-000000000001";
 const ms = (t: number) => `${t.toFixed(0)} ms`;
 const median = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]!;
-const runs = (a: number[]) => `first ${ms(a[0]!)}` + (a.length > 1 ? `, warm median ${ms(median(a.slice(1)))}` : "") + ` [${a.map((t) => t.toFixed(0)).join(", ")}]`;
+const runs = (a: number[]) =>
+  `first ${ms(a[0]!)}` + (a.length > 1 ? `, warm median ${ms(median(a.slice(1)))}` : "") + ` [${a.map((t) => t.toFixed(0)).join(", ")}]`;
 const load = async () =>
   (await import("node:os"))
     .loadavg()
@@ -183,7 +184,10 @@ try {
           await doc.destroy();
           return took;
         },
-        { url: `${DOUBLE_URL}/files/${pdfId}/download?stream=true`, headers: { authorization: `Bearer ${login.tokens.accessToken}`, "x-organisation-id": ORG } },
+        {
+          url: `${DOUBLE_URL}/files/${pdfId}/download?stream=true`,
+          headers: { authorization: `Bearer ${login.tokens.accessToken}`, "x-organisation-id": ORG },
+        },
       ),
     );
   const bareLoad = await load();
