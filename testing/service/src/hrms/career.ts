@@ -340,16 +340,24 @@ export function register(ctx: Ctx): void {
     if (!c) return;
     const dep = req.query.get("departmentId");
     const d = D();
+    // One pass over the skills, departments and designations, so a large organisation costs its
+    // size rather than people × skills.
+    const held = new Map<string, HrData["employeeSkills"]>();
+    for (const s of d.employeeSkills) {
+      const list = held.get(s.employeeId);
+      if (list) list.push(s);
+      else held.set(s.employeeId, [s]);
+    }
+    const deptName = new Map(d.departments.map((x) => [x.id, x.name] as const));
+    const title = new Map(d.designations.map((x) => [x.id, x.title] as const));
     const rows = d.employees
-      .filter((e) => e.organisationId === c.orgId && e.status === "active" && reaches(d, c, e) && (!dep || e.departmentId === dep))
-      .map((e) => ({ e, skills: d.employeeSkills.filter((s) => s.employeeId === e.id) }))
-      .filter((x) => x.skills.length)
-      .map(({ e, skills }) => ({
+      .filter((e) => e.organisationId === c.orgId && e.status === "active" && held.has(e.id) && reaches(d, c, e) && (!dep || e.departmentId === dep))
+      .map((e) => ({
         employeeId: e.id,
         name: `${e.firstName} ${e.lastName}`,
-        department: { name: d.departments.find((x) => x.id === e.departmentId)?.name ?? null },
-        designation: d.designations.find((x) => x.id === e.designationId)?.title ?? null,
-        skills: skills.map((s) => ({ skillId: s.skill.id, name: s.skill.name, proficiency: s.proficiency })),
+        department: { name: (e.departmentId ? deptName.get(e.departmentId) : null) ?? null },
+        designation: (e.designationId ? title.get(e.designationId) : null) ?? null,
+        skills: held.get(e.id)!.map((s) => ({ skillId: s.skill.id, name: s.skill.name, proficiency: s.proficiency })),
       }));
     res.json(rows);
   });
