@@ -1,8 +1,8 @@
 // My Career's overview over a skill matrix of 3,000 employees and 300 skills, in the real app against
 // the double: from the "My Career" entry pressed to "Top Skills in Demand" and the matrix preview
 // painted, each time in a fresh app with nothing cached, against the matrix request timed alone with
-// curl, and alone through the host's HTTP bridge the app reads it with (the floor of the app's
-// figure: the answer is 1.7 MB). Prints figures; never fails on time.
+// curl, alone through the host's HTTP bridge the app reads it with, and alone by the page's own
+// fetch (the floor of the app's figure: the answer is 1.7 MB). Prints figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_skill_matrix_bench.mts
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
@@ -92,6 +92,7 @@ const opened: number[] = [];
 const pageShown: number[] = [];
 const goalShown: number[] = [];
 const bridged: number[] = [];
+const ownFetch: number[] = [];
 const alone: number[] = [];
 for (let i = 0; i < OPENS; i++) {
   const app = await launchApp({ normalPriority: true });
@@ -122,8 +123,19 @@ for (let i = 0; i < OPENS; i++) {
     opened.push(ms[0]);
     pageShown.push(ms[1]);
     goalShown.push(ms[2]);
-    // The same request through the app's own transport (the host's HTTP bridge), its answer read.
-    for (let k = 0; k < 3; k++)
+    // The same request through the app's own transport (the host's HTTP bridge), its answer read;
+    // and by the page's own fetch, the least any page of this browser pays for these bytes.
+    for (let k = 0; k < 3; k++) {
+      ownFetch.push(
+        await page.evaluate(
+          async ({ url, token, org }) => {
+            const t0 = performance.now();
+            await (await fetch(url + "/hrms/career/skills/matrix", { headers: { authorization: `Bearer ${token}`, "x-organisation-id": org } })).json();
+            return performance.now() - t0;
+          },
+          { url: d.url, token, org: ORG },
+        ),
+      );
       bridged.push(
         await page.evaluate(
           async ({ url, token, org }) => {
@@ -137,6 +149,7 @@ for (let i = 0; i < OPENS; i++) {
           { url: d.url, token, org: ORG },
         ),
       );
+    }
   } finally {
     await app.close();
   }
@@ -154,4 +167,6 @@ const b = median(bridged);
 console.log(
   `the matrix request alone through the host's HTTP bridge, read: median ${b.toFixed(1)} ms (${(b / a).toFixed(2)}× curl); ratio ${(m / b).toFixed(2)}×`,
 );
+const f = median(ownFetch);
+console.log(`the matrix request alone by the page's own fetch, read: median ${f.toFixed(1)} ms (${(f / a).toFixed(2)}× curl); ratio ${(m / f).toFixed(2)}×`);
 await d.close();

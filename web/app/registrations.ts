@@ -8,6 +8,7 @@ import { registerProfile } from "@/hr/profile/register";
 import { registerRecruitingPanels } from "@/recruiting/panels";
 import { registerHomePanels } from "@/home/panels";
 import { registerHrAnalyticsPanel } from "@/hr/analytics/register";
+import { registerCareer } from "@/hr/career/register";
 import { lazyModule } from "@/shell/lazy-module";
 import { registerPageMap } from "./pages";
 
@@ -25,6 +26,8 @@ export function registerAreas(): void {
   // Home's brief and check-in for the HR dashboard; HR analytics for administration's Analytics section.
   registerHomePanels();
   registerHrAnalyticsPanel();
+  // Career's first reads, started as My Career or the career page opens.
+  registerCareer();
   // Administration's end state after deleting the organisation, kept while the gate moves off it.
   registerDialog("admin.organisation-deleted", () => import("@/admin/DeletedDialog"));
   registerDetailsPanel(

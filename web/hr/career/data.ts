@@ -7,7 +7,8 @@ import { usePermission } from "@/shell/member-context";
 import { getHrmsOverview, hrKeys, STALE_MS } from "../kit/api";
 import { useOrg } from "../kit/time-api";
 import { getSkills, skillsKey } from "../profile/api";
-import { careerKeys, getCareerGoals, getCareerPaths, getSkillMatrix, getSuccessionPlans, refreshCareer } from "./api";
+import { careerKeys, getCareerGoals, getCareerPaths, getSkillMatrix, getSuccessionPlans, MATRIX_STALE_MS, refreshCareer } from "./api";
+import type { MatrixRow } from "./rules";
 
 export function useCareer() {
   const org = useOrg();
@@ -20,7 +21,7 @@ export function useCareer() {
     paths: useQuery({ queryKey: careerKeys.paths(org), queryFn: getCareerPaths }),
     goals: useQuery({ queryKey: careerKeys.goals(org), queryFn: () => getCareerGoals() }),
     plans: useQuery({ queryKey: careerKeys.plans(org), queryFn: () => getSuccessionPlans(), enabled: manage }),
-    matrix: useQuery({ queryKey: careerKeys.matrix(org), queryFn: () => getSkillMatrix() }),
+    matrix: useQuery({ queryKey: careerKeys.matrix(org), queryFn: () => getSkillMatrix(), staleTime: MATRIX_STALE_MS }),
     catalogue: useQuery({ queryKey: skillsKey(org), queryFn: getSkills, staleTime: 60_000, enabled: catalogue }),
     // The headcount the goal coverage is measured against: the hub's, over the caller's scope.
     overview: useQuery({ queryKey: hrKeys.overview(org), queryFn: getHrmsOverview, staleTime: STALE_MS.overview }),
@@ -33,8 +34,19 @@ export type Career = ReturnType<typeof useCareer>;
 /** The people goal coverage counts: the headcount in scope, else the matrix's people. */
 export const headcount = (C: Career) => C.overview.data?.totalEmployees ?? C.matrix.data?.length ?? 0;
 
+// Distinct names per matrix answer, counted once however often the page renders.
+const distinctNames = new WeakMap<readonly MatrixRow[], number>();
+
 /** The number of skills shown as the catalogue's: the catalogue when readable, else the matrix's distinct names. */
 export function catalogueSize(C: Career): number {
   if (C.catalogue.data) return C.catalogue.data.length;
-  return new Set((C.matrix.data ?? []).flatMap((r) => r.skills.map((s) => s.name))).size;
+  const rows = C.matrix.data;
+  if (!rows) return 0;
+  let n = distinctNames.get(rows);
+  if (n === undefined) {
+    const names = new Set<string>();
+    for (const r of rows) for (const s of r.skills) names.add(s.name);
+    distinctNames.set(rows, (n = names.size));
+  }
+  return n;
 }

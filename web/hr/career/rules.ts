@@ -87,13 +87,23 @@ export function proficiency(value: string): { label: string; bar: number } {
 
 /** The five skills held by most people of the matrix, with their share of the matrix's people. */
 export function topSkills(rows: readonly MatrixRow[], n = 5): Array<{ name: string; count: number; percent: number }> {
-  const by = new Map<string, number>();
-  for (const r of rows) for (const name of new Set(r.skills.map((s) => s.name))) by.set(name, (by.get(name) ?? 0) + 1);
+  // One pass without a set per person: a name held twice by one person is counted once because its
+  // entry remembers the last person counted (a large organisation's matrix has thousands of rows).
+  const by = new Map<string, { count: number; last: number }>();
+  for (let i = 0; i < rows.length; i++)
+    for (const s of rows[i]!.skills) {
+      const e = by.get(s.name);
+      if (!e) by.set(s.name, { count: 1, last: i });
+      else if (e.last !== i) {
+        e.count++;
+        e.last = i;
+      }
+    }
   const people = Math.max(1, rows.length);
   return [...by.entries()]
-    .sort((a, b) => b[1] - a[1] || a[0].localeCompare(b[0]))
+    .sort((a, b) => b[1].count - a[1].count || a[0].localeCompare(b[0]))
     .slice(0, n)
-    .map(([name, count]) => ({ name, count, percent: Math.round((count / people) * 100) }));
+    .map(([name, { count }]) => ({ name, count, percent: Math.round((count / people) * 100) }));
 }
 
 /** Coverage over all employees and each goal health's share of all goals. */
@@ -154,10 +164,12 @@ export function careerCards(paths: readonly CareerPath[], goals: readonly Goal[]
 /** The matrix preview: the `n` most held skills as columns and each person's proficiency in them. */
 export function matrixPreview(rows: readonly MatrixRow[], n = 4, people = 8) {
   const skills = topSkills(rows, n).map((s) => s.name);
-  const shown = rows
-    .filter((r) => r.skills.some((s) => skills.includes(s.name)))
-    .slice(0, people)
-    .map((r) => ({ employeeId: r.employeeId, name: r.name, cells: skills.map((k) => r.skills.find((s) => s.name === k)?.proficiency ?? null) }));
+  const shown: Array<{ employeeId: string; name: string; cells: Array<string | null> }> = [];
+  for (const r of rows) {
+    if (shown.length === people) break;
+    if (!r.skills.some((s) => skills.includes(s.name))) continue;
+    shown.push({ employeeId: r.employeeId, name: r.name, cells: skills.map((k) => r.skills.find((s) => s.name === k)?.proficiency ?? null) });
+  }
   return { skills, rows: shown };
 }
 
