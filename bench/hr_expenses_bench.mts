@@ -13,7 +13,9 @@ import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
 
 const CLAIMS = 10_000;
 const KEYS = Number(process.env.KEYS ?? 30);
-const EXPORTS = Number(process.env.EXPORTS ?? 7);
+// Exports are taken in turns with the reference; fewer than about twenty turns gave medians that moved
+// by a third from run to run under the shared machine's load.
+const EXPORTS = Number(process.env.EXPORTS ?? 25);
 const ORG = "000000a1-0000-4000-8000-000000000001";
 const STATUSES = ["submitted", "manager_approved", "approved", "paid", "rejected", "cancelled"];
 const WORDS = ["Cab", "Hotel", "Lunch", "Flight", "Train", "Dinner", "Monitor", "Taxi", "Conference", "Metro"];
@@ -182,14 +184,25 @@ try {
     writer.push(write);
   }
   const med = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]!;
+  const quartiles = (a: number[]) => {
+    const s = [...a].sort((x, y) => x - y);
+    return [s[Math.floor((s.length - 1) / 4)]!, s[Math.ceil(((s.length - 1) * 3) / 4)]!];
+  };
   const load = loadavg()
     .map((x) => x.toFixed(2))
     .join(" ");
+  // Each turn's own ratio (the app's export over the reference taken just after it): their spread
+  // shows how steady the median ratio is.
+  const turns = exports.map((t, i) => t / reference[i]!);
+  const [q1, q3] = quartiles(turns);
   console.log(
     `export of ${lines} claims, click to the saved file's toast: median ${med(exports).toFixed(1)} ms; the core writer on the same rows plus a bare save of its bytes: ${med(reference).toFixed(1)} ms ` +
       `(the writer ${med(writer).toFixed(1)} ms); ratio ${(med(exports) / med(reference)).toFixed(2)}× (goal 1.3×)`,
   );
-  console.log(`medians of ${KEYS} keystrokes and ${EXPORTS} exports; load average ${load}`);
+  console.log(
+    `  turns' own ratios: median ${med(turns).toFixed(2)}×, middle half ${q1.toFixed(2)}-${q3.toFixed(2)}×, all ${Math.min(...turns).toFixed(2)}-${Math.max(...turns).toFixed(2)}×`,
+  );
+  console.log(`medians of ${KEYS} keystrokes and ${EXPORTS} exports in turns; load average ${load}`);
 } finally {
   await app.close();
   await d.close();

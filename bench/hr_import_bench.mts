@@ -5,6 +5,8 @@
 // - a 5,000-row file chosen in "Import employees": the choice to the preview painted, against
 //   papaparse alone on the same text in that bare page.
 // Times are taken inside each page, from the file input's change to the frame after the state shows.
+// The app and the bare page are taken in turns (one run of each, then the next), so both meet the same
+// load; the ratio is of the medians, with the spread of the runs' own ratios beside it.
 // Prints figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_import_bench.mts
 import { createServer } from "node:http";
@@ -24,6 +26,10 @@ const { chromium } = e2eRequire("playwright-core") as typeof import("../e2e/node
 const WEB = join(import.meta.dirname, "../web/node_modules");
 
 const RUNS = Number(process.env.RUNS ?? 5);
+// The quick import is cheap enough for more rounds; its ratio needs them to hold still.
+const QUICK_RUNS = Number(process.env.QUICK_RUNS ?? 15);
+// MIGRATION=0 leaves out the migration's reads (the XLSX's take seconds each).
+const MIGRATION = process.env.MIGRATION !== "0";
 const LIMIT = 5_242_880;
 const STAFF = 5_000;
 
@@ -97,6 +103,15 @@ function staffCsv(): Buffer {
 
 // ---- timing inside a page ----
 const median = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]!;
+/** The ratio of the medians, and the spread (lowest to highest) of each turn's own ratio. */
+const ratio = (app: number[], ref: number[]) => {
+  const turns = app.map((t, i) => t / ref[i]!).sort((x, y) => x - y);
+  return `${(median(app) / median(ref)).toFixed(2)}x (turns ${turns[0]!.toFixed(2)}-${turns[turns.length - 1]!.toFixed(2)}x)`;
+};
+const loadNow = () =>
+  loadavg()
+    .map((x) => x.toFixed(2))
+    .join(" ");
 const ms = (t: number) => `${t.toFixed(0)} ms`;
 
 /**
@@ -133,6 +148,60 @@ const xlsx = await bigXlsx();
 const staff = staffCsv();
 const XLSX_MIME = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
+// ---- the same reading alone in a bare page of the same Chromium, open beside the app ----
+const served: Record<string, [string, Buffer | string]> = {
+  "/": ["text/html", "<!doctype html><div id=out></div>"],
+  "/papaparse.js": ["text/javascript", readFileSync(join(WEB, "papaparse/papaparse.min.js"))],
+  "/exceljs.js": ["text/javascript", readFileSync(join(WEB, "exceljs/dist/exceljs.min.js"))],
+  "/people.csv": ["text/csv", csv],
+  "/people.xlsx": [XLSX_MIME, xlsx],
+  "/staff.csv": ["text/csv", staff],
+};
+const server = createServer((req, res) => {
+  const f = served[req.url ?? "/"];
+  if (!f) return void res.writeHead(404).end();
+  res.writeHead(200, { "content-type": f[0] }).end(f[1]);
+}).listen(0, "127.0.0.1");
+await new Promise((r) => server.once("listening", r));
+const browser = await chromium.launch({ executablePath: "/usr/lib/chromium/chromium", headless: false, args: ["--no-sandbox", "--test-type"] });
+const barePage = await browser.newPage();
+await barePage.goto(`http://127.0.0.1:${(server.address() as AddressInfo).port}/`);
+await barePage.addScriptTag({ url: "/papaparse.js" });
+await barePage.addScriptTag({ url: "/exceljs.js" });
+// An expression, not a function: the bundler's helpers named in a function's text are not in the page.
+await barePage.evaluate(`(async () => {
+  const out = document.getElementById("out");
+  const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  const fileOf = async (path) => new File([await (await fetch(path)).blob()], path.slice(1));
+  const files = { csv: await fileOf("/people.csv"), xlsx: await fileOf("/people.xlsx"), staff: await fileOf("/staff.csv") };
+  const papa = async (file) => {
+    const rows = Papa.parse(await file.text(), { delimiter: ",", skipEmptyLines: "greedy" }).data;
+    return rows.length + " " + rows[0].join(" ");
+  };
+  const work = {
+    csv: () => papa(files.csv),
+    xlsx: async () => {
+      const wb = new ExcelJS.Workbook();
+      await wb.xlsx.load(await files.xlsx.arrayBuffer());
+      return String(wb.worksheets[0].getRow(1).values);
+    },
+    staff: () => papa(files.staff),
+  };
+  window.__bare = async (kind) => {
+    const t0 = performance.now();
+    out.textContent = await work[kind]();
+    await frame();
+    return performance.now() - t0;
+  };
+})()`);
+const bare: Record<"csv" | "xlsx" | "staff", number[]> = { csv: [], xlsx: [], staff: [] };
+/** One run of the bare page; the first of each kind (loading its code paths) is left out, as the app's is. */
+const bareRun = async (kind: "csv" | "xlsx" | "staff", keep: boolean) => {
+  const t = (await barePage.evaluate(`window.__bare(${JSON.stringify(kind)})`)) as number;
+  if (keep) bare[kind].push(t);
+};
+
+const loadAtStart = loadNow();
 const app = await launchApp({ normalPriority: true });
 const figures: Record<string, { columns: number[]; upload: number[]; mapping: number[] }> = {};
 const quick: number[] = [];
@@ -146,10 +215,12 @@ try {
   await wizard.getByRole("checkbox", { name: "Employees", exact: true }).check();
   const FILE = '[data-testid="migration-file"]';
   const columns = header.length;
-  for (const [kind, bytes, mimeType] of [
-    ["csv", csv, "text/csv"],
-    ["xlsx", xlsx, XLSX_MIME],
-  ] as const) {
+  for (const [kind, bytes, mimeType] of MIGRATION
+    ? ([
+        ["csv", csv, "text/csv"],
+        ["xlsx", xlsx, XLSX_MIME],
+      ] as const)
+    : []) {
     const f = (figures[kind] = { columns: [], upload: [], mapping: [] });
     // The first choice loads the reader; it is left out of the figures, as the bare page's first is.
     for (let run = 0; run <= RUNS; run++) {
@@ -168,19 +239,21 @@ try {
         f.mapping.push(mappingMs);
       }
       await wizard.getByRole("button", { name: "Back" }).click();
+      await bareRun(kind, run > 0);
     }
   }
   await page.keyboard.press("Escape");
   await wizard.waitFor({ state: "detached" });
 
   await page.evaluate(() => (window as unknown as { __corvantaTest: { openView(v: string): Promise<void> } }).__corvantaTest.openView("onboarding"));
-  for (let run = 0; run <= RUNS; run++) {
+  for (let run = 0; run <= QUICK_RUNS; run++) {
     await page.getByRole("button", { name: "Import CSV" }).click();
     const dialog = page.getByRole("dialog", { name: "Import employees" });
     await dialog.getByRole("button", { name: "Import 0 employees" }).waitFor();
     // The lists the rows are matched against are read when the dialog first opens; the first run,
     // left out, is the one that may not find them yet.
-    const ready = `document.querySelectorAll('[data-testid="import-row"]').length === 50 && !!document.querySelector('[data-testid="import-warnings"]')`;
+    // Painted: the count, the preview's first row and the warnings.
+    const ready = `!!document.querySelector('[data-testid="import-preview"] [data-testid="import-row"]') && !!document.querySelector('[data-testid="import-warnings"]') && [...document.querySelectorAll('[data-testid="import-preview"] p')].some((p) => p.textContent === "${STAFF} employees ready to import.")`;
     const t = watch(page, '[data-testid="import-file"]', ready);
     await dialog.getByTestId("import-file").setInputFiles({ name: `staff-${run}.csv`, mimeType: "text/csv", buffer: staff });
     const took = await t;
@@ -188,92 +261,36 @@ try {
     if (run) quick.push(took);
     await dialog.getByRole("button", { name: "Cancel" }).click();
     await dialog.waitFor({ state: "detached" });
+    await bareRun("staff", run > 0);
   }
   console.log("app (ms):", JSON.stringify({ ...figures, quick }));
+  console.log("bare page (ms):", JSON.stringify(bare));
 } finally {
   await app.close();
-}
-
-// ---- the same reading alone in a bare page of the same Chromium ----
-const served: Record<string, [string, Buffer | string]> = {
-  "/": ["text/html", "<!doctype html><div id=out></div>"],
-  "/papaparse.js": ["text/javascript", readFileSync(join(WEB, "papaparse/papaparse.min.js"))],
-  "/exceljs.js": ["text/javascript", readFileSync(join(WEB, "exceljs/dist/exceljs.min.js"))],
-  "/people.csv": ["text/csv", csv],
-  "/people.xlsx": [XLSX_MIME, xlsx],
-  "/staff.csv": ["text/csv", staff],
-};
-const server = createServer((req, res) => {
-  const f = served[req.url ?? "/"];
-  if (!f) return void res.writeHead(404).end();
-  res.writeHead(200, { "content-type": f[0] }).end(f[1]);
-}).listen(0, "127.0.0.1");
-await new Promise((r) => server.once("listening", r));
-const browser = await chromium.launch({ executablePath: "/usr/lib/chromium/chromium", headless: false, args: ["--no-sandbox", "--test-type"] });
-let bare: { csv: number[]; xlsx: number[]; staff: number[] };
-try {
-  const page = await browser.newPage();
-  await page.goto(`http://127.0.0.1:${(server.address() as AddressInfo).port}/`);
-  await page.addScriptTag({ url: "/papaparse.js" });
-  await page.addScriptTag({ url: "/exceljs.js" });
-  // An expression, not a function: the bundler's helpers named in a function's text are not in the page.
-  bare = (await page.evaluate(`(async () => {
-    const runs = ${RUNS};
-    const out = document.getElementById("out");
-    const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-    const fileOf = async (path) => new File([await (await fetch(path)).blob()], path.slice(1));
-    const time = async (work) => {
-      const list = [];
-      for (let run = 0; run <= runs; run++) {
-        const t0 = performance.now();
-        out.textContent = await work();
-        await frame();
-        if (run) list.push(performance.now() - t0);
-      }
-      return list;
-    };
-    const csvFile = await fileOf("/people.csv");
-    const xlsxFile = await fileOf("/people.xlsx");
-    const staffFile = await fileOf("/staff.csv");
-    const papa = async (file) => {
-      const rows = Papa.parse(await file.text(), { delimiter: ",", skipEmptyLines: "greedy" }).data;
-      return rows.length + " " + rows[0].join(" ");
-    };
-    return {
-      csv: await time(() => papa(csvFile)),
-      xlsx: await time(async () => {
-        const wb = new ExcelJS.Workbook();
-        await wb.xlsx.load(await xlsxFile.arrayBuffer());
-        return String(wb.worksheets[0].getRow(1).values);
-      }),
-      staff: await time(() => papa(staffFile)),
-    };
-  })()`)) as { csv: number[]; xlsx: number[]; staff: number[] };
-} finally {
   await browser.close();
   server.close();
   await d.close();
 }
 
-const load = loadavg()
-  .map((x) => x.toFixed(2))
-  .join(" ");
 const mb = (b: Buffer) => (b.length / 1048576).toFixed(2);
-for (const [kind, bytes, ref] of [
-  ["CSV", csv, bare.csv],
-  ["XLSX", xlsx, bare.xlsx],
-] as const) {
+for (const [kind, bytes, ref] of MIGRATION
+  ? ([
+      ["CSV", csv, bare.csv],
+      ["XLSX", xlsx, bare.xlsx],
+    ] as const)
+  : []) {
   const f = figures[kind.toLowerCase()]!;
-  const r = median(ref);
   console.log(
     `migration ${kind} ${mb(bytes)} MB: choice to columns painted ${ms(median(f.columns))}; ` +
-      `bare page reading the whole file ${ms(r)}: ${(median(f.columns) / r).toFixed(2)}x (goal within 1.5x)`,
+      `bare page reading the whole file ${ms(median(ref))}: ${ratio(f.columns, ref)} (goal within 1.5x)`,
   );
   console.log(`  then the upload to Next ready ${ms(median(f.upload))}, Next to the ${header.length} mapping rows painted ${ms(median(f.mapping))}`);
 }
 console.log(
   `quick import ${STAFF} rows (${mb(staff)} MB): choice to preview painted ${ms(median(quick))}; ` +
-    `papaparse alone in the bare page ${ms(median(bare.staff))}: ${(median(quick) / median(bare.staff)).toFixed(2)}x (goal within 2x)`,
+    `papaparse alone in the bare page ${ms(median(bare.staff))}: ${ratio(quick, bare.staff)} (goal within 2x)`,
 );
-console.log(`medians of ${RUNS} runs after a first; load average ${load}`);
+console.log(
+  `medians of ${MIGRATION ? `${RUNS} migration runs and ` : ""}${QUICK_RUNS} quick imports after a first, in turns; load average ${loadAtStart} at the start, ${loadNow()} at the end`,
+);
 process.exit(0);

@@ -1,7 +1,9 @@
 // The attendance timesheet grid with 500 employees over a month, in the real app against the double:
 // a period change (week to month, both already fetched) to the cards and the first page drawn,
-// against computing the same cells bare in the page. Prints figures; never fails on time.
+// against the same cells computed and the same first page and cards drawn in a plain page of the
+// same window, taken in turns. Prints figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_timesheet_grid_bench.mts
+import { loadavg } from "node:os";
 import { startDouble } from "../testing/service/src/server.ts";
 import { hrData } from "../testing/service/src/hrms/store.ts";
 import { blankEmployee } from "../testing/service/src/hrms/records.ts";
@@ -10,7 +12,7 @@ import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
 import { signIn } from "../e2e/lib/signin.ts";
 
 const EMPLOYEES = 500;
-const ROUNDS = Number(process.env.ROUNDS ?? 10);
+const ROUNDS = Number(process.env.ROUNDS ?? 15);
 const ORG = "000000a1-0000-4000-8000-000000000001";
 const d = await startDouble({ port: 0 });
 setServiceOrigin(d.url);
@@ -70,27 +72,7 @@ try {
     },
   );
 
-  const figures = await page.evaluate(
-    `(async () => {
-      const median = (a) => (a.sort((x, y) => x - y), a[Math.floor(a.length / 2)]);
-      const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-      const button = (name) => [...document.querySelectorAll('[aria-label="Period"] button')].find((b) => b.textContent === name);
-      const cells = () => document.querySelector('[data-testid="grid-row"]')?.querySelectorAll('[data-testid="grid-cell"]').length ?? 0;
-      const out = [];
-      for (let i = 0; i < ${ROUNDS}; i++) {
-        button("week").click();
-        while (cells() !== 7) await new Promise((r) => setTimeout(r, 0));
-        await frame();
-        const t0 = performance.now();
-        button("month").click();
-        while (cells() !== ${days.length}) await new Promise((r) => setTimeout(r, 0));
-        await frame();
-        out.push(performance.now() - t0);
-      }
-      return median(out);
-    })()`,
-  );
-  // The same cells bare: records keyed by employee and day, each cell's kind and text, the totals.
+  // The same work as a plain page, for the fair reference: the service's answers the grid reads.
   const login = await fetch(d.url + "/auth/login", {
     method: "POST",
     headers: { "content-type": "application/json" },
@@ -98,43 +80,160 @@ try {
   });
   const token = (await login.json()).tokens.accessToken as string;
   const get = async (path: string) => (await fetch(d.url + path, { headers: { authorization: `Bearer ${token}`, "x-organisation-id": ORG } })).json();
-  const [employees, records] = await Promise.all([get("/hrms/employees"), get(`/hrms/attendance?from=${days[0]}&to=${days[days.length - 1]}`)]);
-  await page.evaluate((o) => ((window as unknown as { __grid: unknown }).__grid = o), { employees, records, days, today });
-  const bare = await page.evaluate(
+  const [employees, records, leave, holidays] = await Promise.all([
+    get("/hrms/employees"),
+    get(`/hrms/attendance?from=${days[0]}&to=${days[days.length - 1]}`),
+    get("/hrms/leave/requests?status=approved"),
+    get("/hrms/holidays"),
+  ]);
+  await page.evaluate((o) => ((window as unknown as { __grid: unknown }).__grid = o), { employees, records, leave, holidays, days, today });
+
+  // Rounds alternate between the app and the plain page, so both meet the same load.
+  // The app: "week" shown, then "month" clicked, to the month's cells and a frame.
+  // The plain page: a static copy of the week's view shown in the app view's place; then the same
+  // cells computed from the same answers (records by employee and day, leave day by day, holidays,
+  // weekends, the cell rules and the five cards), the period's label and the cards' figures set, the
+  // grid's table replaced by a copy of the month's filled with the first page's cells, then a frame.
+  const figures = (await page.evaluate(
     `(async () => {
-      const { employees, records, days, today } = window.__grid;
+      const { employees, records, leave, holidays, days, today } = window.__grid;
       const median = (a) => (a.sort((x, y) => x - y), a[Math.floor(a.length / 2)]);
+      const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      const button = (name) => [...document.querySelectorAll('[aria-label="Period"] button')].find((b) => b.textContent === name);
+      const live = document.querySelector('[data-testid="timesheet-grid-page"]');
+      const cells = () => live.querySelector('[data-testid="grid-row"]')?.querySelectorAll('[data-testid="grid-cell"]').length ?? 0;
+      const show = async (period) => {
+        button(period).click();
+        while (cells() !== (period === "week" ? 7 : days.length)) await new Promise((r) => setTimeout(r, 0));
+        await frame();
+      };
+      // The two views as static copies, and each cell kind's look as the month shows it.
+      await show("week");
+      const weekCopy = live.cloneNode(true);
+      await show("month");
+      const monthCopy = live.cloneNode(true);
+      const look = {};
+      for (const c of monthCopy.querySelectorAll('[data-testid="grid-cell"]')) look[c.dataset.kind] = c.className;
       const hours = (m) => { const h = Math.round((m / 60) * 10) / 10; return (Number.isInteger(h) ? h : h.toFixed(1)) + "h"; };
-      const out = [];
-      for (let i = 0; i < ${ROUNDS}; i++) {
-        const t0 = performance.now();
+      const plusDays = (day, n) => new Date(Date.parse(day + "T12:00:00Z") + n * 86400000).toISOString().slice(0, 10);
+      const compute = () => {
+        const first = days[0], last = days[days.length - 1];
         const byKey = new Map();
-        for (const r of records) byKey.set(r.employeeId + "|" + r.date.slice(0, 10), r);
-        let total = 0, overtime = 0;
+        for (const r of records) { const d = r.date.slice(0, 10); if (d >= first && d <= last) byKey.set(r.employeeId + "|" + d, r); }
+        const onLeave = new Map();
+        for (const l of leave) {
+          if (l.status !== "approved") continue;
+          const n = Math.min(400, Math.round((Date.parse(l.endDate.slice(0, 10)) - Date.parse(l.startDate.slice(0, 10))) / 86400000) + 1);
+          for (let i = 0; i < n; i++) onLeave.set(l.employeeId + "|" + plusDays(l.startDate.slice(0, 10), i), l.leaveTypeName || "Leave");
+        }
+        const inPeriod = new Set(days);
+        const holiday = new Map();
+        for (const h of holidays) {
+          const d = h.date.slice(0, 10);
+          for (const day of h.isRecurring ? [...new Set(days.map((x) => x.slice(0, 4)))].map((y) => y + d.slice(4)) : [d]) if (inPeriod.has(day)) holiday.set(day, h.name);
+        }
+        const weekend = days.map((d) => { const w = new Date(d + "T12:00:00Z").getUTCDay(); return w === 0 || w === 6; });
+        let minutes = 0, overtime = 0, active = 0, leaveDays = 0;
         const rows = [];
         for (const e of employees) {
           if (e.status === "terminated") continue;
-          const cells = [];
-          for (const day of days) {
-            if (day > today) { cells.push("–"); continue; }
-            const r = byKey.get(e.id + "|" + day);
-            const m = r ? (r.workMinutes ?? 0) : 0;
+          let total = 0;
+          const row = [];
+          for (let i = 0; i < days.length; i++) {
+            const day = days[i];
+            const key = e.id + "|" + day;
+            if (onLeave.has(key)) leaveDays++;
+            if (day > today) { row.push(["–", "future"]); continue; }
+            const r = byKey.get(key);
+            const m = r ? (r.workMinutes ?? r.workedMinutes ?? 0) : 0;
             total += m;
             overtime += Math.max(0, m - 480);
-            cells.push(!r ? "·" : r.status === "absent" ? "A" : m ? hours(m) : "–");
+            row.push(
+              r
+                ? r.status === "absent" ? ["A", "absent"]
+                : r.status === "leave" || r.status === "on_leave" ? ["L", "leave"]
+                : r.status === "wfh" || r.status === "remote" ? [m ? hours(m) : "WFH", "wfh"]
+                : r.status === "half_day" ? [m ? hours(m) : "HD", "half"]
+                : !m ? (r.checkInAt ? ["In", "work"] : ["–", "none"])
+                : [hours(m), m >= 540 ? "overtime" : m >= 480 ? "work" : "half"]
+              : onLeave.has(key) ? ["L", "leave"]
+              : holiday.has(day) ? ["H", "holiday"]
+              : weekend[i] ? ["–", "off"]
+              : ["·", "blank"],
+            );
           }
-          rows.push(cells);
+          minutes += total;
+          if (total > 0) active++;
+          rows.push({ e, row, total });
         }
-        out.push(performance.now() - t0);
+        return { rows, cards: [Math.round(minutes / 60) + "h", hours(overtime), String(active), String(leaveDays)] };
+      };
+      const monthTable = monthCopy.querySelector('[data-testid="timesheet-grid"]');
+      const monthLabel = monthCopy.querySelector('[data-testid="period-label"]').textContent;
+      // What changes between the week and the month, as a plain page would change it: the period's
+      // label, the cards' figures and the grid's table (drawn anew: its head and the first page).
+      const draw = (view, { rows, cards }) => {
+        view.querySelector('[data-testid="period-label"]').textContent = monthLabel;
+        ["card-total-hours", "card-overtime", "card-active", "card-leave"].forEach((id, i) => (view.querySelector('[data-testid="' + id + '-value"]').textContent = cards[i]));
+        const table = monthTable.cloneNode(true);
+        const trs = table.querySelectorAll('[data-testid="grid-row"]');
+        trs.forEach((tr, n) => {
+          const { e, row, total } = rows[n];
+          const name = ((e.firstName ?? "") + " " + (e.lastName ?? "")).trim();
+          tr.querySelector(".truncate").textContent = name;
+          tr.querySelectorAll('[data-testid="grid-cell"]').forEach((b, i) => {
+            b.textContent = row[i][0];
+            b.dataset.kind = row[i][1];
+            b.className = look[row[i][1]] ?? b.className;
+            b.setAttribute("aria-label", name + " " + days[i] + ": " + row[i][0]);
+          });
+          tr.querySelector('[data-testid="grid-total"]').textContent = hours(total);
+        });
+        view.querySelector('[data-testid="timesheet-grid"]').replaceWith(table);
+      };
+      const app = [];
+      const plain = [];
+      for (let i = 0; i < ${ROUNDS}; i++) {
+        await show("week");
+        const t0 = performance.now();
+        await show("month");
+        app.push(performance.now() - t0);
+
+        const week = weekCopy.cloneNode(true);
+        live.style.display = "none";
+        live.after(week);
+        await frame();
+        await frame();
+        const t1 = performance.now();
+        draw(week, compute());
+        await frame();
+        plain.push(performance.now() - t1);
+        week.remove();
+        live.style.display = "";
+        await frame();
       }
-      return median(out);
+      // The same cells computed alone, nothing drawn: the old figure, kept for comparison.
+      const alone = [];
+      for (let i = 0; i < ${ROUNDS}; i++) {
+        const t0 = performance.now();
+        compute();
+        alone.push(performance.now() - t0);
+      }
+      return { app: median(app), plain: median(plain), alone: median(alone), turns: app.map((t, i) => t / plain[i]).sort((x, y) => x - y) };
     })()`,
-  );
+  )) as { app: number; plain: number; alone: number; turns: number[] };
+  const load = loadavg()
+    .map((x) => x.toFixed(2))
+    .join(" ");
   console.log(
-    `period change to cards and first page drawn (${EMPLOYEES} employees × ${days.length} days, ${(records as unknown[]).length} records): median ${(figures as number).toFixed(1)} ms`,
+    `period change to cards and first page drawn (${EMPLOYEES} employees × ${days.length} days, ${(records as unknown[]).length} records): median ${figures.app.toFixed(1)} ms`,
   );
-  console.log(`same cells computed bare in the page: median ${(bare as number).toFixed(1)} ms`);
-  console.log(`ratio ${((figures as number) / (bare as number)).toFixed(2)}× (goal ≤ 2×, under 300 ms)`);
+  console.log(`the same cells computed and the first page plus cards drawn in a plain page, then a frame: median ${figures.plain.toFixed(1)} ms`);
+  console.log(`the same cells computed alone, nothing drawn: median ${figures.alone.toFixed(1)} ms`);
+  console.log(
+    `ratio ${(figures.app / figures.plain).toFixed(2)}× against the plain page (turns ${figures.turns[0]!.toFixed(2)}-${figures.turns[figures.turns.length - 1]!.toFixed(2)}×; goal ≤ 2×, under 300 ms)`,
+  );
+  console.log(`medians of ${ROUNDS} rounds in turns; load average ${load}`);
 } finally {
   await app.close();
   await d.close();

@@ -41,24 +41,25 @@ function ImportEmployeesDialog({ onClose }: { onClose(): void }) {
   const [result, setResult] = useState<ImportResult | null>(null);
   const action = useDialogAction(true, "The import failed.");
 
+  // The file's name, its rows and any error are set together once it is read: one drawing of the
+  // dialog per choice, not one for the name and another for the preview.
   const choose = async (file: File | undefined) => {
     if (!file) return;
-    setFileName(file.name);
-    setResult(null);
-    setReadError("");
+    let next: typeof built = null;
     try {
       const rows = await readCsvText(await file.text());
-      setBuilt(
-        buildRows(rows, {
-          departments: departments.data ?? [],
-          designations: designations.data ?? [],
-          employees: employees.data ?? [],
-        }),
-      );
+      next = buildRows(rows, {
+        departments: departments.data ?? [],
+        designations: designations.data ?? [],
+        employees: employees.data ?? [],
+      });
     } catch {
-      setBuilt(null);
-      setReadError(READ_FAILED);
+      next = null;
     }
+    setFileName(file.name);
+    setResult(null);
+    setBuilt(next);
+    setReadError(next ? "" : READ_FAILED);
   };
 
   const rows = built?.rows ?? [];
@@ -78,7 +79,7 @@ function ImportEmployeesDialog({ onClose }: { onClose(): void }) {
       blocking={action.busy}
       title="Import employees"
       description={DESCRIPTION}
-      className="w-[min(92vw,44rem)]"
+      className="max-h-[90vh] w-[min(92vw,44rem)] overflow-y-auto"
     >
       <div className="flex flex-col gap-3 text-sm">
         <div className="flex items-center gap-2">
@@ -99,33 +100,7 @@ function ImportEmployeesDialog({ onClose }: { onClose(): void }) {
         {built ? (
           <div className="flex flex-col gap-2" data-testid="import-preview">
             <p className="font-medium">{rows.length} employees ready to import.</p>
-            {rows.length ? (
-              <div className="max-h-56 overflow-auto rounded border border-border">
-                <table className="w-full text-left text-xs">
-                  <thead className="bg-surface-elevated text-text-secondary">
-                    <tr>
-                      <th className="px-2 py-1">Name</th>
-                      <th className="px-2 py-1">Email</th>
-                      <th className="px-2 py-1">Department</th>
-                      <th className="px-2 py-1">Joining</th>
-                    </tr>
-                  </thead>
-                  <tbody>
-                    {shownRows.shown.map((r) => {
-                      const name = [r.body.firstName, r.body.lastName].filter(Boolean).join(" ");
-                      return (
-                        <tr key={r.row} className="border-t border-border" data-testid="import-row">
-                          <td className="px-2 py-1">{name || <span className="text-error-text">missing name</span>}</td>
-                          <td className="px-2 py-1">{r.body.workEmail ?? ""}</td>
-                          <td className="px-2 py-1">{r.department ?? ""}</td>
-                          <td className="px-2 py-1">{r.body.joiningDate ?? ""}</td>
-                        </tr>
-                      );
-                    })}
-                  </tbody>
-                </table>
-              </div>
-            ) : null}
+            {rows.length ? <PreviewTable rows={shownRows.shown} /> : null}
             {shownRows.more ? <p className="text-text-muted">{shownRows.more}</p> : null}
             {shownWarnings.shown.length ? (
               <ul className="flex flex-col gap-0.5 text-xs text-warning-text" data-testid="import-warnings">
@@ -161,6 +136,60 @@ function ImportEmployeesDialog({ onClose }: { onClose(): void }) {
         </div>
       </div>
     </Dialog>
+  );
+}
+
+// The preview's rows have one fixed height, so the box draws only the rows in view (and a few
+// beyond) between two spacers that keep its scroll length; the columns have fixed widths, so a
+// scroll measures no other row. A file of thousands of rows paints as fast as one of ten.
+const ROW_PX = 24;
+const BOX_PX = 224;
+const OVERSCAN = 4;
+
+export function PreviewTable({ rows }: { rows: readonly BuiltRow[] }) {
+  const [top, setTop] = useState(0);
+  const first = Math.max(0, Math.min(rows.length, Math.floor(top / ROW_PX)) - OVERSCAN);
+  const last = Math.min(rows.length, Math.ceil((top + BOX_PX) / ROW_PX) + OVERSCAN);
+  const cell = "truncate px-2";
+  return (
+    <div className="overflow-auto rounded border border-border" style={{ maxHeight: BOX_PX }} onScroll={(e) => setTop(e.currentTarget.scrollTop)}>
+      <table className="w-full table-fixed text-left text-xs" aria-rowcount={rows.length + 1}>
+        <colgroup>
+          <col className="w-[28%]" />
+          <col className="w-[36%]" />
+          <col className="w-[20%]" />
+          <col className="w-[16%]" />
+        </colgroup>
+        <thead className="sticky top-0 bg-surface-elevated text-text-secondary">
+          <tr style={{ height: ROW_PX }}>
+            <th className={cell}>Name</th>
+            <th className={cell}>Email</th>
+            <th className={cell}>Department</th>
+            <th className={cell}>Joining</th>
+          </tr>
+        </thead>
+        <tbody>
+          {first > 0 ? <tr aria-hidden style={{ height: first * ROW_PX }} /> : null}
+          {rows.slice(first, last).map((r, i) => {
+            const name = [r.body.firstName, r.body.lastName].filter(Boolean).join(" ");
+            const email = r.body.workEmail ?? "";
+            return (
+              <tr key={r.row} className="border-t border-border" style={{ height: ROW_PX }} aria-rowindex={first + i + 2} data-testid="import-row">
+                <td className={cell} title={name || undefined}>
+                  {name || <span className="text-error-text">missing name</span>}
+                </td>
+                <td className={cell} title={email || undefined}>
+                  {email}
+                </td>
+                <td className={cell}>{r.department ?? ""}</td>
+                <td className={cell}>{r.body.joiningDate ?? ""}</td>
+              </tr>
+            );
+          })}
+          {last < rows.length ? <tr aria-hidden style={{ height: (rows.length - last) * ROW_PX }} /> : null}
+        </tbody>
+      </table>
+    </div>
   );
 }
 

@@ -15,7 +15,9 @@ const normalise = (text: string) => text.replace(/^\uFEFF/, "").replace(/\r\n?/g
 /** Every record of the text; `preview` stops after that many records. */
 export async function readCsvText(text: string, delimiter: Delimiter = ",", preview = 0): Promise<Rows> {
   const Papa = await loadPapa();
-  const parsed = Papa.parse<string[]>(normalise(text), { delimiter, newline: "\n", quoteChar: '"', worker: false, preview, skipEmptyLines: "greedy" });
+  // Blank rows are dropped below rather than by the parser, whose own check joins every row into a
+  // new string; the parser drops them only after `preview` has counted them anyway.
+  const parsed = Papa.parse<string[]>(normalise(text), { delimiter, newline: "\n", quoteChar: '"', worker: false, preview });
   // The parser's own rows, kept rather than copied: a staff file holds thousands.
   const rows: Rows = [];
   for (const row of parsed.data) {
