@@ -45,7 +45,7 @@ function ImportEmployeesDialog({ onClose }: { onClose(): void }) {
   // dialog per choice, not one for the name and another for the preview.
   const choose = async (file: File | undefined) => {
     if (!file) return;
-    let next: typeof built = null;
+    let next: typeof built;
     try {
       const rows = await readCsvText(await file.text());
       next = buildRows(rows, {
