@@ -188,12 +188,29 @@ try {
     },
     { urls: periods.map((p) => `${d.url}/hrms/payroll/payslips?periodId=${p.id}`), token, org: ORG },
   )) as number;
+  // The least any page of this browser pays for the same bytes: its own fetch, parsed.
+  const ownFetch = (await page.evaluate(
+    async ({ urls, token, org }) => {
+      const times: number[] = [];
+      for (const url of urls) {
+        const t0 = performance.now();
+        await (await fetch(url, { headers: { accept: "application/json", authorization: `Bearer ${token}`, "x-organisation-id": org } })).json();
+        times.push(performance.now() - t0);
+      }
+      times.sort((a, b) => a - b);
+      return times[Math.floor(times.length / 2)]!;
+    },
+    { urls: periods.map((p) => `${d.url}/hrms/payroll/payslips?periodId=${p.id}`), token, org: ORG },
+  )) as number;
   console.log(
     `payroll page, ${EMPLOYEES} payslips a period: switch to cards, ring and first page painted median ${figures.page.toFixed(1)} ms (${figures.rows} rows)`,
   );
   console.log(`the same request alone with curl (${(bytes / 1e6).toFixed(1)} MB): median ${ref.toFixed(1)} ms`);
   console.log(`ratio ${(figures.page / ref).toFixed(2)}× (goal ≤ 1.5×)`);
   console.log(`of the switch: the request through the host's bridge and parsed, nothing drawn, median ${bridged.toFixed(1)} ms`);
+  console.log(
+    `the same request by the page's own fetch, parsed: median ${ownFetch.toFixed(1)} ms (${(ownFetch / ref).toFixed(2)}× curl); ratio ${(figures.page / ownFetch).toFixed(2)}×`,
+  );
 } finally {
   await app.close();
   await d.close();
