@@ -4,7 +4,8 @@
 // at the double, so the figure is mostly the page's floor; the fair reference is also printed: the same
 // requests sent together from the page through the host's HTTP bridge, their answers read, then a
 // frame (what any page showing these lists must do), taken in turns with the dashboard's openings from
-// another view. Prints figures; never fails on time.
+// another view; those are also timed from the moment the view is asked for, since the page's reads
+// leave before its element appears. Prints figures; never fails on time.
 // Run (built app, test environment): cd e2e && node --import tsx ../bench/hr_dashboard_bench.mts
 import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
 import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
@@ -89,6 +90,8 @@ try {
   type Hooks = { openView(v: string): Promise<void>; forgetQueries(p: unknown[]): Promise<void> };
   const together: number[] = [];
   const reopened: number[] = [];
+  // From the view asked for: the page's reads may leave before its element appears.
+  const asked: number[] = [];
   for (let i = 0; i < RUNS; i++) {
     await page.evaluate(() => (window as unknown as { __corvantaTest: Hooks }).__corvantaTest.openView("email"));
     await page.locator('[data-view="hr-dashboard"]').waitFor({ state: "detached" });
@@ -96,9 +99,16 @@ try {
       (window as unknown as { __dash: object }).__dash = {};
       const hooks = (window as unknown as { __corvantaTest: Hooks }).__corvantaTest;
       await hooks.forgetQueries(["hrms"]);
+      (window as unknown as { __asked: number }).__asked = performance.now();
       await hooks.openView("home");
     });
     reopened.push((await (await settledAt()).jsonValue()) as number);
+    asked.push(
+      await page.evaluate(() => {
+        const w = window as unknown as { __asked: number; __dash: { settled: number } };
+        return w.__dash.settled - w.__asked;
+      }),
+    );
     // The fair reference in turn with it, so both meet the same load.
     together.push(
       await page.evaluate(
@@ -115,6 +125,7 @@ try {
     );
   }
   const b = median(reopened);
+  const c = median(asked);
   const t = median(together);
   console.log(`HR dashboard mounted to settled after a reload, median of ${RUNS}: ${a.toFixed(0)} ms`);
   console.log(`HR dashboard opened from another view, its lists forgotten, mounted to settled: median ${b.toFixed(0)} ms`);
@@ -123,6 +134,9 @@ try {
   console.log(`after a reload: ratio ${(a / slowest).toFixed(2)}x against the slowest alone, ${(a / t).toFixed(2)}x against the requests together`);
   console.log(
     `opened from another view: ratio ${(b / slowest).toFixed(2)}x against the slowest alone, ${(b / t).toFixed(2)}x against the requests together (goal within 1.5x)`,
+  );
+  console.log(
+    `opened from another view, asked for to settled (its render included): median ${c.toFixed(0)} ms, ${(c / t).toFixed(2)}x against the requests together`,
   );
 } finally {
   await app.close();

@@ -59,6 +59,24 @@ describe("headers", () => {
     expect(sent[0]!.body).toBe('{"a":1}');
     expect(sent[1]!.headers["x-device-name"]).toBeUndefined();
   });
+
+  it("hands a request to the transport at once while the token in memory is good, and waits for a refresh when it is about to expire", async () => {
+    signedIn();
+    const sent = fakeTransport(() => ({ status: 200, body: {} }));
+    await apiRequest("/channels");
+    // Started before a render, it must leave before the render: no wait in between.
+    const p = apiRequest("/projects");
+    expect(sent.map((s) => s.path)).toEqual(["/channels", "/projects"]);
+    await p;
+
+    resetSessionMemory();
+    signedIn(jwt(10));
+    const refreshed = fakeTransport((r) =>
+      r.path === "/auth/refresh" ? { status: 200, body: { accessToken: jwt(900), refreshToken: "r1" } } : { status: 200, body: {} },
+    );
+    await apiRequest("/channels");
+    expect(refreshed.map((s) => s.path)).toEqual(["/auth/refresh", "/channels"]);
+  });
 });
 
 it.each([

@@ -2,7 +2,7 @@
 // headers, refreshes an expired session once, backs off on 429, and turns failures into ApiError.
 import { ApiError, NO_NETWORK } from "./errors";
 import { getActiveOrganisation } from "./active-org";
-import { clearAccessToken, getValidAccessToken, hasStoredSession, refreshAccessToken } from "./session";
+import { clearAccessToken, getValidAccessToken, hasStoredSession, refreshAccessToken, validAccessTokenNow } from "./session";
 import { apiBase, retryAfterMs, send, sleep } from "./transport";
 import { clientDeviceLabel } from "./device-label";
 
@@ -71,7 +71,8 @@ async function decode<T>(res: Response): Promise<T> {
 }
 
 export async function apiRequest<T = unknown>(path: string, options: RequestOptions = {}, allowRefresh = true, retriesLeft = 2): Promise<T> {
-  const token = await getValidAccessToken();
+  // Without a wait when the token is at hand: a request started before a render leaves before it.
+  const token = validAccessTokenNow() ?? (await getValidAccessToken());
   if (!token && (await hasStoredSession())) throw new ApiError(0, CANT_REFRESH);
 
   const org = organisationFor(path, options);

@@ -59,6 +59,11 @@ export function isAboutToExpire(token: string, now = Date.now()): boolean {
   return exp !== null && exp * 1000 <= now + EXPIRY_MARGIN_MS;
 }
 
+/** The token in memory while it is good, at once; null when it must be read or refreshed first. */
+export function validAccessTokenNow(): string | null {
+  return accessToken && !isAboutToExpire(accessToken) ? accessToken : null;
+}
+
 export async function getValidAccessToken(): Promise<string | null> {
   const t = await getAccessToken();
   if (t && !isAboutToExpire(t)) return t;

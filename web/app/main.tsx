@@ -7,11 +7,14 @@ import { useMainStore } from "@/store/main";
 import { Root } from "./Root";
 import { installTestHooks } from "./test-hooks";
 import { installStyleNonce } from "@/native/style-nonce";
+import { watchViewEntries } from "@/shell/view-reads";
 
 // Before anything renders: libraries that inject <style> read the nonce once they need it.
 installStyleNonce();
 const queryClient = createQueryClient();
 installTestHooks(window, queryClient);
+// Before anything subscribes to the store: an entered view's reads leave before its render.
+watchViewEntries(queryClient);
 
 // Dark palette for `dark`, or `system` while the system prefers dark.
 function applyTheme(): void {

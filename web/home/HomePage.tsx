@@ -4,6 +4,7 @@ import { isRestrictedCategory, type MemberContext } from "@/api/permissions";
 import { sidebarVariant } from "@/shell/nav";
 import { useMemberContext } from "@/shell/member-context";
 import { pageFor } from "@/shell/pages";
+import { registerViewReads, startViewReads } from "@/shell/view-reads";
 import { MemberHome } from "./MemberHome";
 import { WidgetGrid } from "./WidgetGrid";
 import type { HomeKind } from "./rules";
@@ -18,6 +19,11 @@ export function homeKind(m: MemberContext): HomeKind {
   if (v === "admin" || v === "hr" || v === "recruiter") return v;
   return isRestrictedCategory(m.roleCategory) ? "grid" : "member";
 }
+
+// The HR home is the HR dashboard: entering home starts its reads, as entering its own view does.
+registerViewReads("home", (entry) => {
+  if (entry.member && homeKind(entry.member) === "hr") startViewReads("hr-dashboard", entry);
+});
 
 export default function HomePage() {
   const mc = useMemberContext();

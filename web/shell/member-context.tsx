@@ -1,5 +1,5 @@
 // Hands the member context to every page, with the permission checks bound to it.
-import { createContext, useContext, useMemo, type ReactNode } from "react";
+import { createContext, useContext, useLayoutEffect, useMemo, type ReactNode } from "react";
 import {
   can,
   canAny,
@@ -11,6 +11,7 @@ import {
   type MemberContext,
   type ScopeContext,
 } from "@/api/permissions";
+import { setEntryMember } from "./view-reads";
 
 export interface MemberContextValue {
   member: MemberContext;
@@ -36,6 +37,11 @@ export function MemberContextProvider({ member, children }: { member: MemberCont
     }),
     [member],
   );
+  // Views entered from outside React (the store) start their reads for this member.
+  useLayoutEffect(() => {
+    setEntryMember(member);
+    return () => setEntryMember(null);
+  }, [member]);
   return <Ctx.Provider value={value}>{children}</Ctx.Provider>;
 }
 

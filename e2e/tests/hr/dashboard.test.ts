@@ -51,7 +51,18 @@ test("the HR dashboard as HR's home: summary points, the recommendation, brief a
 
   await dash.getByTestId("card-total").click();
   await page.locator('[data-testid="page"][data-view="employees"]').waitFor();
+  // Back home: the lists are read as the view is entered, each once (the page mounting on reads
+  // already under way or done does not ask again).
+  const lists = ["/hrms/leave/requests", "/todos", "/hrms/payroll/periods", "/hrms/attendance/corrections"];
+  const asked = async () => Promise.all(lists.map(async (p) => (await double.requests(p)).length));
+  const before = await asked();
   await page.getByRole("button", { name: "Home", exact: true }).first().click();
+  await page.locator('[data-testid="page"][data-view="hr-dashboard"][data-settled="true"]').waitFor();
+  assert.deepEqual(
+    (await asked()).map((n, i) => n - before[i]!),
+    lists.map(() => 1),
+    "each list asked once on returning home",
+  );
   await dash.getByRole("button", { name: "View Reports" }).click();
 
   const hub = page.locator('[data-testid="page"][data-view="hrms"]');

@@ -2,21 +2,17 @@
 // organisation's day, the brief and check-in panels lent by the home area, cards that open their views.
 import { useMemo, useState, type ReactNode } from "react";
 import { useQuery, type UseQueryResult } from "@tanstack/react-query";
-import { apiRequest } from "@/api/client";
-import { ApiError } from "@/api/errors";
-import { orgKey, queryKeys } from "@/api/query";
+import { queryKeys } from "@/api/query";
 import { getMe } from "@/api/auth";
-import { addDays, dayIn, getDisplayTimeZone, hourIn } from "@/api/timezone";
+import { dayIn, getDisplayTimeZone, hourIn } from "@/api/timezone";
 import { RegisteredPanel } from "@/shell/panel-registry";
+import { registerViewReads } from "@/shell/view-reads";
 import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
 import { Ring } from "@/ui/charts/Ring";
 import { formatDate } from "@/ui/dates";
-import { getEmployees, getHrmsOverview, hrKeys } from "../kit/api";
 import { useOrg } from "../kit/time-api";
 import { HrError } from "../kit/ui";
-import { analyticsKeys, ANALYTICS_STALE_MS, getHrmsAnalytics } from "../analytics/api";
-import { perfKeys, PERF_STALE } from "../performance/api";
 import {
   ageOf,
   approvalRows,
@@ -39,26 +35,16 @@ import {
   taskIcon,
   totalEmployees,
   upcomingTasks,
-  type DashAttendance,
-  type DashCorrection,
   type DashEmployee,
-  type DashLeave,
-  type PayPeriod,
-  type Review,
-  type ReviewCycle,
-  type Todo,
 } from "./figures";
+import { dashboardReads, startDashboardReads } from "./reads";
 
 const RING_COLOURS = ["#6366f1", "#22c55e", "#f59e0b", "#0ea5e9", "#ef4444", "#a855f7"];
 
-/** Once more after a server or network failure; a list the service refuses or does not serve is not asked again. */
-// Each panel shows its own failure with a retry: no toast on top.
-const QUIET = { suppressErrorToast: true };
-const retryOnce = (n: number, e: Error) => n < 1 && !(e instanceof ApiError && e.status >= 400 && e.status < 500);
+const organisationDay = () => dayIn(new Date(), getDisplayTimeZone() || "UTC");
 
-function useList<T>(name: string, path: string, org: string | null, extra: unknown[] = []) {
-  return useQuery({ queryKey: ["hrms", orgKey(org), "dashboard", name, ...extra], queryFn: () => apiRequest<T[]>(path), retry: retryOnce, meta: QUIET });
-}
+// Entering the view starts the lists before the page renders.
+registerViewReads("hr-dashboard", (entry) => startDashboardReads(entry, organisationDay()));
 
 /** What a panel shows of a list's read: kept while the read's state stays, so a panel is drawn again only when its own lists change. */
 interface ListState {
@@ -99,31 +85,18 @@ export default function HrDashboardPage() {
   const today = dayIn(now, zone || "UTC");
   const [period, setPeriod] = useState<number | null>(30);
 
-  const employees = useQuery({ queryKey: hrKeys.employees(org), queryFn: () => getEmployees(), meta: QUIET });
-  const overview = useQuery({ queryKey: hrKeys.overview(org), queryFn: getHrmsOverview, meta: QUIET });
-  const analytics = useQuery({ queryKey: analyticsKeys.summary(org), queryFn: getHrmsAnalytics, staleTime: ANALYTICS_STALE_MS, retry: retryOnce, meta: QUIET });
-  const leaves = useList<DashLeave>("leaves", "/hrms/leave/requests", org);
-  const corrections = useList<DashCorrection>("corrections", "/hrms/attendance/corrections?status=pending", org);
-  const attendance = useList<DashAttendance>("attendance", `/hrms/attendance?from=${addDays(today, -6)}&to=${today}`, org, [today]);
-  const tickets = useList<{ status: string }>("tickets", `/organisations/${encodeURIComponent(org ?? "")}/tickets`, org);
-  // Under the performance keys: the review cycle page opened from here reuses these lists (all of an
-  // organisation's reviews can be large) instead of asking again, and review changes refresh them.
-  const cycles = useQuery({
-    queryKey: perfKeys.cycles(org),
-    queryFn: () => apiRequest<ReviewCycle[]>("/hrms/performance/cycles"),
-    staleTime: PERF_STALE.cycles,
-    retry: retryOnce,
-    meta: QUIET,
-  });
-  const reviews = useQuery({
-    queryKey: perfKeys.reviews(org),
-    queryFn: () => apiRequest<Review[]>("/hrms/performance/reviews"),
-    staleTime: PERF_STALE.reviews,
-    retry: retryOnce,
-    meta: QUIET,
-  });
-  const todos = useList<Todo & { completed?: boolean }>("todos", "/todos", org);
-  const periods = useList<PayPeriod>("periods", "/hrms/payroll/periods", org);
+  const reads = dashboardReads(org, today);
+  const employees = useQuery(reads.employees);
+  const overview = useQuery(reads.overview);
+  const analytics = useQuery(reads.analytics);
+  const leaves = useQuery(reads.leaves);
+  const corrections = useQuery(reads.corrections);
+  const attendance = useQuery(reads.attendance);
+  const tickets = useQuery(reads.tickets);
+  const cycles = useQuery(reads.cycles);
+  const reviews = useQuery(reads.reviews);
+  const todos = useQuery(reads.todos);
+  const periods = useQuery(reads.periods);
 
   const total = totalEmployees(overview.data?.totalEmployees, analytics.data?.headcount, employees.data);
   // Each list's answer draws the page again: the figures are worked out again only from the lists they read.

@@ -1,0 +1,50 @@
+// Reads a page starts the moment its view is entered, before it renders: an area registers, per
+// view, what to prefetch into the cache, and the page's own queries then find those reads under
+// way (or done) instead of sending them only after their first commit.
+import type { QueryClient } from "@tanstack/react-query";
+import type { MemberContext } from "@/api/permissions";
+import { useMainStore } from "@/store/main";
+
+export interface ViewEntry {
+  client: QueryClient;
+  organisationId: string | null;
+  member: MemberContext | null;
+}
+
+type Starter = (entry: ViewEntry) => void;
+
+const starters = new Map<string, Starter>();
+
+/** Registers what `view` reads first; the page's module does it when it loads. */
+export function registerViewReads(view: string, start: Starter): void {
+  starters.set(view, start);
+}
+
+/** Starts the reads registered for `view`, if any. A page shown inside another (the HR dashboard as a home) is started by its host's own starter. */
+export function startViewReads(view: string, entry: ViewEntry): void {
+  const start = starters.get(view);
+  if (!start) return;
+  try {
+    start(entry);
+  } catch (e) {
+    // A failed start costs only the head start: the page's own queries read as they always did.
+    console.error("starting the reads of", view, "failed:", e);
+  }
+}
+
+let member: MemberContext | null = null;
+/** The member context the layout renders with, for starters run outside React. */
+export function setEntryMember(m: MemberContext | null): void {
+  member = m;
+}
+
+/**
+ * Starts each entered view's reads as the view changes. Call before the first render: store
+ * listeners run in the order they subscribed, and the requests must leave before the page's render
+ * (queued by the components' own listeners) takes the main thread.
+ */
+export function watchViewEntries(client: QueryClient): () => void {
+  return useMainStore.subscribe((s, prev) => {
+    if (s.activeView !== prev.activeView) startViewReads(s.activeView, { client, organisationId: s.organisationId, member });
+  });
+}
