@@ -63,6 +63,17 @@ export const useBoards = (scope: string, search: string, sort: string) =>
   });
 export const useTemplates = () => useQuery({ queryKey: keys.templates, queryFn: () => apiRequest<Template[]>("/canvases/templates"), staleTime: 300_000 });
 export const fetchBoard = (id: string) => apiRequest<BoardDetail>(`/canvases/${seg(id)}`);
+/**
+ * The board's record read afresh. The click that opens a board starts it while the board's page is
+ * still loading; the page then joins that read instead of starting its own after it. The page shows
+ * its own error.
+ */
+export const boardRead = (id: string) => ({
+  queryKey: keys.detail(id),
+  queryFn: () => fetchBoard(id),
+  staleTime: 0,
+  meta: { suppressErrorToast: true },
+});
 export const useVersions = (id: string) => useQuery({ queryKey: keys.versions(id), queryFn: () => apiRequest<Version[]>(`/canvases/${seg(id)}/versions`) });
 
 export const sendBatch = (id: string, b: Batch) =>

@@ -5,7 +5,7 @@ import { useEffect, useState } from "react";
 import { useRealtime } from "@/desktop/realtime-provider";
 import { toast } from "@/store/toasts";
 import type { BoardObject } from "./geometry/types";
-import { fetchBoard, keys, recordOpen, sendBatch, type BoardDetail } from "./api";
+import { boardRead, keys, recordOpen, sendBatch, type BoardDetail } from "./api";
 import { canEdit, type Comment } from "./store/board-store";
 import { boardStore } from "./store/instance";
 import { BoardSync, sendUntilLanded, TICK_MS, type ChangedEvent, type SaveStatus } from "./store/sync";
@@ -21,7 +21,7 @@ export function useBoardSession(canvasId: string, me: { id: string; name: string
   const rt = useRealtime();
   const qc = useQueryClient();
   // The board record lives in the query cache, so renames, favourites and linked records show at once.
-  const cachedBoard = useQuery({ queryKey: keys.detail(canvasId), queryFn: () => fetchBoard(canvasId), enabled: false }).data;
+  const cachedBoard = useQuery({ ...boardRead(canvasId), enabled: false }).data;
   const [board, setBoard] = useState<BoardDetail | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [status, setStatus] = useState<SaveStatus>({ kind: "saved" });
@@ -37,10 +37,9 @@ export function useBoardSession(canvasId: string, me: { id: string; name: string
     const cached = qc.getQueryData<BoardDetail>(keys.detail(canvasId));
     if (cached) setBoard(cached);
     const sync = new BoardSync({ store: boardStore, me: meId, send: (b) => sendBatch(canvasId, b), onStatus: (s) => alive && setStatus(s) });
-    fetchBoard(canvasId).then(
+    qc.fetchQuery(boardRead(canvasId)).then(
       (b) => {
         if (!alive) return;
-        qc.setQueryData(keys.detail(canvasId), b);
         setBoard(b);
         boardStore.getState().hydrate({ objects: b.objects, comments: b.comments, collaborators: b.collaborators, role: b.role, seq: b.objectVersion });
         void recordOpen(canvasId);

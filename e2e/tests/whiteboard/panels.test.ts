@@ -76,8 +76,23 @@ test("the mini map shows the board on a wide area and a press there centres the 
   // The panel takes room from the board area; with it closed the area is wide enough for the map.
   await page.getByRole("button", { name: "Close panel" }).click();
   await map.waitFor();
-  const sticky = (await map.locator("rect").first().boundingBox())!;
-  await page.mouse.click(sticky.x + sticky.width / 2, sticky.y + sticky.height / 2);
+  // The map is one drawing: the sticky note's mark is where its colour is.
+  const mark = await page.getByTestId("mini-map-marks").evaluate((c: HTMLCanvasElement) => {
+    const { data, width, height } = c.getContext("2d")!.getImageData(0, 0, c.width, c.height);
+    let n = 0,
+      sx = 0,
+      sy = 0;
+    for (let i = 0; i < data.length; i += 4)
+      if (data[i] === 0xf5 && data[i + 1] === 0xd7 && data[i + 2] === 0x6e) {
+        n++;
+        sx += (i / 4) % width;
+        sy += Math.floor(i / 4 / width);
+      }
+    const r = c.getBoundingClientRect();
+    return n ? { x: r.left + ((sx / n + 0.5) * r.width) / width, y: r.top + ((sy / n + 0.5) * r.height) / height } : null;
+  });
+  assert.ok(mark, "the sticky note has its mark on the map");
+  await page.mouse.click(mark.x, mark.y);
   const area = (await page.getByTestId("board-canvas").boundingBox())!;
   await until(
     "the sticky's centre in the middle of the board area",

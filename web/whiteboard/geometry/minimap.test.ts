@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { centredOn, fromMap, markScale, miniMapScale, showsMiniMap, toMapBox, worldMark } from "./minimap";
+import { centredOn, drawMiniMap, fromMap, miniMapScale, showsMiniMap, toMapBox } from "./minimap";
 import { toWorld } from "./viewport";
 
 describe("mini map", () => {
@@ -25,20 +25,28 @@ describe("mini map", () => {
     expect(miniMapScale([], { x: 0, y: 0, width: 100, height: 100 })).toBeNull();
   });
 
-  it.each([0.0001, 0.0123, 0.05, 0.125, 0.2, 0.5, 1, 1.9, 3])("marks sized for the mark scale of %f stay 2 to 2.4 px at that scale", (scale) => {
-    const q = markScale(scale);
-    expect(q).toBeLessThanOrEqual(scale);
-    const tiny = worldMark({ x: 7, y: -3, width: 0.0001, height: 0 }, q);
-    expect(tiny.width * scale).toBeGreaterThanOrEqual(2 - 1e-9);
-    expect(tiny.height * scale).toBeLessThanOrEqual(2 * Math.pow(2, 0.25) + 1e-9);
-    expect(tiny).toMatchObject({ x: 7, y: -3 });
-    // A box larger than a mark keeps its own size.
-    expect(worldMark({ x: 0, y: 0, width: 100 / scale, height: 50 / scale }, q)).toMatchObject({ width: 100 / scale, height: 50 / scale });
-  });
-
-  it("keeps one mark scale while the map's scale moves within a step", () => {
-    expect(markScale(0.18)).toBe(markScale(0.2));
-    expect(markScale(0.2)).not.toBe(markScale(0.22));
+  it("draws each box's mark in its colour, in order, at least 2 px, at the device's pixel ratio, and skips what falls outside", () => {
+    const ops: string[] = [];
+    const g = {
+      fillStyle: "" as string,
+      setTransform: (a: number, _b: number, _c: number, d: number) => ops.push(`ratio ${a} ${d}`),
+      clearRect: (_x: number, _y: number, w: number, h: number) => ops.push(`clear ${w}x${h}`),
+      fillRect: (x: number, y: number, w: number, h: number) => ops.push(`${g.fillStyle} ${x} ${y} ${w}x${h}`),
+    };
+    const m = { scale: 0.1, ox: 10, oy: 0 };
+    drawMiniMap(
+      g,
+      [
+        { type: "STICKY", x: 0, y: 0, width: 200, height: 200 },
+        { type: "SHAPE", x: 500, y: 100, width: 1, height: 1 },
+        { type: "FRAME", x: 100, y: 500, width: 300, height: 100 },
+        { type: "SHAPE", x: 5000, y: 0, width: 100, height: 100 },
+        { type: "STICKY", x: 1000, y: 0, width: 100, height: 100 },
+      ],
+      m,
+      2,
+    );
+    expect(ops).toEqual(["ratio 2 2", "clear 158x80", "#f5d76e 10 0 20x20", "#a8b8d0 60 10 2x2", "#c8d9f6 20 50 30x10", "#f5d76e 110 0 10x10"]);
   });
 
   it("centring keeps the zoom and puts the point in the middle of the area", () => {

@@ -29,24 +29,31 @@ export const toMapBox = (m: MiniMapScale, b: Box): Box => ({
   height: Math.max(MIN_MARK, b.height * m.scale),
 });
 
-/**
- * The scale a map's marks are sized for: the largest power of 2^(1/4) not above the map's scale.
- * Marks sized for it stay at least MIN_MARK px at the real scale, and the marks' world boxes stay
- * the same while the scale moves within one step, so a pan redraws only the map's transform.
- */
-export function markScale(scale: number): number {
-  const q = Math.pow(2, Math.floor(Math.log2(scale) * 4) / 4);
-  // Rounding in the logarithm can land a hair above the scale.
-  return q > scale ? q / Math.pow(2, 0.25) : q;
+/** What the map's drawing needs of a 2D context. */
+export interface MapContext {
+  fillStyle: string | CanvasGradient | CanvasPattern;
+  setTransform(a: number, b: number, c: number, d: number, e: number, f: number): void;
+  clearRect(x: number, y: number, w: number, h: number): void;
+  fillRect(x: number, y: number, w: number, h: number): void;
 }
 
-/** A world box as a mark in world units, at least MIN_MARK px at the mark scale. */
-export const worldMark = (b: Box, markScale: number): Box => ({
-  x: b.x,
-  y: b.y,
-  width: Math.max(MIN_MARK / markScale, b.width),
-  height: Math.max(MIN_MARK / markScale, b.height),
-});
+/**
+ * The boxes' marks on a canvas of the map's size at `ratio` device pixels per pixel, in the boxes'
+ * order, each at least MIN_MARK px. One drawing of thousands of boxes costs a few milliseconds,
+ * where an element per box cost the board's opening a long frame.
+ */
+export function drawMiniMap(g: MapContext, boxes: readonly (Box & { type: string })[], m: MiniMapScale, ratio: number, map = MINIMAP): void {
+  g.setTransform(ratio, 0, 0, ratio, 0, 0);
+  g.clearRect(0, 0, map.width, map.height);
+  let colour = "";
+  for (const o of boxes) {
+    const b = toMapBox(m, o);
+    if (b.x > map.width || b.y > map.height || b.x + b.width < 0 || b.y + b.height < 0) continue;
+    const c = miniMapColor(o.type);
+    if (c !== colour) g.fillStyle = colour = c;
+    g.fillRect(b.x, b.y, b.width, b.height);
+  }
+}
 
 export const fromMap = (m: MiniMapScale, p: Point): Point => ({ x: (p.x - m.ox) / m.scale, y: (p.y - m.oy) / m.scale });
 

@@ -333,6 +333,15 @@ export function Canvas(props: CanvasProps) {
   const far = z < FAR_ZOOM ? (lastFar.current = farArea(lastFar.current, viewport, size)) : null;
   const near = far ? null : viewport;
   const cullArea = useMemo(() => far?.area ?? grow(visibleArea(near!, size), CULL_MARGIN), [far, near, size]);
+  // A board opens with only the lines reaching into the view; the rest are drawn once the browser is
+  // idle after that, so a later zoom out or long pan finds them drawn.
+  const [allLines, setAllLines] = useState(false);
+  const hasLines = lines.length > 0;
+  useEffect(() => {
+    if (allLines || !hasLines) return;
+    const id = requestIdleCallback(() => setAllLines(true), { timeout: 2000 });
+    return () => cancelIdleCallback(id);
+  }, [allLines, hasLines]);
   // The culled boxes in runs of the drawing order: a pan re-renders only the runs whose boxes
   // entered or left the area.
   const lastRuns = useRef<(readonly BoardObject[])[]>([]);
@@ -388,7 +397,7 @@ export function Canvas(props: CanvasProps) {
         style={{ transform: `translate(${viewport.x}px, ${viewport.y}px)` }}
       >
         <div data-testid="world" className="absolute left-0 top-0 origin-top-left" style={{ transform: `scale(${z})` }}>
-          <LinesLayer lines={lines} objects={objects} selection={selSet} />
+          <LinesLayer lines={lines} objects={objects} selection={selSet} area={allLines ? undefined : cullArea} />
           {(["box", "chips", "link"] as const).map((part) =>
             runs.map((r, k) => <BoxRun key={part + k} part={part} boxes={r} editingId={editingId} selection={selSet} readOnly={readOnly} z={z} far={!!far} />),
           )}

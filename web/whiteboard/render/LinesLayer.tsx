@@ -1,11 +1,11 @@
 // Every line of the board in one SVG layer under the boxes: connectors with their routing, caps,
 // dash patterns, hops and captions, and pen strokes.
-import { memo } from "react";
+import { memo, useMemo } from "react";
 import { labelPosition, routeLine, type Route } from "../geometry/connector";
 import { lineDrawable } from "../geometry/hit";
 import { lineJumps, type Hop } from "../geometry/jumps";
 import { penPath } from "../geometry/pen";
-import type { BoardObject, ObjectStyle, Point } from "../geometry/types";
+import { boxOfPoints, grow, intersects, type BoardObject, type Box, type ObjectStyle, type Point } from "../geometry/types";
 import { DEFAULT_LINE, DEFAULT_PEN, drawnColour } from "./palettes";
 
 export type Cap = "none" | "arrow" | "filled" | "stealth" | "diamond" | "circle" | "square";
@@ -160,6 +160,8 @@ export interface LinesLayerProps {
   lines: BoardObject[];
   objects: ReadonlyMap<string, BoardObject>;
   selection: ReadonlySet<string>;
+  /** Only lines that can paint inside this world box are drawn; every line without it. */
+  area?: Box;
 }
 
 export function routesOf(lines: BoardObject[], objects: ReadonlyMap<string, BoardObject>): Map<string, Route> {
@@ -169,25 +171,51 @@ export function routesOf(lines: BoardObject[], objects: ReadonlyMap<string, Boar
   return out;
 }
 
-export const LinesLayer = memo(function LinesLayer({ lines, objects, selection }: LinesLayerProps) {
-  const routes = routesOf(lines, objects);
-  const jumpers = lines.filter((l) => l.style?.lineJumps && routes.has(l.id));
-  const hopsOf = new Map<string, Hop[]>();
-  for (const l of jumpers) {
-    const others = [...routes].filter(([id]) => id !== l.id).map(([, r]) => r.points);
-    hopsOf.set(l.id, lineJumps(routes.get(l.id)!.points, others));
+/**
+ * Where a line can paint: its path grown by its caps, its width and the selection's halo, and by
+ * room for its caption (about 0.6 of the font size a character, centred on the path); null when it
+ * has nothing to draw.
+ */
+export function lineReach(line: BoardObject, route: Route | undefined): Box | null {
+  const st = line.style ?? {};
+  if (line.type === "PEN") {
+    const pts: Point[] = Array.isArray(line.metadata?.points) ? line.metadata.points : [];
+    return pts.length ? grow(boxOfPoints(pts), (st.strokeWidth ?? 2.5) + 2) : null;
   }
+  if (!route) return null;
+  const path = boxOfPoints(route.controls ? [...route.points, ...route.controls] : route.points);
+  const size = st.fontSize ?? 14;
+  const caption = st.label ? (String(st.label).length * size * 0.6) / 2 + size : 0;
+  return grow(path, Math.max(caption, 12 + (st.strokeWidth ?? 1.8) + 6));
+}
+
+export const LinesLayer = memo(function LinesLayer({ lines, objects, selection, area }: LinesLayerProps) {
+  // Routes, hops and reaches change with the lines and objects only: a pan that moves the area
+  // just picks again which lines to draw.
+  const drawing = useMemo(() => {
+    const routes = routesOf(lines, objects);
+    const hopsOf = new Map<string, Hop[]>();
+    for (const l of lines) {
+      if (!l.style?.lineJumps || !routes.has(l.id)) continue;
+      const others = [...routes].filter(([id]) => id !== l.id).map(([, r]) => r.points);
+      hopsOf.set(l.id, lineJumps(routes.get(l.id)!.points, others));
+    }
+    const reach = new Map(lines.map((l) => [l.id, lineReach(l, routes.get(l.id))]));
+    return { routes, hopsOf, reach, markers: capMarkers(lines) };
+  }, [lines, objects]);
+  const { routes, hopsOf, reach, markers } = drawing;
   return (
     <svg className="pointer-events-none absolute left-0 top-0 overflow-visible" width={1} height={1} aria-hidden>
       <defs>
-        {capMarkers(lines).map((m) => (
+        {markers.map((m) => (
           <CapMarker key={capMarkerId(m.cap, m.end, m.color)} {...m} />
         ))}
       </defs>
       {lines.map((l) => {
+        const r = reach.get(l.id);
+        if (!r || (area && !intersects(r, area))) return null;
         if (l.type === "PEN") return <PenShape key={l.id} o={l} selected={selection.has(l.id)} />;
-        const r = routes.get(l.id);
-        return r ? <LineShape key={l.id} line={l} route={r} hops={hopsOf.get(l.id) ?? NO_HOPS} selected={selection.has(l.id)} /> : null;
+        return <LineShape key={l.id} line={l} route={routes.get(l.id)!} hops={hopsOf.get(l.id) ?? NO_HOPS} selected={selection.has(l.id)} />;
       })}
     </svg>
   );

@@ -1,7 +1,7 @@
 // A small overview of the board: every visible box and the area in view; a press centres the view there.
-import { memo, useEffect, useMemo, useRef, useState } from "react";
-import { centredOn, fromMap, MINIMAP, markScale, miniMapColor, miniMapScale, showsMiniMap, toMapBox, worldMark } from "../geometry/minimap";
-import { isLine, type BoardObject } from "../geometry/types";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { centredOn, drawMiniMap, fromMap, MINIMAP, miniMapScale, showsMiniMap, toMapBox } from "../geometry/minimap";
+import { isLine } from "../geometry/types";
 import { visibleArea } from "../geometry/viewport";
 import { boardStore, useBoard } from "../store/instance";
 
@@ -11,7 +11,7 @@ export function MiniMap({ area }: { area: React.RefObject<HTMLElement | null> })
   const viewport = useBoard((s) => s.viewport);
   const presenting = useBoard((s) => s.presenting !== null);
   const [size, setSize] = useState({ width: 0, height: 0 });
-  const svg = useRef<SVGSVGElement>(null);
+  const canvas = useRef<HTMLCanvasElement>(null);
   useEffect(() => {
     const el = area.current;
     if (!el) return;
@@ -24,11 +24,22 @@ export function MiniMap({ area }: { area: React.RefObject<HTMLElement | null> })
   const boxes = useMemo(() => [...objects.values()].filter((o) => !o.hidden && !isLine(o)), [objects]);
   const visible = visibleArea(viewport, size);
   const m = miniMapScale(boxes, visible);
-  if (!m || !showsMiniMap(size.width, boxes.length > 0, presenting)) return null;
+  const shown = !!m && showsMiniMap(size.width, boxes.length > 0, presenting);
+  const ratio = Math.min(2, Math.max(1, window.devicePixelRatio || 1));
+  // The marks are drawn again only when the boxes or the map's scale change: within the content a
+  // pan moves only the view's frame.
+  const scale = m?.scale,
+    ox = m?.ox,
+    oy = m?.oy;
+  useEffect(() => {
+    const g = canvas.current?.getContext("2d");
+    if (g && scale !== undefined) drawMiniMap(g, boxes, { scale, ox: ox!, oy: oy! }, ratio);
+  }, [shown, boxes, scale, ox, oy, ratio]);
+  if (!m || !shown) return null;
   const view = toMapBox(m, visible);
-  const press = (e: React.PointerEvent<SVGSVGElement>) => {
+  const press = (e: React.PointerEvent<HTMLElement>) => {
     e.stopPropagation();
-    const r = svg.current!.getBoundingClientRect();
+    const r = e.currentTarget.getBoundingClientRect();
     const w = fromMap(m, { x: e.clientX - r.left, y: e.clientY - r.top });
     const st = boardStore.getState();
     st.setViewport(centredOn(st.viewport, w, size));
@@ -36,24 +47,25 @@ export function MiniMap({ area }: { area: React.RefObject<HTMLElement | null> })
   return (
     // The border sits on the wrapper so the drawing's own box starts where the press is measured from.
     <div data-no-board className="absolute bottom-14 right-3 overflow-hidden rounded border border-border bg-surface/90 shadow">
-      <svg ref={svg} role="img" aria-label="Mini map" width={MINIMAP.width} height={MINIMAP.height} onPointerDown={press} className="block cursor-pointer">
-        <g transform={`matrix(${m.scale} 0 0 ${m.scale} ${m.ox} ${m.oy})`}>
-          <Marks boxes={boxes} scale={markScale(m.scale)} />
-        </g>
-        <rect data-testid="mini-map-view" x={view.x} y={view.y} width={view.width} height={view.height} fill="none" stroke="#1769e8" strokeWidth={1.5} />
-      </svg>
+      <div
+        role="img"
+        aria-label="Mini map"
+        onPointerDown={press}
+        className="relative block cursor-pointer"
+        style={{ width: MINIMAP.width, height: MINIMAP.height }}
+      >
+        <canvas
+          ref={canvas}
+          data-testid="mini-map-marks"
+          width={MINIMAP.width * ratio}
+          height={MINIMAP.height * ratio}
+          className="absolute left-0 top-0"
+          style={{ width: MINIMAP.width, height: MINIMAP.height }}
+        />
+        <svg width={MINIMAP.width} height={MINIMAP.height} className="pointer-events-none absolute left-0 top-0">
+          <rect data-testid="mini-map-view" x={view.x} y={view.y} width={view.width} height={view.height} fill="none" stroke="#1769e8" strokeWidth={1.5} />
+        </svg>
+      </div>
     </div>
   );
 }
-
-/** The boxes' marks in world units: the same boxes at the same mark scale are not drawn again. */
-const Marks = memo(function Marks({ boxes, scale }: { boxes: BoardObject[]; scale: number }) {
-  return (
-    <>
-      {boxes.map((o) => {
-        const b = worldMark(o, scale);
-        return <rect key={o.id} x={b.x} y={b.y} width={b.width} height={b.height} fill={miniMapColor(o.type)} />;
-      })}
-    </>
-  );
-});
