@@ -6,7 +6,6 @@ import type { MemberContext } from "@/api/permissions";
 import { resetMainStore, useMainStore } from "@/store/main";
 import { MemberContextProvider } from "./member-context";
 import { PageArea } from "./PageArea";
-import { registerPageReads } from "./pages";
 
 vi.mock("@/api/client", async (orig) => ({ ...(await orig<typeof import("@/api/client")>()), apiRequest: vi.fn().mockResolvedValue({}) }));
 
@@ -47,18 +46,4 @@ it("a refused page leads back to a page the member may see, not to another refus
   fireEvent.click(screen.getByRole("button", { name: "Back to home" }));
   expect(s().activeView).toBe("email");
   expect((await screen.findByTestId("page")).dataset.view).toBe("email");
-});
-
-it("a view's first reads start as the view changes, and never for a page the member may not open", async () => {
-  const started: string[] = [];
-  registerPageReads("email", (_qc, org) => started.push(`email:${org}`));
-  registerPageReads("employees", () => started.push("employees"));
-  show(guest);
-  await waitFor(() => expect(s().activeView).toBe("email"));
-  started.length = 0;
-  s().setOrganisation("o");
-  s().setActiveView("employees");
-  s().setActiveView("email");
-  // Started inside the change itself, before the page has rendered.
-  expect(started).toEqual(["email:o"]);
 });

@@ -1,7 +1,6 @@
 // Page lookups over the page map the app registers at start: view key → page. A view without a
 // registered page shows the empty page; an unknown view shows the home page.
 import type { ComponentType } from "react";
-import type { QueryClient } from "@tanstack/react-query";
 import { VIEW_KEYS } from "@/store/views";
 import { lazyModule as page, useLoaded, type LazyModule } from "./lazy-module";
 
@@ -20,21 +19,6 @@ export function preloadPage(view: string): void {
   entryFor(view)
     .load()
     .catch(() => {});
-}
-
-/** The reads a page needs first, started as its view opens, beside the page's chunk. */
-export type PageReads = (qc: QueryClient, org: string | null) => void;
-const reads = new Map<string, PageReads>();
-
-/** An area's first reads for `view`; they share the cache keys the page then reads under. */
-export function registerPageReads(view: string, start: PageReads): void {
-  reads.set(view, start);
-}
-
-/** Starts the chunk and the first reads of `view`, so neither waits for the other. */
-export function openingPage(view: string, qc: QueryClient, org: string | null): void {
-  preloadPage(view);
-  reads.get(view)?.(qc, org);
 }
 
 function entryFor(view: string): LazyModule {
