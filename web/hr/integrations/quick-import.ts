@@ -109,14 +109,23 @@ export interface Lists {
 }
 
 const key = (s: string) => s.toLowerCase().replace(/[\s-]+/g, "_");
-/** Entries by their name, ignoring case; the first of a name wins, as a search through the list would find it. */
-function byName<T>(list: readonly T[], name: (x: T) => string | null | undefined): Map<string, T> {
+/**
+ * A lookup of entries by their name, ignoring case; the first of a name wins, as a search through the
+ * list would find it. Each distinct value of the file is looked up once: a file repeats a handful.
+ */
+function byName<T>(list: readonly T[], name: (x: T) => string | null | undefined): (value: string) => T | undefined {
   const map = new Map<string, T>();
   for (const x of list) {
     const n = name(x)?.toLowerCase();
     if (n && !map.has(n)) map.set(n, x);
   }
-  return map;
+  const seen = new Map<string, T | undefined>();
+  return (value) => {
+    if (seen.has(value)) return seen.get(value);
+    const found = map.get(value.toLowerCase());
+    seen.set(value, found);
+    return found;
+  };
 }
 const PLAIN: Array<Field & keyof ImportRow> = [
   "firstName",
@@ -194,7 +203,7 @@ export function buildRows(rows: readonly string[][], lists: Lists): { rows: Buil
     const row: BuiltRow = { row: n, body };
     const dep = cellAt(cells, at.department);
     if (dep) {
-      const d = departments.get(dep.toLowerCase());
+      const d = departments(dep);
       if (d) {
         body.departmentId = d.id;
         row.department = d.name;
@@ -202,13 +211,13 @@ export function buildRows(rows: readonly string[][], lists: Lists): { rows: Buil
     }
     const des = cellAt(cells, at.designation);
     if (des) {
-      const d = designations.get(des.toLowerCase());
+      const d = designations(des);
       if (d) body.designationId = d.id;
       else warnings.push(`Row ${n}: designation "${des}" not found — left blank.`);
     }
     const manager = cellAt(cells, at.manager);
     if (manager) {
-      const m = managers.get(manager.toLowerCase());
+      const m = managers(manager);
       if (m) body.managerEmployeeId = m.id;
       else warnings.push(`Row ${n}: manager "${manager}" not found — left blank.`);
     }
