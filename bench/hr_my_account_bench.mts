@@ -1,6 +1,6 @@
 // My Account in the real app against the double: from the settings menu's "My account" to every
 // section settled (the user, the own record, its profile and its documents in), each time in a fresh
-// app with nothing cached, against its four requests sent side by side from the same page through the
+// app with its chunk loaded and its HR reads not cached (the user is, as the layout holds it), against its four requests sent side by side from the same page through the
 // host's HTTP bridge the app uses, and against the slowest of them timed alone with curl. Prints
 // figures; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_my_account_bench.mts
@@ -55,16 +55,28 @@ const opened: number[] = [];
 // From the click to the page's first frame, whatever its data.
 const firstShown: number[] = [];
 const together: number[] = [];
+// The three the timed opening reads (the user is cached), side by side the same way.
+const three: number[] = [];
 for (let i = 0; i < OPENS; i++) {
   const app = await launchApp({ normalPriority: true });
   try {
     const { page } = app;
     await signIn(page, SAM);
     await page.getByRole("button", { name: "Settings", exact: true }).click();
+    // Settings opens on My Account: let that first showing settle (its chunk in), then forget the HR
+    // reads, so the timed opening reads them again as the first one did. Left cached, the timed opening
+    // found some or all of them there, or still under way, depending on how fast the first was. The
+    // user stays cached, as it always is: the layout holds it from sign-in (forgotten, the layout's
+    // own reads of it ran beside the page).
+    await page.locator('[data-testid="my-account"][data-settled="true"]').waitFor({ timeout: 30_000 });
     const nav = page.getByRole("navigation", { name: "Settings sections" });
     // Another section first, so the timed click is the one that opens My Account.
     await nav.getByRole("button", { name: "Appearance", exact: true }).click();
     await page.getByTestId("my-account").waitFor({ state: "detached" });
+    await page.evaluate(async () => {
+      const hooks = (window as unknown as { __corvantaTest: { forgetQueries(p: unknown[]): Promise<void> } }).__corvantaTest;
+      await hooks.forgetQueries(["hrms"]);
+    });
     // Timed inside the page, a frame at a time, so the driver's polling adds nothing.
     const ms = (await page.evaluate(`new Promise((done) => {
       const item = [...document.querySelectorAll('nav[aria-label="Settings sections"] button')].find((x) => x.textContent === "My account");
@@ -85,20 +97,22 @@ for (let i = 0; i < OPENS; i++) {
     opened.push(ms[0]);
     firstShown.push(ms[1]);
     // The same four requests side by side, each answer read, from this page through the bridge.
-    for (let k = 0; k < 3; k++)
-      together.push(
-        await page.evaluate(
-          async ({ url, token, org, paths }) => {
-            const hooks = (window as unknown as { __corvantaTest: { hostFetch(u: string, i: RequestInit): Promise<Response> } }).__corvantaTest;
-            const t0 = performance.now();
-            await Promise.all(
-              paths.map(async (p) => (await hooks.hostFetch(url + p, { headers: { authorization: `Bearer ${token}`, "x-organisation-id": org } })).json()),
-            );
-            return performance.now() - t0;
-          },
-          { url: d.url, token, org: ORG, paths },
-        ),
+    const side = (list: string[]) =>
+      page.evaluate(
+        async ({ url, token, org, paths }) => {
+          const hooks = (window as unknown as { __corvantaTest: { hostFetch(u: string, i: RequestInit): Promise<Response> } }).__corvantaTest;
+          const t0 = performance.now();
+          await Promise.all(
+            paths.map(async (p) => (await hooks.hostFetch(url + p, { headers: { authorization: `Bearer ${token}`, "x-organisation-id": org } })).json()),
+          );
+          return performance.now() - t0;
+        },
+        { url: d.url, token, org: ORG, paths: list },
       );
+    for (let k = 0; k < 3; k++) {
+      together.push(await side(paths));
+      three.push(await side(paths.slice(1)));
+    }
   } finally {
     await app.close();
   }
@@ -132,6 +146,10 @@ console.log(
 );
 for (const a of alone) console.log(`  ${a.p}: ${a.ms.toFixed(1)} ms alone`);
 const side = median(together);
-console.log(`the four side by side through the bridge: median ${side.toFixed(1)} ms; ratio ${(m / side).toFixed(2)}× (goal 1.5×)`);
+console.log(`the four side by side through the bridge: median ${side.toFixed(1)} ms; ratio ${(m / side).toFixed(2)}×`);
+const side3 = median(three);
+console.log(
+  `the three it reads (the user cached) side by side through the bridge: median ${side3.toFixed(1)} ms; ratio ${(m / side3).toFixed(2)}× (goal 1.5×)`,
+);
 console.log(`slowest request alone (${slowest.p}): ${slowest.ms.toFixed(1)} ms; ratio ${(m / slowest.ms).toFixed(2)}×`);
 await d.close();

@@ -29,6 +29,19 @@ describe("reads started on entering a view", () => {
     expect(seen).toEqual([["employees", { client, organisationId: "org-1", member }]]);
   });
 
+  it("in settings each section is a place of its own: opening settings, or going back to a section, starts that section's reads", () => {
+    const started: string[] = [];
+    registerViewReads("settings/account", () => started.push("account"));
+    registerViewReads("settings/appearance", () => started.push("appearance"));
+    stop = watchViewEntries(client);
+    const { setActiveView, setSettingsSection } = useMainStore.getState();
+    setActiveView("settings");
+    setSettingsSection("appearance");
+    setSettingsSection("account");
+    setActiveView("email");
+    expect(started).toEqual(["account", "appearance", "account"]);
+  });
+
   it("a starter that throws costs only its head start: the view still changes and later entries still start", () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     let n = 0;

@@ -1,7 +1,7 @@
 // Reads a page starts the moment its view is entered, before it renders: an area registers, per
 // view, what to prefetch into the cache, and the page's own queries then find those reads under
 // way (or done) instead of sending them only after their first commit.
-import type { QueryClient } from "@tanstack/react-query";
+import type { FetchQueryOptions, QueryClient } from "@tanstack/react-query";
 import type { MemberContext } from "@/api/permissions";
 import { useMainStore } from "@/store/main";
 
@@ -32,6 +32,17 @@ export function startViewReads(view: string, entry: ViewEntry): void {
   }
 }
 
+/** Prefetches each of a page's reads as its own options say (a fresh one is not asked again). */
+export function prefetchAll(client: QueryClient, reads: Record<string, object>): void {
+  // Each read's own options hold its types; the cache takes them alike.
+  for (const q of Object.values(reads) as FetchQueryOptions[]) void client.prefetchQuery(q);
+}
+
+/** Where the user is: the view, and in settings the section too, since each section reads its own. */
+export function placeOf(s: { activeView: string; settingsSection: string | null }): string {
+  return s.activeView === "settings" && s.settingsSection ? `settings/${s.settingsSection}` : s.activeView;
+}
+
 let member: MemberContext | null = null;
 /** The member context the layout renders with, for starters run outside React. */
 export function setEntryMember(m: MemberContext | null): void {
@@ -39,12 +50,13 @@ export function setEntryMember(m: MemberContext | null): void {
 }
 
 /**
- * Starts each entered view's reads as the view changes. Call before the first render: store
+ * Starts each entered place's reads as the view (or the settings section) changes. Call before the first render: store
  * listeners run in the order they subscribed, and the requests must leave before the page's render
  * (queued by the components' own listeners) takes the main thread.
  */
 export function watchViewEntries(client: QueryClient): () => void {
   return useMainStore.subscribe((s, prev) => {
-    if (s.activeView !== prev.activeView) startViewReads(s.activeView, { client, organisationId: s.organisationId, member });
+    const place = placeOf(s);
+    if (place !== placeOf(prev)) startViewReads(place, { client, organisationId: s.organisationId, member });
   });
 }

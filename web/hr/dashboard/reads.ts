@@ -1,11 +1,11 @@
 // The dashboard's lists as query options: the page reads them, and entering its view starts them
 // ahead of the page's render. Each list keeps its own state and retry.
-import { queryOptions, type FetchQueryOptions } from "@tanstack/react-query";
+import { queryOptions } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
 import { ApiError } from "@/api/errors";
 import { orgKey } from "@/api/query";
 import { addDays } from "@/api/timezone";
-import type { ViewEntry } from "@/shell/view-reads";
+import { prefetchAll, type ViewEntry } from "@/shell/view-reads";
 import { getEmployees, getHrmsOverview, hrKeys } from "../kit/api";
 import { analyticsKeys, ANALYTICS_STALE_MS, getHrmsAnalytics } from "../analytics/api";
 import { perfKeys, PERF_STALE } from "../performance/api";
@@ -68,6 +68,5 @@ export function dashboardReads(org: string | null, today: string) {
 /** Starts every list of the dashboard (each as its own options say: a fresh one is not asked again). */
 export function startDashboardReads({ client, organisationId }: ViewEntry, today: string, now = Date.now()): void {
   enteredAt = now;
-  // Each list's own options hold its types; the cache takes them alike.
-  for (const q of Object.values(dashboardReads(organisationId, today)) as FetchQueryOptions[]) void client.prefetchQuery(q);
+  prefetchAll(client, dashboardReads(organisationId, today));
 }

@@ -1,6 +1,6 @@
 // The HR calls of the service, named as the interface knows them, with their cache keys ("hrms",
 // list, organisation, parameters), how long each stays fresh, and what each change makes stale.
-import type { QueryClient } from "@tanstack/react-query";
+import { queryOptions, type QueryClient } from "@tanstack/react-query";
 import { apiRequest, ApiError } from "@/api/client";
 import { orgKey } from "@/api/query";
 import { uploadFile } from "@/desktop/upload";
@@ -86,6 +86,9 @@ export const hrKeys = {
 };
 
 export const STALE_MS = { employees: 60_000, me: 60_000, catalogues: 60_000, overview: 60_000 } as const;
+
+/** The caller's own employee record (null without one). */
+export const myEmployeeQuery = (org: string | null) => queryOptions({ queryKey: hrKeys.me(org), queryFn: getMyEmployee, staleTime: STALE_MS.me });
 export const OVERVIEW_RETRY = 1;
 
 export type HrChange = "employee" | "invite" | "department" | "designation" | "document";

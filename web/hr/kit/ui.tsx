@@ -14,7 +14,7 @@ import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
 import { EmptyState, ErrorPanel, Spinner } from "@/ui/misc";
 import { Pager } from "@/ui/pager";
-import { getMyEmployee, getRoles, hrKeys, STALE_MS } from "./api";
+import { getRoles, hrKeys, myEmployeeQuery, STALE_MS } from "./api";
 import { pageButtons, showingText } from "./lists";
 import { initials, roleChoices, statusBadge, type BadgeTone } from "./records";
 import type { Employee } from "./types";
@@ -67,7 +67,7 @@ export function NoEmployeeRecord({ purpose }: { purpose: string }) {
 /** The caller's own record (60 s fresh); `null` when the service has none, which is not an error. */
 export function useMyEmployee() {
   const org = useMainStore((s) => s.organisationId);
-  return useQuery({ queryKey: hrKeys.me(org), queryFn: getMyEmployee, staleTime: STALE_MS.me });
+  return useQuery(myEmployeeQuery(org));
 }
 
 /**

@@ -2,7 +2,7 @@
 // and checklist, one section in edit mode at a time, employment facts, bank and statutory details and
 // personal documents.
 import { useReducer, useRef, useState, type ReactNode } from "react";
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { queryOptions, useQuery, useQueryClient } from "@tanstack/react-query";
 import { Camera, Check, Circle } from "lucide-react";
 import { getMe, type User } from "@/api/auth";
 import { errorMessage } from "@/api/errors";
@@ -14,11 +14,12 @@ import { Dialog } from "@/ui/dialog";
 import { formatDate } from "@/ui/dates";
 import { Input } from "@/ui/input";
 import { Spinner } from "@/ui/misc";
-import { hrKeys, refreshAfter, STALE_MS } from "../kit/api";
+import { registerViewReads, prefetchAll } from "@/shell/view-reads";
+import { hrKeys, myEmployeeQuery, refreshAfter, STALE_MS } from "../kit/api";
 import { GENDER_CHOICES } from "../kit/form";
 import { departmentName, designationName, fullName } from "../kit/records";
 import type { Employee, EmployeeProfile } from "../kit/types";
-import { Choice, EmployeePhoto, HrError, useMyEmployee } from "../kit/ui";
+import { Choice, EmployeePhoto, HrError } from "../kit/ui";
 import {
   accountReducer,
   checklist,
@@ -76,14 +77,24 @@ function storedValues(id: SectionId, user: User | null, e: Employee | null, p: E
   }
 }
 
+// The user, the own record, its profile and its documents: read side by side (one round trip, not
+// two), and started as the section is asked for, before its render.
+const accountReads = (org: string | null) => ({
+  user: queryOptions({ queryKey: queryKeys.me, queryFn: getMe, staleTime: 60_000 }),
+  mine: myEmployeeQuery(org),
+  profile: queryOptions({ queryKey: hrKeys.profile(org, OWN), queryFn: getMyProfile, staleTime: STALE_MS.employees }),
+  docs: queryOptions({ queryKey: hrKeys.documents(org, OWN), queryFn: getMyDocuments, staleTime: 60_000 }),
+});
+registerViewReads("settings/account", ({ client, organisationId }) => prefetchAll(client, accountReads(organisationId)));
+
 export default function MyAccount() {
   const org = useMainStore((st) => st.organisationId);
-  const user = useQuery({ queryKey: queryKeys.me, queryFn: getMe, staleTime: 60_000 });
-  const mine = useMyEmployee();
+  const reads = accountReads(org);
+  const user = useQuery(reads.user);
+  const mine = useQuery(reads.mine);
   const e = mine.data ?? null;
-  // Read beside the own record, not after it: one round trip instead of two.
-  const profile = useQuery({ queryKey: hrKeys.profile(org, OWN), queryFn: getMyProfile, staleTime: STALE_MS.employees });
-  const docs = useQuery({ queryKey: hrKeys.documents(org, OWN), queryFn: getMyDocuments, staleTime: 60_000 });
+  const profile = useQuery(reads.profile);
+  const docs = useQuery(reads.docs);
   const [state, dispatch] = useReducer(accountReducer, idleAccount);
   const [tab, setTab] = useState<Tab>("profile");
   const [showList, setShowList] = useState(false);
