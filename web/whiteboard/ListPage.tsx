@@ -1,7 +1,6 @@
 // The whiteboard list: side tabs, search, sort, board cards with their menu, templates and the new
 // board dialog.
 import * as Menu from "@radix-ui/react-dropdown-menu";
-import { useQueryClient } from "@tanstack/react-query";
 import { MoreHorizontal, Plus, Star } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { useMainStore } from "@/store/main";
@@ -9,7 +8,7 @@ import { Button } from "@/ui/button";
 import { askConfirm } from "@/ui/confirm";
 import { Dialog } from "@/ui/dialog";
 import { ErrorPanel, SkeletonRows } from "@/ui/misc";
-import { boardRead, useBoardMutations, useBoards, useTemplates, type Board, type Template } from "./api";
+import { useBoardMutations, useBoards, useTemplates, type Board, type Template } from "./api";
 import { boardCountLine, collaboratorChips } from "./wording";
 
 const TABS: Array<[string, string]> = [
@@ -38,11 +37,7 @@ export default function ListPage() {
   const boards = useBoards(tab, search.trim(), sort);
   const setView = useMainStore((s) => s.setActiveView);
   const m = useBoardMutations();
-  const qc = useQueryClient();
-  const open = (id: string) => {
-    void qc.prefetchQuery(boardRead(id));
-    setView("canvas-board", { canvasId: id });
-  };
+  const open = (id: string) => setView("canvas-board", { canvasId: id });
   return (
     <div className="flex h-full min-h-0">
       <nav aria-label="Whiteboard lists" className="flex w-52 shrink-0 flex-col gap-0.5 border-r border-border p-3">

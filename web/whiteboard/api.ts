@@ -64,9 +64,9 @@ export const useBoards = (scope: string, search: string, sort: string) =>
 export const useTemplates = () => useQuery({ queryKey: keys.templates, queryFn: () => apiRequest<Template[]>("/canvases/templates"), staleTime: 300_000 });
 export const fetchBoard = (id: string) => apiRequest<BoardDetail>(`/canvases/${seg(id)}`);
 /**
- * The board's record read afresh. The click that opens a board starts it while the board's page is
- * still loading; the page then joins that read instead of starting its own after it. The page shows
- * its own error.
+ * The board's record read afresh. Opening a board's page starts it while the page's chunk is still
+ * loading; the page then joins that read instead of starting its own after it. The page shows its
+ * own error.
  */
 export const boardRead = (id: string) => ({
   queryKey: keys.detail(id),

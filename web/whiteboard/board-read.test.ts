@@ -3,7 +3,10 @@ import { describe, expect, it, vi } from "vitest";
 import { fakeTransport } from "@/api/test-transport";
 import { createQueryClient } from "@/desktop/query-client";
 import { throttledErrorToast } from "@/store/toasts";
+import { openingPage } from "@/shell/pages";
+import { useMainStore } from "@/store/main";
 import { boardRead } from "./api";
+import { registerWhiteboard } from "./register";
 
 vi.mock("@/native/ipc", () => ({ isNativeHost: () => false, invoke: vi.fn(), listen: vi.fn() }));
 vi.mock("@/api/session", async (orig) => ({
@@ -45,5 +48,15 @@ describe("reading a board to open it", () => {
     void qc.prefetchQuery(boardRead(ID));
     await expect(qc.fetchQuery(boardRead(ID))).rejects.toThrow("Whiteboard not found");
     expect(throttledErrorToast).not.toHaveBeenCalled();
+  });
+
+  it("starts as a board's page opens, for the board being opened", async () => {
+    const sent = fakeTransport(() => ({ status: 200, body: { id: ID, name: "Plan", objects: [] } }));
+    const qc = createQueryClient();
+    registerWhiteboard();
+    useMainStore.setState({ activeCanvasId: ID });
+    openingPage("canvas-board", qc, null);
+    await vi.waitFor(() => expect(qc.getQueryData(boardRead(ID).queryKey)).toMatchObject({ name: "Plan" }));
+    expect(sent.map((s) => s.path)).toEqual([`/canvases/${ID}`]);
   });
 });

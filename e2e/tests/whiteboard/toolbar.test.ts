@@ -37,6 +37,8 @@ test("a sticky's text style, link, tag, comment and Ask AI; a shape inserted on 
   await signIn(page, "ada@corvanta.test");
   await openBoard(page, "Product Launch Plan");
   const stickyId = (await objectsOf()).find((o) => o.type === "STICKY")!.id;
+  // The board's frame shows before its objects: the click needs the sticky there.
+  await page.locator(`[data-object-id="${stickyId}"]`).waitFor();
   await clickAt(page, 180, 180);
   const bar = page.getByRole("toolbar", { name: "Object toolbar" });
   await bar.getByRole("button", { name: "Text style" }).click();
