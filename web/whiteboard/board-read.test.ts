@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import { fakeTransport } from "@/api/test-transport";
 import { createQueryClient } from "@/desktop/query-client";
 import { throttledErrorToast } from "@/store/toasts";
-import { openingPage } from "@/shell/pages";
+import { startViewReads } from "@/shell/view-reads";
 import { useMainStore } from "@/store/main";
 import { boardRead } from "./api";
 import { registerWhiteboard } from "./register";
@@ -55,7 +55,7 @@ describe("reading a board to open it", () => {
     const qc = createQueryClient();
     registerWhiteboard();
     useMainStore.setState({ activeCanvasId: ID });
-    openingPage("canvas-board", qc, null);
+    startViewReads("canvas-board", { client: qc, organisationId: null, member: null });
     await vi.waitFor(() => expect(qc.getQueryData(boardRead(ID).queryKey)).toMatchObject({ name: "Plan" }));
     expect(sent.map((s) => s.path)).toEqual([`/canvases/${ID}`]);
   });
