@@ -7,7 +7,19 @@ import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 
 export default tseslint.config(
-  { ignores: ["**/node_modules/", "**/dist/", "build*/", "web/public/", "bench/results/", "test-results/", "e2e/.prebuilt/", "testing/service/.prebuilt/"] },
+  {
+    ignores: [
+      "**/node_modules/",
+      "**/dist/",
+      "build*/",
+      "web/public/",
+      "bench/results/",
+      "test-results/",
+      "e2e/.prebuilt/",
+      "e2e/.groups/",
+      "testing/service/.prebuilt/",
+    ],
+  },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {

@@ -3,7 +3,8 @@
 // for a failure its kind and error. The names come from the start events, which arrive in declaration
 // order for each file, so a stack per file gives every test its ancestors.
 
-import { sourceFrame, sourceOf } from "./prebuild.mjs";
+import { join } from "node:path";
+import { isGroup, root, sourceFrame, sourceOf } from "./prebuild.mjs";
 
 // Enough of an error to diagnose it later: its head (name and message) and the first frames.
 const HEAD_LINES = 30;
@@ -36,7 +37,13 @@ export default async function* failures(source) {
       stack.length = data.nesting;
       stack.push(name);
     } else if ((type === "test:pass" || type === "test:fail") && !data.skip && !data.todo) {
-      const result = { file, path: [...stack.slice(0, data.nesting), name], suite: data.details?.type === "suite", ok: type === "test:pass" };
+      let result = { file, path: [...stack.slice(0, data.nesting), name], suite: data.details?.type === "suite", ok: type === "test:pass" };
+      if (isGroup(file)) {
+        // A group's own end says nothing its files do not; a file's suite stands for the file itself.
+        if (name === file) continue;
+        const own = join(root, result.path[0]);
+        result = result.path.length === 1 ? { ...result, file: own, path: [own], suite: false } : { ...result, file: own, path: result.path.slice(1) };
+      }
       if (!result.ok) Object.assign(result, { failureType: data.details?.error?.failureType, error: describeError(data.details?.error) });
       results.push(result);
     }

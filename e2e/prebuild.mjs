@@ -6,3 +6,8 @@ const root = import.meta.dirname;
 export const prebuild = (files) => bundle(root, files);
 export const prebuilt = (file) => bundleOf(root, file);
 export const sourceOf = (file) => testOf(root, file);
+
+/** Whether a test file (as sourceOf gives it) is the entry of a group of files run in one process; its
+ * suites at the top are the files, named by their paths under `root`. */
+export const isGroup = (file) => /\/\.groups\/\d+\/group-\d+\.ts$/.test(file);
+export { root };

@@ -8,7 +8,7 @@
 // listed under "flaky:" with its first failure; one that fails twice fails the run with both failures.
 import { spawn } from "node:child_process";
 import { availableParallelism, tmpdir } from "node:os";
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { readTimings, TIMINGS } from "./timings-reporter.mjs";
 import { prebuild, prebuilt } from "./prebuild.mjs";
 import { startDisplay } from "./displays.mjs";
@@ -26,8 +26,8 @@ function testFiles(dir) {
 }
 
 const last = readTimings();
-// A file never timed is guessed from its size (about a second per 300 bytes of test code).
-const expected = (f) => last[f] ?? statSync(resolve(root, f)).size / 300;
+// A file never timed is guessed from its size (about a second per 300 bytes of test code); times are in ms.
+const expected = (f) => last[f] ?? (statSync(resolve(root, f)).size / 300) * 1000;
 // Options (e.g. --test-name-pattern=…) go to every file's process; other arguments name the files.
 const options = process.argv.slice(2).filter((a) => a.startsWith("--"));
 const named = process.argv.slice(2).filter((a) => !a.startsWith("--"));
@@ -41,7 +41,63 @@ const concurrency = Number(process.env.CORVANTA_E2E_CONCURRENCY) || Math.max(2, 
 // A file that runs a call encodes and decodes media in real time and needs two cores of its own: on a
 // small machine it takes more than one slot (two cores: it runs alone), or its peers miss frames.
 const CALL_FILE = /call-peer|calls-engine\/helpers|calls\/helpers/;
-const slotsOf = (file) => (CALL_FILE.test(readFileSync(resolve(root, file), "utf8")) ? Math.min(concurrency, Math.ceil((2 * concurrency) / cores)) : 1);
+const source = (file) => readFileSync(resolve(root, file), "utf8");
+const slotsOf = (job) => ([job].flat().some((f) => CALL_FILE.test(source(f))) ? Math.min(concurrency, Math.ceil((2 * concurrency) / cores)) : 1);
+
+// Files of one area run one after another in one process (each in a suite of its own, with its own
+// double and apps), up to about a minute and a half of tests: a file's own process costs seconds of CPU
+// to load the harness, Playwright and the double, often more than a short file's tests. A file that runs a
+// call, or starts a double other than the usual one, or none, stays alone. A failed test is tried again in
+// a process of its own file. CORVANTA_E2E_GROUP=0 runs every file alone.
+const GROUP_MS = 90_000;
+const grouping = process.env.CORVANTA_E2E_GROUP !== "0";
+function groupable(file) {
+  const text = source(file);
+  return (
+    /^tests\/[^/]+\//.test(file) &&
+    slotsOf(file) === 1 &&
+    /useServiceDouble\(|useRestCodeApp\(/.test(text) &&
+    !/startServiceDouble|setServiceOrigin|shots\.js/.test(text) &&
+    expected(file) < GROUP_MS
+  );
+}
+// Largest first, each into the first group of its area with room.
+function jobsOf(files) {
+  const jobs = [];
+  const open = new Map();
+  for (const f of files) {
+    if (!grouping || !groupable(f)) {
+      jobs.push(f);
+      continue;
+    }
+    const area = f.split("/")[1];
+    const groups = open.get(area) ?? [];
+    open.set(area, groups);
+    const fits = groups.find((g) => g.ms + expected(f) <= GROUP_MS);
+    if (fits) {
+      fits.files.push(f);
+      fits.ms += expected(f);
+    } else groups.push({ files: [f], ms: expected(f) });
+  }
+  for (const g of [...open.values()].flat()) jobs.push(g.files.length === 1 ? g.files[0] : g.files);
+  const ms = (job) => [job].flat().reduce((t, f) => t + expected(f), 0);
+  return jobs.sort((a, b) => ms(b) - ms(a));
+}
+
+// A group's entry: its files in order, each as a suite named by its path, imported one after another so
+// each file's set-up registers under its own suite; the guard's check after every test at the root.
+function writeGroup(files, i) {
+  const at = (f) => JSON.stringify(resolve(root, f));
+  const lines = [
+    'import { describe } from "node:test";',
+    `import ${at("lib/guard.ts")};`,
+    "let loaded = Promise.resolve();",
+    ...files.map((f) => `describe(${JSON.stringify(f)}, () => (loaded = loaded.catch(() => {}).then(() => import(${at(f)}))));`),
+  ];
+  const path = join(groupDir, `group-${i}.ts`);
+  writeFileSync(path, lines.join("\n") + "\n");
+  return relative(root, path);
+}
 // No test may hold the run: one that stalls past ten minutes fails and its file goes on. The results also
 // go to a JSON file, for the second try, and the file's time to another, merged by this runner; a third
 // reporter takes the runner's stream past the listener count at which Node warns of a leak, and there is none.
@@ -180,8 +236,17 @@ function printFailures(failures, target, indent) {
   }
 }
 
-console.log(`end-to-end: ${files.length} files, ${concurrency} at a time`);
-await prebuild(files);
+const jobs = jobsOf(files);
+const groupDir = join(root, ".groups", String(process.pid));
+rmSync(groupDir, { recursive: true, force: true });
+mkdirSync(groupDir, { recursive: true });
+process.on("exit", () => rmSync(groupDir, { recursive: true, force: true }));
+const entries = jobs.map((job, i) => (Array.isArray(job) ? writeGroup(job, i) : job));
+const grouped = jobs.filter(Array.isArray);
+console.log(
+  `end-to-end: ${files.length} files in ${jobs.length} processes (${grouped.flat().length} of them in ${grouped.length} groups), ${concurrency} at a time`,
+);
+await prebuild([...files, ...entries.filter((e, i) => Array.isArray(jobs[i]))]);
 const scratch = mkdtempSync(join(tmpdir(), "corvanta-e2e-"));
 // One slot alone keeps the display it was given (a developer may be watching it).
 const displays = concurrency === 1 ? [{ display: undefined, stop() {} }] : await Promise.all(Array.from({ length: concurrency }, startDisplay));
@@ -190,14 +255,14 @@ for (const signal of ["SIGINT", "SIGTERM"]) process.on(signal, () => (stopDispla
 let exitCode;
 try {
   const start = Date.now();
-  const ran = await inSlots(files, (file, i, d) => runTests([...options, file], join(scratch, `main-${i}`), d));
+  const ran = await inSlots(jobs, (job, i, d) => runTests([...options, entries[i]], join(scratch, `main-${i}`), d));
   writeFileSync(TIMINGS, JSON.stringify(Object.assign(readTimings(), ...ran.map((r) => r.took)), null, 1) + "\n");
   const first = ran.flatMap((r) => r.results ?? []);
   const tests = first.filter((r) => !r.suite && !(r.path.length === 1 && r.path[0] === r.file)).length;
   const wall = (Date.now() - start) / 1000;
   console.log(`\nend-to-end: ${tests} tests in ${wall.toFixed(0)} s, ${(wall / Math.max(1, tests)).toFixed(2)} s per test`);
   // A file killed, or gone without results, had no fair try of its tests: it fails the run as it is.
-  const broken = ran.flatMap((r, i) => (r.code !== 0 && (r.signal || !r.results) ? [files[i]] : []));
+  const broken = ran.flatMap((r, i) => (r.code !== 0 && (r.signal || !r.results) ? [jobs[i]].flat() : []));
   for (const f of broken) console.log(`end-to-end: ${f} ended without results`);
   exitCode = ran.some((r) => r.code !== 0) ? 1 : 0;
   const plan = exitCode && broken.length === 0 ? retries(first) : [];

@@ -3,7 +3,7 @@
 // .timings.json: it starts from timings.json, the figures of a full run kept with the tests.
 import { readFileSync, writeFileSync } from "node:fs";
 import { join, relative } from "node:path";
-import { sourceOf } from "./prebuild.mjs";
+import { isGroup, sourceOf } from "./prebuild.mjs";
 
 const root = import.meta.dirname;
 export const TIMINGS = join(root, ".timings.json");
@@ -27,8 +27,10 @@ export default async function* timings(source) {
   let tests = 0;
   for await (const event of source) {
     if ((event.type === "test:pass" || event.type === "test:fail") && event.data.details?.type !== "suite") tests++;
-    if ((event.type === "test:pass" || event.type === "test:fail") && event.data.nesting === 0 && event.data.file) {
-      const file = relative(root, sourceOf(event.data.file));
+    if ((event.type === "test:pass" || event.type === "test:fail") && event.data.nesting === 0 && event.data.file && event.data.name !== event.data.file) {
+      const source = sourceOf(event.data.file);
+      // In a group of files, the suites at the top are the files.
+      const file = isGroup(source) ? event.data.name : relative(root, source);
       took[file] = (took[file] ?? 0) + (event.data.details?.duration_ms ?? 0);
     }
   }

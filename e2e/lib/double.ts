@@ -125,10 +125,16 @@ export const double = {
   }): Promise<{ version: string; pubkey: string; sha256: string }> => control("POST", "/__control/updates", u),
 };
 
-// Whether the file keeps one signed-in app across its tests (set by useSignedInApp).
+// Whether the file keeps one signed-in app across its tests (set by useSignedInApp): for the file's
+// own tests only, as files may run one after another in one process (run-tests.mjs).
 let keepSessions = false;
 export function keepSessionsOnReset(): void {
-  keepSessions = true;
+  before(() => {
+    keepSessions = true;
+  });
+  after(() => {
+    keepSessions = false;
+  });
 }
 
 // The usual suite set-up: the double runs for the whole file and starts every test from its seed;

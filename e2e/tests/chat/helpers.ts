@@ -4,7 +4,6 @@ import type { Locator, Page } from "playwright-core";
 import { execFileSync, spawnSync } from "node:child_process";
 import { mkdirSync, chmodSync } from "node:fs";
 import { join } from "node:path";
-import { after } from "node:test";
 import { launchApp, newHome, type AppHome, type RunningApp } from "../../lib/app.js";
 import { control } from "../../lib/double.js";
 import { signIn } from "../../lib/signin.js";
@@ -27,8 +26,9 @@ export function watchViolations(app: RunningApp): string[] {
 
 // Apps share the test session's keyring, where the signed-in tokens live: a second member on the
 // same desktop needs a session bus and keyring of its own, as on another machine.
+// They go when the process ends, whichever of the files sharing it started them.
 const daemons: number[] = [];
-after(() => {
+process.on("exit", () => {
   for (const pid of daemons.splice(0)) {
     try {
       process.kill(pid);

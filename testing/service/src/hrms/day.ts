@@ -46,17 +46,26 @@ export function orgMinutes(ctx: Ctx, orgId: string, iso: string): number {
 
 /** The instant of a wall-clock "YYYY-MM-DDTHH:MM[:SS]" on the organisation's clock; null when unreadable. */
 export function orgInstant(ctx: Ctx, orgId: string, local: string): Date | null {
+  const zone = orgZone(ctx, orgId);
+  // The seed asks for the same few thousand wall times after every reset; each costs two zone lookups.
+  const key = `${zone}|${local}`;
+  let t = instants.get(key);
+  if (t === undefined) instants.set(key, (t = instantOf(zone, local)));
+  return t === null ? null : new Date(t);
+}
+
+const instants = new Map<string, number | null>();
+
+function instantOf(zone: string, local: string): number | null {
   const m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})(?::(\d{2}))?$/.exec(local);
   if (!m) return null;
-  const zone = orgZone(ctx, orgId);
   const wall = Date.UTC(+m[1]!, +m[2]! - 1, +m[3]!, +m[4]!, +m[5]!, +(m[6] ?? 0));
   const offset = (t: number) => {
     const p = wallParts(t, zone);
     return Date.UTC(p.year!, p.month! - 1, p.day!, p.hour!, p.minute!, p.second!) - Math.floor(t / 1000) * 1000;
   };
-  let t = wall - offset(wall);
-  t = wall - offset(t);
-  return new Date(t);
+  const t = wall - offset(wall);
+  return wall - offset(t);
 }
 
 /** The day n calendar days after "YYYY-MM-DD". */

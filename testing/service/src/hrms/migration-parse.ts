@@ -1,6 +1,5 @@
 // Reading a migration file as the service does: CSV and TSV through papaparse (delimiter by the
 // file's extension, quotes honoured, a leading BOM dropped), XLSX as the first sheet through exceljs.
-import ExcelJS from "exceljs";
 import Papa from "papaparse";
 
 export const MAX_ROWS = 20_000;
@@ -22,6 +21,8 @@ export async function readTable(name: string, mime: string, bytes: Buffer): Prom
   const kind = kindOf(name, mime);
   let rows: string[][];
   if (kind === "xlsx") {
+    // Loaded on first use: it takes a quarter of a second, and most runs of the double never read a workbook.
+    const { default: ExcelJS } = await import("exceljs");
     const wb = new ExcelJS.Workbook();
     await wb.xlsx.load(bytes as unknown as ArrayBuffer);
     const sheet = wb.worksheets[0];
