@@ -84,15 +84,16 @@ function jobsOf(files) {
   return jobs.sort((a, b) => ms(b) - ms(a));
 }
 
-// A group's entry: its files in order, each as a suite named by its path, imported one after another so
-// each file's set-up registers under its own suite; the guard's check after every test at the root.
+// A group's entry: its files in order, each as a suite named by its path that imports the file, so the
+// file's tests and set-up register under its own suite; the guard's check after every test at the root.
+// Each suite imports its file itself: the runner finds a test's suite through the asynchronous context
+// the import starts in (an import chained after another file's would land in that file's suite).
 function writeGroup(files, i) {
   const at = (f) => JSON.stringify(resolve(root, f));
   const lines = [
     'import { describe } from "node:test";',
     `import ${at("lib/guard.ts")};`,
-    "let loaded = Promise.resolve();",
-    ...files.map((f) => `describe(${JSON.stringify(f)}, () => (loaded = loaded.catch(() => {}).then(() => import(${at(f)}))));`),
+    ...files.map((f) => `describe(${JSON.stringify(f)}, () => import(${at(f)}));`),
   ];
   const path = join(groupDir, `group-${i}.ts`);
   writeFileSync(path, lines.join("\n") + "\n");
