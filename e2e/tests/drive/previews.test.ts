@@ -211,7 +211,9 @@ test("a workbook that declares 8 KB and inflates to 640 MB: the page answers inp
   await presses;
   const waits = await page.evaluate(() => (window as unknown as { __inputWaits: number[] }).__inputWaits.map(Math.round));
   assert.equal(waits.length, trips.length, "every press reached the page");
-  assert.ok(Math.max(...waits) < 200, `each input answered within 200 ms; waits ${waits.join(",")}; round trips ${trips.join(",")}`);
+  // An inflate that held the page's thread would hold it for seconds; a busy machine alone has held one
+  // key for half a second (483 ms once, under a load of 37 on 8 cores).
+  assert.ok(Math.max(...waits) < 1000, `each input answered within a second; waits ${waits.join(",")}; round trips ${trips.join(",")}`);
   assert.ok((await double.requests(`/files/${id}/download`)).length > 0, "the workbook was downloaded and measured");
   assert.ok(
     workers.some((u) => /zip-guard\.worker.*\.js$/.test(u)),
