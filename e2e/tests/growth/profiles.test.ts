@@ -29,7 +29,11 @@ test("a profile weighted 95 warns, saves, becomes the default; the old default i
 
   await form.getByRole("button", { name: "Set as default ICP" }).click();
   await until("the new default", async () => (await growthApi("GET", "/icp")).find((p: { isDefault: boolean }) => p.isDefault).id === made.id);
-  await page.getByRole("list", { name: "ICP profiles" }).getByRole("button", { name: old.name }).click();
+  // The list shows the move once it has read the profiles again; a profile picked before that is the
+  // list's copy, still the default, and offers no Delete.
+  const list = page.getByRole("list", { name: "ICP profiles" });
+  await list.getByRole("button", { name: "Ninety-five" }).getByText("Default").waitFor();
+  await list.getByRole("button", { name: old.name }).click();
   await form.getByRole("button", { name: "Delete" }).click();
   await page.getByText("Deleted", { exact: true }).waitFor();
   assert.equal(
