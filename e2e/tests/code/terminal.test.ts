@@ -90,8 +90,10 @@ test("stdin to a running command, stopping one, a second session; a chunk that o
   assert.ok((await lines(page)).includes("What is your name? $ Ada"), "the input is echoed after the prompt");
 
   await run(page, "sleep 30");
-  const runs = (await apiAs(ADA, "GET", `/code/workspaces/${PAYMENTS}/executions`)) as Array<{ id: string; command: string }>;
-  const sleeping = runs.find((r) => r.command === "sleep 30")!;
+  // The run reaches the service a moment after its line shows.
+  const sleeping = await until("the sleep's run at the service", async () =>
+    ((await apiAs(ADA, "GET", `/code/workspaces/${PAYMENTS}/executions`)) as Array<{ id: string; command: string }>).find((r) => r.command === "sleep 30"),
+  );
   // Chunks 1 and 2 are logged but only 2 arrives over realtime: it waits for 1, which the
   // gap's log read brings; a repeat of 1 then adds nothing.
   await control("POST", "/__control/code/exec/early", { executionId: sleeping.id, chunks: ["first\n", "second\n"] });
