@@ -26,11 +26,16 @@ function describeError(error) {
 export default async function* failures(source) {
   const stacks = new Map();
   const results = [];
+  // The group whose file suites are running: their tests carry the file they were declared in, not the
+  // group's, so they go on the group's stack below its suites.
+  let group;
   for await (const { type, data } of source) {
     if (!data?.file) continue;
     // Results name the test files, not the bundles they ran as (a file's own failure is named by its path).
-    const file = sourceOf(data.file);
-    const name = data.name === data.file ? file : data.name;
+    const declared = sourceOf(data.file);
+    if (data.nesting === 0) group = isGroup(declared) ? declared : undefined;
+    const file = group ?? declared;
+    const name = data.name === data.file ? declared : data.name;
     if (!stacks.has(file)) stacks.set(file, []);
     const stack = stacks.get(file);
     if (type === "test:start") {
