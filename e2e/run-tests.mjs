@@ -8,11 +8,11 @@
 // listed under "flaky:" with its first failure; one that fails twice fails the run with both failures.
 import { spawn } from "node:child_process";
 import { availableParallelism, tmpdir } from "node:os";
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { readTimings, TIMINGS } from "./timings-reporter.mjs";
 import { prebuild, prebuilt } from "./prebuild.mjs";
 import { startDisplay } from "./displays.mjs";
-import { join, relative, resolve } from "node:path";
+import { dirname, join, relative, resolve } from "node:path";
 
 const root = import.meta.dirname;
 
@@ -51,13 +51,18 @@ const slotsOf = (job) => ([job].flat().some((f) => CALL_FILE.test(source(f))) ? 
 // a process of its own file. CORVANTA_E2E_GROUP=0 runs every file alone.
 const GROUP_MS = 90_000;
 const grouping = process.env.CORVANTA_E2E_GROUP !== "0";
+// A helper module that sets a file up at its top level (a signed-in app of its own) is loaded once per
+// process, so it would set up only the first file of a group.
+const setsUp = (module) => existsSync(module) && /^(export )?(const|let) \w+ = use[A-Z]\w*\(|^use[A-Z]\w*\(/m.test(readFileSync(module, "utf8"));
 function groupable(file) {
   const text = source(file);
+  const helpers = [...text.matchAll(/from "(\.[^"]+)\.js"/g)].map((m) => resolve(root, dirname(file), `${m[1]}.ts`));
   return (
     /^tests\/[^/]+\//.test(file) &&
     slotsOf(file) === 1 &&
     /useServiceDouble\(|useRestCodeApp\(/.test(text) &&
     !/startServiceDouble|setServiceOrigin|shots\.js/.test(text) &&
+    !helpers.some(setsUp) &&
     expected(file) < GROUP_MS
   );
 }
