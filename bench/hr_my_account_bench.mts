@@ -1,8 +1,10 @@
 // My Account in the real app against the double: from the settings menu's "My account" to every
-// section settled (the user, the own record, its profile and its documents in), each time in a fresh
-// app with its chunk loaded and its HR reads not cached (the user is, as the layout holds it), against its four requests sent side by side from the same page through the
-// host's HTTP bridge the app uses, and against the slowest of them timed alone with curl. Prints
-// figures; never fails on time.
+// section settled (the user, the own record, its profile and its documents in) and that frame drawn,
+// each time in a fresh app with its chunk loaded and its HR reads not cached (the user is, as the
+// layout holds it). The fair reference, taken in turns with it: a plain page of the same window doing
+// the same three reads through the host's HTTP bridge and drawing the settled sections' content. Also
+// printed: the requests side by side without drawing, and the slowest alone with curl. Prints
+// figures and the load average; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_my_account_bench.mts
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
@@ -13,6 +15,7 @@ import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
 import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
 
 const OPENS = Number(process.env.OPENS ?? 6);
+console.log(`load average at the start: ${(await import("node:os")).loadavg().map((x) => x.toFixed(1)).join(" ")}`);
 const ORG = "000000a1-0000-4000-8000-000000000001";
 const SAM = "sam@corvanta.test";
 const d = await startDouble({ port: 0 });
@@ -57,6 +60,8 @@ const firstShown: number[] = [];
 const together: number[] = [];
 // The three the timed opening reads (the user is cached), side by side the same way.
 const three: number[] = [];
+// The three read and the sections' content drawn by a plain page (the fair reference).
+const drawn: number[] = [];
 for (let i = 0; i < OPENS; i++) {
   const app = await launchApp({ normalPriority: true });
   try {
@@ -87,9 +92,10 @@ for (let i = 0; i < OPENS; i++) {
         return !!a && a.textContent.includes("Kim Account") && a.textContent.includes("Go");
       };
       let shown = 0;
+      // Ends once the settled frame is drawn: the frame's rendering runs after its animation callbacks.
       const tick = () => {
         if (!shown && document.querySelector('[data-testid="my-account"]')) shown = performance.now() - t0;
-        if (settled()) done([performance.now() - t0, shown]);
+        if (settled()) setTimeout(() => done([performance.now() - t0, shown]), 0);
         else requestAnimationFrame(tick);
       };
       requestAnimationFrame(tick);
@@ -109,9 +115,37 @@ for (let i = 0; i < OPENS; i++) {
         },
         { url: d.url, token, org: ORG, paths: list },
       );
+    // The fair reference: a plain page of the same window doing the same three reads through the
+    // bridge, then drawing the settled sections' content (their markup as the app drew it, at the same
+    // place and width) and ending once that frame is drawn, as the app's figure does.
+    const painted = (list: string[]) =>
+      page.evaluate(
+        async ({ url, token, org, paths }) => {
+          const hooks = (window as unknown as { __corvantaTest: { hostFetch(u: string, i: RequestInit): Promise<Response> } }).__corvantaTest;
+          const at = document.querySelector('[data-testid="my-account"]')!;
+          const box = at.getBoundingClientRect();
+          const markup = at.outerHTML;
+          const t0 = performance.now();
+          const answers = await Promise.all(
+            paths.map(async (p) => (await hooks.hostFetch(url + p, { headers: { authorization: `Bearer ${token}`, "x-organisation-id": org } })).json()),
+          );
+          const sheet = document.createElement("div");
+          sheet.style.cssText = `position:fixed;left:${box.left}px;top:${box.top}px;width:${box.width}px;z-index:50`;
+          sheet.className = "bg-background";
+          sheet.dataset.answers = String(answers.length);
+          sheet.innerHTML = markup;
+          document.body.append(sheet);
+          await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+          const ms = performance.now() - t0;
+          sheet.remove();
+          return ms;
+        },
+        { url: d.url, token, org: ORG, paths: list },
+      );
     for (let k = 0; k < 3; k++) {
       together.push(await side(paths));
       three.push(await side(paths.slice(1)));
+      drawn.push(await painted(paths.slice(1)));
     }
   } finally {
     await app.close();
@@ -151,5 +185,10 @@ const side3 = median(three);
 console.log(
   `the three it reads (the user cached) side by side through the bridge: median ${side3.toFixed(1)} ms; ratio ${(m / side3).toFixed(2)}× (goal 1.5×)`,
 );
+const ref = median(drawn);
+console.log(
+  `the fair reference, the three read through the bridge and the sections' content drawn by a plain page: median ${ref.toFixed(1)} ms; ratio ${(m / ref).toFixed(2)}× (goal 1.5×)`,
+);
+console.log(`load average at the end: ${(await import("node:os")).loadavg().map((x) => x.toFixed(1)).join(" ")}`);
 console.log(`slowest request alone (${slowest.p}): ${slowest.ms.toFixed(1)} ms; ratio ${(m / slowest.ms).toFixed(2)}×`);
 await d.close();

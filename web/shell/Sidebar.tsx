@@ -89,8 +89,11 @@ export function Sidebar({ windowWidth, isPlatformOrganisation }: { windowWidth: 
   const { top, bottom } = sidebarLists(member, prefs, isPlatformOrganisation);
   const navRef = useRef<HTMLElement>(null);
   // The highlighted entry stays in sight, also when a link opens a page far down the list.
+  // At the next frame, where the page is laid out anyway: at the commit it forced a layout of the
+  // whole new page before that page's answers could be taken.
   useEffect(() => {
-    navRef.current?.querySelector('[aria-current="page"]')?.scrollIntoView?.({ block: "nearest" });
+    const frame = requestAnimationFrame(() => navRef.current?.querySelector('[aria-current="page"]')?.scrollIntoView?.({ block: "nearest" }));
+    return () => cancelAnimationFrame(frame);
   }, [activeView, collapsed]);
   const dark = theme === "dark" || (theme === "system" && !!window.matchMedia?.("(prefers-color-scheme: dark)").matches);
 

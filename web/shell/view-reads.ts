@@ -1,6 +1,7 @@
 // Reads a page starts the moment its view is entered, before it renders: an area registers, per
 // view, what to prefetch into the cache, and the page's own queries then find those reads under
 // way (or done) instead of sending them only after their first commit.
+import { useEffect, useState } from "react";
 import type { FetchQueryOptions, QueryClient } from "@tanstack/react-query";
 import type { MemberContext } from "@/api/permissions";
 import { useMainStore } from "@/store/main";
@@ -60,3 +61,24 @@ export function watchViewEntries(client: QueryClient): () => void {
     if (place !== placeOf(prev)) startViewReads(place, { client, organisationId: s.organisationId, member });
   });
 }
+
+/**
+ * Whether a page may show its first reads yet: false while some are still arriving, for at most
+ * `holdMs` after the page mounts, then true for good. Answers landing one by one would each draw
+ * and lay out the page again; held, they are drawn together in one commit. A read that is slow (or
+ * retried) releases the page after the hold, and what has arrived shows with the rest still pending.
+ */
+export function useFirstReadsTogether(pending: boolean, holdMs = FIRST_READS_HOLD_MS): boolean {
+  const [open, setOpen] = useState(!pending);
+  // Opened in the same render the last answer arrives in: an effect would cost a second commit.
+  if (!pending && !open) setOpen(true);
+  useEffect(() => {
+    if (open) return;
+    const t = setTimeout(() => setOpen(true), holdMs);
+    return () => clearTimeout(t);
+  }, [open, holdMs]);
+  return open || !pending;
+}
+
+/** Long enough for a page's reads to arrive together on a busy machine; short enough not to be seen as a wait. */
+export const FIRST_READS_HOLD_MS = 250;

@@ -6,7 +6,7 @@ import { queryKeys } from "@/api/query";
 import { getMe } from "@/api/auth";
 import { dayIn, getDisplayTimeZone, hourIn } from "@/api/timezone";
 import { RegisteredPanel } from "@/shell/panel-registry";
-import { registerViewReads } from "@/shell/view-reads";
+import { registerViewReads, useFirstReadsTogether } from "@/shell/view-reads";
 import { useMainStore } from "@/store/main";
 import { Button } from "@/ui/button";
 import { Ring } from "@/ui/charts/Ring";
@@ -56,6 +56,12 @@ function useListState(q: UseQueryResult<unknown>): ListState {
   return useMemo(() => ({ status: q.status, error: q.error, refetch: q.refetch }), [q.status, q.error, q.refetch]);
 }
 
+/** What a list shows while the page's first answers are held back: still loading, with the list's own retry. */
+function held<T>(q: UseQueryResult<T>): UseQueryResult<T> {
+  // Only what the page reads: spreading the result would subscribe the page to every change of it.
+  return { status: "pending", isPending: true, isSuccess: false, isError: false, data: undefined, error: null, refetch: q.refetch } as unknown as UseQueryResult<T>;
+}
+
 /** A panel with its own state: a retry when its list failed, "…" while loading. */
 function Panel({ title, q, children, testId, action }: { title: string; q: ListState[]; children: ReactNode; testId: string; action?: ReactNode }) {
   const failed = q.find((x) => x.status === "error");
@@ -86,17 +92,24 @@ export default function HrDashboardPage() {
   const [period, setPeriod] = useState<number | null>(30);
 
   const reads = dashboardReads(org, today);
-  const employees = useQuery(reads.employees);
-  const overview = useQuery(reads.overview);
-  const analytics = useQuery(reads.analytics);
-  const leaves = useQuery(reads.leaves);
-  const corrections = useQuery(reads.corrections);
-  const attendance = useQuery(reads.attendance);
-  const tickets = useQuery(reads.tickets);
-  const cycles = useQuery(reads.cycles);
-  const reviews = useQuery(reads.reviews);
-  const todos = useQuery(reads.todos);
-  const periods = useQuery(reads.periods);
+  const lists = [
+    useQuery(reads.employees),
+    useQuery(reads.overview),
+    useQuery(reads.analytics),
+    useQuery(reads.leaves),
+    useQuery(reads.corrections),
+    useQuery(reads.attendance),
+    useQuery(reads.tickets),
+    useQuery(reads.cycles),
+    useQuery(reads.reviews),
+    useQuery(reads.todos),
+    useQuery(reads.periods),
+  ] as const;
+  // The first answers are drawn together: each one alone would lay out and paint the whole page again.
+  const shown = useFirstReadsTogether(lists.some((q) => q.isPending));
+  const [employees, overview, analytics, leaves, corrections, attendance, tickets, cycles, reviews, todos, periods] = shown
+    ? lists
+    : (lists.map(held) as unknown as typeof lists);
 
   const total = totalEmployees(overview.data?.totalEmployees, analytics.data?.headcount, employees.data);
   // Each list's answer draws the page again: the figures are worked out again only from the lists they read.

@@ -14,7 +14,7 @@ import { Dialog } from "@/ui/dialog";
 import { formatDate } from "@/ui/dates";
 import { Input } from "@/ui/input";
 import { Spinner } from "@/ui/misc";
-import { registerViewReads, prefetchAll } from "@/shell/view-reads";
+import { registerViewReads, prefetchAll, useFirstReadsTogether } from "@/shell/view-reads";
 import { hrKeys, myEmployeeQuery, refreshAfter, STALE_MS } from "../kit/api";
 import { GENDER_CHOICES } from "../kit/form";
 import { departmentName, designationName, fullName } from "../kit/records";
@@ -100,7 +100,11 @@ export default function MyAccount() {
   const [showList, setShowList] = useState(false);
   const qc = useQueryClient();
 
-  if (user.isPending || mine.isPending) return <Spinner />;
+  // Every section is drawn once its reads are in, together: drawn as each answer landed, the page was
+  // laid out and painted again per answer.
+  const shown = useFirstReadsTogether(user.isPending || mine.isPending || profile.isPending || docs.isPending);
+
+  if (!shown || user.isPending || mine.isPending) return <Spinner />;
   if (mine.isError) return <HrError fallback="Couldn't load your employee details." error={mine.error} onRetry={() => void mine.refetch()} />;
   const u = user.data ?? null;
   const p = profile.data ?? null;
