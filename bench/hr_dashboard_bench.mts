@@ -7,11 +7,14 @@
 // another view; those are also timed from the moment the view is asked for, since the page's reads
 // leave before its element appears. Prints figures; never fails on time.
 // Run (built app, test environment): cd e2e && node --import tsx ../bench/hr_dashboard_bench.mts
+import { loadavg } from "node:os";
 import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
 import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
 import { startDouble } from "../testing/service/src/server.ts";
 
 const RUNS = Number(process.env.RUNS ?? 9);
+const load = () => loadavg().map((x) => x.toFixed(1)).join(" ");
+console.log(`load average at the start: ${load()}`);
 const ORG = "000000a1-0000-4000-8000-000000000001";
 const HANA = "hana@corvanta.test";
 const median = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]!;
@@ -138,6 +141,7 @@ try {
   console.log(
     `opened from another view, asked for to settled (its render included): median ${c.toFixed(0)} ms, ${(c / t).toFixed(2)}x against the requests together`,
   );
+  console.log(`load average at the end: ${load()}`);
 } finally {
   await app.close();
   await d.close();

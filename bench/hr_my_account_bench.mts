@@ -7,6 +7,7 @@
 // figures and the load average; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_my_account_bench.mts
 import { execFile } from "node:child_process";
+import { loadavg } from "node:os";
 import { promisify } from "node:util";
 import { startDouble } from "../testing/service/src/server.ts";
 import { hrData } from "../testing/service/src/hrms/store.ts";
@@ -15,7 +16,7 @@ import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
 import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
 
 const OPENS = Number(process.env.OPENS ?? 6);
-console.log(`load average at the start: ${(await import("node:os")).loadavg().map((x) => x.toFixed(1)).join(" ")}`);
+console.log(`load average at the start: ${loadavg().map((x) => x.toFixed(1)).join(" ")}`);
 const ORG = "000000a1-0000-4000-8000-000000000001";
 const SAM = "sam@corvanta.test";
 const d = await startDouble({ port: 0 });
@@ -189,6 +190,6 @@ const ref = median(drawn);
 console.log(
   `the fair reference, the three read through the bridge and the sections' content drawn by a plain page: median ${ref.toFixed(1)} ms; ratio ${(m / ref).toFixed(2)}× (goal 1.5×)`,
 );
-console.log(`load average at the end: ${(await import("node:os")).loadavg().map((x) => x.toFixed(1)).join(" ")}`);
+console.log(`load average at the end: ${loadavg().map((x) => x.toFixed(1)).join(" ")}`);
 console.log(`slowest request alone (${slowest.p}): ${slowest.ms.toFixed(1)} ms; ratio ${(m / slowest.ms).toFixed(2)}×`);
 await d.close();
