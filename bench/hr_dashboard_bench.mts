@@ -13,7 +13,10 @@ import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
 import { startDouble } from "../testing/service/src/server.ts";
 
 const RUNS = Number(process.env.RUNS ?? 9);
-const load = () => loadavg().map((x) => x.toFixed(1)).join(" ");
+const load = () =>
+  loadavg()
+    .map((x) => x.toFixed(1))
+    .join(" ");
 console.log(`load average at the start: ${load()}`);
 const ORG = "000000a1-0000-4000-8000-000000000001";
 const HANA = "hana@corvanta.test";

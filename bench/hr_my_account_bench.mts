@@ -16,7 +16,11 @@ import { launchApp, setServiceOrigin } from "../e2e/lib/app.ts";
 import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
 
 const OPENS = Number(process.env.OPENS ?? 6);
-console.log(`load average at the start: ${loadavg().map((x) => x.toFixed(1)).join(" ")}`);
+console.log(
+  `load average at the start: ${loadavg()
+    .map((x) => x.toFixed(1))
+    .join(" ")}`,
+);
 const ORG = "000000a1-0000-4000-8000-000000000001";
 const SAM = "sam@corvanta.test";
 const d = await startDouble({ port: 0 });
@@ -190,6 +194,10 @@ const ref = median(drawn);
 console.log(
   `the fair reference, the three read through the bridge and the sections' content drawn by a plain page: median ${ref.toFixed(1)} ms; ratio ${(m / ref).toFixed(2)}× (goal 1.5×)`,
 );
-console.log(`load average at the end: ${loadavg().map((x) => x.toFixed(1)).join(" ")}`);
+console.log(
+  `load average at the end: ${loadavg()
+    .map((x) => x.toFixed(1))
+    .join(" ")}`,
+);
 console.log(`slowest request alone (${slowest.p}): ${slowest.ms.toFixed(1)} ms; ratio ${(m / slowest.ms).toFixed(2)}×`);
 await d.close();

@@ -59,7 +59,15 @@ function useListState(q: UseQueryResult<unknown>): ListState {
 /** What a list shows while the page's first answers are held back: still loading, with the list's own retry. */
 function held(q: Pick<UseQueryResult<unknown>, "refetch">): UseQueryResult<unknown> {
   // Only what the page reads: spreading the result would subscribe the page to every change of it.
-  return { status: "pending", isPending: true, isSuccess: false, isError: false, data: undefined, error: null, refetch: q.refetch } as unknown as UseQueryResult<unknown>;
+  return {
+    status: "pending",
+    isPending: true,
+    isSuccess: false,
+    isError: false,
+    data: undefined,
+    error: null,
+    refetch: q.refetch,
+  } as unknown as UseQueryResult<unknown>;
 }
 
 /** A panel with its own state: a retry when its list failed, "…" while loading. */
