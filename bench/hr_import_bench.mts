@@ -2,8 +2,9 @@
 // - a 5 MB CSV and a 5 MB XLSX chosen in "New data migration": the choice to the columns painted
 //   (the header read), then the upload and Next to the mapping rows painted, against papaparse and
 //   exceljs reading the same bytes alone in a bare page of the same Chromium;
-// - a 5,000-row file chosen in "Import employees": the choice to the preview painted, against
-//   papaparse alone on the same text in that bare page.
+// - a 5,000-row file chosen in "Import employees": the choice to the preview painted (the count line,
+//   the first rows and the warnings), against papaparse alone on the same text in that bare page,
+//   painting the same count line, as many first rows, the cut-off line and the same warnings.
 // Times are taken inside each page, from the file input's change to the frame after the state shows.
 // The app and the bare page are taken in turns (one run of each, then the next), so both meet the same
 // load; the ratio is of the medians, with the spread of the runs' own ratios beside it.
@@ -178,6 +179,46 @@ await barePage.evaluate(`(async () => {
     const rows = Papa.parse(await file.text(), { delimiter: ",", skipEmptyLines: "greedy" }).data;
     return rows.length + " " + rows[0].join(" ");
   };
+  // The staff preview as a plain page would paint it: the count line, the first rows (as many as the
+  // app draws), the cut-off line and the warnings. The warnings' texts are the app's own, handed in
+  // once: working them out is the app's rules, which the goal leaves room for.
+  let preview = { rows: 0, more: "", warnings: [] };
+  window.__preview = (p) => { preview = p; };
+  const cell = (text) => { const td = document.createElement("td"); td.textContent = text; td.title = text; return td; };
+  const staffPreview = async (file) => {
+    const data = Papa.parse(await file.text(), { delimiter: ",", skipEmptyLines: true }).data;
+    const head = data[0];
+    const at = (name) => head.indexOf(name);
+    const [first, last, email, dep, joined] = ["firstName", "lastName", "workEmail", "department", "joiningDate"].map(at);
+    out.textContent = "";
+    const count = document.createElement("p");
+    count.textContent = (data.length - 1) + " employees ready to import.";
+    const box = document.createElement("div");
+    box.style.cssText = "max-height:224px;overflow:auto";
+    const table = document.createElement("table");
+    table.style.cssText = "table-layout:fixed;width:100%;font-size:12px";
+    table.innerHTML = "<thead><tr><th>Name</th><th>Email</th><th>Department</th><th>Joining</th></tr></thead>";
+    const body = document.createElement("tbody");
+    for (let i = 1; i <= preview.rows && i < data.length; i++) {
+      const r = data[i];
+      const tr = document.createElement("tr");
+      tr.style.height = "24px";
+      tr.append(cell(r[first] + " " + r[last]), cell(r[email]), cell(r[dep]), cell(r[joined]));
+      body.append(tr);
+    }
+    table.append(body);
+    box.append(table);
+    const more = document.createElement("p");
+    more.textContent = preview.more;
+    const list = document.createElement("ul");
+    for (const w of preview.warnings) {
+      const li = document.createElement("li");
+      li.textContent = w;
+      list.append(li);
+    }
+    out.append(count, box, more, list);
+    return null;
+  };
   const work = {
     csv: () => papa(files.csv),
     xlsx: async () => {
@@ -185,11 +226,12 @@ await barePage.evaluate(`(async () => {
       await wb.xlsx.load(await files.xlsx.arrayBuffer());
       return String(wb.worksheets[0].getRow(1).values);
     },
-    staff: () => papa(files.staff),
+    staff: () => staffPreview(files.staff),
   };
   window.__bare = async (kind) => {
     const t0 = performance.now();
-    out.textContent = await work[kind]();
+    const text = await work[kind]();
+    if (text !== null) out.textContent = text;
     await frame();
     return performance.now() - t0;
   };
@@ -259,6 +301,16 @@ try {
     const took = await t;
     await dialog.getByText(`${STAFF} employees ready to import.`).waitFor();
     if (run) quick.push(took);
+    else
+      await barePage.evaluate(
+        `window.__preview(${JSON.stringify(
+          await page.evaluate(() => ({
+            rows: document.querySelectorAll('[data-testid="import-row"]').length,
+            more: [...document.querySelectorAll('[data-testid="import-preview"] > p')].at(-1)?.textContent ?? "",
+            warnings: [...document.querySelectorAll('[data-testid="import-warnings"] li')].map((li) => li.textContent),
+          })),
+        )})`,
+      );
     await dialog.getByRole("button", { name: "Cancel" }).click();
     await dialog.waitFor({ state: "detached" });
     await bareRun("staff", run > 0);
@@ -288,7 +340,7 @@ for (const [kind, bytes, ref] of MIGRATION
 }
 console.log(
   `quick import ${STAFF} rows (${mb(staff)} MB): choice to preview painted ${ms(median(quick))}; ` +
-    `papaparse alone in the bare page ${ms(median(bare.staff))}: ${ratio(quick, bare.staff)} (goal within 2x)`,
+    `papaparse alone in the bare page, painting the same count, first rows and warnings ${ms(median(bare.staff))}: ${ratio(quick, bare.staff)} (goal within 2x)`,
 );
 console.log(
   `medians of ${MIGRATION ? `${RUNS} migration runs and ` : ""}${QUICK_RUNS} quick imports after a first, in turns; load average ${loadAtStart} at the start, ${loadNow()} at the end`,
