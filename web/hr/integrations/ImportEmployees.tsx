@@ -1,6 +1,7 @@
 // "Import CSV" of the onboarding screens and its "Import employees" dialog: a CSV file read in the
 // interface into employee rows with their warnings, previewed, sent in one call, and the result's lists.
 import { useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Button } from "@/ui/button";
 import { ActionError, useDialogAction } from "@/ui/dialog-action";
@@ -42,7 +43,9 @@ function ImportEmployeesDialog({ onClose }: { onClose(): void }) {
   const action = useDialogAction(true, "The import failed.");
 
   // The file's name, its rows and any error are set together once it is read: one drawing of the
-  // dialog per choice, not one for the name and another for the preview.
+  // dialog per choice, not one for the name and another for the preview. They are drawn in the task
+  // that read the file: after a read of thousands of rows a frame is due, and the browser would draw
+  // that frame before a render React had scheduled, showing the preview a frame later.
   const choose = async (file: File | undefined) => {
     if (!file) return;
     let next: typeof built;
@@ -56,10 +59,12 @@ function ImportEmployeesDialog({ onClose }: { onClose(): void }) {
     } catch {
       next = null;
     }
-    setFileName(file.name);
-    setResult(null);
-    setBuilt(next);
-    setReadError(next ? "" : READ_FAILED);
+    flushSync(() => {
+      setFileName(file.name);
+      setResult(null);
+      setBuilt(next);
+      setReadError(next ? "" : READ_FAILED);
+    });
   };
 
   const rows = built?.rows ?? [];
