@@ -9,6 +9,7 @@ import { registerRecruitingPanels } from "@/recruiting/panels";
 import { registerHomePanels } from "@/home/panels";
 import { registerHrAnalyticsPanel } from "@/hr/analytics/register";
 import { registerCareer } from "@/hr/career/register";
+import { registerPerformance } from "@/hr/performance/register";
 import { registerWhiteboard } from "@/whiteboard/register";
 import { lazyModule } from "@/shell/lazy-module";
 import { registerPageMap } from "./pages";
@@ -29,6 +30,8 @@ export function registerAreas(): void {
   registerHrAnalyticsPanel();
   // Career's first reads, started as My Career or the career page opens.
   registerCareer();
+  // The review cycle page's reads, started as it opens.
+  registerPerformance();
   // The board's read, started as a board's page opens.
   registerWhiteboard();
   // Administration's end state after deleting the organisation, kept while the gate moves off it.

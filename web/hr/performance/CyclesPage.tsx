@@ -9,10 +9,9 @@ import { usePermission } from "@/shell/member-context";
 import { Button } from "@/ui/button";
 import { askConfirm } from "@/ui/confirm";
 import { formatDate } from "@/ui/dates";
-import { getEmployees, hrKeys, STALE_MS } from "../kit/api";
 import { useOrg } from "../kit/time-api";
 import { FixedPager, HrPageFrame, RowMenu, StatCard } from "../kit/ui";
-import { getPerformanceReviews, perfKeys, PERF_STALE, refreshPerf, updateReviewCycle } from "./api";
+import { cyclePageReads, refreshPerf, updateReviewCycle } from "./api";
 import { AssignDialog, CycleDialog, useCycles } from "./PerformanceDialogs";
 import {
   CYCLE_PAGE,
@@ -63,9 +62,10 @@ function CyclesBody() {
   const org = useOrg();
   const qc = useQueryClient();
   const manage = usePermission("hrms.performance.manage");
+  const reads = cyclePageReads(org);
   const cycles = useCycles();
-  const reviews = useQuery({ queryKey: perfKeys.reviews(org), queryFn: () => getPerformanceReviews(), staleTime: PERF_STALE.reviews });
-  const employees = useQuery({ queryKey: hrKeys.employees(org), queryFn: () => getEmployees(), staleTime: STALE_MS.employees });
+  const employees = useQuery(reads.employees);
+  const reviews = useQuery(reads.reviews);
   const [tab, setTab] = useState<CycleTab>("All Cycles");
   const [search, setSearch] = useState("");
   const [sort, setSort] = useState<CycleSort>("Latest");

@@ -21,10 +21,8 @@ import {
   createPerformanceReview,
   createPip,
   createReviewCycle,
-  getReviewCycles,
+  cyclePageReads,
   nominatePeerReviewers,
-  perfKeys,
-  PERF_STALE,
   recommendOnReview,
   refreshPerf,
   updateCompetency,
@@ -64,7 +62,7 @@ export function useEmployees() {
 }
 export function useCycles() {
   const org = useOrg();
-  return useQuery({ queryKey: perfKeys.cycles(org), queryFn: getReviewCycles, staleTime: PERF_STALE.cycles });
+  return useQuery(cyclePageReads(org).cycles);
 }
 
 function Frame({ title, description, onClose, children }: { title: string; description?: string; onClose(): void; children: ReactNode }) {

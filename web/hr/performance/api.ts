@@ -1,8 +1,9 @@
 // The performance calls of the service under their interface names, their cache keys and freshness,
 // and what each change makes stale.
-import type { QueryClient } from "@tanstack/react-query";
+import { queryOptions, type QueryClient } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
 import { orgKey } from "@/api/query";
+import { getEmployees, hrKeys, STALE_MS } from "../kit/api";
 import type { Competency, Cycle, Goal, Pip, Review } from "./rules";
 
 const seg = encodeURIComponent;
@@ -48,6 +49,16 @@ export const perfKeys = {
 };
 
 export const PERF_STALE = { reviews: 30_000, cycles: 60_000, goals: 60_000 };
+
+/**
+ * What the cycle page reads, in the order its reads leave: the two short lists before every review
+ * of the organisation, so a service busy building that one has answered them first.
+ */
+export const cyclePageReads = (org: string | null) => ({
+  cycles: queryOptions({ queryKey: perfKeys.cycles(org), queryFn: getReviewCycles, staleTime: PERF_STALE.cycles }),
+  employees: queryOptions({ queryKey: hrKeys.employees(org), queryFn: () => getEmployees(), staleTime: STALE_MS.employees }),
+  reviews: queryOptions({ queryKey: perfKeys.reviews(org), queryFn: () => getPerformanceReviews(), staleTime: PERF_STALE.reviews }),
+});
 
 export type PerfChange = "cycle" | "review" | "recommendation" | "goal" | "pip" | "competency";
 
