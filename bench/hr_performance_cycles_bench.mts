@@ -1,12 +1,15 @@
 // The performance-reviews page over 300 cycles and 30,000 reviews, in the real app against the double:
 // from the sidebar click to the cards, the current cycle's progress and the first table page painted
-// with each cycle's participants and progress, against the page's two requests (cycles and reviews)
-// timed alone with curl, side by side as the page sends them. Each open is cold (the window reloads
-// before it). Also the same two requests made from the page through the host's HTTP bridge and read
-// to text, side by side: the floor of any page that needs these lists. Prints figures; never fails
-// on time.
+// with each cycle's participants and progress. Each open comes from another view with every HR list
+// forgotten, so the page reads all its lists afresh (a reload would find the HR home already reading
+// the reviews). In turns with each open, so all meet the same load:
+// - the page's two requests (cycles and reviews) with curl, side by side (the goal's reference);
+// - the same two through the host's HTTP bridge, read to text: the floor of any page of this app;
+// - the same two through the bridge, parsed, then a frame: what any page showing them must do.
+// Prints medians with each side's spread and the load average at start and end; never fails on time.
 // Run (inside tools/with-test-env.sh): cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/hr_performance_cycles_bench.mts
 import { execFile } from "node:child_process";
+import { loadavg } from "node:os";
 import { promisify } from "node:util";
 import { startDouble } from "../testing/service/src/server.ts";
 import { perfState } from "../testing/service/src/hrms/performance.ts";
@@ -16,13 +19,17 @@ import { signIn, PASSWORD } from "../e2e/lib/signin.ts";
 
 const CYCLES = 300;
 const PER_CYCLE = 100;
-const OPENS = Number(process.env.OPENS ?? 5);
+const OPENS = Number(process.env.OPENS ?? 9);
 const ORG = "000000a1-0000-4000-8000-000000000001";
 const DAY = 86_400_000;
 const STATUSES = ["pending", "in_progress", "submitted", "acknowledged", "cancelled"] as const;
+const load = () =>
+  loadavg()
+    .map((x) => x.toFixed(1))
+    .join(" ");
+console.log(`load average at start: ${load()}`);
 const d = await startDouble({ port: 0 });
 setServiceOrigin(d.url);
-
 // Straight into the double's records before the app starts.
 const people = hrData(d.ctx).employees.filter((e) => e.organisationId === ORG && e.status !== "terminated");
 const S = perfState(d.ctx);
@@ -79,20 +86,26 @@ const curlPair = async () => {
   await run("bash", ["-c", `${script}\nwait`]);
   return performance.now() - t0;
 };
-await curlPair();
-const alone: number[] = [];
-for (let i = 0; i < OPENS; i++) alone.push(await curlPair());
 
-const median = (a: number[]) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)]!;
+const sorted = (a: number[]) => [...a].sort((x, y) => x - y);
+const median = (a: number[]) => sorted(a)[Math.floor(a.length / 2)]!;
+const spread = (a: number[]) => `${sorted(a)[0]!.toFixed(0)}-${sorted(a).at(-1)!.toFixed(0)}`;
+type Hooks = {
+  openView(v: string): Promise<void>;
+  forgetQueries(p: unknown[]): Promise<void>;
+  hostFetch(u: string, init?: RequestInit): Promise<Response>;
+};
 const app = await launchApp({ normalPriority: true });
 try {
   const { page } = app;
   await signIn(page, "hana@corvanta.test");
-  const opened: number[] = [];
-  for (let i = 0; i <= OPENS; i++) {
-    await page.reload();
-    await page.getByTestId("layout").waitFor({ timeout: 60_000 });
-    const item = page.getByRole("button", { name: "Performance Review", exact: true }).first();
+  await page.getByTestId("layout").waitFor({ timeout: 60_000 });
+  const item = page.getByRole("button", { name: "Performance Review", exact: true }).first();
+  const open = async () => {
+    // From another view, with every HR list forgotten: the page reads all of them afresh.
+    await page.evaluate(() => (window as unknown as { __corvantaTest: Hooks }).__corvantaTest.openView("email"));
+    await page.getByTestId("performance-reviews").waitFor({ state: "detached", timeout: 60_000 });
+    await page.evaluate(() => (window as unknown as { __corvantaTest: Hooks }).__corvantaTest.forgetQueries(["hrms"]));
     await item.waitFor({ timeout: 60_000 });
     const t0 = performance.now();
     await item.click();
@@ -104,33 +117,57 @@ try {
       undefined,
       { timeout: 60_000, polling: "raf" },
     );
-    if (i > 0) opened.push(performance.now() - t0); // the first open warms the bundle's chunk
-  }
-  // The transport alone: the page's own bridge, no rendering.
-  const bridged: number[] = [];
-  for (let i = 0; i < OPENS; i++)
-    bridged.push(
-      await page.evaluate(
-        async ({ base, token, org }) => {
-          const hooks = (window as unknown as { __corvantaTest: { hostFetch(u: string, init?: RequestInit): Promise<Response> } }).__corvantaTest;
-          const headers = { authorization: `Bearer ${token}`, "x-organisation-id": org, accept: "application/json" };
-          const t0 = performance.now();
-          await Promise.all(["cycles", "reviews"].map(async (p) => (await hooks.hostFetch(`${base}/hrms/performance/${p}`, { headers })).text()));
-          return performance.now() - t0;
-        },
-        { base: d.url, token, org: ORG },
-      ),
+    return performance.now() - t0;
+  };
+  // The same two requests from the page through the host's bridge: read to text, or parsed and a frame.
+  const bridged = (parse: boolean) =>
+    page.evaluate(
+      async ({ base, token, org, parse }) => {
+        const hooks = (window as unknown as { __corvantaTest: Hooks }).__corvantaTest;
+        const headers = { authorization: `Bearer ${token}`, "x-organisation-id": org, accept: "application/json" };
+        const t0 = performance.now();
+        await Promise.all(
+          ["cycles", "reviews"].map(async (p) => {
+            const text = await (await hooks.hostFetch(`${base}/hrms/performance/${p}`, { headers })).text();
+            if (parse) JSON.parse(text);
+          }),
+        );
+        if (parse) await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+        return performance.now() - t0;
+      },
+      { base: d.url, token, org: ORG, parse },
     );
+  // A first turn warms the page's chunk, curl and the bridge; it is not counted.
+  await open();
+  await curlPair();
+  await bridged(true);
+  const opened: number[] = [];
+  const alone: number[] = [];
+  const text: number[] = [];
+  const parsed: number[] = [];
+  const ratios: number[] = [];
+  for (let i = 0; i < OPENS; i++) {
+    opened.push(await open());
+    alone.push(await curlPair());
+    text.push(await bridged(false));
+    parsed.push(await bridged(true));
+    ratios.push(opened[i]! / alone[i]!);
+  }
   const p = median(opened);
   const a = median(alone);
-  const b = median(bridged);
+  const t = median(text);
+  const f = median(parsed);
+  console.log(`performance-reviews open to cards, progress and first page (${CYCLES} cycles, ${CYCLES * PER_CYCLE} reviews), ${OPENS} turns:`);
+  console.log(`  the app: median ${p.toFixed(0)} ms (${spread(opened)})`);
+  console.log(`  the two requests alone with curl, side by side: median ${a.toFixed(0)} ms (${spread(alone)})`);
+  console.log(`  the two through the host's HTTP bridge, read to text: median ${t.toFixed(0)} ms (${spread(text)}), ${(t / a).toFixed(2)}× curl: the floor`);
+  console.log(`  the two through the bridge, parsed, then a frame: median ${f.toFixed(0)} ms (${spread(parsed)})`);
   console.log(
-    `performance-reviews open to cards, progress and first page (${CYCLES} cycles, ${CYCLES * PER_CYCLE} reviews): median ${p.toFixed(0)} ms of ${OPENS}`,
+    `ratio ${(p / a).toFixed(2)}× the curl pair (goal 1.5×; per turn median ${median(ratios).toFixed(2)}×, ${sorted(ratios)[0]!.toFixed(2)}-${sorted(ratios).at(-1)!.toFixed(2)}), ${(p / t).toFixed(2)}× the bridged text, ${(p / f).toFixed(2)}× the bridged parse and frame`,
   );
-  console.log(`the two requests alone with curl, side by side: median ${a.toFixed(0)} ms`);
-  console.log(`the two requests through the host's HTTP bridge, read to text, side by side: median ${b.toFixed(0)} ms`);
-  console.log(`ratio ${(p / a).toFixed(2)}× the curl pair (goal 1.5×), ${(p / b).toFixed(2)}× the bridged pair`);
 } finally {
+  console.log(`load average at end: ${load()}`);
   await app.close();
   await d.close();
 }
+process.exit(0);
