@@ -2,8 +2,6 @@
 // recent activity of the workspace.
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { apiRequest } from "@/api/client";
-import { orgKey, queryKeys } from "@/api/query";
 import { displayName } from "@/api/users";
 import { useMemberContext } from "@/shell/member-context";
 import { useMainStore } from "@/store/main";
@@ -14,10 +12,10 @@ import { Figure, PageHeader, longDate, useGreeting } from "./Header";
 import { LinkButton, QueryBody, Section } from "./Section";
 import { Ring } from "@/ui/charts/Ring";
 import { today, useMeetings, useMembers, useNotificationCounts, useOrg } from "./queries";
-import { activityAge, activitySentence, changeFigure, inPeriod, needsAttention, type AuditEvent, type Change } from "./rules";
+import { canSeeActivity, homeReads, type Row } from "./reads";
+import { activityAge, activitySentence, changeFigure, inPeriod, needsAttention, type Change } from "./rules";
 import { dayIn, getDisplayTimeZone } from "@/api/timezone";
 
-type Row = Record<string, unknown> & { id: string; createdAt?: string; status?: string };
 const PERIODS: Array<[string, number | null]> = [
   ["All time", null],
   ["Last 7 days", 7],
@@ -41,36 +39,11 @@ export default function AdminHome() {
   const mc = useMemberContext();
   const [period, setPeriod] = useState<number | null>(7);
   const members = useMembers();
-  const channels = useQuery({
-    queryKey: queryKeys.channels(O),
-    queryFn: () => apiRequest<Row[]>("/channels"),
-    enabled: !!O,
-    meta: { suppressErrorToast: true },
-  });
-  const tickets = useQuery({
-    queryKey: ["tickets", orgKey(O)],
-    queryFn: () => apiRequest<Row[]>(`/organisations/${encodeURIComponent(O!)}/tickets`),
-    enabled: !!O,
-    meta: { suppressErrorToast: true },
-  });
-  const assets = useQuery({
-    queryKey: ["assets", orgKey(O), {}],
-    queryFn: () => apiRequest<Row[]>(`/organisations/${encodeURIComponent(O!)}/assets`),
-    enabled: !!O,
-    meta: { suppressErrorToast: true },
-  });
-  const onboarding = useQuery({
-    queryKey: ["hrms", "onboarding", orgKey(O), "all"],
-    queryFn: () => apiRequest<Row[]>("/hrms/onboarding"),
-    enabled: !!O,
-    meta: { suppressErrorToast: true },
-  });
-  const offboarding = useQuery({
-    queryKey: ["hrms", "offboarding", orgKey(O)],
-    queryFn: () => apiRequest<Row[]>("/hrms/offboarding"),
-    enabled: !!O,
-    meta: { suppressErrorToast: true },
-  });
+  const channels = useQuery({ ...homeReads.channels(O), enabled: !!O });
+  const tickets = useQuery({ ...homeReads.tickets(O), enabled: !!O });
+  const assets = useQuery({ ...homeReads.assets(O), enabled: !!O });
+  const onboarding = useQuery({ ...homeReads.onboarding(O), enabled: !!O });
+  const offboarding = useQuery({ ...homeReads.offboarding(O), enabled: !!O });
   const meetings = useMeetings();
   const counts = useNotificationCounts();
   const now = Date.now();
@@ -250,7 +223,7 @@ export default function AdminHome() {
         />
       </div>
       <div className="grid gap-4 lg:grid-cols-3">
-        {mc?.can("admin.audit.view") ? (
+        {canSeeActivity(mc?.member ?? null) ? (
           <RecentActivity period={period} />
         ) : (
           <Section title="Recent Activity">
@@ -294,14 +267,7 @@ export default function AdminHome() {
 function RecentActivity({ period }: { period: number | null }) {
   const O = useOrg();
   const members = useMembers();
-  const q = useQuery({
-    queryKey: ["audit-events", orgKey(O), { take: 50 }],
-    queryFn: () => apiRequest<Array<AuditEvent & { id: string }>>("/audit/events?take=50"),
-    enabled: !!O,
-    staleTime: 30_000,
-    retry: 1,
-    meta: { suppressErrorToast: true },
-  });
+  const q = useQuery({ ...homeReads.audit(O), enabled: !!O });
   const nameOf = (id: string) => {
     const m = (members.data ?? []).find((x) => x.userId === id);
     return m?.user ? displayName(m.user) : undefined;
@@ -336,15 +302,7 @@ function RecentActivity({ period }: { period: number | null }) {
 function TimeTracking() {
   const O = useOrg();
   const day = today();
-  const q = useQuery({
-    queryKey: ["time-entries", orgKey(O), day, day],
-    queryFn: () =>
-      apiRequest<Array<{ id: string; durationMinutes: number; billable: boolean; taskTitle?: string | null; label?: string | null }>>(
-        `/time-entries?from=${day}&to=${day}`,
-      ),
-    enabled: !!O,
-    meta: { suppressErrorToast: true },
-  });
+  const q = useQuery({ ...homeReads.timeEntries(O, day), enabled: !!O });
   const hm = (min: number) => `${Math.floor(min / 60)}h ${String(min % 60).padStart(2, "0")}m`;
   return (
     <Section title="Time Tracking" testId="time-tracking" action={<LinkButton onClick={() => go("my-timesheet")}>View All</LinkButton>}>

@@ -1,8 +1,7 @@
 // Recent conversations: one-message previews fetched in channel order a few at a time until four
 // are found, rather than one request per channel up front.
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQuery } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
-import { orgKey, queryKeys } from "@/api/query";
 import { openDirectChannel } from "@/api/direct";
 import type { Member } from "@/api/members";
 import { displayName } from "@/api/users";
@@ -10,63 +9,16 @@ import { useMainStore } from "@/store/main";
 import { Empty, LinkButton, QueryBody, Section } from "./Section";
 import { useMe, useMembers, useOrg } from "./queries";
 import { conversationAge } from "./rules";
+import { homeReads, type Channel, type Msg } from "./reads";
 
-interface Channel {
-  id: string;
-  name: string;
-  type: string;
-  memberIds?: string[];
-}
-interface Msg {
-  id: string;
-  content: string;
-  senderId: string;
-  createdAt: string;
-}
 const nameOf = (members: Member[] | undefined, userId: string) => displayName((members ?? []).find((m) => m.userId === userId)?.user ?? null, "Someone");
-// Previews are fetched as many at a time as are wanted, so the usual case takes one round.
-const BATCH = 4;
-const WANTED = 4;
 
 export function RecentConversations() {
   const O = useOrg();
-  const qc = useQueryClient();
   const me = useMe();
   const members = useMembers();
-  const channels = useQuery({
-    queryKey: queryKeys.channels(O),
-    queryFn: () => apiRequest<Channel[]>("/channels"),
-    enabled: !!O,
-    meta: { suppressErrorToast: true },
-  });
-  const previews = useQuery({
-    queryKey: ["home-conversations", orgKey(O), (channels.data ?? []).map((c) => c.id)],
-    enabled: !!channels.data,
-    meta: { suppressErrorToast: true },
-    queryFn: async () => {
-      const found: Array<{ channel: Channel; msg: Msg }> = [];
-      const list = channels.data ?? [];
-      for (let i = 0; i < list.length && found.length < WANTED; i += BATCH) {
-        const batch = list.slice(i, i + BATCH);
-        const answers = await Promise.all(
-          batch.map((c) =>
-            qc
-              .fetchQuery({
-                queryKey: ["messages", c.id, "preview"],
-                queryFn: () => apiRequest<{ items: Msg[] } | Msg[]>(`/channels/${encodeURIComponent(c.id)}/messages?limit=1`),
-              })
-              .catch(() => null),
-          ),
-        );
-        answers.forEach((a, j) => {
-          const items = Array.isArray(a) ? a : (a?.items ?? []);
-          const msg = items[items.length - 1];
-          if (msg && found.length < WANTED) found.push({ channel: batch[j]!, msg });
-        });
-      }
-      return found;
-    },
-  });
+  const channels = useQuery({ ...homeReads.channels(O), enabled: !!O });
+  const previews = useQuery({ ...homeReads.previews(O, channels.data ?? []), enabled: !!channels.data });
   const title = (c: Channel) => (c.type === "direct" ? nameOf(members.data, (c.memberIds ?? []).find((id) => id !== me.data?.id) ?? "") : `# ${c.name}`);
   const go = (view: string, channelId?: string) => useMainStore.getState().setActiveView(view, channelId ? { channelId } : undefined);
   return (
@@ -102,12 +54,7 @@ export function LatestConversationWidget({ title }: { title: string }) {
   const O = useOrg();
   const me = useMe();
   const members = useMembers();
-  const channels = useQuery({
-    queryKey: queryKeys.channels(O),
-    queryFn: () => apiRequest<Channel[]>("/channels"),
-    enabled: !!O,
-    meta: { suppressErrorToast: true },
-  });
+  const channels = useQuery({ ...homeReads.channels(O), enabled: !!O });
   const first = channels.data?.[0];
   const latest = useQuery({
     queryKey: ["messages", first?.id, "latest"],

@@ -2,24 +2,19 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useMutation } from "@tanstack/react-query";
 import { Sparkles } from "lucide-react";
-import { apiRequest } from "@/api/client";
 import { Badge } from "@/ui/misc";
 import { Button } from "@/ui/button";
 import { useMainStore } from "@/store/main";
 import { usePendingActions } from "@/desktop/ai-pending";
-import { normaliseBrief, shownPoints, type Brief } from "./brief";
+import { shownPoints, type Brief } from "./brief";
+import { takeBrief } from "./reads";
 import { plural } from "./rules";
 
 function useBrief() {
   const workspaceId = useMainStore((s) => s.activeWorkspaceId);
   const m = useMutation({
-    mutationFn: async () => {
-      try {
-        return normaliseBrief(await apiRequest("/ai/daily-digest", { method: "POST", body: { workspaceId, hours: 24 } }));
-      } catch {
-        return normaliseBrief(null);
-      }
-    },
+    // The first ask takes the brief entering the home already asked for.
+    mutationFn: () => takeBrief(workspaceId),
     meta: { suppressErrorToast: true },
   });
   const asked = useRef(false);

@@ -8,6 +8,7 @@ import { registerViewReads, startViewReads } from "@/shell/view-reads";
 import { MemberHome } from "./MemberHome";
 import { WidgetGrid } from "./WidgetGrid";
 import type { HomeKind } from "./rules";
+import { startHomeReads } from "./reads";
 
 // Imported with the page (not lazily): the home is the first page after sign-in, and a chunk
 // fetched only once the member's role is known would hold every card's reads back.
@@ -20,9 +21,13 @@ export function homeKind(m: MemberContext): HomeKind {
   return isRestrictedCategory(m.roleCategory) ? "grid" : "member";
 }
 
-// The HR home is the HR dashboard: entering home starts its reads, as entering its own view does.
+// Entering home starts every read of the member's home at once; the HR home is the HR dashboard,
+// whose reads start as entering its own view starts them.
 registerViewReads("home", (entry) => {
-  if (entry.member && homeKind(entry.member) === "hr") startViewReads("hr-dashboard", entry);
+  if (!entry.member) return;
+  const kind = homeKind(entry.member);
+  if (kind === "hr") startViewReads("hr-dashboard", entry);
+  else startHomeReads(kind, entry);
 });
 
 export default function HomePage() {

@@ -1,8 +1,6 @@
 // The personal day view of ordinary members.
 import { useQuery } from "@tanstack/react-query";
-import { apiRequest } from "@/api/client";
 import { openDirectChannel } from "@/api/direct";
-import { orgKey } from "@/api/query";
 import { useMainStore } from "@/store/main";
 import { DailyBriefCard } from "./DailyBrief";
 import { CheckInCard } from "./CheckIn";
@@ -11,7 +9,8 @@ import { Figure, PageHeader, longDate, useGreeting } from "./Header";
 import { Empty, LinkButton, QueryBody, Section } from "./Section";
 import { RecentConversations } from "./Conversations";
 import { today, useMeetings, useMembers, useNotifications, useOrg, useProjects, useTodos, type Meeting, type Project } from "./queries";
-import { plural, projectLine, QUOTES, quoteIndex, shortAge } from "./rules";
+import { plural, projectLine, QUOTES, quoteIndex, shortAge, shownProjects } from "./rules";
+import { homeReads } from "./reads";
 import { dayIn, getDisplayTimeZone } from "@/api/timezone";
 
 const go = (view: string, params?: Record<string, string>) => useMainStore.getState().setActiveView(view, params);
@@ -171,7 +170,7 @@ function MyProjects() {
     <Section title="My Projects" testId="my-projects" action={<LinkButton onClick={() => go("my-projects")}>View All →</LinkButton>}>
       <QueryBody q={q} failure="Couldn't load projects.">
         {(list) => {
-          const shown = [...list].sort((a, b) => Number(b.status === "active") - Number(a.status === "active")).slice(0, 4);
+          const shown = shownProjects(list);
           if (!shown.length) return <p className="text-sm text-text-muted">You're not a member of any project yet.</p>;
           return (
             <ul className="grid gap-2 sm:grid-cols-2">
@@ -187,12 +186,7 @@ function MyProjects() {
 }
 
 function ProjectRow({ project }: { project: Project }) {
-  const id = project.id;
-  const tasks = useQuery({
-    queryKey: ["tasks", id],
-    queryFn: () => apiRequest<Array<{ status: string }>>(`/projects/${encodeURIComponent(id)}/tasks`),
-    meta: { suppressErrorToast: true },
-  });
+  const tasks = useQuery(homeReads.projectTasks(project.id));
   const list = tasks.data ?? [];
   const share = list.length ? Math.round((100 * list.filter((t) => t.status === "done").length) / list.length) : 0;
   return (
@@ -205,15 +199,7 @@ function ProjectRow({ project }: { project: Project }) {
 
 function Birthdays() {
   const O = useOrg();
-  const q = useQuery({
-    queryKey: ["hrms", "employee-birthdays", orgKey(O), 7],
-    queryFn: () =>
-      apiRequest<Array<{ id: string; userId?: string; name: string; department?: string; nextBirthday: string; daysUntil: number }>>(
-        "/hrms/employees/birthdays?days=7",
-      ),
-    enabled: !!O,
-    meta: { suppressErrorToast: true },
-  });
+  const q = useQuery({ ...homeReads.birthdays(O), enabled: !!O });
   return (
     <Section title="Team Birthdays This Week" testId="birthdays">
       <QueryBody q={q} failure="Couldn't load birthdays.">

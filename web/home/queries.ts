@@ -1,18 +1,15 @@
 // The home pages' server reads: every card runs its own query under its own key, so one failing
 // request shows in its card only.
-import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { apiRequest, ApiError } from "@/api/client";
-import { getMe, type User } from "@/api/auth";
-import { getMembers } from "@/api/members";
-import { orgKey, queryKeys } from "@/api/query";
-import { dayIn, getDisplayTimeZone } from "@/api/timezone";
+import { useQuery } from "@tanstack/react-query";
+import { apiRequest } from "@/api/client";
+import { orgKey } from "@/api/query";
 import { useMainStore } from "@/store/main";
 import type { Evaluation, Session } from "./interview-rules";
+import { homeReads } from "./reads";
 
 const quiet = { suppressErrorToast: true };
 export const useOrg = () => useMainStore((s) => s.organisationId);
-/** Today's date in the organisation's zone. */
-export const today = () => dayIn(new Date(), getDisplayTimeZone());
+export { today } from "./reads";
 
 export interface Todo {
   id: string;
@@ -65,85 +62,40 @@ export interface Notification {
 }
 
 export function useMe() {
-  return useQuery<User>({ queryKey: queryKeys.me, queryFn: getMe, staleTime: 60_000 });
+  return useQuery(homeReads.me());
 }
 
 export function useTodos() {
   const O = useOrg();
-  return useQuery({ queryKey: ["todos", orgKey(O)], queryFn: () => apiRequest<Todo[]>("/todos"), enabled: !!O, staleTime: 30_000, retry: 2, meta: quiet });
+  return useQuery({ ...homeReads.todos(O), enabled: !!O });
 }
 export function useMeetings() {
   const O = useOrg();
-  return useQuery({ queryKey: queryKeys.meetings(O), queryFn: () => apiRequest<Meeting[]>("/meetings"), enabled: !!O, refetchInterval: 30_000, meta: quiet });
+  return useQuery({ ...homeReads.meetings(O), enabled: !!O });
 }
 export function useProjects() {
   const O = useOrg();
-  return useQuery({ queryKey: queryKeys.projects(O), queryFn: () => apiRequest<Project[]>("/projects"), enabled: !!O, meta: quiet });
+  return useQuery({ ...homeReads.projects(O), enabled: !!O });
 }
 export function useMembers() {
   const O = useOrg();
-  return useQuery({ queryKey: queryKeys.members(O), queryFn: () => getMembers(O!), enabled: !!O, staleTime: 60_000, meta: quiet });
+  return useQuery({ ...homeReads.members(O), enabled: !!O });
 }
 export function useMyEmployee() {
   const O = useOrg();
-  const qc = useQueryClient();
-  return useQuery({
-    queryKey: ["hrms", "employees", "me", orgKey(O)],
-    // No employee record is an answer, not a failure.
-    queryFn: async () => {
-      let me: Employee;
-      try {
-        me = await apiRequest<Employee>("/hrms/employees/me");
-      } catch (e) {
-        if (e instanceof ApiError && e.status === 404) return null;
-        throw e;
-      }
-      // Today's attendance follows at once rather than after the card has rendered the record.
-      void qc.prefetchQuery(attendanceQuery(O, me.id));
-      return me;
-    },
-    enabled: !!O,
-    meta: quiet,
-  });
-}
-function attendanceQuery(O: string | null, employeeId: string | undefined) {
-  const day = today();
-  const filter = { employeeId, from: day, to: day };
-  return {
-    queryKey: ["hrms", "attendance", orgKey(O), filter],
-    queryFn: () => apiRequest<AttendanceRecord[]>(`/hrms/attendance?employeeId=${encodeURIComponent(employeeId!)}&from=${day}&to=${day}`),
-    staleTime: 5_000,
-    meta: quiet,
-  };
+  return useQuery({ ...homeReads.myEmployee(O), enabled: !!O });
 }
 export function useTodayAttendance(employeeId: string | undefined) {
   const O = useOrg();
-  return useQuery({ ...attendanceQuery(O, employeeId), enabled: !!O && !!employeeId });
+  return useQuery({ ...homeReads.attendance(O, employeeId), enabled: !!O && !!employeeId });
 }
 export function useNotifications(unreadOnly: boolean, enabled = true) {
   const O = useOrg();
-  return useQuery({
-    queryKey: ["notifications", orgKey(O), unreadOnly ? "true" : "false"],
-    queryFn: () => apiRequest<Notification[]>(`/notifications?${unreadOnly ? "unread=true&" : ""}limit=50`),
-    enabled: !!O && enabled,
-    staleTime: 10_000,
-    retry: 2,
-    meta: quiet,
-  });
+  return useQuery({ ...homeReads.notifications(O, unreadOnly), enabled: !!O && enabled });
 }
 export function useNotificationCounts() {
   const O = useOrg();
-  return useQuery({
-    queryKey: queryKeys.notificationCounts(O),
-    queryFn: async () => {
-      const list = await apiRequest<Array<{ resourceType?: string | null }>>("/notifications?unread=true&limit=1000");
-      const counts: Record<string, number> = {};
-      for (const n of list ?? []) counts[n.resourceType ?? "other"] = (counts[n.resourceType ?? "other"] ?? 0) + 1;
-      return { total: (list ?? []).length, counts };
-    },
-    enabled: !!O,
-    meta: quiet,
-  });
+  return useQuery({ ...homeReads.notificationCounts(O), enabled: !!O });
 }
 export function useList<T>(key: unknown[], path: string, opts: { enabled?: boolean; staleTime?: number; retry?: number } = {}) {
   const O = useOrg();

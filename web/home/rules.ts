@@ -6,6 +6,11 @@ import { formatDate } from "@/ui/dates";
 export const plural = (n: number, word: string) => `${word}${n === 1 ? "" : "s"}`;
 
 /** A project row's line on the member's home: its members (the service lists them), state and share done. */
+/** The projects the member home lists: active ones first, four at most. */
+export function shownProjects<T extends { status: string }>(list: T[]): T[] {
+  return [...list].sort((a, b) => Number(b.status === "active") - Number(a.status === "active")).slice(0, 4);
+}
+
 export function projectLine(p: { members?: unknown[] | null; status: string }, share: number): string {
   const n = p.members?.length ?? 0;
   return `${n} ${plural(n, "member")} · ${p.status === "completed" ? "Completed" : "In Progress"} · ${share}%`;

@@ -37,11 +37,10 @@ export function MemberContextProvider({ member, children }: { member: MemberCont
     }),
     [member],
   );
-  // Views entered from outside React (the store) start their reads for this member.
-  useLayoutEffect(() => {
-    setEntryMember(member);
-    return () => setEntryMember(null);
-  }, [member]);
+  // Views entered from outside React (the store) start their reads for this member. A renewed
+  // context replaces the member without passing through none, which would count as a new arrival.
+  useLayoutEffect(() => setEntryMember(member), [member]);
+  useLayoutEffect(() => () => setEntryMember(null), []);
   return <Ctx.Provider value={value}>{children}</Ctx.Provider>;
 }
 

@@ -59,6 +59,29 @@ describe("reads started on entering a view", () => {
     error.mockRestore();
   });
 
+  it("the member's first arrival enters the view already shown, once: a renewed context or a sign-out starts nothing", () => {
+    const seen: ViewEntry[] = [];
+    registerViewReads("my-desk", (e) => seen.push(e));
+    useMainStore.getState().setOrganisation("org-1");
+    useMainStore.getState().setActiveView("my-desk");
+    stop = watchViewEntries(client);
+    setEntryMember(member);
+    setEntryMember({ ...member });
+    setEntryMember(null);
+    expect(seen).toEqual([{ client, organisationId: "org-1", member }]);
+    // Signed in again: a new arrival.
+    setEntryMember(member);
+    expect(seen).toHaveLength(2);
+  });
+
+  it("a member arriving before the app watches entries starts nothing (no cache to read into yet)", () => {
+    const seen: ViewEntry[] = [];
+    registerViewReads("my-desk", (e) => seen.push(e));
+    useMainStore.getState().setActiveView("my-desk");
+    setEntryMember(member);
+    expect(seen).toEqual([]);
+  });
+
   it("a view may start another's reads (a page shown inside another), and one without reads starts nothing", () => {
     const started: string[] = [];
     registerViewReads("inner", () => started.push("inner"));

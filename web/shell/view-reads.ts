@@ -44,10 +44,36 @@ export function placeOf(s: { activeView: string; settingsSection: string | null 
   return s.activeView === "settings" && s.settingsSection ? `settings/${s.settingsSection}` : s.activeView;
 }
 
+/**
+ * Mount options for a view's reads: a read the view's latest entry already answered is not asked
+ * again when the page mounts, and one the entry failed keeps its failure for its own retry instead
+ * of being tried again unasked. Before any entry the page reads as it always did.
+ */
+export function entryGuard() {
+  let enteredAt = 0;
+  const answeredBeforeEntry = (q: { state: { dataUpdatedAt: number; errorUpdatedAt: number } }) =>
+    !enteredAt || Math.max(q.state.dataUpdatedAt, q.state.errorUpdatedAt) < enteredAt;
+  return {
+    enter(now = Date.now()) {
+      enteredAt = now;
+    },
+    onMount: { refetchOnMount: answeredBeforeEntry, retryOnMount: false },
+  };
+}
+
 let member: MemberContext | null = null;
-/** The member context the layout renders with, for starters run outside React. */
+let entryClient: QueryClient | null = null;
+/**
+ * The member context the layout renders with, for starters run outside React. Its first arrival
+ * (signed in, or the app opened signed in) enters the view already shown: no view change marks it,
+ * and the page's reads are as much its entry's as any later view's.
+ */
 export function setEntryMember(m: MemberContext | null): void {
+  const arrived = !!m && !member;
   member = m;
+  if (!arrived || !entryClient) return;
+  const s = useMainStore.getState();
+  startViewReads(placeOf(s), { client: entryClient, organisationId: s.organisationId, member: m });
 }
 
 /**
@@ -56,10 +82,15 @@ export function setEntryMember(m: MemberContext | null): void {
  * (queued by the components' own listeners) takes the main thread.
  */
 export function watchViewEntries(client: QueryClient): () => void {
-  return useMainStore.subscribe((s, prev) => {
+  entryClient = client;
+  const stop = useMainStore.subscribe((s, prev) => {
     const place = placeOf(s);
     if (place !== placeOf(prev)) startViewReads(place, { client, organisationId: s.organisationId, member });
   });
+  return () => {
+    stop();
+    entryClient = null;
+  };
 }
 
 /**
