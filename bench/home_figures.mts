@@ -8,6 +8,7 @@
 //  2. Revealing an 8,000-character answer while a realtime event stream keeps the page busy, against
 //     the ideal 80 × 24 ms (goal within 1.1×).
 // Run inside the test environment: cd e2e && CORVANTA_EXE=../build/corvanta node --import tsx ../bench/home_figures.mts
+// (ONLY=home or ONLY=reveal for one of the two figures)
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -268,6 +269,10 @@ try {
   if (process.env.ONLY !== "reveal") {
     await homeReady("milo@corvanta.test", IDS.users.member, "member");
     await homeReady("ada@corvanta.test", IDS.users.admin, "admin");
+  }
+  if (process.env.ONLY === "home") {
+    await d.close();
+    process.exit(0);
   }
   d.ctx.reset();
   const app = await launchApp();

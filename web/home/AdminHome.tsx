@@ -1,6 +1,6 @@
 // The administration home: what needs attention, figures with their change, ring charts and the
 // recent activity of the workspace.
-import { useState } from "react";
+import { memo, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { displayName } from "@/api/users";
 import { useMemberContext } from "@/shell/member-context";
@@ -23,6 +23,15 @@ const PERIODS: Array<[string, number | null]> = [
   ["Last 90 days", 90],
 ];
 const go = (view: string, params?: Record<string, string>) => useMainStore.getState().setActiveView(view, params);
+
+// One element for every render, so the brief card is not drawn again with the page.
+const BRIEF_FOOTER = (
+  <button type="button" className="text-left text-xs text-primary" onClick={() => go("ai")}>
+    A more productive workspace
+    <br />
+    today.
+  </button>
+);
 
 function ChangeNote({ c, text }: { c: Change | null; text: string }) {
   return (
@@ -85,15 +94,7 @@ export default function AdminHome() {
         </select>
       </PageHeader>
       <div className="grid gap-4 lg:grid-cols-3">
-        <DailyBriefCard
-          footer={
-            <button type="button" className="text-left text-xs text-primary" onClick={() => go("ai")}>
-              A more productive workspace
-              <br />
-              today.
-            </button>
-          }
-        />
+        <DailyBriefCard footer={BRIEF_FOOTER} />
         <Section
           title={
             <>
@@ -264,7 +265,7 @@ export default function AdminHome() {
   );
 }
 
-function RecentActivity({ period }: { period: number | null }) {
+const RecentActivity = memo(function RecentActivity({ period }: { period: number | null }) {
   const O = useOrg();
   const members = useMembers();
   const q = useQuery({ ...homeReads.audit(O), enabled: !!O });
@@ -297,9 +298,9 @@ function RecentActivity({ period }: { period: number | null }) {
       </QueryBody>
     </Section>
   );
-}
+});
 
-function TimeTracking() {
+const TimeTracking = memo(function TimeTracking() {
   const O = useOrg();
   const day = today();
   const q = useQuery({ ...homeReads.timeEntries(O, day), enabled: !!O });
@@ -330,4 +331,4 @@ function TimeTracking() {
       </QueryBody>
     </Section>
   );
-}
+});

@@ -8,7 +8,7 @@ import { Badge } from "@/ui/misc";
 import { Button } from "@/ui/button";
 import { LinkButton, Section } from "./Section";
 import { useMyEmployee, useTodayAttendance } from "./queries";
-import { useState } from "react";
+import { memo, useState } from "react";
 
 const PRESENCE: Array<[string, string]> = [
   ["lunch", "Lunch"],
@@ -17,7 +17,7 @@ const PRESENCE: Array<[string, string]> = [
 ];
 const time = (iso: string | null | undefined) => (iso ? new Date(iso).toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" }) : "—");
 
-export function CheckInCard() {
+export const CheckInCard = memo(function CheckInCard() {
   const mc = useMemberContext();
   const qc = useQueryClient();
   const me = useMyEmployee();
@@ -108,4 +108,4 @@ export function CheckInCard() {
       )}
     </Section>
   );
-}
+});

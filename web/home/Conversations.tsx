@@ -1,5 +1,6 @@
 // Recent conversations: one-message previews fetched in channel order a few at a time until four
 // are found, rather than one request per channel up front.
+import { memo } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { apiRequest } from "@/api/client";
 import { openDirectChannel } from "@/api/direct";
@@ -13,7 +14,7 @@ import { homeReads, type Channel, type Msg } from "./reads";
 
 const nameOf = (members: Member[] | undefined, userId: string) => displayName((members ?? []).find((m) => m.userId === userId)?.user ?? null, "Someone");
 
-export function RecentConversations() {
+export const RecentConversations = memo(function RecentConversations() {
   const O = useOrg();
   const me = useMe();
   const members = useMembers();
@@ -46,7 +47,7 @@ export function RecentConversations() {
       </QueryBody>
     </Section>
   );
-}
+});
 
 /** The grid's widget: the latest message of someone else in the first channel; a click opens the
  * direct conversation with its sender (creating it when there is none). */

@@ -1,5 +1,5 @@
 // The daily brief card: one request per card for the last 24 hours, normalised to plain points.
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { memo, useEffect, useRef, useState, type ReactNode } from "react";
 import { useMutation } from "@tanstack/react-query";
 import { Sparkles } from "lucide-react";
 import { Badge } from "@/ui/misc";
@@ -26,57 +26,59 @@ function useBrief() {
   return m;
 }
 
-export function DailyBriefCard({
-  subtitle = "Key updates and actions for today",
-  fallback = [],
-  recommendation,
-  max = 5,
-  footer,
-}: {
+interface BriefCardProps {
   subtitle?: string;
   fallback?: string[];
   recommendation?: string;
   max?: number;
   footer?: ReactNode;
-}) {
-  const brief = useBrief();
-  const [open, setOpen] = useState(false);
-  const points = shownPoints(brief.data, max, fallback);
-  return (
-    <section data-testid="daily-brief" className="rounded-xl border border-border bg-gradient-to-br from-primary/10 to-surface p-4 text-text shadow-sm">
-      <header className="mb-2 flex items-center gap-2">
-        <Sparkles size={16} className="text-primary" />
-        <h2 className="text-sm font-semibold">AI Daily Brief</h2>
-        <Badge variant="secondary">Beta</Badge>
-      </header>
-      <p className="mb-2 text-xs text-text-muted">{subtitle}</p>
-      {/* The details hold the same items grouped by section: shown instead of the points, not beneath them. */}
-      {open ? (
-        <BriefDetails brief={brief.data} recommendation={recommendation} />
-      ) : points.length ? (
-        <ul className="list-disc space-y-1 pl-5 text-sm" data-testid="brief-points">
-          {points.map((p, i) => (
-            <li key={i}>{p}</li>
-          ))}
-        </ul>
-      ) : brief.isPending ? (
-        <p className="text-sm text-text-muted">Generating daily brief…</p>
-      ) : (
-        <p className="text-sm text-text-muted">No activity to summarize. You're all caught up.</p>
-      )}
-      {/* In a narrow card the link goes below the buttons rather than squeezing them onto two lines. */}
-      <div className="mt-2 flex flex-wrap items-center gap-2">
-        <Button size="sm" variant="ghost" onClick={() => setOpen(!open)}>
-          {open ? "Hide Details" : "View Details"}
-        </Button>
-        <Button size="sm" variant="ghost" disabled={brief.isPending} onClick={() => brief.mutate()}>
-          {brief.isPending ? "Refreshing…" : "Refresh brief"}
-        </Button>
-        {footer}
-      </div>
-    </section>
-  );
 }
+const sameList = (a: string[] = [], b: string[] = []) => a.length === b.length && a.every((x, k) => x === b[k]);
+
+/** A home's brief: drawn again only when what it shows changes, not whenever another card's answer redraws the page around it. */
+export const DailyBriefCard = memo(
+  function DailyBriefCard({ subtitle = "Key updates and actions for today", fallback = [], recommendation, max = 5, footer }: BriefCardProps) {
+    const brief = useBrief();
+    const [open, setOpen] = useState(false);
+    const points = shownPoints(brief.data, max, fallback);
+    return (
+      <section data-testid="daily-brief" className="rounded-xl border border-border bg-gradient-to-br from-primary/10 to-surface p-4 text-text shadow-sm">
+        <header className="mb-2 flex items-center gap-2">
+          <Sparkles size={16} className="text-primary" />
+          <h2 className="text-sm font-semibold">AI Daily Brief</h2>
+          <Badge variant="secondary">Beta</Badge>
+        </header>
+        <p className="mb-2 text-xs text-text-muted">{subtitle}</p>
+        {/* The details hold the same items grouped by section: shown instead of the points, not beneath them. */}
+        {open ? (
+          <BriefDetails brief={brief.data} recommendation={recommendation} />
+        ) : points.length ? (
+          <ul className="list-disc space-y-1 pl-5 text-sm" data-testid="brief-points">
+            {points.map((p, i) => (
+              <li key={i}>{p}</li>
+            ))}
+          </ul>
+        ) : brief.isPending ? (
+          <p className="text-sm text-text-muted">Generating daily brief…</p>
+        ) : (
+          <p className="text-sm text-text-muted">No activity to summarize. You're all caught up.</p>
+        )}
+        {/* In a narrow card the link goes below the buttons rather than squeezing them onto two lines. */}
+        <div className="mt-2 flex flex-wrap items-center gap-2">
+          <Button size="sm" variant="ghost" onClick={() => setOpen(!open)}>
+            {open ? "Hide Details" : "View Details"}
+          </Button>
+          <Button size="sm" variant="ghost" disabled={brief.isPending} onClick={() => brief.mutate()}>
+            {brief.isPending ? "Refreshing…" : "Refresh brief"}
+          </Button>
+          {footer}
+        </div>
+      </section>
+    );
+  },
+  (a: BriefCardProps, b: BriefCardProps) =>
+    a.subtitle === b.subtitle && a.recommendation === b.recommendation && a.max === b.max && a.footer === b.footer && sameList(a.fallback, b.fallback),
+);
 
 function BriefDetails({ brief, recommendation }: { brief?: Brief; recommendation?: string }) {
   return (

@@ -1,4 +1,5 @@
 // The personal day view of ordinary members.
+import { memo } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { openDirectChannel } from "@/api/direct";
 import { useMainStore } from "@/store/main";
@@ -40,12 +41,13 @@ export function MemberHome() {
   const next = upcoming.find((m) => !m.startedAt);
   const unread = (notes.data ?? []).filter((n) => !n.read).length;
 
-  const fallback = [
+  const found = [
     dueToday ? `${dueToday} ${plural(dueToday, "task")} due today` : "",
     next ? `Next meeting: ${next.title} at ${timeOf(next.scheduledAt)}` : "",
     unread ? `You have ${unread} unread ${plural(unread, "notification")}` : "",
     active.length ? `${active.length} active ${plural(active.length, "project")}` : "",
   ].filter(Boolean);
+  const fallback = found.length ? found : ["You're all caught up — nothing needs your attention."];
   const steps = [dueToday ? `complete your ${dueToday} ${plural(dueToday, "task")} due today` : "", next ? `prepare for ${next.title}` : ""].filter(Boolean);
   const recommendation = steps.length ? `Start by ${steps.join(", then ")}.` : "Nothing urgent — focus on your projects or check in with your team.";
 
@@ -89,11 +91,7 @@ export function MemberHome() {
       </div>
       <div className="grid gap-4 lg:grid-cols-3">
         <div className="space-y-4 lg:col-span-2">
-          <DailyBriefCard
-            subtitle="Your personalized update for today"
-            fallback={fallback.length ? fallback : ["You're all caught up — nothing needs your attention."]}
-            recommendation={recommendation}
-          />
+          <DailyBriefCard subtitle="Your personalized update for today" fallback={fallback} recommendation={recommendation} />
           <FocusToday />
           <MyProjects />
           <Birthdays />
@@ -164,7 +162,7 @@ export function MemberHome() {
   );
 }
 
-function MyProjects() {
+const MyProjects = memo(function MyProjects() {
   const q = useProjects();
   return (
     <Section title="My Projects" testId="my-projects" action={<LinkButton onClick={() => go("my-projects")}>View All →</LinkButton>}>
@@ -183,7 +181,7 @@ function MyProjects() {
       </QueryBody>
     </Section>
   );
-}
+});
 
 function ProjectRow({ project }: { project: Project }) {
   const tasks = useQuery(homeReads.projectTasks(project.id));
@@ -197,7 +195,7 @@ function ProjectRow({ project }: { project: Project }) {
   );
 }
 
-function Birthdays() {
+const Birthdays = memo(function Birthdays() {
   const O = useOrg();
   const q = useQuery({ ...homeReads.birthdays(O), enabled: !!O });
   return (
@@ -228,4 +226,4 @@ function Birthdays() {
       </QueryBody>
     </Section>
   );
-}
+});

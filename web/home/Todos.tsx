@@ -1,5 +1,5 @@
 // Personal todos: the member home's focus list and the administration home's quick list.
-import { useState } from "react";
+import { memo, useState } from "react";
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { Check, Trash2 } from "lucide-react";
 import { apiRequest } from "@/api/client";
@@ -28,7 +28,7 @@ function useTodoMutations() {
   };
 }
 
-export function FocusToday() {
+export const FocusToday = memo(function FocusToday() {
   const q = useTodos();
   const { toggle } = useTodoMutations();
   const day = today();
@@ -72,9 +72,9 @@ export function FocusToday() {
       </QueryBody>
     </Section>
   );
-}
+});
 
-export function MyTodos() {
+export const MyTodos = memo(function MyTodos() {
   const q = useTodos();
   const { add, toggle, remove } = useTodoMutations();
   const [title, setTitle] = useState("");
@@ -126,4 +126,4 @@ export function MyTodos() {
       </div>
     </Section>
   );
-}
+});

@@ -213,7 +213,13 @@ export function startHomeReads(kind: HomeKind, { client, organisationId: O, memb
   if (kind !== "member" && kind !== "admin") return;
   guard.enter(now);
   const day = today();
-  const both = { me: homeReads.me(), todos: homeReads.todos(O), meetings: homeReads.meetings(O), members: homeReads.members(O), employee: homeReads.myEmployee(O) };
+  const both = {
+    me: homeReads.me(),
+    todos: homeReads.todos(O),
+    meetings: homeReads.meetings(O),
+    members: homeReads.members(O),
+    employee: homeReads.myEmployee(O),
+  };
   startBrief(useMainStore.getState().activeWorkspaceId, now);
   chain<Channel[]>(client, homeReads.channels(O), (list) => {
     if (kind === "member") void client.prefetchQuery(homeReads.previews(O, list));
