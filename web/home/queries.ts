@@ -10,56 +10,7 @@ import { homeReads } from "./reads";
 const quiet = { suppressErrorToast: true };
 export const useOrg = () => useMainStore((s) => s.organisationId);
 export { today } from "./reads";
-
-export interface Todo {
-  id: string;
-  title: string;
-  completed: boolean;
-  dueDate: string | null;
-}
-export interface Meeting {
-  id: string;
-  title: string;
-  scheduledAt: string | null;
-  startedAt: string | null;
-  endedAt: string | null;
-  status: string;
-}
-export interface Project {
-  id: string;
-  name: string;
-  description?: string;
-  status: string;
-  isTemplate?: boolean;
-  archived?: boolean;
-  members?: Array<{ id: string; userId: string }>;
-  createdAt?: string;
-}
-export interface Employee {
-  id: string;
-  firstName: string;
-  lastName: string;
-  department?: string;
-}
-export interface AttendanceRecord {
-  id: string;
-  date: string;
-  checkIn: string | null;
-  checkOut: string | null;
-  status: string;
-  presenceStatus: string | null;
-}
-export interface Notification {
-  id: string;
-  title: string;
-  body: string;
-  resourceType?: string | null;
-  resourceId?: string | null;
-  actorId?: string | null;
-  link?: string | null;
-  read: boolean;
-  createdAt: string;
-}
+export type { AttendanceRecord, Employee, Meeting, Notification, Project, Todo } from "./reads";
 
 export function useMe() {
   return useQuery(homeReads.me());

@@ -13,7 +13,6 @@ import { entryGuard, prefetchAll, type ViewEntry } from "@/shell/view-reads";
 import { useMainStore } from "@/store/main";
 import { normaliseBrief, type Brief } from "./brief";
 import { shownProjects, type AuditEvent, type HomeKind } from "./rules";
-import type { AttendanceRecord, Employee, Meeting, Notification, Project, Todo } from "./queries";
 
 // Each card shows its own failure: no toast on top.
 const QUIET = { suppressErrorToast: true };
@@ -23,6 +22,55 @@ const own = { ...guard.onMount, meta: QUIET };
 /** Today's date in the organisation's zone. */
 export const today = () => dayIn(new Date(), getDisplayTimeZone());
 
+export interface Todo {
+  id: string;
+  title: string;
+  completed: boolean;
+  dueDate: string | null;
+}
+export interface Meeting {
+  id: string;
+  title: string;
+  scheduledAt: string | null;
+  startedAt: string | null;
+  endedAt: string | null;
+  status: string;
+}
+export interface Project {
+  id: string;
+  name: string;
+  description?: string;
+  status: string;
+  isTemplate?: boolean;
+  archived?: boolean;
+  members?: Array<{ id: string; userId: string }>;
+  createdAt?: string;
+}
+export interface Employee {
+  id: string;
+  firstName: string;
+  lastName: string;
+  department?: string;
+}
+export interface AttendanceRecord {
+  id: string;
+  date: string;
+  checkIn: string | null;
+  checkOut: string | null;
+  status: string;
+  presenceStatus: string | null;
+}
+export interface Notification {
+  id: string;
+  title: string;
+  body: string;
+  resourceType?: string | null;
+  resourceId?: string | null;
+  actorId?: string | null;
+  link?: string | null;
+  read: boolean;
+  createdAt: string;
+}
 export interface Channel {
   id: string;
   name: string;
