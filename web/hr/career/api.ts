@@ -29,8 +29,9 @@ export const createSuccessionPlan = (body: { roleTitle: string; employeeId: stri
   post<Plan>("/hrms/career/succession", body);
 export const updateSuccessionPlan = (id: string, body: { readiness: Plan["readiness"]; notes: string; status: Plan["status"] }) =>
   patch<Plan>(`/hrms/career/succession/${seg(id)}`, body);
-// The matrix a view opening has just read is not read again by the page it opens.
-export const MATRIX_STALE_MS = 30_000;
+// What a view's entry has just read (the matrix, the paths, the goals) is not read again by the page
+// it opens; any career change or sync event still invalidates it at once.
+export const ENTRY_STALE_MS = 30_000;
 export const getSkillMatrix = (departmentId?: string) => apiRequest<MatrixRow[]>(`/hrms/career/skills/matrix${query({ departmentId })}`);
 
 export interface OwnSkill {

@@ -7,7 +7,7 @@ import { usePermission } from "@/shell/member-context";
 import { getHrmsOverview, hrKeys, STALE_MS } from "../kit/api";
 import { useOrg } from "../kit/time-api";
 import { getSkills, skillsKey } from "../profile/api";
-import { careerKeys, getCareerGoals, getCareerPaths, getSkillMatrix, getSuccessionPlans, MATRIX_STALE_MS, refreshCareer } from "./api";
+import { careerKeys, getCareerGoals, getCareerPaths, getSkillMatrix, getSuccessionPlans, ENTRY_STALE_MS, refreshCareer } from "./api";
 import type { MatrixRow } from "./rules";
 
 export function useCareer() {
@@ -18,10 +18,10 @@ export function useCareer() {
   return {
     manage,
     readsCatalogue: catalogue,
-    paths: useQuery({ queryKey: careerKeys.paths(org), queryFn: getCareerPaths }),
-    goals: useQuery({ queryKey: careerKeys.goals(org), queryFn: () => getCareerGoals() }),
+    paths: useQuery({ queryKey: careerKeys.paths(org), queryFn: getCareerPaths, staleTime: ENTRY_STALE_MS }),
+    goals: useQuery({ queryKey: careerKeys.goals(org), queryFn: () => getCareerGoals(), staleTime: ENTRY_STALE_MS }),
     plans: useQuery({ queryKey: careerKeys.plans(org), queryFn: () => getSuccessionPlans(), enabled: manage }),
-    matrix: useQuery({ queryKey: careerKeys.matrix(org), queryFn: () => getSkillMatrix(), staleTime: MATRIX_STALE_MS }),
+    matrix: useQuery({ queryKey: careerKeys.matrix(org), queryFn: () => getSkillMatrix(), staleTime: ENTRY_STALE_MS }),
     catalogue: useQuery({ queryKey: skillsKey(org), queryFn: getSkills, staleTime: 60_000, enabled: catalogue }),
     // The headcount the goal coverage is measured against: the hub's, over the caller's scope.
     overview: useQuery({ queryKey: hrKeys.overview(org), queryFn: getHrmsOverview, staleTime: STALE_MS.overview }),

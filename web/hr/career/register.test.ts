@@ -23,6 +23,8 @@ describe("career's reads on entering its views", () => {
     const paths = vi.mocked(apiRequest).mock.calls.map((c) => c[0]);
     expect(paths.includes("/hrms/career/skills/matrix")).toBe(reads);
     if (reads) {
+      // What the page draws first leaves ahead of the matrix, which the service is slow to answer.
+      expect(paths).toEqual(["/hrms/employees/me", "/hrms/career/paths", "/hrms/career/goals", "/hrms/career/skills/matrix"]);
       // The page's own query then finds the answer rather than asking again.
       await vi.waitFor(() => expect(client.getQueryData(careerKeys.matrix("o"))).toEqual([]));
     }

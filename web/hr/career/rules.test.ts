@@ -74,6 +74,20 @@ describe("skills", () => {
     ]);
     expect(topSkills([])).toEqual([]);
   });
+
+  // Only the best few are kept as the counts go by: a name met late, and a tie at the cut, still
+  // rank as a full sort would rank them (more holders first, then by name).
+  it.each([
+    [1, ["Rust"]],
+    [2, ["Rust", "Go"]],
+    [3, ["Rust", "Go", "Ada"]],
+    [4, ["Rust", "Go", "Ada", "Zig"]],
+    [9, ["Rust", "Go", "Ada", "Zig"]],
+  ])("the top %i of names met in any order", (n, names) => {
+    const row = (id: string, ...skills: string[]) => ({ employeeId: id, name: id, skills: skills.map((name) => ({ skillId: name, name, proficiency: "expert" })) });
+    const rows = [row("a", "Zig", "Go"), row("b", "Ada", "Go", "Rust"), row("c", "Rust"), row("d", "Rust", "Rust")];
+    expect(topSkills(rows, n).map((s) => s.name)).toEqual(names);
+  });
 });
 
 describe("goals", () => {

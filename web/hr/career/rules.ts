@@ -85,25 +85,47 @@ export function proficiency(value: string): { label: string; bar: number } {
   return p ? { label: p[0], bar: p[1] } : { label: value, bar: 40 };
 }
 
-/** The five skills held by most people of the matrix, with their share of the matrix's people. */
-export function topSkills(rows: readonly MatrixRow[], n = 5): Array<{ name: string; count: number; percent: number }> {
-  // One pass without a set per person: a name held twice by one person is counted once because its
-  // entry remembers the last person counted (a large organisation's matrix has thousands of rows).
-  const by = new Map<string, { count: number; last: number }>();
+// How many people hold each name, counted once per matrix answer: the overview's top skills and the
+// matrix preview both rank the same answer, which a large organisation makes thousands of rows long.
+const heldBy = new WeakMap<readonly MatrixRow[], Map<string, number>>();
+
+function holders(rows: readonly MatrixRow[]): Map<string, number> {
+  let counts = heldBy.get(rows);
+  if (counts) return counts;
+  // One pass without a set per person: a name held twice by one person is counted once because the
+  // index of the last person counted for it is kept beside its count.
+  counts = new Map();
+  const last = new Map<string, number>();
   for (let i = 0; i < rows.length; i++)
     for (const s of rows[i]!.skills) {
-      const e = by.get(s.name);
-      if (!e) by.set(s.name, { count: 1, last: i });
-      else if (e.last !== i) {
-        e.count++;
-        e.last = i;
-      }
+      if (last.get(s.name) === i) continue;
+      last.set(s.name, i);
+      counts.set(s.name, (counts.get(s.name) ?? 0) + 1);
     }
+  heldBy.set(rows, counts);
+  return counts;
+}
+
+// More holders first, then by name. The names are compared only between equal counts near the top:
+// the first comparison by locale in a fresh page costs tens of milliseconds to set up.
+const before = (a: [string, number], b: [string, number]) => b[1] - a[1] || a[0].localeCompare(b[0]);
+
+/** The five skills held by most people of the matrix, with their share of the matrix's people. */
+export function topSkills(rows: readonly MatrixRow[], n = 5): Array<{ name: string; count: number; percent: number }> {
+  if (n <= 0) return [];
+  // The n best kept in order while the counts go by, rather than every name sorted.
+  const best: Array<[string, number]> = [];
+  for (const e of holders(rows)) {
+    if (best.length === n && e[1] < best[n - 1]![1]) continue;
+    let at = best.length;
+    while (at > 0 && before(e, best[at - 1]!) < 0) at--;
+    if (at < n) {
+      best.splice(at, 0, e);
+      if (best.length > n) best.pop();
+    }
+  }
   const people = Math.max(1, rows.length);
-  return [...by.entries()]
-    .sort((a, b) => b[1].count - a[1].count || a[0].localeCompare(b[0]))
-    .slice(0, n)
-    .map(([name, { count }]) => ({ name, count, percent: Math.round((count / people) * 100) }));
+  return best.map(([name, count]) => ({ name, count, percent: Math.round((count / people) * 100) }));
 }
 
 /** Coverage over all employees and each goal health's share of all goals. */
