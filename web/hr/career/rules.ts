@@ -87,20 +87,22 @@ export function proficiency(value: string): { label: string; bar: number } {
 
 // How many people hold each name, counted once per matrix answer: the overview's top skills and the
 // matrix preview both rank the same answer, which a large organisation makes thousands of rows long.
-const heldBy = new WeakMap<readonly MatrixRow[], Map<string, number>>();
+const heldBy = new WeakMap<readonly MatrixRow[], Map<string, { count: number; last: number }>>();
 
-function holders(rows: readonly MatrixRow[]): Map<string, number> {
+function holders(rows: readonly MatrixRow[]): Map<string, { count: number; last: number }> {
   let counts = heldBy.get(rows);
   if (counts) return counts;
-  // One pass without a set per person: a name held twice by one person is counted once because the
-  // index of the last person counted for it is kept beside its count.
+  // One pass without a set per person: a name held twice by one person is counted once because its
+  // entry remembers the last person counted.
   counts = new Map();
-  const last = new Map<string, number>();
   for (let i = 0; i < rows.length; i++)
     for (const s of rows[i]!.skills) {
-      if (last.get(s.name) === i) continue;
-      last.set(s.name, i);
-      counts.set(s.name, (counts.get(s.name) ?? 0) + 1);
+      const e = counts.get(s.name);
+      if (!e) counts.set(s.name, { count: 1, last: i });
+      else if (e.last !== i) {
+        e.count++;
+        e.last = i;
+      }
     }
   heldBy.set(rows, counts);
   return counts;
@@ -115,7 +117,8 @@ export function topSkills(rows: readonly MatrixRow[], n = 5): Array<{ name: stri
   if (n <= 0) return [];
   // The n best kept in order while the counts go by, rather than every name sorted.
   const best: Array<[string, number]> = [];
-  for (const e of holders(rows)) {
+  for (const [name, { count }] of holders(rows)) {
+    const e: [string, number] = [name, count];
     if (best.length === n && e[1] < best[n - 1]![1]) continue;
     let at = best.length;
     while (at > 0 && before(e, best[at - 1]!) < 0) at--;
