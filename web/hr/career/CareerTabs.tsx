@@ -1,6 +1,6 @@
 // The sections HR's career view and My Career share: the paths with their levels, the employees'
 // goals, succession planning (managers) and the skill matrix, and the dialogs they open.
-import { useMemo, useState } from "react";
+import { useMemo, useState, type ReactNode } from "react";
 import { Button } from "@/ui/button";
 import { Ring } from "@/ui/charts/Ring";
 import { formatDate } from "@/ui/dates";
@@ -8,9 +8,9 @@ import { EmptyState } from "@/ui/misc";
 import { Pager } from "@/ui/pager";
 import { clampPage, pageButtons, PAGE_SIZES, showingText } from "../kit/lists";
 import { fullName } from "../kit/records";
-import { StatusBadge } from "../kit/ui";
+import { StatCard, StatusBadge } from "../kit/ui";
 import { GoalDialog, GoalEditDialog, LevelDialog, PathDialog, PlanDialog, type GoalStart } from "./CareerDialogs";
-import type { Career } from "./data";
+import { useCatalogueSize, useHeadcount, useMatrix, type Career } from "./data";
 import { goalFigures, goalHealth, matrixPreview, pathSize, proficiency, readinessLabel, type CareerPath, type Goal, type Plan } from "./rules";
 
 export type CareerTab = "overview" | "paths" | "goals" | "succession" | "matrix";
@@ -225,8 +225,8 @@ export function SuccessionTab({ C, onDialog, selfService }: { C: Career; onDialo
   );
 }
 
-export function MatrixTab({ C }: { C: Career }) {
-  const rows = C.matrix.data ?? [];
+export function MatrixTab() {
+  const rows = useMatrix().data ?? [];
   const [page, setPage] = useState(1);
   const [size, setSize] = useState<number>(PAGE_SIZES[1]);
   if (!rows.length) return <EmptyState title="No skill matrix" description="The employee × skill matrix appears once skills are assigned." />;
@@ -280,7 +280,8 @@ export function MatrixTab({ C }: { C: Career }) {
 }
 
 /** Goal coverage over all employees: with an active goal, achieved, without one. */
-export function CoverageRing({ C, employees }: { C: Career; employees: number }) {
+export function CoverageRing({ C }: { C: Career }) {
+  const employees = useHeadcount(C);
   const f = goalFigures(C.goals.data ?? [], employees, C.today);
   const pct = (n: number) => (employees ? Math.round((n / employees) * 100) : 0);
   return (
@@ -324,8 +325,9 @@ export function HealthShares({ C, title }: { C: Career; title: string }) {
 }
 
 /** The matrix's most held skills beside each person holding them. */
-export function MatrixPreview({ C }: { C: Career }) {
-  const p = useMemo(() => matrixPreview(C.matrix.data ?? []), [C.matrix.data]);
+export function MatrixPreview() {
+  const rows = useMatrix().data;
+  const p = useMemo(() => matrixPreview(rows ?? []), [rows]);
   return (
     <section className="rounded-xl border border-border bg-surface p-4" data-testid="matrix-preview">
       <h2 className="mb-2 text-sm font-semibold">Skill Matrix</h2>
@@ -358,5 +360,14 @@ export function MatrixPreview({ C }: { C: Career }) {
         </table>
       )}
     </section>
+  );
+}
+
+/** The catalogue's size as a card (the matrix's names where the catalogue is not readable). */
+export function CatalogueCard({ C, label, children }: { C: Career; label: string; children?: ReactNode }) {
+  return (
+    <StatCard label={label} value={useCatalogueSize(C)} testId="card-skills">
+      {children}
+    </StatCard>
   );
 }

@@ -11,6 +11,7 @@ import { HrError, NoAccess, SectionTabs, StatCard, StatusBadge, useMyEmployee } 
 import {
   CareerDialogs,
   careerTabs,
+  CatalogueCard,
   CoverageRing,
   GoalsTab,
   HealthShares,
@@ -20,7 +21,7 @@ import {
   type CareerDialog,
   type CareerTab,
 } from "./CareerTabs";
-import { catalogueSize, headcount, useCareer, type Career as CareerData } from "./data";
+import { useCareer, useMatrix, type Career as CareerData } from "./data";
 import { careerCards, goalHealth, pathSize, readinessLabel, topSkills } from "./rules";
 
 export default function CareerView() {
@@ -59,14 +60,14 @@ function Career() {
         <StatCard label="Key Roles" value={cards.keyRoles} testId="card-roles">
           <div className="text-xs text-text-muted">{cards.readyNow} ready now</div>
         </StatCard>
-        <StatCard label="Skills in Catalogue" value={catalogueSize(C)} testId="card-skills" />
+        <CatalogueCard C={C} label="Skills in Catalogue" />
       </div>
       <SectionTabs<CareerTab> label="Career sections" value={tab} onChange={setTab} tabs={careerTabs(C.manage)} />
       {tab === "overview" && <Overview C={C} />}
       {tab === "paths" && <PathsTab C={C} myGoal={myGoal} canSetGoal={!!me} onDialog={setDialog} />}
       {tab === "goals" && <GoalsTab C={C} onDialog={setDialog} />}
       {tab === "succession" && C.manage && <SuccessionTab C={C} onDialog={setDialog} />}
-      {tab === "matrix" && <MatrixTab C={C} />}
+      {tab === "matrix" && <MatrixTab />}
       <CareerDialogs C={C} dialog={dialog} onClose={() => setDialog(null)} />
     </div>
   );
@@ -75,23 +76,14 @@ function Career() {
 const BOX = "rounded-xl border border-border bg-surface p-4";
 
 function Overview({ C }: { C: CareerData }) {
-  const top = useMemo(() => topSkills(C.matrix.data ?? []), [C.matrix.data]);
-  const employees = headcount(C);
   const active = (C.paths.data ?? []).filter((p) => p.isActive).slice(0, 5);
   const plans = (C.plans.data ?? []).filter((p) => p.status === "active").slice(0, 5);
   const recent = (C.goals.data ?? []).slice(0, 5);
   return (
     <div className="grid gap-4 lg:grid-cols-2">
-      <CoverageRing C={C} employees={employees} />
+      <CoverageRing C={C} />
       <HealthShares C={C} title="Goals Progress" />
-      <section className={BOX} data-testid="top-skills">
-        <h2 className="mb-2 text-sm font-semibold">Top Skills for Growth</h2>
-        {top.length ? (
-          <Bars label="Top Skills for Growth" rows={top.map((s) => ({ label: s.name, value: s.count }))} />
-        ) : (
-          <p className="text-sm text-text-muted">No skill data in scope.</p>
-        )}
-      </section>
+      <TopSkills />
       <section className={BOX}>
         <h2 className="mb-2 text-sm font-semibold">Active Career Paths</h2>
         {active.map((p) => (
@@ -136,5 +128,20 @@ function Overview({ C }: { C: CareerData }) {
         {!recent.length && <p className="text-sm text-text-muted">No career goals set yet.</p>}
       </section>
     </div>
+  );
+}
+
+function TopSkills() {
+  const rows = useMatrix().data;
+  const top = useMemo(() => topSkills(rows ?? []), [rows]);
+  return (
+    <section className={BOX} data-testid="top-skills">
+      <h2 className="mb-2 text-sm font-semibold">Top Skills for Growth</h2>
+      {top.length ? (
+        <Bars label="Top Skills for Growth" rows={top.map((s) => ({ label: s.name, value: s.count }))} />
+      ) : (
+        <p className="text-sm text-text-muted">No skill data in scope.</p>
+      )}
+    </section>
   );
 }

@@ -17,6 +17,7 @@ import { SkillsDialog } from "./CareerDialogs";
 import {
   CareerDialogs,
   careerTabs,
+  CatalogueCard,
   CoverageRing,
   GoalsTab,
   HealthShares,
@@ -28,7 +29,7 @@ import {
   type CareerDialog,
   type CareerTab,
 } from "./CareerTabs";
-import { catalogueSize, headcount, useCareer, type Career } from "./data";
+import { useCareer, useMatrix, type Career } from "./data";
 import {
   careerCards,
   currentLevel,
@@ -79,9 +80,9 @@ function MyCareer({ C, me }: { C: Career; me: Employee }) {
             <div className="text-xs text-text-muted">{cards.readyNow} ready now</div>
           </StatCard>
         )}
-        <StatCard label="Critical Skills" value={catalogueSize(C)} testId="card-skills">
+        <CatalogueCard C={C} label="Critical Skills">
           <div className="text-xs text-text-muted">in catalogue</div>
-        </StatCard>
+        </CatalogueCard>
         {C.manage && (
           <StatCard label="Succession Plans" value={cards.activePlans} testId="card-plans">
             <div className="text-xs text-text-muted">active</div>
@@ -93,7 +94,7 @@ function MyCareer({ C, me }: { C: Career; me: Employee }) {
       {tab === "paths" && <PathsTab C={C} myGoal={myGoal} canSetGoal onDialog={setDialog} selfService />}
       {tab === "goals" && <GoalsTab C={C} onDialog={setDialog} />}
       {tab === "succession" && C.manage && <SuccessionTab C={C} onDialog={setDialog} selfService />}
-      {tab === "matrix" && <MatrixTab C={C} />}
+      {tab === "matrix" && <MatrixTab />}
       <CareerDialogs C={C} dialog={dialog} onClose={() => setDialog(null)} />
     </div>
   );
@@ -108,29 +109,15 @@ interface OverviewProps {
 }
 
 function Overview({ C, me, myGoal, onDialog, onTab }: OverviewProps) {
-  const top = useMemo(() => topSkills(C.matrix.data ?? []), [C.matrix.data]);
-  const employees = headcount(C);
   const mine = (C.goals.data ?? []).filter((g) => g.employee?.id === me.id);
   const recent = mine.length ? mine : (C.goals.data ?? []).slice(0, 6);
   return (
     <div className="grid gap-4 lg:grid-cols-2">
       <MyGoal C={C} me={me} goal={myGoal} onDialog={onDialog} onTab={onTab} />
       <MySkills C={C} me={me} />
-      <CoverageRing C={C} employees={employees} />
+      <CoverageRing C={C} />
       <HealthShares C={C} title="Goal Health" />
-      <section className={BOX} data-testid="top-skills">
-        <h2 className="mb-2 text-sm font-semibold">Top Skills in Demand</h2>
-        {top.map((s) => (
-          <div key={s.name} data-testid="top-skill" className="grid grid-cols-[8rem_1fr_3rem] items-center gap-2 py-1 text-sm">
-            <span className="truncate">{s.name}</span>
-            <span className="h-2 rounded bg-surface-elevated">
-              <span className="block h-2 rounded bg-primary" style={{ width: `${s.percent}%` }} />
-            </span>
-            <span className="text-right tabular-nums text-text-muted">{s.percent}%</span>
-          </div>
-        ))}
-        {!top.length && <p className="text-sm text-text-muted">No skill data in scope.</p>}
-      </section>
+      <TopSkills />
       <Upcoming me={me} today={C.today} />
       <section className={BOX}>
         <h2 className="mb-2 text-sm font-semibold">Career Paths</h2>
@@ -177,8 +164,28 @@ function Overview({ C, me, myGoal, onDialog, onTab }: OverviewProps) {
           {!C.plans.data?.some((p) => p.status === "active") && <p className="text-sm text-text-muted">No succession candidates nominated.</p>}
         </section>
       )}
-      <MatrixPreview C={C} />
+      <MatrixPreview />
     </div>
+  );
+}
+
+function TopSkills() {
+  const rows = useMatrix().data;
+  const top = useMemo(() => topSkills(rows ?? []), [rows]);
+  return (
+    <section className={BOX} data-testid="top-skills">
+      <h2 className="mb-2 text-sm font-semibold">Top Skills in Demand</h2>
+      {top.map((s) => (
+        <div key={s.name} data-testid="top-skill" className="grid grid-cols-[8rem_1fr_3rem] items-center gap-2 py-1 text-sm">
+          <span className="truncate">{s.name}</span>
+          <span className="h-2 rounded bg-surface-elevated">
+            <span className="block h-2 rounded bg-primary" style={{ width: `${s.percent}%` }} />
+          </span>
+          <span className="text-right tabular-nums text-text-muted">{s.percent}%</span>
+        </div>
+      ))}
+      {!top.length && <p className="text-sm text-text-muted">No skill data in scope.</p>}
+    </section>
   );
 }
 

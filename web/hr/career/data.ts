@@ -1,7 +1,7 @@
 // The career reads the screens share, with the organisation's day. Succession plans are read only
 // with the manage right; the catalogue only with the skills view right (else the matrix's own names
 // are what the member can see).
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { queryOptions, useQuery, useQueryClient } from "@tanstack/react-query";
 import { dayIn, getDisplayTimeZone } from "@/api/timezone";
 import { usePermission } from "@/shell/member-context";
 import { getHrmsOverview, hrKeys, STALE_MS } from "../kit/api";
@@ -21,7 +21,6 @@ export function useCareer() {
     paths: useQuery({ queryKey: careerKeys.paths(org), queryFn: getCareerPaths, staleTime: ENTRY_STALE_MS }),
     goals: useQuery({ queryKey: careerKeys.goals(org), queryFn: () => getCareerGoals(), staleTime: ENTRY_STALE_MS }),
     plans: useQuery({ queryKey: careerKeys.plans(org), queryFn: () => getSuccessionPlans(), enabled: manage }),
-    matrix: useQuery({ queryKey: careerKeys.matrix(org), queryFn: () => getSkillMatrix(), staleTime: ENTRY_STALE_MS }),
     catalogue: useQuery({ queryKey: skillsKey(org), queryFn: getSkills, staleTime: 60_000, enabled: catalogue }),
     // The headcount the goal coverage is measured against: the hub's, over the caller's scope.
     overview: useQuery({ queryKey: hrKeys.overview(org), queryFn: getHrmsOverview, staleTime: STALE_MS.overview }),
@@ -31,22 +30,29 @@ export function useCareer() {
 }
 export type Career = ReturnType<typeof useCareer>;
 
-/** The people goal coverage counts: the headcount in scope, else the matrix's people. */
-export const headcount = (C: Career) => C.overview.data?.totalEmployees ?? C.matrix.data?.length ?? 0;
+// The skill matrix is read by the sections that show it, not by the page: its answer is large and
+// comes last, and when it lands only those sections draw again.
+const matrixQuery = (org: string | null) => queryOptions({ queryKey: careerKeys.matrix(org), queryFn: () => getSkillMatrix(), staleTime: ENTRY_STALE_MS });
+export function useMatrix() {
+  return useQuery(matrixQuery(useOrg()));
+}
 
-// Distinct names per matrix answer, counted once however often the page renders.
-const distinctNames = new WeakMap<readonly MatrixRow[], number>();
+const rowCount = (rows: readonly MatrixRow[]) => rows.length;
+/** The people goal coverage counts: the headcount in scope, else the matrix's people. */
+export function useHeadcount(C: Career): number {
+  const people = useQuery({ ...matrixQuery(useOrg()), select: rowCount }).data;
+  return C.overview.data?.totalEmployees ?? people ?? 0;
+}
+
+// Distinct names per matrix answer (a stable function, so the cache keeps its result per answer).
+const distinctNames = (rows: readonly MatrixRow[]) => {
+  const names = new Set<string>();
+  for (const r of rows) for (const s of r.skills) names.add(s.name);
+  return names.size;
+};
 
 /** The number of skills shown as the catalogue's: the catalogue when readable, else the matrix's distinct names. */
-export function catalogueSize(C: Career): number {
-  if (C.catalogue.data) return C.catalogue.data.length;
-  const rows = C.matrix.data;
-  if (!rows) return 0;
-  let n = distinctNames.get(rows);
-  if (n === undefined) {
-    const names = new Set<string>();
-    for (const r of rows) for (const s of r.skills) names.add(s.name);
-    distinctNames.set(rows, (n = names.size));
-  }
-  return n;
+export function useCatalogueSize(C: Career): number {
+  const fromMatrix = useQuery({ ...matrixQuery(useOrg()), select: distinctNames }).data;
+  return C.catalogue.data?.length ?? fromMatrix ?? 0;
 }
