@@ -85,6 +85,9 @@ test("Career: HR builds a four-level path and nominates a successor; the employe
   await mine.getByTestId("upcoming-development").getByText("Security Awareness").waitFor();
   const skills = mine.getByTestId("my-skills");
   await skills.getByText("No skills recorded.").waitFor();
+  // The skills in demand are drawn by their own section over the skills Sam can see: none yet.
+  const demand = mine.getByTestId("top-skills");
+  await demand.getByText("No skill data in scope.").waitFor();
   await skills.getByRole("button", { name: "Manage Skills" }).click();
   const manage = page.getByRole("dialog", { name: "Manage skills" });
   await manage.getByLabel("Skill", { exact: true }).fill("Kubernetes");
@@ -94,6 +97,8 @@ test("Career: HR builds a four-level path and nominates a successor; the employe
   await manage.getByRole("list", { name: "Your skills" }).getByText("Kubernetes").waitFor();
   await manage.getByRole("button", { name: "Done" }).click();
   await skills.getByTestId("my-skill").filter({ hasText: "Kubernetes" }).getByText("Proficient").waitFor();
+  // The section reads the matrix again once the change is saved: Sam's new skill is all there is.
+  await demand.getByTestId("top-skill").filter({ hasText: "Kubernetes" }).getByText("100%").waitFor();
   await shots(page, "my-career");
 
   // HR's lists follow the employee's changes.
