@@ -84,7 +84,11 @@ describe("skills", () => {
     [4, ["Rust", "Go", "Ada", "Zig"]],
     [9, ["Rust", "Go", "Ada", "Zig"]],
   ])("the top %i of names met in any order", (n, names) => {
-    const row = (id: string, ...skills: string[]) => ({ employeeId: id, name: id, skills: skills.map((name) => ({ skillId: name, name, proficiency: "expert" })) });
+    const row = (id: string, ...skills: string[]) => ({
+      employeeId: id,
+      name: id,
+      skills: skills.map((name) => ({ skillId: name, name, proficiency: "expert" })),
+    });
     const rows = [row("a", "Zig", "Go"), row("b", "Ada", "Go", "Rust"), row("c", "Rust"), row("d", "Rust", "Rust")];
     expect(topSkills(rows, n).map((s) => s.name)).toEqual(names);
   });
