@@ -95,6 +95,10 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
   const [draft, setDraft] = useState("");
   const [picker, setPicker] = useState(false);
   const [more, setMore] = useState(false);
+  // The actions bar shows only under the pointer or the keyboard's focus: a list of rows builds it
+  // when a row is first reached, not for every row it draws.
+  const [reached, setReached] = useState(false);
+  const reach = () => setReached(true);
   const pickerBox = useRef<HTMLDivElement>(null);
   const moreBox = useRef<HTMLDivElement>(null);
   const pickerAbove = useOpensAbove(pickerBox, picker);
@@ -128,6 +132,8 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
       data-testid="message"
       data-message-id={msg.id}
       data-pending={msg.pending ? "true" : undefined}
+      onPointerEnter={reach}
+      onFocus={reach}
       className={`group relative flex gap-3 px-4 py-1.5 hover:bg-surface-elevated/60 ${p.highlighted ? "bg-warning/20 transition-colors" : ""}`}
     >
       {p.selecting && (
@@ -252,7 +258,7 @@ export const MessageRow = memo(function MessageRow(p: RowProps) {
           </button>
         )}
       </div>
-      {actionable && !editing && !p.selecting && (
+      {reached && actionable && !editing && !p.selecting && (
         <div
           className="absolute -top-3 right-4 hidden items-center rounded-md border border-border bg-surface shadow-sm group-hover:flex group-focus-within:flex"
           data-testid="message-actions"

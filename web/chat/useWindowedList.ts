@@ -37,10 +37,14 @@ export function useWindowedList(ids: string[], followPx: number) {
   const [tick, setTick] = useState(0);
   const [showJump, setShowJump] = useState(false);
   const [wide, setWide] = useState(false);
+  // Counted from the first rows, not from the mount: a list that waits for its read (a thread just
+  // opened) would otherwise widen as the answer comes and draw its first rows with the wide margin.
+  const hasRows = ids.length > 0;
   useEffect(() => {
+    if (!hasRows) return;
     const t = setTimeout(() => setWide(true), WIDEN_AFTER_MS);
     return () => clearTimeout(t);
-  }, []);
+  }, [hasRows]);
   const offsets = useMemo(() => prefixSums(ids, (id) => heights.current.get(id)), [ids, tick]); // eslint-disable-line react-hooks/exhaustive-deps
   const offsetsRef = useRef(offsets);
   offsetsRef.current = offsets;

@@ -1,8 +1,9 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const api = vi.hoisted(() => ({ apiRequest: vi.fn() }));
 vi.mock("@/api/client", () => api);
-import { awarenessUser, collabRoom, collabTicket, TICKET_REUSE_MS } from "./collab";
+import { awarenessUser, collabRoom, collabTicket, CollabSession, TICKET_REUSE_MS } from "./collab";
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -35,4 +36,26 @@ describe("room and awareness user", () => {
     [{ id: "u2", email: "b@x" }, "u2", "b@x"],
     [null, "anon", "You"],
   ])("%j", (me, id, name) => expect(awarenessUser(me)).toMatchObject({ id, name }));
+});
+
+describe("a session's traffic", () => {
+  it("goes to the server only: an edit and a cursor move post nothing to other windows", async () => {
+    api.apiRequest.mockResolvedValue({ token: "t" });
+    const session = (await CollabSession.open("w-bc", "src/a.ts", null))!;
+    const heard: unknown[] = [];
+    const other = new BroadcastChannel(session.provider.bcChannel);
+    other.onmessage = (e) => heard.push(e.data);
+    try {
+      session.text.insert(0, "typed");
+      session.provider.awareness.setLocalStateField("selection", { anchor: 1, head: 2 });
+      // A message posted on a channel arrives a turn of the event loop later.
+      vi.useRealTimers();
+      await new Promise((r) => setTimeout(r, 50));
+      expect(heard).toEqual([]);
+      expect(session.provider.bcconnected).toBe(false);
+    } finally {
+      other.close();
+      session.destroy();
+    }
+  });
 });

@@ -60,7 +60,14 @@ export class CollabSession {
     ticket: string,
     me: Me | null,
   ) {
-    this.provider = new WebsocketProvider(collabServer(), collabRoom(workspaceId, path), this.doc, { params: { ticket }, maxBackoffTime: 5000 });
+    // Every window has its own connection to the server, which passes each change on. Copying each
+    // key and each cursor move to the other windows as well cost the typing path a cross-process
+    // message per key.
+    this.provider = new WebsocketProvider(collabServer(), collabRoom(workspaceId, path), this.doc, {
+      params: { ticket },
+      maxBackoffTime: 5000,
+      disableBc: true,
+    });
     this.provider.awareness.setLocalStateField("user", awarenessUser(me));
     this.provider.on("sync", (s: boolean) => {
       this.synced = s;
