@@ -257,3 +257,34 @@ test("a 1:1 creates a meeting the report may open, mirrors action items into to-
   assert.equal((await hana("POST", `/hrms/one-on-ones/${o.id}/complete`, { summary: "Good" })).json.status, "completed");
   assert.equal((await hana("POST", `/hrms/one-on-ones/${o.id}/cancel`)).status, 409);
 });
+
+test("the lists count each cycle's reviews and give the reviews newest first with their people and cycle", async () => {
+  const hana = await as("hana@corvanta.test");
+  const busy = await cycle(hana, "Busy");
+  const idle = await cycle(hana, "Idle");
+  const made: string[] = [];
+  for (const [employeeId, reviewerEmployeeId] of [
+    ["e-sam", "e-lena"],
+    ["e-lena", "e-sam"],
+  ])
+    made.push((await hana("POST", "/hrms/performance/reviews", { cycleId: busy, employeeId, type: "peer", reviewerEmployeeId })).json.id);
+  const cycles = (await hana("GET", "/hrms/performance/cycles")).json as Row[];
+  assert.deepEqual(
+    cycles.filter((c) => c.id === busy || c.id === idle).map((c) => [c.name, c._count.reviews]),
+    [
+      ["Busy", 2],
+      ["Idle", 0],
+    ],
+  );
+  const reviews = (await hana("GET", "/hrms/performance/reviews")).json as Row[];
+  const mine = reviews.filter((r) => made.includes(r.id)).sort((a, b) => a.employee.firstName.localeCompare(b.employee.firstName));
+  assert.deepEqual(
+    mine.map((r) => [r.employee.firstName, r.reviewerEmployee.firstName, r.cycle]),
+    [
+      ["Lena", "Sam", { id: busy, name: "Busy" }],
+      ["Sam", "Lena", { id: busy, name: "Busy" }],
+    ],
+  );
+  const at = reviews.map((r) => r.createdAt as string);
+  assert.deepEqual(at, [...at].sort().reverse(), "newest first");
+});

@@ -295,16 +295,39 @@ export function register(ctx: Ctx): void {
   const mine = <T extends { organisationId: string; id: string }>(list: T[], c: HrCaller, id: string | undefined) =>
     list.find((x) => x.id === id && x.organisationId === c.orgId);
 
+  // A list of many looks people and cycles up by id once for the answer, not once per item: an
+  // organisation's reviews run to tens of thousands.
+  interface Lookup {
+    emp(id: string | null | undefined): Employee | undefined;
+    cycle(id: string | null): Cycle | undefined;
+  }
+  const single: Lookup = { emp, cycle: (id) => S().cycles.find((y) => y.id === id) };
+  const firstById = <T extends { id: string }>(list: readonly T[]) => {
+    const m = new Map<string, T>();
+    for (const x of list) if (!m.has(x.id)) m.set(x.id, x);
+    return m;
+  };
+  const indexed = (): Lookup => {
+    const people = firstById(D().employees);
+    const cycles = firstById(S().cycles);
+    return { emp: (id) => (id ? people.get(id) : undefined), cycle: (id) => (id === null ? undefined : cycles.get(id)) };
+  };
+
   // Cycles.
-  const cycleView = (x: Cycle) => ({ ...x, _count: { reviews: S().reviews.filter((v) => v.cycleId === x.id).length } });
+  const cycleView = (x: Cycle, counts?: ReadonlyMap<string | null, number>) => ({
+    ...x,
+    _count: { reviews: counts ? (counts.get(x.id) ?? 0) : S().reviews.filter((v) => v.cycleId === x.id).length },
+  });
   r.get("/hrms/performance/cycles", (req, res) => {
     const c = hrCaller(ctx, req, res, "hrms.performance.view", "hrms.performance.manage", "hrms.access");
     if (!c) return;
+    const counts = new Map<string | null, number>();
+    for (const v of S().reviews) counts.set(v.cycleId, (counts.get(v.cycleId) ?? 0) + 1);
     res.json(
       S()
         .cycles.filter((x) => x.organisationId === c.orgId)
         .sort((a, b) => (b.startDate ?? "").localeCompare(a.startDate ?? ""))
-        .map(cycleView),
+        .map((x) => cycleView(x, counts)),
     );
   });
   r.post("/hrms/performance/cycles", (req, res) => {
@@ -341,21 +364,21 @@ export function register(ctx: Ctx): void {
   const isReviewer = (c: HrCaller, x: Review) =>
     (!!x.reviewerId && (x.reviewerId === c.user.id || x.reviewerId === c.self?.id)) || (!!x.reviewerEmployeeId && x.reviewerEmployeeId === c.self?.id);
   const isReviewed = (c: HrCaller, x: Review) => !!c.self && x.employeeId === c.self.id;
-  const sees = (c: HrCaller, x: Review) => {
+  const sees = (c: HrCaller, x: Review, at: Lookup = single, mayView = () => viewer(c)) => {
     if (x.organisationId !== c.orgId) return false;
     if (isReviewer(c, x) || isReviewed(c, x)) return true;
-    const e = emp(x.employeeId);
-    return viewer(c) && !!e && reaches(D(), c, e);
+    const e = at.emp(x.employeeId);
+    return mayView() && !!e && reaches(D(), c, e);
   };
-  const reviewView = (x: Review) => {
-    const cyc = S().cycles.find((y) => y.id === x.cycleId);
+  const reviewView = (x: Review, at: Lookup = single) => {
+    const cyc = at.cycle(x.cycleId);
     const { employeeId: _e, cycleId: _c, reviewerEmployeeId, ...rest } = x;
     return {
       ...rest,
       cycleId: x.cycleId,
-      employee: person(emp(x.employeeId)),
+      employee: person(at.emp(x.employeeId)),
       cycle: cyc ? { id: cyc.id, name: cyc.name } : null,
-      reviewerEmployee: person(emp(reviewerEmployeeId)),
+      reviewerEmployee: person(at.emp(reviewerEmployeeId)),
     };
   };
   r.get("/hrms/performance/reviews", (req, res) => {
@@ -363,18 +386,21 @@ export function register(ctx: Ctx): void {
     if (!c) return;
     const q = req.query;
     const pending = q.get("pendingMyReview") === "true";
+    const at = indexed();
+    const mayView = viewer(c);
     res.json(
       S()
         .reviews.filter(
           (x) =>
-            sees(c, x) &&
+            sees(c, x, at, () => mayView) &&
             (!q.get("cycleId") || x.cycleId === q.get("cycleId")) &&
             (!q.get("employeeId") || x.employeeId === q.get("employeeId")) &&
             (!q.get("type") || x.type === q.get("type")) &&
             (!pending || (x.type === "peer" && !!c.self && x.reviewerEmployeeId === c.self.id && OPEN.includes(x.status))),
         )
-        .sort((a, b) => b.createdAt.localeCompare(a.createdAt))
-        .map(reviewView),
+        // Instants in one format order as text; a collator's compare costs seconds over tens of thousands.
+        .sort((a, b) => (a.createdAt < b.createdAt ? 1 : a.createdAt > b.createdAt ? -1 : 0))
+        .map((x) => reviewView(x, at)),
     );
   });
   r.post("/hrms/performance/reviews", (req, res) => {
@@ -480,7 +506,10 @@ export function register(ctx: Ctx): void {
     }));
     S().reviews.push(...made);
     changed(c, "review.nominated", b.employeeId);
-    res.json(made.map(reviewView), 201);
+    res.json(
+      made.map((x) => reviewView(x)),
+      201,
+    );
   });
   r.post("/hrms/performance/peer-requests/:id/decline", (req, res) => {
     const c = hrCaller(ctx, req, res, "hrms.performance.view", "hrms.performance.manage", "hrms.access");
