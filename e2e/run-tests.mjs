@@ -264,6 +264,16 @@ try {
   const ran = await inSlots(jobs, (job, i, d) => runTests([...options, entries[i]], join(scratch, `main-${i}`), d));
   writeFileSync(TIMINGS, JSON.stringify(Object.assign(readTimings(), ...ran.map((r) => r.took)), null, 1) + "\n");
   const first = ran.flatMap((r) => r.results ?? []);
+  // A group's process that ended badly (its time ran out, a hook hung, it crashed) leaves files whose
+  // suite never ended, or never began: each of those failed as a whole.
+  ran.forEach((r, i) => {
+    if (r.code === 0 || !Array.isArray(jobs[i])) return;
+    for (const own of jobs[i].map((f) => resolve(root, f))) {
+      if (first.some((x) => x.file === own && x.path.length === 1 && x.path[0] === own)) continue;
+      const message = `its group's process ended (${r.signal ?? `code ${r.code}`}) before this file ended`;
+      first.push({ file: own, path: [own], suite: false, ok: false, failureType: "groupEnded", error: { message, stack: [] } });
+    }
+  });
   const tests = first.filter((r) => !r.suite && !(r.path.length === 1 && r.path[0] === r.file)).length;
   const wall = (Date.now() - start) / 1000;
   console.log(`\nend-to-end: ${tests} tests in ${wall.toFixed(0)} s, ${(wall / Math.max(1, tests)).toFixed(2)} s per test`);

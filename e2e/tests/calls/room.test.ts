@@ -293,9 +293,11 @@ test("sharing the screen features it and the peer decodes it; leaving reports th
   await room.getByText("You are sharing your screen").waitFor({ timeout: 30_000 });
   await until("the share reported", async () => (await double.requests(`/meetings/${id}/screen-share`)).some((r) => r.status === 200));
   // The screen goes out as a stream of its own ("screen-" and the sharer's id), at the screen's size.
+  // A few frames show it flowing: a share is sent for detail, so a machine short of CPU lowers its
+  // frame rate (one frame a second was seen on two busy cores), not its size.
   const seen = await explained(
     id,
-    peer.until("the app's screen", (r) => r.tracks.some((t) => t.kind === "video" && t.streamId === `screen-${appId}` && t.frames > 10)),
+    peer.until("the app's screen", (r) => r.tracks.some((t) => t.kind === "video" && t.streamId === `screen-${appId}` && t.frames >= 3), 60_000),
   );
   assert.ok(seen.tracks.find((t) => t.streamId === `screen-${appId}` && t.kind === "video")!.width >= 1280);
 
